@@ -25,11 +25,8 @@ std::unique_ptr<ScanEngine> engineFor(const CardScannerConfiguration& configurat
 ScannerModel::ScannerModel(const CardScannerConfiguration& configuration, ScanEngine::Validator validator,
                            std::function<void(const ScannerProgress&)> onProgress,
                            std::function<void(const ScanOutcome&)> onOutcome, Services services, QObject* parent)
-    : QObject(parent)
-    , m_engine(engineFor(configuration, std::move(validator)))
-    , m_onOutcome(std::move(onOutcome))
-    , m_onProgress(std::move(onProgress))
-    , m_services(std::move(services))
+    : QObject(parent), m_engine(engineFor(configuration, std::move(validator))), m_onOutcome(std::move(onOutcome)),
+      m_onProgress(std::move(onProgress)), m_services(std::move(services))
 {
     m_configuration = m_engine ? m_engine->configuration() : CardScannerConfiguration();
     if (!m_services.clock)
@@ -54,28 +51,33 @@ CameraService* ScannerModel::camera()
         return m_camera;
     QPointer<ScannerModel> self(this);
     CameraService::Callbacks callbacks{
-        .availability = [self](bool available) {
-            if (!self)
-                return;
-            self->m_state.torchAvailable = available;
-            emit self->stateChanged();
-        },
-        .torch = [self](bool on) {
-            if (!self)
-                return;
-            self->m_state.torchEnabled = on;
-            emit self->stateChanged();
-        },
-        .frame = [self](const std::vector<OCRLine>& lines, int width, int height) {
-            if (self)
-                self->receiveFrame(lines, width, height);
-        },
-        .status = [self](ScannerMessage message, bool warning) {
-            if (self)
-                self->receiveStatus(message, warning);
-        },
+        .availability =
+            [self](bool available) {
+                if (!self)
+                    return;
+                self->m_state.torchAvailable = available;
+                emit self->stateChanged();
+            },
+        .torch =
+            [self](bool on) {
+                if (!self)
+                    return;
+                self->m_state.torchEnabled = on;
+                emit self->stateChanged();
+            },
+        .frame =
+            [self](const std::vector<OCRLine>& lines, int width, int height) {
+                if (self)
+                    self->receiveFrame(lines, width, height);
+            },
+        .status =
+            [self](ScannerMessage message, bool warning) {
+                if (self)
+                    self->receiveStatus(message, warning);
+            },
     };
-    CameraService::SourceMaker source = m_services.makeSource ? m_services.makeSource : &CardScanParts::makeCameraSource;
+    CameraService::SourceMaker source =
+        m_services.makeSource ? m_services.makeSource : &CardScanParts::makeCameraSource;
     std::unique_ptr<TextRecognizer> recognizer =
         m_services.makeRecognizer ? m_services.makeRecognizer()
                                   : std::make_unique<TesseractHelper>(CardScanParts::recognizerProgram());
@@ -224,15 +226,9 @@ void ScannerModel::handle(ScannerAction action)
             m_engine->tick(m_elapsed);
         }
         break;
-    case ScannerAction::toggleTorch:
-        camera()->toggleTorch();
-        break;
-    case ScannerAction::zoomIn:
-        camera()->zoom(0.5);
-        break;
-    case ScannerAction::zoomOut:
-        camera()->zoom(-0.5);
-        break;
+    case ScannerAction::toggleTorch: camera()->toggleTorch(); break;
+    case ScannerAction::zoomIn: camera()->zoom(0.5); break;
+    case ScannerAction::zoomOut: camera()->zoom(-0.5); break;
     }
     publish();
 }

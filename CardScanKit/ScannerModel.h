@@ -41,8 +41,8 @@ public:
     static constexpr std::chrono::milliseconds tickInterval{50};
 
     ScannerModel(const CardScannerConfiguration& configuration, ScanEngine::Validator validator,
-                 std::function<void(const ScannerProgress&)> onProgress, std::function<void(const ScanOutcome&)> onOutcome,
-                 Services services = {}, QObject* parent = nullptr);
+                 std::function<void(const ScannerProgress&)> onProgress,
+                 std::function<void(const ScanOutcome&)> onOutcome, Services services = {}, QObject* parent = nullptr);
     ~ScannerModel() override;
 
     // Starts or resumes scanning; a model without an engine delivers `invalidConfiguration` once.

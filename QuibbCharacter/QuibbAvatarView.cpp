@@ -28,7 +28,10 @@ constexpr double frame = 1.0 / 30;
 // Lands a wake-up inside the moment it waits for rather than on its edge.
 constexpr double margin = 0.001;
 
-bool hasMotion(R reaction, bool connecting) { return connecting || (reaction != R::blink && reaction != R::still); }
+bool hasMotion(R reaction, bool connecting)
+{
+    return connecting || (reaction != R::blink && reaction != R::still);
+}
 
 bool looksAtProp(R reaction)
 {
@@ -55,7 +58,8 @@ private:
     {
         auto found = pictures_.find(name);
         if (found == pictures_.end()) {
-            auto picture = std::make_shared<QSvgRenderer>(QStringLiteral(":/QuibbCharacter/") + name + QStringLiteral(".svg"));
+            auto picture =
+                std::make_shared<QSvgRenderer>(QStringLiteral(":/QuibbCharacter/") + name + QStringLiteral(".svg"));
             found = pictures_.insert(name, picture->isValid() ? picture : nullptr);
         }
         return found->get();
@@ -132,8 +136,7 @@ void drawProp(const Frame& f)
     QPainter& p = f.p;
     const double t = f.t;
     switch (f.pose.reaction) {
-    case R::blink:
-        return;
+    case R::blink: return;
     case R::breathe:
         drawGlasses(f);
         f.image(QStringLiteral("QuibbLaptop"), QRectF(25, 24, 42, 28));
@@ -316,7 +319,10 @@ double QuibbAvatarView::time() const
     return moving_ && started_.isValid() ? started_.elapsed() / 1000.0 : 0;
 }
 
-double QuibbAvatarView::swing(double t, double period) { return (1 - std::cos(2 * std::numbers::pi * t / period)) / 2; }
+double QuibbAvatarView::swing(double t, double period)
+{
+    return (1 - std::cos(2 * std::numbers::pi * t / period)) / 2;
+}
 
 double QuibbAvatarView::keyframe(double t, double period, Keyframes values)
 {
@@ -355,7 +361,10 @@ double QuibbAvatarView::nextChange(QuibbAvatarReaction reaction, bool connecting
     return blinkPeriod - phase + from + margin;
 }
 
-bool QuibbAvatarView::onlyEyesMove(const QuibbAvatarPose& pose) { return !hasMotion(pose.reaction, pose.connecting); }
+bool QuibbAvatarView::onlyEyesMove(const QuibbAvatarPose& pose)
+{
+    return !hasMotion(pose.reaction, pose.connecting);
+}
 
 void QuibbAvatarView::draw(QPainter& p, double width, const QuibbAvatarPose& pose, double t, const QuibbAvatarArt& art,
                            Layers layers)

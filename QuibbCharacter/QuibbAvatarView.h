@@ -34,8 +34,8 @@ public:
 struct QuibbAvatarPose {
     QuibbAvatarReaction reaction = QuibbAvatarReaction::blink;
     bool reconnecting = false; // with `still` only: holds a pause sign
-    QColor color;              // body, arms and hands
-    bool connecting = false;   // a slow bob on top of everything else
+    QColor color; // body, arms and hands
+    bool connecting = false; // a slow bob on top of everything else
 };
 
 // The assistant's avatar: a soft blob with eyes and a mouth that holds a prop and moves with what the

@@ -48,8 +48,8 @@ int main(int argc, char** argv)
         return *answered;
     if (parser.isSet(toggle)) {
         QCoreApplication app(argc, argv);
-        const auto answer = tessary::DictationController::sendToggle(tessary::DictationSocket::path(),
-                                                                     std::chrono::seconds(2));
+        const auto answer =
+            tessary::DictationController::sendToggle(tessary::DictationSocket::path(), std::chrono::seconds(2));
         if (!answer)
             std::fputs("Quibb Dictation is not running.\n", stderr);
         return answer.value_or(1);

@@ -8,7 +8,10 @@ namespace tessary {
 class QuibbFennickHandlers : public QuibbFennickBridge {
 public:
     void setOpenChat(std::function<void()> callback) override { openChat_ = std::move(callback); }
-    void setReceiveDrop(std::function<bool(const QList<QUrl>&)> callback) override { receiveDrop_ = std::move(callback); }
+    void setReceiveDrop(std::function<bool(const QList<QUrl>&)> callback) override
+    {
+        receiveDrop_ = std::move(callback);
+    }
     void setUnavailable(std::function<void()> callback) override { unavailable_ = std::move(callback); }
     void setHideCompanion(std::function<void()> callback) override { hideCompanion_ = std::move(callback); }
 

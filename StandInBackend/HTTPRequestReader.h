@@ -37,7 +37,7 @@ public:
     // Whether `bytes` more of the body being read may be held in memory.
     using Hold = std::function<bool(qsizetype bytes)>;
 
-    explicit HTTPRequestReader(Limits limits) : m_limits(limits) {}
+    explicit HTTPRequestReader(Limits limits) : m_limits(limits) { }
 
     void append(QByteArrayView bytes) { m_buffer.append(bytes); }
     // Reads as far as the bytes go: a whole request (takeRequest), a refusal (after which the

@@ -17,12 +17,8 @@ qint64 unsentBytes(const QTcpSocket* socket)
 
 StandInConnection::StandInConnection(QTcpSocket* socket, const ConnectionLimits& limits, BodyBudget& budget,
                                      RequestSink sink)
-    : QObject(socket)
-    , m_socket(socket)
-    , m_limits(limits)
-    , m_sink(std::move(sink))
-    , m_budget(budget)
-    , m_reader({limits.maxHeadBytes, limits.maxBodyBytes})
+    : QObject(socket), m_socket(socket), m_limits(limits), m_sink(std::move(sink)), m_budget(budget),
+      m_reader({limits.maxHeadBytes, limits.maxBodyBytes})
 {
     // What waits unread on the socket is bounded too: the system's buffers hold the rest.
     m_socket->setReadBufferSize(std::max<qsizetype>(m_limits.maxHeadBytes, 64 * 1024));
@@ -85,10 +81,13 @@ void StandInConnection::resumeLater()
     // Queued: an answer often ends inside the reading loop that delivered its request.
     if (std::exchange(m_resumePending, true))
         return;
-    QMetaObject::invokeMethod(this, [this] {
-        m_resumePending = false;
-        readAvailable();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_resumePending = false;
+            readAvailable();
+        },
+        Qt::QueuedConnection);
 }
 
 bool StandInConnection::holdBody(qsizetype bytes)

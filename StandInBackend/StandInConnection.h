@@ -17,10 +17,10 @@ namespace tessary::standin {
 // How much a client may send and how long it may take; the defaults suit the application,
 // tests shrink them.
 struct ConnectionLimits {
-    int idleTimeoutMs = 30000;            // no byte in or out while no answer is owed
-    int headerTimeoutMs = 10000;          // from a request's first byte to the end of its head
-    int bodyTimeoutMs = 60000;            // from the end of a head to the end of its body
-    qsizetype maxHeadBytes = 64 * 1024;   // request line and headers (and a chunked body's trailer)
+    int idleTimeoutMs = 30000; // no byte in or out while no answer is owed
+    int headerTimeoutMs = 10000; // from a request's first byte to the end of its head
+    int bodyTimeoutMs = 60000; // from the end of a head to the end of its body
+    qsizetype maxHeadBytes = 64 * 1024; // request line and headers (and a chunked body's trailer)
     qsizetype maxBodyBytes = 64 * 1024 * 1024;
     // Answer bytes the client has not taken yet: beyond this no further request is read, and an
     // event stream that would grow past it drops the client.
@@ -34,7 +34,7 @@ qint64 unsentBytes(const QTcpSocket* socket);
 // The request bodies every connection holds in memory together, bounded as one.
 class BodyBudget {
 public:
-    explicit BodyBudget(qint64 limit) : m_limit(limit) {}
+    explicit BodyBudget(qint64 limit) : m_limit(limit) { }
     bool take(qint64 bytes)
     {
         if (m_used + bytes > m_limit)
@@ -95,7 +95,7 @@ private:
     QTimer m_header;
     QTimer m_body;
     HTTPRequestReader m_reader;
-    qint64 m_held = 0;      // body bytes taken from the budget
+    qint64 m_held = 0; // body bytes taken from the budget
     bool m_resumePending = false;
     bool m_closeAfterAnswer = false;
     bool m_refused = false;

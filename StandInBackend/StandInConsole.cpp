@@ -14,7 +14,7 @@ namespace tessary::standin {
 
 StandInConsole::StandInConsole(int fd) : m_fd(fd)
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0)
         return;
     if (S_ISSOCK(info.st_mode)) {

@@ -56,7 +56,8 @@ void StandInDatabase::createSchema()
         "CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id)",
         "CREATE TABLE IF NOT EXISTS chats (chat_key TEXT PRIMARY KEY, session_id TEXT NOT NULL)",
         "CREATE TABLE IF NOT EXISTS messages ("
-        " seq INTEGER PRIMARY KEY AUTOINCREMENT, chat_key TEXT NOT NULL, id TEXT NOT NULL, turn_id TEXT, json TEXT NOT NULL)",
+        " seq INTEGER PRIMARY KEY AUTOINCREMENT, chat_key TEXT NOT NULL, id TEXT NOT NULL, turn_id TEXT, json TEXT NOT "
+        "NULL)",
         "CREATE INDEX IF NOT EXISTS messages_by_chat ON messages(chat_key, seq)",
         "CREATE INDEX IF NOT EXISTS messages_by_id ON messages(chat_key, id)",
         "CREATE INDEX IF NOT EXISTS messages_by_turn ON messages(chat_key, turn_id)",
@@ -67,7 +68,8 @@ void StandInDatabase::createSchema()
         " id TEXT PRIMARY KEY, user_id TEXT NOT NULL, title TEXT NOT NULL, is_main INTEGER NOT NULL)",
         "CREATE INDEX IF NOT EXISTS chat_list_by_user ON chat_list(user_id)",
         "CREATE TABLE IF NOT EXISTS files ("
-        " path TEXT PRIMARY KEY, owner TEXT NOT NULL, name TEXT NOT NULL, content_type TEXT NOT NULL, bytes BLOB NOT NULL)",
+        " path TEXT PRIMARY KEY, owner TEXT NOT NULL, name TEXT NOT NULL, content_type TEXT NOT NULL, bytes BLOB NOT "
+        "NULL)",
     };
     for (const char* sql : statements)
         run(QString::fromLatin1(sql));

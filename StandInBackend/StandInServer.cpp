@@ -183,10 +183,7 @@ void writeResponse(QTcpSocket* socket, const Response& response)
     socket->write(out);
 }
 
-StreamWriter::StreamWriter(QTcpSocket* socket)
-    : m_socket(socket)
-{
-}
+StreamWriter::StreamWriter(QTcpSocket* socket) : m_socket(socket) { }
 
 StreamWriter::~StreamWriter()
 {
@@ -203,7 +200,8 @@ void StreamWriter::begin(int status, const HeaderList& headers)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     for (const auto& [key, value] : headers)
         out += key + ": " + value + "\r\n";
-    if (const StandInConnection* connection = StandInConnection::of(m_socket); connection && connection->closesAfterAnswer())
+    if (const StandInConnection* connection = StandInConnection::of(m_socket);
+        connection && connection->closesAfterAnswer())
         out += "Connection: close\r\n";
     out += "Transfer-Encoding: chunked\r\n\r\n";
     m_socket->write(out);
@@ -271,8 +269,7 @@ void upgradeRoute(StandInServer& server, const QString& path, std::function<void
 }
 
 StandInServer::StandInServer(QObject* parent, const QString& databasePath)
-    : QObject(parent)
-    , m_database(std::make_unique<StandInDatabase>(databasePath))
+    : QObject(parent), m_database(std::make_unique<StandInDatabase>(databasePath))
 {
     m_listener = std::make_unique<QTcpServer>();
     connect(m_listener.get(), &QTcpServer::newConnection, this, [this] { accept(m_listener.get()); });
@@ -317,19 +314,21 @@ quint16 StandInServer::listenTlsAlso(const QSslConfiguration& tls, const QHostAd
 
 QUrl StandInServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port));
+    return QUrl(
+        QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port));
 }
 
 void StandInServer::route(const QByteArray& method, const QString& pattern, Handler handler,
                           QList<QByteArray> bodyTypes)
 {
-    m_routes.push_back(Route{method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(handler), {}, std::move(bodyTypes)});
+    m_routes.push_back(
+        Route{method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(handler), {}, std::move(bodyTypes)});
 }
 
 void StandInServer::streamRoute(const QByteArray& method, const QString& pattern, StreamHandler handler)
 {
-    m_routes.push_back(Route{method, pattern.split(u'/', Qt::SkipEmptyParts), {}, std::move(handler),
-                             {QByteArray("application/json")}});
+    m_routes.push_back(Route{
+        method, pattern.split(u'/', Qt::SkipEmptyParts), {}, std::move(handler), {QByteArray("application/json")}});
 }
 
 void StandInServer::script(const QByteArray& method, const QString& path, Scripted behaviour)
@@ -521,7 +520,8 @@ void StandInServer::dispatch(const Request& incoming, QTcpSocket* socket, const 
         if (route.method != incoming.method)
             continue;
         const bool sendsBody = incoming.method == "POST" || incoming.method == "PUT" || incoming.method == "PATCH";
-        if (sendsBody && !incoming.body.isEmpty() && !route.bodyTypes.contains(mediaType(incoming.header("Content-Type")))) {
+        if (sendsBody && !incoming.body.isEmpty()
+            && !route.bodyTypes.contains(mediaType(incoming.header("Content-Type")))) {
             writeResponse(socket, Response::error(415, QStringLiteral("The body must be one of: ")
                                                            + QString::fromLatin1(route.bodyTypes.join(", ")) + u'.'));
             return;

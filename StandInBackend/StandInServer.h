@@ -35,13 +35,13 @@ namespace tessary::standin {
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 struct Request {
-    QByteArray method;                 // "GET", "POST", …
-    QString path;                      // decoded path, "/auth/profile"
-    QByteArray target;                 // the request target as sent, path and query
+    QByteArray method; // "GET", "POST", …
+    QString path; // decoded path, "/auth/profile"
+    QByteArray target; // the request target as sent, path and query
     QUrlQuery query;
     HeaderList headers;
     QByteArray body;
-    QMap<QString, QString> params;     // captures of {name} segments, decoded
+    QMap<QString, QString> params; // captures of {name} segments, decoded
 
     QByteArray header(const QByteArray& name) const; // case-insensitive; empty when missing
     std::optional<QString> bearerToken() const;
@@ -74,10 +74,10 @@ public:
     // One chunk, sent at once. A client that lets more than its connection's unsent limit pile
     // up is dropped rather than buffered for.
     void write(const QByteArray& bytes);
-    void finish();                       // the terminating chunk; the connection stays usable
+    void finish(); // the terminating chunk; the connection stays usable
     // The whole answer at once, with its length, in place of a stream (a held answer let go).
     void respond(const Response& response);
-    void abort();                        // drop the connection without finishing
+    void abort(); // drop the connection without finishing
     bool isOpen() const;
 
 private:
@@ -91,20 +91,20 @@ using StreamHandler = std::function<void(const Request&, std::shared_ptr<StreamW
 
 // A scripted answer for tests and demos: replaces or delays the next matching requests.
 struct Scripted {
-    std::optional<int> status;         // answer with this status and body instead of the route
+    std::optional<int> status; // answer with this status and body instead of the route
     QByteArray body;
-    HeaderList headers;                // added to whatever is answered
-    int delayMs = 0;                   // wait before answering
-    bool drop = false;                 // close the connection without answering
-    int times = 1;                     // how many requests it applies to; -1 for all
+    HeaderList headers; // added to whatever is answered
+    int delayMs = 0; // wait before answering
+    bool drop = false; // close the connection without answering
+    int times = 1; // how many requests it applies to; -1 for all
 };
 
 struct RecordedRequest {
     QByteArray method;
     QByteArray target;
     HeaderList headers;
-    QByteArray body;           // cut to the log's byte limit
-    qsizetype bodySize = 0;    // as received
+    QByteArray body; // cut to the log's byte limit
+    qsizetype bodySize = 0; // as received
     QByteArray header(const QByteArray& name) const;
 };
 

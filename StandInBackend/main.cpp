@@ -49,10 +49,12 @@ int main(int argc, char** argv)
     parser.addOption(versionOption);
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0 picks one)."),
                                         QStringLiteral("port"), QStringLiteral("8000"));
-    const QCommandLineOption waitlistOption(QStringLiteral("waitlist"), QStringLiteral("New accounts start on the waitlist."));
+    const QCommandLineOption waitlistOption(QStringLiteral("waitlist"),
+                                            QStringLiteral("New accounts start on the waitlist."));
     const QCommandLineOption databaseOption(
-        QStringLiteral("database"), QStringLiteral("SQLite file that keeps accounts, sessions, chats and conversations across runs "
-                                                   "(in memory when not given)."),
+        QStringLiteral("database"),
+        QStringLiteral("SQLite file that keeps accounts, sessions, chats and conversations across runs "
+                       "(in memory when not given)."),
         QStringLiteral("file"));
     const QCommandLineOption certOption(QStringLiteral("tls-cert"),
                                         QStringLiteral("Serve over TLS with this PEM certificate (with --tls-key)."),
@@ -102,8 +104,9 @@ int main(int argc, char** argv)
     if (parser.isSet(certOption) || parser.isSet(keyOption)) {
         QFile certFile(parser.value(certOption));
         QFile keyFile(parser.value(keyOption));
-        const QList<QSslCertificate> certificates
-            = certFile.open(QIODevice::ReadOnly) ? QSslCertificate::fromData(certFile.readAll()) : QList<QSslCertificate>{};
+        const QList<QSslCertificate> certificates = certFile.open(QIODevice::ReadOnly)
+                                                        ? QSslCertificate::fromData(certFile.readAll())
+                                                        : QList<QSslCertificate>{};
         QSslKey key;
         if (keyFile.open(QIODevice::ReadOnly)) {
             const QByteArray pem = keyFile.readAll();

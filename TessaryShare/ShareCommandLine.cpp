@@ -67,7 +67,8 @@ ShareCommandLine ShareCommandLine::parse(const QStringList& arguments, bool inpu
                 line.error = name + QStringLiteral(" needs a value");
                 return line;
             }
-            line.attachments.push_back(name == u"--text" ? ShareAttachment::ofText(value) : ShareAttachment::ofURL(value));
+            line.attachments.push_back(name == u"--text" ? ShareAttachment::ofText(value)
+                                                         : ShareAttachment::ofURL(value));
             continue;
         }
         line.attachments.push_back(positional(argument));

@@ -13,9 +13,9 @@ namespace {
 
 using JV = tessary::AnalyticsJSONValue;
 
-const tessary::PostHogIdentity identity{
-    QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"),
-    {{QStringLiteral("authenticated"), JV::fromBool(true)}, {QStringLiteral("selected_tab"), JV::fromString(QStringLiteral("chat"))}}};
+const tessary::PostHogIdentity identity{QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"),
+                                        {{QStringLiteral("authenticated"), JV::fromBool(true)},
+                                         {QStringLiteral("selected_tab"), JV::fromString(QStringLiteral("chat"))}}};
 
 tessary::PostHogCaptureEvent capture(int n)
 {
@@ -52,7 +52,8 @@ void BM_CaptureIntoPersistedQueue(benchmark::State& state)
             state.SkipWithError("the queue file could not be written");
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["file_bytes"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+    state.counters["file_bytes"] =
+        benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CaptureIntoPersistedQueue)->Arg(10)->Arg(100)->Arg(1000)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 

@@ -18,7 +18,7 @@ namespace {
 using namespace tessary;
 
 const DeviceCalendar calendarZone{QTimeZone(QByteArrayLiteral("America/New_York")),
-                             QLocale(QLocale::English, QLocale::UnitedStates)};
+                                  QLocale(QLocale::English, QLocale::UnitedStates)};
 
 std::vector<QuibbCalendarEvent> events(int count, int firstID)
 {
@@ -33,7 +33,8 @@ std::vector<QuibbCalendarEvent> events(int count, int firstID)
             e.allDay = true;
             e.start = QStringLiteral("2024-03-%1").arg(3 + int(random() % 7), 2, 10, QLatin1Char('0'));
         } else {
-            e.startAt = QStringLiteral("2024-03-%1T%2:30:00Z").arg(3 + int(random() % 7), 2, 10, QLatin1Char('0'))
+            e.startAt = QStringLiteral("2024-03-%1T%2:30:00Z")
+                            .arg(3 + int(random() % 7), 2, 10, QLatin1Char('0'))
                             .arg(int(random() % 24), 2, 10, QLatin1Char('0'));
         }
         if (random() % 3 == 0)
@@ -113,23 +114,24 @@ struct WeekSubject {
 
 void BM_AssistantCalendarSearchKeystroke(benchmark::State& state)
 {
-    bench::ratioOf(state, 1000, 10000,
-                   [](int count) {
-                       auto subject = std::make_unique<WeekSubject>();
-                       subject->calendar.week = events(count, 0);
-                       subject->model = std::make_unique<QuibbCalendarAgendaModel>(
-                           subject->calendar, subject->connections,
-                           [] { return std::optional<QString>(QStringLiteral("tok")); }, subject->clock, calendarZone);
-                       subject->model->load();
-                       if (subject->model->visibleEvents().size() != std::size_t(count))
-                           throw std::logic_error("the week did not load");
-                       return subject;
-                   },
-                   [](auto& subject) {
-                       subject->longer = !subject->longer;
-                       subject->model->setSearch(subject->longer ? QStringLiteral("an") : QStringLiteral("a"));
-                       benchmark::DoNotOptimize(subject->model->sections().size());
-                   });
+    bench::ratioOf(
+        state, 1000, 10000,
+        [](int count) {
+            auto subject = std::make_unique<WeekSubject>();
+            subject->calendar.week = events(count, 0);
+            subject->model = std::make_unique<QuibbCalendarAgendaModel>(
+                subject->calendar, subject->connections, [] { return std::optional<QString>(QStringLiteral("tok")); },
+                subject->clock, calendarZone);
+            subject->model->load();
+            if (subject->model->visibleEvents().size() != std::size_t(count))
+                throw std::logic_error("the week did not load");
+            return subject;
+        },
+        [](auto& subject) {
+            subject->longer = !subject->longer;
+            subject->model->setSearch(subject->longer ? QStringLiteral("an") : QStringLiteral("a"));
+            benchmark::DoNotOptimize(subject->model->sections().size());
+        });
 }
 BENCHMARK(BM_AssistantCalendarSearchKeystroke)->Unit(benchmark::kMicrosecond);
 

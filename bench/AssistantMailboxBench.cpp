@@ -59,19 +59,25 @@ public:
         page.next_page_token = QStringLiteral("page-%1").arg(issued);
         co_return page;
     }
-    QCoro::Task<std::vector<NativeContactIdentityResult>> contactIdentities(std::vector<NativeContactIdentityQuery>, QString,
-                                                                            CancellationToken) override
+    QCoro::Task<std::vector<NativeContactIdentityResult>> contactIdentities(std::vector<NativeContactIdentityQuery>,
+                                                                            QString, CancellationToken) override
     {
         co_return std::vector<NativeContactIdentityResult>{};
     }
     QCoro::Task<AssistantEmailThread> emailThread(QString, QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<QByteArray> emailAttachmentThumbnail(QString, QString, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<QByteArray> emailAttachmentThumbnail(QString, QString, QString) override
+    {
+        throw std::logic_error("unused");
+    }
     QCoro::Task<QByteArray> downloadEmailAttachment(QString, QString, QString, CancellationToken) override
     {
         throw std::logic_error("unused");
     }
     QCoro::Task<AssistantUsername> assistantUsername(QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<AssistantUsername> saveAssistantUsername(QString, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<AssistantUsername> saveAssistantUsername(QString, QString) override
+    {
+        throw std::logic_error("unused");
+    }
     QCoro::Task<> enableMailbox(QString, QString) override { throw std::logic_error("unused"); }
     QCoro::Task<> deleteMailboxInbox(QString, QString) override { throw std::logic_error("unused"); }
     QCoro::Task<> disableMailbox(QString) override { throw std::logic_error("unused"); }
@@ -121,14 +127,20 @@ public:
     {
         NativeScheduledRuns page;
         for (int i = 0; i < 50; ++i, ++issued)
-            page.items.push_back(NativeScheduledRun{QStringLiteral("run-%1").arg(issued), 1767258000.0 - double(issued) * 60,
-                                                    QStringLiteral("completed")});
+            page.items.push_back(NativeScheduledRun{QStringLiteral("run-%1").arg(issued),
+                                                    1767258000.0 - double(issued) * 60, QStringLiteral("completed")});
         page.next_cursor = QStringLiteral("c%1").arg(issued);
         co_return page;
     }
-    QCoro::Task<std::vector<NativeSchedule>> scheduledTasks(bool, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<std::vector<NativeSchedule>> scheduledTasks(bool, QString) override
+    {
+        throw std::logic_error("unused");
+    }
     QCoro::Task<NativeSchedule> scheduledTask(QString, QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<NativeSchedule> updateScheduledTask(QString, QString, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<NativeSchedule> updateScheduledTask(QString, QString, QString) override
+    {
+        throw std::logic_error("unused");
+    }
     QCoro::Task<> deleteScheduledTask(QString, QString) override { throw std::logic_error("unused"); }
 };
 
@@ -141,8 +153,8 @@ struct History {
     void reset()
     {
         client = std::make_unique<ReadyRuns>();
-        model = std::make_unique<NativeScheduledHistoryModel>(*client, QStringLiteral("s1"), QStringLiteral("Europe/Berlin"),
-                                                              &session);
+        model = std::make_unique<NativeScheduledHistoryModel>(*client, QStringLiteral("s1"),
+                                                              QStringLiteral("Europe/Berlin"), &session);
         while (int(model->items().size()) < size)
             model->load();
     }

@@ -61,8 +61,7 @@ struct Outcome {
 // window's thread went without running its event loop (stall_ms), the growth of this process's
 // peak memory (peak_MB), a helper's largest memory seen (renderer_MB) and what was shown (shown
 // = 1, refused or cut off = 0).
-inline void measure(benchmark::State& state, const std::function<void(Outcome&, bool&)>& begin,
-                    int limitMs = 300000)
+inline void measure(benchmark::State& state, const std::function<void(Outcome&, bool&)>& begin, int limitMs = 300000)
 {
     application();
     using test::PeakMemory;

@@ -33,8 +33,8 @@ public:
         NativeVoiceSummaryPage copy = voices;
         co_return copy;
     }
-    QCoro::Task<std::vector<NativeContactIdentityResult>> contactIdentities(std::vector<NativeContactIdentityQuery>, QString,
-                                                                             CancellationToken) override
+    QCoro::Task<std::vector<NativeContactIdentityResult>> contactIdentities(std::vector<NativeContactIdentityQuery>,
+                                                                            QString, CancellationToken) override
     {
         co_return {};
     }
@@ -118,8 +118,7 @@ void BM_CallsHistoryApplyOneChangeFlat(benchmark::State& state)
 {
     const auto nextChange = [](std::unique_ptr<History>& history) {
         history->busy = !history->busy;
-        history->client->page.calls[5].status =
-            history->busy ? QStringLiteral("busy") : QStringLiteral("completed");
+        history->client->page.calls[5].status = history->busy ? QStringLiteral("busy") : QStringLiteral("completed");
         history->store.load(false);
     };
     bench::ratioOf(

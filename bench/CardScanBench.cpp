@@ -91,7 +91,8 @@ void TesseractPassOver720p(benchmark::State& state)
     }
     const bool whole = state.range(0) == 1;
     // The whole frame, or the part under the guide of an 800 × 600 preview, as the scanner sends it.
-    const QRect region = whole ? frame.rect() : CameraService::pictureRegion(QRectF(196, 126, 408, 288), QSizeF(800, 600), frame.size());
+    const QRect region =
+        whole ? frame.rect() : CameraService::pictureRegion(QRectF(196, 126, 408, 288), QSizeF(800, 600), frame.size());
     RecognitionRequest request;
     request.grey = CameraService::prepared(frame.copy(region), RecognitionLevel::accurate);
     TesseractHelper helper(program);

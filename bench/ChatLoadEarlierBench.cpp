@@ -27,7 +27,10 @@ using tessary::test::ScriptedConversationClient;
 constexpr int chatPage = 20;
 constexpr int history = 40000; // messages the backend holds, far more than any run loads
 
-QString idOf(int n) { return QStringLiteral("msg_%1").arg(n, 6, 10, QLatin1Char('0')); }
+QString idOf(int n)
+{
+    return QStringLiteral("msg_%1").arg(n, 6, 10, QLatin1Char('0'));
+}
 
 // A message as the backend sends it: user and assistant turns of realistic length.
 ConversationMessage message(int n)
@@ -84,7 +87,8 @@ struct Chat {
         state = std::make_unique<AppState>(services);
         state->setHasCompletedOnboarding(true);
         state->setToken(QStringLiteral("tok"));
-        store = std::make_unique<ConversationStore>(client, [](const QString&) {}, clock);
+        store = std::make_unique<ConversationStore>(
+            client, [](const QString&) {}, clock);
         ConversationView::Inputs in;
         in.appState = state.get();
         in.store = store.get();

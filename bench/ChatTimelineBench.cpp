@@ -14,7 +14,6 @@
 
 #include "bench/BenchRatio.h"
 
-
 #include "bench/BenchHeap.h"
 
 #include <benchmark/benchmark.h>
@@ -76,7 +75,7 @@ std::unique_ptr<Shown> show(int count)
     shown->store = conversation(count);
     shown->model = std::make_unique<ConversationTimelineModel>(*shown->store);
     shown->view = std::make_unique<ConversationHistoryView>(shown->model.get(), ConversationHistoryView::Services{},
-                                                           ConversationHistoryView::Callbacks{});
+                                                            ConversationHistoryView::Callbacks{});
     shown->view->resize(900, 700);
     shown->view->setContentWidth(820);
     shown->view->scrollToEnd(false);

@@ -16,7 +16,7 @@ class IdleRecorder : public DictationRecorder {
 public:
     QCoro::Task<bool> requestPermission() override { co_return false; }
     QCoro::Task<> start(QString) override { co_return; }
-    void stop() override {}
+    void stop() override { }
     Meter meter() override { return {}; }
     QCoro::Task<> settled() override { co_return; }
 };

@@ -96,9 +96,12 @@ void BM_ConnectionSummaryDecodeAndApply(benchmark::State& state)
     // applied the same way without the transport.
     class Local : public ConnectionsClient {
     public:
-        explicit Local(const QByteArray& bytes, const QUrl& base) : bytes_(bytes), base_(base) {}
+        explicit Local(const QByteArray& bytes, const QUrl& base) : bytes_(bytes), base_(base) { }
         QUrl baseURL() const override { return base_; }
-        QCoro::Task<NativeConnectionSummary> summary(QString) override { co_return json::decode<NativeConnectionSummary>(bytes_); }
+        QCoro::Task<NativeConnectionSummary> summary(QString) override
+        {
+            co_return json::decode<NativeConnectionSummary>(bytes_);
+        }
         QCoro::Task<ServiceConnection> serviceConnection(QString, QString) override { co_return ServiceConnection{}; }
         QCoro::Task<ConnectionAuthorization> authorize(ConnectionService, std::vector<QString>, bool, bool, QString,
                                                        std::optional<QUuid>) override

@@ -23,7 +23,8 @@ NativeContact person(int i)
     contact.fields.given_name = QString::fromUtf8(givens[i % 10]);
     contact.fields.family_name = QString::fromUtf8(families[i % 7]);
     contact.fields.name = contact.fields.given_name + u' ' + contact.fields.family_name;
-    contact.fields.phones = {NativeContactValue{QStringLiteral("mobile"), QStringLiteral("+1415555%1").arg(i % 10000, 4, 10, QLatin1Char('0')), true}};
+    contact.fields.phones = {NativeContactValue{
+        QStringLiteral("mobile"), QStringLiteral("+1415555%1").arg(i % 10000, 4, 10, QLatin1Char('0')), true}};
     if (i % 3 == 0)
         contact.fields.company = QStringLiteral("Northwind");
     return contact;
@@ -40,14 +41,16 @@ std::vector<NativeContact> people(int count, int first = 0)
 
 void BM_ContactsKeystroke(benchmark::State& state)
 {
-    bench::ratioOf(state, 1000, 10000, [](int n) { return people(n); }, [](const std::vector<NativeContact>& contacts) {
-        const QString query = NativeContactText::query(QStringLiteral("  ann "));
-        NativeContactSections sections;
-        sections.extend(contacts, 0);
-        auto ordered = sections.ordered();
-        benchmark::DoNotOptimize(query);
-        benchmark::DoNotOptimize(ordered);
-    });
+    bench::ratioOf(
+        state, 1000, 10000, [](int n) { return people(n); },
+        [](const std::vector<NativeContact>& contacts) {
+            const QString query = NativeContactText::query(QStringLiteral("  ann "));
+            NativeContactSections sections;
+            sections.extend(contacts, 0);
+            auto ordered = sections.ordered();
+            benchmark::DoNotOptimize(query);
+            benchmark::DoNotOptimize(ordered);
+        });
 }
 BENCHMARK(BM_ContactsKeystroke)->Unit(benchmark::kMicrosecond);
 
@@ -72,7 +75,8 @@ void BM_ContactsMergePageOf50(benchmark::State& state)
     bench::ratioOf(
         state, 1000, 10000, loaded,
         [](Loaded& list) {
-            benchmark::DoNotOptimize(NativeContactsListModel::mergePage(list.rows, list.keys, list.sections, list.page));
+            benchmark::DoNotOptimize(
+                NativeContactsListModel::mergePage(list.rows, list.keys, list.sections, list.page));
         },
         [](Loaded& list) {
             const size_t kept = list.rows.size() - 40;

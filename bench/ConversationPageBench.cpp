@@ -46,7 +46,8 @@ QByteArray page(int messages)
         {"has_more", true},
         {"last_id", "msg_0"},
         {"session", QJsonObject{{"id", "sess_1"}, {"status", "completed"}}},
-        {"activity", QJsonArray{QJsonObject{{"id", "a1"}, {"turn_id", "turn_1"}, {"label", "Searching"}, {"status", "completed"}}}},
+        {"activity",
+         QJsonArray{QJsonObject{{"id", "a1"}, {"turn_id", "turn_1"}, {"label", "Searching"}, {"status", "completed"}}}},
         {"uploads", QJsonArray{}},
         {"earlier_downloads", QJsonArray{}},
     };

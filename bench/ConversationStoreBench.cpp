@@ -11,9 +11,12 @@ namespace tessary {
 // The store's private entry points, reached the way its tests reach them.
 class ConversationStoreTestAccess {
 public:
-    explicit ConversationStoreTestAccess(ConversationStore& store) : s(store) {}
+    explicit ConversationStoreTestAccess(ConversationStore& store) : s(store) { }
     void receive(const ConversationEvent& event) { s.receive(event); }
-    void applyNewestPage(const ConversationPage& page) { s.applyNewestPage(page, false, false, QStringLiteral("tok"), s.m_generation); }
+    void applyNewestPage(const ConversationPage& page)
+    {
+        s.applyNewestPage(page, false, false, QStringLiteral("tok"), s.m_generation);
+    }
 
 private:
     ConversationStore& s;
@@ -33,7 +36,8 @@ public:
     {
         throw std::logic_error("unused");
     }
-    QCoro::Task<ConversationReceipt> submitTurn(QString, QUuid, QString, std::vector<ConversationPreparedImage>) override
+    QCoro::Task<ConversationReceipt> submitTurn(QString, QUuid, QString,
+                                                std::vector<ConversationPreparedImage>) override
     {
         throw std::logic_error("unused");
     }

@@ -74,7 +74,9 @@ void BM_GoogleFilesPageMerge(benchmark::State& state)
 {
     bench::ratioOf(
         state, filesPageSize, 10000, listing,
-        [](Listing& l) { benchmark::DoNotOptimize(NativeGoogleFileLibraryModel::mergePage(l.rows, l.ids, std::move(l.next))); },
+        [](Listing& l) {
+            benchmark::DoNotOptimize(NativeGoogleFileLibraryModel::mergePage(l.rows, l.ids, std::move(l.next)));
+        },
         undo);
 }
 BENCHMARK(BM_GoogleFilesPageMerge)->Unit(benchmark::kMicrosecond);
@@ -131,7 +133,8 @@ std::vector<NativeGoogleDocument::Element> documentElements(int elements)
         NativeGoogleDocument::Element::Run run;
         run.textRun = NativeGoogleDocument::Element::Run::TextRun{
             QStringLiteral("Paragraph %1 of a long document, with some words in it.\n").arg(i), std::nullopt};
-        out[size_t(i)].paragraph = NativeGoogleDocument::Element::Paragraph{std::nullopt, std::nullopt, std::vector{run}};
+        out[size_t(i)].paragraph =
+            NativeGoogleDocument::Element::Paragraph{std::nullopt, std::nullopt, std::vector{run}};
     }
     return out;
 }

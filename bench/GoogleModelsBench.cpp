@@ -52,11 +52,8 @@ std::vector<NativeCalendarEvent> calendar(int count)
         const int day = 1 + int(random() % 28);
         const int hour = int(random() % 24);
         switch (random() % 10) {
-        case 0:
-            event.start = QStringLiteral("2025-03-%1").arg(day, 2, 10, QLatin1Char('0'));
-            break;
-        case 1:
-            break;
+        case 0: event.start = QStringLiteral("2025-03-%1").arg(day, 2, 10, QLatin1Char('0')); break;
+        case 1: break;
         default:
             event.start = QStringLiteral("2025-03-%1T%2:30:00%3")
                               .arg(day, 2, 10, QLatin1Char('0'))

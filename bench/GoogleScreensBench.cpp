@@ -30,7 +30,6 @@
 #include <QApplication>
 #include <QListView>
 
-
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -45,7 +44,8 @@ constexpr int pageSize = 50;
 // A next page is asked for only below the cap of a paged list.
 constexpr int longestPaged = int(maxPagedItems) - pageSize;
 const QString token = QStringLiteral("tok");
-const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")), QLocale(QLocale::English, QLocale::UnitedStates)};
+const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")),
+                             QLocale(QLocale::English, QLocale::UnitedStates)};
 const QDateTime weekOf(QDate(2024, 3, 6), QTime(9, 0), newYork.zone);
 
 // Answers at once: a first page of `first` items, and the same next page of 50 new ones after it.
@@ -95,7 +95,10 @@ public:
         co_return NativeGmailSearch{std::move(messages), QStringLiteral("page-2"), false};
     }
     QCoro::Task<NativeGmailThread> gmailThread(QString, qint64, QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<NativeGmailMessage> gmailMessage(QString, qint64, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<NativeGmailMessage> gmailMessage(QString, qint64, QString) override
+    {
+        throw std::logic_error("unused");
+    }
     QCoro::Task<std::vector<NativeCalendarInfo>> calendars(QString) override { co_return {}; }
     QCoro::Task<std::vector<NativeCalendarEvent>> calendarEvents(QString, QString, QString, QString, QString) override
     {
@@ -221,7 +224,7 @@ BENCHMARK(BM_TaskNextPageShown)->Iterations(300)->Unit(benchmark::kMicrosecond);
 // Rows of one height in a plain list model, and a page of them put in above the last row.
 class FlatRows : public QAbstractListModel {
 public:
-    explicit FlatRows(int count) : count_(count) {}
+    explicit FlatRows(int count) : count_(count) { }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
     QVariant data(const QModelIndex&, int) const override { return {}; }
     void insertAboveLast(int rows)
@@ -243,7 +246,7 @@ private:
 
 class FlatRow : public QAbstractItemDelegate {
 public:
-    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override { }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(0, 40); }
 };
 
@@ -292,7 +295,7 @@ void BM_TaskCompletionShown(benchmark::State& state)
     tessary::bench::ratioOf(state, 100, 10000, shownTasks, [](ShownTasks& s) {
         NativeGoogleTask copy = s.control->task();
         copy.status = copy.status == NativeGoogleTask::Status::completed ? NativeGoogleTask::Status::needsAction
-                                                                          : NativeGoogleTask::Status::completed;
+                                                                         : NativeGoogleTask::Status::completed;
         s.control->acceptFetched(copy, s.control->revision());
         QCoreApplication::processEvents();
     });

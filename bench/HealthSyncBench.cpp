@@ -18,8 +18,8 @@ namespace {
 class BucketStore : public UnavailableHealthStore {
 public:
     std::vector<HealthStatisticsBucket> buckets;
-    QCoro::Task<std::vector<HealthStatisticsBucket>> statistics(QString, QDateTime, QDateTime, QDateTime, HealthInterval,
-                                                                QTimeZone, bool, CancellationToken) override
+    QCoro::Task<std::vector<HealthStatisticsBucket>>
+    statistics(QString, QDateTime, QDateTime, QDateTime, HealthInterval, QTimeZone, bool, CancellationToken) override
     {
         // A copy: co_return moves from the lvalue it is given.
         co_return std::vector<HealthStatisticsBucket>(buckets);
@@ -42,7 +42,8 @@ public:
 QCoro::Task<std::size_t> countSummaries(AppleHealthSync& sync, const HealthTypeDescriptor& type, QDateTime start,
                                         QDateTime end)
 {
-    auto summaries = co_await sync.summaries(type, start, end, QTimeZone("Europe/Berlin"), QStringLiteral("hourly"), {});
+    auto summaries =
+        co_await sync.summaries(type, start, end, QTimeZone("Europe/Berlin"), QStringLiteral("hourly"), {});
     co_return summaries.size();
 }
 
@@ -55,7 +56,9 @@ void BM_HealthSummaryRecompute(benchmark::State& state)
     BucketStore store;
     store.buckets.reserve(std::size_t(hours));
     for (qint64 h = 0; h < hours; ++h)
-        store.buckets.push_back({start.addSecs(3600 * h), start.addSecs(3600 * (h + 1)), {double(h % 900), {}, {}, {}},
+        store.buckets.push_back({start.addSecs(3600 * h),
+                                 start.addSecs(3600 * (h + 1)),
+                                 {double(h % 900), {}, {}, {}},
                                  {QStringLiteral("Phone")}});
     NoClient client;
     QTemporaryDir dir;
@@ -68,7 +71,12 @@ void BM_HealthSummaryRecompute(benchmark::State& state)
     state.counters["summaries"] = double(made);
     state.SetComplexityN(hours);
 }
-BENCHMARK(BM_HealthSummaryRecompute)->Arg(24 * 30)->Arg(24 * 120)->Arg(24 * 365)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HealthSummaryRecompute)
+    ->Arg(24 * 30)
+    ->Arg(24 * 120)
+    ->Arg(24 * 365)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HealthRecordHeap(benchmark::State& state)
 {

@@ -31,10 +31,10 @@ using tessary::DecodingService;
 using tessary::PdfPage;
 using tessary::Picture;
 using tessary::PicturePurpose;
+using tessary::TextPreviewView;
 using tessary::test::HostileMedia;
 using tessary::test::ImageFixtures;
 using tessary::test::PeakMemory;
-using tessary::TextPreviewView;
 
 using tessary::bench::application;
 using tessary::bench::measure;

@@ -60,7 +60,8 @@ void reader(benchmark::State& state, const std::function<QWidget*()>& make, qsiz
         for (QWidget* small : std::initializer_list<QWidget*>{
                  new MiniAppEmailReader(QStringLiteral("<p>warm <b>up</b></p>"), QStringLiteral("html")),
                  new MiniAppEmailReader(QStringLiteral("warm up"), std::nullopt),
-                 new MiniAppMarkdownReader(QStringLiteral("# warm *up*"), std::nullopt), new NativeSafeNoteText(QStringLiteral("- warm"))}) {
+                 new MiniAppMarkdownReader(QStringLiteral("# warm *up*"), std::nullopt),
+                 new NativeSafeNoteText(QStringLiteral("- warm"))}) {
             QScrollArea page;
             page.setWidgetResizable(true);
             page.resize(readerWidth, 600);
@@ -76,26 +77,29 @@ void reader(benchmark::State& state, const std::function<QWidget*()>& make, qsiz
     }();
     (void)warmed;
     std::unique_ptr<QScrollArea> page;
-    measure(state, [&](Outcome& outcome, bool& finished) {
-        page = std::make_unique<QScrollArea>();
-        page->setWidgetResizable(true);
-        page->resize(readerWidth, 600);
-        QWidget* shown = make();
-        page->setWidget(shown);
-        page->show();
-        page->repaint();
-        const auto check = std::make_shared<std::function<void()>>();
-        *check = [&, shown, check] {
-            if (!ready(shown)) {
-                QTimer::singleShot(1, shown, *check);
-                return;
-            }
+    measure(
+        state,
+        [&](Outcome& outcome, bool& finished) {
+            page = std::make_unique<QScrollArea>();
+            page->setWidgetResizable(true);
+            page->resize(readerWidth, 600);
+            QWidget* shown = make();
+            page->setWidget(shown);
+            page->show();
             page->repaint();
-            outcome.shown = true;
-            finished = true;
-        };
-        (*check)();
-    }, 120000);
+            const auto check = std::make_shared<std::function<void()>>();
+            *check = [&, shown, check] {
+                if (!ready(shown)) {
+                    QTimer::singleShot(1, shown, *check);
+                    return;
+                }
+                page->repaint();
+                outcome.shown = true;
+                finished = true;
+            };
+            (*check)();
+        },
+        120000);
     page.reset();
     // Builds still under way for the reader that went are let finish, so that none outlives the case.
     ReaderService::shared().waitForDone();
@@ -105,18 +109,27 @@ void reader(benchmark::State& state, const std::function<QWidget*()>& make, qsiz
 
 void mail(benchmark::State& state, const QString& body, bool html = true)
 {
-    reader(state, [&] { return new MiniAppEmailReader(body, html ? std::optional<QString>(QStringLiteral("html")) : std::nullopt); },
-           body.size());
+    reader(
+        state,
+        [&] {
+            return new MiniAppEmailReader(body, html ? std::optional<QString>(QStringLiteral("html")) : std::nullopt);
+        },
+        body.size());
 }
 
 void markdown(benchmark::State& state, const QString& body)
 {
-    reader(state, [&] { return new MiniAppMarkdownReader(body, QUrl(QStringLiteral("https://github.example/o/r/pull/1"))); },
-           body.size());
+    reader(
+        state,
+        [&] { return new MiniAppMarkdownReader(body, QUrl(QStringLiteral("https://github.example/o/r/pull/1"))); },
+        body.size());
 }
 
 #define MAIL(name, body)                                                                                               \
-    void BM_Mail##name(benchmark::State& state) { mail(state, body); }                                                 \
+    void BM_Mail##name(benchmark::State& state)                                                                        \
+    {                                                                                                                  \
+        mail(state, body);                                                                                             \
+    }                                                                                                                  \
     BENCHMARK(BM_Mail##name)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 MAIL(Of1MiB, H::paragraph(1024 * 1024));
@@ -134,15 +147,27 @@ MAIL(RemotePictures2000, H::remotePictures(2000));
 MAIL(ReopenedFormatting20000, H::reopenedFormatting(20000));
 MAIL(NestedBlocks100000, H::nestedBlocks(100000));
 
-void BM_MailPlainText10MB(benchmark::State& state) { mail(state, H::plainText(10'000'000), false); }
+void BM_MailPlainText10MB(benchmark::State& state)
+{
+    mail(state, H::plainText(10'000'000), false);
+}
 BENCHMARK(BM_MailPlainText10MB)->Unit(benchmark::kMillisecond)->Iterations(1);
-void BM_MailPlain200000Lines(benchmark::State& state) { mail(state, H::lines(200000), false); }
+void BM_MailPlain200000Lines(benchmark::State& state)
+{
+    mail(state, H::lines(200000), false);
+}
 BENCHMARK(BM_MailPlain200000Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
-void BM_MailPlainOf1MiB(benchmark::State& state) { mail(state, H::plainText(1024 * 1024), false); }
+void BM_MailPlainOf1MiB(benchmark::State& state)
+{
+    mail(state, H::plainText(1024 * 1024), false);
+}
 BENCHMARK(BM_MailPlainOf1MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #define MARKDOWN(name, body)                                                                                           \
-    void BM_Markdown##name(benchmark::State& state) { markdown(state, body); }                                         \
+    void BM_Markdown##name(benchmark::State& state)                                                                    \
+    {                                                                                                                  \
+        markdown(state, body);                                                                                         \
+    }                                                                                                                  \
     BENCHMARK(BM_Markdown##name)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 MARKDOWN(Of1MiB, H::markdownBody(1024 * 1024));
@@ -163,7 +188,8 @@ MARKDOWN(CodeLineOf1MiB, H::codeLine(1024 * 1024));
 void BM_NoteOf1MiB(benchmark::State& state)
 {
     const QString body = H::repeated(QStringLiteral("- [ ] a **task** with a [link](https://example.com/t)\n"), 20000);
-    reader(state, [&] { return new NativeSafeNoteText(body); }, body.size());
+    reader(
+        state, [&] { return new NativeSafeNoteText(body); }, body.size());
 }
 BENCHMARK(BM_NoteOf1MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -179,7 +205,8 @@ public:
     }
     ~ServerThread()
     {
-        QMetaObject::invokeMethod(server_, [server = server_] { delete server; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            server_, [server = server_] { delete server; }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
     }
@@ -216,7 +243,8 @@ public:
     }
     static void feed(QTcpSocket* socket)
     {
-        static const QByteArray chunk = QByteArray::number(256 * 1024, 16) + "\r\n" + QByteArray(256 * 1024, 'p') + "\r\n";
+        static const QByteArray chunk =
+            QByteArray::number(256 * 1024, 16) + "\r\n" + QByteArray(256 * 1024, 'p') + "\r\n";
         for (int i = 0; i < 64; ++i)
             socket->write(chunk);
     }
@@ -242,21 +270,25 @@ void BM_Markdown12EndlessPictures(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     std::unique_ptr<MiniAppImageLoader> loader;
-    measure(state, [&](Outcome& outcome, bool& finished) {
-        loader = std::make_unique<MiniAppImageLoader>();
-        auto ended = std::make_shared<int>(0);
-        const auto one = [&, ended](const QUrl&) {
-            if (++*ended == 12)
-                finished = true;
-        };
-        QObject::connect(loader.get(), &MiniAppImageLoader::failed, loader.get(), one);
-        QObject::connect(loader.get(), &MiniAppImageLoader::loaded, loader.get(), [&, one](const QUrl& url, const QImage&) {
-            outcome.shown = true;
-            one(url);
-        });
-        for (int i = 0; i < 12; ++i)
-            loader->load(QUrl(QStringLiteral("http://127.0.0.1:%1/%2.png").arg(server->serverPort()).arg(i)));
-    }, 120000);
+    measure(
+        state,
+        [&](Outcome& outcome, bool& finished) {
+            loader = std::make_unique<MiniAppImageLoader>();
+            auto ended = std::make_shared<int>(0);
+            const auto one = [&, ended](const QUrl&) {
+                if (++*ended == 12)
+                    finished = true;
+            };
+            QObject::connect(loader.get(), &MiniAppImageLoader::failed, loader.get(), one);
+            QObject::connect(loader.get(), &MiniAppImageLoader::loaded, loader.get(),
+                             [&, one](const QUrl& url, const QImage&) {
+                                 outcome.shown = true;
+                                 one(url);
+                             });
+            for (int i = 0; i < 12; ++i)
+                loader->load(QUrl(QStringLiteral("http://127.0.0.1:%1/%2.png").arg(server->serverPort()).arg(i)));
+        },
+        120000);
     loader.reset();
 }
 BENCHMARK(BM_Markdown12EndlessPictures)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -279,26 +311,36 @@ void calendar(benchmark::State& state, int events, bool endless)
     APIClient client(QUrl(server->base()));
     GoogleCommunicationAPI google(client);
     std::optional<QCoro::Task<>> running;
-    measure(state, [&](Outcome& outcome, bool& finished) {
-        running.emplace([](GoogleCommunicationAPI& api, Outcome& outcome, bool& finished) -> QCoro::Task<> {
-            try {
-                auto reading = api.calendarEvents(QStringLiteral("primary"), QStringLiteral("2024-01-01T00:00:00Z"),
-                                                  QStringLiteral("2024-12-31T00:00:00Z"), QString(), QStringLiteral("t"));
-                outcome.shown = !(co_await std::move(reading)).empty();
-            } catch (const std::exception&) {
-                outcome.shown = false;
-            }
-            finished = true;
-        }(google, outcome, finished));
-    }, 120000);
+    measure(
+        state,
+        [&](Outcome& outcome, bool& finished) {
+            running.emplace([](GoogleCommunicationAPI& api, Outcome& outcome, bool& finished) -> QCoro::Task<> {
+                try {
+                    auto reading =
+                        api.calendarEvents(QStringLiteral("primary"), QStringLiteral("2024-01-01T00:00:00Z"),
+                                           QStringLiteral("2024-12-31T00:00:00Z"), QString(), QStringLiteral("t"));
+                    outcome.shown = !(co_await std::move(reading)).empty();
+                } catch (const std::exception&) {
+                    outcome.shown = false;
+                }
+                finished = true;
+            }(google, outcome, finished));
+        },
+        120000);
     state.counters["page_MB"] = double(last.size()) / 1e6;
     state.counters["pages"] = endless ? served : 1;
 }
 
-void BM_CalendarPageOf1050000Events(benchmark::State& state) { calendar(state, 1'050'000, false); }
+void BM_CalendarPageOf1050000Events(benchmark::State& state)
+{
+    calendar(state, 1'050'000, false);
+}
 BENCHMARK(BM_CalendarPageOf1050000Events)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_CalendarEndlessPagesOf1050000Events(benchmark::State& state) { calendar(state, 1'050'000, true); }
+void BM_CalendarEndlessPagesOf1050000Events(benchmark::State& state)
+{
+    calendar(state, 1'050'000, true);
+}
 BENCHMARK(BM_CalendarEndlessPagesOf1050000Events)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -20,8 +20,8 @@ struct Row {
     static constexpr auto jsonFields()
     {
         using S = Row;
-        return std::tuple{tessary::json::field("id", &S::id), tessary::json::field("name", &S::name),
-                          tessary::json::field("count", &S::count), tessary::json::field("note", &S::note),
+        return std::tuple{tessary::json::field("id", &S::id),           tessary::json::field("name", &S::name),
+                          tessary::json::field("count", &S::count),     tessary::json::field("note", &S::note),
                           tessary::json::field("enabled", &S::enabled), tessary::json::field("tags", &S::tags)};
     }
 };
@@ -57,7 +57,8 @@ BENCHMARK(BM_DecodeRecordArray)->Arg(10)->Arg(200)->Arg(2000);
 
 void BM_DecodeProfile(benchmark::State& state)
 {
-    const QByteArray bytes = R"({"access_allowed":true,"email":"a@b.c","phone":"+15551234567","quibb_notifications_enabled":false})";
+    const QByteArray bytes =
+        R"({"access_allowed":true,"email":"a@b.c","phone":"+15551234567","quibb_notifications_enabled":false})";
     for (auto _ : state) {
         auto decoded = tessary::json::decode<tessary::ProfileResponse>(bytes);
         benchmark::DoNotOptimize(decoded);

@@ -19,7 +19,8 @@ using namespace tessary;
 using tessary::bench::heapInUse;
 
 const char* const benchNames[] = {"Corner Grocer", "Blue Bottle Cafe", "Transit Card", "City Power", "Book Nook"};
-const char* const benchCategories[] = {"food_and_drink", "food_and_drink", "transportation", "transfer_out", "general_merchandise"};
+const char* const benchCategories[] = {"food_and_drink", "food_and_drink", "transportation", "transfer_out",
+                                       "general_merchandise"};
 
 NativeMoneySnapshot monthOf(int size)
 {
@@ -28,7 +29,8 @@ NativeMoneySnapshot monthOf(int size)
     s.currency = QStringLiteral("USD");
     s.origin = QStringLiteral("link");
     s.period = {QStringLiteral("March 2026"), QStringLiteral("2026-03-31"), 31, 31};
-    s.accounts.push_back(NativeMoneyAccount{QStringLiteral("a1"), QStringLiteral("Checking"), {}, {}, QStringLiteral("cash"), 100000, {}, {}});
+    s.accounts.push_back(NativeMoneyAccount{
+        QStringLiteral("a1"), QStringLiteral("Checking"), {}, {}, QStringLiteral("cash"), 100000, {}, {}});
     s.transactions.reserve(size_t(size));
     for (int i = 0; i < size; ++i) {
         NativeMoneyTransaction t;
@@ -56,7 +58,10 @@ struct ReadyLink : LinkClient {
     QCoro::Task<NativeWalletMethodsPage> linkPaymentMethods(QString, CancellationToken) override { co_return {}; }
     QCoro::Task<NativeWalletPurchase> linkPurchase(QString, QString, CancellationToken) override { co_return {}; }
     QCoro::Task<NativeLinkBalance> linkBalance(QString, CancellationToken) override { co_return {}; }
-    QCoro::Task<NativeLinkBalanceSetupResult> setupLinkBalance(NativeLinkBalanceSetup, QString) override { co_return {}; }
+    QCoro::Task<NativeLinkBalanceSetupResult> setupLinkBalance(NativeLinkBalanceSetup, QString) override
+    {
+        co_return {};
+    }
 };
 
 struct LoadedMonth {

@@ -21,11 +21,15 @@ using tessary::bench::heapInUse;
 
 NativeNaturalTransaction activityEntry(int i)
 {
-    return NativeNaturalTransaction{QStringLiteral("txn_%1").arg(100000 + i), 150 + (i * 7919) % 48000, QStringLiteral("USD"),
+    return NativeNaturalTransaction{QStringLiteral("txn_%1").arg(100000 + i),
+                                    150 + (i * 7919) % 48000,
+                                    QStringLiteral("USD"),
                                     i % 5 == 3 ? QStringLiteral("PENDING_CLAIM") : QStringLiteral("COMPLETED"),
-                                    QStringLiteral("2026-03-01T12:00:00Z"), QStringLiteral("CARD_PAYMENT"),
+                                    QStringLiteral("2026-03-01T12:00:00Z"),
+                                    QStringLiteral("CARD_PAYMENT"),
                                     i % 3 == 1 ? QStringLiteral("INBOUND") : QStringLiteral("OUTBOUND"),
-                                    i % 4 == 3 ? std::nullopt : std::optional(QStringLiteral("Lunch at the Ferry Building"))};
+                                    i % 4 == 3 ? std::nullopt
+                                               : std::optional(QStringLiteral("Lunch at the Ferry Building"))};
 }
 
 // Answers at once with the pages it holds.
@@ -88,7 +92,8 @@ void BM_NaturalMergeNextPage(benchmark::State& state)
 {
     bench::ratioOf(
         state, 100, 10000, [](int size) { return std::make_unique<LoadedActivity>(size); },
-        [](auto& loaded) { naturalSettle(loaded->store->loadMore(QStringLiteral("t"))); }, [](auto& loaded) { loaded->reload(); });
+        [](auto& loaded) { naturalSettle(loaded->store->loadMore(QStringLiteral("t"))); },
+        [](auto& loaded) { loaded->reload(); });
 }
 BENCHMARK(BM_NaturalMergeNextPage)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
@@ -128,7 +133,8 @@ void BM_NaturalActivityHeap(benchmark::State& state)
     QJsonArray rows;
     for (int i = 0; i < 10000; ++i)
         rows.append(QJsonDocument::fromJson(json::encodeBytes(activityEntry(i))).object());
-    const QByteArray bytes = QJsonDocument(QJsonObject{{"transactions", rows}, {"hasMore", false}}).toJson(QJsonDocument::Compact);
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject{{"transactions", rows}, {"hasMore", false}}).toJson(QJsonDocument::Compact);
     double heap = 0;
     for (auto _ : state) {
         const std::size_t before = heapInUse();

@@ -75,7 +75,10 @@ struct ReadyNotes : ConnectionsClient, GranolaClient, TodoistClient, NotionClien
         co_return next;
     }
     QCoro::Task<NativeTodoistCatalog> todoistCatalog(QString) override { co_return {}; }
-    QCoro::Task<NativeTodoistPage> todoistTasks(QString, QString, std::optional<QString>, QString) override { co_return tasks; }
+    QCoro::Task<NativeTodoistPage> todoistTasks(QString, QString, std::optional<QString>, QString) override
+    {
+        co_return tasks;
+    }
     QCoro::Task<NativeTodoistDetail> todoistTask(QString, QString) override { co_return {}; }
     QCoro::Task<NativeTodoistDetail> updateTodoistTask(QString, NativeTodoistEdit, QString) override { co_return {}; }
     QCoro::Task<NativeTodoistDetail> completeTodoistTask(QString, QString) override { co_return {}; }
@@ -117,8 +120,8 @@ struct LoadedNotes {
 
     explicit LoadedNotes(int size) : size(size)
     {
-        tasks = std::make_unique<NativeTodoistTasksModel>(*clients, *clients, [] { return std::optional(notesToken); },
-                                                          Clock::system());
+        tasks = std::make_unique<NativeTodoistTasksModel>(
+            *clients, *clients, [] { return std::optional(notesToken); }, Clock::system());
         reload();
     }
 
@@ -137,8 +140,10 @@ void BM_NotesMergeNextPage(benchmark::State& state)
         state, 100, 10000, [](int size) { return std::make_unique<LoadedNotes>(size); },
         [](auto& loaded) {
             settle(loaded->tasks->loadTasks(true));
-            settle(loaded->pages->load({}, NativeNotionSection::recent, notesToken, true, std::nullopt, *loaded->clients));
-            if (loaded->tasks->tasks().size() != size_t(loaded->size + 50) || loaded->pages->collection()->pages.size() != size_t(loaded->size + 50))
+            settle(
+                loaded->pages->load({}, NativeNotionSection::recent, notesToken, true, std::nullopt, *loaded->clients));
+            if (loaded->tasks->tasks().size() != size_t(loaded->size + 50)
+                || loaded->pages->collection()->pages.size() != size_t(loaded->size + 50))
                 std::abort();
         },
         [](auto& loaded) { loaded->reload(); });
@@ -186,12 +191,14 @@ void BM_NotesGranolaSearchPerKeystroke(benchmark::State& state)
             static const char* const topics[] = {"Design review", "Weekly sync", "Customer call", "Roadmap planning"};
             for (int i = 0; i < size; ++i)
                 clients->list.meetings.push_back(NativeGranolaMeeting{
-                    QStringLiteral("m%1").arg(i), QStringLiteral("%1 %2").arg(QLatin1StringView(topics[i % 4])).arg(i),
-                    start.addSecs(-qint64(i) * 3600).toString(Qt::ISODate), std::nullopt,
+                    QStringLiteral("m%1").arg(i),
+                    QStringLiteral("%1 %2").arg(QLatin1StringView(topics[i % 4])).arg(i),
+                    start.addSecs(-qint64(i) * 3600).toString(Qt::ISODate),
+                    std::nullopt,
                     {QStringLiteral("Ada Lovelace <ada@example.com>"), QStringLiteral("Grace Hopper")}});
             Meetings m;
-            m.model = std::make_unique<NativeGranolaMeetingsModel>(*clients, *clients, [] { return std::optional(notesToken); },
-                                                                   Clock::system());
+            m.model = std::make_unique<NativeGranolaMeetingsModel>(
+                *clients, *clients, [] { return std::optional(notesToken); }, Clock::system());
             settle(m.model->load());
             m.model->setRecent(true);
             m.clients = std::move(clients);

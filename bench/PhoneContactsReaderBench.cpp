@@ -14,12 +14,13 @@ QByteArray addressBook(int count)
 {
     QByteArray out;
     for (int i = 0; i < count; ++i) {
-        out += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:c%1\r\nN:Family%1;Given%1;;;\r\nFN:Given%1 Family%1\r\n"
-                              "ORG:Company %1\r\nTEL;TYPE=CELL:+1555%2\r\nEMAIL;TYPE=WORK:p%1@example.org\r\n"
-                              "ADR;TYPE=HOME:;;%1 Main St;Springfield;IL;62701;USA\r\nBDAY:1980-01-02\r\nEND:VCARD\r\n")
-                   .arg(i)
-                   .arg(i, 7, 10, QLatin1Char('0'))
-                   .toUtf8();
+        out +=
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:c%1\r\nN:Family%1;Given%1;;;\r\nFN:Given%1 Family%1\r\n"
+                           "ORG:Company %1\r\nTEL;TYPE=CELL:+1555%2\r\nEMAIL;TYPE=WORK:p%1@example.org\r\n"
+                           "ADR;TYPE=HOME:;;%1 Main St;Springfield;IL;62701;USA\r\nBDAY:1980-01-02\r\nEND:VCARD\r\n")
+                .arg(i)
+                .arg(i, 7, 10, QLatin1Char('0'))
+                .toUtf8();
     }
     return out;
 }

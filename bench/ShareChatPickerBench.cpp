@@ -24,7 +24,8 @@ using namespace tessary;
 QByteArray chatList(int size)
 {
     QJsonArray items;
-    items.append(QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)}, {"title", "Main chat"}, {"is_main", true}});
+    items.append(QJsonObject{
+        {"id", QUuid::createUuid().toString(QUuid::WithoutBraces)}, {"title", "Main chat"}, {"is_main", true}});
     for (int i = 0; i < size; ++i)
         items.append(QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
                                  {"title", QStringLiteral("Side chat %1").arg(i)},
@@ -41,7 +42,8 @@ struct ShownPicker {
 ShownPicker shownPicker(int size)
 {
     bench::application();
-    const QuibbWidgetSession session{QStringLiteral("tok"), QUrl(QStringLiteral("https://api.example.test")), QUuid::createUuid()};
+    const QuibbWidgetSession session{QStringLiteral("tok"), QUrl(QStringLiteral("https://api.example.test")),
+                                     QUuid::createUuid()};
     const QByteArray body = chatList(size);
     ShownPicker s;
     s.model = std::make_unique<ShareModel>(ShareModel::Services{
@@ -49,7 +51,9 @@ ShownPicker shownPicker(int size)
             std::optional<QuibbWidgetSession> copy = session; // the promise moves from what it is given
             co_return copy;
         },
-        .transport = [body](HTTPRequest) -> QCoro::Task<ShareClient::Response> { co_return ShareClient::Response{200, body}; }});
+        .transport = [body](HTTPRequest) -> QCoro::Task<ShareClient::Response> {
+            co_return ShareClient::Response{200, body};
+        }});
     s.model->start({ShareAttachment::ofText(QStringLiteral("shared"))});
     s.picker = std::make_unique<ShareChatPicker>(s.model.get());
     s.picker->resize(520, 620);

@@ -27,10 +27,14 @@ std::optional<QString> session()
 
 AssistantSMSMessage made(qint64 n)
 {
-    return AssistantSMSMessage{QStringLiteral("msg-%1").arg(n, 8, 10, QChar(u'0')), QStringLiteral("+14155550101"),
+    return AssistantSMSMessage{QStringLiteral("msg-%1").arg(n, 8, 10, QChar(u'0')),
+                               QStringLiteral("+14155550101"),
                                n % 3 ? QStringLiteral("inbound") : QStringLiteral("outbound"),
                                QStringLiteral("See you at the harbour at six, I'll bring the tickets."),
-                               {}, QStringLiteral("delivered"), false, QStringLiteral("2026-03-04T15:07:00Z")};
+                               {},
+                               QStringLiteral("delivered"),
+                               false,
+                               QStringLiteral("2026-03-04T15:07:00Z")};
 }
 
 // Answers at once: the newest page holds `first` messages, each older page 50 not seen before.
@@ -74,7 +78,8 @@ Conversation conversation(int size, bool shown)
     c.model = std::make_unique<NativeSMSThreadModel>(*c.client, QStringLiteral("+14155550101"), &session);
     if (shown) {
         tessary::bench::application();
-        c.rows = std::make_unique<SmsMessageRows>(*c.model, [] { return QStringLiteral("Quibb"); }, DeviceCalendar{});
+        c.rows = std::make_unique<SmsMessageRows>(
+            *c.model, [] { return QStringLiteral("Quibb"); }, DeviceCalendar{});
         c.list = std::make_unique<PaintedListView>();
         c.list->setHeightsFollowWidth(true);
         c.list->setItemDelegate(new SmsMessageDelegate(c.list.get()));
@@ -89,16 +94,16 @@ Conversation conversation(int size, bool shown)
 void BM_SmsOlderPagePrepend(benchmark::State& state)
 {
     tessary::bench::ratioOf(
-        state, 100, 10000, [](int size) { return conversation(size, false); }, [](Conversation& c) { c.model->loadOlder(); },
-        [](Conversation& c) { c.model->load(false); });
+        state, 100, 10000, [](int size) { return conversation(size, false); },
+        [](Conversation& c) { c.model->loadOlder(); }, [](Conversation& c) { c.model->load(false); });
 }
 BENCHMARK(BM_SmsOlderPagePrepend)->Unit(benchmark::kMicrosecond);
 
 void BM_SmsOlderPagePrependShown(benchmark::State& state)
 {
     tessary::bench::ratioOf(
-        state, 100, 10000, [](int size) { return conversation(size, true); }, [](Conversation& c) { c.model->loadOlder(); },
-        [](Conversation& c) { c.model->load(false); });
+        state, 100, 10000, [](int size) { return conversation(size, true); },
+        [](Conversation& c) { c.model->loadOlder(); }, [](Conversation& c) { c.model->load(false); });
 }
 BENCHMARK(BM_SmsOlderPagePrependShown)->Iterations(20)->Unit(benchmark::kMicrosecond);
 

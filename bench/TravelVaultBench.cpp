@@ -57,8 +57,9 @@ ListedTrips listedTrips(int size)
 void BM_TripsPageMerge(benchmark::State& state)
 {
     bench::application();
-    bench::ratioOf(state, 100, 10000, listedTrips,
-                   [](ListedTrips& listed) { tripsSettle(listed.store->load(QStringLiteral("tok"), true, *listed.client)); });
+    bench::ratioOf(state, 100, 10000, listedTrips, [](ListedTrips& listed) {
+        tripsSettle(listed.store->load(QStringLiteral("tok"), true, *listed.client));
+    });
 }
 BENCHMARK(BM_TripsPageMerge)->Unit(benchmark::kMicrosecond);
 
@@ -71,7 +72,8 @@ std::vector<NativeVaultItem> vaultItems(int size)
         item.title = QStringLiteral("Account %1 %2").arg((i * 7919) % size).arg(i % 3 ? u"mail" : u"Bank");
         item.kind = QStringLiteral("login");
         item.person_name = QStringLiteral("Ada Lovelace");
-        item.fields = {NativeVaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false, QStringLiteral("ada%1").arg(i)),
+        item.fields = {NativeVaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false,
+                                              QStringLiteral("ada%1").arg(i)),
                        NativeVaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, std::nullopt)};
         items.push_back(std::move(item));
     }
@@ -96,7 +98,8 @@ void BM_VaultKeystroke(benchmark::State& state)
             return listed;
         },
         [](VaultListed& listed) {
-            benchmark::DoNotOptimize(listed.rules.visible(listed.items, listed.keys, QStringLiteral("mail"), u"all", true));
+            benchmark::DoNotOptimize(
+                listed.rules.visible(listed.items, listed.keys, QStringLiteral("mail"), u"all", true));
         });
 }
 BENCHMARK(BM_VaultKeystroke)->Unit(benchmark::kMicrosecond);
@@ -104,7 +107,9 @@ BENCHMARK(BM_VaultKeystroke)->Unit(benchmark::kMicrosecond);
 NativeTripDetail itineraryOf(int legs)
 {
     NativeTripDetail d{QStringLiteral("t"), QStringLiteral("REF"), QStringLiteral("completed"), {}};
-    NativeTripItem flight{QStringLiteral("f"), QStringLiteral("flight"), QStringLiteral("Out"), QStringLiteral("completed"), std::nullopt, {}};
+    NativeTripItem flight{QStringLiteral("f"),   QStringLiteral("flight"),
+                          QStringLiteral("Out"), QStringLiteral("completed"),
+                          std::nullopt,          {}};
     for (int i = 0; i < legs; ++i)
         flight.sections.push_back({QStringLiteral("Flight"),
                                    {{QStringLiteral("Airline name"), QStringLiteral("Northwind Air")},
@@ -128,7 +133,8 @@ void BM_ItineraryPDF(benchmark::State& state)
     bench::ratioOf(
         state, 10, 50, [](int pages) { return NativeTripShareContent(itineraryOf(legsFor(pages))); },
         [](NativeTripShareContent& content) { benchmark::DoNotOptimize(NativeTripShareRenderer::pdfData(content)); });
-    state.counters["pages_at_50"] = double(NativeTripShareRenderer::pages(NativeTripShareContent(itineraryOf(legsFor(50)))).size());
+    state.counters["pages_at_50"] =
+        double(NativeTripShareRenderer::pages(NativeTripShareContent(itineraryOf(legsFor(50)))).size());
 }
 BENCHMARK(BM_ItineraryPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 using tessary::bench::heapInUse;
@@ -61,7 +60,8 @@ QByteArray todoistPage(int count)
             {"labels", QJsonArray{"errand"}},
         });
     }
-    return QJsonDocument(QJsonObject{{"tasks", tasks}, {"nextCursor", "n"}, {"hasMore", true}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{"tasks", tasks}, {"nextCursor", "n"}, {"hasMore", true}})
+        .toJson(QJsonDocument::Compact);
 }
 
 template <typename Record>
@@ -82,7 +82,8 @@ void decodeBench(benchmark::State& state, QByteArray (*make)(int))
         benchmark::DoNotOptimize(decoded);
     }
     state.counters["heap_per_item"] = heap;
-    state.counters["items_per_second"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["items_per_second"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_DecodeLinearCollection(benchmark::State& state)

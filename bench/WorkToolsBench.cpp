@@ -13,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 using tessary::bench::heapInUse;
@@ -32,7 +31,8 @@ NativeLinearIssue issue(int i)
     static const char* const types[] = {"backlog", "unstarted", "started", "completed", "canceled", "triage"};
     issue.state = {QStringLiteral("s%1").arg(i % 6), QStringLiteral("State"), QString::fromLatin1(types[i % 6])};
     issue.assignee = NativeLinearIssue::Person{QStringLiteral("Grace Hopper")};
-    issue.project = NativeLinearIssue::Project{QStringLiteral("p%1").arg(i % 50), QStringLiteral("Project %1").arg(i % 50)};
+    issue.project =
+        NativeLinearIssue::Project{QStringLiteral("p%1").arg(i % 50), QStringLiteral("Project %1").arg(i % 50)};
     issue.team = {QStringLiteral("team"), QStringLiteral("Engineering"), QStringLiteral("ENG"), std::nullopt};
     return issue;
 }

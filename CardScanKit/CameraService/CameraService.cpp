@@ -58,12 +58,8 @@ void stretchContrast(QImage& grey)
 
 CameraService::CameraService(CardScannerConfiguration configuration, Callbacks callbacks, SourceMaker makeSource,
                              std::unique_ptr<TextRecognizer> recognizer, QObject* parent)
-    : QObject(parent)
-    , m_configuration(std::move(configuration))
-    , m_callbacks(std::move(callbacks))
-    , m_makeSource(std::move(makeSource))
-    , m_recognizer(std::move(recognizer))
-    , m_now(&steadySeconds)
+    : QObject(parent), m_configuration(std::move(configuration)), m_callbacks(std::move(callbacks)),
+      m_makeSource(std::move(makeSource)), m_recognizer(std::move(recognizer)), m_now(&steadySeconds)
 {
 }
 
@@ -128,17 +124,21 @@ bool CameraService::startSession(quint64 generation)
             return false;
         m_source->setEvents({
             .frame = [this](const QImage& frame, qint64) { acceptFrame(frame); },
-            .failed = [this] {
-                quint64 current = 0;
-                {
-                    QMutexLocker lock(&m_stateLock);
-                    current = m_generation;
-                }
-                QMetaObject::invokeMethod(this, [this, current] {
-                    if (accepting() && current == m_generation && m_callbacks.status)
-                        m_callbacks.status(ScannerMessage::cameraUnavailable, true);
-                }, Qt::QueuedConnection);
-            },
+            .failed =
+                [this] {
+                    quint64 current = 0;
+                    {
+                        QMutexLocker lock(&m_stateLock);
+                        current = m_generation;
+                    }
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, current] {
+                            if (accepting() && current == m_generation && m_callbacks.status)
+                                m_callbacks.status(ScannerMessage::cameraUnavailable, true);
+                        },
+                        Qt::QueuedConnection);
+                },
         });
         if (!m_source->configure(preferredSize())) {
             m_source.reset();
@@ -199,7 +199,8 @@ QPointF CameraService::pictureFraction(QPointF point, QSizeF previewSize, QSize 
 {
     if (previewSize.isEmpty() || pictureSize.isEmpty())
         return {0.5, 0.5};
-    const double scale = std::max(previewSize.width() / pictureSize.width(), previewSize.height() / pictureSize.height());
+    const double scale =
+        std::max(previewSize.width() / pictureSize.width(), previewSize.height() / pictureSize.height());
     const double ox = (previewSize.width() - pictureSize.width() * scale) * 0.5;
     const double oy = (previewSize.height() - pictureSize.height() * scale) * 0.5;
     const double x = (point.x() - ox) / (pictureSize.width() * scale);
@@ -243,9 +244,10 @@ QRect CameraService::pictureRegion(QRectF area, QSizeF previewSize, QSize pictur
         return whole;
     const QPointF topLeft = pictureFraction(area.topLeft(), previewSize, pictureSize);
     const QPointF bottomRight = pictureFraction(area.bottomRight(), previewSize, pictureSize);
-    const QRect region(QPoint(int(std::floor(topLeft.x() * pictureSize.width())), int(std::floor(topLeft.y() * pictureSize.height()))),
-                       QPoint(int(std::ceil(bottomRight.x() * pictureSize.width())) - 1,
-                              int(std::ceil(bottomRight.y() * pictureSize.height())) - 1));
+    const QRect region(
+        QPoint(int(std::floor(topLeft.x() * pictureSize.width())), int(std::floor(topLeft.y() * pictureSize.height()))),
+        QPoint(int(std::ceil(bottomRight.x() * pictureSize.width())) - 1,
+               int(std::ceil(bottomRight.y() * pictureSize.height())) - 1));
     const QRect clipped = region.intersected(whole);
     return clipped.width() >= 16 && clipped.height() >= 16 ? clipped : whole;
 }
@@ -309,21 +311,27 @@ void CameraService::acceptFrame(const QImage& frame)
         }
     }
     if (queue) {
-        QMetaObject::invokeMethod(this, [this] {
-            {
-                QMutexLocker lock(&m_stateLock);
-                m_pictureQueued = false;
-            }
-            emit pictureChanged();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                {
+                    QMutexLocker lock(&m_stateLock);
+                    m_pictureQueued = false;
+                }
+                emit pictureChanged();
+            },
+            Qt::QueuedConnection);
     }
     if (!analyse)
         return;
     QImage grey = prepared(region == frame.rect() ? frame : frame.copy(region), m_configuration.recognition.level);
     const QSize size = frame.size();
-    QMetaObject::invokeMethod(this, [this, grey = std::move(grey), generation, size, region]() mutable {
-        recognise(std::move(grey), generation, size, region);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, grey = std::move(grey), generation, size, region]() mutable {
+            recognise(std::move(grey), generation, size, region);
+        },
+        Qt::QueuedConnection);
 }
 
 void CameraService::recognise(QImage grey, quint64 generation, QSize size, QRect region)
@@ -348,21 +356,22 @@ void CameraService::recognise(QImage grey, quint64 generation, QSize size, QRect
         return;
     }
     QPointer<CameraService> self(this);
-    m_recognizer->recognise(std::move(request), [self, release, size, region](std::optional<std::vector<OCRLine>> lines) {
-        if (!self)
-            return;
-        if (!release())
-            return;
-        if (!lines) {
-            if (self->m_callbacks.status)
-                self->m_callbacks.status(ScannerMessage::analysisFailed, false);
-            return;
-        }
-        for (OCRLine& line : *lines)
-            line = inPicture(line, region, size);
-        if (self->m_callbacks.frame)
-            self->m_callbacks.frame(*lines, size.width(), size.height());
-    });
+    m_recognizer->recognise(std::move(request),
+                            [self, release, size, region](std::optional<std::vector<OCRLine>> lines) {
+                                if (!self)
+                                    return;
+                                if (!release())
+                                    return;
+                                if (!lines) {
+                                    if (self->m_callbacks.status)
+                                        self->m_callbacks.status(ScannerMessage::analysisFailed, false);
+                                    return;
+                                }
+                                for (OCRLine& line : *lines)
+                                    line = inPicture(line, region, size);
+                                if (self->m_callbacks.frame)
+                                    self->m_callbacks.frame(*lines, size.width(), size.height());
+                            });
 }
 
 } // namespace tessary

@@ -28,7 +28,7 @@ class CameraService : public QObject {
 public:
     struct Callbacks {
         std::function<void(bool)> availability; // the camera has a torch; once, after configuration
-        std::function<void(bool)> torch;        // the torch is now on or off
+        std::function<void(bool)> torch; // the torch is now on or off
         std::function<void(const std::vector<OCRLine>& lines, int width, int height)> frame;
         std::function<void(ScannerMessage message, bool warning)> status;
     };

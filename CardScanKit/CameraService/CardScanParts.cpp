@@ -45,7 +45,7 @@ QString recognizerProgram()
 CameraSourceFactory* cameraFactory()
 {
     // Main thread only, like the scanner.
-    static CameraSourceFactory* factory = [] () -> CameraSourceFactory* {
+    static CameraSourceFactory* factory = []() -> CameraSourceFactory* {
         QString library = installedPlugin(QStringLiteral("CardScanCamera.bundle/libCardScanCamera.so"));
 #ifdef CARDSCAN_BUILT_CAMERA
         if (library.isEmpty() && QFileInfo(QStringLiteral(CARDSCAN_BUILT_CAMERA)).isFile())
@@ -59,7 +59,8 @@ CameraSourceFactory* cameraFactory()
         static QPluginLoader* loader = new QPluginLoader(library);
         auto* made = qobject_cast<CameraSourceFactory*>(loader->instance());
         if (!made)
-            qWarning().noquote() << QStringLiteral("[CardScan] The camera part could not be loaded: %1").arg(loader->errorString());
+            qWarning().noquote()
+                << QStringLiteral("[CardScan] The camera part could not be loaded: %1").arg(loader->errorString());
         return made;
     }();
     return factory;

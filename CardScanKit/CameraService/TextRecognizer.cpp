@@ -25,10 +25,7 @@ QString tesseractLanguages(const QStringList& tags)
 }
 
 TesseractHelper::TesseractHelper(QString program, QStringList arguments, int budgetMs, QObject* parent)
-    : QObject(parent)
-    , m_program(std::move(program))
-    , m_arguments(std::move(arguments))
-    , m_budgetMs(budgetMs)
+    : QObject(parent), m_program(std::move(program)), m_arguments(std::move(arguments)), m_budgetMs(budgetMs)
 {
     m_budget.setSingleShot(true);
     connect(&m_budget, &QTimer::timeout, this, [this] {

@@ -21,7 +21,8 @@ constexpr MessageRow messageRows[] = {
     {ScannerMessage::partialNumber, "partialNumber", "Part of the number captured. Tilt the card to reveal the rest."},
     {ScannerMessage::noNumber, "noNumber", "No valid card number yet. Hold steady and avoid reflections."},
     {ScannerMessage::noText, "noText", "No readable text yet. Move closer or improve lighting."},
-    {ScannerMessage::invalidNumber, "invalidNumber", "Card number failed validation. Check the card or enter manually."},
+    {ScannerMessage::invalidNumber, "invalidNumber",
+     "Card number failed validation. Check the card or enter manually."},
     {ScannerMessage::unsupportedBrand, "unsupportedBrand", "This card type is not supported."},
     {ScannerMessage::invalidExpiry, "invalidExpiry", "Expiry date is invalid. Check the card or enter manually."},
     {ScannerMessage::expired, "expired", "This card has expired. Enter expiry manually."},
@@ -115,8 +116,7 @@ QString ScannerMessages::defaultText(ScannerMessage message)
 }
 
 ScannerConfigurationError::ScannerConfigurationError(QString message)
-    : std::runtime_error(message.toStdString())
-    , m_message(std::move(message))
+    : std::runtime_error(message.toStdString()), m_message(std::move(message))
 {
 }
 
@@ -151,7 +151,8 @@ void CardScannerConfiguration::validate() const
     const PartialNumberOptions& p = partial;
     const ScannerAppearance& a = appearance;
 
-    check(within<std::int64_t>(r.numberConfirmationReads, 2, 20) && within<std::int64_t>(r.expiryConfirmationReads, 2, 20),
+    check(within<std::int64_t>(r.numberConfirmationReads, 2, 20)
+              && within<std::int64_t>(r.expiryConfirmationReads, 2, 20),
           "Confirmation reads must be 2...20");
     check(within(r.minimumConfidence, 0.0f, 1.0f) && within(r.minimumTextHeight, 0.0f, 0.2f),
           "Invalid recognition threshold");
@@ -164,7 +165,8 @@ void CardScannerConfiguration::validate() const
     for (const QString& label : v.expiryLabels)
         labels = labels && !label.isEmpty();
     check(!v.expiryFormats.empty() && labels, "Invalid expiry parsing options");
-    check(within(t.analysisInterval, 0.0, 5.0) && within(t.minimumStableDuration, 0.0, 10.0), "Invalid analysis timing");
+    check(within(t.analysisInterval, 0.0, 5.0) && within(t.minimumStableDuration, 0.0, 10.0),
+          "Invalid analysis timing");
     check(within(t.confirmationWindow, 0.1, 30.0) && within(t.candidateResetDelay, 0.1, 30.0),
           "Invalid confirmation timing");
     check(within(t.expiryWaitTimeout, 0.0, 120.0) && (!t.sessionTimeout || within(*t.sessionTimeout, 1.0, 600.0)),

@@ -115,7 +115,8 @@ struct ValidationOptions {
     ExpiredCardPolicy expiredCardPolicy = ExpiredCardPolicy::reject;
     std::int64_t maximumFutureYears = 20;
     std::set<ExpiryFormat> expiryFormats{ExpiryFormat::separated, ExpiryFormat::spaced, ExpiryFormat::labelledCompact};
-    QStringList expiryLabels{QStringLiteral("EXP"), QStringLiteral("VALID"), QStringLiteral("THRU"), QStringLiteral("GOOD")};
+    QStringList expiryLabels{QStringLiteral("EXP"), QStringLiteral("VALID"), QStringLiteral("THRU"),
+                             QStringLiteral("GOOD")};
 };
 
 // Seconds throughout.

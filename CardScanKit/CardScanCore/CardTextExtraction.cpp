@@ -201,7 +201,8 @@ QString CardTextExtractor::digitsOf(QStringView group)
 
 std::vector<OCRLine> CardTextExtractor::mergedRows(const std::vector<OCRLine>& input)
 {
-    std::vector<OCRLine> lines(input.begin(), input.begin() + std::min<qsizetype>(qsizetype(input.size()), maximumLines));
+    std::vector<OCRLine> lines(input.begin(),
+                               input.begin() + std::min<qsizetype>(qsizetype(input.size()), maximumLines));
     for (OCRLine& line : lines)
         if (line.text.size() > maximumLineLength)
             line.text.truncate(maximumLineLength);

@@ -31,7 +31,7 @@ struct OCRBox {
 // One recognised line of text of a frame.
 struct OCRLine {
     QString text;
-    double top = 0;  // of the box's top edge from the top of the image, as a fraction of its height
+    double top = 0; // of the box's top edge from the top of the image, as a fraction of its height
     double left = 0; // the box's least x
     OCRBox boundingBox;
 
@@ -45,9 +45,9 @@ enum class ExpiryIssue { none, invalid, expired, ambiguous };
 
 // What one frame says about the card.
 struct CardTextExtraction {
-    std::optional<QString> number;        // the frame's one valid card number, digits only
-    std::optional<QString> digits;        // the first run of 13 to 19 digits, or the valid number
-    std::optional<QString> expiry;        // "MM/YY"
+    std::optional<QString> number; // the frame's one valid card number, digits only
+    std::optional<QString> digits; // the first run of 13 to 19 digits, or the valid number
+    std::optional<QString> expiry; // "MM/YY"
     std::optional<QString> expiryPreview; // what the first expiry-looking text said, even when invalid
     bool hasText = false;
     bool unsupportedBrand = false;

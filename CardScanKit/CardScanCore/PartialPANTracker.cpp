@@ -7,8 +7,7 @@
 namespace tessary {
 
 PartialPANTracker::PartialPANTracker(PartialNumberOptions options, ValidationOptions validation)
-    : m_options(options)
-    , m_validation(std::move(validation))
+    : m_options(options), m_validation(std::move(validation))
 {
 }
 
@@ -85,7 +84,8 @@ std::optional<QString> PartialPANTracker::observe(const std::vector<OCRLine>& li
                 if (QStringView(a).right(k) != QStringView(b).left(k))
                     continue;
                 const QString stitched = a + b.mid(k);
-                if (stitched.size() < 13 || stitched.size() > 19 || !luhnValid(stitched) || !hasPlausibleLength(stitched))
+                if (stitched.size() < 13 || stitched.size() > 19 || !luhnValid(stitched)
+                    || !hasPlausibleLength(stitched))
                     continue;
                 const auto brand = CardBrands::detect(stitched);
                 if (brand && m_validation.supportedBrands.count(*brand))

@@ -13,9 +13,8 @@ const CardScannerConfiguration& validated(const CardScannerConfiguration& config
 } // namespace
 
 ScanEngine::ScanEngine(CardScannerConfiguration configuration, Validator validator)
-    : m_config(validated(configuration))
-    , m_validator(std::move(validator))
-    , m_tracker(m_config.partial, m_config.validation)
+    : m_config(validated(configuration)), m_validator(std::move(validator)),
+      m_tracker(m_config.partial, m_config.validation)
 {
 }
 
@@ -33,12 +32,9 @@ std::optional<QString> ScanEngine::formatNumber(const QString& digits) const
         }
         return out;
     }
-    case NumberDisplay::masked:
-        return QString(std::max<qsizetype>(n - 4, 0), QChar(0x2022)) + digits.right(4);
-    case NumberDisplay::lastFour:
-        return digits.right(4);
-    case NumberDisplay::hidden:
-        break;
+    case NumberDisplay::masked: return QString(std::max<qsizetype>(n - 4, 0), QChar(0x2022)) + digits.right(4);
+    case NumberDisplay::lastFour: return digits.right(4);
+    case NumberDisplay::hidden: break;
     }
     return std::nullopt;
 }
@@ -92,7 +88,8 @@ void ScanEngine::process(const std::vector<OCRLine>& lines, YearMonth today, dou
     }
 
     if (n) {
-        if (!m_number || *m_number != *n || (!m_confirmedAt && now - m_lastNumber > m_config.timing.confirmationWindow)) {
+        if (!m_number || *m_number != *n
+            || (!m_confirmedAt && now - m_lastNumber > m_config.timing.confirmationWindow)) {
             m_number = n;
             m_numberReads = 0;
             m_firstNumber = now;
@@ -110,7 +107,8 @@ void ScanEngine::process(const std::vector<OCRLine>& lines, YearMonth today, dou
     if (expiryWanted && m_number) {
         if (x.expiry) {
             const QString& e = *x.expiry;
-            m_expiryReads = (m_expiry == e && now - m_lastExpiry <= m_config.timing.confirmationWindow) ? m_expiryReads + 1 : 1;
+            m_expiryReads =
+                (m_expiry == e && now - m_lastExpiry <= m_config.timing.confirmationWindow) ? m_expiryReads + 1 : 1;
             m_expiry = e;
             m_lastExpiry = now;
             // The same century rule as the extraction, so an expiry it accepted is not read as past.
@@ -237,11 +235,8 @@ void ScanEngine::tick(double now)
                 if (m_config.validation.expiryRequirement == ExpiryRequirement::optional)
                     finish(std::nullopt, now);
                 break;
-            case MissingExpiryAction::keepScanning:
-                break;
-            case MissingExpiryAction::timeout:
-                complete(ScanOutcome::timedOut());
-                return;
+            case MissingExpiryAction::keepScanning: break;
+            case MissingExpiryAction::timeout: complete(ScanOutcome::timedOut()); return;
             }
         }
     }

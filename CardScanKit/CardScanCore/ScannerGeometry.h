@@ -15,7 +15,8 @@ namespace tessary {
 // view and the model read it from here alone.
 inline QRectF scannerGuideRect(QSizeF view, const ScannerAppearance& a)
 {
-    const double w = std::max(0.0, std::min(view.height() * 0.4 * a.guideAspectRatio, view.width() * a.guideWidthFraction));
+    const double w =
+        std::max(0.0, std::min(view.height() * 0.4 * a.guideAspectRatio, view.width() * a.guideWidthFraction));
     const double h = w / a.guideAspectRatio;
     const double x = (view.width() - w) * 0.5;
     const double y = std::min(std::max(view.height() - h, 0.0), view.height() * a.guideVerticalPosition);

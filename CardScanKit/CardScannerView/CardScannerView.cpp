@@ -20,9 +20,7 @@ namespace {
 class PanelLabel : public QLabel {
 public:
     PanelLabel(QColor fill, double radius, int padding, QWidget* parent = nullptr)
-        : QLabel(parent)
-        , m_fill(fill)
-        , m_radius(radius)
+        : QLabel(parent), m_fill(fill), m_radius(radius)
     {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
@@ -61,13 +59,13 @@ QWidget* transparentBox(QWidget* parent)
 } // namespace
 
 CardScannerView::CardScannerView(const CardScannerConfiguration& configuration, ScannerSlots sections,
-                                 ScanEngine::Validator validator, std::function<void(const ScannerProgress&)> onProgress,
+                                 ScanEngine::Validator validator,
+                                 std::function<void(const ScannerProgress&)> onProgress,
                                  std::function<void(const ScanOutcome&)> onOutcome, ScannerModel::Services services,
                                  QWidget* parent)
-    : QWidget(parent)
-    , m_model(new ScannerModel(configuration, std::move(validator), std::move(onProgress), std::move(onOutcome),
-                               std::move(services), this))
-    , m_slots(std::move(sections))
+    : QWidget(parent), m_model(new ScannerModel(configuration, std::move(validator), std::move(onProgress),
+                                                std::move(onOutcome), std::move(services), this)),
+      m_slots(std::move(sections))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(320, 420);
@@ -90,16 +88,16 @@ CardScannerView::CardScannerView(const CardScannerConfiguration& configuration,
                                  std::function<void(const ScanOutcome&)> onOutcome, ScannerModel::Services services,
                                  QWidget* parent)
     : CardScannerView(
-          configuration, ScannerSlots{}, {}, [](const ScannerProgress&) {},
-          [onCompleted = std::move(onCompleted), onOutcome = std::move(onOutcome)](const ScanOutcome& outcome) {
-              if (const CardScanResult* result = outcome.result()) {
-                  if (onCompleted)
-                      onCompleted(*result);
-              } else if (onOutcome) {
-                  onOutcome(outcome);
-              }
-          },
-          std::move(services), parent)
+        configuration, ScannerSlots{}, {}, [](const ScannerProgress&) {},
+        [onCompleted = std::move(onCompleted), onOutcome = std::move(onOutcome)](const ScanOutcome& outcome) {
+            if (const CardScanResult* result = outcome.result()) {
+                if (onCompleted)
+                    onCompleted(*result);
+            } else if (onOutcome) {
+                onOutcome(outcome);
+            }
+        },
+        std::move(services), parent)
 {
 }
 
@@ -143,8 +141,8 @@ ScannerButton* CardScannerView::button(const QString& icon, const QString& text,
                                        ScannerAction action, QSize minimum)
 {
     const ScannerAppearance& a = m_model->configuration().appearance;
-    ScannerButton::Look look{colour(a.buttonColor), colour(a.textColor), a.cornerRadius, a.iconSize, a.buttonTextSize,
-                             minimum};
+    ScannerButton::Look look{
+        colour(a.buttonColor), colour(a.textColor), a.cornerRadius, a.iconSize, a.buttonTextSize, minimum};
     auto* b = new ScannerButton(icon, text, name, look);
     connect(b, &QAbstractButton::clicked, this, [this, action] { send(action); });
     return b;
@@ -166,7 +164,8 @@ QWidget* CardScannerView::builtInControls()
                                  ScannerAction::toggleTorch, side));
     }
     if (c.controls.retryVisible)
-        layout->addWidget(button({}, c.text(ScannerMessage::retry), c.text(ScannerMessage::retry), ScannerAction::retry));
+        layout->addWidget(
+            button({}, c.text(ScannerMessage::retry), c.text(ScannerMessage::retry), ScannerAction::retry));
     if (c.controls.zoomVisible) {
         layout->addWidget(button(QStringLiteral("minus"), {}, c.text(ScannerMessage::zoomOut), ScannerAction::zoomOut));
         layout->addWidget(button(QStringLiteral("plus"), {}, c.text(ScannerMessage::zoomIn), ScannerAction::zoomIn));
@@ -239,7 +238,8 @@ void CardScannerView::rebuild()
         detected->addWidget(m_slots.detectedValues(s));
     } else {
         const auto chip = [&](const QString& shown, bool invalid, const QString& name) {
-            auto* label = new PanelLabel(colour(invalid ? a.warningColor : a.previewColor), a.cornerRadius, 6, m_detected);
+            auto* label =
+                new PanelLabel(colour(invalid ? a.warningColor : a.previewColor), a.cornerRadius, 6, m_detected);
             label->setText(shown);
             label->setWordWrap(false);
             label->setAccessibleName(name);
@@ -292,8 +292,9 @@ void CardScannerView::rebuild()
     if (c.controls.placement == ControlPlacement::bottom)
         bottom->addWidget(m_slots.controls ? m_slots.controls(s, sendAction) : builtInControls());
     if (s.readyToConfirm)
-        bottom->addWidget(button({}, c.text(ScannerMessage::confirm), c.text(ScannerMessage::confirm), ScannerAction::confirm),
-                          0, Qt::AlignHCenter);
+        bottom->addWidget(
+            button({}, c.text(ScannerMessage::confirm), c.text(ScannerMessage::confirm), ScannerAction::confirm), 0,
+            Qt::AlignHCenter);
     if (c.controls.manualEntryVisible)
         bottom->addWidget(button(a.manualIcon, c.text(ScannerMessage::manual), c.text(ScannerMessage::manual),
                                  ScannerAction::manualEntry),
@@ -338,8 +339,9 @@ void CardScannerView::relayout()
     const int detectedTop = int(std::max(guide.top(), guide.bottom() - 104));
     m_detected->setGeometry(0, detectedTop, width(), std::max(0, int(guide.bottom()) - detectedTop));
     const int statusTop = int(guide.bottom() + 8);
-    m_status->setGeometry(0, statusTop, width(), m_status->heightForWidth(width()) > 0 ? m_status->heightForWidth(width())
-                                                                                      : m_status->sizeHint().height());
+    m_status->setGeometry(0, statusTop, width(),
+                          m_status->heightForWidth(width()) > 0 ? m_status->heightForWidth(width())
+                                                                : m_status->sizeHint().height());
     const int bottomHeight = m_bottom->sizeHint().height();
     m_bottom->setGeometry(0, height() - bottomHeight, width(), bottomHeight);
     for (QWidget* section : {m_top, m_detected, m_status, m_bottom})
@@ -364,8 +366,9 @@ void CardScannerView::paintEvent(QPaintEvent*)
         if (!picture.isNull()) {
             const double s = std::max(all.width() / picture.width(), all.height() / picture.height());
             const QSizeF shown(picture.width() * s, picture.height() * s);
-            painter.drawImage(QRectF(QPointF((all.width() - shown.width()) / 2, (all.height() - shown.height()) / 2), shown),
-                              picture);
+            painter.drawImage(
+                QRectF(QPointF((all.width() - shown.width()) / 2, (all.height() - shown.height()) / 2), shown),
+                picture);
         }
     }
     const QRectF guide = guideRect();
@@ -425,7 +428,8 @@ void CardScannerView::showEvent(QShowEvent* event)
     m_appeared = true;
     m_phase = currentPhase();
     if (m_model->hasEngine())
-        connect(m_model->camera(), &CameraService::pictureChanged, this, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+        connect(m_model->camera(), &CameraService::pictureChanged, this, qOverload<>(&QWidget::update),
+                Qt::UniqueConnection);
     m_model->start();
 }
 

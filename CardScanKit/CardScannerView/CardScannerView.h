@@ -18,10 +18,10 @@ class ScannerButton;
 // section. A builder gets a copy of the state and is built again whenever the state changes.
 struct ScannerSlots {
     using SendAction = std::function<void(ScannerAction)>;
-    std::function<QWidget*(const ScannerState&, SendAction)> header;   // title, close and instructions
+    std::function<QWidget*(const ScannerState&, SendAction)> header; // title, close and instructions
     std::function<QWidget*(const ScannerState&, SendAction)> controls; // torch, retry and zoom row
-    std::function<QWidget*(const ScannerState&)> status;               // the status line
-    std::function<QWidget*(const ScannerState&)> detectedValues;       // number and expiry chips
+    std::function<QWidget*(const ScannerState&)> status; // the status line
+    std::function<QWidget*(const ScannerState&)> detectedValues; // number and expiry chips
 };
 
 // The card scanner's screen and the one entry point of a host: the live camera picture with a
@@ -30,13 +30,14 @@ struct ScannerSlots {
 class CardScannerView : public QWidget {
     Q_OBJECT
 public:
-    CardScannerView(const CardScannerConfiguration& configuration, ScannerSlots sections, ScanEngine::Validator validator,
-                    std::function<void(const ScannerProgress&)> onProgress,
+    CardScannerView(const CardScannerConfiguration& configuration, ScannerSlots sections,
+                    ScanEngine::Validator validator, std::function<void(const ScannerProgress&)> onProgress,
                     std::function<void(const ScanOutcome&)> onOutcome, ScannerModel::Services services = {},
                     QWidget* parent = nullptr);
     // No slots, no acceptance check, no progress: a completed scan goes to `onCompleted`, every other
     // outcome to `onOutcome`.
-    CardScannerView(const CardScannerConfiguration& configuration, std::function<void(const CardScanResult&)> onCompleted,
+    CardScannerView(const CardScannerConfiguration& configuration,
+                    std::function<void(const CardScanResult&)> onCompleted,
                     std::function<void(const ScanOutcome&)> onOutcome, ScannerModel::Services services = {},
                     QWidget* parent = nullptr);
     ~CardScannerView() override;

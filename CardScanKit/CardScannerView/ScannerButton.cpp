@@ -7,9 +7,7 @@
 namespace tessary {
 
 ScannerButton::ScannerButton(QString icon, QString text, QString accessibleName, Look look, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_icon(std::move(icon))
-    , m_look(std::move(look))
+    : QAbstractButton(parent), m_icon(std::move(icon)), m_look(std::move(look))
 {
     setText(text);
     setAccessibleName(accessibleName);
@@ -80,8 +78,8 @@ void ScannerButton::paintEvent(QPaintEvent*)
 void ScannerButton::paintSymbol(QPainter& painter, const QString& name, const QRectF& square, const QColor& ink)
 {
     painter.save();
-    const QRectF r = square.adjusted(square.width() * 0.18, square.height() * 0.18, -square.width() * 0.18,
-                                     -square.height() * 0.18);
+    const QRectF r =
+        square.adjusted(square.width() * 0.18, square.height() * 0.18, -square.width() * 0.18, -square.height() * 0.18);
     QPen pen(ink, std::max(1.5, square.width() / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -119,8 +117,10 @@ void ScannerButton::paintSymbol(QPainter& painter, const QString& name, const QR
         painter.drawPath(body);
         if (on) {
             painter.drawLine(QPointF(cx, r.top()), QPointF(cx, r.top() + r.height() * 0.12));
-            painter.drawLine(QPointF(cx - r.width() * 0.3, r.top() + r.height() * 0.04), QPointF(cx - r.width() * 0.2, r.top() + r.height() * 0.15));
-            painter.drawLine(QPointF(cx + r.width() * 0.3, r.top() + r.height() * 0.04), QPointF(cx + r.width() * 0.2, r.top() + r.height() * 0.15));
+            painter.drawLine(QPointF(cx - r.width() * 0.3, r.top() + r.height() * 0.04),
+                             QPointF(cx - r.width() * 0.2, r.top() + r.height() * 0.15));
+            painter.drawLine(QPointF(cx + r.width() * 0.3, r.top() + r.height() * 0.04),
+                             QPointF(cx + r.width() * 0.2, r.top() + r.height() * 0.15));
         } else {
             painter.drawLine(r.topLeft(), r.bottomRight());
         }

@@ -39,17 +39,21 @@ public:
             const bool fits = preferredSize.isEmpty() ? true : size == preferredSize;
             if (!fits)
                 continue;
-            if (chosen.isNull() || size.width() * size.height() > chosen.resolution().width() * chosen.resolution().height())
+            if (chosen.isNull()
+                || size.width() * size.height() > chosen.resolution().width() * chosen.resolution().height())
                 chosen = format;
         }
         if (!chosen.isNull())
             m_camera->setCameraFormat(chosen);
         m_session.setCamera(m_camera.get());
         m_session.setVideoSink(&m_sink);
-        QObject::connect(&m_sink, &QVideoSink::videoFrameChanged, &m_sink, [this](const QVideoFrame& frame) {
-            if (m_events.frame && frame.isValid())
-                m_events.frame(frame.toImage(), frame.startTime());
-        }, Qt::DirectConnection);
+        QObject::connect(
+            &m_sink, &QVideoSink::videoFrameChanged, &m_sink,
+            [this](const QVideoFrame& frame) {
+                if (m_events.frame && frame.isValid())
+                    m_events.frame(frame.toImage(), frame.startTime());
+            },
+            Qt::DirectConnection);
         QObject::connect(m_camera.get(), &QCamera::errorOccurred, m_camera.get(), [this](QCamera::Error error) {
             if (error != QCamera::NoError && m_events.failed)
                 m_events.failed();
@@ -134,12 +138,13 @@ public:
     bool configure(QSize preferredSize) override
     {
         const QSize limit = preferredSize.isEmpty() ? QSize(1920, 1920) : preferredSize;
-        const QString full = m_description
-                             + QStringLiteral(" ! videoconvert ! videoscale ! video/x-raw,format=BGRx,pixel-aspect-ratio=1/1,"
-                                              "width=[16,%1],height=[16,%2] ! appsink name=cardscan_frames max-buffers=1 "
-                                              "drop=true sync=true")
-                                   .arg(limit.width())
-                                   .arg(limit.height());
+        const QString full =
+            m_description
+            + QStringLiteral(" ! videoconvert ! videoscale ! video/x-raw,format=BGRx,pixel-aspect-ratio=1/1,"
+                             "width=[16,%1],height=[16,%2] ! appsink name=cardscan_frames max-buffers=1 "
+                             "drop=true sync=true")
+                  .arg(limit.width())
+                  .arg(limit.height());
         GError* error = nullptr;
         m_pipeline = gst_parse_launch(full.toUtf8().constData(), &error);
         if (error) {
@@ -185,7 +190,7 @@ public:
     double zoom() const override { return 1.0; }
     double minimumZoom() const override { return 1.0; }
     double maximumZoom() const override { return 1.0; }
-    void setZoom(double) override {}
+    void setZoom(double) override { }
 
 private:
     static GstFlowReturn sample(GstAppSink* sink, gpointer self)

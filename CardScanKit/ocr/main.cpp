@@ -69,7 +69,7 @@ public:
         if (m_api && language == m_language)
             return true;
         m_api = std::make_unique<tesseract::TessBaseAPI>();
-        std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "load_punc_dawg", "load_number_dawg",
+        std::vector<std::string> names{"load_system_dawg",  "load_freq_dawg",   "load_punc_dawg", "load_number_dawg",
                                        "load_unambig_dawg", "load_bigram_dawg", "debug_file"};
         std::vector<std::string> values{"0", "0", "0", "0", "0", "0", "/dev/null"};
         if (m_api->Init(nullptr, language.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0) {

@@ -101,7 +101,8 @@ QRectF ReplyBubbleView::card() const
     const double height = std::max<qsizetype>(1, lines().size()) * lineHeight + 2 * inset;
     const double width = frameSize.width() - 2 * padding;
     // The card hugs the side that faces the companion; the tail overlaps it by a point.
-    const double y = model_->below() ? padding + tail.height() - 1 : frameSize.height() - padding - tail.height() + 1 - height;
+    const double y =
+        model_->below() ? padding + tail.height() - 1 : frameSize.height() - padding - tail.height() + 1 - height;
     return QRectF(padding, y, width, height);
 }
 
@@ -140,12 +141,13 @@ void ReplyBubbleView::paintEvent(QPaintEvent*)
     const double lineHeight = QFontMetricsF(bubbleFont()).lineSpacing();
     double y = box.top() + inset;
     for (const QString& line : lines()) {
-        p.drawText(QRectF(box.left() + inset, y, box.width() - 2 * inset, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+        p.drawText(QRectF(box.left() + inset, y, box.width() - 2 * inset, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   line);
         y += lineHeight;
     }
 }
 
-FennickReplyBubble::FennickReplyBubble(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
+FennickReplyBubble::FennickReplyBubble(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) { }
 
 FennickReplyBubble::~FennickReplyBubble()
 {

@@ -43,7 +43,10 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
     return nullptr;
 }
 
-QPoint globalPoint(const QSinglePointEvent* event) { return event->globalPosition().toPoint(); }
+QPoint globalPoint(const QSinglePointEvent* event)
+{
+    return event->globalPosition().toPoint();
+}
 
 } // namespace
 
@@ -209,9 +212,15 @@ QMenu* FennickInteractionView::makeMenu()
     return menu;
 }
 
-void FennickInteractionView::openChat() { plugin_.open(); }
+void FennickInteractionView::openChat()
+{
+    plugin_.open();
+}
 
-void FennickInteractionView::hideCompanion() { plugin_.hide(); }
+void FennickInteractionView::hideCompanion()
+{
+    plugin_.hide();
+}
 
 void FennickInteractionView::contextMenuEvent(QContextMenuEvent* event)
 {
@@ -234,9 +243,15 @@ void FennickInteractionView::dragOver(QDropEvent* event)
     event->accept();
 }
 
-void FennickInteractionView::dragEnterEvent(QDragEnterEvent* event) { dragOver(event); }
+void FennickInteractionView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragOver(event);
+}
 
-void FennickInteractionView::dragMoveEvent(QDragMoveEvent* event) { dragOver(event); }
+void FennickInteractionView::dragMoveEvent(QDragMoveEvent* event)
+{
+    dragOver(event);
+}
 
 void FennickInteractionView::dragLeaveEvent(QDragLeaveEvent* event)
 {

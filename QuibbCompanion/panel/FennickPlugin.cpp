@@ -15,10 +15,13 @@ FennickPlugin::FennickPlugin(Clock& clock, QSettings* settings, bool reduceMotio
 {
 }
 
-FennickPlugin::~FennickPlugin() { delete panel_; }
+FennickPlugin::~FennickPlugin()
+{
+    delete panel_;
+}
 
-void FennickPlugin::update(const QString& reaction, const QString& lifecycle, const QString& label, const QString& color,
-                           const QString& name, bool completed, bool visible)
+void FennickPlugin::update(const QString& reaction, const QString& lifecycle, const QString& label,
+                           const QString& color, const QString& name, bool completed, bool visible)
 {
     model_.apply(FennickLineProtocol::CompanionState{reaction, lifecycle, label, color, name, completed, visible});
     if (!visible) {

@@ -57,7 +57,8 @@ bool DesktopFloatingWindow::translucent()
         if (!connection)
             return true; // nothing to ask: other platforms composite
         const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(0);
-        const xcb_get_selection_owner_cookie_t cookie = xcb_get_selection_owner(connection, atom(connection, name.constData()));
+        const xcb_get_selection_owner_cookie_t cookie =
+            xcb_get_selection_owner(connection, atom(connection, name.constData()));
         xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection, cookie, nullptr);
         const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
         free(reply);

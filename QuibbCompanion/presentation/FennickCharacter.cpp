@@ -109,7 +109,8 @@ double FennickCharacter::transition(const QDateTime& since, bool on, double seco
     double progress = 1;
     if (!shown_.reduceMotion && since.isValid())
         progress = std::clamp(double(since.msecsTo(now)) / 1000.0 / seconds, 0.0, 1.0);
-    const double eased = easeInOut ? (1 - std::cos(std::numbers::pi * progress)) / 2 : 1 - (1 - progress) * (1 - progress);
+    const double eased =
+        easeInOut ? (1 - std::cos(std::numbers::pi * progress)) / 2 : 1 - (1 - progress) * (1 - progress);
     return on ? eased : 1 - eased;
 }
 
@@ -127,7 +128,8 @@ std::optional<double> FennickCharacter::nextFrame() const
         return t >= 0 && t < seconds;
     };
     // Breathing (and the wave it carries), the bounce after a click, hover and press settling.
-    if (model_->idle() || within(s.tappedAt, 0.4) || within(hoverChanged_, hoverSeconds) || within(pressChanged_, pressSeconds))
+    if (model_->idle() || within(s.tappedAt, 0.4) || within(hoverChanged_, hoverSeconds)
+        || within(pressChanged_, pressSeconds))
         return frame;
     const bool connecting = s.lifecycle == u"connecting";
     return QuibbAvatarView::nextChange(s.reaction, connecting, avatarTime(now));

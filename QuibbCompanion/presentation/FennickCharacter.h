@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-
 namespace tessary {
 
 // Draws the companion: the avatar at twice its size, the waving arms, the completion mark, the status

@@ -29,7 +29,7 @@ public:
         bool dragging = false;
         bool dropTarget = false;
         bool pressed = false;
-        QDateTime tappedAt;        // start of the bounce that greets opening the chat; invalid for long ago
+        QDateTime tappedAt; // start of the bounce that greets opening the chat; invalid for long ago
         QDateTime lastInteraction; // start of the idle clock that times the wave
         bool reduceMotion = false;
 
@@ -38,11 +38,11 @@ public:
 
     // How the figure moves at one moment.
     struct Motion {
-        double wave = 0;    // w: 0…1
-        double side = -1;   // s: the wave's side, −1 or +1
-        double breath = 0;  // b
-        double bounce = 0;  // j
-        double squash = 0;  // p
+        double wave = 0; // w: 0…1
+        double side = -1; // s: the wave's side, −1 or +1
+        double breath = 0; // b
+        double bounce = 0; // j
+        double squash = 0; // p
     };
 
     FennickPresentation(Clock& clock, bool reduceMotion, QObject* parent = nullptr);

@@ -18,7 +18,10 @@ namespace {
 namespace Protocol = FennickLineProtocol;
 
 // Made in one step, closed to others, never one that already exists: nobody else can have placed it.
-bool makeNewFolder(const QString& path) { return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0; }
+bool makeNewFolder(const QString& path)
+{
+    return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0;
+}
 
 } // namespace
 
@@ -27,7 +30,10 @@ CompanionRuntime::CompanionRuntime(FennickPlugin& plugin, Clock& clock, Streams 
 {
 }
 
-CompanionRuntime::~CompanionRuntime() { ending_.cancel(); }
+CompanionRuntime::~CompanionRuntime()
+{
+    ending_.cancel();
+}
 
 void CompanionRuntime::removeStaleDrops()
 {
@@ -36,9 +42,10 @@ void CompanionRuntime::removeStaleDrops()
                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const QString path = temp.filePath(name);
-        struct stat info {};
+        struct stat info { };
         // Only real folders of this user: a link or someone else's folder is left alone.
-        if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+            && info.st_uid == ::getuid())
             PrivateFiles::removeFolder(path);
     }
 }

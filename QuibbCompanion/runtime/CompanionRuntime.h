@@ -23,7 +23,7 @@ public:
 
     struct Streams {
         std::function<void(const QByteArray&)> write; // one whole line to standard output
-        std::function<void()> quit;                    // ends the process
+        std::function<void()> quit; // ends the process
     };
     CompanionRuntime(FennickPlugin& plugin, Clock& clock, Streams streams, QObject* parent = nullptr);
     ~CompanionRuntime() override;

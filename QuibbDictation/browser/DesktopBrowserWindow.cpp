@@ -80,8 +80,8 @@ void DesktopBrowserWindow::open(const DesktopBrowserRequestWire& request, const 
     window->setMinimumSize(640, 480);
     window->resize(1100, 760);
     const QString host = request.pageURL.host();
-    WebPage* page = engine->createPage({.allowMainFrame = [host](const QUrl& url) { return browserNavigationAllowed(url, host); }},
-                                       window);
+    WebPage* page = engine->createPage(
+        {.allowMainFrame = [host](const QUrl& url) { return browserNavigationAllowed(url, host); }}, window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page->widget());
@@ -90,19 +90,22 @@ void DesktopBrowserWindow::open(const DesktopBrowserRequestWire& request, const 
     QPointer<DesktopBrowserWindow> self(this);
     const QPointer<QWidget> guard(window);
     page->setEvents({
-        .started = [self, guard] {
-            if (self && self->m_window == guard)
-                self->m_loaded = false;
-        },
-        .succeeded = [self, guard] {
-            if (self && self->m_window == guard)
-                self->m_loaded = true;
-        },
+        .started =
+            [self, guard] {
+                if (self && self->m_window == guard)
+                    self->m_loaded = false;
+            },
+        .succeeded =
+            [self, guard] {
+                if (self && self->m_window == guard)
+                    self->m_loaded = true;
+            },
         // A stopped load (a refused or replaced navigation) is no failure.
-        .failed = [self, guard] {
-            if (self && self->m_window == guard)
-                self->showFailure();
-        },
+        .failed =
+            [self, guard] {
+                if (self && self->m_window == guard)
+                    self->showFailure();
+            },
     });
 
     m_window = window;

@@ -36,9 +36,7 @@ DictationMessage response()
 } // namespace
 
 DictationController::DictationController(HelperEnvironment environment, QObject* parent)
-    : QObject(parent),
-      m_env(std::move(environment)),
-      m_browser(std::make_unique<DesktopBrowserWindow>()),
+    : QObject(parent), m_env(std::move(environment)), m_browser(std::make_unique<DesktopBrowserWindow>()),
       m_shortcut(m_env.keyboard),
       m_model(m_env.defaults && m_env.defaults->value(QStringLiteral("dictationSetupComplete")).toBool())
 {
@@ -198,8 +196,9 @@ void DictationController::accept(QLocalSocket* socket)
     // Only the application may become the peer: anything else is dropped before it can displace
     // the current connection or be read.
     const auto peer = DictationSocket::peerExecutable(socket->socketDescriptor());
-    const QString command = QFileInfo(m_env.commandPeer.isEmpty() ? QCoreApplication::applicationFilePath()
-                                                                   : m_env.commandPeer).canonicalFilePath();
+    const QString command =
+        QFileInfo(m_env.commandPeer.isEmpty() ? QCoreApplication::applicationFilePath() : m_env.commandPeer)
+            .canonicalFilePath();
     if (peer && *peer == command && *peer != QFileInfo(m_env.expectedPeer).canonicalFilePath()) {
         acceptCommand(socket, command);
         return;
@@ -301,9 +300,7 @@ void DictationController::handleRequest(const DictationMessage& message, Dictati
         if (message.id == uuidUpper(m_generation) && m_lastTranscript)
             cancel(true);
         break;
-    case Op::cancel:
-        cancel(true);
-        break;
+    case Op::cancel: cancel(true); break;
     case Op::settings:
         openSettings();
         answer.setupComplete = m_model.setupComplete();
@@ -337,9 +334,7 @@ void DictationController::handleRequest(const DictationMessage& message, Dictati
         if (m_browser->id() == message.id)
             m_browser->close();
         break;
-    default:
-        answer.error = QStringLiteral("Unsupported request.");
-        break;
+    default: answer.error = QStringLiteral("Unsupported request."); break;
     }
     reply(answer);
 }
@@ -382,8 +377,8 @@ void DictationController::refreshPermissions()
     S snapshot;
     snapshot.microphone = microphone ? S::Microphone::allowed : S::Microphone::denied;
     snapshot.accessibility = trusted;
-    snapshot.shortcut = !m_model.enabled() ? S::Shortcut::disabled
-                        : !trusted         ? S::Shortcut::needsAccessibility
+    snapshot.shortcut = !m_model.enabled()        ? S::Shortcut::disabled
+                        : !trusted                ? S::Shortcut::needsAccessibility
                         : m_model.shortcutReady() ? S::Shortcut::ready
                                                   : S::Shortcut::failed;
     switch (storedTrigger().value()) {

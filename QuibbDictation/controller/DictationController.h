@@ -43,7 +43,7 @@ struct DictationTimings {
 struct HelperEnvironment {
     QString socketPath;
     QString expectedPeer; // the application's executable: the only peer accepted
-    QString commandPeer;  // the program whose runs may toggle a take; empty: this one
+    QString commandPeer; // the program whose runs may toggle a take; empty: this one
     QString recordingFolder;
     QSettings* defaults = nullptr;
     std::shared_ptr<KeyboardHook> keyboard;

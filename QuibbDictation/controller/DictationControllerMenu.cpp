@@ -51,9 +51,7 @@ void DictationController::menuWillOpen(QMenu* menu)
             add(m_model.setupComplete() ? QStringLiteral("Finish Setup…") : QStringLiteral("Set Up Dictation…"),
                 [this] { openQuillet(QStringLiteral("app")); });
             break;
-        case A::turnOn:
-            add(QStringLiteral("Turn On Dictation"), [this] { setEnabled(true); });
-            break;
+        case A::turnOn: add(QStringLiteral("Turn On Dictation"), [this] { setEnabled(true); }); break;
         case A::openMicrophone:
             add(QStringLiteral("Open Microphone Settings…"), [this] { openPrivacy(QStringLiteral("Microphone")); });
             break;
@@ -62,8 +60,8 @@ void DictationController::menuWillOpen(QMenu* menu)
                 [this] { openPrivacy(QStringLiteral("Accessibility")); });
             break;
         case A::startDictation:
-            add(QStringLiteral("Start Dictation"), [this] { toggle(); },
-                m_task == TaskKind::none && !m_authorizing);
+            add(
+                QStringLiteral("Start Dictation"), [this] { toggle(); }, m_task == TaskKind::none && !m_authorizing);
             break;
         case A::finishDictation:
             add(QStringLiteral("Finish Dictation"), [this] {
@@ -71,18 +69,10 @@ void DictationController::menuWillOpen(QMenu* menu)
                     handle(DictationShortcutState::Action::stop);
             });
             break;
-        case A::cancelDictation:
-            add(QStringLiteral("Cancel"), [this] { cancel(true); });
-            break;
-        case A::copyTranscript:
-            add(QStringLiteral("Copy to Clipboard"), [this] { copyLast(); });
-            break;
-        case A::copyLastTranscript:
-            add(QStringLiteral("Copy Last Dictation"), [this] { copyLast(); });
-            break;
-        case A::tryAgain:
-            add(QStringLiteral("Try Again"), [this] { toggle(); });
-            break;
+        case A::cancelDictation: add(QStringLiteral("Cancel"), [this] { cancel(true); }); break;
+        case A::copyTranscript: add(QStringLiteral("Copy to Clipboard"), [this] { copyLast(); }); break;
+        case A::copyLastTranscript: add(QStringLiteral("Copy Last Dictation"), [this] { copyLast(); }); break;
+        case A::tryAgain: add(QStringLiteral("Try Again"), [this] { toggle(); }); break;
         }
     }
     menu->addSeparator();

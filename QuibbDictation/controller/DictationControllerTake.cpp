@@ -56,18 +56,14 @@ void DictationController::resetPill()
 void DictationController::handle(DictationShortcutState::Action action)
 {
     switch (action) {
-    case DictationShortcutState::Action::begin:
-        startTake();
-        break;
+    case DictationShortcutState::Action::begin: startTake(); break;
     case DictationShortcutState::Action::stop:
         if (m_authorizing)
             m_releaseRequested = true;
         else
             stopTake();
         break;
-    case DictationShortcutState::Action::cancel:
-        cancel(true);
-        break;
+    case DictationShortcutState::Action::cancel: cancel(true); break;
     }
     m_model.setHandsFree(m_shortcut.state.handsFree);
 }
@@ -187,7 +183,8 @@ void DictationController::beginAnswered(const QUuid& take, bool allowed)
         self->metric(DictationMetric::recordingStarted);
         self->m_recordingStarted.start();
         self->m_model.setSeconds(0);
-        self->m_model.setLevels(std::vector<double>(RecordingPresentation::levelCount, RecordingPresentation::silentLevel));
+        self->m_model.setLevels(
+            std::vector<double>(RecordingPresentation::levelCount, RecordingPresentation::silentLevel));
         self->m_model.setHandsFree(self->m_shortcut.state.handsFree);
         self->m_model.setPhase(Phase::recording);
         self->m_meter.start();
@@ -238,8 +235,8 @@ QCoro::Task<> DictationController::finishRecording(QUuid take, std::shared_ptr<T
         co_return;
     QFile file(*self->m_audioPath);
     QByteArray audio;
-    const bool readable = file.open(QIODevice::ReadOnly) && file.size() > 0
-                          && file.size() <= DictationMessage::maxAudioBytes;
+    const bool readable =
+        file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= DictationMessage::maxAudioBytes;
     if (readable)
         audio = file.read(DictationMessage::maxAudioBytes + 1);
     file.close();
@@ -300,7 +297,8 @@ void DictationController::insert(const QString& text, const QUuid& take)
 }
 
 QCoro::Task<> DictationController::runInsertion(QPointer<DictationController> self, QUuid take, QString text,
-                                                std::shared_ptr<FocusedInsertion> target, std::shared_ptr<bool> cancelled)
+                                                std::shared_ptr<FocusedInsertion> target,
+                                                std::shared_ptr<bool> cancelled)
 {
     // Named, not temporaries: g++ 12 destroys a temporary converted to a parameter of an
     // awaited coroutine call twice.

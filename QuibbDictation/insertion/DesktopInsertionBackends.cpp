@@ -316,7 +316,8 @@ bool AtspiAccessibility::replace(const AccessibleFocus& element, DictationInsert
         done = to == from || atspi_editable_text_delete_text(iface, from, to, &error);
         if (done && !error) {
             const QByteArray bytes = text.toUtf8();
-            done = atspi_editable_text_insert_text(iface, from, bytes.constData(), static_cast<int>(bytes.size()), &error);
+            done =
+                atspi_editable_text_insert_text(iface, from, bytes.constData(), static_cast<int>(bytes.size()), &error);
         }
         if (done && !error)
             if (AtspiText* caret = atspi_accessible_get_text_iface(accessible)) {

@@ -40,7 +40,8 @@ public:
     // Whether the element takes text through the bus itself (an editable text interface).
     virtual bool editable(const AccessibleFocus& element) = 0;
     // Puts `text` in place of `range` (UTF-16 units) through the bus; false when the element refused.
-    virtual bool replace(const AccessibleFocus& element, DictationInsertionPolicy::Range range, const QString& text) = 0;
+    virtual bool replace(const AccessibleFocus& element, DictationInsertionPolicy::Range range,
+                         const QString& text) = 0;
 };
 
 // The clipboard as it was, every format's bytes.

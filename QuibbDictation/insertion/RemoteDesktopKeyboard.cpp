@@ -23,7 +23,8 @@ constexpr int propertyTimeoutMS = 500;
 // The keyboard alone, kept until the user revokes it, with the token of the last approval.
 QVariantMap deviceOptions(const QString& restoreToken)
 {
-    QVariantMap options{{QStringLiteral("types"), keyboardDevice}, {QStringLiteral("persist_mode"), persistUntilRevoked}};
+    QVariantMap options{{QStringLiteral("types"), keyboardDevice},
+                        {QStringLiteral("persist_mode"), persistUntilRevoked}};
     if (!restoreToken.isEmpty())
         options.insert(QStringLiteral("restore_token"), restoreToken);
     return options;
@@ -44,8 +45,8 @@ RemoteDesktopKeyboard::~RemoteDesktopKeyboard()
 bool RemoteDesktopKeyboard::available()
 {
     if (!m_available) {
-        QDBusMessage get = QDBusMessage::createMethodCall(portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << remoteDesktop << QStringLiteral("AvailableDeviceTypes");
         const QDBusMessage reply = m_bus.call(get, QDBus::Block, propertyTimeoutMS);
         const uint types = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
@@ -144,7 +145,8 @@ QCoro::Task<bool> RemoteDesktopKeyboard::ensureSession()
     }
     // A token is good once: the next session asks with the one this answer brought.
     if (m_settings && started->contains(QStringLiteral("restore_token")))
-        m_settings->setValue(QLatin1String(restoreTokenKey), started->value(QStringLiteral("restore_token")).toString());
+        m_settings->setValue(QLatin1String(restoreTokenKey),
+                             started->value(QStringLiteral("restore_token")).toString());
     m_session = session;
     m_bus.connect(portalService, m_session, sessionInterface, QStringLiteral("Closed"), this, SLOT(onClosed()));
     co_return true;

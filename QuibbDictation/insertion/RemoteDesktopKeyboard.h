@@ -42,7 +42,8 @@ private Q_SLOTS:
 private:
     QCoro::Task<bool> ensureSession();
     // Calls `method` with a fresh request token and waits for the request's answer.
-    QCoro::Task<std::optional<QVariantMap>> request(const QString& method, QList<QVariant> arguments, QVariantMap options);
+    QCoro::Task<std::optional<QVariantMap>> request(const QString& method, QList<QVariant> arguments,
+                                                    QVariantMap options);
     QString requestPath(const QString& token) const;
     void close();
 

@@ -24,8 +24,8 @@ SessionWatch::SessionWatch(QObject* parent) : QObject(parent)
                 QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
     // Asked without waiting: the session's own signals are watched once logind has named it.
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/login1"),
-                                                      QStringLiteral("org.freedesktop.login1.Manager"),
-                                                      QStringLiteral("GetSessionByPID"));
+                                                       QStringLiteral("org.freedesktop.login1.Manager"),
+                                                       QStringLiteral("GetSessionByPID"));
     call << static_cast<quint32>(::getpid());
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
@@ -40,7 +40,8 @@ SessionWatch::SessionWatch(QObject* parent) : QObject(parent)
         bus.connect(service, path, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"), this,
                     SLOT(locked()));
         bus.connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                    QStringLiteral("PropertiesChanged"), this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+                    QStringLiteral("PropertiesChanged"), this,
+                    SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
     });
 }
 

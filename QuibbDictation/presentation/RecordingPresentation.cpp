@@ -63,16 +63,11 @@ QString RecordingPresentation::menuTitle() const
         if (!m_shortcutReady)
             return QStringLiteral("Shortcut unavailable");
         return QStringLiteral("Ready to dictate");
-    case Phase::recording:
-        return QStringLiteral("Listening…");
-    case Phase::transcribing:
-        return QStringLiteral("Transcribing…");
-    case Phase::ready:
-        return QStringLiteral("Couldn’t insert your words");
-    case Phase::error:
-        return m_canRetryRecording ? QStringLiteral("Couldn’t transcribe") : m_message;
-    case Phase::copied:
-        return QStringLiteral("Copied to clipboard");
+    case Phase::recording: return QStringLiteral("Listening…");
+    case Phase::transcribing: return QStringLiteral("Transcribing…");
+    case Phase::ready: return QStringLiteral("Couldn’t insert your words");
+    case Phase::error: return m_canRetryRecording ? QStringLiteral("Couldn’t transcribe") : m_message;
+    case Phase::copied: return QStringLiteral("Copied to clipboard");
     }
     return {};
 }
@@ -84,18 +79,14 @@ std::optional<QString> RecordingPresentation::menuDetail() const
         if (m_enabled && m_microphone && m_shortcutReady)
             return QStringLiteral("Hold your shortcut to speak. Release to insert.");
         return std::nullopt;
-    case Phase::recording:
-        return QStringLiteral("Release your key to finish · Esc to cancel");
-    case Phase::transcribing:
-        return QStringLiteral("Turning your speech into words.");
-    case Phase::ready:
-        return QStringLiteral("Copy, click your text field, then press Ctrl+V.");
+    case Phase::recording: return QStringLiteral("Release your key to finish · Esc to cancel");
+    case Phase::transcribing: return QStringLiteral("Turning your speech into words.");
+    case Phase::ready: return QStringLiteral("Copy, click your text field, then press Ctrl+V.");
     case Phase::error:
         if (m_canRetryRecording)
             return m_message;
         return std::nullopt;
-    case Phase::copied:
-        return QStringLiteral("Click your text field and press Ctrl+V.");
+    case Phase::copied: return QStringLiteral("Click your text field and press Ctrl+V.");
     }
     return std::nullopt;
 }
@@ -118,10 +109,8 @@ std::vector<RecordingPresentation::MenuAction> RecordingPresentation::menuAction
         if (m_hasTranscript)
             return {A::startDictation, A::copyLastTranscript};
         return {A::startDictation};
-    case Phase::recording:
-        return {A::finishDictation, A::cancelDictation};
-    case Phase::transcribing:
-        return {A::cancelDictation};
+    case Phase::recording: return {A::finishDictation, A::cancelDictation};
+    case Phase::transcribing: return {A::cancelDictation};
     case Phase::ready:
         if (m_hasTranscript)
             return {A::copyTranscript};
@@ -130,8 +119,7 @@ std::vector<RecordingPresentation::MenuAction> RecordingPresentation::menuAction
         if (m_canRetryRecording)
             return {A::tryAgain};
         return {A::setUp};
-    case Phase::copied:
-        return {};
+    case Phase::copied: return {};
     }
     return {};
 }

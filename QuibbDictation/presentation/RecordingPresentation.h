@@ -20,8 +20,16 @@ class RecordingPresentation : public ChangeNotifier {
 public:
     enum class Phase { idle, recording, transcribing, ready, error, copied };
     enum class MenuAction {
-        setUp, turnOn, openMicrophone, openAccessibility, startDictation, finishDictation, cancelDictation,
-        copyTranscript, copyLastTranscript, tryAgain
+        setUp,
+        turnOn,
+        openMicrophone,
+        openAccessibility,
+        startDictation,
+        finishDictation,
+        cancelDictation,
+        copyTranscript,
+        copyLastTranscript,
+        tryAgain
     };
     static constexpr int levelCount = 28;
     static constexpr double silentLevel = 0.04;

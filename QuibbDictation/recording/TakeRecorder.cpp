@@ -9,7 +9,7 @@
 
 namespace tessary {
 
-GstTakeRecorder::GstTakeRecorder() : m_capture(std::make_shared<GstDictationCapture>()) {}
+GstTakeRecorder::GstTakeRecorder() : m_capture(std::make_shared<GstDictationCapture>()) { }
 
 GstTakeRecorder::~GstTakeRecorder()
 {

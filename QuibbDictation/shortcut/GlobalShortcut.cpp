@@ -13,12 +13,9 @@ bool triggerDown(DictationTrigger trigger, const ShortcutKeyEvent::Modifiers& m)
     if (m.shift || m.super)
         return false;
     switch (trigger.value()) {
-    case DictationTrigger::globe:
-        return m.globe && !m.control && !m.alt;
-    case DictationTrigger::rightOption:
-        return m.rightAlt && !m.control;
-    case DictationTrigger::controlOption:
-        return m.control && m.alt;
+    case DictationTrigger::globe: return m.globe && !m.control && !m.alt;
+    case DictationTrigger::rightOption: return m.rightAlt && !m.control;
+    case DictationTrigger::controlOption: return m.control && m.alt;
     }
     return false;
 }
@@ -27,12 +24,9 @@ bool triggerDown(DictationTrigger trigger, const ShortcutKeyEvent::Modifiers& m)
 bool isTriggerKey(DictationTrigger trigger, Key key)
 {
     switch (trigger.value()) {
-    case DictationTrigger::globe:
-        return key == Key::globe;
-    case DictationTrigger::rightOption:
-        return key == Key::rightAlt;
-    case DictationTrigger::controlOption:
-        return true;
+    case DictationTrigger::globe: return key == Key::globe;
+    case DictationTrigger::rightOption: return key == Key::rightAlt;
+    case DictationTrigger::controlOption: return true;
     }
     return false;
 }
@@ -81,7 +75,7 @@ ShortcutDecision decideShortcut(DictationShortcutState& state, bool busy, Dictat
     return decision;
 }
 
-GlobalShortcut::GlobalShortcut(std::shared_ptr<KeyboardHook> hook) : m_hook(std::move(hook)) {}
+GlobalShortcut::GlobalShortcut(std::shared_ptr<KeyboardHook> hook) : m_hook(std::move(hook)) { }
 
 GlobalShortcut::~GlobalShortcut()
 {

@@ -20,10 +20,10 @@ struct ShortcutKeyEvent {
     struct Modifiers {
         bool shift = false;
         bool control = false;
-        bool alt = false;      // either Alt key
+        bool alt = false; // either Alt key
         bool rightAlt = false;
-        bool super = false;    // the desktop's Command
-        bool globe = false;    // the key that stands in for Fn / globe
+        bool super = false; // the desktop's Command
+        bool globe = false; // the key that stands in for Fn / globe
     };
 
     Kind kind = Kind::keyDown;
@@ -58,7 +58,7 @@ public:
     // Which keys to take from the focused application from now on.
     virtual void take(bool space, bool escape) = 0;
     // The trigger the rules will read; a hook that grabs only the trigger's keys grabs these.
-    virtual void setTrigger(DictationTrigger) {}
+    virtual void setTrigger(DictationTrigger) { }
 };
 
 // The global shortcut: feeds the hook's events through the rules and reports begin, stop and cancel.

@@ -52,8 +52,8 @@ PortalShortcutHook::PortalShortcutHook(QDBusConnection bus, std::function<Dictat
 
 bool PortalShortcutHook::available(QDBusConnection bus)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << shortcutsInterface << QStringLiteral("version");
     const QDBusMessage reply = bus.call(get, QDBus::Block, answerTimeoutMS);
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -82,8 +82,8 @@ bool PortalShortcutHook::start(std::function<void(const ShortcutKeyEvent&)> hand
                   SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Deactivated"), this,
                   SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    QDBusMessage create = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface,
-                                                         QStringLiteral("CreateSession"));
+    QDBusMessage create =
+        QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
     create << QVariantMap{{QStringLiteral("handle_token"), token},
                           {QStringLiteral("session_handle_token"), QStringLiteral("tessary_dictation")}};
     m_bus.asyncCall(create);
@@ -101,8 +101,8 @@ void PortalShortcutHook::onSessionCreated(uint response, const QVariantMap& resu
     const QString token = QStringLiteral("tessary_bind_%1").arg(++m_requests);
     m_bus.connect(portalService, requestPath(token), requestInterface, QStringLiteral("Response"), this,
                   SLOT(onBound(uint, QVariantMap)));
-    QDBusMessage bind = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface,
-                                                       QStringLiteral("BindShortcuts"));
+    QDBusMessage bind =
+        QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("BindShortcuts"));
     // The portal tells only of a shortcut's press and release, so hands-free and cancel (Space and
     // Escape with the keys of the session) are shortcuts of their own, keys chosen in the desktop.
     const QList<PortalShortcut> shortcuts{
@@ -137,7 +137,8 @@ void PortalShortcutHook::onActivated(const QDBusObjectPath& session, const QStri
         tap(ShortcutKeyEvent::Key::escape);
 }
 
-void PortalShortcutHook::onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
+void PortalShortcutHook::onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                                       const QVariantMap&)
 {
     if (session.path() == m_session && id == QLatin1String(shortcutID))
         pressed(false);
@@ -202,8 +203,8 @@ void PortalShortcutHook::tap(ShortcutKeyEvent::Key key)
 void PortalShortcutHook::stop()
 {
     if (!m_session.isEmpty()) {
-        m_bus.asyncCall(QDBusMessage::createMethodCall(portalService, m_session, QStringLiteral("org.freedesktop.portal.Session"),
-                                                       QStringLiteral("Close")));
+        m_bus.asyncCall(QDBusMessage::createMethodCall(
+            portalService, m_session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
     }
     m_bus.disconnect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
                      SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));

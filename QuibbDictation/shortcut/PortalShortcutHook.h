@@ -27,13 +27,14 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 class PortalShortcutHook : public QObject, public KeyboardHook {
     Q_OBJECT
 public:
-    explicit PortalShortcutHook(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                std::function<DictationTrigger()> trigger = [] { return DictationTrigger(DictationTrigger::globe); });
+    explicit PortalShortcutHook(
+        QDBusConnection bus = QDBusConnection::sessionBus(),
+        std::function<DictationTrigger()> trigger = [] { return DictationTrigger(DictationTrigger::globe); });
 
     bool start(std::function<void(const ShortcutKeyEvent&)> handler) override;
     void stop() override;
     bool running() const override { return m_running; }
-    void take(bool, bool) override {}
+    void take(bool, bool) override { }
 
     // Whether the session's portal has global shortcuts (answered within a short timeout).
     static bool available(QDBusConnection bus = QDBusConnection::sessionBus());
@@ -44,8 +45,10 @@ public:
 
 private Q_SLOTS:
     void onSessionCreated(uint response, const QVariantMap& results);
-    void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
-    void onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
+    void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
+                     const QVariantMap& options);
+    void onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
+                       const QVariantMap& options);
     void onBound(uint response, const QVariantMap& results);
 
 private:

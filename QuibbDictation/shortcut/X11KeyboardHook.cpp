@@ -18,29 +18,20 @@ using Key = ShortcutKeyEvent::Key;
 Key classify(Display* display, unsigned keycode)
 {
     switch (XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0)) {
-    case XK_space:
-        return Key::space;
-    case XK_Escape:
-        return Key::escape;
-    case XK_Menu:
-        return Key::globe;
+    case XK_space: return Key::space;
+    case XK_Escape: return Key::escape;
+    case XK_Menu: return Key::globe;
     case XK_Alt_R:
-    case XK_ISO_Level3_Shift:
-        return Key::rightAlt;
+    case XK_ISO_Level3_Shift: return Key::rightAlt;
     case XK_Alt_L:
-    case XK_Meta_L:
-        return Key::leftAlt;
+    case XK_Meta_L: return Key::leftAlt;
     case XK_Control_L:
-    case XK_Control_R:
-        return Key::control;
+    case XK_Control_R: return Key::control;
     case XK_Shift_L:
-    case XK_Shift_R:
-        return Key::shift;
+    case XK_Shift_R: return Key::shift;
     case XK_Super_L:
-    case XK_Super_R:
-        return Key::super;
-    default:
-        return Key::other;
+    case XK_Super_R: return Key::super;
+    default: return Key::other;
     }
 }
 
@@ -68,10 +59,8 @@ std::vector<TriggerKey> triggerKeys(DictationTrigger trigger)
 {
     using W = TriggerKey::With;
     switch (trigger.value()) {
-    case DictationTrigger::globe:
-        return {{XK_Menu, W::nothing}};
-    case DictationTrigger::rightOption:
-        return {{XK_Alt_R, W::nothing}, {XK_ISO_Level3_Shift, W::nothing}};
+    case DictationTrigger::globe: return {{XK_Menu, W::nothing}};
+    case DictationTrigger::rightOption: return {{XK_Alt_R, W::nothing}, {XK_ISO_Level3_Shift, W::nothing}};
     case DictationTrigger::controlOption:
         return {{XK_Control_L, W::alt}, {XK_Control_R, W::alt}, {XK_Alt_L, W::control}, {XK_Alt_R, W::control}};
     }
@@ -279,12 +268,9 @@ void X11KeyboardHook::watch(bool on)
 bool X11KeyboardHook::triggerReleased() const
 {
     switch (m_trigger.value()) {
-    case DictationTrigger::globe:
-        return !m_modifiers.globe;
-    case DictationTrigger::rightOption:
-        return !m_modifiers.rightAlt;
-    case DictationTrigger::controlOption:
-        return !(m_modifiers.control && m_modifiers.alt);
+    case DictationTrigger::globe: return !m_modifiers.globe;
+    case DictationTrigger::rightOption: return !m_modifiers.rightAlt;
+    case DictationTrigger::controlOption: return !(m_modifiers.control && m_modifiers.alt);
     }
     return true;
 }

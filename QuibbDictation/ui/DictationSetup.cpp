@@ -150,8 +150,9 @@ void DictationSetup::setShownText(QLabel* label, const QString& value)
     label->setAccessibleName(value);
     const int side = QFontMetrics(label->font()).height();
     const qreal ratio = label->devicePixelRatioF();
-    QPixmap drawn = SystemSymbol::icon(QStringLiteral("globe"), label->palette().color(label->foregroundRole()), side / 1.15)
-                        .pixmap(QSize(side, side), ratio);
+    QPixmap drawn =
+        SystemSymbol::icon(QStringLiteral("globe"), label->palette().color(label->foregroundRole()), side / 1.15)
+            .pixmap(QSize(side, side), ratio);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -182,8 +183,8 @@ QWidget* DictationSetup::permissionRow(const QString& title, const QString& deta
     allowed = text(QStringLiteral("✓ Allowed"));
     allowed->setStyleSheet(QStringLiteral("color: rgb(23,79,61);"));
     layout->addWidget(allowed);
-    button = new QPushButton(title == u"Accessibility" ? QStringLiteral("Open Settings…") : QStringLiteral("Allow…"),
-                             row);
+    button =
+        new QPushButton(title == u"Accessibility" ? QStringLiteral("Open Settings…") : QStringLiteral("Allow…"), row);
     button->setDefault(true);
     layout->addWidget(button);
     return row;
@@ -247,8 +248,9 @@ void DictationSetup::build()
     for (int i = 0; i < 3; ++i) {
         auto* bar = new QFrame(bars);
         bar->setFixedSize(20, 3);
-        bar->setStyleSheet(i == std::min(m_step, 2) ? QStringLiteral("background: rgb(23,79,61); border-radius: 1px;")
-                                                    : QStringLiteral("background: rgba(128,128,128,0.2); border-radius: 1px;"));
+        bar->setStyleSheet(i == std::min(m_step, 2)
+                               ? QStringLiteral("background: rgb(23,79,61); border-radius: 1px;")
+                               : QStringLiteral("background: rgba(128,128,128,0.2); border-radius: 1px;"));
         barsLayout->addWidget(bar);
     }
     bars->setAccessibleName(QStringLiteral("Setup step %1 of 3").arg(std::min(m_step, 2) + 1));
@@ -266,7 +268,8 @@ void DictationSetup::build()
 
     if (m_step == 0) {
         title(QStringLiteral("Your voice. Anywhere."));
-        page->addWidget(text(QStringLiteral("Hold a key, say it, release. Quibb types into the app you’re using."), 0, true));
+        page->addWidget(
+            text(QStringLiteral("Hold a key, say it, release. Quibb types into the app you’re using."), 0, true));
         auto* card = new QFrame(m_page);
         card->setStyleSheet(QStringLiteral("QFrame { background: rgba(128,128,128,0.12); border-radius: 12px; }"));
         auto* cardLayout = new QVBoxLayout(card);
@@ -308,8 +311,8 @@ void DictationSetup::build()
         auto* divider = new QFrame(m_page);
         divider->setFrameShape(QFrame::HLine);
         page->addWidget(divider);
-        page->addWidget(permissionRow(QStringLiteral("Accessibility"), QStringLiteral("Use your shortcut and insert text."),
-                                      m_axButton, m_axAllowed));
+        page->addWidget(permissionRow(QStringLiteral("Accessibility"),
+                                      QStringLiteral("Use your shortcut and insert text."), m_axButton, m_axAllowed));
         connect(m_micButton, &QPushButton::clicked, this, [this] { m_callbacks.requestMicrophone(); });
         connect(m_axButton, &QPushButton::clicked, this, [this] { m_callbacks.requestAccessibility(); });
         page->addWidget(text(QStringLiteral("In System Settings, turn on Quibb. This screen updates automatically when "
@@ -324,9 +327,10 @@ void DictationSetup::build()
         }));
     } else {
         title(QStringLiteral("Ready when you are."));
-        page->addWidget(text(QStringLiteral("Hold ") + triggerTitle()
-                                 + QStringLiteral(", say something, then release. Watch the Quibb icon in your menu bar."),
-                             0, true));
+        page->addWidget(
+            text(QStringLiteral("Hold ") + triggerTitle()
+                     + QStringLiteral(", say something, then release. Watch the Quibb icon in your menu bar."),
+                 0, true));
         auto* shortcutRow = new QHBoxLayout;
         shortcutRow->addWidget(text(QStringLiteral("Keyboard shortcut")));
         shortcutRow->addStretch();
@@ -351,9 +355,10 @@ void DictationSetup::build()
         m_picker->setCurrentIndex(m_picker->findData(storedTrigger(m_defaults).id()));
         pickerRow->addWidget(m_picker);
         pickerLayout->addLayout(pickerRow);
-        pickerLayout->addWidget(text(QStringLiteral("Choose a key that isn’t used by Desktop Dictation or another voice "
-                                                    "app. Control + Option may conflict with the Desktop screen reader."),
-                                     11, true));
+        pickerLayout->addWidget(
+            text(QStringLiteral("Choose a key that isn’t used by Desktop Dictation or another voice "
+                                "app. Control + Option may conflict with the Desktop screen reader."),
+                 11, true));
         m_pickerBox->hide();
         page->addWidget(m_pickerBox);
         connect(change, &QPushButton::clicked, this, [this] { m_pickerBox->setVisible(!m_pickerBox->isVisible()); });
@@ -379,7 +384,8 @@ void DictationSetup::build()
         QFont practiceFont = practice->font();
         practiceFont.setPixelSize(15);
         practice->setFont(practiceFont);
-        practice->setAccessibleName(QStringLiteral("Dictation practice. Click here, hold your shortcut, speak, and release."));
+        practice->setAccessibleName(
+            QStringLiteral("Dictation practice. Click here, hold your shortcut, speak, and release."));
         practice->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(128,128,128,0.35); "
                                                "border-radius: 10px; padding: 14px; }"));
         page->addWidget(practice);
@@ -423,7 +429,8 @@ void DictationSetup::sync()
     if (m_demoStatus) {
         const bool demo = m_demo.isActive();
         m_demoStatus->setText(demo ? QStringLiteral("Holding Fn · Recording") : QStringLiteral("Ready when you are"));
-        m_demoText->setText(demo ? QStringLiteral("Say something naturally…") : QStringLiteral("Let’s catch up tomorrow."));
+        m_demoText->setText(demo ? QStringLiteral("Say something naturally…")
+                                 : QStringLiteral("Let’s catch up tomorrow."));
     }
     if (m_micButton) {
         m_micButton->setVisible(!mic);
@@ -442,11 +449,13 @@ void DictationSetup::sync()
         if (mic && ax && m_model->enabled()) {
             m_enableButton->hide();
         } else {
-            m_enableButton->setText(mic && ax ? QStringLiteral("Enable dictation") : QStringLiteral("Finish permission setup"));
+            m_enableButton->setText(mic && ax ? QStringLiteral("Enable dictation")
+                                              : QStringLiteral("Finish permission setup"));
             m_enableButton->show();
         }
         m_login->setChecked(m_model->launchAtLogin());
-        const bool showMessage = !m_model->message().isEmpty() && m_model->phase() == RecordingPresentation::Phase::idle;
+        const bool showMessage =
+            !m_model->message().isEmpty() && m_model->phase() == RecordingPresentation::Phase::idle;
         m_message->setText(m_model->message());
         m_message->setVisible(showMessage);
         m_next->setEnabled(m_model->enabled() && m_model->shortcutReady() && mic);

@@ -278,11 +278,8 @@ void RecordingPanel::sync()
     QString action;
     switch (phase) {
     case Phase::idle:
-    case Phase::recording:
-        break;
-    case Phase::transcribing:
-        title = QStringLiteral("Transcribing…");
-        break;
+    case Phase::recording: break;
+    case Phase::transcribing: title = QStringLiteral("Transcribing…"); break;
     case Phase::ready:
         title = QStringLiteral("Couldn’t insert your words");
         subtitle = QStringLiteral("Copy, then paste where you want to type.");
@@ -297,9 +294,7 @@ void RecordingPanel::sync()
             title = m_model->message();
         }
         break;
-    case Phase::copied:
-        title = QStringLiteral("Copied · Paste with Ctrl+V");
-        break;
+    case Phase::copied: title = QStringLiteral("Copied · Paste with Ctrl+V"); break;
     }
     m_title->setText(title);
     m_title->setVisible(!title.isEmpty());

@@ -22,7 +22,7 @@ namespace Protocol = FennickLineProtocol;
 // A path that is ours alone: owned by this user, of the given kind, closed to everyone else.
 bool isPrivate(const QString& path, bool folder)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != ::getuid())
         return false;
     if (folder)
@@ -34,14 +34,15 @@ bool isPrivate(const QString& path, bool folder)
 // end the host. A handler the host installed itself is left alone.
 void ignoreBrokenPipes()
 {
-    struct sigaction current {};
+    struct sigaction current { };
     if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
         std::signal(SIGPIPE, SIG_IGN);
 }
 
 } // namespace
 
-FennickBridgePlugin::FennickBridgePlugin(Options options, QObject* parent) : QObject(parent), options_(std::move(options))
+FennickBridgePlugin::FennickBridgePlugin(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options))
 {
     if (!options_.clock)
         options_.clock = &Clock::system();
@@ -183,8 +184,7 @@ void FennickBridgePlugin::dispatch(const Protocol::BridgeCommand& command)
         if (hideCompanion_)
             hideCompanion_();
         return;
-    case Kind::drop:
-        break;
+    case Kind::drop: break;
     }
     QList<QUrl> urls;
     bool acceptable = true;

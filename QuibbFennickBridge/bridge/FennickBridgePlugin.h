@@ -26,8 +26,8 @@ public:
     static constexpr const char* stagingPrefix = "quibb-companion-source-";
 
     struct Options {
-        QString companion;             // the companion's executable, an absolute path
-        Clock* clock = nullptr;        // the system clock when none
+        QString companion; // the companion's executable, an absolute path
+        Clock* clock = nullptr; // the system clock when none
         std::function<void()> activateHost; // brings the host's window forward; the default raises its first window
     };
     explicit FennickBridgePlugin(Options options, QObject* parent = nullptr);

@@ -25,14 +25,15 @@ class QuibbFennickPlugin : public tessary::FennickBridgePlugin {
     Q_PLUGIN_METADATA(IID QuibbFennickBridge_iid)
     Q_INTERFACES(tessary::QuibbFennickBridge)
 public:
-    QuibbFennickPlugin() : FennickBridgePlugin(Options{companion()}) {}
+    QuibbFennickPlugin() : FennickBridgePlugin(Options{companion()}) { }
 
 private:
     // In the bundle in a build tree, with the other helpers in an installed one.
     static QString companion()
     {
         const QString inBundle = bundleFolder() + QStringLiteral("/QuibbCompanion");
-        return QFileInfo(inBundle).isExecutable() ? inBundle : tessary::InstallLayout::helper(QStringLiteral("QuibbCompanion"));
+        return QFileInfo(inBundle).isExecutable() ? inBundle
+                                                  : tessary::InstallLayout::helper(QStringLiteral("QuibbCompanion"));
     }
 };
 

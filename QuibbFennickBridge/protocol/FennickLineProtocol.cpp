@@ -51,7 +51,7 @@ QString cutAtGrapheme(const QString& text, qsizetype bytes)
 QJsonObject stateUpdate(const QString& reaction, const QString& lifecycle, const QString& label, const QString& color,
                         const QString& name, bool completed, bool visible)
 {
-    return QJsonObject{{"reaction", reaction}, {"lifecycle", lifecycle}, {"label", label}, {"color", color},
+    return QJsonObject{{"reaction", reaction}, {"lifecycle", lifecycle}, {"label", label},    {"color", color},
                        {"name", name},         {"completed", completed}, {"visible", visible}};
 }
 
@@ -65,9 +65,15 @@ QJsonObject dropAcknowledgement(const QString& id, bool accepted)
     return QJsonObject{{"dropAck", id}, {"accepted", accepted}};
 }
 
-QJsonObject openChat() { return QJsonObject{{"action", "open"}}; }
+QJsonObject openChat()
+{
+    return QJsonObject{{"action", "open"}};
+}
 
-QJsonObject hideCompanion() { return QJsonObject{{"action", "hide"}}; }
+QJsonObject hideCompanion()
+{
+    return QJsonObject{{"action", "hide"}};
+}
 
 QJsonObject drop(const QString& id, const QStringList& urls)
 {

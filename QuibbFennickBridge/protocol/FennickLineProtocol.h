@@ -45,7 +45,7 @@ QJsonObject drop(const QString& id, const QStringList& urls);
 struct BridgeCommand {
     enum class Kind { open, hide, drop };
     Kind kind = Kind::open;
-    QString dropID;   // the drop's "id", empty when it had no string one
+    QString dropID; // the drop's "id", empty when it had no string one
     QStringList urls; // the drop's strings, in order; empty when "urls" is missing or not all strings
 };
 std::optional<BridgeCommand> bridgeCommand(const QJsonObject& message);

@@ -10,7 +10,7 @@ class QuibbUpdaterPlugin : public QObject, public tessary::QuibbUpdaterBridge {
     Q_PLUGIN_METADATA(IID QuibbUpdaterBridge_iid)
     Q_INTERFACES(tessary::QuibbUpdaterBridge)
 public:
-    QuibbUpdaterPlugin() : controller_(tessary::DesktopUpdaterController::deployment(), &dialogs_) {}
+    QuibbUpdaterPlugin() : controller_(tessary::DesktopUpdaterController::deployment(), &dialogs_) { }
 
     bool canCheckForUpdates() const override { return controller_.canCheckForUpdates(); }
     void startUpdater() override { controller_.startUpdater(); }

@@ -63,7 +63,8 @@ QString DesktopUpdateDialogs::save(const UpdateOffer& offer, const QString& fold
     const QString base = name.completeBaseName();
     const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
     for (int n = 1; n < 1000; ++n) {
-        const QString path = QDir(folder).filePath(n == 1 ? offer.fileName : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+        const QString path =
+            QDir(folder).filePath(n == 1 ? offer.fileName : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
         if (QFileInfo::exists(path))
             continue;
         QSaveFile file(path);

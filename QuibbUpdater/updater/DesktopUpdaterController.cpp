@@ -18,8 +18,8 @@ const QString kFeedTitle = QStringLiteral("Couldn\u2019t check for updates.");
 const QString kFeedMessage = QStringLiteral("The update feed couldn\u2019t be read. Try again later.");
 const QString kDownloadTitle = QStringLiteral("Couldn\u2019t download the update.");
 const QString kRefusedTitle = QStringLiteral("The update was refused.");
-const QString kRefusedMessage
-    = QStringLiteral("Its signature doesn\u2019t match Tessary\u2019s key, so it wasn\u2019t offered. Nothing was installed.");
+const QString kRefusedMessage = QStringLiteral(
+    "Its signature doesn\u2019t match Tessary\u2019s key, so it wasn\u2019t offered. Nothing was installed.");
 
 // "https" exactly as written: a look-alike scheme in capitals is not taken for it.
 bool isHttps(const QString& address)
@@ -45,9 +45,9 @@ DesktopUpdaterController::Settings DesktopUpdaterController::deployment()
 {
     Settings settings;
     settings.feed = qEnvironmentVariableIsSet(feedVariable) ? qEnvironmentVariable(feedVariable)
-                                                             : QString::fromLatin1(deploymentFeed);
-    const QByteArray key = qEnvironmentVariableIsSet(publicKeyVariable) ? qgetenv(publicKeyVariable)
-                                                                        : QByteArray(deploymentPublicKey);
+                                                            : QString::fromLatin1(deploymentFeed);
+    const QByteArray key =
+        qEnvironmentVariableIsSet(publicKeyVariable) ? qgetenv(publicKeyVariable) : QByteArray(deploymentPublicKey);
     settings.publicKey = QByteArray::fromBase64(key.trimmed());
     const AppBundle bundle = AppBundle::main();
     settings.currentVersion = bundle.infoDictionary->value(QStringLiteral("CFBundleShortVersionString")).toString();
@@ -62,7 +62,8 @@ DesktopUpdaterController::DesktopUpdaterController(Settings settings, UpdateUser
 
 bool DesktopUpdaterController::canCheckForUpdates() const
 {
-    return started_ && !checking_ && isHttps(settings_.feed) && settings_.publicKey.size() == crypto_sign_PUBLICKEYBYTES;
+    return started_ && !checking_ && isHttps(settings_.feed)
+           && settings_.publicKey.size() == crypto_sign_PUBLICKEYBYTES;
 }
 
 void DesktopUpdaterController::checkForUpdates()
@@ -77,7 +78,8 @@ QCoro::Task<> DesktopUpdaterController::check()
         co_return;
     checking_ = true;
     QPointer<DesktopUpdaterController> self(this);
-    const auto fetch = [this](const QUrl& url, qint64 maxBytes, std::chrono::milliseconds deadline) -> QCoro::Task<QByteArray> {
+    const auto fetch = [this](const QUrl& url, qint64 maxBytes,
+                              std::chrono::milliseconds deadline) -> QCoro::Task<QByteArray> {
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -113,7 +115,8 @@ QCoro::Task<> DesktopUpdaterController::check()
         co_return;
     }
     // Refused before a byte of it is fetched: a package that is not over https, or larger than any release.
-    if (!isHttps(item->url.toString(QUrl::FullyEncoded)) || item->length <= 0 || item->length > settings_.maxPackageBytes) {
+    if (!isHttps(item->url.toString(QUrl::FullyEncoded)) || item->length <= 0
+        || item->length > settings_.maxPackageBytes) {
         checking_ = false;
         driver_->failed(kDownloadTitle, QStringLiteral("The feed offers no package Tessary can take."));
         co_return;
@@ -138,7 +141,8 @@ QCoro::Task<> DesktopUpdaterController::check()
         co_return;
     }
     driver_->offer(UpdateOffer{item->version, settings_.currentVersion, item->notes,
-                               safeFileName(item->url.fileName(), QStringLiteral("Tessary-") + item->version), package});
+                               safeFileName(item->url.fileName(), QStringLiteral("Tessary-") + item->version),
+                               package});
 }
 
 } // namespace tessary

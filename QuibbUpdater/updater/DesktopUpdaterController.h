@@ -41,9 +41,9 @@ public:
     static constexpr const char* publicKeyVariable = "TESSARY_UPDATE_PUBLIC_KEY";
 
     struct Settings {
-        QString feed;            // the feed's address as written; only https is used
-        QByteArray publicKey;    // 32 bytes
-        QString currentVersion;  // "0.1.0"
+        QString feed; // the feed's address as written; only https is used
+        QByteArray publicKey; // 32 bytes
+        QString currentVersion; // "0.1.0"
         qint64 maxFeedBytes = 1024 * 1024;
         qint64 maxPackageBytes = 512LL * 1024 * 1024;
         std::chrono::milliseconds feedDeadline{60000};

@@ -19,9 +19,9 @@ struct WireItem {
     static constexpr auto jsonFields()
     {
         using S = WireItem;
-        return std::tuple{json::field("version", &S::version), json::field("url", &S::url),
-                          json::field("length", &S::length), json::fieldWith<json::Base64Codec>("ed_signature", &S::ed_signature),
-                          json::field("notes", &S::notes)};
+        return std::tuple{
+            json::field("version", &S::version), json::field("url", &S::url), json::field("length", &S::length),
+            json::fieldWith<json::Base64Codec>("ed_signature", &S::ed_signature), json::field("notes", &S::notes)};
     }
 };
 

@@ -11,8 +11,8 @@ namespace tessary {
 
 // One release the update feed lists.
 struct UpdateItem {
-    QString version;   // dotted numbers, "0.2.0"
-    QUrl url;          // the package, https only
+    QString version; // dotted numbers, "0.2.0"
+    QUrl url; // the package, https only
     qint64 length = 0; // the package's size in bytes
     QByteArray signature; // Ed25519 over the package's bytes; empty when the feed gives none
     QString notes;

@@ -33,7 +33,6 @@ std::optional<T> decodeBody(const Request& request, Response& failure)
     }
 }
 
-
 QVariant textOrNull(const std::optional<QString>& value)
 {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<QString>());
@@ -63,7 +62,8 @@ StandInDatabase& AccountModule::db() const
 
 std::optional<QUuid> AccountModule::userForToken(const QString& token) const
 {
-    QSqlQuery q = db().run(QStringLiteral("SELECT user_id FROM sessions WHERE token_key = ?"), {StandInDatabase::tokenKey(token)});
+    QSqlQuery q = db().run(QStringLiteral("SELECT user_id FROM sessions WHERE token_key = ?"),
+                           {StandInDatabase::tokenKey(token)});
     if (!q.next())
         return std::nullopt;
     return parseUuid(q.value(0).toString());
@@ -71,12 +71,17 @@ std::optional<QUuid> AccountModule::userForToken(const QString& token) const
 
 std::optional<AccountModule::Account> AccountModule::account(const QUuid& id) const
 {
-    QSqlQuery q = db().run(QStringLiteral("SELECT email, phone, access_allowed, notifications_enabled, previews_enabled "
-                                          "FROM accounts WHERE id = ?"),
-                           {uuidLower(id)});
+    QSqlQuery q =
+        db().run(QStringLiteral("SELECT email, phone, access_allowed, notifications_enabled, previews_enabled "
+                                "FROM accounts WHERE id = ?"),
+                 {uuidLower(id)});
     if (!q.next())
         return std::nullopt;
-    return Account{id, optionalText(q.value(0)), optionalText(q.value(1)), q.value(2).toBool(), q.value(3).toBool(),
+    return Account{id,
+                   optionalText(q.value(0)),
+                   optionalText(q.value(1)),
+                   q.value(2).toBool(),
+                   q.value(3).toBool(),
                    q.value(4).toBool()};
 }
 
@@ -87,7 +92,8 @@ QString AccountModule::signIn(const QString& phone)
 
 void AccountModule::invalidateSession(const QString& token)
 {
-    QSqlQuery q = db().run(QStringLiteral("DELETE FROM sessions WHERE token_key = ?"), {StandInDatabase::tokenKey(token)});
+    QSqlQuery q =
+        db().run(QStringLiteral("DELETE FROM sessions WHERE token_key = ?"), {StandInDatabase::tokenKey(token)});
     if (q.numRowsAffected() < 1)
         return;
     for (const auto& hook : m_invalidationHooks)
@@ -106,8 +112,10 @@ void AccountModule::onCodeIssued(std::function<void(const QString&, const QStrin
 
 QString AccountModule::issueCode(const std::optional<QString>& email, const std::optional<QString>& phone)
 {
-    const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
-    m_codes.insert(identifierKey(email, phone), PendingCode{code, QDateTime::currentDateTimeUtc().addSecs(codeLifetimeSeconds)});
+    const QString code =
+        QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    m_codes.insert(identifierKey(email, phone),
+                   PendingCode{code, QDateTime::currentDateTimeUtc().addSecs(codeLifetimeSeconds)});
     for (const auto& hook : m_codeHooks)
         hook(email ? *email : phone.value_or(QString()), code);
     return code;
@@ -123,10 +131,12 @@ bool AccountModule::consumeCode(const std::optional<QString>& email, const std::
     return true;
 }
 
-std::optional<QUuid> AccountModule::accountWith(const std::optional<QString>& email, const std::optional<QString>& phone) const
+std::optional<QUuid> AccountModule::accountWith(const std::optional<QString>& email,
+                                                const std::optional<QString>& phone) const
 {
-    QSqlQuery q = email ? db().run(QStringLiteral("SELECT id FROM accounts WHERE email_key = ?"), {email->toLower()})
-                        : db().run(QStringLiteral("SELECT id FROM accounts WHERE phone = ?"), {phone.value_or(QString())});
+    QSqlQuery q =
+        email ? db().run(QStringLiteral("SELECT id FROM accounts WHERE email_key = ?"), {email->toLower()})
+              : db().run(QStringLiteral("SELECT id FROM accounts WHERE phone = ?"), {phone.value_or(QString())});
     if (!q.next())
         return std::nullopt;
     return parseUuid(q.value(0).toString());
@@ -139,8 +149,9 @@ QUuid AccountModule::accountFor(const std::optional<QString>& email, const std::
     const QUuid id = QUuid::createUuid();
     db().run(QStringLiteral("INSERT INTO accounts (id, email, email_key, phone, access_allowed, notifications_enabled, "
                             "previews_enabled) VALUES (?, ?, ?, ?, ?, 1, 1)"),
-             {uuidLower(id), textOrNull(email), textOrNull(email ? std::optional<QString>(email->toLower()) : std::nullopt),
-              textOrNull(phone), !waitlistNewAccounts});
+             {uuidLower(id), textOrNull(email),
+              textOrNull(email ? std::optional<QString>(email->toLower()) : std::nullopt), textOrNull(phone),
+              !waitlistNewAccounts});
     return id;
 }
 

@@ -54,9 +54,10 @@ Response AnalyticsModule::batch(const Request& request)
         answer = m_answers.front();
         m_answers.pop_front();
     }
-    m_received.push_back(Received{PostHogBatchPayload{incoming.api_key, std::move(incoming.batch), incoming.sent_at},
-                                  answer.status});
-    Response response = Response::json(QJsonObject{{QStringLiteral("status"), answer.status == 200 ? 1 : 0}}, answer.status);
+    m_received.push_back(
+        Received{PostHogBatchPayload{incoming.api_key, std::move(incoming.batch), incoming.sent_at}, answer.status});
+    Response response =
+        Response::json(QJsonObject{{QStringLiteral("status"), answer.status == 200 ? 1 : 0}}, answer.status);
     if (!answer.retryAfter.isEmpty())
         response.headers.append(qMakePair(QByteArray("Retry-After"), answer.retryAfter));
     return response;

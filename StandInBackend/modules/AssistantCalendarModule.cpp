@@ -36,9 +36,10 @@ QJsonObject invitation(QJsonObject event)
     event.insert(u"source", QStringLiteral("email"));
     event.insert(u"response_status", QStringLiteral("needs_action"));
     event.insert(u"organizer_email", QStringLiteral("ana@example.com"));
-    event.insert(u"attendees", QJsonArray{QJsonObject{{"name", "Ana Lima"}, {"email", "ana@example.com"}, {"status", "accepted"}},
-                                          QJsonObject{{"email", "quibb@agentmail.example"}, {"status", "needs_action"}},
-                                          QJsonObject{{"name", "Ben Okafor"}}});
+    event.insert(u"attendees",
+                 QJsonArray{QJsonObject{{"name", "Ana Lima"}, {"email", "ana@example.com"}, {"status", "accepted"}},
+                            QJsonObject{{"email", "quibb@agentmail.example"}, {"status", "needs_action"}},
+                            QJsonObject{{"name", "Ben Okafor"}}});
     return event;
 }
 
@@ -104,13 +105,12 @@ std::vector<QJsonObject> AssistantCalendarModule::eventsOn(QDate date) const
     case 2: {
         QJsonObject lunch = timed("lunch", date, "Lunch with Ana", 12, 60);
         lunch.insert(u"location", QStringLiteral("https://maps.example.com/place/cafe-lumen"));
-        lunch.insert(u"attendees", QJsonArray{QJsonObject{{"name", "Ana Lima"}, {"email", "ana@example.com"}, {"status", "accepted"}}});
+        lunch.insert(u"attendees", QJsonArray{QJsonObject{
+                                       {"name", "Ana Lima"}, {"email", "ana@example.com"}, {"status", "accepted"}}});
         out.push_back(lunch);
         break;
     }
-    case 3:
-        out.push_back(invitation(timed("invite", date, "Quarterly planning", 15, 60)));
-        break;
+    case 3: out.push_back(invitation(timed("invite", date, "Quarterly planning", 15, 60))); break;
     case 4: {
         QJsonObject dentist = timed("dentist", date, "Dentist", 8, 30);
         dentist.insert(u"status", QStringLiteral("cancelled"));
@@ -131,12 +131,14 @@ std::vector<QJsonObject> AssistantCalendarModule::eventsOn(QDate date) const
         out.push_back(dinner);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (badDates && weekday == 7) {
-        out.push_back(QJsonObject{{"event_id", idOf("nowhen", date)}, {"title", "No readable time"}, {"start_at", "soon"}});
-        out.push_back(QJsonObject{{"event_id", idOf("feb30", date)}, {"title", "Impossible day"}, {"all_day", true},
+        out.push_back(
+            QJsonObject{{"event_id", idOf("nowhen", date)}, {"title", "No readable time"}, {"start_at", "soon"}});
+        out.push_back(QJsonObject{{"event_id", idOf("feb30", date)},
+                                  {"title", "Impossible day"},
+                                  {"all_day", true},
                                   {"start", QStringLiteral("%1-02-30").arg(date.year())}});
     }
     return out;
@@ -163,8 +165,8 @@ Response AssistantCalendarModule::agenda(const Request& request)
         return Response::error(422, QStringLiteral("after and before are required."));
     // Events that overlap the window, from the day before it on, so one that began earlier is listed.
     std::vector<QJsonObject> all;
-    for (QDate date = range->first.toTimeZone(newYork).date().addDays(-3); date <= range->second.toTimeZone(newYork).date();
-         date = date.addDays(1)) {
+    for (QDate date = range->first.toTimeZone(newYork).date().addDays(-3);
+         date <= range->second.toTimeZone(newYork).date(); date = date.addDays(1)) {
         for (QJsonObject& event : eventsOn(date)) {
             const auto [start, end] = span(event);
             if (!start.isValid() || (start < range->second && end > range->first))
@@ -187,8 +189,9 @@ Response AssistantCalendarModule::agenda(const Request& request)
     for (int i = offset; i < int(all.size()) && i < offset + pageSize; ++i)
         slice.append(all[std::size_t(i)]);
     const QString through = badDates ? QStringLiteral("next month")
-                          : recurringThrough ? *recurringThrough
-                          : formatInternetDateTime(QDate::currentDate().addDays(56).startOfDay(QTimeZone::utc()));
+                            : recurringThrough
+                                ? *recurringThrough
+                                : formatInternetDateTime(QDate::currentDate().addDays(56).startOfDay(QTimeZone::utc()));
     QJsonObject page{{"events", slice}, {"recurring_through", through}};
     if (endlessPages)
         page.insert(u"next_page_token", QStringLiteral("e%1").arg(++m_endless));

@@ -21,12 +21,12 @@ const QString connectionRoot = QStringLiteral("/api/v1/connections/agentmail");
 QByteArray pdfSaying(const QByteArray& text)
 {
     const QByteArray stream = "BT /F1 24 Tf 72 700 Td (" + text + ") Tj ET";
-    const QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    const QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources "
+                                    "<< /Font << /F1 5 0 R >> >> >>",
+                                    "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream
+                                        + "\nendstream",
+                                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     QByteArray out = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -38,7 +38,7 @@ QByteArray pdfSaying(const QByteArray& text)
     for (qsizetype offset : offsets)
         out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-         + QByteArray::number(xref) + "\n%%EOF\n";
+           + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
 }
 
@@ -60,7 +60,8 @@ QByteArray emptyZip()
     return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
 }
 
-const QByteArray notes = "# Notes for Thursday\n\n- Revenue up 12 %\n- Hiring: two engineers\n- <b>Tags stay text</b>\n";
+const QByteArray notes =
+    "# Notes for Thursday\n\n- Revenue up 12 %\n- Hiring: two engineers\n- <b>Tags stay text</b>\n";
 
 struct Attachment {
     const char* id;
@@ -102,8 +103,9 @@ QString stamp(int index)
     return formatInternetDateTime(QDateTime::currentDateTimeUtc().addSecs(-qint64(index) * 3 * 3600 - 600));
 }
 
-const QStringList senders{QStringLiteral("Ana Lima <ana@example.com>"), QStringLiteral("\"Ben Okafor\" <ben@example.com>"),
-                          QStringLiteral("orders@shop.example"), QStringLiteral("Carla Diaz <carla@example.org>")};
+const QStringList senders{QStringLiteral("Ana Lima <ana@example.com>"),
+                          QStringLiteral("\"Ben Okafor\" <ben@example.com>"), QStringLiteral("orders@shop.example"),
+                          QStringLiteral("Carla Diaz <carla@example.org>")};
 
 QJsonObject summaryAt(int index)
 {
@@ -150,8 +152,9 @@ QJsonObject detailAt(int index, const QString& own)
                       {"timestamp", t.value(u"timestamp")}};
     if (index == 0) {
         first.insert(u"cc", QJsonArray{senders[1]});
-        first.insert(u"text", QStringLiteral("Hi,\n\nHere are the files for Thursday: the report, the chart, my notes and "
-                                             "the archive.\n<b>This stays plain text.</b>\n\nAna"));
+        first.insert(u"text",
+                     QStringLiteral("Hi,\n\nHere are the files for Thursday: the report, the chart, my notes and "
+                                    "the archive.\n<b>This stays plain text.</b>\n\nAna"));
     } else {
         first.insert(u"stripped_text", t.value(u"preview"));
     }
@@ -185,11 +188,15 @@ void AssistantEmailModule::install(StandInServer& server)
 {
     m_server = &server;
     held.route(server, "GET", connectionRoot, [this](const Request& r) { return connectionRoute(r); });
-    held.route(server, "POST", connectionRoot + QStringLiteral("/enable"), [this](const Request& r) { return enable(r); });
-    held.route(server, "POST", connectionRoot + QStringLiteral("/delete-inbox"), [this](const Request& r) { return deleteInbox(r); });
+    held.route(server, "POST", connectionRoot + QStringLiteral("/enable"),
+               [this](const Request& r) { return enable(r); });
+    held.route(server, "POST", connectionRoot + QStringLiteral("/delete-inbox"),
+               [this](const Request& r) { return deleteInbox(r); });
     held.route(server, "DELETE", connectionRoot, [this](const Request& r) { return disable(r); });
-    held.route(server, "GET", QStringLiteral("/auth/assistant-username"), [this](const Request& r) { return usernameRoute(r); });
-    held.route(server, "PATCH", QStringLiteral("/auth/assistant-username"), [this](const Request& r) { return saveUsername(r); });
+    held.route(server, "GET", QStringLiteral("/auth/assistant-username"),
+               [this](const Request& r) { return usernameRoute(r); });
+    held.route(server, "PATCH", QStringLiteral("/auth/assistant-username"),
+               [this](const Request& r) { return saveUsername(r); });
     held.route(server, "GET", threadsRoot, [this](const Request& r) { return list(r); });
     held.route(server, "GET", threadsRoot + QStringLiteral("/{id}"), [this](const Request& r) { return thread(r); });
     held.route(server, "GET", threadsRoot + QStringLiteral("/{id}/attachments/{attachment}"),
@@ -282,8 +289,10 @@ std::vector<QJsonObject> AssistantEmailModule::threads(const QUuid& user) const
 void AssistantEmailModule::seedContacts(const QUuid& user)
 {
     // Ana is a saved contact; Ben and the others are known only by their mail.
-    m_server->module<PhoneCallModule>().addEmailContact(user, QStringLiteral("ana@example.com"), QStringLiteral("Ana Lima (saved)"));
-    m_server->module<PhoneCallModule>().addEmailContact(user, QStringLiteral("carla@example.org"), QStringLiteral("Carla Díaz"));
+    m_server->module<PhoneCallModule>().addEmailContact(user, QStringLiteral("ana@example.com"),
+                                                        QStringLiteral("Ana Lima (saved)"));
+    m_server->module<PhoneCallModule>().addEmailContact(user, QStringLiteral("carla@example.org"),
+                                                        QStringLiteral("Carla Díaz"));
 }
 
 std::optional<Response> AssistantEmailModule::refuse(const Request& request, QUuid& user)
@@ -470,7 +479,8 @@ Response AssistantEmailModule::attachment(const Request& request)
     if (downloadURLOverride)
         return Response::json(QJsonObject{{"download_url", *downloadURLOverride}});
     const QString base = m_files.isListening() ? m_files.baseUrl().toString() : m_server->baseUrl().toString();
-    return Response::json(QJsonObject{{"download_url", base + QStringLiteral("/files/%1/%2").arg(index).arg(attachmentID)}});
+    return Response::json(
+        QJsonObject{{"download_url", base + QStringLiteral("/files/%1/%2").arg(index).arg(attachmentID)}});
 }
 
 Response AssistantEmailModule::thumbnail(const Request& request)

@@ -43,7 +43,6 @@ constexpr std::array<VoiceSeed, 3> otherCallSeeds{{
     {"11labs-lily", "british", "female"},
 }};
 
-
 bool listed(const QJsonArray& voices, const QString& id)
 {
     for (const QJsonValue& voice : voices)
@@ -61,9 +60,12 @@ void AssistantModule::install(StandInServer& server)
                                          " user_id TEXT PRIMARY KEY, name TEXT NOT NULL, color TEXT NOT NULL,"
                                          " voice_id TEXT NOT NULL, live_voice_id TEXT NOT NULL, session_id TEXT)"));
     server.route("GET", QStringLiteral("/auth/assistant-preferences"), [this](const Request& r) { return read(r); });
-    server.route("PATCH", QStringLiteral("/auth/assistant-preferences"), [this](const Request& r) { return change(r); });
-    server.route("GET", QStringLiteral("/auth/assistant-voices"), [this](const Request& r) { return voices(r, false); });
-    server.route("GET", QStringLiteral("/auth/assistant-live-voices"), [this](const Request& r) { return voices(r, true); });
+    server.route("PATCH", QStringLiteral("/auth/assistant-preferences"),
+                 [this](const Request& r) { return change(r); });
+    server.route("GET", QStringLiteral("/auth/assistant-voices"),
+                 [this](const Request& r) { return voices(r, false); });
+    server.route("GET", QStringLiteral("/auth/assistant-live-voices"),
+                 [this](const Request& r) { return voices(r, true); });
 }
 
 QUrl AssistantModule::serveSamples(const QSslConfiguration& tls)
@@ -74,7 +76,8 @@ QUrl AssistantModule::serveSamples(const QSslConfiguration& tls)
     // A short tone a voice, a little higher for each, so two samples sound apart.
     int step = 0;
     const auto add = [this, &step](const QString& id) {
-        m_samples.put(QStringLiteral("/voice-samples/%1.wav").arg(id), "audio/wav", PhoneCallModule::toneWAV(900 + 40 * step++));
+        m_samples.put(QStringLiteral("/voice-samples/%1.wav").arg(id), "audio/wav",
+                      PhoneCallModule::toneWAV(900 + 40 * step++));
     };
     for (const QJsonValue& voice : liveVoices())
         add(voice.toObject().value(u"id").toString());
@@ -94,7 +97,8 @@ QJsonArray AssistantModule::liveVoices() const
                           {"gender", QString::fromLatin1(seed.gender)},
                           {"recommended", id == u"cedar"}};
         if (m_samples.isListening())
-            voice.insert(u"preview_audio_url", m_samples.baseUrl().toString() + QStringLiteral("/voice-samples/%1.wav").arg(id));
+            voice.insert(u"preview_audio_url",
+                         m_samples.baseUrl().toString() + QStringLiteral("/voice-samples/%1.wav").arg(id));
         out.append(voice);
     }
     return out;
@@ -138,10 +142,12 @@ QJsonArray AssistantModule::callVoices() const
 QJsonObject AssistantModule::preferences(const QUuid& user) const
 {
     QSqlQuery q = m_server->database().run(
-        QStringLiteral("SELECT name, color, voice_id, live_voice_id, session_id FROM assistant_preferences WHERE user_id = ?"),
+        QStringLiteral(
+            "SELECT name, color, voice_id, live_voice_id, session_id FROM assistant_preferences WHERE user_id = ?"),
         {uuidLower(user)});
     if (!q.next())
-        return QJsonObject{{"name", "Quibb"}, {"color", "green"}, {"voice_id", "openai-Cedar"}, {"live_voice_id", "cedar"}};
+        return QJsonObject{
+            {"name", "Quibb"}, {"color", "green"}, {"voice_id", "openai-Cedar"}, {"live_voice_id", "cedar"}};
     QJsonObject out{{"name", q.value(0).toString()},
                     {"color", q.value(1).toString()},
                     {"voice_id", q.value(2).toString()},
@@ -155,8 +161,9 @@ void AssistantModule::store(const QUuid& user, const QJsonObject& p)
 {
     const QJsonValue session = p.value(u"session_id");
     m_server->database().run(
-        QStringLiteral("INSERT OR REPLACE INTO assistant_preferences (user_id, name, color, voice_id, live_voice_id, session_id)"
-                       " VALUES (?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT OR REPLACE INTO assistant_preferences (user_id, name, color, voice_id, live_voice_id, session_id)"
+            " VALUES (?, ?, ?, ?, ?, ?)"),
         {uuidLower(user), p.value(u"name").toString(), p.value(u"color").toString(), p.value(u"voice_id").toString(),
          p.value(u"live_voice_id").toString(),
          session.isString() ? QVariant(session.toString()) : QVariant(QMetaType::fromType<QString>())});
@@ -199,11 +206,13 @@ Response AssistantModule::change(const Request& request)
     if (body->contains(u"name")) {
         const QString given = body->value(u"name").toString();
         if (!AssistantNameRule::isValid(given))
-            return Response::error(422, QStringLiteral("Use 1–40 letters, numbers, spaces, apostrophes, hyphens, or periods."));
+            return Response::error(
+                422, QStringLiteral("Use 1–40 letters, numbers, spaces, apostrophes, hyphens, or periods."));
         const QString name = trimmedWhitespaceAndNewlines(given).toString();
         if (name != current.value(u"name").toString()) {
             if (!body->value(u"confirm_session_reset").toBool())
-                return Response::error(409, QStringLiteral("Renaming the assistant starts a new chat; confirm to go on."));
+                return Response::error(409,
+                                       QStringLiteral("Renaming the assistant starts a new chat; confirm to go on."));
             next.insert(u"name", name);
             renamed = true;
         }

@@ -28,7 +28,8 @@ Response BrowserModule::open(const Request& request)
         return Response::error(422, QStringLiteral("existing_only is required"));
     if (body->value("existing_only").toBool()) {
         const auto existing = browser(*user);
-        return Response::json(QJsonObject{{"browser_id", existing ? QJsonValue(*existing) : QJsonValue(QJsonValue::Null)}});
+        return Response::json(
+            QJsonObject{{"browser_id", existing ? QJsonValue(*existing) : QJsonValue(QJsonValue::Null)}});
     }
     const QUrl url(body->value("url").toString(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())

@@ -117,10 +117,12 @@ QByteArray svgArtwork(const QString& id)
         "<path d=\"M48 6 L90 48 L48 90 L6 48 Z\" fill=\"%1\"/>",
         "<path d=\"M48 8 L83 28 L83 68 L48 88 L13 68 L13 28 Z\" fill=\"%1\"/>",
     };
-    return (QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 96 96\" width=\"96\" height=\"96\">")
+    return (QStringLiteral(
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 96 96\" width=\"96\" height=\"96\">")
             + QString::fromLatin1(shapes[shapeOf(id)]).arg(colourOf(id, 180).name())
-            + QStringLiteral("<text x=\"48\" y=\"62\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"40\" "
-                             "font-weight=\"bold\" fill=\"#ffffff\">%1</text></svg>")
+            + QStringLiteral(
+                  "<text x=\"48\" y=\"62\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"40\" "
+                  "font-weight=\"bold\" fill=\"#ffffff\">%1</text></svg>")
                   .arg(initialOf(id).toHtmlEscaped()))
         .toUtf8();
 }
@@ -134,8 +136,8 @@ QJsonArray tools()
             t.insert(QStringLiteral("title"), QString::fromLatin1(title));
         return t;
     };
-    out << tool("search_docs") << tool("list_open_issues") << tool("create_issue", "Create an issue") << tool("get_page")
-        << tool("update_page") << tool("list_projects") << tool("summarize_thread");
+    out << tool("search_docs") << tool("list_open_issues") << tool("create_issue", "Create an issue")
+        << tool("get_page") << tool("update_page") << tool("list_projects") << tool("summarize_thread");
     return out;
 }
 
@@ -176,13 +178,17 @@ void ConnectionsModule::install(StandInServer& server)
     server.route("GET", base + QStringLiteral("/native/decide"), [this](const Request& r) { return decide(r); });
     server.route("GET", base + QStringLiteral("/{provider}"),
                  [this](const Request& r) { return providerRoute(r, r.params.value(QStringLiteral("provider"))); });
-    server.route("POST", base + QStringLiteral("/{provider}/authorize"), [this](const Request& r) { return authorize(r); });
+    server.route("POST", base + QStringLiteral("/{provider}/authorize"),
+                 [this](const Request& r) { return authorize(r); });
     server.route("DELETE", base + QStringLiteral("/{provider}"),
                  [this](const Request& r) { return disconnect(r, r.params.value(QStringLiteral("provider"))); });
 
-    server.route("GET", QStringLiteral("/link/connection"), [this](const Request& r) { return providerRoute(r, QStringLiteral("link")); });
-    server.route("POST", QStringLiteral("/link/connection/authorize"), [this](const Request& r) { return linkAuthorize(r); });
-    server.route("DELETE", QStringLiteral("/link/connection"), [this](const Request& r) { return disconnect(r, QStringLiteral("link")); });
+    server.route("GET", QStringLiteral("/link/connection"),
+                 [this](const Request& r) { return providerRoute(r, QStringLiteral("link")); });
+    server.route("POST", QStringLiteral("/link/connection/authorize"),
+                 [this](const Request& r) { return linkAuthorize(r); });
+    server.route("DELETE", QStringLiteral("/link/connection"),
+                 [this](const Request& r) { return disconnect(r, QStringLiteral("link")); });
     server.route("GET", QStringLiteral("/link/connect/{attempt}"),
                  [this](const Request& r) { return launchPage(r, r.params.value(QStringLiteral("attempt"))); });
 
@@ -191,8 +197,10 @@ void ConnectionsModule::install(StandInServer& server)
     server.route("POST", mcp, [this](const Request& r) { return createServer(r); });
     server.route("GET", mcp + QStringLiteral("/launch"),
                  [this](const Request& r) { return launchPage(r, r.query.queryItemValue(QStringLiteral("attempt"))); });
-    server.route("POST", mcp + QStringLiteral("/{id}/authorize"), [this](const Request& r) { return authorizeServer(r); });
-    server.route("POST", mcp + QStringLiteral("/{id}/credential"), [this](const Request& r) { return serverCredential(r); });
+    server.route("POST", mcp + QStringLiteral("/{id}/authorize"),
+                 [this](const Request& r) { return authorizeServer(r); });
+    server.route("POST", mcp + QStringLiteral("/{id}/credential"),
+                 [this](const Request& r) { return serverCredential(r); });
     server.route("DELETE", mcp + QStringLiteral("/{id}"), [this](const Request& r) { return deleteServer(r); });
 }
 
@@ -269,15 +277,16 @@ QJsonObject ConnectionsModule::summary(const QUuid& user)
         const auto connector = NativeConnector::find(id);
         const QString name = id == u"google" ? QStringLiteral("Google") : connector ? connector->name : id;
         const QString file = artworkPath + id + (drawnAsSVG(id) ? QStringLiteral(".svg") : QStringLiteral(".png"));
-        catalogue.insert(id, QJsonObject{{QStringLiteral("id"), id},
-                                         {QStringLiteral("name"), name},
-                                         {QStringLiteral("aliases"), QJsonArray{id}},
-                                         {QStringLiteral("symbol"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("image")},
-                                                                                {QStringLiteral("scale"), 0.7},
-                                                                                {QStringLiteral("light_url"), file},
-                                                                                {QStringLiteral("dark_url"), file}}},
-                                         {QStringLiteral("light"), palette(id, false)},
-                                         {QStringLiteral("dark"), palette(id, true)}});
+        catalogue.insert(
+            id, QJsonObject{{QStringLiteral("id"), id},
+                            {QStringLiteral("name"), name},
+                            {QStringLiteral("aliases"), QJsonArray{id}},
+                            {QStringLiteral("symbol"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("image")},
+                                                                   {QStringLiteral("scale"), 0.7},
+                                                                   {QStringLiteral("light_url"), file},
+                                                                   {QStringLiteral("dark_url"), file}}},
+                            {QStringLiteral("light"), palette(id, false)},
+                            {QStringLiteral("dark"), palette(id, true)}});
     }
     out.insert(QStringLiteral("connector_catalog"), catalogue);
     QJsonObject statuses;
@@ -337,10 +346,11 @@ Response ConnectionsModule::authorize(const Request& request)
     const QString provider = request.params.value(QStringLiteral("provider"));
     if (!providers.contains(provider) || provider == u"link")
         return Response::error(404, QStringLiteral("Unknown provider"));
-    Attempt attempt{*user, provider, request.query.allQueryItemValues(QStringLiteral("capabilities")), false, false, {}};
+    Attempt attempt{*user, provider, request.query.allQueryItemValues(QStringLiteral("capabilities")),
+                    false, false,    {}};
     const QString id = startAttempt(std::move(attempt));
-    return Response::json(QJsonObject{
-        {QStringLiteral("authorization_url"), origin() + QStringLiteral("/api/v1/connections/native/launch?attempt=") + id}});
+    return Response::json(QJsonObject{{QStringLiteral("authorization_url"),
+                                       origin() + QStringLiteral("/api/v1/connections/native/launch?attempt=") + id}});
 }
 
 Response ConnectionsModule::linkAuthorize(const Request& request)
@@ -351,11 +361,16 @@ Response ConnectionsModule::linkAuthorize(const Request& request)
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(400, QStringLiteral("Expected a JSON body"));
-    Attempt attempt{*user, QStringLiteral("link"), {}, body->value(QStringLiteral("financial_insights")).toBool(),
-                    body->value(QStringLiteral("payment_access")).toBool(), {}};
+    Attempt attempt{*user,
+                    QStringLiteral("link"),
+                    {},
+                    body->value(QStringLiteral("financial_insights")).toBool(),
+                    body->value(QStringLiteral("payment_access")).toBool(),
+                    {}};
     const QString id = startAttempt(std::move(attempt));
-    return Response::json(QJsonObject{{QStringLiteral("authorization_url"), origin() + QStringLiteral("/link/connect/") + id},
-                                      {QStringLiteral("attempt_id"), id}});
+    return Response::json(
+        QJsonObject{{QStringLiteral("authorization_url"), origin() + QStringLiteral("/link/connect/") + id},
+                    {QStringLiteral("attempt_id"), id}});
 }
 
 Response ConnectionsModule::disconnect(const Request& request, const QString& provider)
@@ -446,9 +461,10 @@ Response ConnectionsModule::decide(const Request& request)
         }
         a.connections[attempt.provider] = c;
     }
-    QString callback = QStringLiteral("tessaryhq://connections?provider=%1&status=%2")
-                           .arg(callbackProvider.value_or(attempt.server ? QStringLiteral("custom-mcp") : attempt.provider),
-                                allowed ? QStringLiteral("connected") : QStringLiteral("canceled"));
+    QString callback =
+        QStringLiteral("tessaryhq://connections?provider=%1&status=%2")
+            .arg(callbackProvider.value_or(attempt.server ? QStringLiteral("custom-mcp") : attempt.provider),
+                 allowed ? QStringLiteral("connected") : QStringLiteral("canceled"));
     if (attempt.server)
         callback += QStringLiteral("&connection=") + uuidLower(*attempt.server);
     return redirect(callback);
@@ -571,9 +587,9 @@ Response ConnectionsModule::authorizeServer(const Request& request)
     for (const Server& s : account(*user).servers) {
         if (id && s.id == *id) {
             const QString attempt = startAttempt(Attempt{*user, QStringLiteral("custom-mcp"), {}, false, false, s.id});
-            return Response::json(QJsonObject{
-                {QStringLiteral("authorization_url"), origin() + QStringLiteral("/api/v1/custom-mcp/launch?connection_id=")
-                                                          + uuidLower(s.id) + QStringLiteral("&attempt=") + attempt}});
+            return Response::json(QJsonObject{{QStringLiteral("authorization_url"),
+                                               origin() + QStringLiteral("/api/v1/custom-mcp/launch?connection_id=")
+                                                   + uuidLower(s.id) + QStringLiteral("&attempt=") + attempt}});
         }
     }
     return Response::error(404, QStringLiteral("Unknown server"));

@@ -2,7 +2,6 @@
 
 #include "StandInBackend/modules/ConnectionsModule.h"
 
-
 namespace tessary::standin {
 
 namespace {
@@ -10,12 +9,12 @@ namespace {
 const QString savedRoot = QStringLiteral("/api/v1/contacts/saved");
 const QString googleContacts = QStringLiteral("/api/v1/connections/google/contacts");
 
-const char* const givenNames[] = {"Ada",   "Bram",  "Cleo", "Dara",  "Émile", "Farah", "Gus",   "Hana",
-                                  "Ivo",   "Juno",  "Kai",  "Lena",  "Milo",  "Nia",   "Otto",  "Pia",
-                                  "Quinn", "Rosa",  "Sami", "Tove",  "Uma",   "Vito",  "Wren",  "Zoë"};
-const char* const familyNames[] = {"Abbott", "Baker", "Castillo", "Dunn",   "Ekström", "Fischer", "Garnier",
-                                   "Holm",   "Ivers", "Jansen",   "Kowal",  "Lindqvist", "Moreau", "Novak",
-                                   "Okafor", "Pike",  "Quist",    "Reyes",  "Sato",    "Tanaka",  "Vale"};
+const char* const givenNames[] = {"Ada",   "Bram", "Cleo", "Dara", "Émile", "Farah", "Gus",  "Hana",
+                                  "Ivo",   "Juno", "Kai",  "Lena", "Milo",  "Nia",   "Otto", "Pia",
+                                  "Quinn", "Rosa", "Sami", "Tove", "Uma",   "Vito",  "Wren", "Zoë"};
+const char* const familyNames[] = {"Abbott", "Baker", "Castillo", "Dunn",  "Ekström",   "Fischer", "Garnier",
+                                   "Holm",   "Ivers", "Jansen",   "Kowal", "Lindqvist", "Moreau",  "Novak",
+                                   "Okafor", "Pike",  "Quist",    "Reyes", "Sato",      "Tanaka",  "Vale"};
 
 QJsonArray values(std::initializer_list<std::pair<const char*, QString>> entries)
 {
@@ -39,25 +38,26 @@ QJsonObject seededFields(int n)
         fields = QJsonObject{};
     fields.insert("phones", values({{"mobile", phone}}));
     if (n % 3 == 0)
-        fields.insert("emails", values({{"home", given.toLower() + QString::number(n) + QStringLiteral("@mail.example")}}));
+        fields.insert("emails",
+                      values({{"home", given.toLower() + QString::number(n) + QStringLiteral("@mail.example")}}));
     if (n % 4 == 0)
         fields.insert("company", QStringLiteral("Northwind"));
     if (n % 5 == 0)
         fields.insert("birthday", QJsonObject{{"month", 1 + n % 12}, {"day", 1 + n % 28}});
     if (n % 7 == 0)
         fields.insert("addresses", QJsonArray{QJsonObject{{"label", "home"},
-                                                           {"line1", QStringLiteral("%1 Main St").arg(n)},
-                                                           {"line2", ""},
-                                                           {"city", "Springfield"},
-                                                           {"state", "OR"},
-                                                           {"postal_code", "97477"},
-                                                           {"country", "US"},
-                                                           {"is_default", true}}});
+                                                          {"line1", QStringLiteral("%1 Main St").arg(n)},
+                                                          {"line2", ""},
+                                                          {"city", "Springfield"},
+                                                          {"state", "OR"},
+                                                          {"postal_code", "97477"},
+                                                          {"country", "US"},
+                                                          {"is_default", true}}});
     if (n % 11 == 0)
-        fields.insert("custom_fields", QJsonArray{QJsonObject{{"id", QStringLiteral("met-%1").arg(n)},
-                                                              {"label", "Met"},
-                                                              {"type", "date"},
-                                                              {"value", "2019-06-01"}}});
+        fields.insert(
+            "custom_fields",
+            QJsonArray{QJsonObject{
+                {"id", QStringLiteral("met-%1").arg(n)}, {"label", "Met"}, {"type", "date"}, {"value", "2019-06-01"}}});
     if (n % 13 == 0) {
         fields.insert("nickname", given.left(2));
         fields.insert("notes", QStringLiteral("Prefers mornings."));
@@ -71,13 +71,13 @@ QJsonObject seededPerson(int n)
 {
     const QString given = QString::fromUtf8(givenNames[(n + 5) % std::size(givenNames)]);
     const QString family = QString::fromUtf8(familyNames[(n + 3) % std::size(familyNames)]);
-    QJsonObject person{{"resourceName", QStringLiteral("people/g%1").arg(n)},
-                       {"names", QJsonArray{QJsonObject{{"displayName", given + u' ' + family},
-                                                        {"givenName", given},
-                                                        {"familyName", family}}}},
-                       {"phoneNumbers", QJsonArray{QJsonObject{{"value", QStringLiteral("+1206555%1").arg(n, 4, 10, QLatin1Char('0'))},
-                                                               {"type", "mobile"},
-                                                               {"formattedType", "Mobile"}}}}};
+    QJsonObject person{
+        {"resourceName", QStringLiteral("people/g%1").arg(n)},
+        {"names",
+         QJsonArray{QJsonObject{{"displayName", given + u' ' + family}, {"givenName", given}, {"familyName", family}}}},
+        {"phoneNumbers", QJsonArray{QJsonObject{{"value", QStringLiteral("+1206555%1").arg(n, 4, 10, QLatin1Char('0'))},
+                                                {"type", "mobile"},
+                                                {"formattedType", "Mobile"}}}}};
     if (n % 3 == 0)
         person.insert("organizations", QJsonArray{QJsonObject{{"name", "Acme"}, {"title", "Engineer"}}});
     if (n % 4 == 0)
@@ -187,7 +187,8 @@ Response ContactsModule::list(const Request& request)
     bool more = false;
     for (const QJsonObject& contact : account(*user).saved) {
         if (contact.value(u"is_owner").toBool()
-            || !contains(contact, query, {"name", "company", "given_name", "family_name", "nickname"}, {"phones", "emails"}))
+            || !contains(contact, query, {"name", "company", "given_name", "family_name", "nickname"},
+                         {"phones", "emails"}))
             continue;
         if (matched++ < offset)
             continue;

@@ -16,7 +16,6 @@ namespace tessary::standin {
 
 namespace {
 
-
 QString now()
 {
     return formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds);
@@ -25,12 +24,13 @@ QString now()
 QJsonObject textMessage(const QString& id, const QString& role, const QString& text, const QString& status,
                         const std::optional<QString>& turnID, const std::optional<QString>& clientTurnID)
 {
-    QJsonObject message{{"id", id},
-                        {"role", role},
-                        {"status", status},
-                        {"created_at", now()},
-                        {"content", QJsonArray{QJsonObject{{"type", role == u"user" ? "input_text" : "output_text"}, {"text", text}}}},
-                        {"attachments", QJsonArray{}}};
+    QJsonObject message{
+        {"id", id},
+        {"role", role},
+        {"status", status},
+        {"created_at", now()},
+        {"content", QJsonArray{QJsonObject{{"type", role == u"user" ? "input_text" : "output_text"}, {"text", text}}}},
+        {"attachments", QJsonArray{}}};
     if (turnID)
         message.insert("turn_id", *turnID);
     if (clientTurnID)
@@ -110,13 +110,15 @@ void ConversationModule::install(StandInServer& server)
     server.route("POST", base + "/session/reset", [this](const Request& r) { return reset(r); });
     server.route("GET", base + "/snapshot", [this](const Request& r) { return snapshot(r); });
     server.route("GET", base, [this](const Request& r) { return page(r); });
-    server.streamRoute("GET", base + "/events", [this](const Request& r, std::shared_ptr<StreamWriter> w) { events(r, std::move(w)); });
+    server.streamRoute("GET", base + "/events",
+                       [this](const Request& r, std::shared_ptr<StreamWriter> w) { events(r, std::move(w)); });
     server.route("POST", base + "/turns", [this](const Request& r) { return turn(r); },
                  {"application/json", "multipart/form-data"});
     server.route("POST", base + "/cancel", [this](const Request& r) { return cancel(r); });
     server.route("GET", base + "/uploads/{name}", [this](const Request& r) { return file(r, r.path); });
     server.route("GET", base + "/artifacts/{name}", [this](const Request& r) { return file(r, r.path); });
-    server.route("GET", QStringLiteral("/api/v1/files/{id}/content"), [this](const Request& r) { return file(r, r.path); });
+    server.route("GET", QStringLiteral("/api/v1/files/{id}/content"),
+                 [this](const Request& r) { return file(r, r.path); });
     server.accounts().onSessionInvalidated([this](const QString& token) {
         // Streams of a session that ended are closed; the client reconnects and gets a 401.
         for (Chat& chat : m_chats)
@@ -175,14 +177,16 @@ void ConversationModule::appendMessage(const QString& key, const QJsonObject& me
 {
     const QJsonValue turn = message.value("turn_id");
     db().run(QStringLiteral("INSERT INTO messages (chat_key, id, turn_id, json) VALUES (?, ?, ?, ?)"),
-             {key, message.value("id").toString(), turn.isString() ? QVariant(turn.toString()) : QVariant(QMetaType::fromType<QString>()),
+             {key, message.value("id").toString(),
+              turn.isString() ? QVariant(turn.toString()) : QVariant(QMetaType::fromType<QString>()),
               QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))});
 }
 
 void ConversationModule::setRunningTurn(const QString& key, std::optional<QString> turnID)
 {
     if (turnID)
-        db().run(QStringLiteral("INSERT OR REPLACE INTO running_turns (chat_key, turn_id) VALUES (?, ?)"), {key, *turnID});
+        db().run(QStringLiteral("INSERT OR REPLACE INTO running_turns (chat_key, turn_id) VALUES (?, ?)"),
+                 {key, *turnID});
     else
         db().run(QStringLiteral("DELETE FROM running_turns WHERE chat_key = ?"), {key});
     m_chats[key].runningTurn = std::move(turnID);
@@ -267,8 +271,9 @@ Response ConversationModule::snapshot(const Request& request)
     if (!current.runningTurn)
         return Response{200, {qMakePair(QByteArray("Content-Type"), QByteArray("application/json"))}, "null"};
     QJsonArray data;
-    QSqlQuery q = db().run(QStringLiteral("SELECT json FROM messages WHERE chat_key = ? AND turn_id = ? ORDER BY seq DESC"),
-                           {key, *current.runningTurn});
+    QSqlQuery q =
+        db().run(QStringLiteral("SELECT json FROM messages WHERE chat_key = ? AND turn_id = ? ORDER BY seq DESC"),
+                 {key, *current.runningTurn});
     while (q.next())
         data.append(storedMessage(q.value(0)));
     return Response::json(QJsonObject{{"session_id", sessionID(key)}, {"data", data}});
@@ -296,7 +301,8 @@ Response ConversationModule::page(const Request& request)
         oldest = q.value(0).toLongLong();
         data.append(storedMessage(q.value(1)));
     }
-    QSqlQuery earlier = db().run(QStringLiteral("SELECT 1 FROM messages WHERE chat_key = ? AND seq < ? LIMIT 1"), {key, oldest});
+    QSqlQuery earlier =
+        db().run(QStringLiteral("SELECT 1 FROM messages WHERE chat_key = ? AND seq < ? LIMIT 1"), {key, oldest});
     QJsonObject page{{"data", data},
                      {"has_more", earlier.next()},
                      {"uploads", QJsonArray{}},
@@ -312,7 +318,8 @@ void ConversationModule::events(const Request& request, std::shared_ptr<StreamWr
     const auto user = m_server->authenticate(request);
     if (!user) {
         Response r = Response::unauthenticated(request);
-        writer->begin(r.status, r.headers + HeaderList{qMakePair(QByteArray("Content-Type"), QByteArray("application/json"))});
+        writer->begin(r.status,
+                      r.headers + HeaderList{qMakePair(QByteArray("Content-Type"), QByteArray("application/json"))});
         writer->write(r.body);
         writer->finish();
         return;
@@ -363,24 +370,29 @@ Response ConversationModule::turn(const Request& request)
                                       QStringLiteral("user"), text, QStringLiteral("completed"), turnID, clientTurnID);
     QJsonArray content = message.value("content").toArray();
     for (const Part& attachment : attachments) {
-        const QString url = addFile(*user, QStringLiteral("uploads"), attachment.filename, attachment.contentType, attachment.bytes);
+        const QString url =
+            addFile(*user, QStringLiteral("uploads"), attachment.filename, attachment.contentType, attachment.bytes);
         // Pictures come back as images; anything else (a PDF, a text file) as a file.
         const bool image = attachment.contentType.startsWith(u"image/", Qt::CaseInsensitive);
-        content.append(QJsonObject{{"type", image ? "image" : "file"}, {"text", ""},
-                                   {"file", QJsonObject{{"filename", attachment.filename}, {"url", url},
-                                                        {"content_type", attachment.contentType}}}});
+        content.append(QJsonObject{
+            {"type", image ? "image" : "file"},
+            {"text", ""},
+            {"file",
+             QJsonObject{{"filename", attachment.filename}, {"url", url}, {"content_type", attachment.contentType}}}});
     }
     message.insert("content", content);
     appendMessage(key, message);
     setRunningTurn(key, turnID);
 
-    broadcast(current, QJsonObject{{"type", "agent.session.turn.created"}, {"turn_id", turnID}, {"session", sessionJson(key)}});
+    broadcast(current,
+              QJsonObject{{"type", "agent.session.turn.created"}, {"turn_id", turnID}, {"session", sessionJson(key)}});
     broadcast(current, QJsonObject{{"type", "message"}, {"message", message}});
     startReply(*user, key, turnID, text);
     return Response::json(QJsonObject{{"status", "accepted"}});
 }
 
-void ConversationModule::startReply(const QUuid& user, const QString& chatKey, const QString& turnID, const QString& text)
+void ConversationModule::startReply(const QUuid& user, const QString& chatKey, const QString& turnID,
+                                    const QString& text)
 {
     QString reply = text.trimmed().isEmpty() ? QStringLiteral("I'm here. What can I do for you?")
                                              : QStringLiteral("You said: ") + text.trimmed();
@@ -404,7 +416,8 @@ void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, co
     if (shown < words.size()) {
         const QString soFar = QStringList(words.mid(0, shown + 1)).join(u' ');
         // A text delta carries the whole message so far.
-        broadcast(current, QJsonObject{{"type", "text_delta"}, {"turn_id", turnID},
+        broadcast(current, QJsonObject{{"type", "text_delta"},
+                                       {"turn_id", turnID},
                                        {"message", textMessage(messageID, QStringLiteral("assistant"), soFar,
                                                                QStringLiteral("in_progress"), turnID, std::nullopt)}});
         auto next = [this, user, chatKey, turnID, generation, words, shown] {
@@ -421,7 +434,8 @@ void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, co
     appendMessage(chatKey, final);
     setRunningTurn(chatKey, std::nullopt);
     broadcast(current, QJsonObject{{"type", "message"}, {"message", final}});
-    broadcast(current, QJsonObject{{"type", "agent.session.turn.completed"}, {"turn_id", turnID},
+    broadcast(current, QJsonObject{{"type", "agent.session.turn.completed"},
+                                   {"turn_id", turnID},
                                    {"session", sessionJson(chatKey)},
                                    {"latest_request", QJsonObject{{"turn_id", turnID}, {"status", "completed"}}}});
 }
@@ -441,16 +455,18 @@ Response ConversationModule::cancel(const Request& request)
     const QString turnID = *current.runningTurn;
     setRunningTurn(key, std::nullopt);
     ++current.replyGeneration;
-    broadcast(current, QJsonObject{{"type", "agent.session.turn.cancelled"}, {"turn_id", turnID},
+    broadcast(current, QJsonObject{{"type", "agent.session.turn.cancelled"},
+                                   {"turn_id", turnID},
                                    {"session", sessionJson(key)},
                                    {"latest_request", QJsonObject{{"turn_id", turnID}, {"status", "cancelled"}}}});
     return Response::json(QJsonObject{{"status", "cancelled"}});
 }
 
 QString ConversationModule::addFile(const QUuid& owner, const QString& folder, const QString& name,
-                                   const QString& contentType, const QByteArray& bytes)
+                                    const QString& contentType, const QByteArray& bytes)
 {
-    const QString path = QStringLiteral("/api/v1/conversations/") + folder + u'/' + QUuid::createUuid().toString(QUuid::Id128);
+    const QString path =
+        QStringLiteral("/api/v1/conversations/") + folder + u'/' + QUuid::createUuid().toString(QUuid::Id128);
     db().run(QStringLiteral("INSERT INTO files (path, owner, name, content_type, bytes) VALUES (?, ?, ?, ?, ?)"),
              // An empty file is still a file: never bound as NULL.
              {path, uuidLower(owner), name.isNull() ? QStringLiteral("") : name,
@@ -468,7 +484,8 @@ Response ConversationModule::file(const Request& request, const QString& key)
                            {key, uuidLower(*user)});
     if (!q.next())
         return Response::error(404, QStringLiteral("Not found"));
-    return Response{200, {qMakePair(QByteArray("Content-Type"), q.value(0).toString().toUtf8())}, q.value(1).toByteArray()};
+    return Response{
+        200, {qMakePair(QByteArray("Content-Type"), q.value(0).toString().toUtf8())}, q.value(1).toByteArray()};
 }
 
 } // namespace tessary::standin

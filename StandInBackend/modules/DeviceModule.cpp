@@ -47,8 +47,13 @@ Response DeviceModule::registerDevice(const Request& request)
     // One binding per device token.
     m_bindings.removeIf([&](const auto& entry) { return entry.value().apnsToken == body.apns_token; });
 
-    Binding binding{QUuid::createUuid(), QUuid::createUuid().toString(QUuid::Id128), *user, *request.bearerToken(),
-                    body.apns_token, body.platform, body.environment};
+    Binding binding{QUuid::createUuid(),
+                    QUuid::createUuid().toString(QUuid::Id128),
+                    *user,
+                    *request.bearerToken(),
+                    body.apns_token,
+                    body.platform,
+                    body.environment};
     m_bindings.insert(binding.id, binding);
     return Response::json(json::encode(DeviceRegisterResponse{binding.id, binding.bindingKey}));
 }

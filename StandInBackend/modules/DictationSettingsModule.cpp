@@ -114,8 +114,9 @@ void DictationSettingsModule::setWords(const QUuid& user, const std::vector<QStr
     QJsonArray list;
     for (const QString& word : words)
         list.append(word);
-    m_server->database().run(QStringLiteral("INSERT OR REPLACE INTO dictation_vocabulary (user_id, words) VALUES (?, ?)"),
-                             {uuidLower(user), QJsonDocument(list).toJson(QJsonDocument::Compact)});
+    m_server->database().run(
+        QStringLiteral("INSERT OR REPLACE INTO dictation_vocabulary (user_id, words) VALUES (?, ?)"),
+        {uuidLower(user), QJsonDocument(list).toJson(QJsonDocument::Compact)});
 }
 
 } // namespace tessary::standin

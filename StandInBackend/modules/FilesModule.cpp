@@ -34,7 +34,8 @@ QByteArray FilesModule::samplePDF()
     const QList<QByteArray> objects{
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
+        ">>",
         "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
@@ -49,18 +50,21 @@ QByteArray FilesModule::samplePDF()
     for (qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
+           + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
 
 QByteArray FilesModule::samplePNG()
 {
-    return QByteArray::fromBase64(
-        "iVBORw0KGgoAAAANSUhEUgAAABAAAAAMCAIAAADkharWAAABU0lEQVR4nA3LIQHFIBRAUSIgCIBELgBiEV4EBAEmkQuAWIQXAUEA5JUEQBCBCP8ff4wxWIM3XIbb"
-        "IIZkeAyv4TOooRmGYRq24RiMcViHd1yO2yGO5Hgcr+NzqKM5hmM6tuO4fwjYgA9cgTsggRR4Am/gC2igBUZgBnbghH+I2IiPXJE7IpEUeSJv5ItopEVGZEZ25MR/"
-        "EKzghUu4BRGS8Aiv8AkqNGEIU9jCkX/I2IzPXJk7I5mUeTJv5stopmVGZmZ25uR/KNiCL1yFuyCFVHgKb+EraKEVRmEWduGUf6jYiq9clbsilVR5Km/lq2ilVUZl"
-        "Vnbl1H9QrOKVS7kVUZLyKK/yKao0ZShT2crRf+jYju9cnbsjndR5Om/n62indUZndnbn9H8ACx4uuEEgwQMvfKDQYMCEDYd/WNiFX1yLeyGLtHgW7+Jb6KItxmIu"
-        "9uIsfgUPQpBq72fxAAAAAElFTkSuQmCC");
+    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAABAAAAAMCAIAAADkharWAAABU0lEQVR4nA3LIQHFIBRAUSIgCIBELgBiEV4E"
+                                  "BAEmkQuAWIQXAUEA5JUEQBCBCP8ff4wxWIM3XIbb"
+                                  "IIZkeAyv4TOooRmGYRq24RiMcViHd1yO2yGO5Hgcr+NzqKM5hmM6tuO4fwjYgA9cgTsggRR4Am/"
+                                  "gC2igBUZgBnbghH+I2IiPXJE7IpEUeSJv5ItopEVGZEZ25MR/"
+                                  "EKzghUu4BRGS8Aiv8AkqNGEIU9jCkX/I2IzPXJk7I5mUeTJv5stopmVGZmZ25uR/"
+                                  "KNiCL1yFuyCFVHgKb+EraKEVRmEWduGUf6jYiq9clbsilVR5Km/lq2ilVUZl"
+                                  "Vnbl1H9QrOKVS7kVUZLyKK/yKao0ZShT2crRf+jYju9cnbsjndR5Om/"
+                                  "n62indUZndnbn9H8ACx4uuEEgwQMvfKDQYMCEDYd/WNiFX1yLeyGLtHgW7+Jb6KItxmIu"
+                                  "9uIsfgUPQpBq72fxAAAAAElFTkSuQmCC");
 }
 
 QByteArray FilesModule::sampleText()
@@ -86,11 +90,16 @@ std::vector<FilesModule::StoredFile>& FilesModule::files(const QUuid& user)
     if (it != m_files.end())
         return *it;
     std::vector<StoredFile>& list = m_files[user];
-    addFile(user, QJsonObject{{"filename", "Notes.txt"}, {"source", "upload"}, {"session_id", "sess_notes"},
-                              {"thumbnail", QJsonObject{{"type", "text"}, {"url", "thumbnail"}}}},
+    addFile(user,
+            QJsonObject{{"filename", "Notes.txt"},
+                        {"source", "upload"},
+                        {"session_id", "sess_notes"},
+                        {"thumbnail", QJsonObject{{"type", "text"}, {"url", "thumbnail"}}}},
             sampleText(), "text/plain; charset=utf-8");
-    addFile(user, QJsonObject{{"filename", "Harbour.png"}, {"source", "email"},
-                              {"thumbnail", QJsonObject{{"type", "image"}, {"url", "content"}}}},
+    addFile(user,
+            QJsonObject{{"filename", "Harbour.png"},
+                        {"source", "email"},
+                        {"thumbnail", QJsonObject{{"type", "image"}, {"url", "content"}}}},
             samplePNG(), "image/png");
     addFile(user, QJsonObject{{"filename", "Quarterly report.pdf"}, {"source", "generated"}}, samplePDF(),
             "application/pdf");
@@ -163,7 +172,7 @@ Response FilesModule::list(const Request& request)
         page.append(matching[size_t(i)]->json);
     QJsonObject answer{{"files", page}};
     answer.insert("next_cursor", end < qsizetype(matching.size()) ? QJsonValue(QStringLiteral("c%1").arg(end))
-                                                                 : QJsonValue(QJsonValue::Null));
+                                                                  : QJsonValue(QJsonValue::Null));
     return Response::json(answer);
 }
 

@@ -44,7 +44,8 @@ QString GitHubModule::markdownBody(int index)
                "## Summary\n\nThis change %1 keeps **uploads** going when the network drops, see `UploadQueue`.\n\n"
                "- [x] unit tests\n- [ ] docs\n\n"
                "<script>alert('raw html')</script><b>raw bold</b>\n\n"
-               "[a script link](javascript:alert(1)) · [relative docs](docs/README.md) · [issue](https://github.com/%2/issues/1)\n\n"
+               "[a script link](javascript:alert(1)) · [relative docs](docs/README.md) · "
+               "[issue](https://github.com/%2/issues/1)\n\n"
                "![remote picture](https://images.example.com/pixel-%1.png)\n\n"
                "| area | result |\n|---|---|\n| speed | better |\n\n```\nretry(3)\n```\n")
         .arg(index + 1)
@@ -78,26 +79,29 @@ QJsonObject GitHubModule::pull(int index)
 
 QJsonObject GitHubModule::issue(int index)
 {
-    return QJsonObject{{"id", 200000 + index},
-                       {"title", QStringLiteral("%1 (#%2)").arg(QLatin1StringView(issueTitles[index % 4])).arg(index + 1)},
-                       {"number", index + 1},
-                       {"repository", repositoryOf(index)},
-                       {"author", authors[(index + 1) % 4]},
-                       {"state", index % 4 == 0 ? "closed" : "open"},
-                       {"updated_at", "2026-12-11T08:00:00Z"},
-                       {"labels", QJsonArray{index % 2 ? "question" : "bug"}},
-                       {"assignees", QJsonArray{"grace"}},
-                       {"body", markdownBody(index)}};
+    return QJsonObject{
+        {"id", 200000 + index},
+        {"title", QStringLiteral("%1 (#%2)").arg(QLatin1StringView(issueTitles[index % 4])).arg(index + 1)},
+        {"number", index + 1},
+        {"repository", repositoryOf(index)},
+        {"author", authors[(index + 1) % 4]},
+        {"state", index % 4 == 0 ? "closed" : "open"},
+        {"updated_at", "2026-12-11T08:00:00Z"},
+        {"labels", QJsonArray{index % 2 ? "question" : "bug"}},
+        {"assignees", QJsonArray{"grace"}},
+        {"body", markdownBody(index)}};
 }
 
 QJsonObject GitHubModule::repository(int index)
 {
-    QJsonObject r{{"id", 300000 + index},
-                  {"full_name", QStringLiteral("%1/%2-%3").arg(QLatin1StringView(owner), QLatin1StringView(repos[index % 6])).arg(index)},
-                  {"private", index % 3 == 0},
-                  {"archived", index % 11 == 10},
-                  {"default_branch", "main"},
-                  {"stargazers_count", index * 13}};
+    QJsonObject r{
+        {"id", 300000 + index},
+        {"full_name",
+         QStringLiteral("%1/%2-%3").arg(QLatin1StringView(owner), QLatin1StringView(repos[index % 6])).arg(index)},
+        {"private", index % 3 == 0},
+        {"archived", index % 11 == 10},
+        {"default_branch", "main"},
+        {"stargazers_count", index * 13}};
     if (index % 4 != 1)
         r.insert("description", QStringLiteral("The %1 of Tessary.").arg(QLatin1StringView(repos[index % 6])));
     if (index % 5 != 2)
@@ -108,8 +112,10 @@ QJsonObject GitHubModule::repository(int index)
 void GitHubModule::install(StandInServer& server)
 {
     m_server = &server;
-    server.route("GET", QStringLiteral("/api/v1/github/collection"), [this](const Request& r) { return collection(r); });
-    server.route("GET", QStringLiteral("/api/v1/github/repos/{owner}/{repo}"), [this](const Request& r) { return item(r); });
+    server.route("GET", QStringLiteral("/api/v1/github/collection"),
+                 [this](const Request& r) { return collection(r); });
+    server.route("GET", QStringLiteral("/api/v1/github/repos/{owner}/{repo}"),
+                 [this](const Request& r) { return item(r); });
     server.route("GET", QStringLiteral("/api/v1/github/repos/{owner}/{repo}/{kind}/{number}"),
                  [this](const Request& r) { return item(r); });
 }

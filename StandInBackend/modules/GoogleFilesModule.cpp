@@ -28,8 +28,8 @@ constexpr int subFolders = 5;
 constexpr int folderCount = topFolders + topFolders * subFolders;
 constexpr int slideCount = 12;
 
-constexpr std::array topNames{"Projects", "Finance", "Travel", "Clients", "Marketing", "Archive", "Photos",
-                              "Research", "Hiring", "Legal"};
+constexpr std::array topNames{"Projects", "Finance", "Travel",   "Clients", "Marketing",
+                              "Archive",  "Photos",  "Research", "Hiring",  "Legal"};
 constexpr std::array fileNames{"Quarterly report", "Budget", "Roadmap", "Meeting notes", "Invoice", "Team photo"};
 
 struct FileType {
@@ -39,7 +39,8 @@ struct FileType {
 constexpr std::array types{FileType{"application/vnd.google-apps.document", ""},
                            FileType{"application/vnd.google-apps.spreadsheet", ""},
                            FileType{"application/vnd.google-apps.presentation", ""},
-                           FileType{"application/pdf", ".pdf"}, FileType{"image/png", ".png"},
+                           FileType{"application/pdf", ".pdf"},
+                           FileType{"image/png", ".png"},
                            FileType{"text/plain", ".txt"}};
 
 QString kindWord(const QString& kind)
@@ -84,7 +85,9 @@ QJsonObject table(int rows, int columns, const QString& prefix)
     for (int r = 0; r < rows; ++r) {
         QJsonArray cells;
         for (int c = 0; c < columns; ++c)
-            cells.append(QJsonObject{{"content", QJsonArray{paragraph({run(QStringLiteral("%1 %2.%3\n").arg(prefix).arg(r + 1).arg(c + 1))})}}});
+            cells.append(QJsonObject{
+                {"content",
+                 QJsonArray{paragraph({run(QStringLiteral("%1 %2.%3\n").arg(prefix).arg(r + 1).arg(c + 1))})}}});
         tableRows.append(QJsonObject{{"tableCells", cells}});
     }
     return QJsonObject{{"table", QJsonObject{{"tableRows", tableRows}}}};
@@ -95,7 +98,10 @@ QJsonObject nested(int depth)
 {
     QJsonObject inner = paragraph({run(QStringLiteral("The bottom of the nesting.\n"))});
     for (int d = 0; d < depth; ++d)
-        inner = QJsonObject{{"table", QJsonObject{{"tableRows", QJsonArray{QJsonObject{{"tableCells", QJsonArray{QJsonObject{{"content", QJsonArray{inner}}}}}}}}}}};
+        inner = QJsonObject{
+            {"table", QJsonObject{{"tableRows",
+                                   QJsonArray{QJsonObject{
+                                       {"tableCells", QJsonArray{QJsonObject{{"content", QJsonArray{inner}}}}}}}}}}};
     return inner;
 }
 
@@ -113,8 +119,13 @@ QJsonArray documentBody(const QString& title, const QString& section)
                    run(QStringLiteral(".\n"))}),
         paragraph({run(QStringLiteral("First point\n"))}, QString(), true),
         paragraph({run(QStringLiteral("Second point\n"))}, QString(), true),
-        paragraph({QJsonObject{{"richLink", QJsonObject{{"richLinkProperties", QJsonObject{{"title", "Shared budget"}, {"uri", "https://docs.google.com/spreadsheets/d/file-121/edit"}}}}}},
-                   QJsonObject{{"inlineObjectElement", QJsonObject{{"inlineObjectId", "kix.1"}}}}, run(QStringLiteral("\n"))}),
+        paragraph(
+            {QJsonObject{{"richLink",
+                          QJsonObject{{"richLinkProperties",
+                                       QJsonObject{{"title", "Shared budget"},
+                                                   {"uri", "https://docs.google.com/spreadsheets/d/file-121/edit"}}}}}},
+             QJsonObject{{"inlineObjectElement", QJsonObject{{"inlineObjectId", "kix.1"}}}},
+             run(QStringLiteral("\n"))}),
         table(3, 3, QStringLiteral("Cell")),
     };
 }
@@ -158,9 +169,10 @@ void GoogleFilesModule::install(StandInServer& server)
     m_server = &server;
     m_entries.reserve(fileCount);
     for (int k = 0; k < topFolders; ++k)
-        m_entries.push_back({QStringLiteral("folder-%1").arg(k),
-                             QStringLiteral("%1 %2").arg(QLatin1StringView(topNames[std::size_t(k) % topNames.size()])).arg(k / 10 + 1),
-                             folderType, QString(), k});
+        m_entries.push_back(
+            {QStringLiteral("folder-%1").arg(k),
+             QStringLiteral("%1 %2").arg(QLatin1StringView(topNames[std::size_t(k) % topNames.size()])).arg(k / 10 + 1),
+             folderType, QString(), k});
     for (int s = 0; s < topFolders * subFolders; ++s) {
         const int top = s / subFolders;
         m_entries.push_back({QStringLiteral("folder-%1-%2").arg(top).arg(s % subFolders),
@@ -175,7 +187,10 @@ void GoogleFilesModule::install(StandInServer& server)
             parent = QStringLiteral("folder-%1").arg((j / 5) % topFolders);
         else if (j % 5 > 1)
             parent = m_entries[std::size_t(topFolders + (j / 5) % (topFolders * subFolders))].id;
-        QString name = QStringLiteral("%1 %2%3").arg(QLatin1StringView(fileNames[std::size_t(j / 6) % fileNames.size()])).arg(j).arg(QLatin1StringView(type.extension));
+        QString name = QStringLiteral("%1 %2%3")
+                           .arg(QLatin1StringView(fileNames[std::size_t(j / 6) % fileNames.size()]))
+                           .arg(j)
+                           .arg(QLatin1StringView(type.extension));
         if (j == 3)
             name = QStringLiteral("<b>Plans</b> & \"quotes\"");
         m_entries.push_back({QStringLiteral("file-%1").arg(i), name, QString::fromLatin1(type.mime), parent, i});
@@ -187,14 +202,16 @@ void GoogleFilesModule::install(StandInServer& server)
         return [this, handler](const Request& r) { return (this->*handler)(r); };
     };
     for (const QString& kind : {QStringLiteral("drive/files"), QStringLiteral("documents"), QStringLiteral("sheets"),
-                               QStringLiteral("slides/presentations")})
-        server.route("GET", filesRoot + kind, [this, kind](const Request& r) { return listing(r, kind.section(u'/', 0, 0)); });
+                                QStringLiteral("slides/presentations")})
+        server.route("GET", filesRoot + kind,
+                     [this, kind](const Request& r) { return listing(r, kind.section(u'/', 0, 0)); });
     server.route("GET", filesRoot + QStringLiteral("drive/files/{id}"), bind(&GoogleFilesModule::driveFile));
     server.route("GET", filesRoot + QStringLiteral("drive/files/{id}/preview"), bind(&GoogleFilesModule::drivePreview));
     server.route("GET", filesRoot + QStringLiteral("documents/{id}"), bind(&GoogleFilesModule::document));
     server.route("GET", filesRoot + QStringLiteral("sheets/{id}"), bind(&GoogleFilesModule::workbook));
     server.route("GET", filesRoot + QStringLiteral("sheets/{id}/values"), bind(&GoogleFilesModule::values));
-    server.route("GET", filesRoot + QStringLiteral("slides/presentations/{id}"), bind(&GoogleFilesModule::presentation));
+    server.route("GET", filesRoot + QStringLiteral("slides/presentations/{id}"),
+                 bind(&GoogleFilesModule::presentation));
     server.route("GET", filesRoot + QStringLiteral("slides/presentations/{id}/pages/{page}/thumbnail"),
                  bind(&GoogleFilesModule::thumbnail));
     server.route("GET", picturePath() + QStringLiteral("{name}"), bind(&GoogleFilesModule::picture));
@@ -223,14 +240,16 @@ const GoogleFilesModule::Entry* GoogleFilesModule::find(const QString& id) const
 
 QJsonObject GoogleFilesModule::fileJson(const Entry& entry) const
 {
-    const QDateTime modified = QDateTime(QDate(2025, 3, 14), QTime(9, 0), QTimeZone::utc()).addSecs(qint64(-entry.index) * 3600);
+    const QDateTime modified =
+        QDateTime(QDate(2025, 3, 14), QTime(9, 0), QTimeZone::utc()).addSecs(qint64(-entry.index) * 3600);
     QJsonObject file{{"id", entry.id},
                      {"name", entry.name},
                      {"mimeType", entry.mimeType},
                      {"modifiedTime", modified.toString(Qt::ISODateWithMs)},
                      {"webViewLink", QStringLiteral("https://drive.google.com/file/d/%1/view").arg(entry.id)}};
     if (entry.mimeType != folderType) {
-        file.insert(u"capabilities", QJsonObject{{"canDownload", entry.index % 17 != 0}, {"canEdit", entry.index % 2 == 0}});
+        file.insert(u"capabilities",
+                    QJsonObject{{"canDownload", entry.index % 17 != 0}, {"canEdit", entry.index % 2 == 0}});
         if (!entry.mimeType.startsWith(u"application/vnd.google-apps"))
             file.insert(u"size", QString::number(1024 + entry.index * 37));
     }
@@ -263,7 +282,9 @@ Response GoogleFilesModule::listing(const Request& request, const QString& kind)
     for (const Entry& entry : m_entries) {
         if (drive) {
             // A search looks through the whole drive, or the whole folder tree being browsed.
-            if (query.isEmpty() ? entry.parent != folder : (!folder.isEmpty() && entry.parent != folder && !entry.parent.startsWith(folder + QLatin1Char('-'))))
+            if (query.isEmpty() ? entry.parent != folder
+                                : (!folder.isEmpty() && entry.parent != folder
+                                   && !entry.parent.startsWith(folder + QLatin1Char('-'))))
                 continue;
             if (!matchesFilter(entry.mimeType, filter))
                 continue;
@@ -341,14 +362,16 @@ Response GoogleFilesModule::document(const Request& request)
     for (int i = 0; i < 300; ++i)
         notes.append(paragraph({run(QStringLiteral("Note %1: keep the long tail in mind.\n").arg(i + 1))}));
     notes.append(table(201, 30, QStringLiteral("Wide")));
-    const QJsonArray tabs{tab(QStringLiteral("t.overview"), QStringLiteral("Overview"), documentBody(entry->name, QStringLiteral("Overview")),
-                             QJsonArray{tab(QStringLiteral("t.details"), QStringLiteral("Details"), details),
-                                        tab(QStringLiteral("t.notes"), QStringLiteral("Notes"), notes)}),
-                         tab(QStringLiteral("t.appendix"), QStringLiteral("Appendix"), QJsonArray{})};
-    return Response::json(QJsonObject{{"documentId", id},
-                                      {"title", entry->name},
-                                      {"body", QJsonObject{{"content", documentBody(entry->name, QStringLiteral("Body"))}}},
-                                      {"tabs", tabs}});
+    const QJsonArray tabs{tab(QStringLiteral("t.overview"), QStringLiteral("Overview"),
+                              documentBody(entry->name, QStringLiteral("Overview")),
+                              QJsonArray{tab(QStringLiteral("t.details"), QStringLiteral("Details"), details),
+                                         tab(QStringLiteral("t.notes"), QStringLiteral("Notes"), notes)}),
+                          tab(QStringLiteral("t.appendix"), QStringLiteral("Appendix"), QJsonArray{})};
+    return Response::json(
+        QJsonObject{{"documentId", id},
+                    {"title", entry->name},
+                    {"body", QJsonObject{{"content", documentBody(entry->name, QStringLiteral("Body"))}}},
+                    {"tabs", tabs}});
 }
 
 Response GoogleFilesModule::workbook(const Request& request)
@@ -360,7 +383,9 @@ Response GoogleFilesModule::workbook(const Request& request)
     if (!entry || entry->mimeType != sheetType)
         return Response::error(404, QStringLiteral("Spreadsheet not found."));
     const auto sheet = [](int sheetID, const QString& title, int rows, int columns, const char* type) {
-        QJsonObject properties{{"sheetId", sheetID}, {"title", title}, {"sheetType", type},
+        QJsonObject properties{{"sheetId", sheetID},
+                               {"title", title},
+                               {"sheetType", type},
                                {"gridProperties", QJsonObject{{"rowCount", rows}, {"columnCount", columns}}}};
         return QJsonObject{{"properties", properties}};
     };
@@ -395,9 +420,8 @@ Response GoogleFilesModule::values(const Request& request)
         }
         rows.append(row);
     }
-    return Response::json(QJsonObject{{"range", NativeGoogleFilesInput::quotedRange(tab, cells)},
-                                      {"majorDimension", "ROWS"},
-                                      {"values", rows}});
+    return Response::json(QJsonObject{
+        {"range", NativeGoogleFilesInput::quotedRange(tab, cells)}, {"majorDimension", "ROWS"}, {"values", rows}});
 }
 
 Response GoogleFilesModule::presentation(const Request& request)
@@ -409,13 +433,19 @@ Response GoogleFilesModule::presentation(const Request& request)
     if (!entry || entry->mimeType != slidesType)
         return Response::error(404, QStringLiteral("Presentation not found."));
     const auto text = [](const QString& content) {
-        return QJsonObject{{"shape", QJsonObject{{"text", QJsonObject{{"textElements", QJsonArray{QJsonObject{{"textRun", QJsonObject{{"content", content}}}}}}}}}}};
+        return QJsonObject{
+            {"shape",
+             QJsonObject{
+                 {"text", QJsonObject{{"textElements",
+                                       QJsonArray{QJsonObject{{"textRun", QJsonObject{{"content", content}}}}}}}}}}};
     };
     QJsonArray slides;
     for (int s = 1; s <= slideCount; ++s) {
-        QJsonArray elements{text(QStringLiteral("Slide %1 title\n").arg(s)), text(QStringLiteral("Talking points for slide %1.\n").arg(s))};
+        QJsonArray elements{text(QStringLiteral("Slide %1 title\n").arg(s)),
+                            text(QStringLiteral("Talking points for slide %1.\n").arg(s))};
         if (s == 2)
-            elements.append(QJsonObject{{"elementGroup", QJsonObject{{"children", QJsonArray{text(QStringLiteral("Grouped note\n"))}}}}});
+            elements.append(QJsonObject{
+                {"elementGroup", QJsonObject{{"children", QJsonArray{text(QStringLiteral("Grouped note\n"))}}}}});
         slides.append(QJsonObject{{"objectId", QStringLiteral("slide_%1").arg(s)}, {"pageElements", elements}});
     }
     return Response::json(QJsonObject{{"presentationId", id}, {"title", entry->name}, {"slides", slides}});

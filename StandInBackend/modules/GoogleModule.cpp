@@ -64,7 +64,8 @@ QString dateOf(int k, int j)
     // Some dates do not parse, as some mailers write them.
     if (k % 50 == 7)
         return QStringLiteral("sometime last week");
-    const QDateTime at = QDateTime(QDate(2025, 3, 14), QTime(9, 0), QTimeZone::utc()).addSecs(qint64(-k) * 3 * 3600 + j * 600);
+    const QDateTime at =
+        QDateTime(QDate(2025, 3, 14), QTime(9, 0), QTimeZone::utc()).addSecs(qint64(-k) * 3 * 3600 + j * 600);
     return QLocale::c().toString(at, QStringLiteral("ddd, d MMM yyyy HH:mm:ss")) + QStringLiteral(" +0000");
 }
 
@@ -86,10 +87,12 @@ QJsonObject gmailMessage(int k, int j, std::optional<qint64> bodyOffset, int chu
         {"date", dateOf(k, j)},
         {"identities", QJsonObject{{"from", QJsonArray{QJsonObject{{"name", name}, {"email", email}}}},
                                    {"to", QJsonArray{QJsonObject{{"name", ""}, {"email", "you@example.com"}}}}}},
-        {"provider_result", QJsonObject{{"labelIds", labels}, {"snippet", QStringLiteral("Message %1 of the conversation").arg(j + 1)}}},
+        {"provider_result",
+         QJsonObject{{"labelIds", labels}, {"snippet", QStringLiteral("Message %1 of the conversation").arg(j + 1)}}},
     };
     if (k % 5 == 0)
-        message.insert(u"attachments", QJsonArray{QJsonObject{{"filename", "invoice.pdf"}, {"type", "application/pdf"},
+        message.insert(u"attachments", QJsonArray{QJsonObject{{"filename", "invoice.pdf"},
+                                                              {"type", "application/pdf"},
                                                               {"body", QJsonObject{{"size", 12000}}}}});
     if (bodyOffset) {
         const bool given = k == 0 && firstBody;
@@ -154,28 +157,37 @@ std::vector<QJsonObject> googleEvents(QDate date)
     const int weekday = date.dayOfWeek();
     if (weekday <= 5) {
         const QDateTime start(date, QTime(9, 30), newYork);
-        out.push_back({{"id", "standup-" + dayID(date)},
-                       {"title", "Standup"},
-                       {"start", offsetText(start)},
-                       {"end", offsetText(start.addSecs(15 * 60))},
-                       {"status", "confirmed"},
-                       {"conferenceUrl", "https://meet.example.com/abc-defg-hij"},
-                       {"recurrence", QJsonArray{"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR"}},
-                       {"attendees", QJsonArray{QJsonObject{{"email", "you@example.com"}, {"responseStatus", "accepted"}},
-                                                QJsonObject{{"email", "ana@example.com"}, {"responseStatus", "needsAction"}}}}});
+        out.push_back(
+            {{"id", "standup-" + dayID(date)},
+             {"title", "Standup"},
+             {"start", offsetText(start)},
+             {"end", offsetText(start.addSecs(15 * 60))},
+             {"status", "confirmed"},
+             {"conferenceUrl", "https://meet.example.com/abc-defg-hij"},
+             {"recurrence", QJsonArray{"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR"}},
+             {"attendees", QJsonArray{QJsonObject{{"email", "you@example.com"}, {"responseStatus", "accepted"}},
+                                      QJsonObject{{"email", "ana@example.com"}, {"responseStatus", "needsAction"}}}}});
     }
     if (weekday == 1)
-        out.push_back({{"id", "planning-" + dayID(date)}, {"title", "Planning week"}, {"start", date.toString(Qt::ISODate)},
+        out.push_back({{"id", "planning-" + dayID(date)},
+                       {"title", "Planning week"},
+                       {"start", date.toString(Qt::ISODate)},
                        {"end", date.addDays(1).toString(Qt::ISODate)}});
     if (weekday == 5)
-        out.push_back({{"id", "trip-" + dayID(date)}, {"title", "Trip to Lisbon"}, {"start", date.toString(Qt::ISODate)},
-                       {"end", date.addDays(3).toString(Qt::ISODate)}, {"location", "Lisbon"}});
+        out.push_back({{"id", "trip-" + dayID(date)},
+                       {"title", "Trip to Lisbon"},
+                       {"start", date.toString(Qt::ISODate)},
+                       {"end", date.addDays(3).toString(Qt::ISODate)},
+                       {"location", "Lisbon"}});
     if (weekday == 3)
-        out.push_back({{"id", "cancelled-" + dayID(date)}, {"title", "Cancelled sync"}, {"status", "cancelled"},
+        out.push_back({{"id", "cancelled-" + dayID(date)},
+                       {"title", "Cancelled sync"},
+                       {"status", "cancelled"},
                        {"start", offsetText(QDateTime(date, QTime(14, 0), newYork))},
                        {"end", offsetText(QDateTime(date, QTime(14, 30), newYork))}});
     if (weekday == 4)
-        out.push_back({{"id", "review-" + dayID(date)}, {"title", "Design review"},
+        out.push_back({{"id", "review-" + dayID(date)},
+                       {"title", "Design review"},
                        {"start", formatInternetDateTime(QDateTime(date, QTime(16, 0), QTimeZone::utc()))},
                        {"end", formatInternetDateTime(QDateTime(date, QTime(17, 0), QTimeZone::utc()))},
                        {"description", "<b>Agenda</b><script>alert(1)</script>"},
@@ -195,7 +207,8 @@ QDateTime startInstant(const QJsonObject& event)
 std::vector<QJsonObject> googleEventsBetween(const QDateTime& start, const QDateTime& end, const QString& query)
 {
     std::vector<QJsonObject> out;
-    for (QDate date = start.toTimeZone(newYork).date().addDays(-1); date <= end.toTimeZone(newYork).date(); date = date.addDays(1)) {
+    for (QDate date = start.toTimeZone(newYork).date().addDays(-1); date <= end.toTimeZone(newYork).date();
+         date = date.addDays(1)) {
         for (QJsonObject& event : googleEvents(date)) {
             const QDateTime at = startInstant(event);
             if (at >= start && at < end && event.value(u"title").toString().contains(query, Qt::CaseInsensitive))
@@ -211,24 +224,27 @@ QJsonObject outlookEventOf(const QJsonObject& google)
         if (text.size() == 10)
             return QJsonObject{{"dateTime", text + QStringLiteral("T00:00:00.0000000")}, {"timeZone", "UTC"}};
         const auto at = parseInternetDateTime(text);
-        return QJsonObject{{"dateTime", at ? at->toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz0000")) : text},
-                           {"timeZone", "UTC"}};
+        return QJsonObject{
+            {"dateTime", at ? at->toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz0000")) : text},
+            {"timeZone", "UTC"}};
     };
     const QString start = google.value(u"start").toString();
-    QJsonObject event{{"id", QStringLiteral("AAMk-") + google.value(u"id").toString()},
-                      {"subject", google.value(u"title")},
-                      {"bodyPreview", "Notes for the meeting"},
-                      {"body", QJsonObject{{"contentType", "html"}, {"content", "<p>Notes for the <b>meeting</b></p><script>x()</script>"}}},
-                      {"start", time(start)},
-                      {"end", time(google.value(u"end").toString())},
-                      {"isAllDay", start.size() == 10},
-                      {"isCancelled", google.value(u"status").toString() == u"cancelled"},
-                      {"showAs", "busy"},
-                      {"type", google.contains(u"recurrence") ? "occurrence" : "singleInstance"},
-                      {"organizer", QJsonObject{{"emailAddress", QJsonObject{{"name", "Ana Lima"}, {"address", "ana@example.com"}}}}},
-                      {"attendees", QJsonArray{QJsonObject{{"emailAddress", QJsonObject{{"address", "you@example.com"}}},
-                                                           {"type", "required"},
-                                                           {"status", QJsonObject{{"response", "accepted"}}}}}}};
+    QJsonObject event{
+        {"id", QStringLiteral("AAMk-") + google.value(u"id").toString()},
+        {"subject", google.value(u"title")},
+        {"bodyPreview", "Notes for the meeting"},
+        {"body",
+         QJsonObject{{"contentType", "html"}, {"content", "<p>Notes for the <b>meeting</b></p><script>x()</script>"}}},
+        {"start", time(start)},
+        {"end", time(google.value(u"end").toString())},
+        {"isAllDay", start.size() == 10},
+        {"isCancelled", google.value(u"status").toString() == u"cancelled"},
+        {"showAs", "busy"},
+        {"type", google.contains(u"recurrence") ? "occurrence" : "singleInstance"},
+        {"organizer", QJsonObject{{"emailAddress", QJsonObject{{"name", "Ana Lima"}, {"address", "ana@example.com"}}}}},
+        {"attendees", QJsonArray{QJsonObject{{"emailAddress", QJsonObject{{"address", "you@example.com"}}},
+                                             {"type", "required"},
+                                             {"status", QJsonObject{{"response", "accepted"}}}}}}};
     if (google.contains(u"location"))
         event.insert(u"location", QJsonObject{{"displayName", google.value(u"location")}});
     return event;
@@ -311,16 +327,24 @@ GoogleModule::Tasks& GoogleModule::tasks(const QUuid& user)
     made.lists = {QJsonObject{{"id", "list-home"}, {"title", "My Tasks"}},
                   QJsonObject{{"id", "groceries/2025"}, {"title", "Groceries"}}};
     made.items["list-home"] = {
-        QJsonObject{{"id", "t1"}, {"title", "Call the dentist"}, {"status", "needsAction"}, {"due", "2025-03-20T00:00:00.000Z"},
-                    {"notes", "Ask about the <b>appointment</b>"}, {"updated", "2025-03-10T08:00:00.000Z"}},
-        QJsonObject{{"id", "t2"}, {"title", "Pay the invoice"}, {"status", "completed"},
-                    {"completed", "2025-03-09T17:30:00.000Z"}, {"updated", "2025-03-09T17:30:00.000Z"}},
+        QJsonObject{{"id", "t1"},
+                    {"title", "Call the dentist"},
+                    {"status", "needsAction"},
+                    {"due", "2025-03-20T00:00:00.000Z"},
+                    {"notes", "Ask about the <b>appointment</b>"},
+                    {"updated", "2025-03-10T08:00:00.000Z"}},
+        QJsonObject{{"id", "t2"},
+                    {"title", "Pay the invoice"},
+                    {"status", "completed"},
+                    {"completed", "2025-03-09T17:30:00.000Z"},
+                    {"updated", "2025-03-09T17:30:00.000Z"}},
         QJsonObject{{"id", "t3"}, {"title", "Find the insurance card"}, {"status", "needsAction"}, {"parent", "t1"}},
         QJsonObject{{"id", "t4"}, {"status", "needsAction"}},
     };
-    made.items["groceries/2025"] = {QJsonObject{{"id", "g1"}, {"title", "Milk"}, {"status", "needsAction"}},
-                                    QJsonObject{{"id", "g2"}, {"title", "Bread"}, {"status", "completed"},
-                                                {"completed", "2025-03-11T10:00:00.000Z"}}};
+    made.items["groceries/2025"] = {
+        QJsonObject{{"id", "g1"}, {"title", "Milk"}, {"status", "needsAction"}},
+        QJsonObject{
+            {"id", "g2"}, {"title", "Bread"}, {"status", "completed"}, {"completed", "2025-03-11T10:00:00.000Z"}}};
     return *m_tasks.insert(user, std::move(made));
 }
 
@@ -360,7 +384,8 @@ Response GoogleModule::oneTask(const Request& request)
     QUuid user;
     if (auto refused = refuse(request, QStringLiteral("google"), user))
         return *refused;
-    const QJsonObject found = task(user, request.params.value(QStringLiteral("list")), request.params.value(QStringLiteral("task")));
+    const QJsonObject found =
+        task(user, request.params.value(QStringLiteral("list")), request.params.value(QStringLiteral("task")));
     return found.isEmpty() ? Response::error(404, QStringLiteral("No such task.")) : Response::json(found);
 }
 
@@ -372,7 +397,8 @@ Response GoogleModule::changeTask(const Request& request)
     const auto body = request.jsonObject();
     const QString status = body ? body->value(u"status").toString() : QString();
     if (!body || body->size() != 1 || (status != u"completed" && status != u"needsAction"))
-        return Response::error(422, QStringLiteral("The body must be exactly {\"status\": \"completed\" or \"needsAction\"}."));
+        return Response::error(
+            422, QStringLiteral("The body must be exactly {\"status\": \"completed\" or \"needsAction\"}."));
     for (QJsonObject& item : tasks(user).items[request.params.value(QStringLiteral("list"))]) {
         if (item.value(u"id") != request.params.value(QStringLiteral("task")))
             continue;
@@ -402,7 +428,8 @@ Response GoogleModule::search(const Request& request)
     bool unreadOnly = false;
     bool attachmentsOnly = false;
     QStringList words;
-    for (const QString& word : request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded).split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& word :
+         request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded).split(u' ', Qt::SkipEmptyParts)) {
         if (word.compare(QLatin1StringView("is:unread"), Qt::CaseInsensitive) == 0)
             unreadOnly = true;
         else if (word.compare(QLatin1StringView("has:attachment"), Qt::CaseInsensitive) == 0)
@@ -415,8 +442,10 @@ Response GoogleModule::search(const Request& request)
         if ((unreadOnly && !unread(k)) || (attachmentsOnly && k % 5 != 0))
             continue;
         const int last = threadSize(k) - 1;
-        const QString text = subjectOf(k) + u' ' + QString::fromLatin1(senders[std::size_t(k + last) % senders.size()].second);
-        if (std::all_of(words.cbegin(), words.cend(), [&](const QString& w) { return text.contains(w, Qt::CaseInsensitive); }))
+        const QString text =
+            subjectOf(k) + u' ' + QString::fromLatin1(senders[std::size_t(k + last) % senders.size()].second);
+        if (std::all_of(words.cbegin(), words.cend(),
+                        [&](const QString& w) { return text.contains(w, Qt::CaseInsensitive); }))
             matches.push_back(gmailMessage(k, last, std::nullopt, bodyChunk));
     }
     QJsonObject out = page(matches, offset, searchPageSize, "messages", "next_page_token", u'o');
@@ -453,8 +482,9 @@ Response GoogleModule::message(const Request& request)
     const auto id = gmailID(request.params.value(QStringLiteral("id")), false, threadCount);
     if (!id)
         return Response::error(404, QStringLiteral("No such message."));
-    return Response::json(gmailMessage(id->first, id->second, request.query.queryItemValue(QStringLiteral("offset")).toLongLong(),
-                                       bodyChunk, firstConversationBody));
+    return Response::json(gmailMessage(id->first, id->second,
+                                       request.query.queryItemValue(QStringLiteral("offset")).toLongLong(), bodyChunk,
+                                       firstConversationBody));
 }
 
 Response GoogleModule::calendars(const Request& request)
@@ -463,12 +493,20 @@ Response GoogleModule::calendars(const Request& request)
     if (auto refused = refuse(request, QStringLiteral("google"), user))
         return *refused;
     if (endlessCalendarPages)
-        return Response::json(QJsonObject{{"calendars", QJsonArray{}}, {"nextPageToken", QStringLiteral("c%1").arg(++m_endlessPage)}});
+        return Response::json(
+            QJsonObject{{"calendars", QJsonArray{}}, {"nextPageToken", QStringLiteral("c%1").arg(++m_endlessPage)}});
     if (repeatedCalendarToken)
         return Response::json(QJsonObject{{"calendars", QJsonArray{}}, {"nextPageToken", *repeatedCalendarToken}});
     const std::vector<QJsonObject> all{
-        {{"id", "you@example.com"}, {"name", "You"}, {"primary", true}, {"accessRole", "owner"}, {"timeZone", "America/New_York"}},
-        {{"id", "team/calendar#1@group.calendar.google.com"}, {"name", "Team"}, {"primary", false}, {"accessRole", "writer"}},
+        {{"id", "you@example.com"},
+         {"name", "You"},
+         {"primary", true},
+         {"accessRole", "owner"},
+         {"timeZone", "America/New_York"}},
+        {{"id", "team/calendar#1@group.calendar.google.com"},
+         {"name", "Team"},
+         {"primary", false},
+         {"accessRole", "writer"}},
         {{"id", "holidays"}, {"name", "Holidays"}, {"primary", false}, {"accessRole", "reader"}},
         {{"id", "busy"}, {"name", "Free/busy"}, {"primary", false}, {"accessRole", "freeBusyReader"}},
     };
@@ -484,12 +522,14 @@ Response GoogleModule::events(const Request& request)
     if (auto refused = refuse(request, QStringLiteral("google"), user))
         return *refused;
     const auto range = window(request.query);
-    if (!range || !request.query.hasQueryItem(QStringLiteral("calendar_id")) || !request.query.hasQueryItem(QStringLiteral("query")))
+    if (!range || !request.query.hasQueryItem(QStringLiteral("calendar_id"))
+        || !request.query.hasQueryItem(QStringLiteral("query")))
         return Response::error(422, QStringLiteral("calendar_id, start, end and query are required."));
     const int offset = offsetToken(request.query, QStringLiteral("page_token"), u'e');
     if (offset < 0)
         return Response::error(400, QStringLiteral("Unknown page token."));
-    const auto all = googleEventsBetween(range->first, range->second, request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded));
+    const auto all = googleEventsBetween(range->first, range->second,
+                                         request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded));
     return Response::json(page(all, offset, calendarPageSize, "events", "nextPageToken", u'e'));
 }
 
@@ -499,7 +539,8 @@ Response GoogleModule::event(const Request& request)
     if (auto refused = refuse(request, QStringLiteral("google"), user))
         return *refused;
     const auto found = googleEvent(request.query.queryItemValue(QStringLiteral("event_id"), QUrl::FullyDecoded));
-    return found ? Response::json(QJsonObject{{"event", *found}}) : Response::error(404, QStringLiteral("No such event."));
+    return found ? Response::json(QJsonObject{{"event", *found}})
+                 : Response::error(404, QStringLiteral("No such event."));
 }
 
 Response GoogleModule::outlookAgenda(const Request& request)

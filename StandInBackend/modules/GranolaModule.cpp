@@ -10,18 +10,17 @@ namespace tessary::standin {
 
 namespace {
 
-const char* const meetingTopics[] = {"Design review", "Weekly sync", "Customer call", "Roadmap planning", "Hiring debrief",
-                              "Launch readiness", "Budget check-in", "Retro"};
-const char* const meetingPeople[] = {"Ada Lovelace <ada@example.com>", "Grace Hopper", "Alan Turing, Katherine Johnson",
-                              "Edsger Dijkstra <edsger@example.com> (Note creator)", "<noreply@example.com>",
-                              "Barbara Liskov"};
+const char* const meetingTopics[] = {"Design review",  "Weekly sync",      "Customer call",   "Roadmap planning",
+                                     "Hiring debrief", "Launch readiness", "Budget check-in", "Retro"};
+const char* const meetingPeople[] = {
+    "Ada Lovelace <ada@example.com>", "Grace Hopper",
+    "Alan Turing, Katherine Johnson", "Edsger Dijkstra <edsger@example.com> (Note creator)",
+    "<noreply@example.com>",          "Barbara Liskov"};
 const char* const meetingSpeakers[] = {"Ada", "Grace", "Alan", "Katherine"};
-const char* const transcriptLines[] = {"Let's start with where we are on the launch.",
-                             "The numbers from last week look better than we expected.",
-                             "I can take the follow-up with the design team.",
-                             "We should decide before Friday, or we lose the slot.",
-                             "Does anyone object to moving the review?",
-                             "I'll write it up and share the notes afterwards."};
+const char* const transcriptLines[] = {
+    "Let's start with where we are on the launch.",   "The numbers from last week look better than we expected.",
+    "I can take the follow-up with the design team.", "We should decide before Friday, or we lose the slot.",
+    "Does anyone object to moving the review?",       "I'll write it up and share the notes afterwards."};
 
 int meetingIndexOf(const QString& id)
 {
@@ -54,11 +53,13 @@ QJsonObject GranolaModule::meeting(int index) const
         attendees.append(QLatin1StringView(meetingPeople[(index + a) % 6]).toString());
     // Every ninth hour back from the start of the run; a few dates the reader cannot read.
     const QDateTime at = m_anchor.addSecs(-qint64(index) * 9 * 3600 - 1800);
-    QJsonObject m{{"id", meetingID(index)},
-                  {"title", index % 47 == 11 ? QString()
-                                             : QStringLiteral("%1 %2").arg(QLatin1StringView(meetingTopics[index % 8])).arg(index + 1)},
-                  {"date", index % 31 == 17 ? QStringLiteral("sometime soon") : formatInternetDateTime(at)},
-                  {"attendees", attendees}};
+    QJsonObject m{
+        {"id", meetingID(index)},
+        {"title", index % 47 == 11
+                      ? QString()
+                      : QStringLiteral("%1 %2").arg(QLatin1StringView(meetingTopics[index % 8])).arg(index + 1)},
+        {"date", index % 31 == 17 ? QStringLiteral("sometime soon") : formatInternetDateTime(at)},
+        {"attendees", attendees}};
     if (index % 31 == 17 && index % 2 == 0)
         m.insert("date_label", QStringLiteral("Rescheduled"));
     return m;
@@ -85,8 +86,9 @@ QString GranolaModule::transcript(int index)
     QString text;
     const int length = 24 * 1024 + (index * 1543) % (136 * 1024);
     for (int n = 0; text.size() < length; ++n)
-        text += QStringLiteral("%1: %2\n").arg(QLatin1StringView(meetingSpeakers[(n + index) % 4]),
-                                               QLatin1StringView(transcriptLines[(n * 5 + index) % 6]));
+        text += QStringLiteral("%1: %2\n")
+                    .arg(QLatin1StringView(meetingSpeakers[(n + index) % 4]),
+                         QLatin1StringView(transcriptLines[(n * 5 + index) % 6]));
     return text;
 }
 
@@ -107,8 +109,8 @@ Response GranolaModule::meetings(const Request& request)
     QJsonArray list;
     for (int i = 0; i < meetingCount; ++i)
         list.append(meeting(i));
-    return Response::json(QJsonObject{{"meetings", list},
-                                      {"coverage", QStringLiteral("Showing your %1 most recent meetings.").arg(meetingCount)}});
+    return Response::json(QJsonObject{
+        {"meetings", list}, {"coverage", QStringLiteral("Showing your %1 most recent meetings.").arg(meetingCount)}});
 }
 
 Response GranolaModule::one(const Request& request)
@@ -139,7 +141,8 @@ Response GranolaModule::transcriptPageOf(const Request& request)
         return Response::error(422, QStringLiteral("offset must be a whole number"));
     if (endlessTranscript) {
         const QString page = QStringLiteral("Still talking at %1.\n").arg(offset).repeated(transcriptPage / 24);
-        return Response::json(QJsonObject{{"transcript", page}, {"truncated", true}, {"next_offset", offset + page.size()}});
+        return Response::json(
+            QJsonObject{{"transcript", page}, {"truncated", true}, {"next_offset", offset + page.size()}});
     }
     const QString whole = transcript(index);
     const QString page = whole.mid(offset, transcriptPage);

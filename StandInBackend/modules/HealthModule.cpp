@@ -35,12 +35,9 @@ double reading(int typeIndex, qint64 hour)
         return double((hour * 13) % 11);
     case 3: // heart rate
         return 62 + 14 * daily + double((hour * 7) % 5);
-    case 4:
-        return 58 + 3 * seasonal;
-    case 5:
-        return 45 + 8 * seasonal;
-    default:
-        return 72.5 + 1.5 * seasonal; // body mass
+    case 4: return 58 + 3 * seasonal;
+    case 5: return 45 + 8 * seasonal;
+    default: return 72.5 + 1.5 * seasonal; // body mass
     }
 }
 
@@ -59,23 +56,26 @@ AppleHealthRecord seededRecord(int index, const QDateTime& connectedAt)
     record.schema_version = 1;
     const QDateTime start = connectedAt.addSecs(-qint64(index) * 5400);
     record.start = iso(start);
-    record.metadata.emplace(QStringLiteral("source_bundle_id"), HealthValue::string(QStringLiteral("com.example.health")));
+    record.metadata.emplace(QStringLiteral("source_bundle_id"),
+                            HealthValue::string(QStringLiteral("com.example.health")));
     switch (index % 4) {
     case 0: {
         record.family = QStringLiteral("workout");
         record.type_identifier = QStringLiteral("HKWorkoutTypeIdentifier");
         static const char* const activities[] = {"Running", "Walking", "Cycling", "Swimming", "Yoga"};
         record.end = iso(start.addSecs(1800 + (index % 5) * 300));
-        record.payload.emplace(QStringLiteral("activity"), HealthValue::string(QString::fromLatin1(activities[index % 5])));
+        record.payload.emplace(QStringLiteral("activity"),
+                               HealthValue::string(QString::fromLatin1(activities[index % 5])));
         record.payload.emplace(QStringLiteral("duration_seconds"), HealthValue::number(1800 + (index % 5) * 300));
         HealthValue::Object heart{{QStringLiteral("unit"), HealthValue::string(QStringLiteral("count/min"))},
                                   {QStringLiteral("average"), HealthValue::number(128 + index % 20)}};
         HealthValue::Object energy{{QStringLiteral("unit"), HealthValue::string(QStringLiteral("kcal"))},
                                    {QStringLiteral("sum"), HealthValue::number(210 + index % 90)}};
-        record.payload.emplace(QStringLiteral("statistics"),
-                               HealthValue::object({{QStringLiteral("HKQuantityTypeIdentifierHeartRate"), HealthValue::object(heart)},
-                                                    {QStringLiteral("HKQuantityTypeIdentifierActiveEnergyBurned"),
-                                                     HealthValue::object(energy)}}));
+        record.payload.emplace(
+            QStringLiteral("statistics"),
+            HealthValue::object(
+                {{QStringLiteral("HKQuantityTypeIdentifierHeartRate"), HealthValue::object(heart)},
+                 {QStringLiteral("HKQuantityTypeIdentifierActiveEnergyBurned"), HealthValue::object(energy)}}));
         break;
     }
     case 1: {
@@ -92,7 +92,8 @@ AppleHealthRecord seededRecord(int index, const QDateTime& connectedAt)
         record.type_identifier = QStringLiteral("HKMedicationDoseEvent");
         static const char* const names[] = {"Vitamin D", "Ibuprofen", "Allergy Relief"};
         record.end = record.start;
-        record.payload.emplace(QStringLiteral("medication"), HealthValue::string(QString::fromLatin1(names[index % 3])));
+        record.payload.emplace(QStringLiteral("medication"),
+                               HealthValue::string(QString::fromLatin1(names[index % 3])));
         record.payload.emplace(QStringLiteral("status"), HealthValue::string(QStringLiteral("taken")));
         break;
     }
@@ -102,8 +103,10 @@ AppleHealthRecord seededRecord(int index, const QDateTime& connectedAt)
         record.type_identifier = mass ? QStringLiteral("HKQuantityTypeIdentifierBodyMass")
                                       : QStringLiteral("HKQuantityTypeIdentifierRestingHeartRate");
         record.end = record.start;
-        record.payload.emplace(QStringLiteral("value"), HealthValue::number(mass ? 72.4 + (index % 10) / 10.0 : 55 + index % 9));
-        record.payload.emplace(QStringLiteral("unit"), HealthValue::string(mass ? QStringLiteral("kg") : QStringLiteral("count/min")));
+        record.payload.emplace(QStringLiteral("value"),
+                               HealthValue::number(mass ? 72.4 + (index % 10) / 10.0 : 55 + index % 9));
+        record.payload.emplace(QStringLiteral("unit"),
+                               HealthValue::string(mass ? QStringLiteral("kg") : QStringLiteral("count/min")));
         break;
     }
     }
@@ -126,7 +129,8 @@ void HealthModule::install(StandInServer& server)
     m_held.route(server, "GET", base + QStringLiteral("/records"), [this](const Request& r) { return records(r); });
     m_held.route(server, "GET", base + QStringLiteral("/records/{id}"), [this](const Request& r) { return record(r); });
     m_held.route(server, "GET", base + QStringLiteral("/metrics"), [this](const Request& r) { return metrics(r); });
-    m_held.route(server, "POST", base + QStringLiteral("/sync/{installation}"), [this](const Request& r) { return sync(r); });
+    m_held.route(server, "POST", base + QStringLiteral("/sync/{installation}"),
+                 [this](const Request& r) { return sync(r); });
 }
 
 QDateTime HealthModule::currentTime() const
@@ -156,7 +160,7 @@ QUuid HealthModule::connect(const QUuid& user, const QUuid& installation, const 
         coverage.through = through;
         coverage.history_complete = true;
         coverage.status = QStringLiteral("current");
-        coverage.granularity = type.family != u"quantity" ? QStringLiteral("record")
+        coverage.granularity = type.family != u"quantity"                        ? QStringLiteral("record")
                                : type.storage == HealthStorage::sensor_summaries ? QStringLiteral("hourly_daily")
                                                                                  : QStringLiteral("daily");
         connection.coverage.emplace(type.identifier, coverage);
@@ -285,8 +289,7 @@ Response HealthModule::metrics(const Request& request)
     const QString grouping = request.query.queryItemValue(QStringLiteral("grouping"));
     const auto start = day(request.query.queryItemValue(QStringLiteral("start")));
     const auto end = day(request.query.queryItemValue(QStringLiteral("end")));
-    if (!start || !end || *end < *start || start->daysTo(*end) > 366
-        || (grouping != u"daily" && grouping != u"hourly"))
+    if (!start || !end || *end < *start || start->daysTo(*end) > 366 || (grouping != u"daily" && grouping != u"hourly"))
         return Response::error(422, QStringLiteral("start, end and grouping are required"));
     QTimeZone zone(current->timezone.toUtf8());
     if (!zone.isValid())
@@ -311,7 +314,8 @@ Response HealthModule::metrics(const Request& request)
             const int buckets = hourly ? 24 : 1;
             for (int b = 0; b < buckets; ++b) {
                 const QDateTime bucketStart = hourly ? dayStart.addSecs(3600LL * b) : dayStart;
-                const QDateTime bucketEnd = hourly ? bucketStart.addSecs(3600) : QDateTime(date.addDays(1), QTime(0, 0), zone);
+                const QDateTime bucketEnd =
+                    hourly ? bucketStart.addSecs(3600) : QDateTime(date.addDays(1), QTime(0, 0), zone);
                 if (bucketStart > now || bucketStart < yearAgo)
                     continue;
                 const qint64 hourOfYear = yearAgo.secsTo(bucketStart) / 3600;
@@ -322,16 +326,17 @@ Response HealthModule::metrics(const Request& request)
                     for (int h = 0; h < 24; ++h)
                         value += reading(typeIndex, hourOfYear + h);
                 }
-                QJsonObject point{{QStringLiteral("metric"), metric},
-                                  {QStringLiteral("date"), date.toString(QStringLiteral("yyyy-MM-dd"))},
-                                  {QStringLiteral("timezone"), current->timezone},
-                                  {QStringLiteral("resolution"), grouping},
-                                  {QStringLiteral("bucket_start"), iso(bucketStart)},
-                                  {QStringLiteral("bucket_end"), iso(bucketEnd)},
-                                  {QStringLiteral("unit"), unitOf(typeIndex)},
-                                  {QStringLiteral("method"), type.cumulative ? QStringLiteral("sum") : QStringLiteral("statistics")},
-                                  {QStringLiteral("sources"), QJsonArray{QStringLiteral("Phone")}},
-                                  {QStringLiteral("partial"), bucketEnd > now}};
+                QJsonObject point{
+                    {QStringLiteral("metric"), metric},
+                    {QStringLiteral("date"), date.toString(QStringLiteral("yyyy-MM-dd"))},
+                    {QStringLiteral("timezone"), current->timezone},
+                    {QStringLiteral("resolution"), grouping},
+                    {QStringLiteral("bucket_start"), iso(bucketStart)},
+                    {QStringLiteral("bucket_end"), iso(bucketEnd)},
+                    {QStringLiteral("unit"), unitOf(typeIndex)},
+                    {QStringLiteral("method"), type.cumulative ? QStringLiteral("sum") : QStringLiteral("statistics")},
+                    {QStringLiteral("sources"), QJsonArray{QStringLiteral("Phone")}},
+                    {QStringLiteral("partial"), bucketEnd > now}};
                 if (type.cumulative) {
                     point.insert(QStringLiteral("value"), value);
                 } else {

@@ -31,11 +31,11 @@ public:
         QDateTime connectedAt;
         std::optional<QDateTime> lastSynced;
         std::map<QString, AppleHealthCoverage> coverage; // by type identifier
-        std::vector<AppleHealthRecord> records;          // newest first, with ids
-        std::map<QString, AppleHealthRecord> uploaded;   // by source_id
-        std::vector<AppleHealthSummary> summaries;       // as received
+        std::vector<AppleHealthRecord> records; // newest first, with ids
+        std::map<QString, AppleHealthRecord> uploaded; // by source_id
+        std::vector<AppleHealthSummary> summaries; // as received
         std::vector<QString> deleted;
-        std::vector<QUuid> batches;                      // ids of the applied batches, in order
+        std::vector<QUuid> batches; // ids of the applied batches, in order
     };
 
     void install(StandInServer& server) override;

@@ -26,16 +26,17 @@ public:
     // Installs `handler` on the server so that a held request waits for release().
     void route(StandInServer& server, const QByteArray& method, const QString& pattern, Handler handler)
     {
-        server.streamRoute(method, pattern, [this, handler](const Request& request, std::shared_ptr<StreamWriter> writer) {
-            for (auto it = m_holds.begin(); it != m_holds.end(); ++it) {
-                if (*it == request.method) {
-                    m_holds.erase(it);
-                    m_held.push_back({request, std::move(writer), handler});
-                    return;
-                }
-            }
-            writer->respond(handler(request));
-        });
+        server.streamRoute(method, pattern,
+                           [this, handler](const Request& request, std::shared_ptr<StreamWriter> writer) {
+                               for (auto it = m_holds.begin(); it != m_holds.end(); ++it) {
+                                   if (*it == request.method) {
+                                       m_holds.erase(it);
+                                       m_held.push_back({request, std::move(writer), handler});
+                                       return;
+                                   }
+                               }
+                               writer->respond(handler(request));
+                           });
     }
 
 private:

@@ -16,11 +16,11 @@ namespace tessary::standin {
 
 namespace {
 
-
 // "+" and 8 to 15 digits, or ten digits read as a US number; anything else is no number.
 std::optional<QString> normalisedPhone(const QString& text)
 {
-    static const QRegularExpression international(QRegularExpression::anchoredPattern(QStringLiteral("\\+[0-9]{8,15}")));
+    static const QRegularExpression international(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\+[0-9]{8,15}")));
     static const QRegularExpression us(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{10}")));
     QString compact = text;
     compact.remove(QRegularExpression(QStringLiteral("[ ()\\-.]")));
@@ -45,7 +45,8 @@ void InvitesModule::install(StandInServer& server)
 
 int InvitesModule::available(const QUuid& user) const
 {
-    QSqlQuery q = m_server->database().run(QStringLiteral("SELECT COUNT(*) FROM invites WHERE user_id = ?"), {uuidLower(user)});
+    QSqlQuery q =
+        m_server->database().run(QStringLiteral("SELECT COUNT(*) FROM invites WHERE user_id = ?"), {uuidLower(user)});
     return q.next() ? std::max(0, allowance - q.value(0).toInt()) : allowance;
 }
 
@@ -59,7 +60,8 @@ Response InvitesModule::list(const Request& request)
         QStringLiteral("SELECT id, phone, name, created_at FROM invites WHERE user_id = ? ORDER BY rowid DESC"),
         {uuidLower(*user)});
     while (q.next()) {
-        QJsonObject item{{"id", q.value(0).toString()}, {"phone", q.value(1).toString()}, {"created_at", q.value(3).toString()}};
+        QJsonObject item{
+            {"id", q.value(0).toString()}, {"phone", q.value(1).toString()}, {"created_at", q.value(3).toString()}};
         item.insert(u"name", q.value(2).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(2).toString()));
         items.append(item);
     }
@@ -85,7 +87,8 @@ Response InvitesModule::invite(const Request& request)
         return Response::error(422, QStringLiteral("The name is too long."));
     if (inviter->phone == phone)
         return Response::error(409, QStringLiteral("This number cannot be invited."));
-    const QJsonObject sent{{"status", "invited"}, {"notification", "sent"}, {"phone", *phone}, {"testflight_url", installationLink}};
+    const QJsonObject sent{
+        {"status", "invited"}, {"notification", "sent"}, {"phone", *phone}, {"testflight_url", installationLink}};
     // Someone who already has an account needs no invitation, and it costs none.
     if (m_server->accounts().accountWithPhone(*phone)) {
         QJsonObject approved = sent;
@@ -94,10 +97,11 @@ Response InvitesModule::invite(const Request& request)
     }
     if (available(*user) == 0)
         return Response::error(409, QStringLiteral("No invites available."));
-    m_server->database().run(QStringLiteral("INSERT INTO invites (id, user_id, phone, name, created_at) VALUES (?, ?, ?, ?, ?)"),
-                             {uuidLower(QUuid::createUuid()), uuidLower(*user), *phone,
-                              name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name),
-                              formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds)});
+    m_server->database().run(
+        QStringLiteral("INSERT INTO invites (id, user_id, phone, name, created_at) VALUES (?, ?, ?, ?, ?)"),
+        {uuidLower(QUuid::createUuid()), uuidLower(*user), *phone,
+         name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name),
+         formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds)});
     return Response::json(sent);
 }
 

@@ -14,22 +14,28 @@ struct StateSeed {
     const char* type;
 };
 // The custom "triage" type is none of Linear's five categories.
-const StateSeed stateSeeds[] = {{"backlog", "Backlog", "backlog"},     {"todo", "Todo", "unstarted"},
+const StateSeed stateSeeds[] = {{"backlog", "Backlog", "backlog"},      {"todo", "Todo", "unstarted"},
                                 {"progress", "In Progress", "started"}, {"review", "In Review", "started"},
                                 {"done", "Done", "completed"},          {"canceled", "Canceled", "canceled"},
                                 {"triage", "Triage", "triage"}};
 const char* const teamKeys[] = {"ENG", "DES"};
 const char* const teamNames[] = {"Engineering", "Design"};
-const char* const linearTitles[] = {"Sync fails on slow networks", "Polish onboarding copy", "Crash when opening settings",
-                                "Add export to CSV", "Dark mode contrast", "Retry uploads", "Speed up search",
-                                "Document the API"};
+const char* const linearTitles[] = {"Sync fails on slow networks",
+                                    "Polish onboarding copy",
+                                    "Crash when opening settings",
+                                    "Add export to CSV",
+                                    "Dark mode contrast",
+                                    "Retry uploads",
+                                    "Speed up search",
+                                    "Document the API"};
 const char* const owners[] = {"Ada Lovelace", "Grace  Hopper", "linus", "Katherine Johnson"};
 
 int stateIndexOfID(const QString& id, int team)
 {
     for (int i = 0; i < 7; ++i)
-        if (id == QStringLiteral("%1-%2").arg(QLatin1StringView(teamKeys[team]).toString().toLower(),
-                                              QLatin1StringView(stateSeeds[i].suffix)))
+        if (id
+            == QStringLiteral("%1-%2").arg(QLatin1StringView(teamKeys[team]).toString().toLower(),
+                                           QLatin1StringView(stateSeeds[i].suffix)))
             return i;
     return -1;
 }
@@ -44,14 +50,16 @@ QJsonObject stateJSON(int team, int i)
 
 QJsonObject projectJSON(int index)
 {
-    static const char* const statusNames[][2] = {{"Planned", "planned"}, {"In Progress", "started"}, {"Completed", "completed"}};
+    static const char* const statusNames[][2] = {
+        {"Planned", "planned"}, {"In Progress", "started"}, {"Completed", "completed"}};
     QJsonObject p{{"id", LinearModule::projectID(index)},
                   {"name", QStringLiteral("Project %1 %2").arg(QLatin1StringView(teamNames[index % 2])).arg(index + 1)},
                   {"url", index % 10 == 7 ? QStringLiteral("https://tessary.linear.app/project/p%1").arg(index)
                                           : QStringLiteral("https://linear.app/tessary-demo/project/p%1").arg(index)},
                   {"status", QJsonObject{{"name", statusNames[index % 3][0]}, {"type", statusNames[index % 3][1]}}}};
     if (index % 4 != 3)
-        p.insert("description", index % 9 == 1 ? QStringLiteral("   ") : QStringLiteral("Goals and milestones of this project."));
+        p.insert("description",
+                 index % 9 == 1 ? QStringLiteral("   ") : QStringLiteral("Goals and milestones of this project."));
     if (index % 2 == 0)
         p.insert("targetDate", QStringLiteral("2027-%1-15").arg(1 + index % 12, 2, 10, QChar(u'0')));
     return p;
@@ -126,7 +134,8 @@ QJsonObject LinearModule::issue(const QUuid& user, int index, bool detail) const
                     {"team", teamJSON},
                     {"labels", QJsonObject{{"nodes", labels}}}};
     if (index % 6 != 5)
-        out.insert("description", QStringLiteral("Steps to reproduce:\n1. Open the app\n2. Try it\n\nExpected: it works."));
+        out.insert("description",
+                   QStringLiteral("Steps to reproduce:\n1. Open the app\n2. Try it\n\nExpected: it works."));
     if (index % 4 != 3)
         out.insert("assignee", QJsonObject{{"name", QLatin1StringView(owners[index % 4]).toString()}});
     if (index % 3 != 2) {
@@ -136,11 +145,13 @@ QJsonObject LinearModule::issue(const QUuid& user, int index, bool detail) const
     if (detail) {
         QJsonArray comments;
         for (int c = 0; c < index % 4; ++c)
-            comments.append(QJsonObject{{"id", QStringLiteral("%1-c%2").arg(issueID(index)).arg(c)},
-                                        {"body", QStringLiteral("Comment %1: looked into this, <b>not</b> HTML.").arg(c + 1)},
-                                        {"createdAt", "2026-12-09T12:00:00.000Z"},
-                                        {"user", c == 2 ? QJsonValue() : QJsonValue(QJsonObject{{"name", "Grace Hopper"}})}});
-        out.insert("comments", QJsonObject{{"nodes", comments}, {"pageInfo", QJsonObject{{"hasNextPage", index % 7 == 0}}}});
+            comments.append(
+                QJsonObject{{"id", QStringLiteral("%1-c%2").arg(issueID(index)).arg(c)},
+                            {"body", QStringLiteral("Comment %1: looked into this, <b>not</b> HTML.").arg(c + 1)},
+                            {"createdAt", "2026-12-09T12:00:00.000Z"},
+                            {"user", c == 2 ? QJsonValue() : QJsonValue(QJsonObject{{"name", "Grace Hopper"}})}});
+        out.insert("comments",
+                   QJsonObject{{"nodes", comments}, {"pageInfo", QJsonObject{{"hasNextPage", index % 7 == 0}}}});
     }
     return out;
 }
@@ -196,7 +207,8 @@ Response LinearModule::list(const Request& request)
         projects.append(projectJSON(p));
     return Response::json(QJsonObject{
         {"issues", QJsonObject{{"nodes", nodes}, {"pageInfo", pageInfo}}},
-        {"projects", QJsonObject{{"nodes", projects}, {"pageInfo", QJsonObject{{"hasNextPage", projectCount > projectsListed}}}}}});
+        {"projects",
+         QJsonObject{{"nodes", projects}, {"pageInfo", QJsonObject{{"hasNextPage", projectCount > projectsListed}}}}}});
 }
 
 namespace {

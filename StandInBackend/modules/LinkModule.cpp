@@ -16,14 +16,15 @@ namespace tessary::standin {
 
 namespace {
 
-const char* const linkMerchants[] = {"Corner Grocer", "Transit Card", "Blue Bottle Cafe", "City Power", "Streamly",
-                                     "Pharmacy Plus", "Hardware Depot", "Book Nook", "Thai Garden", "Gym Monthly"};
-const char* const linkCategories[] = {"food_and_drink", "transportation", "food_and_drink", "rent_and_utilities",
-                                      "entertainment", "medical", "home_improvement", "general_merchandise",
+const char* const linkMerchants[] = {"Corner Grocer", "Transit Card",  "Blue Bottle Cafe", "City Power",
+                                     "Streamly",      "Pharmacy Plus", "Hardware Depot",   "Book Nook",
+                                     "Thai Garden",   "Gym Monthly"};
+const char* const linkCategories[] = {"food_and_drink", "transportation", "food_and_drink",   "rent_and_utilities",
+                                      "entertainment",  "medical",        "home_improvement", "general_merchandise",
                                       "food_and_drink", "personal_care"};
-const char* const linkStatuses[] = {"pending_approval", "requires_action", "created", "approved", "submitted",
-                                    "succeeded", "failed", "denied", "expired", "canceled",
-                                    "creating", "creation_unknown", "rejected"};
+const char* const linkStatuses[] = {"pending_approval", "requires_action",  "created", "approved", "submitted",
+                                    "succeeded",        "failed",           "denied",  "expired",  "canceled",
+                                    "creating",         "creation_unknown", "rejected"};
 
 struct LinkAccountSeed {
     const char* id;
@@ -71,7 +72,8 @@ QString linkDollars(qint64 cents)
 // The transactions of one account in one month through `through`, oldest first.
 void linkTransactions(const LinkAccountSeed& seed, const QDate& first, const QDate& through, QJsonArray& out)
 {
-    const std::uint32_t base = linkMix(std::uint32_t(first.year() * 12 + first.month()) ^ linkMix(qHash(QLatin1StringView(seed.id))));
+    const std::uint32_t base =
+        linkMix(std::uint32_t(first.year() * 12 + first.month()) ^ linkMix(qHash(QLatin1StringView(seed.id))));
     const int perDay = QLatin1StringView(seed.kind) == u"credit" ? 3 : 2;
     for (QDate d = first; d <= through; d = d.addDays(1)) {
         for (int k = 0; k < perDay; ++k) {
@@ -95,12 +97,13 @@ void linkTransactions(const LinkAccountSeed& seed, const QDate& first, const QDa
                 name = QStringLiteral("Refund");
                 amount = -amount;
             }
-            QJsonObject t{{"id", QStringLiteral("tx_%1_%2_%3").arg(QLatin1StringView(seed.id), d.toString(u"yyyyMMdd")).arg(k)},
-                          {"name", name},
-                          {"category", category},
-                          {"amount", amount},
-                          {"date", d.toString(Qt::ISODate)},
-                          {"account_id", QLatin1StringView(seed.id).toString()}};
+            QJsonObject t{
+                {"id", QStringLiteral("tx_%1_%2_%3").arg(QLatin1StringView(seed.id), d.toString(u"yyyyMMdd")).arg(k)},
+                {"name", name},
+                {"category", category},
+                {"amount", amount},
+                {"date", d.toString(Qt::ISODate)},
+                {"account_id", QLatin1StringView(seed.id).toString()}};
             if (d == through && k == 0) {
                 t.insert("pending", true);
                 t.insert("status", "pending");
@@ -166,7 +169,8 @@ void LinkModule::install(StandInServer& server)
     }
     // The Link web app's pages, which the browser opens without the application's session.
     for (const char* which : {"/wallet", "/approve/{n}", "/approve/{n}/decide", "/activity/{n}", "/balance/setup"})
-        server.route("GET", QLatin1StringView(which).toString(), [this, which](const Request& r) { return page(r, QLatin1StringView(which).toString()); });
+        server.route("GET", QLatin1StringView(which).toString(),
+                     [this, which](const Request& r) { return page(r, QLatin1StringView(which).toString()); });
 }
 
 QString LinkModule::origin() const
@@ -189,7 +193,8 @@ Response LinkModule::page(const Request& request, const QString& which)
     bool numbered = false;
     const int n = request.params.value(QStringLiteral("n")).toInt(&numbered);
     if (which == u"/wallet")
-        return linkPage(QStringLiteral("Your Link wallet"), QStringLiteral("<p>Payment methods and the Link balance.</p>"));
+        return linkPage(QStringLiteral("Your Link wallet"),
+                        QStringLiteral("<p>Payment methods and the Link balance.</p>"));
     if (which == u"/balance/setup") {
         bool known = false;
         const int session = request.query.queryItemValue(QStringLiteral("session")).toInt(&known);
@@ -202,7 +207,8 @@ Response LinkModule::page(const Request& request, const QString& which)
             asked += QStringLiteral("<p>Balance: %1</p>").arg(linkDollars(*s.balance));
         if (s.limit)
             asked += QStringLiteral("<p>Per purchase: up to %1</p>").arg(linkDollars(*s.limit));
-        return linkPage(QStringLiteral("Set up your Link balance"), asked + QStringLiteral("<p>Link adds it in a moment.</p>"));
+        return linkPage(QStringLiteral("Set up your Link balance"),
+                        asked + QStringLiteral("<p>Link adds it in a moment.</p>"));
     }
     if (!numbered || n < 0 || n >= int(std::size(linkStatuses)))
         return Response::error(404, QStringLiteral("No such purchase."));
@@ -268,7 +274,8 @@ void LinkModule::answer(Route route, const Request& request, StreamWriter& write
             r.body = failure.detail.value_or(QStringLiteral("Link is unavailable")).toUtf8();
             writer.respond(r);
         } else {
-            writer.respond(Response::error(failure.status, failure.detail.value_or(QStringLiteral("Link is unavailable right now."))));
+            writer.respond(Response::error(failure.status,
+                                           failure.detail.value_or(QStringLiteral("Link is unavailable right now."))));
         }
         return;
     }
@@ -289,7 +296,8 @@ Response LinkModule::respond(Route route, const QUuid& user, const Request& requ
         const QString timezone = request.query.queryItemValue(QStringLiteral("timezone"), QUrl::FullyDecoded);
         if (timezone.isEmpty())
             return Response::error(422, QStringLiteral("timezone is required."));
-        static const QRegularExpression key(QRegularExpression::anchoredPattern(QStringLiteral("\\d{4}-(0[1-9]|1[0-2])")));
+        static const QRegularExpression key(
+            QRegularExpression::anchoredPattern(QStringLiteral("\\d{4}-(0[1-9]|1[0-2])")));
         if (!month.isEmpty() && !key.match(month).hasMatch())
             return Response::error(422, QStringLiteral("month must be yyyy-MM."));
         if (!currency.isEmpty() && currency != u"usd" && currency != u"eur")
@@ -300,39 +308,57 @@ Response LinkModule::respond(Route route, const QUuid& user, const Request& requ
         const Account a = m_accounts.value(user);
         QJsonArray list;
         for (int i = 0; i < int(std::size(linkStatuses)); ++i) {
-            QJsonObject p{{"id", i == 0 ? QString::fromLatin1(pendingPurchase)
-                                        : QStringLiteral("5f0c2f5e-4a3b-4c1d-9e8f-0a1b2c3d4e%1").arg(i + 1, 2, 10, QLatin1Char('0'))},
-                          {"merchant_name", QLatin1StringView(linkMerchants[i % 10]).toString()},
-                          {"merchant_url", QStringLiteral("https://shop%1.example/").arg(i)},
-                          {"amount", qint64(1299 + i * 517)},
-                          {"currency", "usd"},
-                          {"status", QLatin1StringView(linkStatuses[i]).toString()},
-                          {"context", QStringLiteral("Asked by Quibb in chat")},
-                          {"created_at", QDateTime(day(), QTime(9, 0), QTimeZone::utc()).addDays(-i).toString(Qt::ISODate)},
-                          {"activity_url", origin() + QStringLiteral("/activity/%1").arg(i)},
-                          {"card_brand", "Visa"},
-                          {"card_last4", "4242"},
-                          {"line_items", QJsonArray{QJsonObject{{"name", i == 0 ? QStringLiteral("Wireless headphones")
-                                                                                  : QStringLiteral("Order %1").arg(i)},
-                                                                {"quantity", 1 + i % 3},
-                                                                {"unit_amount", qint64(1299 + i * 517) / (1 + i % 3)}}}},
-                          {"totals", QJsonArray{QJsonObject{{"type", "total"}, {"display_text", "Total"}, {"amount", qint64(1299 + i * 517)}}}}};
+            QJsonObject p{
+                {"id",
+                 i == 0 ? QString::fromLatin1(pendingPurchase)
+                        : QStringLiteral("5f0c2f5e-4a3b-4c1d-9e8f-0a1b2c3d4e%1").arg(i + 1, 2, 10, QLatin1Char('0'))},
+                {"merchant_name", QLatin1StringView(linkMerchants[i % 10]).toString()},
+                {"merchant_url", QStringLiteral("https://shop%1.example/").arg(i)},
+                {"amount", qint64(1299 + i * 517)},
+                {"currency", "usd"},
+                {"status", QLatin1StringView(linkStatuses[i]).toString()},
+                {"context", QStringLiteral("Asked by Quibb in chat")},
+                {"created_at", QDateTime(day(), QTime(9, 0), QTimeZone::utc()).addDays(-i).toString(Qt::ISODate)},
+                {"activity_url", origin() + QStringLiteral("/activity/%1").arg(i)},
+                {"card_brand", "Visa"},
+                {"card_last4", "4242"},
+                {"line_items", QJsonArray{QJsonObject{{"name", i == 0 ? QStringLiteral("Wireless headphones")
+                                                                      : QStringLiteral("Order %1").arg(i)},
+                                                      {"quantity", 1 + i % 3},
+                                                      {"unit_amount", qint64(1299 + i * 517) / (1 + i % 3)}}}},
+                {"totals", QJsonArray{QJsonObject{
+                               {"type", "total"}, {"display_text", "Total"}, {"amount", qint64(1299 + i * 517)}}}}};
             if (const auto decided = a.decisions.constFind(i); decided != a.decisions.cend())
                 p.insert("status", *decided);
             else if (i == 0 || i == 1)
-                p.insert("approval_url", origin() + QStringLiteral("/approve/%1?account=%2").arg(i).arg(uuidLower(user)));
+                p.insert("approval_url",
+                         origin() + QStringLiteral("/approve/%1?account=%2").arg(i).arg(uuidLower(user)));
             list.append(p);
         }
         return Response::json(QJsonObject{{"purchases", list}});
     }
     case Route::methods: {
         const QJsonArray list{
-            QJsonObject{{"id", "pm_card"}, {"type", "card"}, {"display_name", "Visa Signature"}, {"network", "Visa"},
-                        {"last4", "4242"}, {"exp_month", 8}, {"exp_year", 2029}, {"is_default", true}},
-            QJsonObject{{"id", "pm_bank"}, {"type", "bank_account"}, {"display_name", "Checking"},
-                        {"bank_name", "Harbor Bank"}, {"last4", "6789"}},
-            QJsonObject{{"id", "pm_card2"}, {"type", "card"}, {"display_name", "Travel card"}, {"nickname", "Trips"},
-                        {"last4", "1881"}, {"exp_month", 1}, {"exp_year", 2027}},
+            QJsonObject{{"id", "pm_card"},
+                        {"type", "card"},
+                        {"display_name", "Visa Signature"},
+                        {"network", "Visa"},
+                        {"last4", "4242"},
+                        {"exp_month", 8},
+                        {"exp_year", 2029},
+                        {"is_default", true}},
+            QJsonObject{{"id", "pm_bank"},
+                        {"type", "bank_account"},
+                        {"display_name", "Checking"},
+                        {"bank_name", "Harbor Bank"},
+                        {"last4", "6789"}},
+            QJsonObject{{"id", "pm_card2"},
+                        {"type", "card"},
+                        {"display_name", "Travel card"},
+                        {"nickname", "Trips"},
+                        {"last4", "1881"},
+                        {"exp_month", 1},
+                        {"exp_year", 2027}},
             QJsonObject{{"id", "pm_link"}, {"type", "link_balance"}, {"display_name", "Link balance"}},
         };
         return Response::json(QJsonObject{{"payment_methods", list}});
@@ -344,10 +370,8 @@ Response LinkModule::respond(Route route, const QUuid& user, const Request& requ
                 return Response::json(p);
         return Response::error(404, QStringLiteral("No such purchase."));
     }
-    case Route::balance:
-        return Response::json(balance(user));
-    case Route::setup:
-        return setup(user, request);
+    case Route::balance: return Response::json(balance(user));
+    case Route::setup: return setup(user, request);
     }
     return Response::error(404, QStringLiteral("Not found"));
 }
@@ -369,9 +393,11 @@ QJsonObject LinkModule::balance(const QUuid& user)
     QJsonObject policy{{"status", a.perPurchase ? "active" : "inactive"}};
     if (a.perPurchase)
         policy.insert("per_purchase", QJsonObject{{"amount", *a.perPurchase}, {"currency", "usd"}});
-    QJsonObject out{{"generation", generation}, {"approval_policy", policy}, {"eligible", true}, {"setup_available", true}};
+    QJsonObject out{
+        {"generation", generation}, {"approval_policy", policy}, {"eligible", true}, {"setup_available", true}};
     if (a.available)
-        out.insert("balance", QJsonObject{{"id", "bal_1"}, {"available", QJsonObject{{"amount", *a.available}, {"currency", "usd"}}}});
+        out.insert("balance", QJsonObject{{"id", "bal_1"},
+                                          {"available", QJsonObject{{"amount", *a.available}, {"currency", "usd"}}}});
     return out;
 }
 
@@ -381,12 +407,14 @@ Response LinkModule::setup(const QUuid& user, const Request& request)
     if (!body)
         return Response::error(422, QStringLiteral("A JSON object is required."));
     Setup s;
-    for (const auto& [key, slot] : {std::pair{"desired_balance_amount", &s.balance}, std::pair{"desired_transaction_limit", &s.limit}}) {
+    for (const auto& [key, slot] :
+         {std::pair{"desired_balance_amount", &s.balance}, std::pair{"desired_transaction_limit", &s.limit}}) {
         const QJsonValue v = body->value(QLatin1StringView(key));
         if (v.isUndefined())
             continue;
         if (!v.isDouble() || v.toInteger(-1) < 0)
-            return Response::error(422, QStringLiteral("%1 must be a whole number of cents.").arg(QLatin1StringView(key)));
+            return Response::error(422,
+                                   QStringLiteral("%1 must be a whole number of cents.").arg(QLatin1StringView(key)));
         *slot = v.toInteger();
     }
     if (!s.balance && !s.limit)
@@ -396,8 +424,9 @@ Response LinkModule::setup(const QUuid& user, const Request& request)
     a.pending = s;
     a.readsSincePending = 0;
     return Response::json(QJsonObject{
-        {"setup_url", setupOrigin.value_or(origin())
-                          + QStringLiteral("/balance/setup?session=%1&account=%2").arg(a.setups.size()).arg(uuidLower(user))}});
+        {"setup_url",
+         setupOrigin.value_or(origin())
+             + QStringLiteral("/balance/setup?session=%1&account=%2").arg(a.setups.size()).arg(uuidLower(user))}});
 }
 
 QJsonObject LinkModule::snapshot(const QString& month, const QString& currency, const QString& timezone)
@@ -434,8 +463,10 @@ QJsonObject LinkModule::snapshot(const QString& month, const QString& currency, 
     }
     if (current && wantedCurrency == u"usd") {
         for (int i = 0; i < extraTransactions; ++i)
-            transactions.append(QJsonObject{{"id", QStringLiteral("tx_extra_%1").arg(i)}, {"name", QStringLiteral("Vending %1").arg(i)},
-                                            {"category", "food_and_drink"}, {"amount", -qint64(100 + i % 400)},
+            transactions.append(QJsonObject{{"id", QStringLiteral("tx_extra_%1").arg(i)},
+                                            {"name", QStringLiteral("Vending %1").arg(i)},
+                                            {"category", "food_and_drink"},
+                                            {"amount", -qint64(100 + i % 400)},
                                             {"date", first.addDays(i % today.day()).toString(Qt::ISODate)},
                                             {"account_id", "acc_checking"}});
     }
@@ -452,7 +483,8 @@ QJsonObject LinkModule::snapshot(const QString& month, const QString& currency, 
     QJsonArray categories;
     for (const auto& [name, amount] : byCategory)
         categories.append(QJsonObject{{"name", name}, {"amount", amount}});
-    QJsonObject spending{{"current", spent}, {"daily", daily}, {"previous_daily", previousDaily}, {"categories", categories}};
+    QJsonObject spending{
+        {"current", spent}, {"daily", daily}, {"previous_daily", previousDaily}, {"categories", categories}};
     if (!previousTransactions.isEmpty())
         spending.insert("previous", spentBefore);
     return QJsonObject{{"connected", true},

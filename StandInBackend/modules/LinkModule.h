@@ -70,13 +70,13 @@ public:
 
 private:
     struct Account {
-        std::optional<qint64> available;     // cents; none until a balance is set up
-        std::optional<qint64> perPurchase;   // cents
+        std::optional<qint64> available; // cents; none until a balance is set up
+        std::optional<qint64> perPurchase; // cents
         int generation = 1;
         std::vector<Setup> setups;
         std::optional<Setup> pending;
         int readsSincePending = 0;
-        QHash<int, QString> decisions;   // purchase index → status chosen on its approval page
+        QHash<int, QString> decisions; // purchase index → status chosen on its approval page
     };
     struct Failure {
         Route route;

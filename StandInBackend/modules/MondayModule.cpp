@@ -55,12 +55,14 @@ int MondayModule::itemCount(int index)
 QJsonObject MondayModule::board(int index)
 {
     QJsonObject b{{"id", boardID(index)},
-                  {"name", QStringLiteral("%1 %2 %3").arg(QLatin1StringView(topics[index % 8]),
-                                                          QLatin1StringView(kinds[index % 5])).arg(index + 1)},
+                  {"name", QStringLiteral("%1 %2 %3")
+                               .arg(QLatin1StringView(topics[index % 8]), QLatin1StringView(kinds[index % 5]))
+                               .arg(index + 1)},
                   {"url", QStringLiteral("https://tessary-demo.monday.com/boards/%1").arg(boardID(index))}};
     if (index % 3 != 2)
         b.insert("description", QStringLiteral("Shared board of the %1 team: what is planned, who owns it and when "
-                                               "it is due.").arg(QLatin1StringView(topics[index % 8]).toString().toLower()));
+                                               "it is due.")
+                                    .arg(QLatin1StringView(topics[index % 8]).toString().toLower()));
     return b;
 }
 
@@ -70,13 +72,25 @@ QJsonObject MondayModule::item(int board, int index)
     const int day = 1 + (index * 7) % 28;
     const int month = 1 + (index + board) % 12;
     QJsonArray fields{
-        QJsonObject{{"id", "status"}, {"label", "Status"}, {"type", "status"},
+        QJsonObject{{"id", "status"},
+                    {"label", "Status"},
+                    {"type", "status"},
                     {"text", QLatin1StringView(statuses[(index + board) % 4]).toString()}},
-        QJsonObject{{"id", "person"}, {"label", "Owner"}, {"type", "people"},
+        QJsonObject{{"id", "person"},
+                    {"label", "Owner"},
+                    {"type", "people"},
                     {"text", QLatin1StringView(people[(index * 3 + board) % 5]).toString()}},
-        QJsonObject{{"id", "date4"}, {"label", "Due date"}, {"type", "date"},
-                    {"text", index % 11 == 5 ? QString() : QStringLiteral("2026-%1-%2").arg(month, 2, 10, QChar(u'0')).arg(day, 2, 10, QChar(u'0'))}},
-        QJsonObject{{"id", "text"}, {"label", "Notes"}, {"type", "text"}, {"text", QStringLiteral("Item %1 of this board").arg(index + 1)}},
+        QJsonObject{
+            {"id", "date4"},
+            {"label", "Due date"},
+            {"type", "date"},
+            {"text", index % 11 == 5
+                         ? QString()
+                         : QStringLiteral("2026-%1-%2").arg(month, 2, 10, QChar(u'0')).arg(day, 2, 10, QChar(u'0'))}},
+        QJsonObject{{"id", "text"},
+                    {"label", "Notes"},
+                    {"type", "text"},
+                    {"text", QStringLiteral("Item %1 of this board").arg(index + 1)}},
     };
     QJsonObject item{{"id", id},
                      {"name", QStringLiteral("%1 #%2").arg(QLatin1StringView(tasks[index % 6])).arg(index + 1)},
@@ -84,11 +98,13 @@ QJsonObject MondayModule::item(int board, int index)
                      {"fields", fields}};
     // Most items link to the provider; a few carry links the reader must not open.
     if (index % 13 == 4)
-        item.insert("url", QStringLiteral("http://tessary-demo.monday.com/boards/%1/pulses/%2").arg(boardID(board), id));
+        item.insert("url",
+                    QStringLiteral("http://tessary-demo.monday.com/boards/%1/pulses/%2").arg(boardID(board), id));
     else if (index % 13 == 9)
         item.insert("url", QStringLiteral("https://evilmonday.com/boards/%1").arg(boardID(board)));
     else if (index % 13 != 0)
-        item.insert("url", QStringLiteral("https://tessary-demo.monday.com/boards/%1/pulses/%2").arg(boardID(board), id));
+        item.insert("url",
+                    QStringLiteral("https://tessary-demo.monday.com/boards/%1/pulses/%2").arg(boardID(board), id));
     return item;
 }
 
@@ -96,7 +112,8 @@ void MondayModule::install(StandInServer& server)
 {
     m_server = &server;
     server.route("GET", QStringLiteral("/api/v1/monday/boards"), [this](const Request& r) { return boards(r); });
-    server.route("GET", QStringLiteral("/api/v1/monday/boards/{id}"), [this](const Request& r) { return boardPage(r); });
+    server.route("GET", QStringLiteral("/api/v1/monday/boards/{id}"),
+                 [this](const Request& r) { return boardPage(r); });
 }
 
 Response MondayModule::boards(const Request& request)
@@ -117,12 +134,14 @@ Response MondayModule::boards(const Request& request)
             if (emptyLeft < 0)
                 return Response::error(400, QStringLiteral("Unknown cursor"));
             if (emptyLeft > 0)
-                return Response::json(QJsonObject{{"boards", QJsonArray{}}, {"scope", "workspace"},
+                return Response::json(QJsonObject{{"boards", QJsonArray{}},
+                                                  {"scope", "workspace"},
                                                   {"cursor", cursorFor(QStringLiteral("empty"), emptyLeft - 1)}});
             offset = 0;
         }
     } else if (!query.isEmpty() && emptySearchPages > 0) {
-        return Response::json(QJsonObject{{"boards", QJsonArray{}}, {"scope", "workspace"},
+        return Response::json(QJsonObject{{"boards", QJsonArray{}},
+                                          {"scope", "workspace"},
                                           {"cursor", cursorFor(QStringLiteral("empty"), emptySearchPages - 1)}});
     }
     QJsonArray page;

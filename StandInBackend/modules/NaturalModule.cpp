@@ -14,11 +14,16 @@ namespace tessary::standin {
 namespace {
 
 const char* const naturalTypes[] = {"CARD_PAYMENT", "TRANSFER", "DEPOSIT", "CARD_REFUND", "PAYOUT", "REQUEST"};
-const char* const naturalDescriptions[] = {"Lunch at the Ferry Building", "Rent share", "Farmers market", "Train tickets",
-                                    "Coffee with Sam", "Book club dues", "Bike repair"};
-const char* const naturalStatuses[] = {"COMPLETED", "COMPLETED", "COMPLETED", "PENDING_CLAIM", "COMPLETED",
-                                "PROCESSING", "COMPLETED", "FAILED", "COMPLETED", "RETURNED",
-                                "COMPLETED", "CREATED", "COMPLETED", "IN_REVIEW"};
+const char* const naturalDescriptions[] = {"Lunch at the Ferry Building",
+                                           "Rent share",
+                                           "Farmers market",
+                                           "Train tickets",
+                                           "Coffee with Sam",
+                                           "Book club dues",
+                                           "Bike repair"};
+const char* const naturalStatuses[] = {"COMPLETED",  "COMPLETED", "COMPLETED", "PENDING_CLAIM", "COMPLETED",
+                                       "PROCESSING", "COMPLETED", "FAILED",    "COMPLETED",     "RETURNED",
+                                       "COMPLETED",  "CREATED",   "COMPLETED", "IN_REVIEW"};
 
 QString naturalWalletName(const QString& id)
 {
@@ -128,8 +133,9 @@ void NaturalModule::answer(Route route, const Request& request, StreamWriter& wr
         if (it->first == route) {
             const int status = it->second;
             m_failures.erase(it);
-            writer.respond(status == 401 ? Response::unauthenticated(request)
-                                        : Response::error(status, QStringLiteral("Natural is unavailable right now.")));
+            writer.respond(status == 401
+                               ? Response::unauthenticated(request)
+                               : Response::error(status, QStringLiteral("Natural is unavailable right now.")));
             return;
         }
     }
@@ -140,24 +146,16 @@ void NaturalModule::answer(Route route, const Request& request, StreamWriter& wr
     }
     const QUuid user = *gate.user;
     switch (route) {
-    case Route::wallets:
-        writer.respond(wallets(user));
-        return;
-    case Route::transactions:
-        writer.respond(transactions(user, request));
-        return;
-    case Route::propose:
-        writer.respond(propose(user, request));
-        return;
+    case Route::wallets: writer.respond(wallets(user)); return;
+    case Route::transactions: writer.respond(transactions(user, request)); return;
+    case Route::propose: writer.respond(propose(user, request)); return;
     case Route::confirm:
         if (const auto response = confirm(user, request))
             writer.respond(*response);
         else
             writer.abort();
         return;
-    case Route::status:
-        writer.respond(status(user, request));
-        return;
+    case Route::status: writer.respond(status(user, request)); return;
     }
 }
 
@@ -165,11 +163,21 @@ Response NaturalModule::wallets(const QUuid& user)
 {
     const Account& a = account(user);
     const QJsonArray list{
-        QJsonObject{{"id", dollarWallet}, {"name", "Everyday"}, {"status", "active"}, {"type", "wallet"},
-                    {"balance", QJsonObject{{"available", a.available}, {"total", a.available + 4500}, {"currency", "USD"}}}},
-        QJsonObject{{"id", "wal_eur_travel"}, {"name", "Travel"}, {"status", "active"}, {"type", "wallet"},
+        QJsonObject{
+            {"id", dollarWallet},
+            {"name", "Everyday"},
+            {"status", "active"},
+            {"type", "wallet"},
+            {"balance", QJsonObject{{"available", a.available}, {"total", a.available + 4500}, {"currency", "USD"}}}},
+        QJsonObject{{"id", "wal_eur_travel"},
+                    {"name", "Travel"},
+                    {"status", "active"},
+                    {"type", "wallet"},
                     {"balance", QJsonObject{{"available", 84000}, {"total", 84000}, {"currency", "EUR"}}}},
-        QJsonObject{{"id", "wal_usd_vault"}, {"name", "Savings vault"}, {"status", "active"}, {"type", "vault"},
+        QJsonObject{{"id", "wal_usd_vault"},
+                    {"name", "Savings vault"},
+                    {"status", "active"},
+                    {"type", "vault"},
                     {"balance", QJsonObject{{"available", 500000}, {"total", 500000}, {"currency", "USD"}}}},
     };
     return Response::json(QJsonObject{{"wallets", list}, {"hasMore", false}});
@@ -206,7 +214,8 @@ Response NaturalModule::propose(const QUuid& user, const Request& request)
             return Response::error(422, QStringLiteral("%1 is required.").arg(QLatin1StringView(key)));
     const QString kind = text("kind").toString();
     const QString amount = text("amount").toString();
-    static const QRegularExpression canonical(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,12}\\.[0-9]{2}")));
+    static const QRegularExpression canonical(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,12}\\.[0-9]{2}")));
     if (kind != u"send" && kind != u"request")
         return Response::error(422, QStringLiteral("Unknown kind."));
     if (!canonical.match(amount).hasMatch() || naturalCents(amount) <= 0)
@@ -254,20 +263,22 @@ std::optional<Response> NaturalModule::confirm(const QUuid& user, const Request&
             const bool send = proposal.record.value("kind").toString() == u"send";
             const qint64 cents = naturalCents(proposal.record.value("amount").toString());
             const QString recipient = proposal.record.value("recipient").toString();
-            proposal.record.insert("status", confirmedStatus.value_or(send ? QStringLiteral("COMPLETED") : QStringLiteral("OPEN")));
+            proposal.record.insert(
+                "status", confirmedStatus.value_or(send ? QStringLiteral("COMPLETED") : QStringLiteral("OPEN")));
             proposal.record.insert("record_id", QStringLiteral("nrec_%1").arg(a.sequence));
             if (send)
                 a.available -= cents;
-            a.movements.insert(a.movements.begin(),
-                               QJsonObject{{"transactionId", QStringLiteral("txn_m%1").arg(a.sequence)},
-                                           {"amount", cents},
-                                           {"currency", "USD"},
-                                           {"status", send ? "COMPLETED" : "CREATED"},
-                                           {"createdAt", formatInternetDateTime(QDateTime::currentDateTimeUtc())},
-                                           {"transactionType", send ? "TRANSFER" : "REQUEST"},
-                                           {"direction", send ? "OUTBOUND" : "INBOUND"},
-                                           {"description", (send ? QStringLiteral("Payment to ") : QStringLiteral("Request from "))
-                                                               + recipient}});
+            a.movements.insert(
+                a.movements.begin(),
+                QJsonObject{{"transactionId", QStringLiteral("txn_m%1").arg(a.sequence)},
+                            {"amount", cents},
+                            {"currency", "USD"},
+                            {"status", send ? "COMPLETED" : "CREATED"},
+                            {"createdAt", formatInternetDateTime(QDateTime::currentDateTimeUtc())},
+                            {"transactionType", send ? "TRANSFER" : "REQUEST"},
+                            {"direction", send ? "OUTBOUND" : "INBOUND"},
+                            {"description",
+                             (send ? QStringLiteral("Payment to ") : QStringLiteral("Request from ")) + recipient}});
         }
         if (std::exchange(confirmFailsAfterApplying, false))
             return Response::error(500, QStringLiteral("The confirmation could not be reported."));

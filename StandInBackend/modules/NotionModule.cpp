@@ -11,7 +11,7 @@ namespace tessary::standin {
 namespace {
 
 const char* const pageTopics[] = {"Roadmap", "Meeting notes", "Onboarding", "Design system", "Reading list",
-                              "Recipes", "Travel plans", "Team wiki", "Budget", "Ideas"};
+                                  "Recipes", "Travel plans",  "Team wiki",  "Budget",        "Ideas"};
 const char* const pagePlaces[] = {"Workspace / Team", "Workspace / Personal", "Workspace / Projects / Launch", ""};
 // One grapheme each, the last a joined sequence.
 const char* const pageEmoji[] = {"📘", "🚀", "🧪", "👩🏽‍💻"};
@@ -47,9 +47,11 @@ QString NotionModule::iconName(int index, bool svg)
 QJsonObject NotionModule::page(int index) const
 {
     const bool database = index % 25 == 7;
-    QJsonObject p{{"id", pageID(index)},
-                  {"title", index % 97 == 41 ? QString()
-                                             : QStringLiteral("%1 %2").arg(QLatin1StringView(pageTopics[index % 10])).arg(index + 1)}};
+    QJsonObject p{
+        {"id", pageID(index)},
+        {"title", index % 97 == 41
+                      ? QString()
+                      : QStringLiteral("%1 %2").arg(QLatin1StringView(pageTopics[index % 10])).arg(index + 1)}};
     if (database) {
         p.insert("kind", "database");
         // Most databases open in Notion; a few carry links that must not be opened.
@@ -64,18 +66,24 @@ QJsonObject NotionModule::page(int index) const
         if (index % 4 != 3)
             p.insert("path", QLatin1StringView(pagePlaces[index % 4]).toString());
     }
-    p.insert("edited_at", index % 13 == 5 ? QStringLiteral("last week") : QStringLiteral("2026-11-%1T10:15:00Z").arg(1 + index % 28, 2, 10, QChar(u'0')));
+    p.insert("edited_at", index % 13 == 5
+                              ? QStringLiteral("last week")
+                              : QStringLiteral("2026-11-%1T10:15:00Z").arg(1 + index % 28, 2, 10, QChar(u'0')));
     const auto icon = [this](const QString& name) {
         return QJsonObject{{"type", "image"}, {"url", iconOrigin + QStringLiteral("/notion/icons/") + name}};
     };
     switch (index % 6) {
-    case 0: p.insert("display_icon", QJsonObject{{"type", "emoji"}, {"emoji", QString::fromUtf8(pageEmoji[(index / 6) % 4])}}); break;
+    case 0:
+        p.insert("display_icon",
+                 QJsonObject{{"type", "emoji"}, {"emoji", QString::fromUtf8(pageEmoji[(index / 6) % 4])}});
+        break;
     case 1: p.insert("display_icon", QJsonObject{{"type", "emoji"}, {"emoji", QStringLiteral("✅✅")}}); break;
     case 2: p.insert("display_icon", icon(iconName(index, true))); break;
     case 3: p.insert("display_icon", icon(iconName(index, false))); break;
     case 5:
-        p.insert("display_icon", QJsonObject{{"type", "image"},
-                                             {"url", QStringLiteral("http://127.0.0.1/notion/icons/") + iconName(index, false)}});
+        p.insert("display_icon",
+                 QJsonObject{{"type", "image"},
+                             {"url", QStringLiteral("http://127.0.0.1/notion/icons/") + iconName(index, false)}});
         break;
     default: break;
     }
@@ -215,7 +223,8 @@ Response NotionModule::one(const Request& request)
         return QJsonObject{{"id", QStringLiteral("b%1-%2").arg(index).arg(n)}, {"type", type}, {"text", text}};
     };
     QJsonArray blocks{block(0, "heading", QStringLiteral("About %1").arg(title)),
-                      block(1, "paragraph", QStringLiteral("This page collects what the team knows. **Not bold**, <b>not markup</b>.")),
+                      block(1, "paragraph",
+                            QStringLiteral("This page collects what the team knows. **Not bold**, <b>not markup</b>.")),
                       block(2, "bullet", QStringLiteral("First point")),
                       block(3, "bullet", QStringLiteral("Second point")),
                       block(4, "quote", QStringLiteral("Make it work, then make it good."))};
@@ -223,7 +232,8 @@ Response NotionModule::one(const Request& request)
     done.insert("checked", true);
     QJsonObject open = block(6, "todo", QStringLiteral("Share with the team"));
     open.insert("checked", false);
-    blocks << done << open << block(7, "todo", QStringLiteral("Ask for review")) << block(8, "toggle", QStringLiteral("Hidden details"))
+    blocks << done << open << block(7, "todo", QStringLiteral("Ask for review"))
+           << block(8, "toggle", QStringLiteral("Hidden details"))
            << block(9, "Heading", QStringLiteral("Capital heading")) << block(10, "divider", QString());
     QJsonObject content{{"page", p}, {"blocks", index % 50 == 11 ? QJsonArray{} : blocks}};
     if (index % 4 == 1)

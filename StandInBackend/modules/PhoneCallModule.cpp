@@ -17,9 +17,9 @@ namespace tessary::standin {
 
 namespace {
 
-const QString activeStatuses[] = {QStringLiteral("calling"), QStringLiteral("ringing"), QStringLiteral("queued"),
-                                  QStringLiteral("initiated"), QStringLiteral("in_progress"),
-                                  QStringLiteral("in-progress")};
+const QString activeStatuses[] = {QStringLiteral("calling"),     QStringLiteral("ringing"),
+                                  QStringLiteral("queued"),      QStringLiteral("initiated"),
+                                  QStringLiteral("in_progress"), QStringLiteral("in-progress")};
 
 bool isLive(const QJsonObject& detail)
 {
@@ -54,9 +54,9 @@ QString now()
 // The keys of a call that the call list carries.
 QJsonObject listed(const QJsonObject& detail)
 {
-    static const char* keys[] = {"call_id",       "status",       "disposition", "created_at",
-                                 "to_number",     "summary",      "duration_seconds", "completed_at",
-                                 "direction",     "from_number",  "recipient_label",  "objective"};
+    static const char* keys[] = {"call_id",   "status",      "disposition",      "created_at",
+                                 "to_number", "summary",     "duration_seconds", "completed_at",
+                                 "direction", "from_number", "recipient_label",  "objective"};
     QJsonObject out;
     for (const char* key : keys)
         if (detail.contains(QLatin1String(key)) && !detail.value(QLatin1String(key)).isNull())
@@ -85,10 +85,12 @@ void PhoneCallModule::install(StandInServer& server)
                        [this](const Request& r, std::shared_ptr<StreamWriter> w) { events(r, std::move(w)); });
     server.route("GET", QStringLiteral("/phone-calls"), [this](const Request& r) { return listCalls(r); });
     server.route("GET", QStringLiteral("/l/{code}"), [this](const Request& r) { return shortLink(r); });
-    server.route("GET", QStringLiteral("/api/v1/conversations/voice"), [this](const Request& r) { return voicePage(r); });
+    server.route("GET", QStringLiteral("/api/v1/conversations/voice"),
+                 [this](const Request& r) { return voicePage(r); });
     server.route("GET", QStringLiteral("/api/v1/conversations/voice/{id}"),
                  [this](const Request& r) { return voiceDetail(r); });
-    server.route("POST", QStringLiteral("/api/v1/contacts/identities"), [this](const Request& r) { return identities(r); });
+    server.route("POST", QStringLiteral("/api/v1/contacts/identities"),
+                 [this](const Request& r) { return identities(r); });
     server.accounts().onSessionInvalidated([this](const QString& token) {
         for (Call& call : m_calls)
             for (Stream& stream : call.streams)
@@ -221,8 +223,9 @@ void PhoneCallModule::events(const Request& request, std::shared_ptr<StreamWrite
 {
     Call* call = nullptr;
     if (auto refusal = refuse(request, &call)) {
-        writer->begin(refusal->status, refusal->headers + HeaderList{qMakePair(QByteArray("Content-Type"),
-                                                                               QByteArray("application/json"))});
+        writer->begin(refusal->status,
+                      refusal->headers
+                          + HeaderList{qMakePair(QByteArray("Content-Type"), QByteArray("application/json"))});
         writer->write(refusal->body);
         writer->finish();
         return;
@@ -342,8 +345,8 @@ Response PhoneCallModule::shortLink(const Request& request)
         return Response::error(404, QStringLiteral("Link not found"));
     Response r;
     r.status = 302;
-    r.headers.append(qMakePair(QByteArray("Location"),
-                               QStringLiteral("https://%1/calls/%2").arg(it->second, it->first).toUtf8()));
+    r.headers.append(
+        qMakePair(QByteArray("Location"), QStringLiteral("https://%1/calls/%2").arg(it->second, it->first).toUtf8()));
     return r;
 }
 
@@ -439,9 +442,9 @@ void PhoneCallModule::setRecordingAudio(const QString& callID, QByteArray audio)
 {
     m_recordings.insert(callID, std::move(audio));
     if (m_recordingServer)
-        setRecording(callID, QStringLiteral("https://127.0.0.1:%1/recordings/%2.wav")
-                                 .arg(m_recordingServer->serverPort())
-                                 .arg(callID));
+        setRecording(
+            callID,
+            QStringLiteral("https://127.0.0.1:%1/recordings/%2.wav").arg(m_recordingServer->serverPort()).arg(callID));
 }
 
 void PhoneCallModule::answerRecording(RawRequest raw, QTcpSocket* socket)
@@ -451,7 +454,8 @@ void PhoneCallModule::answerRecording(RawRequest raw, QTcpSocket* socket)
     m_recordingRequests.append(RecordedRequest{raw.method, raw.target, raw.headers, raw.body, raw.body.size()});
     const QString path = QUrl(QString::fromUtf8(raw.target)).path();
     const QString prefix = QStringLiteral("/recordings/");
-    const QString name = path.startsWith(prefix) && path.endsWith(u".wav") ? path.mid(prefix.size()).chopped(4) : QString();
+    const QString name =
+        path.startsWith(prefix) && path.endsWith(u".wav") ? path.mid(prefix.size()).chopped(4) : QString();
     const auto it = m_recordings.constFind(name);
     if (raw.method != "GET" || it == m_recordings.cend()) {
         writeResponse(socket, Response::error(404, QStringLiteral("Recording not found")));
@@ -513,9 +517,8 @@ void PhoneCallModule::seed(const QUuid& owner)
                             QStringLiteral("Sure, we have Tuesday at 10 am."),
                             QStringLiteral("Tuesday at 10 works, thank you.")};
     for (qsizetype i = 0; i < lines.size(); ++i)
-        dentist.append(QJsonObject{{"role", i % 2 == 0 ? "agent" : "user"},
-                                   {"content", lines[i]},
-                                   {"created_at", at(7200 - 20 * (i + 1))}});
+        dentist.append(QJsonObject{
+            {"role", i % 2 == 0 ? "agent" : "user"}, {"content", lines[i]}, {"created_at", at(7200 - 20 * (i + 1))}});
     addCall(owner, QJsonObject{{"call_id", prefix + "dentist"},
                                {"status", "completed"},
                                {"direction", "outbound"},
@@ -536,17 +539,17 @@ void PhoneCallModule::seed(const QUuid& owner)
                                {"created_at", at(26 * 3600)},
                                {"completed_at", at(26 * 3600 - 30)}});
     addContact(owner, QStringLiteral("+14155550188"), QStringLiteral("Sam Rivera"));
-    addVoiceConversation(owner, QJsonObject{{"id", prefix + "voice-1"},
-                                            {"started_at", at(3 * 86400)},
-                                            {"ended_at", at(3 * 86400 - 150)},
-                                            {"preview", "Planning the weekend trip"},
-                                            {"duration_seconds", 150},
-                                            {"transcript", QJsonArray{QJsonObject{{"speaker", "user"},
-                                                                                  {"text", "Help me plan the weekend."}},
-                                                                      QJsonObject{{"speaker", "assistant"},
-                                                                                  {"text", "Happy to. Mountains or coast?"}}}},
-                                            {"shared_items", QJsonArray{QJsonObject{{"type", "link"},
-                                                                                    {"url", "https://example.com/trails"}}}}});
+    addVoiceConversation(
+        owner, QJsonObject{
+                   {"id", prefix + "voice-1"},
+                   {"started_at", at(3 * 86400)},
+                   {"ended_at", at(3 * 86400 - 150)},
+                   {"preview", "Planning the weekend trip"},
+                   {"duration_seconds", 150},
+                   {"transcript",
+                    QJsonArray{QJsonObject{{"speaker", "user"}, {"text", "Help me plan the weekend."}},
+                               QJsonObject{{"speaker", "assistant"}, {"text", "Happy to. Mountains or coast?"}}}},
+                   {"shared_items", QJsonArray{QJsonObject{{"type", "link"}, {"url", "https://example.com/trails"}}}}});
     playScriptedCall(owner,
                      QJsonObject{{"call_id", prefix + "live"},
                                  {"direction", "outbound"},

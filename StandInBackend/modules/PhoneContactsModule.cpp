@@ -42,8 +42,10 @@ void PhoneContactsModule::install(StandInServer& server)
     server.route("DELETE", QStringLiteral("/api/v1/contacts/sources/{installation}/{generation}"),
                  [this](const Request& r) { return withdraw(r); });
     server.route("DELETE", QStringLiteral("/api/v1/contacts"), [this](const Request& r) { return disconnect(r); });
-    server.route("GET", QStringLiteral("/api/v1/contacts/directory"), [this](const Request& r) { return directory(r); });
-    server.route("GET", QStringLiteral("/api/v1/contacts/directory/{id}"), [this](const Request& r) { return contact(r); });
+    server.route("GET", QStringLiteral("/api/v1/contacts/directory"),
+                 [this](const Request& r) { return directory(r); });
+    server.route("GET", QStringLiteral("/api/v1/contacts/directory/{id}"),
+                 [this](const Request& r) { return contact(r); });
 }
 
 const PhoneContactsModule::Account* PhoneContactsModule::account(const QUuid& user) const
@@ -79,9 +81,8 @@ Response PhoneContactsModule::status(const QUuid& user)
                                    {"access", source.access},
                                    {"count", source.contacts.size()}});
     }
-    return Response::json(QJsonObject{{"connected", account.connected},
-                                      {"count", records(account).size()},
-                                      {"sources", sources}});
+    return Response::json(
+        QJsonObject{{"connected", account.connected}, {"count", records(account).size()}, {"sources", sources}});
 }
 
 Response PhoneContactsModule::connect(const Request& request)

@@ -13,8 +13,9 @@ const QString provider = QStringLiteral("quickbooks");
 void QuickBooksModule::install(StandInServer& server)
 {
     m_server = &server;
-    server.streamRoute("GET", QStringLiteral("/api/v1/connections/quickbooks"),
-                       [this](const Request& request, std::shared_ptr<StreamWriter> writer) { receive(request, std::move(writer)); });
+    server.streamRoute(
+        "GET", QStringLiteral("/api/v1/connections/quickbooks"),
+        [this](const Request& request, std::shared_ptr<StreamWriter> writer) { receive(request, std::move(writer)); });
 }
 
 void QuickBooksModule::setStatus(const QUuid& user, const QString& status)

@@ -11,8 +11,10 @@ void QuilletModule::install(StandInServer& server)
     m_server = &server;
     server.route("POST", QStringLiteral("/api/v1/quillet/dictations"), [this](const Request& r) { return upload(r); },
                  {"multipart/form-data"});
-    server.route("GET", QStringLiteral("/api/v1/quillet/dictations/{id}"), [this](const Request& r) { return poll(r); });
-    server.route("POST", QStringLiteral("/api/v1/quillet/styles/preview"), [this](const Request& r) { return preview(r); });
+    server.route("GET", QStringLiteral("/api/v1/quillet/dictations/{id}"),
+                 [this](const Request& r) { return poll(r); });
+    server.route("POST", QStringLiteral("/api/v1/quillet/styles/preview"),
+                 [this](const Request& r) { return preview(r); });
     server.route("POST", QStringLiteral("/api/v1/conversations/dictations"),
                  [this](const Request& r) { return composerUpload(r); }, {"multipart/form-data"});
     server.route("GET", QStringLiteral("/api/v1/conversations/dictations/{id}"),
@@ -46,8 +48,7 @@ Response QuilletModule::composerAnswer(const ComposerJob& job, const ComposerAns
     using Kind = ComposerAnswer::Kind;
     QJsonObject body{{"id", uuidUpper(job.id)}};
     switch (answer.kind) {
-    case Kind::notFound:
-        return Response::error(404, QStringLiteral("No such dictation"));
+    case Kind::notFound: return Response::error(404, QStringLiteral("No such dictation"));
     case Kind::processing:
         body.insert("status", "processing");
         if (answer.retryAfterSeconds)
@@ -57,9 +58,7 @@ Response QuilletModule::composerAnswer(const ComposerJob& job, const ComposerAns
         body.insert("status", "completed");
         body.insert("text", answer.text.value_or(QStringLiteral("Heard %1 bytes of audio.").arg(job.audioBytes)));
         break;
-    case Kind::failed:
-        body.insert("status", "failed");
-        break;
+    case Kind::failed: body.insert("status", "failed"); break;
     case Kind::noSpeech:
         body.insert("status", "failed");
         body.insert("error", "no_speech");
@@ -128,7 +127,7 @@ std::optional<QuilletModule::Job> QuilletModule::job(const QUuid& id) const
 }
 
 std::optional<std::vector<QuilletModule::Part>> QuilletModule::parseMultipart(const QByteArray& contentType,
-                                                                               const QByteArray& body)
+                                                                              const QByteArray& body)
 {
     const QByteArray prefix = "multipart/form-data; boundary=";
     if (!contentType.startsWith(prefix))
@@ -250,15 +249,12 @@ QJsonObject QuilletModule::state(Job& job, bool polled)
         answer.insert("status", "completed");
         answer.insert("text", job.script.text.value_or(QStringLiteral("Heard %1 bytes of audio.").arg(job.audioBytes)));
         break;
-    case JobScript::Outcome::failed:
-        answer.insert("status", "failed");
-        break;
+    case JobScript::Outcome::failed: answer.insert("status", "failed"); break;
     case JobScript::Outcome::noSpeech:
         answer.insert("status", "failed");
         answer.insert("error", "no_speech");
         break;
-    case JobScript::Outcome::stuck:
-        break;
+    case JobScript::Outcome::stuck: break;
     }
     return answer;
 }

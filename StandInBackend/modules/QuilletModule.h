@@ -20,9 +20,9 @@ public:
     // How the next uploaded job ends.
     struct JobScript {
         enum class Outcome { completed, failed, noSpeech, stuck } outcome = Outcome::completed;
-        int pollsBeforeDone = 1;                    // polls answered "processing" first
-        std::optional<qint64> retryAfterSeconds{};  // sent with "processing"
-        std::optional<QString> text{};              // else one naming the audio's size
+        int pollsBeforeDone = 1; // polls answered "processing" first
+        std::optional<qint64> retryAfterSeconds{}; // sent with "processing"
+        std::optional<QString> text{}; // else one naming the audio's size
     };
 
     struct Job {
@@ -38,8 +38,8 @@ public:
     // One scripted answer to a composer dictation request (an upload or a read).
     struct ComposerAnswer {
         enum class Kind { notFound, processing, completed, failed, noSpeech } kind = Kind::completed;
-        std::optional<QString> text{};              // with completed; else one naming the audio's size
-        std::optional<qint64> retryAfterSeconds{};  // with processing
+        std::optional<QString> text{}; // with completed; else one naming the audio's size
+        std::optional<qint64> retryAfterSeconds{}; // with processing
     };
 
     // A composer dictation job: what was uploaded under the id and how often it was asked for.

@@ -21,7 +21,7 @@ void QuilletStreamModule::install(StandInServer& server)
             serve(socket);
     });
     upgradeRoute(server, QStringLiteral("/api/v1/quillet/dictations/stream"),
-                        [this](QTcpSocket* socket) { m_sockets->handleConnection(socket); });
+                 [this](QTcpSocket* socket) { m_sockets->handleConnection(socket); });
 }
 
 void QuilletStreamModule::serve(QWebSocket* socket)
@@ -44,11 +44,10 @@ void QuilletStreamModule::serve(QWebSocket* socket)
     }
     auto id = std::make_shared<QUuid>();
     auto heard = std::make_shared<qint64>(0);
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
-                     [this, heard](const QByteArray& chunk) {
-                         *heard += chunk.size();
-                         m_bytesHeard += chunk.size();
-                     });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket, [this, heard](const QByteArray& chunk) {
+        *heard += chunk.size();
+        m_bytesHeard += chunk.size();
+    });
     QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [=, this](const QString& text) {
         const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
         if (message.value("type").toString() == u"finish") {
@@ -57,10 +56,12 @@ void QuilletStreamModule::serve(QWebSocket* socket)
                 return;
             }
             const QUuid named = script.foreignID ? QUuid::createUuid() : *id;
-            send({{"type", "completed"},
-                  {"id", uuidUpper(named)},
-                  {"status", "completed"},
-                  {"text", QStringLiteral("Heard %1 seconds of audio.").arg(static_cast<double>(*heard) / 48000.0, 0, 'f', 2)}});
+            send(
+                {{"type", "completed"},
+                 {"id", uuidUpper(named)},
+                 {"status", "completed"},
+                 {"text",
+                  QStringLiteral("Heard %1 seconds of audio.").arg(static_cast<double>(*heard) / 48000.0, 0, 'f', 2)}});
             return;
         }
         const auto started = parseUuid(message.value("id").toString());

@@ -16,8 +16,8 @@ public:
     struct Script {
         int readyDelayMs = 0;
         std::optional<int> errorStatus{}; // "error" with this status in place of "ready"
-        bool foreignID = false;           // "completed" names another dictation
-        bool cut = false;                 // the connection drops at the finish message
+        bool foreignID = false; // "completed" names another dictation
+        bool cut = false; // the connection drops at the finish message
     };
 
     void install(StandInServer& server) override;

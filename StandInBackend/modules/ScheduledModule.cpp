@@ -34,11 +34,11 @@ constexpr std::array<Idea, 12> ideas{{
     {"Trash day", "Remind me the bins go out tonight."},
 }};
 
-constexpr std::array<const char*, 7> expressions{"0 9 * * 1-5", "30 7 * * *",    "15 18 * * 5",  "0 12 * * 1,3,5",
-                                                 "45 6 * * 0,6", "0 8 1 * *", "*/15 * * * *"};
-constexpr std::array<const char*, 6> zones{"America/New_York", "Europe/Berlin",  "Asia/Tokyo",
-                                           "America/Los_Angeles", "",               "Australia/Sydney"};
-constexpr std::array<const char*, 7> runStatuses{"completed", "completed", "queued", "failed",
+constexpr std::array<const char*, 7> expressions{"0 9 * * 1-5",  "30 7 * * *", "15 18 * * 5", "0 12 * * 1,3,5",
+                                                 "45 6 * * 0,6", "0 8 1 * *",  "*/15 * * * *"};
+constexpr std::array<const char*, 6> zones{"America/New_York", "Europe/Berlin", "Asia/Tokyo", "America/Los_Angeles", "",
+                                           "Australia/Sydney"};
+constexpr std::array<const char*, 7> runStatuses{"completed", "completed", "queued",    "failed",
                                                  "skipped",   "cancelled", "delivering"};
 
 QString scheduleID(int index)
@@ -105,8 +105,10 @@ void ScheduledModule::install(StandInServer& server)
     held.route(server, "GET", root, [this](const Request& r) { return list(r); });
     held.route(server, "GET", root + QStringLiteral("/{id}"), [this](const Request& r) { return one(r); });
     held.route(server, "GET", root + QStringLiteral("/{id}/invocations"), [this](const Request& r) { return runs(r); });
-    held.route(server, "POST", root + QStringLiteral("/{id}/pause"), [this](const Request& r) { return change(r, "pause"); });
-    held.route(server, "POST", root + QStringLiteral("/{id}/resume"), [this](const Request& r) { return change(r, "resume"); });
+    held.route(server, "POST", root + QStringLiteral("/{id}/pause"),
+               [this](const Request& r) { return change(r, "pause"); });
+    held.route(server, "POST", root + QStringLiteral("/{id}/resume"),
+               [this](const Request& r) { return change(r, "resume"); });
     held.route(server, "DELETE", root + QStringLiteral("/{id}"), [this](const Request& r) { return remove(r); });
 }
 

@@ -33,9 +33,14 @@ QString stamp(int minutesAgo)
 
 QJsonObject messageJSON(const QString& peer, const SmsModule::Message& m, bool unread)
 {
-    return QJsonObject{{"message_id", m.id},       {"peer", peer},         {"direction", m.direction},
-                       {"body", m.body},           {"media_urls", QJsonArray::fromStringList(m.media)},
-                       {"status", m.status},       {"unread", unread},     {"timestamp", m.timestamp}};
+    return QJsonObject{{"message_id", m.id},
+                       {"peer", peer},
+                       {"direction", m.direction},
+                       {"body", m.body},
+                       {"media_urls", QJsonArray::fromStringList(m.media)},
+                       {"status", m.status},
+                       {"unread", unread},
+                       {"timestamp", m.timestamp}};
 }
 
 // "<kind>:<offset>", the only cursors this module hands out.
@@ -59,10 +64,12 @@ void SmsModule::install(StandInServer& server)
         held.route(server, "POST", QStringLiteral("/api/v1/sms/number/") + name,
                    [this, name](const Request& r) { return change(r, name); });
     }
-    held.route(server, "GET", QStringLiteral("/api/v1/sms/threads"), [this](const Request& r) { return threadList(r); });
+    held.route(server, "GET", QStringLiteral("/api/v1/sms/threads"),
+               [this](const Request& r) { return threadList(r); });
     held.route(server, "GET", QStringLiteral("/api/v1/sms/threads/messages"),
                [this](const Request& r) { return messageList(r); });
-    held.route(server, "POST", QStringLiteral("/api/v1/sms/threads/read"), [this](const Request& r) { return markRead(r); });
+    held.route(server, "POST", QStringLiteral("/api/v1/sms/threads/read"),
+               [this](const Request& r) { return markRead(r); });
 }
 
 QUrl SmsModule::serveFiles(const QSslConfiguration& tls)
@@ -106,31 +113,44 @@ void SmsModule::seedThreads(const QUuid& user)
         return;
     const QString peer = QString::fromLatin1(longThreadPeer);
     m_server->module<PhoneCallModule>().addContact(user, peer, QStringLiteral("Maya Chen"));
-    m_server->module<PhoneCallModule>().addContact(user, QStringLiteral("+12125550142"), QStringLiteral("Jon Park Lee"));
+    m_server->module<PhoneCallModule>().addContact(user, QStringLiteral("+12125550142"),
+                                                   QStringLiteral("Jon Park Lee"));
     const QString media = mediaBase();
     Thread talk{peer, {}, true};
     for (int i = 0; i < longThreadMessages; ++i) {
         const bool outbound = i % 3 == 1;
-        Message m{QStringLiteral("m-%1").arg(i, 4, 10, QChar(u'0')), outbound ? QStringLiteral("outbound") : QStringLiteral("inbound"),
-                  QStringLiteral("Message %1 about the harbour walk").arg(i + 1), {},
-                  outbound ? QStringLiteral("delivered") : QStringLiteral("received"), stamp((longThreadMessages - i) * 7)};
+        Message m{QStringLiteral("m-%1").arg(i, 4, 10, QChar(u'0')),
+                  outbound ? QStringLiteral("outbound") : QStringLiteral("inbound"),
+                  QStringLiteral("Message %1 about the harbour walk").arg(i + 1),
+                  {},
+                  outbound ? QStringLiteral("delivered") : QStringLiteral("received"),
+                  stamp((longThreadMessages - i) * 7)};
         if (i == longThreadMessages - 2)
-            m.media = QStringList{QStringLiteral("http://plain.invalid/1.png"), media + QStringLiteral("/sms/harbor.png")};
+            m.media =
+                QStringList{QStringLiteral("http://plain.invalid/1.png"), media + QStringLiteral("/sms/harbor.png")};
         if (i == longThreadMessages - 40)
-            m.media = QStringList{media + QStringLiteral("/sms/garden.png"), QStringLiteral("https://someone@media.invalid/x.png")};
+            m.media = QStringList{media + QStringLiteral("/sms/garden.png"),
+                                  QStringLiteral("https://someone@media.invalid/x.png")};
         talk.messages.push_back(std::move(m));
     }
     list.push_back(std::move(talk));
     list.push_back(Thread{QStringLiteral("+12125550142"),
-                          {Message{QStringLiteral("j-1"), QStringLiteral("outbound"), QStringLiteral("Dinner at eight?"), {},
-                                   QStringLiteral("outcome_unknown"), stamp(60 * 26)}},
+                          {Message{QStringLiteral("j-1"),
+                                   QStringLiteral("outbound"),
+                                   QStringLiteral("Dinner at eight?"),
+                                   {},
+                                   QStringLiteral("outcome_unknown"),
+                                   stamp(60 * 26)}},
                           false});
     for (int t = 0; t < 28; ++t) {
         const QString number = QStringLiteral("+1415555%1").arg(2000 + t);
         list.push_back(Thread{number,
-                              {Message{QStringLiteral("x-%1").arg(t), QStringLiteral("inbound"),
-                                       QStringLiteral("Your code is %1").arg(100000 + t * 7919), {},
-                                       QStringLiteral("received"), stamp(60 * 24 * (3 + t))}},
+                              {Message{QStringLiteral("x-%1").arg(t),
+                                       QStringLiteral("inbound"),
+                                       QStringLiteral("Your code is %1").arg(100000 + t * 7919),
+                                       {},
+                                       QStringLiteral("received"),
+                                       stamp(60 * 24 * (3 + t))}},
                               t % 4 == 0});
     }
 }
@@ -211,8 +231,11 @@ Response SmsModule::threadList(const Request& request)
     for (int i = offset; i < int(found.size()) && i < offset + threadsPerPage; ++i) {
         const Thread& t = *found[size_t(i)];
         const Message& last = t.messages.back();
-        page.append(QJsonObject{{"peer", t.peer}, {"timestamp", last.timestamp}, {"direction", last.direction},
-                                {"preview", last.body}, {"unread", t.unread}});
+        page.append(QJsonObject{{"peer", t.peer},
+                                {"timestamp", last.timestamp},
+                                {"direction", last.direction},
+                                {"preview", last.body},
+                                {"unread", t.unread}});
     }
     QJsonObject answer{{"threads", page}};
     if (repeatCursor && !cursor.isEmpty())

@@ -67,7 +67,10 @@ public:
     HeldAnswers held;
     // The next request of the method (to `path`, when given) answers this status and changes nothing
     // (401, 404, 409, 500).
-    void failNext(const QByteArray& method, int status, const QString& path = {}) { m_failures.push_back({method, path, status}); }
+    void failNext(const QByteArray& method, int status, const QString& path = {})
+    {
+        m_failures.push_back({method, path, status});
+    }
     // Every page hands out the cursor it was asked with.
     bool repeatCursor = false;
 

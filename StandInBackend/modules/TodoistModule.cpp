@@ -9,11 +9,13 @@ namespace tessary::standin {
 
 namespace {
 
-const char* const todoistProjectNames[] = {"Inbox", "Work", "Home", "Side project", "Groceries", "Reading list",
-                                    "Garden", "Travel", "Fitness", "Finances", "Team offsite", "Learning"};
+const char* const todoistProjectNames[] = {"Inbox",     "Work",         "Home",         "Side project",
+                                           "Groceries", "Reading list", "Garden",       "Travel",
+                                           "Fitness",   "Finances",     "Team offsite", "Learning"};
 const char* const todoistVerbs[] = {"Review", "Call", "Write", "Book", "Plan", "Pay", "Fix", "Order"};
-const char* const todoistObjects[] = {"the quarterly report", "the dentist", "release notes", "train tickets",
-                               "the sprint", "the electricity bill", "the garden gate", "printer ink"};
+const char* const todoistObjects[] = {"the quarterly report", "the dentist", "release notes",
+                                      "train tickets",        "the sprint",  "the electricity bill",
+                                      "the garden gate",      "printer ink"};
 
 int taskIndexOf(const QString& id)
 {
@@ -33,7 +35,7 @@ QString taskCursorFor(int offset)
 
 } // namespace
 
-TodoistModule::TodoistModule() : m_today(QDate::currentDate()) {}
+TodoistModule::TodoistModule() : m_today(QDate::currentDate()) { }
 
 QString TodoistModule::taskID(int index)
 {
@@ -50,13 +52,16 @@ QString TodoistModule::projectID(int index)
 
 QJsonObject TodoistModule::seed(int index) const
 {
-    QJsonObject t{{"id", taskID(index)},
-                  {"content", QStringLiteral("%1 %2 (%3)").arg(QLatin1StringView(todoistVerbs[index % 8]),
-                                                               QLatin1StringView(todoistObjects[(index / 8) % 8])).arg(index)},
-                  {"description", index % 4 == 0 ? QStringLiteral("Notes for this task: check the details first.") : QString()},
-                  {"projectId", projectID(index % projectCount)},
-                  {"priority", QStringLiteral("p%1").arg(1 + (index * 3) % 4)},
-                  {"checked", index % 97 == 3}};
+    QJsonObject t{
+        {"id", taskID(index)},
+        {"content",
+         QStringLiteral("%1 %2 (%3)")
+             .arg(QLatin1StringView(todoistVerbs[index % 8]), QLatin1StringView(todoistObjects[(index / 8) % 8]))
+             .arg(index)},
+        {"description", index % 4 == 0 ? QStringLiteral("Notes for this task: check the details first.") : QString()},
+        {"projectId", projectID(index % projectCount)},
+        {"priority", QStringLiteral("p%1").arg(1 + (index * 3) % 4)},
+        {"checked", index % 97 == 3}};
     switch (index % 6) {
     case 0: t.insert("dueDate", m_today.toString(Qt::ISODate)); break;
     case 1: t.insert("dueDate", QDateTime(m_today, QTime(15, 30), QTimeZone::utc()).toString(Qt::ISODateWithMs)); break;
@@ -101,7 +106,8 @@ QJsonObject TodoistModule::detail(const QUuid& user, int index) const
     QJsonArray children;
     if (index % 10 == 8 && index + 1 < taskCount) {
         const QJsonObject child = task(user, index + 1);
-        QJsonObject c{{"id", child.value("id")}, {"content", child.value("content")}, {"checked", child.value("checked")}};
+        QJsonObject c{
+            {"id", child.value("id")}, {"content", child.value("content")}, {"checked", child.value("checked")}};
         if (child.contains("dueDate"))
             c.insert("dueDate", child.value("dueDate"));
         children.append(c);
@@ -130,8 +136,10 @@ Response TodoistModule::catalog(const Request& request)
         return *gate.refusal;
     QJsonArray projects;
     for (int i = 0; i < projectCount; ++i)
-        projects.append(QJsonObject{{"id", projectID(i)}, {"name", QLatin1StringView(todoistProjectNames[i]).toString()},
-                                    {"isShared", i == 4 || i == 10}, {"inboxProject", i == 0}});
+        projects.append(QJsonObject{{"id", projectID(i)},
+                                    {"name", QLatin1StringView(todoistProjectNames[i]).toString()},
+                                    {"isShared", i == 4 || i == 10},
+                                    {"inboxProject", i == 0}});
     const QJsonArray filters{QJsonObject{{"id", "f1"}, {"name", "Priority 1"}, {"query", "p1"}},
                              QJsonObject{{"id", "f2"}, {"name", "Work"}, {"query", "@work"}},
                              QJsonObject{{"id", "f3"}, {"name", "Dated"}, {"query", "has date"}}};
@@ -239,7 +247,8 @@ Response TodoistModule::edit(const Request& request)
     const QString description = body->value("description").toString();
     const QString priority = body->value("priority").toString();
     static const QStringList priorities{"p1", "p2", "p3", "p4"};
-    if (content.trimmed().isEmpty() || content.size() > 500 || description.size() > 16000 || !priorities.contains(priority))
+    if (content.trimmed().isEmpty() || content.size() > 500 || description.size() > 16000
+        || !priorities.contains(priority))
         return Response::error(422, QStringLiteral("The edit is not valid"));
     QJsonObject t = task(to.user, to.index);
     t.insert("content", content);

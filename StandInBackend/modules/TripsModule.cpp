@@ -14,8 +14,8 @@ namespace tessary::standin {
 namespace {
 
 const char* const tripAirports[][2] = {{"SFO", "San Francisco"}, {"JFK", "New York"}, {"LHR", "London"},
-                                       {"CDG", "Paris"},        {"NRT", "Tokyo"},     {"SEA", "Seattle"},
-                                       {"ORD", "Chicago"},      {"LIS", "Lisbon"}};
+                                       {"CDG", "Paris"},         {"NRT", "Tokyo"},    {"SEA", "Seattle"},
+                                       {"ORD", "Chicago"},       {"LIS", "Lisbon"}};
 const char* const tripHotels[] = {"Harbor View Hotel", "The Linden", "Canal House Inn", "Maple Court Suites"};
 const char* const tripCarriers[][2] = {{"NA", "Northwind Air"}, {"BL", "Bluejay Lines"}, {"CA", "Cirrus Airways"}};
 
@@ -38,7 +38,8 @@ QJsonObject tripFact(const QString& label, const QString& value)
 
 QString tripWhen(int index, int hours)
 {
-    const QDateTime at = QDateTime(QDate(2027, 1, 10), QTime(8, 30), QTimeZone::utc()).addDays(index * 3).addSecs(hours * 3600);
+    const QDateTime at =
+        QDateTime(QDate(2027, 1, 10), QTime(8, 30), QTimeZone::utc()).addDays(index * 3).addSecs(hours * 3600);
     return formatInternetDateTime(at);
 }
 
@@ -78,8 +79,10 @@ void TripsModule::install(StandInServer& server)
 {
     m_server = &server;
     server.route("GET", QStringLiteral("/api/v1/trips"), [this](const Request& r) { return list(r); });
-    server.route("GET", QStringLiteral("/api/v1/trips/assets/logos/{name}"), [this](const Request& r) { return logo(r); });
-    server.route("GET", QStringLiteral("/api/v1/trips/assets/photos/{name}"), [this](const Request& r) { return photo(r); });
+    server.route("GET", QStringLiteral("/api/v1/trips/assets/logos/{name}"),
+                 [this](const Request& r) { return logo(r); });
+    server.route("GET", QStringLiteral("/api/v1/trips/assets/photos/{name}"),
+                 [this](const Request& r) { return photo(r); });
     server.route("GET", QStringLiteral("/api/v1/trips/{id}"), [this](const Request& r) { return detail(r); });
 }
 
@@ -134,7 +137,8 @@ QJsonObject TripsModule::tripDetail(int index, int checks) const
         const auto* via = tripAirports[(index + 5) % 8];
         const auto* carrier = tripCarriers[index % 3];
         const bool svg = index % 2 == 0;
-        const QString logo = assetURL(QStringLiteral("logos/%1.%2").arg(QLatin1StringView(carrier[0]), svg ? u"svg" : u"png"));
+        const QString logo =
+            assetURL(QStringLiteral("logos/%1.%2").arg(QLatin1StringView(carrier[0]), svg ? u"svg" : u"png"));
         QJsonArray sections;
         const bool stops = kind == 1;
         QJsonObject journey{{"title", "Journey"},
@@ -145,16 +149,17 @@ QJsonObject TripsModule::tripDetail(int index, int checks) const
             journey.insert("stopDetails", QJsonArray{QJsonObject{{"airport", via[0]}, {"durationMinutes", 95}}});
         sections.append(journey);
         const auto leg = [&](const char* const* a, const char* const* b, int depart, int arrive, int number) {
-            return QJsonObject{{"title", "Flight"},
-                               {"logoUrl", logo},
-                               {"facts", QJsonArray{tripFact("Airline name", carrier[1]),
-                                                    tripFact("Flight number", QStringLiteral("%1 %2").arg(QLatin1StringView(carrier[0])).arg(number)),
-                                                    tripFact("From", a[0]), tripFact("To", b[0]),
-                                                    tripFact("Departure city", a[1]), tripFact("Arrival city", b[1]),
-                                                    tripFact("Departs", tripWhen(index, depart)),
-                                                    tripFact("Arrives", tripWhen(index, arrive)),
-                                                    tripFact("Duration minutes", QString::number((arrive - depart) * 60)),
-                                                    tripFact("Seat", QStringLiteral("%1C").arg(12 + index % 20))}}};
+            return QJsonObject{
+                {"title", "Flight"},
+                {"logoUrl", logo},
+                {"facts", QJsonArray{tripFact("Airline name", carrier[1]),
+                                     tripFact("Flight number",
+                                              QStringLiteral("%1 %2").arg(QLatin1StringView(carrier[0])).arg(number)),
+                                     tripFact("From", a[0]), tripFact("To", b[0]), tripFact("Departure city", a[1]),
+                                     tripFact("Arrival city", b[1]), tripFact("Departs", tripWhen(index, depart)),
+                                     tripFact("Arrives", tripWhen(index, arrive)),
+                                     tripFact("Duration minutes", QString::number((arrive - depart) * 60)),
+                                     tripFact("Seat", QStringLiteral("%1C").arg(12 + index % 20))}}};
         };
         if (stops) {
             sections.append(leg(from, via, 0, 5, 100 + index));
@@ -162,11 +167,12 @@ QJsonObject TripsModule::tripDetail(int index, int checks) const
         } else {
             sections.append(leg(from, to, 0, 6, 100 + index));
         }
-        items.append(QJsonObject{{"id", QStringLiteral("%1_flight").arg(tripID(index))},
-                                 {"kind", "flight"},
-                                 {"title", QStringLiteral("%1 to %2").arg(QLatin1StringView(from[1]), QLatin1StringView(to[1]))},
-                                 {"status", status},
-                                 {"sections", sections}});
+        items.append(
+            QJsonObject{{"id", QStringLiteral("%1_flight").arg(tripID(index))},
+                        {"kind", "flight"},
+                        {"title", QStringLiteral("%1 to %2").arg(QLatin1StringView(from[1]), QLatin1StringView(to[1]))},
+                        {"status", status},
+                        {"sections", sections}});
     } else if (kind == 2) {
         const char* hotel = tripHotels[index % 4];
         items.append(QJsonObject{
@@ -186,16 +192,21 @@ QJsonObject TripsModule::tripDetail(int index, int checks) const
             {"kind", "train"},
             {"title", "Coast Express"},
             {"status", status},
-            {"sections", QJsonArray{QJsonObject{{"title", "Train"},
-                                                {"facts", QJsonArray{tripFact("From", "Oakland"), tripFact("To", "Los Angeles"),
-                                                                     tripFact("Departs", tripWhen(index, 2)),
-                                                                     tripFact("Arrives", tripWhen(index, 13)),
-                                                                     tripFact("Coach", "7")}}}}}});
+            {"sections",
+             QJsonArray{QJsonObject{
+                 {"title", "Train"},
+                 {"facts", QJsonArray{tripFact("From", "Oakland"), tripFact("To", "Los Angeles"),
+                                      tripFact("Departs", tripWhen(index, 2)), tripFact("Arrives", tripWhen(index, 13)),
+                                      tripFact("Coach", "7")}}}}}});
     }
     // Eligibility moves on with every re-check: changeable, then refundable, then neither.
     const int phase = checks % 3;
-    QJsonArray eligibility{tripFact("Changes", phase == 0 ? "Allowed for a fee of $75" : phase == 1 ? "Allowed free of charge" : "Not allowed"),
-                           tripFact("Refunds", phase == 1 ? "Full refund to the original card" : phase == 2 ? "Not refundable" : "Travel credit only")};
+    QJsonArray eligibility{tripFact("Changes", phase == 0   ? "Allowed for a fee of $75"
+                                               : phase == 1 ? "Allowed free of charge"
+                                                            : "Not allowed"),
+                           tripFact("Refunds", phase == 1   ? "Full refund to the original card"
+                                               : phase == 2 ? "Not refundable"
+                                                            : "Travel credit only")};
     for (qsizetype i = 0; i < items.size(); ++i) {
         QJsonObject item = items[i].toObject();
         QJsonArray sections = item.value("sections").toArray();
@@ -203,15 +214,17 @@ QJsonObject TripsModule::tripDetail(int index, int checks) const
         item.insert("sections", sections);
         items[i] = item;
     }
-    QJsonObject out{{"id", tripID(index)},
-                    {"bookingReference", bookingReference(index)},
-                    {"status", status},
-                    {"items", items},
-                    {"sections", QJsonArray{QJsonObject{{"title", "Booking updates"},
-                                                        {"facts", QJsonArray{tripFact("Booked", tripWhen(index, -400))}}}}}};
+    QJsonObject out{
+        {"id", tripID(index)},
+        {"bookingReference", bookingReference(index)},
+        {"status", status},
+        {"items", items},
+        {"sections", QJsonArray{QJsonObject{{"title", "Booking updates"},
+                                            {"facts", QJsonArray{tripFact("Booked", tripWhen(index, -400))}}}}}};
     if (checks > 0)
-        out.insert("eligibilityCheckedAt",
-                   formatInternetDateTime(QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc()).addSecs(checks * 60)));
+        out.insert(
+            "eligibilityCheckedAt",
+            formatInternetDateTime(QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc()).addSecs(checks * 60)));
     return out;
 }
 
@@ -221,11 +234,13 @@ Response TripsModule::logo(const Request& request)
     Response response;
     if (name.endsWith(u".svg")) {
         const QString code = name.chopped(4);
-        response.body = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\">"
-                                       "<rect x=\"4\" y=\"4\" width=\"56\" height=\"56\" rx=\"12\" fill=\"#21575B\"/>"
-                                       "<text x=\"32\" y=\"41\" font-size=\"24\" text-anchor=\"middle\" fill=\"#FFFFFF\">%1</text></svg>")
-                            .arg(code.toHtmlEscaped())
-                            .toUtf8();
+        response.body =
+            QStringLiteral(
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\">"
+                "<rect x=\"4\" y=\"4\" width=\"56\" height=\"56\" rx=\"12\" fill=\"#21575B\"/>"
+                "<text x=\"32\" y=\"41\" font-size=\"24\" text-anchor=\"middle\" fill=\"#FFFFFF\">%1</text></svg>")
+                .arg(code.toHtmlEscaped())
+                .toUtf8();
         response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/svg+xml")));
     } else if (name.endsWith(u".png")) {
         response.body = tripPng(QColor(0x72, 0xC0, 0xC6));

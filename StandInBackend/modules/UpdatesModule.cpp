@@ -25,10 +25,12 @@ UpdatesModule::UpdatesModule()
         qFatal("libsodium could not start");
     publicKey_.resize(crypto_sign_PUBLICKEYBYTES);
     secretKey_.resize(crypto_sign_SECRETKEYBYTES);
-    crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey_.data()), reinterpret_cast<unsigned char*>(secretKey_.data()));
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey_.data()),
+                        reinterpret_cast<unsigned char*>(secretKey_.data()));
     releases = {
-        Release{QStringLiteral("0.2.0"), QStringLiteral("tessary-0.2.0.tar.gz"), packageBytes(QStringLiteral("0.2.0")), true,
-                std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Sharing into Quibb and the desktop companion.")},
+        Release{QStringLiteral("0.2.0"), QStringLiteral("tessary-0.2.0.tar.gz"), packageBytes(QStringLiteral("0.2.0")),
+                true, std::nullopt, std::nullopt, std::nullopt,
+                QStringLiteral("Sharing into Quibb and the desktop companion.")},
         Release{QStringLiteral("0.3.0"), QStringLiteral("tessary-0.3.0-unsigned.tar.gz"),
                 packageBytes(QStringLiteral("0.3.0")), false, std::nullopt, std::nullopt, std::nullopt,
                 QStringLiteral("Never signed: never offered.")},
@@ -39,7 +41,8 @@ QByteArray UpdatesModule::sign(const QByteArray& bytes) const
 {
     QByteArray signature(crypto_sign_BYTES, Qt::Uninitialized);
     crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long long>(bytes.size()),
+                         reinterpret_cast<const unsigned char*>(bytes.constData()),
+                         static_cast<unsigned long long>(bytes.size()),
                          reinterpret_cast<const unsigned char*>(secretKey_.constData()));
     return signature;
 }
@@ -50,10 +53,11 @@ void UpdatesModule::install(StandInServer& server)
     server.route("GET", QStringLiteral("/updates/appcast.json"), [this](const Request&) {
         QJsonArray items;
         for (const Release& r : releases) {
-            QJsonObject item{{"version", r.version},
-                             {"url", r.url.value_or(server_->baseUrl().toString() + QStringLiteral("/updates/packages/") + r.name)},
-                             {"length", r.length.value_or(r.bytes.size())},
-                             {"notes", r.notes}};
+            QJsonObject item{
+                {"version", r.version},
+                {"url", r.url.value_or(server_->baseUrl().toString() + QStringLiteral("/updates/packages/") + r.name)},
+                {"length", r.length.value_or(r.bytes.size())},
+                {"notes", r.notes}};
             if (r.signedRelease)
                 item.insert("ed_signature", QString::fromLatin1(r.signature.value_or(sign(r.bytes)).toBase64()));
             items.append(item);

@@ -16,12 +16,12 @@ class UpdatesModule : public StandInModule {
 public:
     struct Release {
         QString version;
-        QString name;      // the package's file name under /updates/packages/
+        QString name; // the package's file name under /updates/packages/
         QByteArray bytes;
         bool signedRelease = true;
         std::optional<QByteArray> signature; // replaces the real one (tests of a bad signature)
-        std::optional<qint64> length;        // replaces the real length
-        std::optional<QString> url;          // replaces the package's address
+        std::optional<qint64> length; // replaces the real length
+        std::optional<QString> url; // replaces the package's address
         QString notes;
     };
 

@@ -11,7 +11,9 @@ namespace {
 QJsonObject vaultField(int item, int n, const char* label, const char* value, bool concealed = false,
                        const char* role = nullptr, const char* type = "text")
 {
-    QJsonObject f{{"id", QStringLiteral("%1-0000-4000-8000-%2").arg(0xf0000000u + unsigned(item), 8, 16).arg(n, 12, 10, QLatin1Char('0'))},
+    QJsonObject f{{"id", QStringLiteral("%1-0000-4000-8000-%2")
+                             .arg(0xf0000000u + unsigned(item), 8, 16)
+                             .arg(n, 12, 10, QLatin1Char('0'))},
                   {"label", label},
                   {"type", type},
                   {"concealed", concealed},
@@ -49,7 +51,8 @@ void VaultModule::install(StandInServer& server)
     server.route("POST", items, [this](const Request& r) { return save(r, true); });
     server.route("PUT", items + QStringLiteral("/{id}"), [this](const Request& r) { return save(r, false); });
     server.route("DELETE", items + QStringLiteral("/{id}"), [this](const Request& r) { return remove(r); });
-    server.route("POST", items + QStringLiteral("/{id}/fields/{field}/reveal"), [this](const Request& r) { return reveal(r); });
+    server.route("POST", items + QStringLiteral("/{id}/fields/{field}/reveal"),
+                 [this](const Request& r) { return reveal(r); });
     server.route("GET", QStringLiteral("/api/v1/vault/templates"), [this](const Request& r) { return templates(r); });
 }
 
@@ -62,8 +65,8 @@ VaultModule::Account& VaultModule::account(const QUuid& user)
     const auto add = [&](const char* title, const char* kind, const char* templ, QJsonArray fields,
                          QJsonArray websites = {}) {
         const int index = int(seeded.items.size());
-        QJsonObject record{{"id", seedID(index)}, {"title", title}, {"kind", kind}, {"contact_id", QJsonValue()},
-                           {"fields", fields}};
+        QJsonObject record{
+            {"id", seedID(index)}, {"title", title}, {"kind", kind}, {"contact_id", QJsonValue()}, {"fields", fields}};
         if (templ)
             record.insert("template", templ);
         if (QLatin1StringView(kind) == u"login")
@@ -78,7 +81,8 @@ VaultModule::Account& VaultModule::account(const QUuid& user)
         {"https://book.northwind.example"});
     ++n;
     add("Mail", "login", "login",
-        {vaultField(n, 1, "Username", "ada", false, "username"), vaultField(n, 2, "Password", "tr0ub4dor&3", true, "password"),
+        {vaultField(n, 1, "Username", "ada", false, "username"),
+         vaultField(n, 2, "Password", "tr0ub4dor&3", true, "password"),
          vaultField(n, 3, "Website", "https://mail.example", false, "website", "website")});
     ++n;
     add("Everyday Visa", "custom", "card",
@@ -97,20 +101,24 @@ VaultModule::Account& VaultModule::account(const QUuid& user)
         {vaultField(n, 1, "Name", "Ada Lovelace"), vaultField(n, 2, "License number", "D7654321", true),
          vaultField(n, 3, "State", "CA")});
     ++n;
-    add("Known Traveler Number", "custom", "known_traveler", {vaultField(n, 1, "Known Traveler Number", "KT998877", true)});
+    add("Known Traveler Number", "custom", "known_traveler",
+        {vaultField(n, 1, "Known Traveler Number", "KT998877", true)});
     ++n;
     add("Bluejay Miles", "custom", "membership",
         {vaultField(n, 1, "Program", "Bluejay Miles"), vaultField(n, 2, "Member number", "BJ-220044", true)});
     ++n;
-    add("Home Wi-Fi", "custom", "wifi", {vaultField(n, 1, "Network", "Linden-5G"), vaultField(n, 2, "Password", "kettle-orbit-42", true)});
+    add("Home Wi-Fi", "custom", "wifi",
+        {vaultField(n, 1, "Network", "Linden-5G"), vaultField(n, 2, "Password", "kettle-orbit-42", true)});
     ++n;
-    add("Locker code", "custom", "custom", {vaultField(n, 1, "Code", "4821", true), vaultField(n, 2, "Where", "Gym, row 3")});
+    add("Locker code", "custom", "custom",
+        {vaultField(n, 1, "Code", "4821", true), vaultField(n, 2, "Where", "Gym, row 3")});
     return *m_accounts.insert(user, std::move(seeded));
 }
 
 bool VaultModule::cardsAllowed(const QUuid& user)
 {
-    const QJsonObject capabilities = m_server->module<ConnectionsModule>().summary(user).value("capabilities").toObject();
+    const QJsonObject capabilities =
+        m_server->module<ConnectionsModule>().summary(user).value("capabilities").toObject();
     return capabilities.value("vault_cards").toBool(false);
 }
 

@@ -84,52 +84,60 @@ void VaultRequestModule::install(StandInServer& server)
     m_server = &server;
     const auto stream = [this](Endpoint endpoint, Response (VaultRequestModule::*handler)(const Request&)) {
         return [this, endpoint, handler](const Request& request, std::shared_ptr<StreamWriter> writer) {
-            answer(endpoint, [this, handler, &request] { return (this->*handler)(request); }, std::move(writer));
+            answer(
+                endpoint, [this, handler, &request] { return (this->*handler)(request); }, std::move(writer));
         };
     };
-    server.streamRoute("POST", QStringLiteral("/api/v1/vault/requests/{id}/open"), stream(Endpoint::open, &VaultRequestModule::open));
+    server.streamRoute("POST", QStringLiteral("/api/v1/vault/requests/{id}/open"),
+                       stream(Endpoint::open, &VaultRequestModule::open));
     server.streamRoute("POST", QStringLiteral("/api/v1/vault/requests/{id}/submit"),
                        stream(Endpoint::submit, &VaultRequestModule::submit));
     server.streamRoute("GET", QStringLiteral("/api/v1/vault/requests/{id}/preview"),
                        stream(Endpoint::preview, &VaultRequestModule::preview));
     server.streamRoute("GET", QStringLiteral("/api/v1/vault/requests/{id}/image.png"),
                        stream(Endpoint::image, &VaultRequestModule::image));
-    server.streamRoute("GET", QStringLiteral("/api/v1/vault/favicon"), stream(Endpoint::favicon, &VaultRequestModule::favicon));
+    server.streamRoute("GET", QStringLiteral("/api/v1/vault/favicon"),
+                       stream(Endpoint::favicon, &VaultRequestModule::favicon));
     server.streamRoute("GET", QStringLiteral("/api/v1/connections/setup/{id}/preview"),
                        stream(Endpoint::setupPreview, &VaultRequestModule::setupPreview));
     server.streamRoute("GET", QStringLiteral("/api/v1/connections/setup/{id}/image.png"),
                        [this](const Request& request, std::shared_ptr<StreamWriter> writer) {
-                           answer(Endpoint::setupImage, [&request] {
-                               return png(picture(QStringLiteral("Set up ") + request.params.value(QStringLiteral("id")),
-                                                  QColor(0x2f, 0x6f, 0x5e)));
-                           }, std::move(writer));
+                           answer(
+                               Endpoint::setupImage,
+                               [&request] {
+                                   return png(
+                                       picture(QStringLiteral("Set up ") + request.params.value(QStringLiteral("id")),
+                                               QColor(0x2f, 0x6f, 0x5e)));
+                               },
+                               std::move(writer));
                        });
 
     // The assistant answers a few requests with the link of a new vault request.
-    server.module<ConversationModule>().replyHooks.push_back([this](const QUuid&, const QString& text) -> std::optional<QString> {
-        const QString said = text.toLower();
-        Record* made = nullptr;
-        if (said.contains(QStringLiteral("vault login")))
-            made = &addLogin();
-        else if (said.contains(QStringLiteral("vault card")))
-            made = &addCard();
-        else if (said.contains(QStringLiteral("vault membership")))
-            made = &addMembership();
-        else if (said.contains(QStringLiteral("verification code")))
-            made = &addVerification();
-        if (!made) {
-            // "set up github" is answered with the set-up link of that connector on the production web
-            // host, the only one whose set-up links open the set-up page (its card needs a preview the
-            // stand-in cannot serve there).
-            static const QRegularExpression setUp(QStringLiteral("\\bset up ([a-z0-9-]+)"));
-            const QRegularExpressionMatch asked = setUp.match(said);
-            if (!asked.hasMatch())
-                return std::nullopt;
-            return QStringLiteral("Connect it here: https://%1/setup/%2")
-                .arg(QLatin1StringView(AppWebHost::production), asked.captured(1));
-        }
-        return QStringLiteral("Please fill in this secure form: ") + linkOf(*made);
-    });
+    server.module<ConversationModule>().replyHooks.push_back(
+        [this](const QUuid&, const QString& text) -> std::optional<QString> {
+            const QString said = text.toLower();
+            Record* made = nullptr;
+            if (said.contains(QStringLiteral("vault login")))
+                made = &addLogin();
+            else if (said.contains(QStringLiteral("vault card")))
+                made = &addCard();
+            else if (said.contains(QStringLiteral("vault membership")))
+                made = &addMembership();
+            else if (said.contains(QStringLiteral("verification code")))
+                made = &addVerification();
+            if (!made) {
+                // "set up github" is answered with the set-up link of that connector on the production web
+                // host, the only one whose set-up links open the set-up page (its card needs a preview the
+                // stand-in cannot serve there).
+                static const QRegularExpression setUp(QStringLiteral("\\bset up ([a-z0-9-]+)"));
+                const QRegularExpressionMatch asked = setUp.match(said);
+                if (!asked.hasMatch())
+                    return std::nullopt;
+                return QStringLiteral("Connect it here: https://%1/setup/%2")
+                    .arg(QLatin1StringView(AppWebHost::production), asked.captured(1));
+            }
+            return QStringLiteral("Please fill in this secure form: ") + linkOf(*made);
+        });
 }
 
 VaultRequestModule::Record& VaultRequestModule::add(Record record)
@@ -143,7 +151,9 @@ VaultRequestModule::Record& VaultRequestModule::add(Record record)
 VaultRequestModule::Record& VaultRequestModule::addLogin(const QString& site)
 {
     Record r;
-    r.preset = QJsonObject{{"id", "login"}, {"label", "Login"}, {"kind", "login"},
+    r.preset = QJsonObject{{"id", "login"},
+                           {"label", "Login"},
+                           {"kind", "login"},
                            {"fields", QJsonArray{presetField("Website", "website", false, "website", false),
                                                  presetField("Username", "text", false, "username", false),
                                                  presetField("Password", "text", true, "password", false)}}};
@@ -160,7 +170,9 @@ VaultRequestModule::Record& VaultRequestModule::addCard()
 {
     Record r;
     r.preset = QJsonObject{
-        {"id", "card"}, {"label", "Card"}, {"kind", "custom"},
+        {"id", "card"},
+        {"label", "Card"},
+        {"kind", "custom"},
         {"fields", QJsonArray{presetField("Card number", "text", true, "card_number", false),
                               presetField("Expiration", "text", false, "card_expiry", false),
                               presetField("Security code", "text", true, "card_cvv", false),
@@ -176,7 +188,9 @@ VaultRequestModule::Record& VaultRequestModule::addCard()
 VaultRequestModule::Record& VaultRequestModule::addMembership()
 {
     Record r;
-    r.preset = QJsonObject{{"id", "membership"}, {"label", "Membership"}, {"kind", "custom"},
+    r.preset = QJsonObject{{"id", "membership"},
+                           {"label", "Membership"},
+                           {"kind", "custom"},
                            {"fields", QJsonArray{presetField("Program", "text", false, nullptr, false),
                                                  presetField("Website", "website", false, "website", true),
                                                  presetField("Member number", "text", true, nullptr, false),
@@ -192,8 +206,10 @@ VaultRequestModule::Record& VaultRequestModule::addMembership()
 VaultRequestModule::Record& VaultRequestModule::addVerification(std::optional<int> length, const QString& source)
 {
     Record r;
-    r.verification = QJsonObject{{"website", "https://bank.example.com/sign-in"}, {"source", source},
-                                 {"destination", "+1 ••• ••• 0142"}, {"input_mode", "numeric"}};
+    r.verification = QJsonObject{{"website", "https://bank.example.com/sign-in"},
+                                 {"source", source},
+                                 {"destination", "+1 ••• ••• 0142"},
+                                 {"input_mode", "numeric"}};
     if (length)
         r.verification.insert(u"length", *length);
     r.outcome = QStringLiteral("filled");
@@ -333,7 +349,8 @@ Response VaultRequestModule::submit(const Request& request)
             return Response::error(422, QStringLiteral("A name is required."));
         for (const QJsonValue& field : record->preset.value(u"fields").toArray()) {
             const QJsonObject f = field.toObject();
-            if (!f.value(u"optional").toBool() && values.value(f.value(u"label").toString()).toString().trimmed().isEmpty())
+            if (!f.value(u"optional").toBool()
+                && values.value(f.value(u"label").toString()).toString().trimmed().isEmpty())
                 return Response::error(422, QStringLiteral("%1 is required.").arg(f.value(u"label").toString()));
         }
         record->state = QStringLiteral("saved");

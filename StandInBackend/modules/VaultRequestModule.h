@@ -23,23 +23,23 @@ public:
     // A scripted answer for the next requests to one endpoint.
     struct Script {
         Endpoint endpoint = Endpoint::open;
-        std::optional<int> status;  // answer with this status and body instead
+        std::optional<int> status; // answer with this status and body instead
         QByteArray body;
-        QByteArray location;        // a Location header (for a redirect)
-        bool slowBody = false;      // the usual answer, one byte every `slowIntervalMs`
-        int times = 1;              // -1 for all
-        bool applyFirst = false;    // with a status: the request takes effect, then that status answers
+        QByteArray location; // a Location header (for a redirect)
+        bool slowBody = false; // the usual answer, one byte every `slowIntervalMs`
+        int times = 1; // -1 for all
+        bool applyFirst = false; // with a status: the request takes effect, then that status answers
     };
 
     struct Record {
         QUuid id;
         QString token;
         QString state = QStringLiteral("ready"); // ready, saved, filled, expired, unavailable, …
-        QJsonObject preset;       // empty for a verification request
-        QString title;            // the item's title the form starts with
+        QJsonObject preset; // empty for a verification request
+        QString title; // the item's title the form starts with
         QJsonArray fields;
         QJsonObject verification; // empty for a preset request
-        QString outcome;          // the state a good code ends in ("filled", "page_changed", …)
+        QString outcome; // the state a good code ends in ("filled", "page_changed", …)
         QString previewTitle;
         std::optional<QJsonObject> submitted; // the body of the submission that saved it
         int opens = 0;

@@ -100,7 +100,8 @@ void VoiceModule::events(const Request& request, std::shared_ptr<StreamWriter> w
     writer->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream")),
                         qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache"))});
     if (session->closed) {
-        writer->write(frame(QJsonObject{{"type", "voice.ended"}, {"voice_id", uuidLower(session->id)}, {"ended", true}}));
+        writer->write(
+            frame(QJsonObject{{"type", "voice.ended"}, {"voice_id", uuidLower(session->id)}, {"ended", true}}));
         writer->finish();
         return;
     }
@@ -115,7 +116,8 @@ Response VoiceModule::close(const Request& request)
     if (!session->closed) {
         session->closed = true;
         session->peer->stop();
-        broadcast(*session, QJsonObject{{"type", "voice.ended"}, {"voice_id", uuidLower(session->id)}, {"ended", true}});
+        broadcast(*session,
+                  QJsonObject{{"type", "voice.ended"}, {"voice_id", uuidLower(session->id)}, {"ended", true}});
         for (auto& stream : session->streams)
             stream->finish();
         session->streams.clear();

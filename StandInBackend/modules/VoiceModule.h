@@ -21,8 +21,8 @@ namespace tessary::standin {
 class VoiceModule : public StandInModule {
 public:
     struct Session {
-        QUuid id;         // the backend's session id, answered to the client
-        QUuid clientID;   // the call id the client chose
+        QUuid id; // the backend's session id, answered to the client
+        QUuid clientID; // the call id the client chose
         QUuid owner;
         QString voiceSessionID;
         QString timezone;

@@ -9,10 +9,8 @@ namespace gw = gstwebrtc;
 struct VoicePeer::Pipeline {
     // Owns the pipeline's reference; never copied, or a copy's end would stop the call.
     Pipeline(gw::MainThreadRelay relay, GstElement* pipeline)
-        : relay(std::move(relay))
-        , pipeline(pipeline)
-        , webrtc(gst_bin_get_by_name(GST_BIN(pipeline), "w"))
-        , tone(gst_bin_get_by_name(GST_BIN(pipeline), "tone"))
+        : relay(std::move(relay)), pipeline(pipeline), webrtc(gst_bin_get_by_name(GST_BIN(pipeline), "w")),
+          tone(gst_bin_get_by_name(GST_BIN(pipeline), "tone"))
     {
     }
     Pipeline(const Pipeline&) = delete;
@@ -57,7 +55,8 @@ struct VoicePeerHandlers {
         if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC || of(data).relay.isStopped())
             return;
         GError* error = nullptr;
-        GstElement* branch = gst_parse_bin_from_description("rtpopusdepay ! opusdec ! fakesink sync=true", TRUE, &error);
+        GstElement* branch =
+            gst_parse_bin_from_description("rtpopusdepay ! opusdec ! fakesink sync=true", TRUE, &error);
         if (error)
             g_error_free(error);
         if (!branch)
@@ -89,8 +88,8 @@ struct VoicePeerHandlers {
         VoicePeer* peer = of(data).peer;
         const bool open = state == GST_WEBRTC_DATA_CHANNEL_STATE_OPEN;
         // The reference travels with the work and is dropped with it when the peer stopped first.
-        const std::shared_ptr<GstWebRTCDataChannel> held(
-            static_cast<GstWebRTCDataChannel*>(g_object_ref(channel)), [](GstWebRTCDataChannel* c) { g_object_unref(c); });
+        const std::shared_ptr<GstWebRTCDataChannel> held(static_cast<GstWebRTCDataChannel*>(g_object_ref(channel)),
+                                                         [](GstWebRTCDataChannel* c) { g_object_unref(c); });
         of(data).relay.post([peer, held, open] { peer->onChannel(held.get(), open); });
     }
 
@@ -137,10 +136,12 @@ void VoicePeer::answer(const QString& offer, std::function<void(QString)> onAnsw
         return;
     }
     QString error;
-    GstElement* pipeline = gw::launch(QStringLiteral(
-        "webrtcbin name=w bundle-policy=max-bundle audiotestsrc is-live=true wave=sine freq=440 volume=0.4 ! "
-        "volume name=tone ! audioconvert ! audioresample ! opusenc ! rtpopuspay pt=111 ! "
-        "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2 ! w."),
+    GstElement* pipeline = gw::launch(
+        QStringLiteral(
+            "webrtcbin name=w bundle-policy=max-bundle audiotestsrc is-live=true wave=sine freq=440 volume=0.4 ! "
+            "volume name=tone ! audioconvert ! audioresample ! opusenc ! rtpopuspay pt=111 ! "
+            "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2 ! "
+            "w."),
         &error);
     if (!pipeline) {
         gst_webrtc_session_description_free(remote);
@@ -156,7 +157,8 @@ void VoicePeer::answer(const QString& offer, std::function<void(QString)> onAnsw
     gw::connect(m_pipeline->webrtc, "notify::ice-gathering-state", G_CALLBACK(VoicePeerHandlers::onGathering), context);
     gw::connect(m_pipeline->webrtc, "on-data-channel", G_CALLBACK(VoicePeerHandlers::onDataChannel), context);
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
-    gst_bus_set_sync_handler(bus, [](GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }, nullptr, nullptr);
+    gst_bus_set_sync_handler(
+        bus, [](GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }, nullptr, nullptr);
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
 

@@ -30,7 +30,10 @@ ReadFailure glibFailure(GError* error, const QString& fallback)
     return ReadFailure{AddressBookReadOutcome::Failure::failed, code, message};
 }
 
-ReadFailure tooLarge() { return ReadFailure{AddressBookReadOutcome::Failure::tooLarge, 0, {}}; }
+ReadFailure tooLarge()
+{
+    return ReadFailure{AddressBookReadOutcome::Failure::tooLarge, 0, {}};
+}
 
 struct Unref {
     void operator()(gpointer p) const
@@ -45,7 +48,7 @@ using GObjectPtr = std::unique_ptr<T, Unref>;
 // Collects records until one past the limit, keeping only the chosen subset when there is one.
 class Collector {
 public:
-    explicit Collector(const QStringList& subset) : subset_(subset.begin(), subset.end()) {}
+    explicit Collector(const QStringList& subset) : subset_(subset.begin(), subset.end()) { }
     bool keep(PhoneContactRecord record)
     {
         if (!subset_.isEmpty() && !subset_.contains(record.identifier))
@@ -88,9 +91,11 @@ void readDesktopSource(ESourceRegistry* registry, const QString& uid, Collector&
 {
     GObjectPtr<ESource> source(e_source_registry_ref_source(registry, uid.toUtf8().constData()));
     if (!source)
-        throw ReadFailure{AddressBookReadOutcome::Failure::failed, 4, QStringLiteral("The address book is no longer available.")};
+        throw ReadFailure{AddressBookReadOutcome::Failure::failed, 4,
+                          QStringLiteral("The address book is no longer available.")};
     GError* error = nullptr;
-    GObjectPtr<EClient> client(e_book_client_connect_sync(source.get(), connectWaitSeconds(source.get()), nullptr, &error));
+    GObjectPtr<EClient> client(
+        e_book_client_connect_sync(source.get(), connectWaitSeconds(source.get()), nullptr, &error));
     if (!client)
         throw glibFailure(error, QStringLiteral("Could not open the address book."));
     EBookQuery* query = e_book_query_any_field_contains("");
@@ -112,8 +117,9 @@ std::vector<PhoneContactRecord> readOrThrow(const AddressBookChoice& choice)
     if (choice.kind == AddressBookChoice::Kind::vcard) {
         const QFileInfo info(choice.path);
         if (info.isDir()) {
-            const QStringList names = QDir(choice.path).entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
-                                                                  QDir::Files | QDir::Readable, QDir::Name);
+            const QStringList names = QDir(choice.path)
+                                          .entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
+                                                     QDir::Files | QDir::Readable, QDir::Name);
             for (const QString& name : names) {
                 readVCardFile(QDir(choice.path).filePath(name), collector);
                 if (collector.full())
@@ -165,7 +171,8 @@ std::vector<AddressBookSourceInfo> listDesktopAddressBooks()
     GList* sources = e_source_registry_list_enabled(registry.get(), E_SOURCE_EXTENSION_ADDRESS_BOOK);
     for (GList* s = sources; s; s = s->next) {
         auto* source = static_cast<ESource*>(s->data);
-        found.push_back({QString::fromUtf8(e_source_get_uid(source)), QString::fromUtf8(e_source_get_display_name(source))});
+        found.push_back(
+            {QString::fromUtf8(e_source_get_uid(source)), QString::fromUtf8(e_source_get_display_name(source))});
     }
     g_list_free_full(sources, g_object_unref);
     return found;

@@ -130,8 +130,8 @@ QString phoneContactLabel(const QStringList& types)
         {QStringLiteral("school"), QStringLiteral("School")}, {QStringLiteral("other"), QStringLiteral("Other")},
     };
     // Kinds that say how a value is carried, not whose it is.
-    static const QStringList neutral = {QStringLiteral("pref"),  QStringLiteral("voice"), QStringLiteral("internet"),
-                                        QStringLiteral("x400"),  QStringLiteral("msg"),   QStringLiteral("text"),
+    static const QStringList neutral = {QStringLiteral("pref"),   QStringLiteral("voice"),  QStringLiteral("internet"),
+                                        QStringLiteral("x400"),   QStringLiteral("msg"),    QStringLiteral("text"),
                                         QStringLiteral("postal"), QStringLiteral("parcel"), QStringLiteral("dom"),
                                         QStringLiteral("intl")};
     QStringList lower;
@@ -186,12 +186,14 @@ std::optional<QString> phoneContactPhoto(const QByteArray& imageData)
     if (image.isNull())
         return std::nullopt;
     if (image.size() != QSize(phoneContactPhotoSide, phoneContactPhotoSide))
-        image = image.scaled(phoneContactPhotoSide, phoneContactPhotoSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image =
+            image.scaled(phoneContactPhotoSide, phoneContactPhotoSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image = image.convertToFormat(QImage::Format_RGB32);
     QByteArray jpeg;
     QBuffer out(&jpeg);
     out.open(QIODevice::WriteOnly);
-    if (!image.save(&out, "JPEG", phoneContactPhotoQuality) || jpeg.isEmpty() || jpeg.size() > phoneContactPhotoMaxBytes)
+    if (!image.save(&out, "JPEG", phoneContactPhotoQuality) || jpeg.isEmpty()
+        || jpeg.size() > phoneContactPhotoMaxBytes)
         return std::nullopt;
     return QString::fromLatin1(jpeg.toBase64());
 }
@@ -234,10 +236,10 @@ PhoneContactRecord phoneContactRecord(EContact* contact, const QString& fallback
             record.emails.push_back(labelled(card, attribute, attributeValue(attribute)));
         } else if (g_ascii_strcasecmp(name, EVC_ADR) == 0) {
             GList* values = e_vcard_attribute_get_values(attribute);
-            record.addresses.push_back(labelled(card, attribute,
-                                                postalAddressText(component(values, 2), component(values, 3),
-                                                                  component(values, 4), component(values, 5),
-                                                                  component(values, 6))));
+            record.addresses.push_back(
+                labelled(card, attribute,
+                         postalAddressText(component(values, 2), component(values, 3), component(values, 4),
+                                           component(values, 5), component(values, 6))));
         } else if (g_ascii_strcasecmp(name, "RELATED") == 0 || g_ascii_strcasecmp(name, "X-EVOLUTION-SPOUSE") == 0
                    || g_ascii_strcasecmp(name, "X-EVOLUTION-MANAGER") == 0
                    || g_ascii_strcasecmp(name, "X-EVOLUTION-ASSISTANT") == 0) {
@@ -251,7 +253,8 @@ PhoneContactRecord phoneContactRecord(EContact* contact, const QString& fallback
         if (photo->type == E_CONTACT_PHOTO_TYPE_INLINED && photo->data.inlined.data && photo->data.inlined.length > 0) {
             record.photo = phoneContactPhoto(QByteArray::fromRawData(
                 reinterpret_cast<const char*>(photo->data.inlined.data), qsizetype(photo->data.inlined.length)));
-        } else if (photo->type == E_CONTACT_PHOTO_TYPE_URI && photoFiles == PhotoFiles::serviceStore && photo->data.uri) {
+        } else if (photo->type == E_CONTACT_PHOTO_TYPE_URI && photoFiles == PhotoFiles::serviceStore
+                   && photo->data.uri) {
             // The address-book service keeps pictures as files of its own and links them.
             const QUrl link(QString::fromUtf8(photo->data.uri));
             QFile file(link.toLocalFile());
@@ -276,7 +279,8 @@ qsizetype readVCardStream(const QByteArray& input, const std::function<bool(Phon
         EContact* contact = e_contact_new_from_vcard(chunk.constData());
         if (!contact)
             return true;
-        const QString fallback = QStringLiteral("vcard:")
+        const QString fallback =
+            QStringLiteral("vcard:")
             + QString::fromLatin1(QCryptographicHash::hash(chunk, QCryptographicHash::Sha1).toHex().left(24));
         PhoneContactRecord record = phoneContactRecord(contact, fallback);
         g_object_unref(contact);
@@ -287,8 +291,8 @@ qsizetype readVCardStream(const QByteArray& input, const std::function<bool(Phon
         if (end < 0)
             end = stream.size();
         // Only a short line can open or close a card.
-        const QByteArray line
-            = end - position <= 16 ? stream.mid(position, end - position).trimmed().toUpper() : QByteArray();
+        const QByteArray line =
+            end - position <= 16 ? stream.mid(position, end - position).trimmed().toUpper() : QByteArray();
         const qsizetype next = end + 1;
         if (line == "BEGIN:VCARD") {
             if (start >= 0 && !take(start, position))

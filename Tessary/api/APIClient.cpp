@@ -22,9 +22,10 @@ namespace {
 
 // Paths whose requests a chat client scopes to its chat, compared as exact text.
 constexpr std::array conversationPaths{
-    "api/v1/conversations",          "api/v1/conversations/snapshot",      "api/v1/conversations/session",
-    "api/v1/conversations/session/reset", "api/v1/conversations/events", "api/v1/conversations/turns",
-    "api/v1/conversations/cancel",   "api/v1/conversations/files",
+    "api/v1/conversations",         "api/v1/conversations/snapshot",
+    "api/v1/conversations/session", "api/v1/conversations/session/reset",
+    "api/v1/conversations/events",  "api/v1/conversations/turns",
+    "api/v1/conversations/cancel",  "api/v1/conversations/files",
 };
 
 bool isConversationPath(const QString& path)
@@ -48,15 +49,16 @@ QByteArray encodeQueryPart(const QString& text)
 // waiting is never resumed.
 class WorkWait {
 public:
-    explicit WorkWait(QFuture<void> future) : m_future(std::move(future)) {}
+    explicit WorkWait(QFuture<void> future) : m_future(std::move(future)) { }
     bool await_ready() const { return m_future.isFinished(); }
     void await_suspend(std::coroutine_handle<> handle)
     {
         m_watcher = std::make_unique<QFutureWatcher<void>>();
-        QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(), [handle] { handle.resume(); });
+        QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(),
+                         [handle] { handle.resume(); });
         m_watcher->setFuture(m_future);
     }
-    void await_resume() {}
+    void await_resume() { }
 
 private:
     QFuture<void> m_future;
@@ -96,7 +98,6 @@ HTTPResponse APIClient::responseOf(const QNetworkReply& reply)
     return response;
 }
 
-
 QCoro::Task<> APIClient::offThread(std::function<void()> work)
 {
     co_await WorkWait(QtConcurrent::run(&decodingThreads(), std::move(work)));
@@ -130,7 +131,8 @@ QCoro::Task<> APIClient::performDecoding(HTTPRequest request, std::optional<QStr
 {
     const double started = LinkRequestDiagnostics::uptimeSeconds();
     const auto timing = MiniAppDataRequestTiming::make(request.method, request.url, started);
-    const std::unique_ptr<LinkRequestDiagnostics> diagnostics = LinkRequestDiagnostics::make(request.method, request.url);
+    const std::unique_ptr<LinkRequestDiagnostics> diagnostics =
+        LinkRequestDiagnostics::make(request.method, request.url);
     DataResult result;
     try {
         auto pending = data(std::move(request), std::move(token), suppress, diagnostics.get());
@@ -336,7 +338,8 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
             }
         });
     }
-    const qint64 cap = std::min(request.maxAnswerBytes.value_or(m_transferLimits.maxAnswerBytes), m_transferLimits.maxAnswerBytes);
+    const qint64 cap =
+        std::min(request.maxAnswerBytes.value_or(m_transferLimits.maxAnswerBytes), m_transferLimits.maxAnswerBytes);
     const ReadLimits limits{cap, std::min(request.timeout, m_transferLimits.answerDeadline)};
     QByteArray body;
     std::optional<APIError> failure;
@@ -362,8 +365,8 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
         transaction.responseEnd = isHTTP ? std::optional<QDateTime>(endedAt) : std::nullopt;
         if (isHTTP) {
             transaction.networkProtocolName = reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool()
-                ? QStringLiteral("h2")
-                : QStringLiteral("http/1.1");
+                                                  ? QStringLiteral("h2")
+                                                  : QStringLiteral("http/1.1");
         }
         metrics.transactions.push_back(transaction);
         diagnostics->recordMetrics(metrics);

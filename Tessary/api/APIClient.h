@@ -81,7 +81,10 @@ public:
     // Ends every request of the client that is still in flight.
     void abortRequests();
 
-    void setUserSessionInvalidationHandler(SessionHandler handler) { m_userSessionInvalidationHandler = std::move(handler); }
+    void setUserSessionInvalidationHandler(SessionHandler handler)
+    {
+        m_userSessionInvalidationHandler = std::move(handler);
+    }
     void setAccessDeniedHandler(SessionHandler handler) { m_accessDeniedHandler = std::move(handler); }
     bool isInvalidatingUserSession() const { return m_isInvalidatingUserSession; }
     const TransferLimits& transferLimits() const { return m_transferLimits; }

@@ -2,7 +2,7 @@
 
 namespace tessary {
 
-AccountAPI::AccountAPI(APIClient& api) : api_(api) {}
+AccountAPI::AccountAPI(APIClient& api) : api_(api) { }
 
 AccountAPI& AccountAPI::shared()
 {

@@ -8,7 +8,7 @@ namespace {
 const QString statusPath = QStringLiteral("api/v1/health");
 }
 
-AppleHealthAPI::AppleHealthAPI(APIClient& api) : api_(api) {}
+AppleHealthAPI::AppleHealthAPI(APIClient& api) : api_(api) { }
 
 QCoro::Task<AppleHealthStatus> AppleHealthAPI::status(QString token)
 {
@@ -24,8 +24,10 @@ QCoro::Task<AppleHealthStatus> AppleHealthAPI::disconnect(QString token)
 
 QCoro::Task<AppleHealthPage> AppleHealthAPI::records(QString family, qint64 offset, QString token)
 {
-    APIClient::QueryItems items{{QStringLiteral("family"), family}, {QStringLiteral("offset"), QString::number(offset)}};
-    auto task = api_.get<AppleHealthPage>(QStringLiteral("api/v1/health/records"), std::move(items), std::move(token), true);
+    APIClient::QueryItems items{{QStringLiteral("family"), family},
+                                {QStringLiteral("offset"), QString::number(offset)}};
+    auto task =
+        api_.get<AppleHealthPage>(QStringLiteral("api/v1/health/records"), std::move(items), std::move(token), true);
     co_return co_await std::move(task);
 }
 
@@ -36,8 +38,8 @@ QCoro::Task<AppleHealthRecord> AppleHealthAPI::record(QString id, QString token)
     co_return co_await std::move(task);
 }
 
-QCoro::Task<AppleHealthMetricPage> AppleHealthAPI::metrics(QString metric, QString grouping, QString start,
-                                                           QString end, QString token)
+QCoro::Task<AppleHealthMetricPage> AppleHealthAPI::metrics(QString metric, QString grouping, QString start, QString end,
+                                                           QString token)
 {
     APIClient::QueryItems items{{QStringLiteral("metrics"), metric},
                                 {QStringLiteral("grouping"), grouping},
@@ -50,8 +52,8 @@ QCoro::Task<AppleHealthMetricPage> AppleHealthAPI::metrics(QString metric, QStri
 
 QCoro::Task<AppleHealthStatus> AppleHealthAPI::upload(QUuid installation, QByteArray batch, QString token)
 {
-    HTTPRequest request = api_.makeRequest(QStringLiteral("api/v1/health/sync/") + uuidUpper(installation), {},
-                                           "POST", std::move(batch), token);
+    HTTPRequest request = api_.makeRequest(QStringLiteral("api/v1/health/sync/") + uuidUpper(installation), {}, "POST",
+                                           std::move(batch), token);
     auto task = api_.perform<AppleHealthStatus>(std::move(request), std::move(token), true);
     co_return co_await std::move(task);
 }

@@ -9,7 +9,7 @@ namespace tessary {
 // The "agentmail" connection it depends on is read through ConnectionsAPI.
 class AssistantCalendarAPI : public QuibbCalendarClient {
 public:
-    explicit AssistantCalendarAPI(APIClient& api) : api_(api) {}
+    explicit AssistantCalendarAPI(APIClient& api) : api_(api) { }
     static AssistantCalendarAPI& shared();
 
     QCoro::Task<QuibbCalendarPage> calendarAgendaPage(QString after, QString before, std::optional<QString> pageToken,

@@ -91,7 +91,8 @@ QCoro::Task<AssistantEmailThread> AssistantEmailAPI::emailThread(QString id, QSt
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<QByteArray> AssistantEmailAPI::emailAttachmentThumbnail(QString threadID, QString attachmentID, QString token)
+QCoro::Task<QByteArray> AssistantEmailAPI::emailAttachmentThumbnail(QString threadID, QString attachmentID,
+                                                                    QString token)
 {
     HTTPRequest request;
     request.url = api_.url(attachmentPath(threadID, attachmentID) + QStringLiteral("/thumbnail"));
@@ -121,8 +122,8 @@ QCoro::Task<QByteArray> AssistantEmailAPI::emailAttachmentThumbnail(QString thre
     co_return body;
 }
 
-QCoro::Task<QByteArray> AssistantEmailAPI::downloadEmailAttachment(QString threadID, QString attachmentID, QString token,
-                                                                   CancellationToken cancel)
+QCoro::Task<QByteArray> AssistantEmailAPI::downloadEmailAttachment(QString threadID, QString attachmentID,
+                                                                   QString token, CancellationToken cancel)
 {
     auto asking = api_.get<AssistantEmailDownload>(attachmentPath(threadID, attachmentID), {}, std::move(token));
     const AssistantEmailDownload link = co_await std::move(asking);
@@ -169,8 +170,8 @@ QCoro::Task<AssistantUsername> AssistantEmailAPI::assistantUsername(QString toke
 
 QCoro::Task<AssistantUsername> AssistantEmailAPI::saveAssistantUsername(QString username, QString token)
 {
-    auto pending = api_.patch<AssistantUsername>(QStringLiteral("/auth/assistant-username"), Username{std::move(username)},
-                                                 std::move(token));
+    auto pending = api_.patch<AssistantUsername>(QStringLiteral("/auth/assistant-username"),
+                                                 Username{std::move(username)}, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -182,7 +183,8 @@ QCoro::Task<> AssistantEmailAPI::enableMailbox(QString address, QString token)
 
 QCoro::Task<> AssistantEmailAPI::deleteMailboxInbox(QString address, QString token)
 {
-    auto pending = api_.post(connectionPath + QStringLiteral("/delete-inbox"), Address{std::move(address)}, std::move(token));
+    auto pending =
+        api_.post(connectionPath + QStringLiteral("/delete-inbox"), Address{std::move(address)}, std::move(token));
     co_await std::move(pending);
 }
 
@@ -193,7 +195,8 @@ QCoro::Task<> AssistantEmailAPI::disableMailbox(QString token)
 }
 
 QCoro::Task<std::vector<NativeContactIdentityResult>>
-AssistantEmailAPI::contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token, CancellationToken cancel)
+AssistantEmailAPI::contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token,
+                                     CancellationToken cancel)
 {
     auto pending = identities_.contactIdentities(std::move(queries), std::move(token), std::move(cancel));
     co_return co_await std::move(pending);

@@ -9,7 +9,7 @@ class APIClient;
 // The assistant's number over the application's transport.
 class AssistantNumberAPI : public AssistantNumberClient {
 public:
-    explicit AssistantNumberAPI(APIClient& api) : api_(api) {}
+    explicit AssistantNumberAPI(APIClient& api) : api_(api) { }
 
     QCoro::Task<AssistantNumber> assistantNumber(QString token) override;
     QCoro::Task<> enableNumber(QString token) override;

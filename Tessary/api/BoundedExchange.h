@@ -35,8 +35,7 @@ QNetworkReply* sendWithoutCookies(APIClient& api, const HTTPRequest& request);
 class BoundedExchange {
 public:
     BoundedExchange(QNetworkReply* reply, std::chrono::milliseconds deadline, CancellationToken cancel)
-        : m_reply(reply)
-        , m_cancel(std::move(cancel))
+        : m_reply(reply), m_cancel(std::move(cancel))
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, reply, [this] {
@@ -100,9 +99,7 @@ public:
     using Feed = std::function<void(QByteArrayView, std::vector<Event>&)>;
 
     BoundedEventReader(std::unique_ptr<BoundedExchange> exchange, Feed feed, qint64 chunkBytes = 64 * 1024)
-        : m_exchange(std::move(exchange))
-        , m_feed(std::move(feed))
-        , m_chunkBytes(chunkBytes)
+        : m_exchange(std::move(exchange)), m_feed(std::move(feed)), m_chunkBytes(chunkBytes)
     {
     }
 

@@ -6,10 +6,7 @@
 
 namespace tessary {
 
-CallHistoryAPI::CallHistoryAPI(APIClient& api)
-    : api_(api)
-    , conversation_(api)
-    , identities_(api)
+CallHistoryAPI::CallHistoryAPI(APIClient& api) : api_(api), conversation_(api), identities_(api)
 {
     foreign_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }

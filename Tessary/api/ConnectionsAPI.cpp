@@ -49,7 +49,8 @@ QUrl ConnectionsAPI::baseURL() const
 
 QCoro::Task<NativeConnectionSummary> ConnectionsAPI::summary(QString token)
 {
-    auto pending = api_.get<NativeConnectionSummary>(QStringLiteral("/api/v1/connections/summary"), {}, std::move(token));
+    auto pending =
+        api_.get<NativeConnectionSummary>(QStringLiteral("/api/v1/connections/summary"), {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -77,7 +78,8 @@ QCoro::Task<ConnectionAuthorization> ConnectionsAPI::authorize(ConnectionService
             items.append({QStringLiteral("capabilities"), capability});
         HTTPRequest request = api_.makeRequest(providerPath(service.provider) + QStringLiteral("/authorize"), items,
                                                "POST", std::nullopt, token);
-        request.headers.removeIf([](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
+        request.headers.removeIf(
+            [](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
         auto pending = api_.perform<AuthorizationURLAnswer>(std::move(request), token);
         answer = co_await std::move(pending);
     }

@@ -10,7 +10,7 @@ class APIClient;
 // sign-in address (checked before it is handed out) and the disconnect.
 class ConnectionsAPI : public ConnectionsClient {
 public:
-    explicit ConnectionsAPI(APIClient& api) : api_(api) {}
+    explicit ConnectionsAPI(APIClient& api) : api_(api) { }
     static ConnectionsAPI& shared();
 
     QUrl baseURL() const override;

@@ -27,7 +27,8 @@ ContactIdentitiesAPI::contactIdentities(std::vector<NativeContactIdentityQuery> 
         NativeContactIdentityRequest request;
         const size_t end = std::min(kept.size(), start + size_t(batch));
         request.identities.assign(kept.begin() + qsizetype(start), kept.begin() + qsizetype(end));
-        auto pending = api_.send<NativeContactIdentityPage>(QStringLiteral("api/v1/contacts/identities"), request, token);
+        auto pending =
+            api_.send<NativeContactIdentityPage>(QStringLiteral("api/v1/contacts/identities"), request, token);
         NativeContactIdentityPage page = co_await std::move(pending);
         std::move(page.identities.begin(), page.identities.end(), std::back_inserter(results));
     }

@@ -12,10 +12,11 @@ class ContactIdentitiesAPI : public ContactIdentityClient {
 public:
     static constexpr qsizetype batch = 100;
 
-    explicit ContactIdentitiesAPI(APIClient& api) : api_(api) {}
+    explicit ContactIdentitiesAPI(APIClient& api) : api_(api) { }
 
     QCoro::Task<std::vector<NativeContactIdentityResult>>
-    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token, CancellationToken cancel = {}) override;
+    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token,
+                      CancellationToken cancel = {}) override;
 
 private:
     APIClient& api_;

@@ -90,9 +90,10 @@ QCoro::Task<NativeContactPage> ContactsAPI::contactPage(NativeContactSource sour
     }
     auto connecting = api_.get<Connection>(googlePath, {}, token);
     const Connection connection = co_await std::move(connecting);
-    const bool readable = connection.status == QLatin1String("connected")
+    const bool readable =
+        connection.status == QLatin1String("connected")
         && std::find(connection.capabilities.begin(), connection.capabilities.end(), QStringLiteral("contacts"))
-            != connection.capabilities.end();
+               != connection.capabilities.end();
     if (!readable) {
         out.connected = false;
         co_return out;
@@ -109,8 +110,8 @@ QCoro::Task<NativeContact> ContactsAPI::contact(NativeContactSource source, QStr
 {
     switch (source) {
     case NativeContactSource::quibb: {
-        auto pending = api_.get<SavedNativeContact>(QStringLiteral("api/v1/people/") + APIClient::pathSegment(id), {},
-                                                    token);
+        auto pending =
+            api_.get<SavedNativeContact>(QStringLiteral("api/v1/people/") + APIClient::pathSegment(id), {}, token);
         co_return (co_await std::move(pending)).contact();
     }
     case NativeContactSource::iphone: {

@@ -20,7 +20,8 @@ public:
 
         static constexpr auto jsonFields()
         {
-            return std::tuple{json::field("contacts", &SavedPage::contacts), json::field("has_more", &SavedPage::has_more)};
+            return std::tuple{json::field("contacts", &SavedPage::contacts),
+                              json::field("has_more", &SavedPage::has_more)};
         }
     };
     struct DirectoryPage {
@@ -64,7 +65,7 @@ public:
         }
     };
 
-    explicit ContactsAPI(APIClient& api) : api_(api) {}
+    explicit ContactsAPI(APIClient& api) : api_(api) { }
 
     QCoro::Task<NativeContactPage> contactPage(NativeContactSource source, QString query, qint64 offset, QString cursor,
                                                QString token) override;

@@ -20,7 +20,10 @@ struct ResetBody {
 
 struct CancelBody {
     QUuid client_request_id;
-    static constexpr auto jsonFields() { return std::tuple{json::field("client_request_id", &CancelBody::client_request_id)}; }
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{json::field("client_request_id", &CancelBody::client_request_id)};
+    }
 };
 
 bool sameOptionalText(const QString& a, const QString& b)
@@ -30,7 +33,7 @@ bool sameOptionalText(const QString& a, const QString& b)
 
 } // namespace
 
-ConversationAPI::ConversationAPI(APIClient& api) : api_(api) {}
+ConversationAPI::ConversationAPI(APIClient& api) : api_(api) { }
 
 ConversationAPI& ConversationAPI::shared()
 {
@@ -38,7 +41,7 @@ ConversationAPI& ConversationAPI::shared()
     return *client;
 }
 
-ConversationAPI::ConversationAPI(std::unique_ptr<APIClient> owned) : owned_(std::move(owned)), api_(*owned_) {}
+ConversationAPI::ConversationAPI(std::unique_ptr<APIClient> owned) : owned_(std::move(owned)), api_(*owned_) { }
 
 std::unique_ptr<ConversationAPI> ConversationAPI::forChat(const APIClient& api, const QUuid& chatID)
 {
@@ -47,7 +50,8 @@ std::unique_ptr<ConversationAPI> ConversationAPI::forChat(const APIClient& api, 
 
 QCoro::Task<std::optional<ConversationSnapshot>> ConversationAPI::conversationSnapshot(QString token)
 {
-    HTTPRequest request = api_.makeRequest(QStringLiteral("api/v1/conversations/snapshot"), {}, "GET", std::nullopt, token);
+    HTTPRequest request =
+        api_.makeRequest(QStringLiteral("api/v1/conversations/snapshot"), {}, "GET", std::nullopt, token);
     request.maxAnswerBytes = APIClient::answerCap<ConversationSnapshot>();
     auto pending = api_.data(std::move(request), token, false, nullptr);
     APIClient::DataResult result = co_await std::move(pending);
@@ -61,15 +65,15 @@ QCoro::Task<std::optional<ConversationSnapshot>> ConversationAPI::conversationSn
 
 QCoro::Task<ConversationSession> ConversationAPI::conversationSession(QString token)
 {
-    auto task = api_.send<ConversationSession>(QStringLiteral("api/v1/conversations/session"), EmptyRequestBody{},
-                                                 token);
+    auto task =
+        api_.send<ConversationSession>(QStringLiteral("api/v1/conversations/session"), EmptyRequestBody{}, token);
     co_return co_await std::move(task);
 }
 
 QCoro::Task<ConversationSession> ConversationAPI::resetConversation(QString token, QString sessionID)
 {
     auto task = api_.send<ConversationSession>(QStringLiteral("api/v1/conversations/session/reset"),
-                                                 ResetBody{std::move(sessionID)}, token);
+                                               ResetBody{std::move(sessionID)}, token);
     co_return co_await std::move(task);
 }
 
@@ -87,7 +91,8 @@ QCoro::Task<ConversationPage> ConversationAPI::conversationPage(QString token, s
 QCoro::AsyncGenerator<ConversationEvent> ConversationAPI::conversationEvents(QString token, CancellationToken cancel)
 {
     HTTPRequest request;
-    request.url = api_.url(QStringLiteral("api/v1/conversations/events"), {qMakePair(QStringLiteral("text_deltas"), QStringLiteral("true"))});
+    request.url = api_.url(QStringLiteral("api/v1/conversations/events"),
+                           {qMakePair(QStringLiteral("text_deltas"), QStringLiteral("true"))});
     request.setHeader("Authorization", "Bearer " + token.toUtf8());
     request.setHeader("Accept", "text/event-stream");
     request.timeout = streamTimeout;
@@ -157,15 +162,15 @@ QCoro::AsyncGenerator<ConversationEvent> ConversationAPI::conversationEvents(QSt
 }
 
 QCoro::Task<ConversationReceipt> ConversationAPI::submitTurn(QString token, QUuid clientTurnID, QString text,
-                                                       std::vector<ConversationPreparedImage> attachments)
+                                                             std::vector<ConversationPreparedImage> attachments)
 {
     auto task = submitTurn(std::move(token), clientTurnID, std::move(text), std::move(attachments), std::nullopt);
     co_return co_await std::move(task);
 }
 
 QCoro::Task<ConversationReceipt> ConversationAPI::submitTurn(QString token, QUuid clientTurnID, QString text,
-                                                       std::vector<ConversationPreparedImage> attachments,
-                                                       std::optional<QuibbHandoff> context)
+                                                             std::vector<ConversationPreparedImage> attachments,
+                                                             std::optional<QuibbHandoff> context)
 {
     if (context && context->source && context->file) {
         throw APIError::invalidURL();
@@ -188,7 +193,7 @@ QCoro::Task<ConversationReceipt> ConversationAPI::submitTurn(QString token, QUui
 QCoro::Task<ConversationReceipt> ConversationAPI::cancelTurn(QString token, QUuid clientRequestID)
 {
     auto task = api_.send<ConversationReceipt>(QStringLiteral("api/v1/conversations/cancel"),
-                                                 CancelBody{clientRequestID}, token);
+                                               CancelBody{clientRequestID}, token);
     co_return co_await std::move(task);
 }
 
@@ -196,7 +201,8 @@ bool ConversationAPI::conversationFileURL(const QUrl& file) const
 {
     // Compare the raw texts: QUrl lower-cases scheme and host, the rule wants them exact.
     const QUrl& base = api_.baseURL();
-    if (!sameOptionalText(file.scheme(), base.scheme()) || !sameOptionalText(file.host(QUrl::FullyEncoded), base.host(QUrl::FullyEncoded))
+    if (!sameOptionalText(file.scheme(), base.scheme())
+        || !sameOptionalText(file.host(QUrl::FullyEncoded), base.host(QUrl::FullyEncoded))
         || file.port() != base.port()) {
         return false;
     }
@@ -210,7 +216,7 @@ bool ConversationAPI::conversationFileURL(const QUrl& file) const
     }
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
     return parts.size() == 5 && parts[0] == u"api" && parts[1] == u"v1" && parts[2] == u"files"
-        && parseUuid(parts[3]).has_value() && parts[4] == u"content";
+           && parseUuid(parts[3]).has_value() && parts[4] == u"content";
 }
 
 QCoro::Task<QByteArray> ConversationAPI::downloadFile(QUrl file, QString token, QUuid requestID)

@@ -35,8 +35,8 @@ QCoro::Task<CustomMCPConnections> CustomMCPAPI::list(QString token)
 
 QCoro::Task<CustomMCPConnection> CustomMCPAPI::create(QString url, QString name, QString token)
 {
-    HTTPRequest request = api_.makeRequest(mcpRoot, returnSurface, "POST",
-                                           json::encodeBytes(CustomMCPCreateBody{std::move(url), std::move(name)}), token);
+    HTTPRequest request = api_.makeRequest(
+        mcpRoot, returnSurface, "POST", json::encodeBytes(CustomMCPCreateBody{std::move(url), std::move(name)}), token);
     request.timeout = slowRequestTimeout;
     auto pending = api_.perform<CustomMCPConnection>(std::move(request), std::move(token));
     co_return co_await std::move(pending);
@@ -44,8 +44,8 @@ QCoro::Task<CustomMCPConnection> CustomMCPAPI::create(QString url, QString name,
 
 QCoro::Task<QUrl> CustomMCPAPI::authorize(QUuid id, QString token)
 {
-    HTTPRequest request = api_.makeRequest(serverPath(id) + QStringLiteral("/authorize"), returnSurface, "POST",
-                                           std::nullopt, token);
+    HTTPRequest request =
+        api_.makeRequest(serverPath(id) + QStringLiteral("/authorize"), returnSurface, "POST", std::nullopt, token);
     request.timeout = slowRequestTimeout;
     auto pending = api_.perform<AuthorizationURLAnswer>(std::move(request), std::move(token));
     const AuthorizationURLAnswer answer = co_await std::move(pending);
@@ -58,9 +58,9 @@ QCoro::Task<QUrl> CustomMCPAPI::authorize(QUuid id, QString token)
 QCoro::Task<CustomMCPConnection> CustomMCPAPI::saveCredential(QUuid id, QString header, QString credential,
                                                               QString token)
 {
-    HTTPRequest request = api_.makeRequest(
-        serverPath(id) + QStringLiteral("/credential"), {}, "POST",
-        json::encodeBytes(CustomMCPCredentialBody{std::move(header), std::move(credential)}), token);
+    HTTPRequest request =
+        api_.makeRequest(serverPath(id) + QStringLiteral("/credential"), {}, "POST",
+                         json::encodeBytes(CustomMCPCredentialBody{std::move(header), std::move(credential)}), token);
     request.timeout = slowRequestTimeout;
     auto pending = api_.perform<CustomMCPConnection>(std::move(request), std::move(token));
     co_return co_await std::move(pending);

@@ -10,7 +10,7 @@ class APIClient;
 // segment; a credential goes into the request body and nowhere else.
 class CustomMCPAPI : public CustomMCPClient {
 public:
-    explicit CustomMCPAPI(APIClient& api) : api_(api) {}
+    explicit CustomMCPAPI(APIClient& api) : api_(api) { }
     static CustomMCPAPI& shared();
 
     // The add, authorize and credential requests wait longer than the rest: the backend reaches

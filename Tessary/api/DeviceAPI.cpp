@@ -2,7 +2,7 @@
 
 namespace tessary {
 
-DeviceAPI::DeviceAPI(APIClient& api) : api_(api) {}
+DeviceAPI::DeviceAPI(APIClient& api) : api_(api) { }
 
 DeviceAPI& DeviceAPI::shared()
 {

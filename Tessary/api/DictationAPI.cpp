@@ -10,7 +10,7 @@ const QString dictationsPath = QStringLiteral("api/v1/conversations/dictations")
 
 } // namespace
 
-DictationAPI::DictationAPI(APIClient& api) : api_(api) {}
+DictationAPI::DictationAPI(APIClient& api) : api_(api) { }
 
 QByteArray DictationAPI::uploadBody(const QByteArray& boundary, const QUuid& id, const QByteArray& audio)
 {
@@ -20,7 +20,8 @@ QByteArray DictationAPI::uploadBody(const QByteArray& boundary, const QUuid& id,
     body += "\r\nContent-Disposition: form-data; name=\"dictation_id\"\r\n\r\n";
     body += uuidUpper(id).toUtf8();
     body += "\r\n--" + boundary;
-    body += "\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"recording.m4a\"\r\nContent-Type: audio/mp4\r\n\r\n";
+    body += "\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"recording.m4a\"\r\nContent-Type: "
+            "audio/mp4\r\n\r\n";
     body += audio;
     body += "\r\n--" + boundary + "--\r\n";
     return body;

@@ -13,7 +13,7 @@ class DictationVocabularyAPI {
 public:
     static constexpr const char* path = "api/v1/conversations/dictations/vocabulary";
 
-    explicit DictationVocabularyAPI(APIClient& api) : api_(api) {}
+    explicit DictationVocabularyAPI(APIClient& api) : api_(api) { }
     // Over the process-wide transport, APIClient::shared().
     static DictationVocabularyAPI& shared();
 

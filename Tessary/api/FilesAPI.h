@@ -14,14 +14,15 @@ public:
     // Longest whole thumbnail transfer, head to last byte.
     static constexpr std::chrono::milliseconds thumbnailDeadline{60000};
 
-    explicit FilesAPI(APIClient& api) : api_(api) {}
+    explicit FilesAPI(APIClient& api) : api_(api) { }
     static FilesAPI& shared();
 
     QCoro::Task<AccountFilePage> filePage(QString token, QString query, QString kind,
                                           std::optional<QString> cursor) override;
     QCoro::Task<FileMutationResult> mutateFile(QString id, QString token, bool remove) override;
     QCoro::Task<QByteArray> accountFileData(NativeRetainedFile file, QString token) override;
-    QCoro::Task<QByteArray> fileThumbnail(NativeRetainedFile file, QString token, CancellationToken cancel = {}) override;
+    QCoro::Task<QByteArray> fileThumbnail(NativeRetainedFile file, QString token,
+                                          CancellationToken cancel = {}) override;
 
     // "/api/v1/files/" and the id as one path segment; an id that is empty, "." or ".." is refused.
     static QString filePath(const QString& id);

@@ -41,7 +41,8 @@ HTTPRequest authorizedOnly(const APIClient& api, const QString& path, const APIC
                            const QString& token)
 {
     HTTPRequest request = api.makeRequest(path, items, "GET", std::nullopt, token);
-    request.headers.removeIf([](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
+    request.headers.removeIf(
+        [](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
     return request;
 }
 
@@ -53,8 +54,8 @@ GoogleCommunicationAPI& GoogleCommunicationAPI::shared()
     return *api;
 }
 
-QCoro::Task<NativeGoogleTaskPage<NativeGoogleTaskList>> GoogleCommunicationAPI::googleTaskLists(
-    std::optional<QString> pageToken, QString token)
+QCoro::Task<NativeGoogleTaskPage<NativeGoogleTaskList>>
+GoogleCommunicationAPI::googleTaskLists(std::optional<QString> pageToken, QString token)
 {
     auto pending = api_.get<NativeGoogleTaskPage<NativeGoogleTaskList>>(
         googleRoot + QStringLiteral("tasks/lists"), {{QStringLiteral("page_token"), pageToken.value_or(QString())}},
@@ -62,11 +63,12 @@ QCoro::Task<NativeGoogleTaskPage<NativeGoogleTaskList>> GoogleCommunicationAPI::
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<NativeGoogleTaskPage<NativeGoogleTask>> GoogleCommunicationAPI::googleTasks(
-    QString listID, std::optional<QString> pageToken, QString token)
+QCoro::Task<NativeGoogleTaskPage<NativeGoogleTask>>
+GoogleCommunicationAPI::googleTasks(QString listID, std::optional<QString> pageToken, QString token)
 {
-    HTTPRequest request = authorizedOnly(api_, googleRoot + QStringLiteral("tasks/lists/") + segment(listID) + QStringLiteral("/tasks"),
-                                         {{QStringLiteral("page_token"), pageToken.value_or(QString())}}, token);
+    HTTPRequest request =
+        authorizedOnly(api_, googleRoot + QStringLiteral("tasks/lists/") + segment(listID) + QStringLiteral("/tasks"),
+                       {{QStringLiteral("page_token"), pageToken.value_or(QString())}}, token);
     auto pending = api_.perform<NativeGoogleTaskPage<NativeGoogleTask>>(std::move(request), std::move(token));
     co_return co_await std::move(pending);
 }
@@ -82,8 +84,10 @@ QCoro::Task<NativeGoogleTask> GoogleCommunicationAPI::updateGoogleTaskStatus(QSt
                                                                              NativeGoogleTask::Status status,
                                                                              QString token)
 {
-    HTTPRequest request = api_.makeRequest(taskPath(listID, taskID), {}, "PATCH", json::encodeBytes(StatusBody{status}), token);
-    request.headers.removeIf([](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
+    HTTPRequest request =
+        api_.makeRequest(taskPath(listID, taskID), {}, "PATCH", json::encodeBytes(StatusBody{status}), token);
+    request.headers.removeIf(
+        [](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
     auto pending = api_.perform<NativeGoogleTask>(std::move(request), std::move(token));
     co_return co_await std::move(pending);
 }
@@ -113,10 +117,10 @@ QCoro::Task<NativeGmailMessage> GoogleCommunicationAPI::gmailMessage(QString id,
 template <typename T>
 QCoro::Task<T> GoogleCommunicationAPI::gmailPart(QString path, QString id, qint64 offset, QString token)
 {
-    HTTPRequest request = authorizedOnly(api_, googleRoot + path + segment(id),
-                                         {{QStringLiteral("offset"), QString::number(offset)},
-                                          {QStringLiteral("presentation"), QStringLiteral("true")}},
-                                         token);
+    HTTPRequest request = authorizedOnly(
+        api_, googleRoot + path + segment(id),
+        {{QStringLiteral("offset"), QString::number(offset)}, {QStringLiteral("presentation"), QStringLiteral("true")}},
+        token);
     auto pending = api_.perform<T>(std::move(request), std::move(token));
     co_return co_await std::move(pending);
 }
@@ -124,9 +128,9 @@ QCoro::Task<T> GoogleCommunicationAPI::gmailPart(QString path, QString id, qint6
 QCoro::Task<NativeCalendarEvent> GoogleCommunicationAPI::googleCalendarEvent(QString calendarID, QString eventID,
                                                                              QString token)
 {
-    auto pending = api_.get<EventAnswer>(googleRoot + QStringLiteral("calendar/event"),
-                                         {{QStringLiteral("calendar_id"), calendarID}, {QStringLiteral("event_id"), eventID}},
-                                         std::move(token));
+    auto pending = api_.get<EventAnswer>(
+        googleRoot + QStringLiteral("calendar/event"),
+        {{QStringLiteral("calendar_id"), calendarID}, {QStringLiteral("event_id"), eventID}}, std::move(token));
     co_return (co_await std::move(pending)).event;
 }
 
@@ -136,9 +140,8 @@ QCoro::Task<std::vector<NativeCalendarInfo>> GoogleCommunicationAPI::calendars(Q
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<std::vector<NativeCalendarEvent>> GoogleCommunicationAPI::calendarEvents(QString calendarID, QString start,
-                                                                                     QString end, QString query,
-                                                                                     QString token)
+QCoro::Task<std::vector<NativeCalendarEvent>>
+GoogleCommunicationAPI::calendarEvents(QString calendarID, QString start, QString end, QString query, QString token)
 {
     auto pending = calendarItems<NativeCalendarEvent>(QStringLiteral("events"), false,
                                                       {{QStringLiteral("calendar_id"), calendarID},

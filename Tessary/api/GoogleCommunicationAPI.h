@@ -12,7 +12,7 @@ namespace tessary {
 // "/api/v1/connections/google/". Ids in a path are one segment each.
 class GoogleCommunicationAPI : public GoogleCommunicationClient {
 public:
-    explicit GoogleCommunicationAPI(APIClient& api, Clock& clock = Clock::system()) : api_(api), clock_(clock) {}
+    explicit GoogleCommunicationAPI(APIClient& api, Clock& clock = Clock::system()) : api_(api), clock_(clock) { }
     static GoogleCommunicationAPI& shared();
 
     QCoro::Task<NativeGoogleTaskPage<NativeGoogleTaskList>> googleTaskLists(std::optional<QString> pageToken,

@@ -44,8 +44,8 @@ QCoro::Task<NativeGoogleFilePage> GoogleFilesAPI::files(NativeGoogleFileKind kin
     APIClient::QueryItems items{{QStringLiteral("query"), query}, {QStringLiteral("page_token"), pageToken}};
     if (kind == NativeGoogleFileKind::drive)
         items += {{QStringLiteral("folder"), folder}, {QStringLiteral("kind"), filter}};
-    auto pending = read<NativeGoogleFilePage>(filesRoot + QLatin1Char('/') + NativeGoogleFileKinds::path(kind), std::move(items),
-                                      std::move(token));
+    auto pending = read<NativeGoogleFilePage>(filesRoot + QLatin1Char('/') + NativeGoogleFileKinds::path(kind),
+                                              std::move(items), std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -81,7 +81,7 @@ QCoro::Task<NativeGoogleSheetValues> GoogleFilesAPI::values(QString id, QString 
 {
     const QString path = filesRoot + QStringLiteral("/sheets") + fileSegment(id) + QStringLiteral("/values");
     auto pending = read<NativeGoogleSheetValues>(path, {{QStringLiteral("tab"), tab}, {QStringLiteral("cells"), cells}},
-                                         std::move(token));
+                                                 std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -96,8 +96,8 @@ QCoro::Task<NativeGoogleSlideThumbnail> GoogleFilesAPI::thumbnail(QString id, QS
 {
     if (!NativeGoogleFilesInput::validPageID(pageID))
         throw APIError::invalidURL();
-    const QString path = filesRoot + QStringLiteral("/slides/presentations") + fileSegment(id) + QStringLiteral("/pages/")
-                         + pageID + QStringLiteral("/thumbnail");
+    const QString path = filesRoot + QStringLiteral("/slides/presentations") + fileSegment(id)
+                         + QStringLiteral("/pages/") + pageID + QStringLiteral("/thumbnail");
     auto pending = read<NativeGoogleSlideThumbnail>(path, {}, std::move(token));
     co_return co_await std::move(pending);
 }

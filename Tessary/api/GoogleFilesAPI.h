@@ -9,12 +9,12 @@ namespace tessary {
 // "/api/v1/connections/google". Answers stay within the client's size and time limits.
 class GoogleFilesAPI : public GoogleFilesClient {
 public:
-    explicit GoogleFilesAPI(APIClient& api) : api_(api) {}
+    explicit GoogleFilesAPI(APIClient& api) : api_(api) { }
     static GoogleFilesAPI& shared();
 
     QCoro::Task<ServiceConnection> capabilities(QString token) override;
-    QCoro::Task<NativeGoogleFilePage> files(NativeGoogleFileKind kind, QString query, QString pageToken,
-                                            QString folder, QString filter, QString token) override;
+    QCoro::Task<NativeGoogleFilePage> files(NativeGoogleFileKind kind, QString query, QString pageToken, QString folder,
+                                            QString filter, QString token) override;
     QCoro::Task<NativeGoogleFile> driveFile(QString id, QString token) override;
     QCoro::Task<NativeDrivePreview> drivePreview(QString id, QString token) override;
     QCoro::Task<NativeGoogleDocument> document(QString id, QString token) override;

@@ -11,7 +11,7 @@ class APIClient;
 // Invitations over the application's transport.
 class InvitesAPI {
 public:
-    explicit InvitesAPI(APIClient& api) : api_(api) {}
+    explicit InvitesAPI(APIClient& api) : api_(api) { }
     // Over the process-wide transport, APIClient::shared().
     static InvitesAPI& shared();
 

@@ -65,7 +65,8 @@ QCoro::Task<NativeLinkBalance> LinkAPI::linkBalance(QString token, CancellationT
 
 QCoro::Task<NativeLinkBalanceSetupResult> LinkAPI::setupLinkBalance(NativeLinkBalanceSetup body, QString token)
 {
-    HTTPRequest request = api_.makeRequest(QStringLiteral("/link/balance/setup"), {}, "POST", json::encodeBytes(body), token);
+    HTTPRequest request =
+        api_.makeRequest(QStringLiteral("/link/balance/setup"), {}, "POST", json::encodeBytes(body), token);
     // A set-up request that lost its connection is not sent again by itself.
     request.sentOnce = true;
     return api_.perform<NativeLinkBalanceSetupResult>(std::move(request), token);

@@ -10,7 +10,7 @@ class APIClient;
 // diagnostics travel with its timing event; the balance set-up is the one write.
 class LinkAPI : public LinkClient {
 public:
-    explicit LinkAPI(APIClient& api) : api_(api) {}
+    explicit LinkAPI(APIClient& api) : api_(api) { }
     static LinkAPI& shared();
 
     QCoro::Task<NativeMoneySnapshot> fetchSnapshot(QString month, QString currency, QString timezone, QString token,

@@ -28,8 +28,7 @@ std::optional<double> spanMS(const std::optional<QDateTime>& from, const std::op
 
 } // namespace
 
-LinkRequestDiagnostics::LinkRequestDiagnostics()
-    : m_requestID(QUuid::createUuid())
+LinkRequestDiagnostics::LinkRequestDiagnostics() : m_requestID(QUuid::createUuid())
 {
     m_values.emplace(AnalyticsPropertyKey::metricsAvailable, AnalyticsValue::fromBool(false));
 }
@@ -58,12 +57,12 @@ std::unique_ptr<LinkRequestDiagnostics> LinkRequestDiagnostics::make(const QByte
     // A desktop application "goes to the background" when it is hidden or suspended.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         LinkRequestDiagnostics* self = record.get();
-        record->m_backgroundObserver
-            = QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [self](Qt::ApplicationState state) {
-                  if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) {
-                      self->markBackgrounded();
-                  }
-              });
+        record->m_backgroundObserver =
+            QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [self](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) {
+                    self->markBackgrounded();
+                }
+            });
     }
     return record;
 }
@@ -96,7 +95,8 @@ void LinkRequestDiagnostics::recordMetrics(const TaskMetrics& metrics)
 {
     std::map<AnalyticsPropertyKey, AnalyticsValue> fresh;
     fresh.insert_or_assign(AnalyticsPropertyKey::metricsAvailable, AnalyticsValue::fromBool(true));
-    fresh.insert_or_assign(AnalyticsPropertyKey::taskMS, AnalyticsValue::fromDouble(metrics.taskIntervalSeconds * 1000.0));
+    fresh.insert_or_assign(AnalyticsPropertyKey::taskMS,
+                           AnalyticsValue::fromDouble(metrics.taskIntervalSeconds * 1000.0));
     fresh.insert_or_assign(AnalyticsPropertyKey::transactionCount,
                            AnalyticsValue::fromInt(static_cast<qint64>(metrics.transactions.size())));
     fresh.insert_or_assign(AnalyticsPropertyKey::redirectCount, AnalyticsValue::fromInt(metrics.redirectCount));

@@ -15,8 +15,8 @@ class LiveVoiceAPIStream final : public LiveVoiceEventStream {
 public:
     explicit LiveVoiceAPIStream(std::unique_ptr<BoundedExchange> exchange)
         : m_reader(std::move(exchange), [this](QByteArrayView chunk, std::vector<ConversationEvent>& events) {
-            m_parser.append(chunk, [&events](ConversationEvent event) { events.push_back(std::move(event)); });
-        })
+              m_parser.append(chunk, [&events](ConversationEvent event) { events.push_back(std::move(event)); });
+          })
     {
     }
 
@@ -29,7 +29,7 @@ private:
 
 } // namespace
 
-LiveVoiceAPI::LiveVoiceAPI(APIClient& api) : api_(api) {}
+LiveVoiceAPI::LiveVoiceAPI(APIClient& api) : api_(api) { }
 
 LiveVoiceAPI& LiveVoiceAPI::shared()
 {
@@ -77,8 +77,8 @@ QCoro::Task<> LiveVoiceAPI::close(QUuid id, QString token)
 QCoro::Task<> LiveVoiceAPI::uploadDiagnostics(QUuid id, std::vector<VoiceDiagnosticEvent> events, QString token)
 {
     // A refused post must never sign the user out or show the waitlist.
-    auto task = api_.post(callPath(id, QStringLiteral("diagnostics")), VoiceDiagnosticBatch{std::move(events)}, token,
-                          true);
+    auto task =
+        api_.post(callPath(id, QStringLiteral("diagnostics")), VoiceDiagnosticBatch{std::move(events)}, token, true);
     co_await std::move(task);
 }
 

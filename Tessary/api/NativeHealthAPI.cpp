@@ -4,7 +4,7 @@
 
 namespace tessary {
 
-NativeHealthAPI::NativeHealthAPI(APIClient& api) : api_(api) {}
+NativeHealthAPI::NativeHealthAPI(APIClient& api) : api_(api) { }
 
 NativeHealthAPI& NativeHealthAPI::shared()
 {
@@ -27,7 +27,8 @@ QCoro::Task<std::vector<NativeHealthPoint>> NativeHealthAPI::metrics(std::vector
     items.append({QStringLiteral("start"), std::move(start)});
     items.append({QStringLiteral("end"), std::move(end)});
     items.append({QStringLiteral("grouping"), std::move(grouping)});
-    auto task = api_.get<NativeHealthMetricPage>(QStringLiteral("api/v1/health/metrics"), std::move(items), std::move(token));
+    auto task =
+        api_.get<NativeHealthMetricPage>(QStringLiteral("api/v1/health/metrics"), std::move(items), std::move(token));
     NativeHealthMetricPage page = co_await std::move(task);
     co_return std::move(page.points);
 }

@@ -44,8 +44,7 @@ NativeVaultPublicClient& NativeVaultPublicClient::shared()
 }
 
 NativeVaultPublicClient::NativeVaultPublicClient(QObject* parent)
-    : QObject(parent)
-    , m_session(std::make_unique<QNetworkAccessManager>())
+    : QObject(parent), m_session(std::make_unique<QNetworkAccessManager>())
 {
     m_session->setCookieJar(new NoCookies(m_session.get()));
     m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -95,7 +94,8 @@ std::optional<NativeVaultPublicClient::Failure> NativeVaultPublicClient::failure
     for (auto it = object.begin(); it != object.end(); ++it)
         if (!it.value().isString())
             return Failure::expired;
-    return object.value(QStringLiteral("detail")).toString() == u"vault_request_saved" ? Failure::saved : Failure::expired;
+    return object.value(QStringLiteral("detail")).toString() == u"vault_request_saved" ? Failure::saved
+                                                                                       : Failure::expired;
 }
 
 QByteArray NativeVaultPublicClient::body(const QString& token, const std::optional<QString>& title,

@@ -25,7 +25,7 @@ namespace tessary {
 class NativeVaultPublicFailure : public std::exception {
 public:
     enum class Kind { saved, expired, unavailable };
-    explicit NativeVaultPublicFailure(Kind kind) : m_kind(kind) {}
+    explicit NativeVaultPublicFailure(Kind kind) : m_kind(kind) { }
     Kind kind() const { return m_kind; }
     const char* what() const noexcept override;
     bool operator==(const NativeVaultPublicFailure& other) const { return m_kind == other.m_kind; }

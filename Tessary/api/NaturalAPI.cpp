@@ -52,7 +52,8 @@ QCoro::Task<NativeNaturalTransactionPage> NaturalAPI::naturalTransactions(std::o
 QCoro::Task<NaturalMoneyProposal> NaturalAPI::proposeNaturalMoney(NaturalMoneyDraft draft, QString token)
 {
     const NaturalMoneyDraft body = proposalBody(draft);
-    HTTPRequest request = api_.makeRequest(QString::fromLatin1(proposalsPath), {}, "POST", json::encodeBytes(body), token);
+    HTTPRequest request =
+        api_.makeRequest(QString::fromLatin1(proposalsPath), {}, "POST", json::encodeBytes(body), token);
     request.sentOnce = true;
     auto pending = api_.perform<NaturalMoneyProposal>(std::move(request), std::move(token));
     co_return co_await std::move(pending);

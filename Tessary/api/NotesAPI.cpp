@@ -12,10 +12,12 @@ const QString todoistTasksPath = QStringLiteral("/api/v1/todoist/tasks");
 const QString notionPagesPath = QStringLiteral("/api/v1/notion/pages");
 
 // A notesChange carries its body with "Content-Type" and no "Accept".
-HTTPRequest notesChange(APIClient& api, const QString& path, const QByteArray& method, QByteArray body, const QString& token)
+HTTPRequest notesChange(APIClient& api, const QString& path, const QByteArray& method, QByteArray body,
+                        const QString& token)
 {
     HTTPRequest request = api.makeRequest(path, {}, method, std::move(body), token);
-    request.headers.removeIf([](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
+    request.headers.removeIf(
+        [](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
     return request;
 }
 
@@ -48,8 +50,8 @@ QCoro::Task<NativeGranolaTranscriptPage> GranolaAPI::granolaTranscript(QString i
         throw APIError::invalidURL();
     const APIClient::QueryItems items{{QStringLiteral("offset"), QString::number(offset)}};
     const QString path = granolaMeetingsPath + u'/' + APIClient::pathSegment(id) + QStringLiteral("/transcript");
-    auto pending = api_.perform<NativeGranolaTranscriptPage>(api_.makeRequest(path, items, "GET", std::nullopt, token),
-                                                             token);
+    auto pending =
+        api_.perform<NativeGranolaTranscriptPage>(api_.makeRequest(path, items, "GET", std::nullopt, token), token);
     co_return co_await std::move(pending);
 }
 
@@ -98,7 +100,8 @@ QCoro::Task<NativeTodoistDetail> TodoistAPI::updateTodoistTask(QString id, Nativ
 QCoro::Task<NativeTodoistDetail> TodoistAPI::completeTodoistTask(QString id, QString token)
 {
     const QString path = todoistTasksPath + u'/' + APIClient::pathSegment(id) + QStringLiteral("/complete");
-    auto pending = api_.perform<NativeTodoistDetail>(notesChange(api_, path, "POST", QByteArrayLiteral("{}"), token), token);
+    auto pending =
+        api_.perform<NativeTodoistDetail>(notesChange(api_, path, "POST", QByteArrayLiteral("{}"), token), token);
     co_return co_await std::move(pending);
 }
 

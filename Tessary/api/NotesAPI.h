@@ -9,7 +9,7 @@ class APIClient;
 // Granola meetings, one meeting and its transcript pages over the application's transport.
 class GranolaAPI : public GranolaClient {
 public:
-    explicit GranolaAPI(APIClient& api) : api_(api) {}
+    explicit GranolaAPI(APIClient& api) : api_(api) { }
     static GranolaAPI& shared();
 
     QCoro::Task<NativeGranolaPage> granolaMeetings(QString token) override;
@@ -23,7 +23,7 @@ private:
 // Todoist's catalog, task pages, one task, its edit and its completion.
 class TodoistAPI : public TodoistClient {
 public:
-    explicit TodoistAPI(APIClient& api) : api_(api) {}
+    explicit TodoistAPI(APIClient& api) : api_(api) { }
     static TodoistAPI& shared();
 
     static constexpr qsizetype maxSearchCharacters = 1000;
@@ -42,7 +42,7 @@ private:
 // The Notion home, lists of pages and one page's content.
 class NotionAPI : public NotionClient {
 public:
-    explicit NotionAPI(APIClient& api) : api_(api) {}
+    explicit NotionAPI(APIClient& api) : api_(api) { }
     static NotionAPI& shared();
 
     QCoro::Task<NativeNotionHome> notionHome(std::optional<NativeNotionSection> section, QString token) override;

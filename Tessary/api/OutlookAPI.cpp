@@ -14,7 +14,8 @@ QCoro::Task<NativeOutlookPage> OutlookAPI::agenda(QString start, QString end, st
     APIClient::QueryItems items{{QStringLiteral("start"), start}, {QStringLiteral("end"), end}};
     if (cursor)
         items.append({QStringLiteral("cursor"), *cursor});
-    auto pending = api_.get<NativeOutlookPage>(QStringLiteral("/api/v1/connections/outlook/agenda"), items, std::move(token));
+    auto pending =
+        api_.get<NativeOutlookPage>(QStringLiteral("/api/v1/connections/outlook/agenda"), items, std::move(token));
     co_return co_await std::move(pending);
 }
 

@@ -8,7 +8,7 @@ namespace tessary {
 // The Outlook agenda and its events, under "/api/v1/connections/outlook/".
 class OutlookAPI : public OutlookClient {
 public:
-    explicit OutlookAPI(APIClient& api) : api_(api) {}
+    explicit OutlookAPI(APIClient& api) : api_(api) { }
     static OutlookAPI& shared();
 
     QCoro::Task<NativeOutlookPage> agenda(QString start, QString end, std::optional<QString> cursor,

@@ -8,7 +8,7 @@ namespace tessary {
 // The account's shared browser over the application's transport.
 class PersonalBrowserAPI : public PersonalBrowserClient {
 public:
-    explicit PersonalBrowserAPI(APIClient& api) : api_(api) {}
+    explicit PersonalBrowserAPI(APIClient& api) : api_(api) { }
     static PersonalBrowserAPI& shared();
 
     QCoro::Task<NativePersonalBrowser> openPersonalBrowser(std::optional<QUrl> url, QString token) override;

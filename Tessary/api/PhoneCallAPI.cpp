@@ -15,9 +15,8 @@ namespace {
 class PhoneCallAPIStream final : public PhoneCallEventStream {
 public:
     explicit PhoneCallAPIStream(std::unique_ptr<BoundedExchange> exchange)
-        : m_reader(std::move(exchange), [this](QByteArrayView chunk, std::vector<PhoneCallEvent>& events) {
-            m_lines.feed(chunk, events);
-        })
+        : m_reader(std::move(exchange),
+                   [this](QByteArrayView chunk, std::vector<PhoneCallEvent>& events) { m_lines.feed(chunk, events); })
     {
     }
 
@@ -30,11 +29,7 @@ private:
 
 } // namespace
 
-PhoneCallAPI::PhoneCallAPI(APIClient& api, Limits limits)
-    : api_(api)
-    , limits_(limits)
-{
-}
+PhoneCallAPI::PhoneCallAPI(APIClient& api, Limits limits) : api_(api), limits_(limits) { }
 
 PhoneCallAPI& PhoneCallAPI::shared()
 {
@@ -44,7 +39,8 @@ PhoneCallAPI& PhoneCallAPI::shared()
 
 HTTPRequest PhoneCallAPI::makeRequest(const QString& id, const QString& token, bool stream) const
 {
-    static const QRegularExpression idPattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,120}")));
+    static const QRegularExpression idPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,120}")));
     if (!idPattern.match(id).hasMatch())
         throw APIError::invalidURL();
     // The token goes into a cookie: a line break or ";" would change what the header says.
@@ -74,8 +70,9 @@ QCoro::Task<PhoneCallDetail> PhoneCallAPI::detail(QString token, QString id, Can
     auto accepting = acceptAnswerHead(api_, exchange, token, QStringLiteral("Call unavailable."));
     co_await std::move(accepting);
 
-    auto reading = readWholeReply(
-        reply, {std::min(api_.transferLimits().maxAnswerBytes, APIClient::answerCap<PhoneCallDetail>()), limits_.detailDeadline});
+    auto reading =
+        readWholeReply(reply, {std::min(api_.transferLimits().maxAnswerBytes, APIClient::answerCap<PhoneCallDetail>()),
+                               limits_.detailDeadline});
     QByteArray body = co_await std::move(reading);
     auto decoding = APIClient::decodeAnswer<PhoneCallDetail>(std::move(body));
     co_return co_await std::move(decoding);
@@ -85,8 +82,8 @@ QCoro::Task<std::unique_ptr<PhoneCallEventStream>> PhoneCallAPI::events(QString 
                                                                         CancellationToken cancel)
 {
     const HTTPRequest request = makeRequest(id, token, true);
-    auto exchange = std::make_unique<BoundedExchange>(sendWithoutCookies(api_, request), limits_.streamDeadline,
-                                               cancel);
+    auto exchange =
+        std::make_unique<BoundedExchange>(sendWithoutCookies(api_, request), limits_.streamDeadline, cancel);
     limitReadBuffer(exchange->reply(), streamReadBufferBytes);
     co_await awaitHead(exchange->reply(), api_.transferLimits().streamHeadDeadline);
     auto accepting = acceptAnswerHead(api_, *exchange, token, QStringLiteral("Call unavailable."));

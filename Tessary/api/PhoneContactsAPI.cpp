@@ -25,8 +25,8 @@ QCoro::Task<PhoneContactStatus> PhoneContactsAPI::connectContacts(QUuid installa
 
 QCoro::Task<PhoneContactStatus> PhoneContactsAPI::uploadSnapshot(QUuid installation, QByteArray body, QString token)
 {
-    HTTPRequest request
-        = api_.makeRequest(sourcesPath + uuidUpper(installation) + QStringLiteral("/snapshot"), {}, "POST", body, token);
+    HTTPRequest request =
+        api_.makeRequest(sourcesPath + uuidUpper(installation) + QStringLiteral("/snapshot"), {}, "POST", body, token);
     auto pending = api_.perform<PhoneContactStatus>(std::move(request), token);
     co_return co_await std::move(pending);
 }

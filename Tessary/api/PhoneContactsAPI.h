@@ -9,7 +9,7 @@ class APIClient;
 // The contacts directory over the application's transport.
 class PhoneContactsAPI : public PhoneContactsClient {
 public:
-    explicit PhoneContactsAPI(APIClient& api) : api_(api) {}
+    explicit PhoneContactsAPI(APIClient& api) : api_(api) { }
 
     QCoro::Task<PhoneContactStatus> contactsStatus(QString token) override;
     QCoro::Task<PhoneContactStatus> connectContacts(QUuid installation, QString token) override;

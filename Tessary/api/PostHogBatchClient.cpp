@@ -102,7 +102,8 @@ public:
         if (retryUntil_ && clock_.elapsed() < *retryUntil_)
             return;
         const std::vector<PostHogCaptureEvent> batch = queue_.beginBatch(batchSizeLimit_);
-        const QByteArray body = json::encodeBytes(PostHogBatchPayload{options_.projectToken, batch, analyticsTimestamp(now())});
+        const QByteArray body =
+            json::encodeBytes(PostHogBatchPayload{options_.projectToken, batch, analyticsTimestamp(now())});
         AnalyticsIngestionAPI::upload(*session_, AnalyticsIngestionAPI::batchEndpoint(options_.ingestionBaseURL), body,
                                       this, [this](const PostHogUploadAnswer& answer) { answered(answer); });
     }
@@ -137,7 +138,8 @@ private:
 
     AnalyticsJSONValue::Object storedSuperProperties() const
     {
-        const QByteArray data = defaults_->value(QString::fromLatin1(PostHogBatchClient::superPropertiesKey)).toByteArray();
+        const QByteArray data =
+            defaults_->value(QString::fromLatin1(PostHogBatchClient::superPropertiesKey)).toByteArray();
         try {
             return json::decode<AnalyticsJSONValue::Object>(data);
         } catch (const json::DecodeError&) {
@@ -167,8 +169,8 @@ private:
 
     void answered(const PostHogUploadAnswer& answer)
     {
-        const PostHogNextStep next
-            = queue_.applyAnswer(answer, batchSizeLimit_, options_.retryBaseDelay, options_.maxRetryDelay);
+        const PostHogNextStep next =
+            queue_.applyAnswer(answer, batchSizeLimit_, options_.retryBaseDelay, options_.maxRetryDelay);
         if (next.queueChanged)
             queueChanged(true);
         if (next.retryInSeconds)
@@ -211,7 +213,9 @@ PostHogBatchClient::PostHogBatchClient(Options options, QObject* parent) : QObje
     post([](PostHogWorker& w) { w.start(); });
 
     if (monitor && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        const auto reachable = [](QNetworkInformation::Reachability r) { return r != QNetworkInformation::Reachability::Disconnected; };
+        const auto reachable = [](QNetworkInformation::Reachability r) {
+            return r != QNetworkInformation::Reachability::Disconnected;
+        };
         QNetworkInformation* info = QNetworkInformation::instance();
         connect(info, &QNetworkInformation::reachabilityChanged, this,
                 [this, reachable](QNetworkInformation::Reachability r) { setNetworkAvailable(reachable(r)); });
@@ -230,12 +234,14 @@ PostHogBatchClient::~PostHogBatchClient()
 
 QString PostHogBatchClient::defaultQueueFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Analytics/posthog-events-v1.json");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+           + QStringLiteral("/Analytics/posthog-events-v1.json");
 }
 
 void PostHogBatchClient::post(std::function<void(PostHogWorker&)> work)
 {
-    QMetaObject::invokeMethod(worker_, [w = worker_, work = std::move(work)] { work(*w); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [w = worker_, work = std::move(work)] { work(*w); }, Qt::QueuedConnection);
 }
 
 void PostHogBatchClient::capture(const QString& event, const AnalyticsJSONValue::Object& properties)
@@ -270,13 +276,15 @@ void PostHogBatchClient::setNetworkAvailable(bool available)
 
 void PostHogBatchClient::sync()
 {
-    QMetaObject::invokeMethod(worker_, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [] {}, Qt::BlockingQueuedConnection);
 }
 
 PostHogBatchClient::Snapshot PostHogBatchClient::snapshot()
 {
     Snapshot s;
-    QMetaObject::invokeMethod(worker_, [w = worker_, &s] { s = w->snapshot(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [w = worker_, &s] { s = w->snapshot(); }, Qt::BlockingQueuedConnection);
     return s;
 }
 

@@ -30,9 +30,9 @@ public:
 
     struct Options {
         QString projectToken;
-        QUrl ingestionBaseURL;   // "batch" is appended
-        QString queueFilePath;   // defaultQueueFilePath() when empty
-        QString defaultsPath;    // the user defaults file; the application's settings when empty
+        QUrl ingestionBaseURL; // "batch" is appended
+        QString queueFilePath; // defaultQueueFilePath() when empty
+        QString defaultsPath; // the user defaults file; the application's settings when empty
         std::function<QDateTime()> now; // the system clock when empty
         double retryBaseDelay = 1;
         double maxRetryDelay = 30;

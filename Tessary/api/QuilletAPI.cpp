@@ -40,15 +40,14 @@ std::optional<QByteArray> readRecording(const QString& path)
 } // namespace
 
 QuilletAPI::QuilletAPI(QUrl baseURL, std::shared_ptr<QNetworkAccessManager> session, APIClient* app)
-    : m_baseURL(std::move(baseURL))
-    , m_session(
-          [](QNetworkAccessManager& session) {
-              session.setCookieJar(nullptr);
-              session.setCache(nullptr);
-              session.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-          },
-          std::move(session))
-    , m_app(app)
+    : m_baseURL(std::move(baseURL)), m_session(
+                                         [](QNetworkAccessManager& session) {
+                                             session.setCookieJar(nullptr);
+                                             session.setCache(nullptr);
+                                             session.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+                                         },
+                                         std::move(session)),
+      m_app(app)
 {
 }
 
@@ -69,13 +68,14 @@ QUrl QuilletAPI::endpoint(const QString& path) const
 }
 
 QCoro::Task<QuilletTranscription> QuilletAPI::upload(QUuid dictation, QByteArray audio, QString token,
-                                                     std::optional<DictationStyle> style, CancellationToken cancel) const
+                                                     std::optional<DictationStyle> style,
+                                                     CancellationToken cancel) const
 {
     const QByteArray boundary = QuilletUploadForm::newBoundary();
     if (QuilletUploadForm::bodySize(boundary, dictation, style, audio.size()) > QuilletUploadForm::maxBodyBytes)
         throw QuilletProblem(QuilletAPIProblem::unavailable);
-    Request request{endpoint(QStringLiteral("api/v1/quillet/dictations")), "POST",
-                    "multipart/form-data; boundary=" + boundary, {}};
+    Request request{
+        endpoint(QStringLiteral("api/v1/quillet/dictations")), "POST", "multipart/form-data; boundary=" + boundary, {}};
     QFuture<QByteArray> building = QtConcurrent::run([boundary, dictation, style, audio = std::move(audio)] {
         return QuilletUploadForm::body(boundary, dictation, style, audio);
     });
@@ -87,7 +87,8 @@ QCoro::Task<QuilletTranscription> QuilletAPI::upload(QUuid dictation, QByteArray
 }
 
 QCoro::Task<QuilletTranscription> QuilletAPI::uploadFile(QUuid dictation, QString path, QString token,
-                                                         std::optional<DictationStyle> style, CancellationToken cancel) const
+                                                         std::optional<DictationStyle> style,
+                                                         CancellationToken cancel) const
 {
     QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(&readRecording, path);
     const std::optional<QByteArray> audio = co_await std::move(reading);
@@ -97,7 +98,8 @@ QCoro::Task<QuilletTranscription> QuilletAPI::uploadFile(QUuid dictation, QStrin
     co_return co_await std::move(uploading);
 }
 
-QCoro::Task<QuilletTranscription> QuilletAPI::transcription(QUuid dictation, QString token, CancellationToken cancel) const
+QCoro::Task<QuilletTranscription> QuilletAPI::transcription(QUuid dictation, QString token,
+                                                            CancellationToken cancel) const
 {
     Request request{endpoint(QStringLiteral("api/v1/quillet/dictations/") + uuidUpper(dictation)), "GET", {}, {}};
     auto sending = send(std::move(request), std::move(token), std::move(cancel));
@@ -106,7 +108,8 @@ QCoro::Task<QuilletTranscription> QuilletAPI::transcription(QUuid dictation, QSt
     co_return co_await std::move(decoding);
 }
 
-QCoro::Task<QString> QuilletAPI::preview(QString text, DictationStyle style, QString token, CancellationToken cancel) const
+QCoro::Task<QString> QuilletAPI::preview(QString text, DictationStyle style, QString token,
+                                         CancellationToken cancel) const
 {
     QJsonObject object{{"text", text}, {"style", style.wireValue()}};
     if (style.instructions())
@@ -137,7 +140,8 @@ QCoro::Task<QByteArray> QuilletAPI::send(Request request, QString token, Cancell
     raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     raw.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     raw.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    const BoundedExchange exchange(m_session.manager().sendCustomRequest(raw, http.method, http.body), requestTimeout, cancel);
+    const BoundedExchange exchange(m_session.manager().sendCustomRequest(raw, http.method, http.body), requestTimeout,
+                                   cancel);
     QNetworkReply* reply = exchange.reply();
     QByteArray body;
     bool failed = false;

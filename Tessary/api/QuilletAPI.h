@@ -40,9 +40,12 @@ public:
                                              std::optional<DictationStyle> style, CancellationToken cancel = {}) const;
     // The recording read from a file first, off the main thread.
     QCoro::Task<QuilletTranscription> uploadFile(QUuid dictation, QString path, QString token,
-                                                 std::optional<DictationStyle> style, CancellationToken cancel = {}) const;
-    QCoro::Task<QuilletTranscription> transcription(QUuid dictation, QString token, CancellationToken cancel = {}) const;
-    QCoro::Task<QString> preview(QString text, DictationStyle style, QString token, CancellationToken cancel = {}) const;
+                                                 std::optional<DictationStyle> style,
+                                                 CancellationToken cancel = {}) const;
+    QCoro::Task<QuilletTranscription> transcription(QUuid dictation, QString token,
+                                                    CancellationToken cancel = {}) const;
+    QCoro::Task<QString> preview(QString text, DictationStyle style, QString token,
+                                 CancellationToken cancel = {}) const;
 
 private:
     struct Request {

@@ -9,7 +9,7 @@ class APIClient;
 // The assistant's conversations over the application's transport.
 class SMSAPI : public SMSClient {
 public:
-    explicit SMSAPI(APIClient& api) : api_(api) {}
+    explicit SMSAPI(APIClient& api) : api_(api) { }
 
     static SMSAPI& shared();
 

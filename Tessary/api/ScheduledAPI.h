@@ -9,7 +9,7 @@ class APIClient;
 // The assistant's scheduled tasks over the application's transport, under "/api/v1/scheduled".
 class ScheduledAPI : public ScheduledClient {
 public:
-    explicit ScheduledAPI(APIClient& api) : api_(api) {}
+    explicit ScheduledAPI(APIClient& api) : api_(api) { }
     static ScheduledAPI& shared();
 
     QCoro::Task<std::vector<NativeSchedule>> scheduledTasks(bool all, QString token) override;

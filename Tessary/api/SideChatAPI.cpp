@@ -41,7 +41,8 @@ QCoro::Task<ConversationChat> SideChatAPI::createConversationChat(QString token)
 QCoro::Task<ConversationChat> SideChatAPI::renameConversationChat(QUuid id, QString title, QString token)
 {
     // The canonical upper-case form is one path segment of hex digits and hyphens.
-    auto task = api_.patch<ConversationChat>(chatsPath + u'/' + uuidUpper(id), ConversationChatPatch{std::move(title)}, token);
+    auto task =
+        api_.patch<ConversationChat>(chatsPath + u'/' + uuidUpper(id), ConversationChatPatch{std::move(title)}, token);
     co_return co_await std::move(task);
 }
 

@@ -8,7 +8,7 @@ namespace tessary {
 // The chat list endpoints over the application's transport; never on a chat-scoped client.
 class SideChatAPI : public SideChatClient {
 public:
-    explicit SideChatAPI(APIClient& api) : api_(api) {}
+    explicit SideChatAPI(APIClient& api) : api_(api) { }
     // Over the process-wide transport, APIClient::shared().
     static SideChatAPI& shared();
 

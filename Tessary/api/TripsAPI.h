@@ -11,7 +11,7 @@ class APIClient;
 // application passes the one shared gate.
 class TripsAPI : public TripsClient {
 public:
-    TripsAPI(APIClient& api, NativeTripReads& reads) : api_(api), reads_(reads) {}
+    TripsAPI(APIClient& api, NativeTripReads& reads) : api_(api), reads_(reads) { }
     static TripsAPI& shared();
 
     QCoro::Task<NativeTripPage> trips(qint64 offset, QString token) override;

@@ -34,7 +34,8 @@ QCoro::Task<NativeVaultItem> VaultAPI::saveVaultItem(NativeVaultItem item, QStri
     const QString path = stored ? vaultItemPath(*item.id) : QString::fromLatin1(itemsPath);
     HTTPRequest request = api_.makeRequest(path, {}, stored ? "PUT" : "POST", saveBody(item), token);
     if (stored)
-        request.headers.removeIf([](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
+        request.headers.removeIf(
+            [](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
     // A save whose answer was lost may have been stored: it is never sent twice.
     request.sentOnce = true;
     auto pending = api_.perform<NativeVaultItem>(std::move(request), std::move(token));
@@ -59,7 +60,8 @@ QCoro::Task<> VaultAPI::deleteVaultItem(QString itemID, QString token)
 
 QCoro::Task<std::vector<NativeVaultPreset>> VaultAPI::vaultTemplates(QString token)
 {
-    auto pending = api_.get<std::vector<NativeVaultPreset>>(QStringLiteral("/api/v1/vault/templates"), {}, std::move(token));
+    auto pending =
+        api_.get<std::vector<NativeVaultPreset>>(QStringLiteral("/api/v1/vault/templates"), {}, std::move(token));
     co_return co_await std::move(pending);
 }
 

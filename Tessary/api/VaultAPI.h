@@ -9,7 +9,7 @@ class APIClient;
 // The vault item requests over the application's transport.
 class VaultAPI : public VaultClient {
 public:
-    explicit VaultAPI(APIClient& api) : api_(api) {}
+    explicit VaultAPI(APIClient& api) : api_(api) { }
     static VaultAPI& shared();
 
     QCoro::Task<std::vector<NativeVaultItem>> vaultItems(QString token) override;

@@ -87,7 +87,8 @@ QCoro::Task<NativeLinearCollection> LinearAPI::linearIssues(std::optional<QStrin
 QCoro::Task<NativeLinearIssueResponse> LinearAPI::linearIssue(QString id, QString token)
 {
     const QString path = linearIssuePath(id);
-    auto pending = api_.perform<NativeLinearIssueResponse>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
+    auto pending =
+        api_.perform<NativeLinearIssueResponse>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
     co_return co_await std::move(pending);
 }
 
@@ -124,7 +125,8 @@ QCoro::Task<NativeGitHubCollection> GitHubAPI::gitHubCollection(NativeGitHubKind
                                       {QStringLiteral("scope"), scope},
                                       {QStringLiteral("state"), state},
                                       {QStringLiteral("page"), QString::number(page)}};
-    auto pending = api_.get<NativeGitHubCollection>(QStringLiteral("/api/v1/github/collection"), items, std::move(token));
+    auto pending =
+        api_.get<NativeGitHubCollection>(QStringLiteral("/api/v1/github/collection"), items, std::move(token));
     co_return co_await std::move(pending);
 }
 

@@ -9,7 +9,7 @@ class APIClient;
 // Monday boards, a board page and one item over the application's transport.
 class MondayAPI : public MondayClient {
 public:
-    explicit MondayAPI(APIClient& api) : api_(api) {}
+    explicit MondayAPI(APIClient& api) : api_(api) { }
     static MondayAPI& shared();
 
     QCoro::Task<NativeMondayBoards> mondayBoards(QString query, std::optional<QString> cursor, QString token) override;
@@ -24,7 +24,7 @@ private:
 // Linear issues with the projects, one issue, and the change of an issue's workflow state.
 class LinearAPI : public LinearClient {
 public:
-    explicit LinearAPI(APIClient& api) : api_(api) {}
+    explicit LinearAPI(APIClient& api) : api_(api) { }
     static LinearAPI& shared();
 
     QCoro::Task<NativeLinearCollection> linearIssues(std::optional<QString> after, QString project, QString status,
@@ -39,11 +39,11 @@ private:
 // A GitHub collection page and one pull request, issue or repository.
 class GitHubAPI : public GitHubClient {
 public:
-    explicit GitHubAPI(APIClient& api) : api_(api) {}
+    explicit GitHubAPI(APIClient& api) : api_(api) { }
     static GitHubAPI& shared();
 
-    QCoro::Task<NativeGitHubCollection> gitHubCollection(NativeGitHubKind kind, QString scope, QString state, qint64 page,
-                                                         QString token) override;
+    QCoro::Task<NativeGitHubCollection> gitHubCollection(NativeGitHubKind kind, QString scope, QString state,
+                                                         qint64 page, QString token) override;
     QCoro::Task<NativeGitHubItem> gitHubItem(NativeGitHubReference reference, QString token) override;
 
     // "/api/v1/github/repos/<owner>/<repo>[/pulls|/issues/<n>]"; throws invalidURL for a reference that is not valid.

@@ -25,7 +25,10 @@ std::optional<QString>& AppDelegate::apnsToken()
     return token;
 }
 
-QString AppDelegate::formatDeviceToken(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex()); }
+QString AppDelegate::formatDeviceToken(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
 
 void AppDelegate::finishLaunching()
 {
@@ -45,7 +48,10 @@ void AppDelegate::didFailToRegisterForRemoteNotifications(const QString& descrip
     qCInfo(lcApp).noquote() << QStringLiteral("[AppDelegate] APNs registration failed: ") + description;
 }
 
-QString AppDelegate::bindingAccount() const { return KeychainStore::pushBindingKey(services_.productionBaseURL); }
+QString AppDelegate::bindingAccount() const
+{
+    return KeychainStore::pushBindingKey(services_.productionBaseURL);
+}
 
 QCoro::Task<std::optional<AppDelegate::Binding>> AppDelegate::loadBinding() const
 {
@@ -134,9 +140,7 @@ QCoro::Task<> AppDelegate::reconcile()
             services_.removeAllDeliveredNotifications();
         co_await registerBinding(token, userID);
         co_return;
-    case AppDelegateServices::DeleteResult::failed:
-        qCInfo(lcApp).noquote() << kFailureLine;
-        co_return;
+    case AppDelegateServices::DeleteResult::failed: qCInfo(lcApp).noquote() << kFailureLine; co_return;
     }
 }
 

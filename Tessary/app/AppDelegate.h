@@ -28,7 +28,7 @@ struct AppDelegateSession {
         bool isConversationVisible = false;
     };
     std::function<std::optional<Snapshot>()> read;
-    std::function<void()> reloadConversation;          // conversationReloadVersion += 1
+    std::function<void()> reloadConversation; // conversationReloadVersion += 1
     std::function<void(const QUrl&)> handleIncomingURL;
 };
 
@@ -40,7 +40,7 @@ struct AppDelegateServices {
     std::function<void(const QString& account)> deleteSecret;
     std::function<QCoro::Task<DeleteResult>(QString path, QString bearer)> deleteDevice;
     std::function<QCoro::Task<std::optional<DeviceRegisterResponse>>(std::optional<QString> previousBinding,
-                                                                      QString apnsToken, QString token)>
+                                                                     QString apnsToken, QString token)>
         registerDevice;
     std::function<void()> removeAllDeliveredNotifications;
     QString productionBaseURL;

@@ -13,7 +13,8 @@ ChatLiveVoicePort::ChatLiveVoicePort(ConversationLiveVoice& voice, ConversationS
         if (from != state)
             emit stateChanged(from, state);
     });
-    QObject::connect(&voice_, &ConversationLiveVoice::minimizedChanged, this, &ConversationScreenVoice::minimizedChanged);
+    QObject::connect(&voice_, &ConversationLiveVoice::minimizedChanged, this,
+                     &ConversationScreenVoice::minimizedChanged);
     QObject::connect(&voice_, &ConversationLiveVoice::noticeChanged, this, &ConversationScreenVoice::noticeChanged);
     QObject::connect(&voice_, &ConversationLiveVoice::finalizedCallVersionChanged, this,
                      &ConversationScreenVoice::finalizedCallVersionChanged);
@@ -51,8 +52,8 @@ qint64 ChatLiveVoicePort::finalizedCallVersion() const
 
 QCoro::Task<> ChatLiveVoicePort::start(QString token, QString sessionID, StartSource source)
 {
-    const LiveVoice::StartSource from = source == StartSource::carPlay ? LiveVoice::StartSource::carPlay
-                                                                       : LiveVoice::StartSource::phone;
+    const LiveVoice::StartSource from =
+        source == StartSource::carPlay ? LiveVoice::StartSource::carPlay : LiveVoice::StartSource::phone;
     co_await voice_.start(std::move(token), std::move(sessionID), store_.data(), from);
 }
 
@@ -88,7 +89,7 @@ void ChatCompanionPort::connect(const std::optional<QUuid>& chatID)
 }
 
 std::optional<ConversationScreenCompanion::Drop> ChatCompanionPort::takePendingDrop(const std::optional<QString>& token,
-                                                                                 const std::optional<QUuid>& chatID)
+                                                                                    const std::optional<QUuid>& chatID)
 {
     auto drop = companion_.takePendingDrop(token, chatID);
     if (!drop)

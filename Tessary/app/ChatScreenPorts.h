@@ -42,7 +42,8 @@ public:
     std::optional<QString> notice() const override;
     qint64 dropVersion() const override;
     void connect(const std::optional<QUuid>& chatID) override;
-    std::optional<Drop> takePendingDrop(const std::optional<QString>& token, const std::optional<QUuid>& chatID) override;
+    std::optional<Drop> takePendingDrop(const std::optional<QString>& token,
+                                        const std::optional<QUuid>& chatID) override;
 
 private:
     FennickController& companion_;

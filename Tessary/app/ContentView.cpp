@@ -30,8 +30,7 @@ std::optional<QString> shortVersion()
 
 } // namespace
 
-ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* chat, QWidget* parent)
-    : QWidget(parent)
+ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* chat, QWidget* parent) : QWidget(parent)
 {
     QPointer<AppState> state(appState);
     model_ = new ContentViewModel(
@@ -49,7 +48,8 @@ ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* 
                     if (state)
                         state->selectTab(AppTab::chat, false);
                 },
-            .liveVoiceIdle = [] { return ConversationLiveVoice::shared().state() == ConversationLiveVoice::State::idle; },
+            .liveVoiceIdle =
+                [] { return ConversationLiveVoice::shared().state() == ConversationLiveVoice::State::idle; },
             // Whatever field is being edited ends editing, so nothing of the chat stays active under a mini app.
             .endTextEditing =
                 [] {
@@ -77,7 +77,8 @@ ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* 
                 &NativeMiniAppRoot::page, parent);
             // A running voice call shows over the presented mini app only.
             NativeMiniAppModal* modal = view->modal();
-            auto* call = new ConversationLiveCallOverlay(view, ConversationLiveVoice::shared(), modal->liveCallOverlayEnabled());
+            auto* call =
+                new ConversationLiveCallOverlay(view, ConversationLiveVoice::shared(), modal->liveCallOverlayEnabled());
             QObject::connect(modal, &NativeMiniAppModal::changed, call,
                              [modal, call] { call->setCallEnabled(modal->liveCallOverlayEnabled()); });
             return view;
@@ -97,8 +98,9 @@ ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* 
     connect(&ConversationLiveVoice::shared(), &ConversationLiveVoice::stateChanged, this, &ContentView::sync);
     // The reactions run after the change that caused them, each on the state as it finds it.
     if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field f) { appStateChanged(int(f)); },
-                Qt::QueuedConnection);
+        connect(
+            appState, &AppState::didChange, this, [this](AppState::Field f) { appStateChanged(int(f)); },
+            Qt::QueuedConnection);
     sync();
 }
 

@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
-
 namespace tessary {
 
 class AppState;

@@ -6,14 +6,17 @@
 
 namespace tessary {
 
-ContentViewModel::ContentViewModel(Links links, QObject* parent) : QObject(parent), links_(std::move(links)) {}
+ContentViewModel::ContentViewModel(Links links, QObject* parent) : QObject(parent), links_(std::move(links)) { }
 
 DesktopMenuCommandSet ContentViewModel::menuCommands() const
 {
     return RootFlow::contentCommands(!links_.liveVoiceIdle || links_.liveVoiceIdle(), launchpadOpen_ || miniApp_);
 }
 
-void ContentViewModel::appear() { routeRule(); }
+void ContentViewModel::appear()
+{
+    routeRule();
+}
 
 void ContentViewModel::routeRule()
 {
@@ -136,7 +139,10 @@ void ContentViewModel::closeForChat()
     }
 }
 
-void ContentViewModel::selectedTabChanged() { routeRule(); }
+void ContentViewModel::selectedTabChanged()
+{
+    routeRule();
+}
 
 void ContentViewModel::pendingDeepLinkChanged()
 {
@@ -179,8 +185,14 @@ void ContentViewModel::tokenChanged()
     returnToChat();
 }
 
-void ContentViewModel::connectionStatusesChanged() { sessions_.trim(); }
+void ContentViewModel::connectionStatusesChanged()
+{
+    sessions_.trim();
+}
 
-void ContentViewModel::memoryWarning() { sessions_.dropInactive(); }
+void ContentViewModel::memoryWarning()
+{
+    sessions_.dropInactive();
+}
 
 } // namespace tessary

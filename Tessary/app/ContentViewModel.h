@@ -24,7 +24,7 @@ public:
         std::function<bool()> settingsTabSelected;
         std::function<bool()> hasPendingDeepLink;
         std::function<void()> clearPendingDeepLink;
-        std::function<void()> selectChatTab;  // without a conversation reload
+        std::function<void()> selectChatTab; // without a conversation reload
         std::function<bool()> liveVoiceIdle;
         std::function<void()> endTextEditing;
     };
@@ -44,7 +44,11 @@ public:
     void setLaunchpadOpen(bool open);
     void setMiniApp(std::optional<NativeConnectorDestination> destination);
     void openFromChat(const NativeConnectorDestination& destination);
-    void dismissAbout() { showsDesktopAbout_ = false; emit changed(); }
+    void dismissAbout()
+    {
+        showsDesktopAbout_ = false;
+        emit changed();
+    }
     void perform(DesktopMenuCommand command);
 
     // Reactions to later changes of the app state.

@@ -15,7 +15,10 @@ DesktopAppUpdater& DesktopAppUpdater::shared()
 
 namespace {
 
-void reportFailure() { qCInfo(lcApp).noquote() << QStringLiteral("[Desktop Updates] Could not load the updater plug-in."); }
+void reportFailure()
+{
+    qCInfo(lcApp).noquote() << QStringLiteral("[Desktop Updates] Could not load the updater plug-in.");
+}
 
 } // namespace
 

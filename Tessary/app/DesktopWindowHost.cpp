@@ -21,8 +21,8 @@ DesktopWindowHost::DesktopWindowHost(QWidget* window, QSettings* settings, QObje
     // The window opens centred, at a size the screen can show whole; the saved size is applied again,
     // bounded the same way, when the window first becomes active.
     const QScreen* screen = window->screen();
-    window->setGeometry(openingGeometry(savedSize(), screen ? screen->availableGeometry()
-                                                            : QRect(0, 0, maximumSide, maximumSide)));
+    window->setGeometry(
+        openingGeometry(savedSize(), screen ? screen->availableGeometry() : QRect(0, 0, maximumSide, maximumSide)));
     window->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
@@ -31,7 +31,10 @@ DesktopWindowHost::DesktopWindowHost(QWidget* window, QSettings* settings, QObje
     restoreSize();
 }
 
-DesktopWindowHost::~DesktopWindowHost() { saveSize(); }
+DesktopWindowHost::~DesktopWindowHost()
+{
+    saveSize();
+}
 
 std::optional<QSize> DesktopWindowHost::restorableSize(double width, double height)
 {

@@ -48,8 +48,8 @@ QuilletAnalytics::Send analyticsTransport()
         if (*inFlight)
             return false;
         *inFlight = true;
-        const QByteArray body
-            = QJsonDocument(QJsonObject{{"api_key", settings.projectKey}, {"batch", events}}).toJson(QJsonDocument::Compact);
+        const QByteArray body = QJsonDocument(QJsonObject{{"api_key", settings.projectKey}, {"batch", events}})
+                                    .toJson(QJsonDocument::Compact);
         QNetworkRequest request(AnalyticsIngestionAPI::batchEndpoint(settings.baseURL));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         request.setTransferTimeout(3000);
@@ -70,9 +70,8 @@ DictationIntegration::DictationIntegration(QSettings* settings, QObject* parent)
     QuilletModelServices services;
     services.api = std::make_shared<QuilletAPI>(base, nullptr, &APIClient::shared());
     services.bridge.emplace(BridgeStore::defaultDirectory(), [] {
-        QDBusConnection::sessionBus().send(QDBusMessage::createSignal(QLatin1String(bridgePath),
-                                                                      QLatin1String(bridgeInterface),
-                                                                      QLatin1String(bridgeSignal)));
+        QDBusConnection::sessionBus().send(QDBusMessage::createSignal(
+            QLatin1String(bridgePath), QLatin1String(bridgeInterface), QLatin1String(bridgeSignal)));
     });
     services.defaults = settings;
     services.analytics = std::make_shared<QuilletAnalytics>(
@@ -101,11 +100,14 @@ DictationIntegration::DictationIntegration(QSettings* settings, QObject* parent)
     m_model = new QuilletModel(std::move(services), this);
 
     DesktopDictationPlatform platform = DesktopDictationPlatform::system(settings);
-    platform.liveVoiceBusy = [] { return ConversationLiveVoice::shared().state() != ConversationLiveVoice::State::idle; };
+    platform.liveVoiceBusy = [] {
+        return ConversationLiveVoice::shared().state() != ConversationLiveVoice::State::idle;
+    };
     platform.stopCallPlayback = [] { CallsFeature::playback().stop(false); };
     platform.inAppRecorderBusy = [] { return NativeDictationRecorder::isMicrophoneInUse(); };
-    m_desktop = new DesktopGlobalDictation(m_model, settings, std::move(platform),
-                                           std::make_shared<QuilletAPI>(base, nullptr, &APIClient::shared()), nullptr, this);
+    m_desktop =
+        new DesktopGlobalDictation(m_model, settings, std::move(platform),
+                                   std::make_shared<QuilletAPI>(base, nullptr, &APIClient::shared()), nullptr, this);
     DesktopBrowserHelper::setShared(m_desktop);
 
     // The keyboard's change notice.
@@ -130,8 +132,8 @@ void DictationIntegration::attach(AppState* state)
 {
     m_state = state;
     connect(state, &AppState::didChange, this, [this](AppState::Field field) {
-        if (field == AppState::Field::token || field == AppState::Field::userID || field == AppState::Field::accessAllowed
-            || field == AppState::Field::hasCompletedOnboarding)
+        if (field == AppState::Field::token || field == AppState::Field::userID
+            || field == AppState::Field::accessAllowed || field == AppState::Field::hasCompletedOnboarding)
             accountChanged();
     });
     CancellationToken stop;
@@ -170,8 +172,7 @@ ConversationDictationModel* DictationIntegration::makeComposerDictation(const st
     services.stopCallPlayback = [] { CallsFeature::playback().stop(false); };
     return new ConversationDictationModel(std::make_shared<NativeDictationRecorder>(std::move(recorder)),
                                           std::make_shared<DictationAPI>(APIClient::shared()),
-                                          composerDictationFolder(data, chatID),
-                                          std::move(services), parent);
+                                          composerDictationFolder(data, chatID), std::move(services), parent);
 }
 
 void DictationIntegration::accountChanged()

@@ -22,23 +22,23 @@ QWidget* contentFor(const NativeConnectorDestination& destination, QWidget* pare
     case Kind::feature: {
         const ScreenEnvironment* env = ScreenEnvironment::of(parent);
         QPointer<AppState> state(env ? env->appState() : nullptr);
-        auto* view = new NativeFeatureDestinationView(
-            destination.identifier,
-            {
-                .token = [state] { return state ? state->token() : std::nullopt; },
-                .handleIncomingURL =
-                    [state](const QUrl& url) {
-                        if (state)
-                            state->handleIncomingURL(url);
-                    },
-                .returnToChat =
-                    [state](const QuibbHandoff& handoff) {
-                        if (state)
-                            state->returnToChat(handoff);
-                    },
-                .manageService = &ConnectionsFeature::presentConnectionSheet,
-            },
-            parent);
+        auto* view =
+            new NativeFeatureDestinationView(destination.identifier,
+                                             {
+                                                 .token = [state] { return state ? state->token() : std::nullopt; },
+                                                 .handleIncomingURL =
+                                                     [state](const QUrl& url) {
+                                                         if (state)
+                                                             state->handleIncomingURL(url);
+                                                     },
+                                                 .returnToChat =
+                                                     [state](const QuibbHandoff& handoff) {
+                                                         if (state)
+                                                             state->returnToChat(handoff);
+                                                     },
+                                                 .manageService = &ConnectionsFeature::presentConnectionSheet,
+                                             },
+                                             parent);
         if (state)
             QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
                 if (field == AppState::Field::token)
@@ -46,12 +46,9 @@ QWidget* contentFor(const NativeConnectorDestination& destination, QWidget* pare
             });
         return view;
     }
-    case Kind::savedLive:
-        return new NativeSavedLiveDestination(destination.identifier, parent);
-    case Kind::customMCP:
-        return ConnectionsFeature::customMCPScreen(destination.mcpID, destination.signIn, parent);
-    case Kind::store:
-        return ConnectionsFeature::connectorStore(parent);
+    case Kind::savedLive: return new NativeSavedLiveDestination(destination.identifier, parent);
+    case Kind::customMCP: return ConnectionsFeature::customMCPScreen(destination.mcpID, destination.signIn, parent);
+    case Kind::store: return ConnectionsFeature::connectorStore(parent);
     }
     return nullptr;
 }

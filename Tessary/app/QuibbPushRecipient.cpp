@@ -17,8 +17,7 @@ std::optional<QUuid> uuidAt(const QJsonObject& info, const QString& key)
 QuibbPushRecipient::QuibbPushRecipient(const QJsonObject& userInfo)
     : isReply(userInfo.value(QStringLiteral("event")).toString() == QStringLiteral("conversation_response")
               && userInfo.value(QStringLiteral("event")).isString()),
-      userID(uuidAt(userInfo, QStringLiteral("user_id"))),
-      deviceID(uuidAt(userInfo, QStringLiteral("device_id")))
+      userID(uuidAt(userInfo, QStringLiteral("user_id"))), deviceID(uuidAt(userInfo, QStringLiteral("device_id")))
 {
 }
 

@@ -13,7 +13,11 @@ QuibbStartupPresentation::QuibbStartupPresentation(std::function<qint64()> monot
 {
     if (!now_) {
         now_ = [] {
-            static QElapsedTimer timer = [] { QElapsedTimer t; t.start(); return t; }();
+            static QElapsedTimer timer = [] {
+                QElapsedTimer t;
+                t.start();
+                return t;
+            }();
             return timer.elapsed();
         };
     }
@@ -22,8 +26,8 @@ QuibbStartupPresentation::QuibbStartupPresentation(std::function<qint64()> monot
 bool QuibbStartupPresentation::isEligible() const
 {
     return inputs_.mainChatSelected && inputs_.token && inputs_.hasCompletedOnboarding
-           && inputs_.accessAllowed != std::optional<bool>(false) && !inputs_.accessError
-           && !inputs_.storeErrorMessage && !inputs_.liveVoiceRequestToken && inputs_.liveVoiceIdle;
+           && inputs_.accessAllowed != std::optional<bool>(false) && !inputs_.accessError && !inputs_.storeErrorMessage
+           && !inputs_.liveVoiceRequestToken && inputs_.liveVoiceIdle;
 }
 
 QPointF QuibbStartupPresentation::destination(const QSizeF& size) const

@@ -20,7 +20,7 @@ public:
         bool hasCompletedOnboarding = false;
         std::optional<bool> accessAllowed;
         std::optional<QString> accessError;
-        bool mainChatSelected = true;          // no side chat selected
+        bool mainChatSelected = true; // no side chat selected
         std::optional<QString> storeErrorMessage;
         std::optional<QString> liveVoiceRequestToken;
         bool liveVoiceIdle = true;

@@ -185,8 +185,8 @@ void QuilletIntegration::syncAlert()
     if (!model_)
         return;
     const bool practice = model_->current() && model_->current()->practiceID.has_value();
-    const bool wanted = alertPresented(model_->showVoiceConsent(), model_->resumeMacSetup(), practice,
-                                       model_->problem().has_value());
+    const bool wanted =
+        alertPresented(model_->showVoiceConsent(), model_->resumeMacSetup(), practice, model_->problem().has_value());
     const bool consent = model_->showVoiceConsent();
     if (alert_ && (!wanted || alertIsConsent_ != consent)) {
         KitAlert* alert = alert_;

@@ -53,7 +53,8 @@ QWidget* hub(QWidget* parent)
 
 AccountScreenServices accountServices(const QWidget* parent)
 {
-    return {.appState = appStateOf(parent), .accounts = &AccountAPI::shared(),
+    return {.appState = appStateOf(parent),
+            .accounts = &AccountAPI::shared(),
             .permission = &DesktopNotificationPermission::shared()};
 }
 
@@ -62,7 +63,8 @@ AccountScreenServices accountServices(const QWidget* parent)
 void install(Hooks next)
 {
     hooks() = std::move(next);
-    FeatureScreens::add(FeatureScreen::settings, [](const FeatureScreenContext&, QWidget* parent) { return hub(parent); });
+    FeatureScreens::add(FeatureScreen::settings,
+                        [](const FeatureScreenContext&, QWidget* parent) { return hub(parent); });
     FeatureScreens::add(FeatureScreen::invites, [](const FeatureScreenContext&, QWidget* parent) -> QWidget* {
         return new InvitesView(appStateOf(parent), &InvitesAPI::shared(), parent);
     });
@@ -115,19 +117,23 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
     case D::quilletTryStyles:
     case D::quilletHelp: return hooks().dictation ? hooks().dictation(destination, parent) : nullptr;
     case D::vocabulary:
-        return new DictationVocabularyView(appStateOf(parent),
-                                           hooks().vocabulary ? hooks().vocabulary : &DictationVocabularyAPI::shared(), parent);
+        return new DictationVocabularyView(
+            appStateOf(parent), hooks().vocabulary ? hooks().vocabulary : &DictationVocabularyAPI::shared(), parent);
     case D::quibbConnections: return ConnectionsFeature::connectionsList(parent);
     case D::phoneContacts: {
         QPointer<AppState> state(appStateOf(parent));
-        return PhoneContactsFeature::screen([state] { return state ? state->assistantPreferences().name : QString(); }, parent);
+        return PhoneContactsFeature::screen([state] { return state ? state->assistantPreferences().name : QString(); },
+                                            parent);
     }
     case D::appleHealth: {
         QPointer<QWidget> holder(parent);
-        return HealthFeature::appleHealthScreen(false, [holder] {
-            if (NavigationStack* stack = holder ? NavigationStack::of(holder) : nullptr)
-                stack->pop();
-        }, parent);
+        return HealthFeature::appleHealthScreen(
+            false,
+            [holder] {
+                if (NavigationStack* stack = holder ? NavigationStack::of(holder) : nullptr)
+                    stack->pop();
+            },
+            parent);
     }
     }
     return nullptr;

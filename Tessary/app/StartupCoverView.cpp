@@ -23,7 +23,8 @@ StartupCoverView::StartupCoverView(QuibbStartupPresentation* presentation, std::
     : QWidget(parent), presentation_(presentation), signOut_(std::move(signOut))
 {
     setAccessibleName(QStringLiteral("Opening your chat"));
-    avatar_ = new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, QColor(0x75, 0xF0, 0x6F), 1.55, false, this);
+    avatar_ =
+        new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, QColor(0x75, 0xF0, 0x6F), 1.55, false, this);
     progress_ = new ProgressSpinner(kProgressSide, Palette::secondaryText(), this);
     avatarEffect_ = new QGraphicsOpacityEffect(avatar_);
     avatar_->setGraphicsEffect(avatarEffect_);
@@ -45,7 +46,8 @@ StartupCoverView::StartupCoverView(QuibbStartupPresentation* presentation, std::
     auto* layout = new QVBoxLayout(hint_);
     layout->setSpacing(16);
     // Kit widgets, not style sheets: their ink follows the appearance, and no sheet brings Qt's style-sheet style.
-    auto* text = new MiniDesignLabel(QStringLiteral("Opening your chat\u2026"), font(), Palette::secondaryText(), hint_);
+    auto* text =
+        new MiniDesignLabel(QStringLiteral("Opening your chat\u2026"), font(), Palette::secondaryText(), hint_);
     text->setWordWrap(false);
     text->setAlignment(Qt::AlignCenter);
     auto* button = new KitTextButton(QStringLiteral("Sign out"), font(), 44, 0, hint_);
@@ -69,7 +71,10 @@ StartupCoverView::StartupCoverView(QuibbStartupPresentation* presentation, std::
     sync();
 }
 
-void StartupCoverView::setAvatarColor(QColor color) { avatar_->setColor(color); }
+void StartupCoverView::setAvatarColor(QColor color)
+{
+    avatar_->setColor(color);
+}
 
 void StartupCoverView::setSceneActive(bool active)
 {
@@ -145,14 +150,21 @@ void StartupCoverView::fade(QVariantAnimation* animation, qreal to, int ms, QEas
     animation->start();
 }
 
-qreal StartupCoverView::avatarOpacity() const { return avatar_->isVisibleTo(this) ? avatarEffect_->opacity() : 0; }
-qreal StartupCoverView::progressOpacity() const { return progress_->isVisibleTo(this) ? progressEffect_->opacity() : 0; }
+qreal StartupCoverView::avatarOpacity() const
+{
+    return avatar_->isVisibleTo(this) ? avatarEffect_->opacity() : 0;
+}
+qreal StartupCoverView::progressOpacity() const
+{
+    return progress_->isVisibleTo(this) ? progressEffect_->opacity() : 0;
+}
 
 QList<QAbstractAnimation*> StartupCoverView::runningFades() const
 {
     QList<QAbstractAnimation*> running;
-    for (QAbstractAnimation* a : {static_cast<QAbstractAnimation*>(avatarFade_), static_cast<QAbstractAnimation*>(progressFade_),
-                                  static_cast<QAbstractAnimation*>(backgroundFade_)})
+    for (QAbstractAnimation* a :
+         {static_cast<QAbstractAnimation*>(avatarFade_), static_cast<QAbstractAnimation*>(progressFade_),
+          static_cast<QAbstractAnimation*>(backgroundFade_)})
         if (a->state() == QAbstractAnimation::Running)
             running << a;
     return running;
@@ -165,9 +177,9 @@ void StartupCoverView::layoutFrame()
     std::optional<double> sinceDocking;
     if (const auto startedAt = presentation_->dockingStartedAt())
         sinceDocking = (presentation_->nowMs() - *startedAt) / 1000.0;
-    const auto frame = QuibbStartupAvatar::frame(started_.elapsed() / 1000.0, sinceDocking,
-                                                 presentation_->inputs().reduceMotion, sceneActive_, origin,
-                                                 presentation_->destination(size));
+    const auto frame =
+        QuibbStartupAvatar::frame(started_.elapsed() / 1000.0, sinceDocking, presentation_->inputs().reduceMotion,
+                                  sceneActive_, origin, presentation_->destination(size));
     avatar_->setScale(frame.scale);
     avatar_->move((frame.centre - QPointF(avatar_->width() / 2.0, avatar_->height() / 2.0)).toPoint());
     progress_->move((origin - QPointF(progress_->width() / 2.0, progress_->height() / 2.0)).toPoint());
@@ -176,7 +188,10 @@ void StartupCoverView::layoutFrame()
     hint_->move((hintCentre - QPointF(hint_->width() / 2.0, hint_->height() / 2.0)).toPoint());
 }
 
-void StartupCoverView::resizeEvent(QResizeEvent*) { layoutFrame(); }
+void StartupCoverView::resizeEvent(QResizeEvent*)
+{
+    layoutFrame();
+}
 
 void StartupCoverView::paintEvent(QPaintEvent*)
 {

@@ -104,7 +104,8 @@ QCoro::Task<std::optional<DeviceRegisterResponse>> registerBinding(std::optional
                                                                    QString token)
 {
     try {
-        co_return co_await DeviceAPI::shared().registerDevice(std::move(pushToken), std::move(token), std::move(previous));
+        co_return co_await DeviceAPI::shared().registerDevice(std::move(pushToken), std::move(token),
+                                                              std::move(previous));
     } catch (const APIError&) {
         co_return std::nullopt;
     }
@@ -192,21 +193,25 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
             return AppDelegateSession::Snapshot{appState_->token(), appState_->userID(), appState_->selectedChatID(),
                                                 appState_->isConversationVisible()};
         },
-        .reloadConversation = [this] {
-            if (appState_)
-                appState_->incrementConversationReloadVersion();
-        },
-        .handleIncomingURL = [this](const QUrl& url) {
-            // The dictation keyboard's links come first.
-            if (appState_ && dictationLink(url))
-                return;
-            if (NativeConnectionAuth::deliverCallback(url))
-                return;
-            if (appState_)
-                appState_->handleIncomingURL(url);
-        },
+        .reloadConversation =
+            [this] {
+                if (appState_)
+                    appState_->incrementConversationReloadVersion();
+            },
+        .handleIncomingURL =
+            [this](const QUrl& url) {
+                // The dictation keyboard's links come first.
+                if (appState_ && dictationLink(url))
+                    return;
+                if (NativeConnectionAuth::deliverCallback(url))
+                    return;
+                if (appState_)
+                    appState_->handleIncomingURL(url);
+            },
     };
-    services.deleteDevice = [](QString path, QString bearer) { return deleteBinding(std::move(path), std::move(bearer)); };
+    services.deleteDevice = [](QString path, QString bearer) {
+        return deleteBinding(std::move(path), std::move(bearer));
+    };
     services.registerDevice = [](std::optional<QString> previous, QString push, QString token) {
         return registerBinding(std::move(previous), std::move(push), std::move(token));
     };
@@ -214,8 +219,9 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     connect(notifications_, &DesktopNotificationCenter::activated, delegate_, &AppDelegate::didReceive);
 
     // The main chat talks to the shared client; the client outlives it, so the store only borrows it.
-    store_ = new ConversationStore(std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), &ConversationAPI::shared()),
-                                   [](const QString&) {}, Clock::system(), this);
+    store_ = new ConversationStore(
+        std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), &ConversationAPI::shared()), [](const QString&) {},
+        Clock::system(), this);
 
     configureAnalytics();
     // This device's notification permission is the application's own, kept in its settings.
@@ -240,10 +246,11 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     // The share program sends to the backend this run talks to: production, or the local stand-in.
     stateServices.productionBaseURL = APIClient::shared().baseURL();
     stateServices.analytics = AppStateAnalytics{
-        .registerSuperProperties = [](const AnalyticsJSONValue::Object& properties) {
-            if (AnalyticsSink* client = Analytics::client())
-                client->registerProperties(properties);
-        },
+        .registerSuperProperties =
+            [](const AnalyticsJSONValue::Object& properties) {
+                if (AnalyticsSink* client = Analytics::client())
+                    client->registerProperties(properties);
+            },
         .identify = [](const QUuid& user) { Analytics::identify(user); },
         .reset = [] { Analytics::reset(); },
     };
@@ -262,15 +269,17 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     QPointer<AppState> state(appState_);
     window_ = std::make_unique<TessaryWindow>(TessaryWindow::Actions{
         .checkAccess = [state] { return checkAccess(state); },
-        .signOut = [state] {
-            if (state)
-                state->signOut();
-        },
+        .signOut =
+            [state] {
+                if (state)
+                    state->signOut();
+            },
         .makeContent = [this](QWidget* parent) -> QWidget* { return makeChat(parent); },
         .makeOnboarding = [this](QWidget* parent) -> QWidget* {
-            return new OnboardingFlowView(
-                AccountScreenServices{.appState = appState_, .accounts = &AccountAPI::shared(), .permission = permission_},
-                parent);
+            return new OnboardingFlowView(AccountScreenServices{.appState = appState_,
+                                                                .accounts = &AccountAPI::shared(),
+                                                                .permission = permission_},
+                                          parent);
         },
     });
     new QuilletIntegration(window_.get(), appState_, &dictation->model(), &dictation->desktop(), this);
@@ -306,30 +315,32 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
         return found == catalogue.end() ? std::nullopt : std::optional(found->second);
     });
     // The account's file library, opened from its launcher tile.
-    FeatureScreens::add(FeatureScreen::files, [state = QPointer<AppState>(appState_)](const FeatureScreenContext& context,
-                                                                                    QWidget* parent) -> QWidget* {
-        auto* view = new NativeFilesView(FilesAPI::shared(), state, context.onAsk, Clock::system(), parent);
-        view->setPresented([view] {
-            const NativeMiniAppSession* session = NativeMiniAppSession::of(view);
-            return !session || session->isPresented();
+    FeatureScreens::add(
+        FeatureScreen::files,
+        [state = QPointer<AppState>(appState_)](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+            auto* view = new NativeFilesView(FilesAPI::shared(), state, context.onAsk, Clock::system(), parent);
+            view->setPresented([view] {
+                const NativeMiniAppSession* session = NativeMiniAppSession::of(view);
+                return !session || session->isPresented();
+            });
+            return view;
         });
-        return view;
-    });
     // The account's shared browser, opened from its launcher tile; an opened browser shows in the chat's live sheet.
-    FeatureScreens::add(FeatureScreen::personalBrowser, [state = QPointer<AppState>(appState_)](
-                                                            const FeatureScreenContext&, QWidget* parent) -> QWidget* {
-        auto* view = new NativePersonalBrowserView(
-            PersonalBrowserAPI::shared(), state,
-            [state](QWidget* anchor, const QString& browserID) -> QWidget* {
-                return ConversationBrowserSheet::present(anchor, state, browserID);
-            },
-            parent);
-        view->setPresented([view] {
-            const NativeMiniAppSession* session = NativeMiniAppSession::of(view);
-            return !session || session->isPresented();
+    FeatureScreens::add(
+        FeatureScreen::personalBrowser,
+        [state = QPointer<AppState>(appState_)](const FeatureScreenContext&, QWidget* parent) -> QWidget* {
+            auto* view = new NativePersonalBrowserView(
+                PersonalBrowserAPI::shared(), state,
+                [state](QWidget* anchor, const QString& browserID) -> QWidget* {
+                    return ConversationBrowserSheet::present(anchor, state, browserID);
+                },
+                parent);
+            view->setPresented([view] {
+                const NativeMiniAppSession* session = NativeMiniAppSession::of(view);
+                return !session || session->isPresented();
+            });
+            return view;
         });
-        return view;
-    });
     NativeNotesConnectionSheet::setPageBuilder([](const ConnectionService& service, QWidget* parent) {
         return ConnectionsFeature::connectionPage(service, false, parent);
     });
@@ -339,7 +350,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
                     QWidget* parent) { return ConnectionsFeature::connectionPage(service, false, parent); },
          .refresh = [](const std::optional<QString>& token) { ConnectionsFeature::store().refresh(token); }});
     // Natural payments; a movement whose outcome is unknown is remembered beside the settings.
-    MoneyFeature::install(QFileInfo(settings().fileName()).absolutePath() + QStringLiteral("/natural-money-pending.json"));
+    MoneyFeature::install(QFileInfo(settings().fileName()).absolutePath()
+                          + QStringLiteral("/natural-money-pending.json"));
     MoneyFeature::installLink(ConnectionsFeature::store());
     TravelFeature::install();
     VaultFeature::install(ConnectionsFeature::store());
@@ -373,13 +385,12 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
         else if (field == AppState::Field::userID) {
             ConversationLiveVoice::shared().end(false);
             PhoneContactsFeature::bind(appState_->token(), appState_->userID());
-        }
-        else if (field == AppState::Field::sessionLoaded)
+        } else if (field == AppState::Field::sessionLoaded)
             appState_->configureAnalyticsIdentity(); // the stored session is known only now
         sourcesChanged();
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        phaseChanged(s == Qt::ApplicationActive ? Phase::active
+        phaseChanged(s == Qt::ApplicationActive     ? Phase::active
                      : s == Qt::ApplicationInactive ? Phase::inactive
                                                     : Phase::background);
     });
@@ -401,7 +412,8 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
                 (*root)->model().setLaunchpadOpen(open);
         },
     };
-    auto screens = [this, root, chats](ConversationStore* store, std::optional<QUuid> chatID, QWidget* host) -> QWidget* {
+    auto screens = [this, root, chats](ConversationStore* store, std::optional<QUuid> chatID,
+                                       QWidget* host) -> QWidget* {
         ConversationView::Inputs in;
         in.appState = appState_;
         in.store = store;
@@ -478,7 +490,8 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
             chat->setLaunchpadOpen((*root)->model().launchpadOpen());
         return chat;
     };
-    ConversationChatsModel::ClientFactory clients = [](QUuid chatID) -> QCoro::Task<std::shared_ptr<ConversationClient>> {
+    ConversationChatsModel::ClientFactory clients =
+        [](QUuid chatID) -> QCoro::Task<std::shared_ptr<ConversationClient>> {
         co_return std::shared_ptr<ConversationClient>(ConversationAPI::forChat(APIClient::shared(), chatID));
     };
 
@@ -525,7 +538,8 @@ void TessaryApp::configureAnalytics()
 void TessaryApp::installClientHandlers()
 {
     QPointer<AppState> state(appState_);
-    APIClient::shared().setUserSessionInvalidationHandler([state](QString token) { return sessionInvalid(state, token); });
+    APIClient::shared().setUserSessionInvalidationHandler(
+        [state](QString token) { return sessionInvalid(state, token); });
     APIClient::shared().setAccessDeniedHandler([state](QString token) { return accessDenied(state, token); });
 }
 
@@ -609,11 +623,13 @@ void TessaryApp::installPhoneContacts()
             const PhoneContactStatus& status = *PhoneContactsFeature::sync().status();
             return DeviceSyncStatus{status.connected, int(status.count)};
         },
-        .page = [state = QPointer<AppState>(appState_)](QWidget* parent) {
-            return PhoneContactsFeature::screen([state] { return state ? state->assistantPreferences().name : QString(); },
-                                                parent);
-        },
-        .watch = [](QObject* context, std::function<void()> changed) { PhoneContactsFeature::watch(context, std::move(changed)); },
+        .page =
+            [state = QPointer<AppState>(appState_)](QWidget* parent) {
+                return PhoneContactsFeature::screen(
+                    [state] { return state ? state->assistantPreferences().name : QString(); }, parent);
+            },
+        .watch = [](QObject* context,
+                    std::function<void()> changed) { PhoneContactsFeature::watch(context, std::move(changed)); },
         .sync = [] { PhoneContactsFeature::syncNow(); },
         .disconnect = []() -> QCoro::Task<bool> { return PhoneContactsFeature::sync().disconnect(); },
     });

@@ -44,9 +44,9 @@ public:
     // What a change of the scene's phase asks for.
     enum class Phase { active, inactive, background };
     struct PhaseReactions {
-        bool reloadHomeWidget = false;   // left the active phase
-        bool stampBackground = false;    // background: stamp the chat, flush analytics, let live voice react
-        bool becameActive = false;       // active: selection, watch, push binding, access and syncs
+        bool reloadHomeWidget = false; // left the active phase
+        bool stampBackground = false; // background: stamp the chat, flush analytics, let live voice react
+        bool becameActive = false; // active: selection, watch, push binding, access and syncs
         friend bool operator==(const PhaseReactions&, const PhaseReactions&) = default;
     };
     static PhaseReactions reactionsTo(Phase from, Phase to);

@@ -40,9 +40,15 @@ void TessaryWindow::buildCover()
     cover_->setSceneActive(isActiveWindow());
 }
 
-QWidget* TessaryWindow::rootWidget() const { return stack_->currentWidget(); }
+QWidget* TessaryWindow::rootWidget() const
+{
+    return stack_->currentWidget();
+}
 
-AccessWaitlistView* TessaryWindow::waitlist() const { return waitlist_; }
+AccessWaitlistView* TessaryWindow::waitlist() const
+{
+    return waitlist_;
+}
 
 namespace {
 

@@ -24,7 +24,7 @@ class TessaryWindow : public QMainWindow {
 public:
     // What decides the root and the cover, and the colour the cover's avatar takes.
     struct Inputs : QuibbStartupPresentation::Inputs {
-        QColor assistantTint;  // the avatar's colour once the appearance is known
+        QColor assistantTint; // the avatar's colour once the appearance is known
         bool sessionLoaded = true; // the keychain has answered
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };

@@ -40,15 +40,16 @@ protected:
 } // namespace
 
 VaultRequestPresenter::VaultRequestPresenter(AppState* appState, QWidget* window, QObject* parent)
-    : QObject(parent)
-    , appState_(appState)
-    , window_(window)
+    : QObject(parent), appState_(appState), window_(window)
 {
     if (appState_) {
-        connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::vaultRequestLink || field == AppState::Field::token)
-                sync();
-        }, Qt::QueuedConnection);
+        connect(
+            appState_, &AppState::didChange, this,
+            [this](AppState::Field field) {
+                if (field == AppState::Field::vaultRequestLink || field == AppState::Field::token)
+                    sync();
+            },
+            Qt::QueuedConnection);
     }
     if (window_)
         window_->installEventFilter(this);
@@ -102,7 +103,6 @@ void VaultRequestPresenter::sync()
     backdrop->place();
     backdrop->show();
     backdrop->panel->setFocus();
-
 }
 
 } // namespace tessary

@@ -34,7 +34,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A tessaryhq:// link to open."), QStringLiteral("[link]"));
+    parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A tessaryhq:// link to open."),
+                                 QStringLiteral("[link]"));
     if (const auto answered = tessary::ProgramOptions::answerHelpOrVersion(
             parser, arguments, QStringLiteral("Tessary"), QStringLiteral("Chat with Quibb, your assistant.")))
         return *answered;

@@ -19,9 +19,9 @@ namespace {
 
 // What becomes of an element.
 enum class Fate {
-    keep,   // written with its allowed attributes
+    keep, // written with its allowed attributes
     unwrap, // left out, its content kept
-    drop,   // left out with everything in it
+    drop, // left out with everything in it
 };
 
 Fate fateOf(const GumboNode& node)
@@ -31,52 +31,136 @@ Fate fateOf(const GumboNode& node)
     if (element.tag_namespace != GUMBO_NAMESPACE_HTML)
         return Fate::drop;
     switch (element.tag) {
-    case GUMBO_TAG_A: case GUMBO_TAG_ABBR: case GUMBO_TAG_B: case GUMBO_TAG_BIG: case GUMBO_TAG_BLOCKQUOTE:
-    case GUMBO_TAG_BR: case GUMBO_TAG_CENTER: case GUMBO_TAG_CITE: case GUMBO_TAG_CODE: case GUMBO_TAG_DD:
-    case GUMBO_TAG_DEL: case GUMBO_TAG_DFN: case GUMBO_TAG_DIV: case GUMBO_TAG_DL: case GUMBO_TAG_DT:
-    case GUMBO_TAG_EM: case GUMBO_TAG_FONT: case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3:
-    case GUMBO_TAG_H4: case GUMBO_TAG_H5: case GUMBO_TAG_H6: case GUMBO_TAG_HR: case GUMBO_TAG_I:
-    case GUMBO_TAG_IMG: case GUMBO_TAG_INS: case GUMBO_TAG_KBD: case GUMBO_TAG_LI: case GUMBO_TAG_OL:
-    case GUMBO_TAG_P: case GUMBO_TAG_PRE: case GUMBO_TAG_Q: case GUMBO_TAG_S: case GUMBO_TAG_SAMP:
-    case GUMBO_TAG_SMALL: case GUMBO_TAG_SPAN: case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_SUB:
-    case GUMBO_TAG_SUP: case GUMBO_TAG_TABLE: case GUMBO_TAG_TBODY: case GUMBO_TAG_TD: case GUMBO_TAG_TFOOT:
-    case GUMBO_TAG_TH: case GUMBO_TAG_THEAD: case GUMBO_TAG_TR: case GUMBO_TAG_TT: case GUMBO_TAG_U:
-    case GUMBO_TAG_UL: case GUMBO_TAG_VAR:
-        return Fate::keep;
+    case GUMBO_TAG_A:
+    case GUMBO_TAG_ABBR:
+    case GUMBO_TAG_B:
+    case GUMBO_TAG_BIG:
+    case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_CENTER:
+    case GUMBO_TAG_CITE:
+    case GUMBO_TAG_CODE:
+    case GUMBO_TAG_DD:
+    case GUMBO_TAG_DEL:
+    case GUMBO_TAG_DFN:
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_DL:
+    case GUMBO_TAG_DT:
+    case GUMBO_TAG_EM:
+    case GUMBO_TAG_FONT:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_I:
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_INS:
+    case GUMBO_TAG_KBD:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_P:
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_Q:
+    case GUMBO_TAG_S:
+    case GUMBO_TAG_SAMP:
+    case GUMBO_TAG_SMALL:
+    case GUMBO_TAG_SPAN:
+    case GUMBO_TAG_STRIKE:
+    case GUMBO_TAG_STRONG:
+    case GUMBO_TAG_SUB:
+    case GUMBO_TAG_SUP:
+    case GUMBO_TAG_TABLE:
+    case GUMBO_TAG_TBODY:
+    case GUMBO_TAG_TD:
+    case GUMBO_TAG_TFOOT:
+    case GUMBO_TAG_TH:
+    case GUMBO_TAG_THEAD:
+    case GUMBO_TAG_TR:
+    case GUMBO_TAG_TT:
+    case GUMBO_TAG_U:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_VAR: return Fate::keep;
     // Nothing a mail reader shows: scripts, style sheets and links to them, the head, forms and
     // their controls, frames, plug-ins, media, and text that only hides what follows.
-    case GUMBO_TAG_HEAD: case GUMBO_TAG_TITLE: case GUMBO_TAG_BASE: case GUMBO_TAG_LINK: case GUMBO_TAG_META:
-    case GUMBO_TAG_STYLE: case GUMBO_TAG_SCRIPT: case GUMBO_TAG_NOSCRIPT: case GUMBO_TAG_TEMPLATE:
-    case GUMBO_TAG_IFRAME: case GUMBO_TAG_FRAME: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOFRAMES:
-    case GUMBO_TAG_OBJECT: case GUMBO_TAG_EMBED: case GUMBO_TAG_APPLET: case GUMBO_TAG_PARAM:
-    case GUMBO_TAG_AUDIO: case GUMBO_TAG_VIDEO: case GUMBO_TAG_SOURCE: case GUMBO_TAG_TRACK: case GUMBO_TAG_CANVAS:
-    case GUMBO_TAG_MAP: case GUMBO_TAG_AREA: case GUMBO_TAG_INPUT: case GUMBO_TAG_BUTTON: case GUMBO_TAG_SELECT:
-    case GUMBO_TAG_OPTION: case GUMBO_TAG_OPTGROUP: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_KEYGEN:
-    case GUMBO_TAG_DATALIST: case GUMBO_TAG_COL: case GUMBO_TAG_COLGROUP: case GUMBO_TAG_XMP:
-    case GUMBO_TAG_PLAINTEXT: case GUMBO_TAG_NOEMBED: case GUMBO_TAG_MENUITEM:
-    case GUMBO_TAG_BGSOUND: case GUMBO_TAG_IMAGE:
-        return Fate::drop;
-    default:
-        return Fate::unwrap;
+    case GUMBO_TAG_HEAD:
+    case GUMBO_TAG_TITLE:
+    case GUMBO_TAG_BASE:
+    case GUMBO_TAG_LINK:
+    case GUMBO_TAG_META:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_NOSCRIPT:
+    case GUMBO_TAG_TEMPLATE:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_FRAME:
+    case GUMBO_TAG_FRAMESET:
+    case GUMBO_TAG_NOFRAMES:
+    case GUMBO_TAG_OBJECT:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_APPLET:
+    case GUMBO_TAG_PARAM:
+    case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_VIDEO:
+    case GUMBO_TAG_SOURCE:
+    case GUMBO_TAG_TRACK:
+    case GUMBO_TAG_CANVAS:
+    case GUMBO_TAG_MAP:
+    case GUMBO_TAG_AREA:
+    case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_BUTTON:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_OPTION:
+    case GUMBO_TAG_OPTGROUP:
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_KEYGEN:
+    case GUMBO_TAG_DATALIST:
+    case GUMBO_TAG_COL:
+    case GUMBO_TAG_COLGROUP:
+    case GUMBO_TAG_XMP:
+    case GUMBO_TAG_PLAINTEXT:
+    case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_MENUITEM:
+    case GUMBO_TAG_BGSOUND:
+    case GUMBO_TAG_IMAGE: return Fate::drop;
+    default: return Fate::unwrap;
     }
 }
 
 bool isTablePart(GumboTag tag)
 {
     return tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TFOOT || tag == GUMBO_TAG_TR
-        || tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH;
+           || tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH;
 }
 
 bool isBlock(GumboTag tag)
 {
     switch (tag) {
-    case GUMBO_TAG_P: case GUMBO_TAG_DIV: case GUMBO_TAG_BR: case GUMBO_TAG_LI: case GUMBO_TAG_TR: case GUMBO_TAG_TD:
-    case GUMBO_TAG_TH: case GUMBO_TAG_TABLE: case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_PRE: case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5: case GUMBO_TAG_H6: case GUMBO_TAG_HR:
-    case GUMBO_TAG_UL: case GUMBO_TAG_OL: case GUMBO_TAG_DL: case GUMBO_TAG_DD: case GUMBO_TAG_DT:
-        return true;
-    default:
-        return false;
+    case GUMBO_TAG_P:
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_TR:
+    case GUMBO_TAG_TD:
+    case GUMBO_TAG_TH:
+    case GUMBO_TAG_TABLE:
+    case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_DL:
+    case GUMBO_TAG_DD:
+    case GUMBO_TAG_DT: return true;
+    default: return false;
     }
 }
 
@@ -121,8 +205,8 @@ std::optional<QString> colour(QByteArrayView value)
 // or how large a box is.
 QString filteredStyle(const char* style, qsizetype maxCharacters)
 {
-    static const char* const allowed[] = {"color", "background-color", "font-weight", "font-style", "text-decoration",
-                                          "text-align", "vertical-align", "font-size"};
+    static const char* const allowed[] = {"color",           "background-color", "font-weight",    "font-style",
+                                          "text-decoration", "text-align",       "vertical-align", "font-size"};
     const QByteArray text = QByteArray(style).left(maxCharacters);
     QString out;
     for (const QByteArray& declaration : text.split(';')) {
@@ -138,16 +222,19 @@ QString filteredStyle(const char* style, qsizetype maxCharacters)
         // Plain values only: words, numbers, units, colours; no functions, escapes or rules.
         const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
             return std::isalnum(static_cast<unsigned char>(c)) || c == '#' || c == '.' || c == '%' || c == '-'
-                || c == ' ' || c == ',';
+                   || c == ' ' || c == ',';
         });
         if (!plain)
             continue;
         if (name == "font-size") {
             // A size the reader can lay out: up to about three times the body's.
-            const QByteArray number = value.left(value.size() - (value.endsWith("px") || value.endsWith("pt") || value.endsWith("em") ? 2 : 0));
+            const QByteArray number = value.left(
+                value.size() - (value.endsWith("px") || value.endsWith("pt") || value.endsWith("em") ? 2 : 0));
             bool ok = false;
             const double size = number.toDouble(&ok);
-            if (ok && ((value.endsWith("em") && size > 3) || ((value.endsWith("px") || value.endsWith("pt")) && size > 48)))
+            if (ok
+                && ((value.endsWith("em") && size > 3)
+                    || ((value.endsWith("px") || value.endsWith("pt")) && size > 48)))
                 continue;
         }
         if (!out.isEmpty())
@@ -181,7 +268,7 @@ std::optional<QByteArray> dataPicture(const char* src)
 
 class Reducer {
 public:
-    explicit Reducer(const MailReductionBudget& budget) : budget_(budget) {}
+    explicit Reducer(const MailReductionBudget& budget) : budget_(budget) { }
 
     ReducedMail run(const GumboNode* root)
     {
@@ -196,20 +283,15 @@ public:
             }
             const GumboNode* node = step.node;
             switch (node->type) {
-            case GUMBO_NODE_DOCUMENT:
-                pushChildren(stack, node->v.document.children);
-                break;
+            case GUMBO_NODE_DOCUMENT: pushChildren(stack, node->v.document.children); break;
             case GUMBO_NODE_TEXT:
             case GUMBO_NODE_CDATA:
             case GUMBO_NODE_WHITESPACE:
                 text(QString::fromUtf8(node->v.text.text), node->type == GUMBO_NODE_WHITESPACE);
                 break;
             case GUMBO_NODE_COMMENT:
-            case GUMBO_NODE_TEMPLATE:
-                break;
-            case GUMBO_NODE_ELEMENT:
-                element(*node, stack);
-                break;
+            case GUMBO_NODE_TEMPLATE: break;
+            case GUMBO_NODE_ELEMENT: element(*node, stack); break;
             }
         }
         // Past the text limit: whatever is still open is closed, innermost first.
@@ -223,11 +305,11 @@ private:
     struct Step {
         const GumboNode* node = nullptr;
         bool closing = false;
-        QString endTag;              // what closing writes
-        bool keptTable = false;      // closing ends a table that was kept
+        QString endTag; // what closing writes
+        bool keptTable = false; // closing ends a table that was kept
         bool unwrappedTable = false; // closing ends a table shown as lines of text
-        bool lineAfter = false;      // closing ends a line of text
-        bool block = false;          // closing ends a block: a new one counts its inline elements afresh
+        bool lineAfter = false; // closing ends a line of text
+        bool block = false; // closing ends a block: a new one counts its inline elements afresh
     };
 
     void close(const Step& step)
@@ -454,8 +536,7 @@ private:
                     attribute(tag, "type", QString::fromLatin1(v));
             }
             break;
-        default:
-            break;
+        default: break;
         }
         const bool isVoid = element.tag == GUMBO_TAG_BR || element.tag == GUMBO_TAG_HR || element.tag == GUMBO_TAG_IMG;
         tag += u'>';

@@ -80,7 +80,8 @@ QString textOf(QStringView html)
             const QStringView rest = html.mid(i + 1, 7);
             const bool script = rest.startsWith(u"script", Qt::CaseInsensitive);
             const bool style = rest.startsWith(u"style", Qt::CaseInsensitive);
-            const bool block = rest.startsWith(u"p", Qt::CaseInsensitive) || rest.startsWith(u"br", Qt::CaseInsensitive)
+            const bool block =
+                rest.startsWith(u"p", Qt::CaseInsensitive) || rest.startsWith(u"br", Qt::CaseInsensitive)
                 || rest.startsWith(u"div", Qt::CaseInsensitive) || rest.startsWith(u"tr", Qt::CaseInsensitive)
                 || rest.startsWith(u"/p", Qt::CaseInsensitive) || rest.startsWith(u"li", Qt::CaseInsensitive);
             skipPast(u">");
@@ -94,8 +95,8 @@ QString textOf(QStringView html)
         }
         if (c == u'&') {
             static const std::pair<const char16_t*, QChar> references[] = {
-                {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&#39;", u'\''},
-                {u"&apos;", u'\''}, {u"&nbsp;", QChar(0xA0)}};
+                {u"&amp;", u'&'},  {u"&lt;", u'<'},    {u"&gt;", u'>'},         {u"&quot;", u'"'},
+                {u"&#39;", u'\''}, {u"&apos;", u'\''}, {u"&nbsp;", QChar(0xA0)}};
             bool read = false;
             for (const auto& [reference, character] : references) {
                 const QStringView name(reference);

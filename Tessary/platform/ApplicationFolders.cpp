@@ -44,7 +44,7 @@ bool makeFolder(const QString& folder, const QString& within)
         return false;
     for (const QString& path : folders) {
         const QByteArray native = QFile::encodeName(path);
-        struct stat st {};
+        struct stat st { };
         if (lstat(native.constData(), &st) != 0) {
             if (errno != ENOENT || (mkdir(native.constData(), kFolderMode) != 0 && errno != EEXIST))
                 return false;
@@ -84,8 +84,7 @@ bool prepare(const QSettings& settings)
 QString dataFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (folder.isEmpty()
-        || !makeFolder(folder, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)))
+    if (folder.isEmpty() || !makeFolder(folder, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)))
         return {};
     return folder;
 }

@@ -23,8 +23,8 @@ bool available(const QString& deviceFolder)
         if (!queried)
             continue;
         // A node of a device that captures may itself only carry metadata: its own capabilities decide.
-        const quint32 caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps
-                                                                              : capability.capabilities;
+        const quint32 caps =
+            (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
         if (caps & (V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_VIDEO_CAPTURE_MPLANE))
             return true;
     }

@@ -19,7 +19,8 @@ DesktopNotificationCenter::DesktopNotificationCenter(QDBusConnection bus, QObjec
 {
     if (!bus_.isConnected())
         return;
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                 SLOT(actionInvoked(uint, QString)));
     bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                  SLOT(notificationClosed(uint, uint)));
 }
@@ -56,7 +57,8 @@ void DesktopNotificationCenter::removeAllDelivered()
     const auto ids = delivered_.keys();
     delivered_.clear();
     for (uint id : ids) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
         call << id;
         bus_.call(call, QDBus::NoBlock);
     }
@@ -71,6 +73,9 @@ void DesktopNotificationCenter::actionInvoked(uint id, const QString& action)
     emit activated(userInfo);
 }
 
-void DesktopNotificationCenter::notificationClosed(uint id, uint) { delivered_.remove(id); }
+void DesktopNotificationCenter::notificationClosed(uint id, uint)
+{
+    delivered_.remove(id);
+}
 
 } // namespace tessary

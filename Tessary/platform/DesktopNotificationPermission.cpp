@@ -26,9 +26,8 @@ void DesktopNotificationPermission::install(DesktopNotificationPermission* permi
 }
 
 DesktopNotificationPermission::DesktopNotificationPermission(QSettings* settings, QObject* parent)
-    : QObject(parent)
-    , ownedSettings_(settings ? nullptr : std::make_unique<QSettings>())
-    , settings_(settings ? *settings : *ownedSettings_)
+    : QObject(parent), ownedSettings_(settings ? nullptr : std::make_unique<QSettings>()),
+      settings_(settings ? *settings : *ownedSettings_)
 {
     bool ok = false;
     const int raw = settings_.value(QString::fromLatin1(statusKey)).toInt(&ok);

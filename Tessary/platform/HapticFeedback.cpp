@@ -6,8 +6,8 @@ namespace {
 
 class NoHaptics final : public HapticFeedback {
 public:
-    void impact(double) override {}
-    void success() override {}
+    void impact(double) override { }
+    void success() override { }
 };
 
 } // namespace

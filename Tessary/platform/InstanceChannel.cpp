@@ -38,7 +38,7 @@ std::optional<uid_t> peerUser(int fd)
 
 struct Descriptor {
     int fd;
-    explicit Descriptor(int fd) : fd(fd) {}
+    explicit Descriptor(int fd) : fd(fd) { }
     ~Descriptor()
     {
         if (fd >= 0)
@@ -112,9 +112,15 @@ InstanceChannel::~InstanceChannel()
         close(lockFd_);
 }
 
-QString InstanceChannel::runtimeFolder() { return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); }
+QString InstanceChannel::runtimeFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
 
-QString InstanceChannel::socketPath() const { return QDir(folder_).filePath(name_ + QStringLiteral(".socket")); }
+QString InstanceChannel::socketPath() const
+{
+    return QDir(folder_).filePath(name_ + QStringLiteral(".socket"));
+}
 
 InstanceChannel::Claim InstanceChannel::claim()
 {

@@ -18,9 +18,9 @@ public:
     static constexpr qsizetype maxMessageBytes = 8 * 1024;
 
     enum class Claim {
-        first,        // the lock is ours: listen
-        running,      // another instance holds it: send
-        unavailable,  // no lock can be made here: run alone
+        first, // the lock is ours: listen
+        running, // another instance holds it: send
+        unavailable, // no lock can be made here: run alone
     };
 
     // `folder` holds the lock and the socket, both named after `name`.

@@ -16,7 +16,7 @@ public:
     static constexpr const char* authTokenKey = "authToken";
     static constexpr const char* authUserIDKey = "authUserID";
 
-    explicit KeychainStore(Keychain& keychain = Keychain::system()) : m_keychain(keychain) {}
+    explicit KeychainStore(Keychain& keychain = Keychain::system()) : m_keychain(keychain) { }
 
     // The stored text; none when absent, unreadable or not UTF-8.
     QCoro::Task<std::optional<QString>> string(QString key) const;

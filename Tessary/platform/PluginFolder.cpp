@@ -30,7 +30,10 @@ std::optional<QString> PluginFolder::builtInPlugIns()
     return folder;
 }
 
-void PluginFolder::setOverride(const QString& folder) { overrideFolder() = folder; }
+void PluginFolder::setOverride(const QString& folder)
+{
+    overrideFolder() = folder;
+}
 
 std::optional<QString> PluginFolder::bundleLibrary(const QString& folder, const QString& name)
 {
@@ -60,7 +63,8 @@ QObject* PluginFolder::part(const QString& name)
         auto* loader = new QPluginLoader(*library);
         instance = loader->instance();
         if (!instance)
-            qWarning().noquote() << QStringLiteral("[Parts] %1 could not be loaded: %2").arg(name, loader->errorString());
+            qWarning().noquote()
+                << QStringLiteral("[Parts] %1 could not be loaded: %2").arg(name, loader->errorString());
     } else {
         qWarning().noquote() << QStringLiteral("[Parts] %1 is not installed.").arg(name);
     }

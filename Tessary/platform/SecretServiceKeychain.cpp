@@ -68,7 +68,8 @@ namespace secretservice {
 // to an object the coroutine destroys once it goes on.
 inline void resumeLater(QObject* context, std::coroutine_handle<> handle)
 {
-    QMetaObject::invokeMethod(context, [handle] { handle.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 // Waits for a prompt's answer, which the service sends as a signal once the user has decided.
@@ -84,7 +85,7 @@ public:
             PromptAnswer& answer;
             bool await_ready() const noexcept { return answer.done_; }
             void await_suspend(std::coroutine_handle<> handle) noexcept { answer.waiting_ = handle; }
-            void await_resume() const noexcept {}
+            void await_resume() const noexcept { }
         };
         return Awaiter{*this};
     }
@@ -124,7 +125,8 @@ const QString kBase64 = QStringLiteral("base64");
 // Holds a turn from the moment it is the caller's until the caller's job has ended.
 class Turn {
 public:
-    explicit Turn(std::shared_ptr<SecretServiceKeychain::Turns> turns) : turns_(std::move(turns)), ticket_(++turns_->issued)
+    explicit Turn(std::shared_ptr<SecretServiceKeychain::Turns> turns)
+        : turns_(std::move(turns)), ticket_(++turns_->issued)
     {
     }
     Turn(const Turn&) = delete;
@@ -148,7 +150,7 @@ public:
             quint64 ticket;
             bool await_ready() const noexcept { return turns->served + 1 == ticket; }
             void await_suspend(std::coroutine_handle<> handle) { turns->waiting.emplace(ticket, handle); }
-            void await_resume() const noexcept {}
+            void await_resume() const noexcept { }
         };
         return Awaiter{turns_.get(), ticket_};
     }
@@ -182,7 +184,7 @@ QCoro::Task<QDBusMessage> send(QDBusMessage message)
                 &watcher, &QDBusPendingCallWatcher::finished, &watcher,
                 [handle] { resumeLater(QCoreApplication::instance(), handle); }, Qt::SingleShotConnection);
         }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
     co_await Finished{watcher};
     co_return watcher.reply();
@@ -199,7 +201,10 @@ QCoro::Task<QDBusMessage> call(const QString& path, const QString& interface, co
     return send(std::move(message));
 }
 
-bool failed(const QDBusMessage& reply) { return reply.type() != QDBusMessage::ReplyMessage; }
+bool failed(const QDBusMessage& reply)
+{
+    return reply.type() != QDBusMessage::ReplyMessage;
+}
 
 template <typename T>
 T argumentAt(const QDBusMessage& reply, int index)
@@ -237,8 +242,7 @@ QCoro::Task<bool> unlock(QList<QDBusObjectPath> objects)
 {
     if (objects.isEmpty())
         co_return true;
-    const QDBusMessage reply
-        = co_await call(kServicePath, kServiceInterface, QStringLiteral("Unlock"), objects);
+    const QDBusMessage reply = co_await call(kServicePath, kServiceInterface, QStringLiteral("Unlock"), objects);
     if (failed(reply))
         co_return false;
     co_return co_await runPrompt(argumentAt<QDBusObjectPath>(reply, 1));
@@ -247,8 +251,8 @@ QCoro::Task<bool> unlock(QList<QDBusObjectPath> objects)
 // The items with these attributes, unlocked; nullopt when the service cannot be asked.
 QCoro::Task<std::optional<QList<QDBusObjectPath>>> search(Attributes attributes)
 {
-    const QDBusMessage reply
-        = co_await call(kServicePath, kServiceInterface, QStringLiteral("SearchItems"), attributes);
+    const QDBusMessage reply =
+        co_await call(kServicePath, kServiceInterface, QStringLiteral("SearchItems"), attributes);
     if (failed(reply))
         co_return std::nullopt;
     QList<QDBusObjectPath> items = argumentAt<QList<QDBusObjectPath>>(reply, 0);
@@ -285,9 +289,10 @@ public:
             gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
             gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
         }
-        static const char* const prime = "FFFFFFFFFFFFFFFFC90FDAA22168C234C4C6628B80DC1CD129024E088A67CC74020BBEA63B139B22514A08798E"
-                                         "3404DDEF9519B3CD3A431B302B0A6DF25F14374FE1356D6D51C245E485B576625E7EC6F44C42E9A637ED6B0B"
-                                         "FF5CB6F406B7EDEE386BFB5A899FA5AE9F24117C4B1FE649286651ECE65381FFFFFFFFFFFFFFFF";
+        static const char* const prime =
+            "FFFFFFFFFFFFFFFFC90FDAA22168C234C4C6628B80DC1CD129024E088A67CC74020BBEA63B139B22514A08798E"
+            "3404DDEF9519B3CD3A431B302B0A6DF25F14374FE1356D6D51C245E485B576625E7EC6F44C42E9A637ED6B0B"
+            "FF5CB6F406B7EDEE386BFB5A899FA5AE9F24117C4B1FE649286651ECE65381FFFFFFFFFFFFFFFF";
         gcry_mpi_scan(&prime_, GCRYMPI_FMT_HEX, prime, 0, nullptr);
         std::array<unsigned char, kPrimeBytes> random{};
         gcry_randomize(random.data(), random.size(), GCRY_STRONG_RANDOM);
@@ -433,9 +438,9 @@ public:
     {
         auto session = std::unique_ptr<TransferSession>(new TransferSession);
         session->key_ = std::make_unique<TransferKey>();
-        const QDBusMessage encrypted
-            = co_await call(kServicePath, kServiceInterface, QStringLiteral("OpenSession"),
-                            QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7"), QDBusVariant(session->key_->publicKey()));
+        const QDBusMessage encrypted = co_await call(kServicePath, kServiceInterface, QStringLiteral("OpenSession"),
+                                                     QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7"),
+                                                     QDBusVariant(session->key_->publicKey()));
         if (!failed(encrypted)) {
             const QByteArray theirs = argumentAt<QDBusVariant>(encrypted, 0).variant().toByteArray();
             session->path_ = argumentAt<QDBusObjectPath>(encrypted, 1);
@@ -457,9 +462,8 @@ public:
     ~TransferSession()
     {
         if (!path_.path().isEmpty()) {
-            QDBusMessage close = QDBusMessage::createMethodCall(kService, path_.path(),
-                                                                QStringLiteral("org.freedesktop.Secret.Session"),
-                                                                QStringLiteral("Close"));
+            QDBusMessage close = QDBusMessage::createMethodCall(
+                kService, path_.path(), QStringLiteral("org.freedesktop.Secret.Session"), QStringLiteral("Close"));
             QDBusConnection::sessionBus().send(close);
         }
     }
@@ -497,8 +501,7 @@ QCoro::Task<std::optional<QByteArray>> secretOf(QDBusObjectPath item)
     const auto session = co_await TransferSession::open();
     if (!session)
         co_return std::nullopt;
-    const QDBusMessage reply = co_await call(item.path(), kItemInterface,
-                                             QStringLiteral("GetSecret"), session->path());
+    const QDBusMessage reply = co_await call(item.path(), kItemInterface, QStringLiteral("GetSecret"), session->path());
     if (failed(reply))
         co_return std::nullopt;
     co_return session->open(argumentAt<WireSecret>(reply, 0));
@@ -506,8 +509,7 @@ QCoro::Task<std::optional<QByteArray>> secretOf(QDBusObjectPath item)
 
 QCoro::Task<bool> deleteItem(QDBusObjectPath item)
 {
-    const QDBusMessage reply
-        = co_await call(item.path(), kItemInterface, QStringLiteral("Delete"));
+    const QDBusMessage reply = co_await call(item.path(), kItemInterface, QStringLiteral("Delete"));
     if (failed(reply))
         co_return false;
     co_return co_await runPrompt(argumentAt<QDBusObjectPath>(reply, 0));
@@ -516,8 +518,8 @@ QCoro::Task<bool> deleteItem(QDBusObjectPath item)
 // The default collection, made (with the user's consent) where there is none, and unlocked.
 QCoro::Task<std::optional<QDBusObjectPath>> defaultCollection()
 {
-    const QDBusMessage alias
-        = co_await call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"), QStringLiteral("default"));
+    const QDBusMessage alias =
+        co_await call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"), QStringLiteral("default"));
     if (failed(alias))
         co_return std::nullopt;
     QDBusObjectPath collection = argumentAt<QDBusObjectPath>(alias, 0);
@@ -533,8 +535,8 @@ QCoro::Task<std::optional<QDBusObjectPath>> defaultCollection()
             // Made through a prompt: its answer names the collection; the alias then finds it.
             if (!co_await runPrompt(argumentAt<QDBusObjectPath>(made, 1)))
                 co_return std::nullopt;
-            const QDBusMessage again
-                = co_await call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"), QStringLiteral("default"));
+            const QDBusMessage again =
+                co_await call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"), QStringLiteral("default"));
             if (failed(again))
                 co_return std::nullopt;
             collection = argumentAt<QDBusObjectPath>(again, 0);
@@ -551,7 +553,10 @@ QCoro::Task<std::optional<QDBusObjectPath>> defaultCollection()
 
 } // namespace
 
-SecretServiceKeychain::SecretServiceKeychain() : m_turns(std::make_shared<Turns>()) { registerTypes(); }
+SecretServiceKeychain::SecretServiceKeychain() : m_turns(std::make_shared<Turns>())
+{
+    registerTypes();
+}
 
 SecretServiceKeychain::~SecretServiceKeychain() = default;
 
@@ -600,7 +605,8 @@ QCoro::Task<Keychain::Status> SecretServiceKeychain::write(QString service, QStr
     attributes.insert(QStringLiteral("type"), kBase64);
     attributes.insert(QStringLiteral("xdg:schema"), kSchema);
     QVariantMap properties;
-    properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"), QStringLiteral("%1: %2").arg(service, account));
+    properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"),
+                      QStringLiteral("%1: %2").arg(service, account));
     properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Attributes"), QVariant::fromValue(attributes));
     const QDBusMessage made = co_await call(collection->path(), QStringLiteral("org.freedesktop.Secret.Collection"),
                                             QStringLiteral("CreateItem"), properties, *secret, true);

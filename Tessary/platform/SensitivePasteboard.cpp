@@ -3,9 +3,7 @@
 namespace tessary {
 
 SensitivePasteboard::SensitivePasteboard(Pasteboard& pasteboard, Clock& clock, QObject* parent)
-    : QObject(parent)
-    , m_pasteboard(pasteboard)
-    , m_clock(clock)
+    : QObject(parent), m_pasteboard(pasteboard), m_clock(clock)
 {
 }
 

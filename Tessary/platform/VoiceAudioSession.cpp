@@ -18,7 +18,8 @@ LiveVoiceAudioPort::Type typeOf(const MediaAudioDevice& device)
     const QString name = device.description.toLower();
     if (id.contains(u"bluez") || name.contains(u"bluetooth"))
         return LiveVoiceAudioPort::Type::bluetoothA2DP;
-    if (id.contains(u"headphone") || id.contains(u"headset") || name.contains(u"headphone") || name.contains(u"headset"))
+    if (id.contains(u"headphone") || id.contains(u"headset") || name.contains(u"headphone")
+        || name.contains(u"headset"))
         return LiveVoiceAudioPort::Type::headphones;
     return LiveVoiceAudioPort::Type::other;
 }
@@ -154,7 +155,7 @@ VoiceAudioSession::~VoiceAudioSession() = default;
 VoiceAudioSession& VoiceAudioSession::shared()
 {
     // Without the media part there is nothing to play to: a call then fails as it does without devices.
-    static VoiceAudioSession* session = [] () -> VoiceAudioSession* {
+    static VoiceAudioSession* session = []() -> VoiceAudioSession* {
         if (MediaPart* media = MediaPart::shared())
             return new DesktopVoiceAudioSession(*media);
         return new SilentVoiceAudioSession;

@@ -57,8 +57,8 @@ public:
     std::vector<LiveVoiceAudioPort> availablePorts() const override { return {}; }
     void select(const LiveVoiceAudioOutput& output) override;
     QString outputDevice() const override { return {}; }
-    void playRingback() override {}
-    void stopRingback() override {}
+    void playRingback() override { }
+    void stopRingback() override { }
 
 private:
     bool m_active = false;

@@ -18,9 +18,12 @@ public:
                          QStringLiteral("Live voice is not installed."));
     }
     QCoro::Task<> answer(QString) override { co_return; }
-    void setMuted(bool) override {}
-    void selectAudioOutput(const LiveVoiceAudioOutput&) override { throw URLError::make(URLError::resourceUnavailable); }
-    void close() override {}
+    void setMuted(bool) override { }
+    void selectAudioOutput(const LiveVoiceAudioOutput&) override
+    {
+        throw URLError::make(URLError::resourceUnavailable);
+    }
+    void close() override { }
 };
 
 // The dictation microphone, asked of the part when a take first needs it: the permission check, the

@@ -32,11 +32,10 @@ struct CachedAppearance {
 } // namespace
 
 AppState::AppState(Services services, QObject* parent)
-    : QObject(parent)
-    , m_services(std::move(services))
-    , m_keychain(m_services.keychain ? *m_services.keychain : Keychain::system())
-    , m_ownedDefaults(m_services.defaults ? nullptr : std::make_unique<QSettings>())
-    , m_defaults(m_services.defaults ? *m_services.defaults : *m_ownedDefaults)
+    : QObject(parent), m_services(std::move(services)),
+      m_keychain(m_services.keychain ? *m_services.keychain : Keychain::system()),
+      m_ownedDefaults(m_services.defaults ? nullptr : std::make_unique<QSettings>()),
+      m_defaults(m_services.defaults ? *m_services.defaults : *m_ownedDefaults)
 {
     if (m_services.productionBaseURL.isEmpty()) {
         m_services.productionBaseURL = AppEnvironment(AppEnvironment::production).baseURL();
@@ -314,7 +313,8 @@ QCoro::Task<> AppState::refreshAssistantPreferences(AssistantPreferencesLoader l
 void AppState::configureAnalyticsIdentity()
 {
     registerSuperProperty(QStringLiteral("authenticated"), AnalyticsJSONValue::fromBool(m_token.has_value()));
-    registerSuperProperty(QStringLiteral("selected_tab"), AnalyticsJSONValue::fromString(analyticsValue(m_selectedTab)));
+    registerSuperProperty(QStringLiteral("selected_tab"),
+                          AnalyticsJSONValue::fromString(analyticsValue(m_selectedTab)));
     if (m_userID && m_token && m_services.analytics && m_services.analytics->identify) {
         m_services.analytics->identify(*m_userID);
     }

@@ -38,18 +38,17 @@ struct AppStateAnalytics {
 // What the state reaches outside itself. Subsystems that are not part of this build are
 // callbacks, so they can be wired in (and observed in tests).
 struct AppStateServices {
-    Keychain* keychain = nullptr;        // the session items; the system keychain when null
-    Keychain* widgetKeychain = nullptr;  // the widget session item; `keychain` when null
-    QSettings* defaults = nullptr;       // the user defaults; the application's settings when null
+    Keychain* keychain = nullptr; // the session items; the system keychain when null
+    Keychain* widgetKeychain = nullptr; // the widget session item; `keychain` when null
+    QSettings* defaults = nullptr; // the user defaults; the application's settings when null
     AppBundle bundle = AppBundle::main();
-    QUrl productionBaseURL;              // the production API base URL given to the widget
+    QUrl productionBaseURL; // the production API base URL given to the widget
     std::optional<AppStateAnalytics> analytics;
-    std::function<void()> quilletSignOut;        // keyboard dictation forgets the account
-    std::function<void()> stopCallPlayback;      // call-recording playback stops
-    std::function<void()> resetConnectionStore;  // the connection store forgets the account
+    std::function<void()> quilletSignOut; // keyboard dictation forgets the account
+    std::function<void()> stopCallPlayback; // call-recording playback stops
+    std::function<void()> resetConnectionStore; // the connection store forgets the account
     std::function<void(const QString& kind)> reloadWidgetTimelines;
 };
-
 
 // The application's one app-wide observable state: session, access, onboarding, tabs, the
 // hand-over slots of incoming links and the assistant's appearance. Main thread only.
@@ -59,12 +58,36 @@ class AppState : public QObject {
     Q_OBJECT
 public:
     enum class Field {
-        showQuillet, quilletShowRecents, vaultRequestLink, email, suggestedEmailPrefill, pendingAuthIdentifier,
-        pendingAuthIdentifierType, notificationStatus, quibbNotificationPreviewsEnabled, assistantPreferences,
-        assistantAppearanceKnown, token, userID, accessAllowed, accessError, hasCompletedOnboarding, selectedTab,
-        currentAnalyticsScreen, pendingDeepLink, liveVoiceRequestToken, chatFocusRequest, pendingQuibbHandoff,
-        connectorReturnVersion, isConversationVisible, selectedChatID, chatNavigationPending, chatBackgroundedAt,
-        conversationReloadVersion, conversationResetVersion, sessionLoaded
+        showQuillet,
+        quilletShowRecents,
+        vaultRequestLink,
+        email,
+        suggestedEmailPrefill,
+        pendingAuthIdentifier,
+        pendingAuthIdentifierType,
+        notificationStatus,
+        quibbNotificationPreviewsEnabled,
+        assistantPreferences,
+        assistantAppearanceKnown,
+        token,
+        userID,
+        accessAllowed,
+        accessError,
+        hasCompletedOnboarding,
+        selectedTab,
+        currentAnalyticsScreen,
+        pendingDeepLink,
+        liveVoiceRequestToken,
+        chatFocusRequest,
+        pendingQuibbHandoff,
+        connectorReturnVersion,
+        isConversationVisible,
+        selectedChatID,
+        chatNavigationPending,
+        chatBackgroundedAt,
+        conversationReloadVersion,
+        conversationResetVersion,
+        sessionLoaded
     };
     Q_ENUM(Field)
 
@@ -76,9 +99,15 @@ public:
     explicit AppState(Services services = {}, QObject* parent = nullptr);
     ~AppState() override;
 
-#define TESSARY_APPSTATE_FIELD(Type, name, Name)                                                                    \
-    const Type& name() const { return m_##name; }                                                                     \
-    void set##Name(Type value) { assign(m_##name, std::move(value), Field::name); }
+#define TESSARY_APPSTATE_FIELD(Type, name, Name)                                                                       \
+    const Type& name() const                                                                                           \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+    void set##Name(Type value)                                                                                         \
+    {                                                                                                                  \
+        assign(m_##name, std::move(value), Field::name);                                                               \
+    }
 
     TESSARY_APPSTATE_FIELD(bool, showQuillet, ShowQuillet)
     TESSARY_APPSTATE_FIELD(bool, quilletShowRecents, QuilletShowRecents)
@@ -112,11 +141,20 @@ public:
 #undef TESSARY_APPSTATE_FIELD
 
     // Fields whose assignment runs a rule, changed or not.
-    const std::optional<QString>& token() const { return m_token; }
+    const std::optional<QString>& token() const
+    {
+        return m_token;
+    }
     void setToken(std::optional<QString> token);
-    const std::optional<QUuid>& userID() const { return m_userID; }
+    const std::optional<QUuid>& userID() const
+    {
+        return m_userID;
+    }
     void setUserID(std::optional<QUuid> userID);
-    const std::optional<bool>& accessAllowed() const { return m_accessAllowed; }
+    const std::optional<bool>& accessAllowed() const
+    {
+        return m_accessAllowed;
+    }
     void setAccessAllowed(std::optional<bool> allowed);
 
     // In-place increments, always announced.
@@ -128,7 +166,10 @@ public:
 
     // ---- session, access and scene activation ----
     // Where the session items are kept.
-    Keychain& keychain() const { return m_keychain; }
+    Keychain& keychain() const
+    {
+        return m_keychain;
+    }
     void updateToken(const QString& token);
     // The signed-in account, kept in the keychain for the next launch.
     void storeUserID(const QUuid& userID);

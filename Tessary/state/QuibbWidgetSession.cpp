@@ -22,8 +22,7 @@ struct WireSession {
 } // namespace
 
 QuibbWidgetSession::KeychainError::KeychainError(qint32 status)
-    : std::runtime_error("widget session keychain status " + std::to_string(status))
-    , status(status)
+    : std::runtime_error("widget session keychain status " + std::to_string(status)), status(status)
 {
 }
 
@@ -69,12 +68,9 @@ QCoro::Task<std::optional<QuibbWidgetSession>> QuibbWidgetSession::load(Keychain
     // Linux has no access groups: the service and account name the one shared item.
     const auto read = co_await keychain.read(query->service, query->account);
     switch (read.status) {
-    case Keychain::Status::notFound:
-        co_return std::nullopt;
-    case Keychain::Status::failure:
-        throw KeychainError(statusUnavailable);
-    case Keychain::Status::success:
-        break;
+    case Keychain::Status::notFound: co_return std::nullopt;
+    case Keychain::Status::failure: throw KeychainError(statusUnavailable);
+    case Keychain::Status::success: break;
     }
     co_return fromJson(read.data);
 }

@@ -12,15 +12,24 @@ ScreenEnvironment::ScreenEnvironment(AppState* appState, ConversationStore* stor
 {
 }
 
-AppState* ScreenEnvironment::appState() const { return appState_; }
+AppState* ScreenEnvironment::appState() const
+{
+    return appState_;
+}
 
-ConversationStore* ScreenEnvironment::store() const { return store_; }
+ConversationStore* ScreenEnvironment::store() const
+{
+    return store_;
+}
 
 ScreenEnvironment* ScreenEnvironment::of(const QObject* widget)
 {
     return environment::find<ScreenEnvironment>(widget, "tessary.screenEnvironment");
 }
 
-void ScreenEnvironment::install(QObject* host) { environment::put(host, "tessary.screenEnvironment", this); }
+void ScreenEnvironment::install(QObject* host)
+{
+    environment::put(host, "tessary.screenEnvironment", this);
+}
 
 } // namespace tessary

@@ -53,11 +53,12 @@ constexpr const char* cancellerFormat = "audio/x-raw,format=S16LE,rate=48000,cha
 
 QString ConversationAudioChains::microphone(const QString& source) const
 {
-    const QString canceller = probe.isEmpty()
-        ? QString()
-        : QStringLiteral("! %1 ! webrtcdsp probe=%2 echo-cancel=true noise-suppression=true gain-control=true "
-                         "extended-filter=true ! audioconvert ")
-              .arg(QLatin1String(cancellerFormat), probe);
+    const QString canceller =
+        probe.isEmpty()
+            ? QString()
+            : QStringLiteral("! %1 ! webrtcdsp probe=%2 echo-cancel=true noise-suppression=true gain-control=true "
+                             "extended-filter=true ! audioconvert ")
+                  .arg(QLatin1String(cancellerFormat), probe);
     return QStringLiteral("%1 ! audioconvert ! audioresample %2! level name=inputlevel interval=%3")
         .arg(source, canceller, QLatin1String(levelInterval));
 }
@@ -66,10 +67,12 @@ QString ConversationAudioChains::speaker(const QString& sink) const
 {
     // A silent live source keeps the speaker (and the probe) running before the call's audio arrives.
     const QString echo = probe.isEmpty()
-        ? QString()
-        : QStringLiteral("! audioconvert ! audioresample ! %1 ! webrtcechoprobe name=%2 ").arg(QLatin1String(cancellerFormat), probe);
-    return QStringLiteral("audiomixer name=speakermix ! audio/x-raw,rate=48000,channels=1 %1! audioconvert ! audioresample ! %2 "
-                          "audiotestsrc is-live=true wave=silence ! audio/x-raw,rate=48000,channels=1 ! speakermix.")
+                             ? QString()
+                             : QStringLiteral("! audioconvert ! audioresample ! %1 ! webrtcechoprobe name=%2 ")
+                                   .arg(QLatin1String(cancellerFormat), probe);
+    return QStringLiteral(
+               "audiomixer name=speakermix ! audio/x-raw,rate=48000,channels=1 %1! audioconvert ! audioresample ! %2 "
+               "audiotestsrc is-live=true wave=silence ! audio/x-raw,rate=48000,channels=1 ! speakermix.")
         .arg(echo, sink);
 }
 
@@ -77,7 +80,7 @@ QString ConversationAudioChains::speaker(const QString& sink) const
 // what the receive branch needs. Shared with every handler, so it outlives the pipeline. The
 // owner is only ever used inside work the relay runs on the main thread.
 struct ConversationWebRTCShared {
-    explicit ConversationWebRTCShared(ConversationWebRTC* owner) : relay(owner), owner(owner) {}
+    explicit ConversationWebRTCShared(ConversationWebRTC* owner) : relay(owner), owner(owner) { }
 
     gstwebrtc::MainThreadRelay relay;
     ConversationWebRTC* owner;
@@ -151,116 +154,112 @@ SharedPtr& sharedOf(gpointer data)
 // GStreamer's handlers: they run on its threads and hand their work to the main thread.
 struct ConversationWebRTCHandlers {
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
-{
-    SharedPtr& shared = sharedOf(data);
-    switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ELEMENT:
-        if (const auto level = gstwebrtc::levelOf(gst_message_get_structure(message))) {
-            const bool remote = g_str_equal(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), "outputlevel");
-            (remote ? shared->remoteLevel : shared->microphoneLevel) = *level;
-            if (remote)
-                shared->receiving = true;
+    {
+        SharedPtr& shared = sharedOf(data);
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ELEMENT:
+            if (const auto level = gstwebrtc::levelOf(gst_message_get_structure(message))) {
+                const bool remote = g_str_equal(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), "outputlevel");
+                (remote ? shared->remoteLevel : shared->microphoneLevel) = *level;
+                if (remote)
+                    shared->receiving = true;
+            }
+            break;
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            const QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("error");
+            if (error)
+                g_error_free(error);
+            shared->post([text](ConversationWebRTC& self) { self.onPipelineError(text); });
+            break;
         }
-        break;
-    case GST_MESSAGE_ERROR: {
-        GError* error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
-        const QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("error");
-        if (error)
-            g_error_free(error);
-        shared->post([text](ConversationWebRTC& self) { self.onPipelineError(text); });
-        break;
+        default: break;
+        }
+        // Nothing reads the bus queue: every message is handled here.
+        return GST_BUS_DROP;
     }
-    default:
-        break;
-    }
-    // Nothing reads the bus queue: every message is handled here.
-    return GST_BUS_DROP;
-}
 
     static void onPadAdded(GstElement*, GstPad* pad, gpointer data)
-{
-    SharedPtr& shared = sharedOf(data);
-    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC || shared->closed)
-        return;
-    GError* error = nullptr;
-    GstElement* branch = gst_parse_bin_from_description(shared->receiveDescription.constData(), TRUE, &error);
-    if (error)
-        g_error_free(error);
-    if (!branch)
-        return;
-    gst_bin_add(GST_BIN(shared->pipeline), branch);
-    // The call's audio joins the speaker chain's mixer, where the echo probe hears it.
-    if (GstElement* mix = gst_bin_get_by_name(GST_BIN(shared->pipeline), "speakermix")) {
-        GstPad* out = gst_element_get_static_pad(branch, "src");
-        GstPad* in = gst_element_request_pad_simple(mix, "sink_%u");
-        if (out && in)
-            gst_pad_link(out, in);
-        if (in)
-            gst_object_unref(in);
-        if (out)
-            gst_object_unref(out);
-        gst_object_unref(mix);
+    {
+        SharedPtr& shared = sharedOf(data);
+        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC || shared->closed)
+            return;
+        GError* error = nullptr;
+        GstElement* branch = gst_parse_bin_from_description(shared->receiveDescription.constData(), TRUE, &error);
+        if (error)
+            g_error_free(error);
+        if (!branch)
+            return;
+        gst_bin_add(GST_BIN(shared->pipeline), branch);
+        // The call's audio joins the speaker chain's mixer, where the echo probe hears it.
+        if (GstElement* mix = gst_bin_get_by_name(GST_BIN(shared->pipeline), "speakermix")) {
+            GstPad* out = gst_element_get_static_pad(branch, "src");
+            GstPad* in = gst_element_request_pad_simple(mix, "sink_%u");
+            if (out && in)
+                gst_pad_link(out, in);
+            if (in)
+                gst_object_unref(in);
+            if (out)
+                gst_object_unref(out);
+            gst_object_unref(mix);
+        }
+        gst_element_sync_state_with_parent(branch);
+        GstPad* sink = gst_element_get_static_pad(branch, "sink");
+        gst_pad_link(pad, sink);
+        gst_object_unref(sink);
+        shared->post([](ConversationWebRTC& self) { self.applyOutputDevice(); });
     }
-    gst_element_sync_state_with_parent(branch);
-    GstPad* sink = gst_element_get_static_pad(branch, "sink");
-    gst_pad_link(pad, sink);
-    gst_object_unref(sink);
-    shared->post([](ConversationWebRTC& self) { self.applyOutputDevice(); });
-}
 
     static void onNegotiationNeeded(GstElement*, gpointer data)
-{
-    sharedOf(data)->post([](ConversationWebRTC& self) { self.createOffer(); });
-}
+    {
+        sharedOf(data)->post([](ConversationWebRTC& self) { self.createOffer(); });
+    }
 
     static void onGatheringState(GstElement* webrtc, GParamSpec*, gpointer data)
-{
-    GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
-    g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
-    if (state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE)
-        sharedOf(data)->post([](ConversationWebRTC& self) { self.finishGathering(nullptr); });
-}
+    {
+        GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
+        g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
+        if (state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE)
+            sharedOf(data)->post([](ConversationWebRTC& self) { self.finishGathering(nullptr); });
+    }
 
     static void onIceState(GstElement* webrtc, GParamSpec*, gpointer data)
-{
-    GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
-    g_object_get(webrtc, "ice-connection-state", &state, nullptr);
-    sharedOf(data)->post([state](ConversationWebRTC& self) { self.onIceConnectionState(static_cast<int>(state)); });
-}
+    {
+        GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
+        g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+        sharedOf(data)->post([state](ConversationWebRTC& self) { self.onIceConnectionState(static_cast<int>(state)); });
+    }
 
     static void onChannelChanged(GstWebRTCDataChannel*, gpointer data)
-{
-    sharedOf(data)->post([](ConversationWebRTC& self) {
-        self.emitDiagnostic(VoiceDiagnosticEvent::Name::transport_changed);
-    });
-}
+    {
+        sharedOf(data)->post(
+            [](ConversationWebRTC& self) { self.emitDiagnostic(VoiceDiagnosticEvent::Name::transport_changed); });
+    }
 
     static void onChannelState(GstWebRTCDataChannel* channel, GParamSpec*, gpointer data)
-{
-    onChannelChanged(channel, data);
-}
+    {
+        onChannelChanged(channel, data);
+    }
 
     static void onChannelString(GstWebRTCDataChannel*, gchar* text, gpointer data)
-{
-    const QByteArray bytes(text ? text : "");
-    sharedOf(data)->post([bytes](ConversationWebRTC& self) { self.onMessage(bytes); });
-}
+    {
+        const QByteArray bytes(text ? text : "");
+        sharedOf(data)->post([bytes](ConversationWebRTC& self) { self.onMessage(bytes); });
+    }
 
     static void onChannelData(GstWebRTCDataChannel*, GBytes* data, gpointer user)
-{
-    gsize size = 0;
-    const auto* bytes = static_cast<const char*>(data ? g_bytes_get_data(data, &size) : nullptr);
-    const QByteArray copy(bytes, static_cast<qsizetype>(size));
-    sharedOf(user)->post([copy](ConversationWebRTC& self) { self.onMessage(copy); });
-}
-
+    {
+        gsize size = 0;
+        const auto* bytes = static_cast<const char*>(data ? g_bytes_get_data(data, &size) : nullptr);
+        const QByteArray copy(bytes, static_cast<qsizetype>(size));
+        sharedOf(user)->post([copy](ConversationWebRTC& self) { self.onMessage(copy); });
+    }
 };
 
 ConversationWebRTC::ConversationWebRTC(Options options, QObject* parent)
-    : QObject(parent)
-    , options_(std::move(options))
-    , audio_(options_.audio ? options_.audio : &VoiceAudioSession::shared())
+    : QObject(parent), options_(std::move(options)),
+      audio_(options_.audio ? options_.audio : &VoiceAudioSession::shared())
 {
     gatheringTimer_.setSingleShot(true);
     connect(&gatheringTimer_, &QTimer::timeout, this,
@@ -276,7 +275,8 @@ ConversationWebRTC::~ConversationWebRTC()
 
 bool ConversationWebRTC::isAvailable()
 {
-    return gstwebrtc::hasElements({"webrtcbin", "nicesrc", "opusenc", "opusdec", "rtpopuspay", "rtpopusdepay", "level"});
+    return gstwebrtc::hasElements(
+        {"webrtcbin", "nicesrc", "opusenc", "opusdec", "rtpopuspay", "rtpopusdepay", "level"});
 }
 
 QCoro::Task<bool> ConversationWebRTC::requestMicrophonePermission()
@@ -322,20 +322,29 @@ void ConversationWebRTC::emitAudioChanged(const QString& state)
 {
     if (!audioActive_ || !onDiagnostic)
         return;
-    onDiagnostic(VoiceDiagnosticEvent{VoiceDiagnosticEvent::Name::audio_changed, 0, 0,
-                                      VoiceDiagnosticEvent::Stage::permission, {}, std::nullopt, std::nullopt,
-                                      audio_->currentRoute().label(), state, std::nullopt});
+    onDiagnostic(VoiceDiagnosticEvent{VoiceDiagnosticEvent::Name::audio_changed,
+                                      0,
+                                      0,
+                                      VoiceDiagnosticEvent::Stage::permission,
+                                      {},
+                                      std::nullopt,
+                                      std::nullopt,
+                                      audio_->currentRoute().label(),
+                                      state,
+                                      std::nullopt});
 }
 
 void ConversationWebRTC::buildPeer()
 {
     // No STUN or TURN server: host candidates only.
     const ConversationAudioChains chains = ConversationAudioChains::make(options_.echoCancellation);
-    const QString description = QStringLiteral(
-        "webrtcbin name=w bundle-policy=max-bundle %1 "
-        "! volume name=track mute=true ! audioconvert ! opusenc ! rtpopuspay pt=111 ! "
-        "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2 ! w. %2")
-                                    .arg(chains.microphone(options_.microphone), chains.speaker(options_.speaker));
+    const QString description =
+        QStringLiteral(
+            "webrtcbin name=w bundle-policy=max-bundle %1 "
+            "! volume name=track mute=true ! audioconvert ! opusenc ! rtpopuspay pt=111 ! "
+            "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2 ! "
+            "w. %2")
+            .arg(chains.microphone(options_.microphone), chains.speaker(options_.speaker));
     QString error;
     GstElement* pipeline = gstwebrtc::launch(description, &error);
     if (!pipeline)
@@ -343,10 +352,11 @@ void ConversationWebRTC::buildPeer()
 
     auto shared = std::make_shared<ConversationWebRTCShared>(this);
     shared->pipeline = pipeline;
-    shared->receiveDescription
-        = QStringLiteral("rtpopusdepay ! opusdec ! audioconvert ! level name=outputlevel interval=%1 ! audioconvert ! audioresample")
-                                     .arg(QLatin1String(levelInterval))
-                                     .toUtf8();
+    shared->receiveDescription =
+        QStringLiteral(
+            "rtpopusdepay ! opusdec ! audioconvert ! level name=outputlevel interval=%1 ! audioconvert ! audioresample")
+            .arg(QLatin1String(levelInterval))
+            .toUtf8();
     peer_ = std::make_unique<Peer>();
     peer_->shared = shared;
     peer_->pipeline = pipeline;
@@ -362,10 +372,12 @@ void ConversationWebRTC::buildPeer()
     gst_object_unref(bus);
 
     gstwebrtc::connect(peer_->webrtc, "pad-added", G_CALLBACK(ConversationWebRTCHandlers::onPadAdded), shared);
-    gstwebrtc::connect(peer_->webrtc, "on-negotiation-needed", G_CALLBACK(ConversationWebRTCHandlers::onNegotiationNeeded), shared);
-    gstwebrtc::connect(peer_->webrtc, "notify::ice-gathering-state", G_CALLBACK(ConversationWebRTCHandlers::onGatheringState), shared);
-    gstwebrtc::connect(peer_->webrtc, "notify::ice-connection-state", G_CALLBACK(ConversationWebRTCHandlers::onIceState),
-                       shared);
+    gstwebrtc::connect(peer_->webrtc, "on-negotiation-needed",
+                       G_CALLBACK(ConversationWebRTCHandlers::onNegotiationNeeded), shared);
+    gstwebrtc::connect(peer_->webrtc, "notify::ice-gathering-state",
+                       G_CALLBACK(ConversationWebRTCHandlers::onGatheringState), shared);
+    gstwebrtc::connect(peer_->webrtc, "notify::ice-connection-state",
+                       G_CALLBACK(ConversationWebRTCHandlers::onIceState), shared);
 
     // The channel must exist before the offer, or the offer has no application section.
     if (gst_element_set_state(pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
@@ -374,9 +386,12 @@ void ConversationWebRTC::buildPeer()
     if (!peer_->channel)
         throw URLError::make(URLError::cannotConnectToHost);
     gstwebrtc::connect(peer_->channel, "on-open", G_CALLBACK(ConversationWebRTCHandlers::onChannelChanged), shared);
-    gstwebrtc::connect(peer_->channel, "notify::ready-state", G_CALLBACK(ConversationWebRTCHandlers::onChannelState), shared);
-    gstwebrtc::connect(peer_->channel, "on-message-string", G_CALLBACK(ConversationWebRTCHandlers::onChannelString), shared);
-    gstwebrtc::connect(peer_->channel, "on-message-data", G_CALLBACK(ConversationWebRTCHandlers::onChannelData), shared);
+    gstwebrtc::connect(peer_->channel, "notify::ready-state", G_CALLBACK(ConversationWebRTCHandlers::onChannelState),
+                       shared);
+    gstwebrtc::connect(peer_->channel, "on-message-string", G_CALLBACK(ConversationWebRTCHandlers::onChannelString),
+                       shared);
+    gstwebrtc::connect(peer_->channel, "on-message-data", G_CALLBACK(ConversationWebRTCHandlers::onChannelData),
+                       shared);
 }
 
 void ConversationWebRTC::createOffer()
@@ -490,7 +505,8 @@ void ConversationWebRTC::selectAudioOutput(const LiveVoiceAudioOutput& output)
         throw URLError::make(URLError::cancelled);
     if (output.kind() == LiveVoiceAudioOutput::Kind::input) {
         const auto ports = audio_->availablePorts();
-        const bool known = std::any_of(ports.begin(), ports.end(), [&](const auto& p) { return p.uid == output.uid(); });
+        const bool known =
+            std::any_of(ports.begin(), ports.end(), [&](const auto& p) { return p.uid == output.uid(); });
         if (!known)
             throw URLError::make(URLError::resourceUnavailable);
     }
@@ -551,16 +567,18 @@ void ConversationWebRTC::sampleStatistics()
         return;
     const bool snapshot = LiveVoiceStatisticsSample::isSnapshot(samples_++);
     const auto shared = peer_->shared;
-    GstPromise* stats = gstwebrtc::promise(shared->relay, [this, snapshot, shared](const gstwebrtc::PromiseReply& reply) {
-        if (!peer_)
-            return;
-        const auto report = gstwebrtc::statisticsReport(
-            reply.reply, shared->receiving ? std::optional<double>(shared->remoteLevel) : std::nullopt, shared->microphoneLevel);
-        const auto sample = LiveVoiceStatisticsSample::sample(report, snapshot);
-        deliver(sample.speaking ? QStringLiteral("voice.speaking") : QStringLiteral("voice.listening"));
-        if (snapshot && peer_)
-            emitDiagnostic(VoiceDiagnosticEvent::Name::media_sample, sample.metrics);
-    });
+    GstPromise* stats =
+        gstwebrtc::promise(shared->relay, [this, snapshot, shared](const gstwebrtc::PromiseReply& reply) {
+            if (!peer_)
+                return;
+            const auto report = gstwebrtc::statisticsReport(
+                reply.reply, shared->receiving ? std::optional<double>(shared->remoteLevel) : std::nullopt,
+                shared->microphoneLevel);
+            const auto sample = LiveVoiceStatisticsSample::sample(report, snapshot);
+            deliver(sample.speaking ? QStringLiteral("voice.speaking") : QStringLiteral("voice.listening"));
+            if (snapshot && peer_)
+                emitDiagnostic(VoiceDiagnosticEvent::Name::media_sample, sample.metrics);
+        });
     g_signal_emit_by_name(peer_->webrtc, "get-stats", nullptr, stats);
     gst_promise_unref(stats);
 }
@@ -589,7 +607,8 @@ void ConversationWebRTC::deliver(const QString& event)
 
 void ConversationWebRTC::watchNetworkPath()
 {
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+    if (!QNetworkInformation::instance()
+        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return;
     QNetworkInformation* info = QNetworkInformation::instance();
     const auto update = [this, info] {

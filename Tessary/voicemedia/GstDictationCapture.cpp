@@ -86,7 +86,8 @@ struct GstDictationCapture::State {
     }
 };
 
-GstDictationCapture::GstDictationCapture(QString source) : m_state(std::make_shared<State>()), m_source(std::move(source))
+GstDictationCapture::GstDictationCapture(QString source)
+    : m_state(std::make_shared<State>()), m_source(std::move(source))
 {
     if (m_source.isEmpty())
         m_source = QString::fromUtf8(qgetenv("TESSARY_VOICE_MICROPHONE"));
@@ -227,8 +228,8 @@ QCoro::Task<> GstDictationCapture::finish()
     QFuture<void> completing = QtConcurrent::run([encoder, appsrc] {
         gst_app_src_end_of_stream(GST_APP_SRC(appsrc));
         GstBus* bus = gst_element_get_bus(encoder);
-        GstMessage* done = gst_bus_timed_pop_filtered(bus, 5 * GST_SECOND,
-                                                      GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        GstMessage* done =
+            gst_bus_timed_pop_filtered(bus, 5 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
         if (done)
             gst_message_unref(done);
         gst_object_unref(bus);

@@ -71,8 +71,8 @@ GstElement* launch(const QString& description, QString* error)
 {
     ensureInitialized();
     GError* failure = nullptr;
-    GstElement* pipeline = gst_parse_launch_full(description.toUtf8().constData(), nullptr,
-                                                 GST_PARSE_FLAG_FATAL_ERRORS, &failure);
+    GstElement* pipeline =
+        gst_parse_launch_full(description.toUtf8().constData(), nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &failure);
     if (failure) {
         if (error)
             *error = QString::fromUtf8(failure->message);
@@ -92,12 +92,13 @@ std::optional<double> levelOf(const GstStructure* message)
     if (!rms)
         return std::nullopt;
     double loudest = -INFINITY;
-        // "rms" is a GValueArray of decibels, one per channel.
+    // "rms" is a GValueArray of decibels, one per channel.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     if (G_VALUE_HOLDS(rms, g_value_array_get_type())) {
         const GValueArray* channels = static_cast<const GValueArray*>(g_value_get_boxed(rms));
         for (guint i = 0; channels && i < channels->n_values; ++i)
-            loudest = std::max(loudest, g_value_get_double(g_value_array_get_nth(const_cast<GValueArray*>(channels), i)));
+            loudest =
+                std::max(loudest, g_value_get_double(g_value_array_get_nth(const_cast<GValueArray*>(channels), i)));
     }
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (!std::isfinite(loudest))

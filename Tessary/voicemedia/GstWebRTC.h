@@ -71,8 +71,9 @@ private:
 template <typename Data>
 gulong connect(gpointer instance, const char* signal, GCallback callback, Data data)
 {
-    return g_signal_connect_data(instance, signal, callback, new Data(std::move(data)),
-                                 [](gpointer d, GClosure*) { delete static_cast<Data*>(d); }, GConnectFlags(0));
+    return g_signal_connect_data(
+        instance, signal, callback, new Data(std::move(data)),
+        [](gpointer d, GClosure*) { delete static_cast<Data*>(d); }, GConnectFlags(0));
 }
 
 // What a promise came back with. A successful description change is replied without a

@@ -42,13 +42,20 @@ struct AuthVerifyRequest {
     std::optional<QString> phone;
     QString code;
 
-    static AuthVerifyRequest withEmail(QString email, QString code) { return {std::move(email), std::nullopt, std::move(code)}; }
-    static AuthVerifyRequest withPhone(QString phone, QString code) { return {std::nullopt, std::move(phone), std::move(code)}; }
+    static AuthVerifyRequest withEmail(QString email, QString code)
+    {
+        return {std::move(email), std::nullopt, std::move(code)};
+    }
+    static AuthVerifyRequest withPhone(QString phone, QString code)
+    {
+        return {std::nullopt, std::move(phone), std::move(code)};
+    }
 
     static constexpr auto jsonFields()
     {
         using S = AuthVerifyRequest;
-        return std::tuple{json::field("email", &S::email), json::field("phone", &S::phone), json::field("code", &S::code)};
+        return std::tuple{json::field("email", &S::email), json::field("phone", &S::phone),
+                          json::field("code", &S::code)};
     }
 };
 
@@ -83,8 +90,9 @@ struct DeviceRegisterRequest {
     static constexpr auto jsonFields()
     {
         using S = DeviceRegisterRequest;
-        return std::tuple{json::field("previous_binding", &S::previous_binding), json::field("apns_token", &S::apns_token),
-                          json::field("platform", &S::platform), json::field("environment", &S::environment)};
+        return std::tuple{json::field("previous_binding", &S::previous_binding),
+                          json::field("apns_token", &S::apns_token), json::field("platform", &S::platform),
+                          json::field("environment", &S::environment)};
     }
 };
 
@@ -111,10 +119,13 @@ struct ProfileResponse {
     static constexpr auto jsonFields()
     {
         using S = ProfileResponse;
-        return std::tuple{json::fieldOr("access_allowed", &S::access_allowed), json::field("email", &S::email),
-                          json::field("suggested_email", &S::suggested_email), json::field("phone", &S::phone),
-                          json::fieldOr("quibb_notifications_enabled", &S::quibb_notifications_enabled),
-                          json::fieldOr("quibb_notification_previews_enabled", &S::quibb_notification_previews_enabled)};
+        return std::tuple{
+            json::fieldOr("access_allowed", &S::access_allowed),
+            json::field("email", &S::email),
+            json::field("suggested_email", &S::suggested_email),
+            json::field("phone", &S::phone),
+            json::fieldOr("quibb_notifications_enabled", &S::quibb_notifications_enabled),
+            json::fieldOr("quibb_notification_previews_enabled", &S::quibb_notification_previews_enabled)};
     }
 };
 

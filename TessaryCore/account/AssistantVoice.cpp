@@ -78,8 +78,8 @@ bool isValid(QStringView name)
         const QChar::Category category = QChar::category(scalar);
         const bool mark = category >= QChar::Mark_NonSpacing && category <= QChar::Mark_Enclosing;
         const bool letter = category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other;
-        const bool allowed = letter || mark || category == QChar::Number_DecimalDigit || scalar == U' ' || scalar == U'\''
-                             || scalar == U'-' || scalar == U'.';
+        const bool allowed = letter || mark || category == QChar::Number_DecimalDigit || scalar == U' '
+                             || scalar == U'\'' || scalar == U'-' || scalar == U'.';
         if (!allowed)
             return false;
     }

@@ -26,9 +26,13 @@ struct AssistantVoice {
     static constexpr auto jsonFields()
     {
         using S = AssistantVoice;
-        return std::tuple{json::field("id", &S::id), json::field("name", &S::name), json::field("accent", &S::accent),
-                          json::field("gender", &S::gender), json::field("preview_audio_url", &S::preview_audio_url),
-                          json::field("recommended", &S::recommended), json::field("live_voice_id", &S::live_voice_id)};
+        return std::tuple{json::field("id", &S::id),
+                          json::field("name", &S::name),
+                          json::field("accent", &S::accent),
+                          json::field("gender", &S::gender),
+                          json::field("preview_audio_url", &S::preview_audio_url),
+                          json::field("recommended", &S::recommended),
+                          json::field("live_voice_id", &S::live_voice_id)};
     }
 };
 

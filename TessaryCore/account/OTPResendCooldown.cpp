@@ -35,7 +35,7 @@ void OTPResendCooldown::tick(const QDateTime& now)
     }
 }
 
-OTPResendCooldownTimer::OTPResendCooldownTimer(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
+OTPResendCooldownTimer::OTPResendCooldownTimer(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) { }
 
 void OTPResendCooldownTimer::start()
 {

@@ -43,7 +43,8 @@ std::optional<QString> normalizedPhoneNumber(QStringView typed)
     else if (text.size() == 11 && text.front() == u'1' && asciiDigits(text))
         text.prepend(u'+');
     // "+", a digit 1-9, then 6 to 14 digits.
-    if (text.size() < 8 || text.size() > 16 || text[0] != u'+' || text[1] == u'0' || !asciiDigits(QStringView(text).mid(1)))
+    if (text.size() < 8 || text.size() > 16 || text[0] != u'+' || text[1] == u'0'
+        || !asciiDigits(QStringView(text).mid(1)))
         return std::nullopt;
     return text;
 }

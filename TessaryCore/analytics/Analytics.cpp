@@ -64,8 +64,8 @@ void Analytics::screen(AnalyticsScreen screen)
         return;
     s.lastScreen = screen;
     if (s.client)
-        s.client->capture(QStringLiteral("$screen"),
-                          {{QStringLiteral("$screen_name"), AnalyticsJSONValue::fromString(analyticsRawValue(screen))}});
+        s.client->capture(QStringLiteral("$screen"), {{QStringLiteral("$screen_name"),
+                                                       AnalyticsJSONValue::fromString(analyticsRawValue(screen))}});
 }
 
 void Analytics::identify(const QUuid& userID)

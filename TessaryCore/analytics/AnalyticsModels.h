@@ -244,7 +244,7 @@ public:
 
 private:
     using Storage = std::variant<QString, bool, qint64, double, QUuid>;
-    explicit AnalyticsValue(Storage value) : m_value(std::move(value)) {}
+    explicit AnalyticsValue(Storage value) : m_value(std::move(value)) { }
     Storage m_value;
 };
 

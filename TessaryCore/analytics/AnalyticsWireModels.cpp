@@ -109,20 +109,16 @@ AnalyticsJSONValue Codec<AnalyticsJSONValue>::decode(const QJsonValue& v, const 
 QJsonValue Codec<AnalyticsJSONValue>::encode(const AnalyticsJSONValue& v)
 {
     switch (v.kind()) {
-    case AnalyticsJSONValue::Kind::string:
-        return *v.string();
-    case AnalyticsJSONValue::Kind::boolean:
-        return *v.boolean();
-    case AnalyticsJSONValue::Kind::integer:
-        return *v.integer();
+    case AnalyticsJSONValue::Kind::string: return *v.string();
+    case AnalyticsJSONValue::Kind::boolean: return *v.boolean();
+    case AnalyticsJSONValue::Kind::integer: return *v.integer();
     case AnalyticsJSONValue::Kind::real: {
         const double d = *v.real();
         if (!std::isfinite(d))
             throw std::domain_error("a NaN or infinite number has no JSON form");
         return d;
     }
-    case AnalyticsJSONValue::Kind::object:
-        return Codec<AnalyticsJSONValue::Object>::encode(*v.object());
+    case AnalyticsJSONValue::Kind::object: return Codec<AnalyticsJSONValue::Object>::encode(*v.object());
     }
     return {};
 }

@@ -37,7 +37,10 @@ public:
 
 private:
     using ObjectPtr = std::shared_ptr<const Object>; // a map cannot hold its own type directly
-    explicit AnalyticsJSONValue(std::variant<QString, bool, qint64, double, ObjectPtr> value) : m_value(std::move(value)) {}
+    explicit AnalyticsJSONValue(std::variant<QString, bool, qint64, double, ObjectPtr> value)
+        : m_value(std::move(value))
+    {
+    }
     std::variant<QString, bool, qint64, double, ObjectPtr> m_value;
 };
 
@@ -57,7 +60,7 @@ struct PostHogCaptureEvent {
     QString distinctID;
     AnalyticsJSONValue::Object properties;
     QString timestamp; // UTC, whole seconds, "Z"
-    QString uuid;      // lower case
+    QString uuid; // lower case
 
     bool operator==(const PostHogCaptureEvent&) const = default;
 

@@ -56,7 +56,7 @@ bool isCancellation(const ErrorValue& error)
 {
     return (error.domain == QLatin1String(ErrorValue::networkDomain)
             && error.code == static_cast<qint64>(QNetworkReply::OperationCanceledError))
-        || (error.domain == QLatin1String(URLError::domain) && error.code == URLError::cancelled);
+           || (error.domain == QLatin1String(URLError::domain) && error.code == URLError::cancelled);
 }
 
 } // namespace
@@ -93,17 +93,13 @@ QString MiniAppDataRequestTiming::status(const std::exception* error)
         return QStringLiteral("error");
     }
     switch (api->kind()) {
-    case APIError::Kind::httpError:
-        return QStringLiteral("http_error");
-    case APIError::Kind::decodingError:
-        return QStringLiteral("decoding_error");
+    case APIError::Kind::httpError: return QStringLiteral("http_error");
+    case APIError::Kind::decodingError: return QStringLiteral("decoding_error");
     case APIError::Kind::networkError:
         return api->underlying() && isCancellation(*api->underlying()) ? QStringLiteral("cancelled")
                                                                        : QStringLiteral("network_error");
-    case APIError::Kind::invalidURL:
-        return QStringLiteral("invalid_request");
-    case APIError::Kind::unauthorized:
-        return QStringLiteral("unauthorized");
+    case APIError::Kind::invalidURL: return QStringLiteral("invalid_request");
+    case APIError::Kind::unauthorized: return QStringLiteral("unauthorized");
     }
     return QStringLiteral("error");
 }
@@ -116,7 +112,8 @@ AnalyticsEvent MiniAppDataRequestTiming::complete(const std::exception* error, d
     event.properties.emplace(AnalyticsPropertyKey::operation, AnalyticsValue::fromString(operation));
     event.properties.emplace(AnalyticsPropertyKey::stage, AnalyticsValue::fromString(QStringLiteral("data_request")));
     event.properties.emplace(AnalyticsPropertyKey::status, AnalyticsValue::fromString(status(error)));
-    event.properties.emplace(AnalyticsPropertyKey::elapsedMS, AnalyticsValue::fromDouble(elapsed < 0 ? 0 : elapsed * 1000));
+    event.properties.emplace(AnalyticsPropertyKey::elapsedMS,
+                             AnalyticsValue::fromDouble(elapsed < 0 ? 0 : elapsed * 1000));
     return event;
 }
 

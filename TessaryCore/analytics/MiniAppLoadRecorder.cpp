@@ -13,6 +13,9 @@ MiniAppLoadRecorder* MiniAppLoadRecorder::of(const QObject* widget)
     return environment::find<MiniAppLoadRecorder>(widget, kKey);
 }
 
-void MiniAppLoadRecorder::installOn(QObject* host) { environment::put(host, kKey, this); }
+void MiniAppLoadRecorder::installOn(QObject* host)
+{
+    environment::put(host, kKey, this);
+}
 
 } // namespace tessary

@@ -8,10 +8,10 @@ namespace tessary {
 namespace {
 
 constexpr std::array<const char*, 31> knownDestinations{
-    "files",    "passwords", "quickbooks", "browser", "calls",  "sms",      "email",          "health",
-    "contacts", "google-contacts", "iphone-contacts", "drive", "docs", "sheets", "slides", "gmail",
-    "calendar", "tasks",     "outlook",    "wallet",  "money",  "natural",  "trips",          "github",
-    "linear",   "monday",    "notion",     "todoist", "granola", "settings", "connector-store",
+    "files",    "passwords",       "quickbooks",      "browser", "calls",   "sms",      "email",           "health",
+    "contacts", "google-contacts", "iphone-contacts", "drive",   "docs",    "sheets",   "slides",          "gmail",
+    "calendar", "tasks",           "outlook",         "wallet",  "money",   "natural",  "trips",           "github",
+    "linear",   "monday",          "notion",          "todoist", "granola", "settings", "connector-store",
 };
 
 } // namespace

@@ -49,9 +49,12 @@ template <>
 struct EnumStrings<MiniAppLoadVisit::Outcome> {
     using O = MiniAppLoadVisit::Outcome;
     static constexpr std::array values{
-        std::pair{O::ready, "ready"},         std::pair{O::empty, "empty"},
-        std::pair{O::partial, "partial"},     std::pair{O::error, "error"},
-        std::pair{O::accessRequired, "access_required"}, std::pair{O::cancelled, "cancelled"},
+        std::pair{O::ready, "ready"},
+        std::pair{O::empty, "empty"},
+        std::pair{O::partial, "partial"},
+        std::pair{O::error, "error"},
+        std::pair{O::accessRequired, "access_required"},
+        std::pair{O::cancelled, "cancelled"},
         std::pair{O::local, "local"},
     };
 };

@@ -20,7 +20,8 @@ PostHogCaptureEvent makePostHogCapture(const QString& name, const AnalyticsJSONV
         merged.insert_or_assign(key, value);
     merged.insert_or_assign(QStringLiteral("distinct_id"), AnalyticsJSONValue::fromString(identity.distinctID));
     merged.insert_or_assign(QStringLiteral("$lib"), AnalyticsJSONValue::fromString(QStringLiteral("tessary-ios")));
-    return PostHogCaptureEvent{name, identity.distinctID, std::move(merged), analyticsTimestamp(now), analyticsUuid(uuid)};
+    return PostHogCaptureEvent{name, identity.distinctID, std::move(merged), analyticsTimestamp(now),
+                               analyticsUuid(uuid)};
 }
 
 PostHogCaptureEvent makePostHogIdentify(const QString& userID, const QString& anonymousID, const QDateTime& now,
@@ -35,7 +36,7 @@ PostHogCaptureEvent makePostHogIdentify(const QString& userID, const QString& an
                                analyticsUuid(uuid)};
 }
 
-PostHogEventQueue::PostHogEventQueue(int capacity) : capacity_(std::max(1, capacity)) {}
+PostHogEventQueue::PostHogEventQueue(int capacity) : capacity_(std::max(1, capacity)) { }
 
 std::optional<QByteArray> PostHogEventQueue::encode(const QueuedPostHogEvent& item)
 {
@@ -123,7 +124,8 @@ PostHogNextStep PostHogEventQueue::applyAnswer(const PostHogUploadAnswer& answer
         next.queueChanged = true;
         if (!entries_.empty()) {
             const auto header = status ? retryAfterSeconds(answer.retryAfter) : std::nullopt;
-            next.retryInSeconds = header ? *header : backoffSeconds(entries_.front().item.attempts, retryBaseDelay, maxRetryDelay);
+            next.retryInSeconds =
+                header ? *header : backoffSeconds(entries_.front().item.attempts, retryBaseDelay, maxRetryDelay);
         }
     }
     abandonBatch();

@@ -44,7 +44,7 @@ PostHogCaptureEvent makePostHogIdentify(const QString& userID, const QString& an
 struct PostHogUploadAnswer {
     std::optional<int> status; // none when no HTTP answer arrived
     bool transportError = false;
-    QByteArray retryAfter;     // the "Retry-After" header as sent, empty when absent
+    QByteArray retryAfter; // the "Retry-After" header as sent, empty when absent
 };
 
 // What the uploader does after an answer.

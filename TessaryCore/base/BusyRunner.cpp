@@ -6,7 +6,10 @@ BusyRunner::BusyRunner(AccountGuard::TokenSource tokens, QObject* parent) : QObj
 {
 }
 
-BusyRunner::~BusyRunner() { m_cancel.cancel(); }
+BusyRunner::~BusyRunner()
+{
+    m_cancel.cancel();
+}
 
 bool BusyRunner::run(Work work, Failure failure, Work then)
 {

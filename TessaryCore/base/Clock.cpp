@@ -18,7 +18,7 @@ namespace {
 // cancelled, whichever comes first.
 class TimerOrCancel {
 public:
-    TimerOrCancel(QTimer& timer, CancellationToken cancel) : m_timer(timer), m_cancel(std::move(cancel)) {}
+    TimerOrCancel(QTimer& timer, CancellationToken cancel) : m_timer(timer), m_cancel(std::move(cancel)) { }
 
     bool await_ready() const { return m_cancel.isCancelled(); }
     void await_suspend(std::coroutine_handle<> handle)
@@ -26,7 +26,8 @@ public:
         auto waiter = std::make_shared<std::coroutine_handle<>>(handle);
         const auto wake = [waiter] {
             if (const auto h = std::exchange(*waiter, {}))
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
         };
         m_fired = QObject::connect(&m_timer, &QTimer::timeout, wake);
         m_hook = m_cancel.onCancel(wake);

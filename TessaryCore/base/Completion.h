@@ -46,10 +46,9 @@ public:
 
     class Awaiter {
     public:
-        explicit Awaiter(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        explicit Awaiter(std::shared_ptr<State> state) : m_state(std::move(state)) { }
         Awaiter(Awaiter&& other) noexcept
-            : m_state(std::move(other.m_state))
-            , m_handle(std::exchange(other.m_handle, {}))
+            : m_state(std::move(other.m_state)), m_handle(std::exchange(other.m_handle, {}))
         {
         }
         Awaiter& operator=(Awaiter&&) = delete;

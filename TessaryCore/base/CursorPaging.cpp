@@ -22,8 +22,8 @@ std::optional<std::optional<QString>> CursorPaging::start(bool more, bool loadin
     return m_next;
 }
 
-void CursorPaging::applied(const std::optional<QString>& sent, const std::optional<QString>& offered,
-                           qsizetype before, qsizetype after)
+void CursorPaging::applied(const std::optional<QString>& sent, const std::optional<QString>& offered, qsizetype before,
+                           qsizetype after)
 {
     if (sent)
         m_consumed.insert(*sent);

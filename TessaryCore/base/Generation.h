@@ -14,7 +14,7 @@ namespace tessary {
 class Generation {
 public:
     constexpr Generation() = default;
-    constexpr explicit Generation(qint64 value) : m_value(value) {}
+    constexpr explicit Generation(qint64 value) : m_value(value) { }
 
     constexpr qint64 value() const noexcept { return m_value; }
     // Raises the counter by one and returns the new value.
@@ -32,8 +32,7 @@ private:
 // guard never reads counters of a destroyed object.
 class GenerationGuard {
 public:
-    GenerationGuard(const QObject* owner, std::initializer_list<const Generation*> counters)
-        : m_owner(owner)
+    GenerationGuard(const QObject* owner, std::initializer_list<const Generation*> counters) : m_owner(owner)
     {
         m_captured.reserve(counters.size());
         for (const Generation* counter : counters) {

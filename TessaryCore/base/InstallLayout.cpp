@@ -46,8 +46,14 @@ QString besideOrElse(const QString& name, const QString& elsewhere)
 
 } // namespace
 
-QString installedHelpers(const QString& programFolder) { return joined(programFolder, TESSARY_BIN_TO_HELPERS); }
-QString installedPrograms(const QString& programFolder) { return joined(programFolder, TESSARY_HELPERS_TO_BIN); }
+QString installedHelpers(const QString& programFolder)
+{
+    return joined(programFolder, TESSARY_BIN_TO_HELPERS);
+}
+QString installedPrograms(const QString& programFolder)
+{
+    return joined(programFolder, TESSARY_HELPERS_TO_BIN);
+}
 QString installedPlugins(const QString& programFolder)
 {
     // A helper (the dictation program loads the browser engine) sees the plug-ins from its own folder.
@@ -55,9 +61,15 @@ QString installedPlugins(const QString& programFolder)
     return joined(programFolder, helper ? TESSARY_HELPERS_TO_PLUGINS : TESSARY_BIN_TO_PLUGINS);
 }
 
-QString helper(const QString& name) { return besideOrElse(name, installedHelpers(runningFolder())); }
+QString helper(const QString& name)
+{
+    return besideOrElse(name, installedHelpers(runningFolder()));
+}
 
-QString program(const QString& name) { return besideOrElse(name, installedPrograms(runningFolder())); }
+QString program(const QString& name)
+{
+    return besideOrElse(name, installedPrograms(runningFolder()));
+}
 
 QString pluginFolder()
 {

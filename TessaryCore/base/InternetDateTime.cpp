@@ -84,7 +84,7 @@ QString formatInternetDateTime(const QDateTime& dateTime, FractionalSeconds frac
     const QDateTime utc = dateTime.toUTC();
     return utc.toString(fraction == FractionalSeconds::milliseconds ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
                                                                     : QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-        + u'Z';
+           + u'Z';
 }
 
 } // namespace tessary

@@ -88,23 +88,24 @@ QString formatMediumDateTime(const QDateTime& dateTime, const QTimeZone& zone, c
     return fromIcu(out);
 }
 
-QString formatDateTemplate(const QDateTime& dateTime, QStringView skeleton, const QTimeZone& zone, const QLocale& locale)
+QString formatDateTemplate(const QDateTime& dateTime, QStringView skeleton, const QTimeZone& zone,
+                           const QLocale& locale)
 {
     const std::string name = locale.name().toStdString();
-    icu::DateFormat* format = cachedFormat("skeleton|" + name + "|" + skeleton.toString().toStdString(),
-                                           [&name, skeleton]() -> icu::DateFormat* {
-        const icu::Locale icuLocale(name.c_str());
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::DateTimePatternGenerator> generator(
-            icu::DateTimePatternGenerator::createInstance(icuLocale, status));
-        if (U_FAILURE(status))
-            return nullptr;
-        const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
-        if (U_FAILURE(status))
-            return nullptr;
-        auto made = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
-        return U_FAILURE(status) ? nullptr : made.release();
-    });
+    icu::DateFormat* format = cachedFormat(
+        "skeleton|" + name + "|" + skeleton.toString().toStdString(), [&name, skeleton]() -> icu::DateFormat* {
+            const icu::Locale icuLocale(name.c_str());
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::DateTimePatternGenerator> generator(
+                icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+            if (U_FAILURE(status))
+                return nullptr;
+            const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
+            if (U_FAILURE(status))
+                return nullptr;
+            auto made = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
+            return U_FAILURE(status) ? nullptr : made.release();
+        });
     if (!format)
         return dateTime.toTimeZone(zone).toString(Qt::ISODate);
     icu::UnicodeString out;

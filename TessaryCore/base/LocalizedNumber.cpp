@@ -13,7 +13,8 @@ QString formatDecimal(double value, int minimumFractionDigits, int maximumFracti
     // Making a formatter costs far more than using it; each thread keeps the few it made.
     thread_local std::map<std::string, std::unique_ptr<icu::NumberFormat>> formats;
     const std::string name = locale.name().toStdString();
-    const std::string key = name + '|' + std::to_string(minimumFractionDigits) + '|' + std::to_string(maximumFractionDigits);
+    const std::string key =
+        name + '|' + std::to_string(minimumFractionDigits) + '|' + std::to_string(maximumFractionDigits);
     auto found = formats.find(key);
     if (found == formats.end()) {
         if (formats.size() >= 32)

@@ -16,7 +16,7 @@ struct ManualClock::Awaiter {
     {
         clock->m_waiters.push_back(Waiter{deadline, clock->m_order++, handle});
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 // Leaves the list of sleepers when its token is cancelled, and then resumes from the event loop
@@ -35,27 +35,31 @@ struct ManualClock::CancellableAwaiter {
             if (!clock)
                 return;
             auto& waiters = clock->m_waiters;
-            const auto it = std::find_if(waiters.begin(), waiters.end(), [&](const Waiter& w) { return w.handle == handle; });
+            const auto it =
+                std::find_if(waiters.begin(), waiters.end(), [&](const Waiter& w) { return w.handle == handle; });
             if (it == waiters.end())
                 return; // advance() resumed it first
             waiters.erase(it);
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
         });
     }
     void await_resume() const { cancel.removeCallback(hook); }
 };
 
-ManualClock::ManualClock(QDateTime start, QObject* parent)
-    : QObject(parent)
-    , m_now(std::move(start))
-{
-}
+ManualClock::ManualClock(QDateTime start, QObject* parent) : QObject(parent), m_now(std::move(start)) { }
 
 ManualClock::~ManualClock() = default;
 
-QDateTime ManualClock::now() const { return m_now; }
+QDateTime ManualClock::now() const
+{
+    return m_now;
+}
 
-std::chrono::milliseconds ManualClock::monotonic() const { return m_monotonic; }
+std::chrono::milliseconds ManualClock::monotonic() const
+{
+    return m_monotonic;
+}
 
 bool ManualClock::request(std::chrono::milliseconds duration)
 {
@@ -104,6 +108,9 @@ void ManualClock::advance(std::chrono::milliseconds by)
     }
 }
 
-void ManualClock::setNow(const QDateTime& now) { m_now = now; }
+void ManualClock::setNow(const QDateTime& now)
+{
+    m_now = now;
+}
 
 } // namespace tessary

@@ -16,7 +16,7 @@ constexpr QLatin1StringView lockSuffix(".lock");
 
 } // namespace
 
-PreviewCopies::PreviewCopies(QString root) : m_root(std::move(root)) {}
+PreviewCopies::PreviewCopies(QString root) : m_root(std::move(root)) { }
 
 PreviewCopies::~PreviewCopies()
 {

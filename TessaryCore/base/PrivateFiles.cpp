@@ -19,7 +19,7 @@ constexpr QFile::Permissions ownerFile = QFile::ReadOwner | QFile::WriteOwner;
 
 bool isOurPrivateFolder(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
@@ -87,7 +87,8 @@ bool PrivateFiles::copy(const QString& from, const QString& to)
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
     QFile out;
@@ -124,7 +125,7 @@ std::variant<QByteArray, PrivateFiles::ReadRefusal> PrivateFiles::readRegular(co
         ::close(fd);
         return ReadRefusal::unreadable;
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return ReadRefusal::unreadable;
     if (info.st_size > maxBytes)
@@ -143,9 +144,10 @@ void PrivateFiles::removeInterruptedWrites(const QString& folder, const QString&
     while (entries.hasNext()) {
         const QString path = entries.next();
         const QString name = entries.fileName();
-        if (name.size() < 7 || name[name.size() - 7] != u'.' || !matchesWildcard(fileName, QStringView(name).chopped(7)))
+        if (name.size() < 7 || name[name.size() - 7] != u'.'
+            || !matchesWildcard(fileName, QStringView(name).chopped(7)))
             continue;
-        struct stat info {};
+        struct stat info { };
         if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
             QFile::remove(path);
     }

@@ -10,8 +10,8 @@ QString versionLine(const QString& programName)
 {
     const AppBundle bundle = AppBundle::main();
     const QString version = bundle.infoDictionary
-        ? bundle.infoDictionary->value(QStringLiteral("CFBundleShortVersionString")).toString()
-        : QString();
+                                ? bundle.infoDictionary->value(QStringLiteral("CFBundleShortVersionString")).toString()
+                                : QString();
     return programName + u' ' + version;
 }
 

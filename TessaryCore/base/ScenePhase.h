@@ -12,12 +12,9 @@ enum class ScenePhase { active, inactive, background };
 inline QString scenePhaseName(ScenePhase phase)
 {
     switch (phase) {
-    case ScenePhase::active:
-        return QStringLiteral("active");
-    case ScenePhase::inactive:
-        return QStringLiteral("inactive");
-    case ScenePhase::background:
-        break;
+    case ScenePhase::active: return QStringLiteral("active");
+    case ScenePhase::inactive: return QStringLiteral("inactive");
+    case ScenePhase::background: break;
     }
     return QStringLiteral("background");
 }
@@ -29,13 +26,10 @@ inline ScenePhase scenePhaseOf(Qt::ApplicationState state, bool windowMinimised)
     if (windowMinimised)
         return ScenePhase::background;
     switch (state) {
-    case Qt::ApplicationActive:
-        return ScenePhase::active;
-    case Qt::ApplicationInactive:
-        return ScenePhase::inactive;
+    case Qt::ApplicationActive: return ScenePhase::active;
+    case Qt::ApplicationInactive: return ScenePhase::inactive;
     case Qt::ApplicationHidden:
-    case Qt::ApplicationSuspended:
-        break;
+    case Qt::ApplicationSuspended: break;
     }
     return ScenePhase::background;
 }

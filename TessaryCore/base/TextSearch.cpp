@@ -10,7 +10,7 @@ bool isMark(QChar c)
 {
     const QChar::Category category = c.category();
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-        || category == QChar::Mark_Enclosing;
+           || category == QChar::Mark_Enclosing;
 }
 
 // An occurrence counts only when it does not end inside a character: "cafe" is not found in a
@@ -42,7 +42,10 @@ QString caseFolded(QStringView text)
     // ASCII needs no decomposition; the search of long lists stays cheap.
     if (isAscii(text))
         return text.toString().toCaseFolded();
-    return text.toString().normalized(QString::NormalizationForm_D).toCaseFolded().normalized(QString::NormalizationForm_D);
+    return text.toString()
+        .normalized(QString::NormalizationForm_D)
+        .toCaseFolded()
+        .normalized(QString::NormalizationForm_D);
 }
 
 QString caseAndDiacriticFolded(QStringView text)

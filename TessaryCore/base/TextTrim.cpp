@@ -11,10 +11,8 @@ bool isWhitespaceOrNewline(char32_t scalar)
     switch (QChar::category(scalar)) {
     case QChar::Separator_Space:
     case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
+    case QChar::Separator_Paragraph: return true;
+    default: return false;
     }
 }
 

@@ -72,8 +72,8 @@ QString ConversationBrowserHandoff::key() const
     const std::optional<QString> token = m_token ? m_token() : std::nullopt;
     const QString tokenHash = token ? QString::number(qHash(*token)) : QStringLiteral("0");
     const bool connected = m_helper && m_helper->connected();
-    return QStringList{tokenHash, QStringLiteral("production"), connected ? QStringLiteral("true") : QStringLiteral("false"),
-                       QString::number(m_reload)}
+    return QStringList{tokenHash, QStringLiteral("production"),
+                       connected ? QStringLiteral("true") : QStringLiteral("false"), QString::number(m_reload)}
         .join(u'-');
 }
 

@@ -21,8 +21,8 @@ public:
     enum class Content { unavailable, open, waiting };
 
     static constexpr const char* signInMessage = "Sign in to open your browser.";
-    static constexpr const char* unreachableMessage
-        = "Couldn\u2019t reach Quibb\u2019s Desktop browser. Quit and reopen Quibb, then try again.";
+    static constexpr const char* unreachableMessage =
+        "Couldn\u2019t reach Quibb\u2019s Desktop browser. Quit and reopen Quibb, then try again.";
 
     // `webOrigin`: the web application's https origin; `apiBaseURL`: the production API's base URL.
     ConversationBrowserHandoff(std::optional<QString> browserID, DesktopBrowserHelper* helper,

@@ -18,7 +18,8 @@ struct NativePersonalBrowser {
     static constexpr auto jsonFields()
     {
         using S = NativePersonalBrowser;
-        return std::tuple{json::field("browser_id", &S::browser_id), json::field("navigation_error", &S::navigation_error)};
+        return std::tuple{json::field("browser_id", &S::browser_id),
+                          json::field("navigation_error", &S::navigation_error)};
     }
 };
 

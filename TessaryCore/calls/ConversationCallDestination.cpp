@@ -12,7 +12,7 @@ namespace {
 bool onHost(const QUrl& url, const std::optional<QString>& host)
 {
     return host && url.isValid() && url.scheme() == u"https" && url.host() == *host && url.port() == -1
-        && url.userName().isEmpty() && url.password().isEmpty() && !url.authority(QUrl::FullyEncoded).contains(u'@');
+           && url.userName().isEmpty() && url.password().isEmpty() && !url.authority(QUrl::FullyEncoded).contains(u'@');
 }
 
 } // namespace
@@ -20,12 +20,9 @@ bool onHost(const QUrl& url, const std::optional<QString>& host)
 std::optional<QString> ConversationCallDestination::shortLinkHost(AppEnvironment environment)
 {
     switch (environment.value()) {
-    case AppEnvironment::production:
-        return QString::fromLatin1(productionShortLinkHost);
-    case AppEnvironment::staging:
-        return QString::fromLatin1(stagingShortLinkHost);
-    case AppEnvironment::local:
-        break;
+    case AppEnvironment::production: return QString::fromLatin1(productionShortLinkHost);
+    case AppEnvironment::staging: return QString::fromLatin1(stagingShortLinkHost);
+    case AppEnvironment::local: break;
     }
     return std::nullopt;
 }
@@ -35,7 +32,8 @@ std::optional<ConversationCallDestination> ConversationCallDestination::from(con
 {
     if (!onHost(url, AppWebHost::of(environment)))
         return std::nullopt;
-    static const QRegularExpression idPattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,120}")));
+    static const QRegularExpression idPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,120}")));
     const QStringList pieces = url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
     if (pieces.size() != 2 || pieces[0] != u"calls" || !idPattern.match(pieces[1]).hasMatch())
         return std::nullopt;
@@ -46,7 +44,8 @@ bool ConversationCallDestination::isShortLink(const QUrl& url, AppEnvironment en
 {
     if (!onHost(url, shortLinkHost(environment)) || url.hasQuery() || url.hasFragment())
         return false;
-    static const QRegularExpression pathPattern(QRegularExpression::anchoredPattern(QStringLiteral("/[A-Za-z0-9_-]{22}")));
+    static const QRegularExpression pathPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("/[A-Za-z0-9_-]{22}")));
     return pathPattern.match(url.path(QUrl::FullyEncoded)).hasMatch();
 }
 

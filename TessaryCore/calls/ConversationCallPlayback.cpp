@@ -9,9 +9,7 @@ namespace tessary {
 
 ConversationCallPlayback::ConversationCallPlayback(CallRecordingMediaFactory factory, Neighbours neighbours,
                                                    QObject* parent)
-    : ChangeNotifier(parent)
-    , m_factory(std::move(factory))
-    , m_neighbours(std::move(neighbours))
+    : ChangeNotifier(parent), m_factory(std::move(factory)), m_neighbours(std::move(neighbours))
 {
 }
 

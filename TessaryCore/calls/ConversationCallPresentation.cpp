@@ -27,9 +27,9 @@ QString result(const PhoneCallDetail& call)
 
 QString kindLine(const PhoneCallDetail& call)
 {
-    const QString kind = call.direction == u"inbound" ? QStringLiteral("Incoming")
-        : call.direction == u"outbound"                ? QStringLiteral("Outgoing")
-                                                       : QStringLiteral("Call");
+    const QString kind = call.direction == u"inbound"    ? QStringLiteral("Incoming")
+                         : call.direction == u"outbound" ? QStringLiteral("Outgoing")
+                                                         : QStringLiteral("Call");
     return kind + QStringLiteral(" \u00B7 ") + result(call);
 }
 
@@ -122,10 +122,9 @@ std::optional<qsizetype> highlightedTurn(const PhoneCallDetail& call, const Call
 
 std::optional<QString> outcomeHeadline(const PhoneCallDetail& call)
 {
-    static const QStringList labelled{QStringLiteral("failed"),    QStringLiteral("busy"),
-                                      QStringLiteral("no_answer"), QStringLiteral("no-answer"),
-                                      QStringLiteral("missed"),    QStringLiteral("canceled"),
-                                      QStringLiteral("cancelled")};
+    static const QStringList labelled{
+        QStringLiteral("failed"), QStringLiteral("busy"),     QStringLiteral("no_answer"), QStringLiteral("no-answer"),
+        QStringLiteral("missed"), QStringLiteral("canceled"), QStringLiteral("cancelled")};
     const QString outcome = call.outcomeStatus();
     if (outcome == u"outcome_unknown")
         return QStringLiteral("The outcome is unconfirmed");

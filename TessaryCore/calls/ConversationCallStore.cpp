@@ -23,7 +23,7 @@ bool isTerminal(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const APIError& api) {
         return api.kind() == APIError::Kind::unauthorized
-            || (api.kind() == APIError::Kind::httpError && (api.statusCode() == 403 || api.statusCode() == 404));
+               || (api.kind() == APIError::Kind::httpError && (api.statusCode() == 403 || api.statusCode() == 404));
     } catch (...) {
         return false;
     }
@@ -41,9 +41,7 @@ QJsonValue parseData(const QByteArray& data)
 } // namespace
 
 ConversationCallStore::ConversationCallStore(std::shared_ptr<PhoneCallClient> client, Clock& clock, QObject* parent)
-    : QObject(parent)
-    , m_client(std::move(client))
-    , m_clock(clock)
+    : QObject(parent), m_client(std::move(client)), m_clock(clock)
 {
 }
 
@@ -123,8 +121,8 @@ void ConversationCallStore::apply(const PhoneCallEvent& event)
         if (event.name == u"ended") {
             const QJsonValue endedAt = object.value(u"ended_at");
             m_call->completedAt = root.isObject() && endedAt.isString()
-                ? endedAt.toString()
-                : formatInternetDateTime(m_clock.now(), FractionalSeconds::none);
+                                      ? endedAt.toString()
+                                      : formatInternetDateTime(m_clock.now(), FractionalSeconds::none);
             if (root.isObject()) {
                 if (object.value(u"duration_seconds").isDouble())
                     m_call->durationSeconds = object.value(u"duration_seconds").toDouble();
@@ -168,7 +166,7 @@ ConversationCallStore::Outcome ConversationCallStore::settle(const Attempt& atte
 }
 
 QCoro::Task<ConversationCallStore::Attempt> ConversationCallStore::fetch(QString token, QString id,
-                                                                          CancellationToken cancel)
+                                                                         CancellationToken cancel)
 {
     const std::shared_ptr<PhoneCallClient> client = m_client;
     Attempt attempt;

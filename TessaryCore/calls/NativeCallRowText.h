@@ -12,11 +12,11 @@ namespace tessary {
 
 // What one row of the calls history reads.
 struct NativeCallRowText {
-    QString heading;  // a voice conversation's preview, else the display title
+    QString heading; // a voice conversation's preview, else the display title
     QString subtitle; // kind · status · duration, those that apply
     QString initials; // of a phone row's person badge; may be empty
     bool missed = false; // the heading is drawn in red
-    bool voice = false;  // the avatar is the assistant's colour blob
+    bool voice = false; // the avatar is the assistant's colour blob
 
     bool operator==(const NativeCallRowText&) const = default;
 

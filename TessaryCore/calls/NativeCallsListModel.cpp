@@ -16,18 +16,19 @@ NativeCallsListModel::Item NativeCallsListModel::rowItem(const NativeCallsStore&
     entry.key = QStringLiteral("row:") + row.id;
     const SavedPhoneCall* call = row.voiceID ? nullptr : store.phoneCall(row.id);
     const std::optional<QString> number = call ? NativeCallRowText::number(*call) : std::nullopt;
-    entry.text = NativeCallRowText::make(row, call, number ? store.contactName(*number) : std::nullopt,
-                                         store.assistantName());
+    entry.text =
+        NativeCallRowText::make(row, call, number ? store.contactName(*number) : std::nullopt, store.assistantName());
     const auto shown = m_positions.constFind(entry.key);
     const Item* before = shown == m_positions.cend() ? nullptr : &m_items[size_t(*shown)];
     entry.time = before && before->row.date == row.date ? before->time
-        : row.date                                      ? NativeCallRowText::time(*row.date, zone, locale)
+                 : row.date                             ? NativeCallRowText::time(*row.date, zone, locale)
                                                         : QString();
     entry.row = std::move(row);
     return entry;
 }
 
-std::vector<NativeCallsListModel::Item> NativeCallsListModel::blocksFor(const NativeCallsStore& store, bool noRows) const
+std::vector<NativeCallsListModel::Item> NativeCallsListModel::blocksFor(const NativeCallsStore& store,
+                                                                        bool noRows) const
 {
     std::vector<Item> items;
     const auto block = [&items](Kind kind, const char* key) {
@@ -205,15 +206,12 @@ QVariant NativeCallsListModel::data(const QModelIndex& index, int role) const
         return {};
     const Item& item = m_items[size_t(index.row())];
     switch (role) {
-    case KindRole:
-        return int(item.kind);
+    case KindRole: return int(item.kind);
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return item.kind == Kind::day ? item.title : item.kind == Kind::row ? item.text.heading : QString();
-    case Qt::AccessibleDescriptionRole:
-        return item.kind == Kind::row ? item.text.subtitle : QString();
-    default:
-        return {};
+    case Qt::AccessibleDescriptionRole: return item.kind == Kind::row ? item.text.subtitle : QString();
+    default: return {};
     }
 }
 

@@ -25,10 +25,10 @@ public:
     struct Item {
         Kind kind = Kind::row;
         QString key;
-        QString title;              // a day's title
-        NativeCallRow row;          // a row
-        NativeCallRowText text;     // a row
-        QString time;               // a row's time of day
+        QString title; // a day's title
+        NativeCallRow row; // a row
+        NativeCallRowText text; // a row
+        QString time; // a row's time of day
 
         bool operator==(const Item&) const = default;
     };
@@ -60,7 +60,7 @@ private:
 
     std::vector<Item> m_items;
     QHash<QString, int> m_positions; // row items by key
-    int m_rowsEnd = 0;               // the day headers and rows come before the blocks
+    int m_rowsEnd = 0; // the day headers and rows come before the blocks
     // What the list was last made from.
     std::optional<quint64> m_layoutRevision;
     std::size_t m_updatesSeen = 0;

@@ -8,9 +8,7 @@
 namespace tessary {
 
 NativeCallsStore::NativeCallsStore(std::shared_ptr<CallHistoryClient> client, Clock& clock, QObject* parent)
-    : ChangeNotifier(parent)
-    , m_client(std::move(client))
-    , m_clock(clock)
+    : ChangeNotifier(parent), m_client(std::move(client)), m_clock(clock)
 {
 }
 
@@ -132,7 +130,7 @@ void NativeCallsStore::open(const NativeCallRow& row)
 QString NativeCallsStore::loadKey() const
 {
     return m_token.value_or(QString()) + u'|' + m_query + u'|' + QString::number(m_revision) + u'|'
-        + scenePhaseName(m_phase);
+           + scenePhaseName(m_phase);
 }
 
 QString NativeCallsStore::identityKey() const
@@ -207,8 +205,8 @@ QCoro::Task<> NativeCallsStore::runIdentityTask(CancellationToken cancel)
     std::vector<NativeContactIdentityQuery> queries;
     queries.reserve(m_phone.size());
     for (const SavedPhoneCall& call : m_phone) {
-        const std::optional<QString>& number
-            = call.direction == u"inbound" && call.fromNumber ? call.fromNumber : call.toNumber;
+        const std::optional<QString>& number =
+            call.direction == u"inbound" && call.fromNumber ? call.fromNumber : call.toNumber;
         if (number)
             queries.push_back({NativeContactIdentityQuery::Kind::phone, *number});
     }
@@ -287,12 +285,12 @@ QCoro::Task<> NativeCallsStore::load(bool more, CancellationToken cancel)
     // Both requests are under way before either is awaited.
     const std::shared_ptr<CallHistoryClient> client = m_client;
     auto phone = more && !(m_hasMore && m_filter != u"live")
-        ? skip<SavedPhoneCallPage>()
-        : capture(client->phoneCalls(token, leftGraphemes(query, CallHistoryClient::maxQueryCharacters),
-                                     more ? m_offset : 0));
+                     ? skip<SavedPhoneCallPage>()
+                     : capture(client->phoneCalls(token, leftGraphemes(query, CallHistoryClient::maxQueryCharacters),
+                                                  more ? m_offset : 0));
     auto voice = more && !(m_voiceCursor && m_filter != u"phone")
-        ? skip<NativeVoiceSummaryPage>()
-        : capture(client->voiceSummaries(token, more ? m_voiceCursor : std::nullopt));
+                     ? skip<NativeVoiceSummaryPage>()
+                     : capture(client->voiceSummaries(token, more ? m_voiceCursor : std::nullopt));
     const Fetched<SavedPhoneCallPage> phonePage = co_await std::move(phone);
     const Fetched<NativeVoiceSummaryPage> voicePage = co_await std::move(voice);
     if (!self)
@@ -441,7 +439,7 @@ bool NativeCallsStore::hasVisibleError() const
 bool NativeCallsStore::showsLoadMore() const
 {
     return (m_hasMore && m_filter != u"live" && !m_phoneError)
-        || (m_voiceCursor && m_filter != u"phone" && !m_voiceError);
+           || (m_voiceCursor && m_filter != u"phone" && !m_voiceError);
 }
 
 std::optional<MiniAppLoadVisit::Outcome> NativeCallsStore::outcome() const

@@ -18,11 +18,8 @@ namespace tessary {
 
 NativeLiveCallDetailStore::NativeLiveCallDetailStore(QString id, std::shared_ptr<CallHistoryClient> client,
                                                      Clock& clock, const QString& stagingRoot, QObject* parent)
-    : ChangeNotifier(parent)
-    , m_id(std::move(id))
-    , m_client(std::move(client))
-    , m_clock(clock)
-    , m_directory(QDir(stagingRoot.isEmpty() ? QDir::tempPath() : stagingRoot)
+    : ChangeNotifier(parent), m_id(std::move(id)), m_client(std::move(client)), m_clock(clock),
+      m_directory(QDir(stagingRoot.isEmpty() ? QDir::tempPath() : stagingRoot)
                       .filePath(QStringLiteral("saved-live-") + uuidLower(QUuid::createUuid())))
 {
 }
@@ -99,7 +96,7 @@ void NativeLiveCallDetailStore::retry()
 QString NativeLiveCallDetailStore::loadKey() const
 {
     return m_token.value_or(QString()) + u'|' + m_id + u'|' + QString::number(m_revision) + u'|'
-        + scenePhaseName(m_phase);
+           + scenePhaseName(m_phase);
 }
 
 void NativeLiveCallDetailStore::updateTask()

@@ -44,7 +44,10 @@ public:
     // Loading runs only while the screen is shown; going away removes staged files no longer shown.
     void setShown(bool shown);
     // Whether a staged file can be shown in the preview; the others go to the save sheet.
-    void setPreviewable(std::function<bool(const QString& path)> previewable) { m_previewable = std::move(previewable); }
+    void setPreviewable(std::function<bool(const QString& path)> previewable)
+    {
+        m_previewable = std::move(previewable);
+    }
     // Whether sheets may open: false while the screen's mini app is put away.
     void setPresentable(std::function<bool()> presentable) { m_presentable = std::move(presentable); }
 

@@ -28,7 +28,8 @@ QString PhoneCallDetail::outcomeStatus() const
 
 QString PhoneCallDetail::title() const
 {
-    return PhoneCallStatus::party(recipientLabel, direction, fromNumber, toNumber).value_or(QStringLiteral("Phone call"));
+    return PhoneCallStatus::party(recipientLabel, direction, fromNumber, toNumber)
+        .value_or(QStringLiteral("Phone call"));
 }
 
 std::optional<QUrl> PhoneCallDetail::audioURL() const

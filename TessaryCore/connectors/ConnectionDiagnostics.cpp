@@ -12,10 +12,10 @@ namespace tessary::ConnectionDiagnostics {
 namespace {
 
 constexpr std::array events{
-    "authorize_requested", "authorize_received",   "launch_url_rejected", "browser_start_requested",
-    "late_callback_ignored", "callback_validated", "browser_canceled",    "browser_error",
-    "callback_rejected",   "browser_start_failed", "browser_started",     "app_canceled",
-    "operation_canceled",  "operation_failed",     "status_refresh_requested", "status_refresh_failed",
+    "authorize_requested",      "authorize_received",   "launch_url_rejected",      "browser_start_requested",
+    "late_callback_ignored",    "callback_validated",   "browser_canceled",         "browser_error",
+    "callback_rejected",        "browser_start_failed", "browser_started",          "app_canceled",
+    "operation_canceled",       "operation_failed",     "status_refresh_requested", "status_refresh_failed",
     "status_refresh_completed", "browser_finished"};
 constexpr std::array statuses{"connected", "disconnected", "reconnect_required", "unavailable", "canceled", "failed"};
 

@@ -23,8 +23,8 @@ void setBundle(std::optional<AppBundle> bundle);
 
 Analytics::Properties analyticsProperties(const QString& event, const QUuid& attemptID,
                                           const std::optional<QString>& status, std::optional<qint64> elapsedMS);
-void log(const QString& event, const std::optional<QUuid>& attemptID, const std::optional<QString>& status = std::nullopt,
-         std::optional<qint64> elapsedMS = std::nullopt);
+void log(const QString& event, const std::optional<QUuid>& attemptID,
+         const std::optional<QString>& status = std::nullopt, std::optional<qint64> elapsedMS = std::nullopt);
 // Milliseconds since `started` on the monotonic clock.
 void logElapsed(const QString& event, const std::optional<QString>& status, const QElapsedTimer& started,
                 const std::optional<QUuid>& attemptID);

@@ -41,12 +41,12 @@ QString ConnectorPresentation::catalogID(QStringView serviceID, const std::optio
 
 std::map<QString, ServiceConnection> NativeConnectionSummary::providers() const
 {
-    return {{QStringLiteral("google"), google},         {QStringLiteral("link"), link},
-            {QStringLiteral("health"), health},         {QStringLiteral("contacts"), contacts},
-            {QStringLiteral("granola"), granola},       {QStringLiteral("outlook"), outlook},
-            {QStringLiteral("github"), github},         {QStringLiteral("notion"), notion},
-            {QStringLiteral("linear"), linear},         {QStringLiteral("quickbooks"), quickbooks},
-            {QStringLiteral("monday"), monday},         {QStringLiteral("todoist"), todoist},
+    return {{QStringLiteral("google"), google},   {QStringLiteral("link"), link},
+            {QStringLiteral("health"), health},   {QStringLiteral("contacts"), contacts},
+            {QStringLiteral("granola"), granola}, {QStringLiteral("outlook"), outlook},
+            {QStringLiteral("github"), github},   {QStringLiteral("notion"), notion},
+            {QStringLiteral("linear"), linear},   {QStringLiteral("quickbooks"), quickbooks},
+            {QStringLiteral("monday"), monday},   {QStringLiteral("todoist"), todoist},
             {QStringLiteral("natural"), natural}};
 }
 

@@ -54,9 +54,9 @@ struct ConnectorPresentation {
     static constexpr auto jsonFields()
     {
         using S = ConnectorPresentation;
-        return std::tuple{json::field("id", &S::id),         json::field("name", &S::name),
+        return std::tuple{json::field("id", &S::id),           json::field("name", &S::name),
                           json::field("aliases", &S::aliases), json::field("symbol", &S::symbol),
-                          json::field("light", &S::light),   json::field("dark", &S::dark)};
+                          json::field("light", &S::light),     json::field("dark", &S::dark)};
     }
 };
 

@@ -22,8 +22,8 @@ std::optional<NativeConnectorDestination> CustomMCPLaunchLink::parse(const QUrl&
     const QString path = url.path(QUrl::FullyEncoded);
     const QString apiHost = environment.baseURL().host();
     // Local and production share the production web application.
-    const QString webHost = QString::fromLatin1(environment == AppEnvironment::staging ? AppWebHost::staging
-                                                                                       : AppWebHost::production);
+    const QString webHost =
+        QString::fromLatin1(environment == AppEnvironment::staging ? AppWebHost::staging : AppWebHost::production);
     bool launch = false;
     if (!url.host().isEmpty() && url.host() == apiHost && path == u"/api/v1/custom-mcp/launch")
         launch = true;

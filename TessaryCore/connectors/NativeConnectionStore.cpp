@@ -51,13 +51,15 @@ bool operator==(const ConnectorPresentation& a, const ConnectorPresentation& b)
 bool operator==(const ServiceConnection& a, const ServiceConnection& b)
 {
     return a.status == b.status && a.email == b.email && a.account == b.account && a.capabilities == b.capabilities
-           && a.proposed_address == b.proposed_address && a.financial_insights_available == b.financial_insights_available
+           && a.proposed_address == b.proposed_address
+           && a.financial_insights_available == b.financial_insights_available
            && a.financial_actions == b.financial_actions && a.payment_access == b.payment_access;
 }
 
 NativeConnectionStore::NativeConnectionStore(ConnectionsClient& client, CustomMCPClient& customClient,
                                              AssistantNumberClient& numberClient, QSettings& defaults, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_defaults(defaults), m_customMCP(customClient), m_smsNumber(numberClient)
+    : ChangeNotifier(parent), m_client(client), m_defaults(defaults), m_customMCP(customClient),
+      m_smsNumber(numberClient)
 {
     m_presentation = NativeConnectorCatalogCache::read(m_client.baseURL(), m_defaults);
     connect(this, &ChangeNotifier::changed, this, &NativeConnectionStore::watchStatuses);
@@ -156,8 +158,8 @@ std::map<QString, QString> NativeConnectionStore::statuses() const
     for (const auto& [provider, c] : m_summaries) {
         out.emplace(QStringLiteral("provider:") + provider,
                     QStringList{c.status, c.account.value_or(QString()), c.email.value_or(QString()),
-                                sortedList(c.capabilities), flag(c.payment_access), flag(c.financial_insights_available),
-                                sortedList(c.financial_actions)}
+                                sortedList(c.capabilities), flag(c.payment_access),
+                                flag(c.financial_insights_available), sortedList(c.financial_actions)}
                         .join(u'|'));
     }
     for (const auto& [id, status] : m_connectorStatuses)
@@ -221,7 +223,8 @@ void NativeConnectionStore::disconnect(const ConnectionService& service)
     setSummary(key, ServiceConnection::withStatus(QStringLiteral("disconnected")));
 
     std::vector<NativeConnector> candidates = NativeConnector::connected();
-    candidates.push_back(NativeConnector{QStringLiteral("money"), QStringLiteral("Link"), QStringLiteral("wallet.bifold")});
+    candidates.push_back(
+        NativeConnector{QStringLiteral("money"), QStringLiteral("Link"), QStringLiteral("wallet.bifold")});
     std::set<QString> ids;
     for (const NativeConnector& connector : candidates) {
         const auto behind = connector.service();

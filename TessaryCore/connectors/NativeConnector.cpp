@@ -47,18 +47,12 @@ std::optional<ConnectionService> copy(const ConnectionService* s)
 const std::vector<NativeConnector>& NativeConnector::builtins()
 {
     static const std::vector<NativeConnector> list{
-        make("scheduled", "Scheduled", "clock"),
-        make("sms", "SMS", "message"),
-        make("calls", "Calls", "phone"),
-        make("quibb-calendar", "Calendar", "calendar"),
-        make("email", "Email", "envelope"),
-        make("contacts", "Contacts", "person.crop.rectangle"),
-        make("files", "Files", "folder"),
-        make("browser", "Browser", "globe"),
-        make("passwords", "Vault", "lock"),
-        make("trips", "Trips", "airplane"),
-        make("settings", "Settings", "gearshape"),
-        make("connector-store", "Connect Store", "plus.app"),
+        make("scheduled", "Scheduled", "clock"),   make("sms", "SMS", "message"),
+        make("calls", "Calls", "phone"),           make("quibb-calendar", "Calendar", "calendar"),
+        make("email", "Email", "envelope"),        make("contacts", "Contacts", "person.crop.rectangle"),
+        make("files", "Files", "folder"),          make("browser", "Browser", "globe"),
+        make("passwords", "Vault", "lock"),        make("trips", "Trips", "airplane"),
+        make("settings", "Settings", "gearshape"), make("connector-store", "Connect Store", "plus.app"),
         make("invites", "Invites", "gift"),
     };
     return list;

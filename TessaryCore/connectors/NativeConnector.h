@@ -40,7 +40,8 @@ struct NativeConnector {
     std::optional<ConnectionService> service() const;
     // Whether the launcher's search keeps the entry: its presentation's name and aliases when
     // there is one, else its own name; case and diacritics ignored.
-    bool matchesSearch(QStringView query, const std::optional<ConnectorPresentation>& presentation = std::nullopt) const;
+    bool matchesSearch(QStringView query,
+                       const std::optional<ConnectorPresentation>& presentation = std::nullopt) const;
 };
 
 // The connector catalogue of one backend, kept between launches in the application's settings.

@@ -25,8 +25,8 @@ enum class NativeDetailFieldType { text, email, phone, date, address, website };
 
 struct NativeDetailFieldTypes {
     static constexpr std::array<NativeDetailFieldType, 6> allCases{
-        NativeDetailFieldType::text,    NativeDetailFieldType::email,   NativeDetailFieldType::phone,
-        NativeDetailFieldType::date,    NativeDetailFieldType::address, NativeDetailFieldType::website};
+        NativeDetailFieldType::text, NativeDetailFieldType::email,   NativeDetailFieldType::phone,
+        NativeDetailFieldType::date, NativeDetailFieldType::address, NativeDetailFieldType::website};
 
     static QString rawValue(NativeDetailFieldType type);
     static QString label(NativeDetailFieldType type);

@@ -136,7 +136,8 @@ QString NativeFinanceFormat::timestamp(const std::optional<QString>& value)
     return formatMediumDateTime(*instant, QTimeZone::systemTimeZone());
 }
 
-std::optional<QUrl> NativeFinanceFormat::secureURL(const std::optional<QString>& value, const std::optional<QString>& host)
+std::optional<QUrl> NativeFinanceFormat::secureURL(const std::optional<QString>& value,
+                                                   const std::optional<QString>& host)
 {
     if (!value)
         return std::nullopt;

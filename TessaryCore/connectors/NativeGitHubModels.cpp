@@ -93,7 +93,7 @@ std::optional<QUrl> NativeGitHubReference::url() const
     QString path = u'/' + owner + u'/' + repo;
     if (number)
         path += (kind == NativeGitHubKind::pulls ? QStringLiteral("/pull/") : QStringLiteral("/issues/"))
-            + QString::number(*number);
+                + QString::number(*number);
     QUrl link;
     link.setScheme(QStringLiteral("https"));
     link.setHost(WorkToolHosts::current().github);
@@ -105,7 +105,9 @@ std::optional<QuibbHandoff> NativeGitHubReference::handoff() const
 {
     if (!valid())
         return std::nullopt;
-    const char* noun = kind == NativeGitHubKind::pulls ? "pull request" : kind == NativeGitHubKind::issues ? "issue" : "repository";
+    const char* noun = kind == NativeGitHubKind::pulls    ? "pull request"
+                       : kind == NativeGitHubKind::issues ? "issue"
+                                                          : "repository";
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::github;
     source.kind = NativeGitHubKinds::rawValue(kind);
@@ -180,7 +182,9 @@ bool NativeGitHubItem::matches(QStringView query) const
     // Every keystroke searches the whole list, so plain ASCII fields are searched with no text
     // made for them on the heap: ASCII has nothing to fold but letter case, and no marks.
     if (asciiOnly(trimmed)) {
-        const QStringView first = title ? QStringView(*title) : full_name ? QStringView(*full_name) : QStringView(u"Untitled");
+        const QStringView first = title       ? QStringView(*title)
+                                  : full_name ? QStringView(*full_name)
+                                              : QStringView(u"Untitled");
         bool ascii = asciiOnly(first) && (!repository || asciiOnly(*repository)) && (!author || asciiOnly(*author));
         if (labels)
             for (const QString& label : *labels)

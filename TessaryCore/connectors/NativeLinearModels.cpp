@@ -46,7 +46,8 @@ QuibbHandoff NativeLinearProject::handoff() const
 
 QuibbHandoff NativeLinearIssue::handoff() const
 {
-    return linearHandoff(id, "issue", "Help me plan this Linear issue.", identifier + QStringLiteral(" \u00B7 ") + title);
+    return linearHandoff(id, "issue", "Help me plan this Linear issue.",
+                         identifier + QStringLiteral(" \u00B7 ") + title);
 }
 
 bool NativeLinearIssue::matches(QStringView query) const
@@ -55,7 +56,7 @@ bool NativeLinearIssue::matches(QStringView query) const
     if (trimmed.isEmpty())
         return false;
     const QString text = identifier + u' ' + title + u' ' + (assignee ? assignee->name : QString()) + u' '
-        + (project ? project->name : QString());
+                         + (project ? project->name : QString());
     return containsIgnoringCase(text, trimmed);
 }
 

@@ -35,7 +35,8 @@ struct NativeLinearPage {
     PageInfo pageInfo;
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("nodes", &NativeLinearPage::nodes), json::field("pageInfo", &NativeLinearPage::pageInfo)};
+        return std::tuple{json::field("nodes", &NativeLinearPage::nodes),
+                          json::field("pageInfo", &NativeLinearPage::pageInfo)};
     }
 };
 
@@ -87,9 +88,9 @@ struct NativeLinearProject {
     static constexpr auto jsonFields()
     {
         using S = NativeLinearProject;
-        return std::tuple{json::field("id", &S::id),     json::field("name", &S::name),
-                          json::field("description", &S::description), json::field("url", &S::url),
-                          json::field("status", &S::status), json::field("targetDate", &S::targetDate)};
+        return std::tuple{
+            json::field("id", &S::id),   json::field("name", &S::name),     json::field("description", &S::description),
+            json::field("url", &S::url), json::field("status", &S::status), json::field("targetDate", &S::targetDate)};
     }
 };
 
@@ -112,7 +113,8 @@ struct NativeLinearIssue {
         {
             return std::tuple{json::fieldWith<NativeLinearNameCodec>("id", &Team::id),
                               json::fieldWith<NativeLinearNameCodec>("name", &Team::name),
-                              json::fieldWith<NativeLinearNameCodec>("key", &Team::key), json::field("states", &Team::states)};
+                              json::fieldWith<NativeLinearNameCodec>("key", &Team::key),
+                              json::field("states", &Team::states)};
         }
     };
     using Label = NativeLinearNamed;
@@ -130,7 +132,10 @@ struct NativeLinearIssue {
     };
     struct CommentsPage {
         bool hasNextPage = false;
-        static constexpr auto jsonFields() { return std::tuple{json::field("hasNextPage", &CommentsPage::hasNextPage)}; }
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("hasNextPage", &CommentsPage::hasNextPage)};
+        }
     };
     using Comments = NativeLinearPage<Comment, CommentsPage>;
 
@@ -179,7 +184,8 @@ struct NativeLinearCollection {
         std::optional<QString> endCursor{};
         static constexpr auto jsonFields()
         {
-            return std::tuple{json::field("hasNextPage", &Page::hasNextPage), json::field("endCursor", &Page::endCursor)};
+            return std::tuple{json::field("hasNextPage", &Page::hasNextPage),
+                              json::field("endCursor", &Page::endCursor)};
         }
     };
     using Issues = NativeLinearPage<NativeLinearIssue, Page>;

@@ -14,7 +14,8 @@ QString readerFailureMessage(const std::exception& error, const QString& item)
         switch (api->statusCode()) {
         case 403: return QStringLiteral("Your account or workspace hasn’t shared this ") + item + u'.';
         case 404:
-            return QStringLiteral("This ") + item + QStringLiteral(" isn’t available here. You can still ask Quibb in chat.");
+            return QStringLiteral("This ") + item
+                   + QStringLiteral(" isn’t available here. You can still ask Quibb in chat.");
         case 409: return QStringLiteral("Reconnect to restore access.");
         default: break;
         }
@@ -53,7 +54,8 @@ std::optional<QUrl> safeNotionURL(const QString& text)
         || url.authority(QUrl::FullyEncoded).contains(u'@'))
         return std::nullopt;
     // The notes provider's main, short and public-site domains.
-    for (const QLatin1StringView domain : {QLatin1StringView("notion.so"), QLatin1StringView("notion.com"), QLatin1StringView("notion.site")})
+    for (const QLatin1StringView domain :
+         {QLatin1StringView("notion.so"), QLatin1StringView("notion.com"), QLatin1StringView("notion.site")})
         if (host == domain || host.endsWith(QString(u'.') + domain))
             return url;
     return std::nullopt;

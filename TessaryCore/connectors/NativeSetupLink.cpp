@@ -8,8 +8,8 @@ namespace {
 
 bool isAcceptedID(QStringView id)
 {
-    for (const QStringView own : {QStringView(u"sms"), QStringView(u"email"), QStringView(u"quibb-calendar"),
-                                  QStringView(u"google")})
+    for (const QStringView own :
+         {QStringView(u"sms"), QStringView(u"email"), QStringView(u"quibb-calendar"), QStringView(u"google")})
         if (id == own)
             return true;
     for (const ConnectionService& service : ConnectionService::others())

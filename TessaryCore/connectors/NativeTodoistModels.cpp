@@ -28,8 +28,8 @@ std::optional<QString> NativeTodoistRecurrence::label() const
 
 bool NativeTodoistDetail::canComplete() const
 {
-    return childCount == 0 && !hasMoreChildren.value_or(false) && !childrenError
-        && object.recurring.isNonRecurring() && !object.checked && !object.isUncompletable.value_or(false);
+    return childCount == 0 && !hasMoreChildren.value_or(false) && !childrenError && object.recurring.isNonRecurring()
+           && !object.checked && !object.isUncompletable.value_or(false);
 }
 
 bool NativeTodoistEdit::valid() const

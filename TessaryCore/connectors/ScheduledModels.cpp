@@ -109,7 +109,7 @@ QString NativeScheduledRun::label() const
     static const struct {
         QStringView status;
         const char* label;
-    } labels[] = {{u"completed", "Delivered"}, {u"queued", "Waiting"},          {u"pending", "Waiting"},
+    } labels[] = {{u"completed", "Delivered"}, {u"queued", "Waiting"},         {u"pending", "Waiting"},
                   {u"skipped", "Skipped"},     {u"failed", "Delivery failed"}, {u"cancelled", "Canceled"}};
     for (const auto& entry : labels)
         if (status == entry.status)

@@ -7,13 +7,9 @@ namespace tessary {
 using DetailModel = NativeContactDetailModel;
 
 DetailModel::NativeContactDetailModel(ContactsClient& client, NativeContactSource source, QString id, QString token,
-                                Actions actions, QObject* parent)
-    : ChangeNotifier(parent)
-    , m_client(client)
-    , m_source(source)
-    , m_id(std::move(id))
-    , m_token(std::move(token))
-    , m_actions(std::move(actions))
+                                      Actions actions, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_source(source), m_id(std::move(id)), m_token(std::move(token)),
+      m_actions(std::move(actions))
 {
 }
 

@@ -21,9 +21,10 @@ namespace tessary {
 class NativeContactDetailModel : public ChangeNotifier {
     Q_OBJECT
 public:
-    static inline const QString loadFailed = QStringLiteral("Couldn\u2019t load this contact. It may no longer be shared.");
-    static inline const QString deleteFailed
-        = QStringLiteral("Couldn\u2019t confirm deletion. Refresh this contact before trying again.");
+    static inline const QString loadFailed =
+        QStringLiteral("Couldn\u2019t load this contact. It may no longer be shared.");
+    static inline const QString deleteFailed =
+        QStringLiteral("Couldn\u2019t confirm deletion. Refresh this contact before trying again.");
 
     struct Actions {
         std::function<void()> onChanged;

@@ -25,14 +25,9 @@ QString firstCharacter(const QString& text)
 } // namespace
 
 EditorModel::NativeContactEditorModel(ContactsClient& client, QString token, std::optional<NativeContact> existing,
-                                Actions actions, QObject* parent)
-    : ChangeNotifier(parent)
-    , m_client(client)
-    , m_token(std::move(token))
-    , m_existing(std::move(existing))
-    , m_actions(std::move(actions))
-    , m_start(m_existing ? m_existing->fields : NativeContactFields{})
-    , m_fields(m_start)
+                                      Actions actions, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_existing(std::move(existing)),
+      m_actions(std::move(actions)), m_start(m_existing ? m_existing->fields : NativeContactFields{}), m_fields(m_start)
 {
     if (const auto& birthday = m_start.birthday) {
         m_startMonth = QString::number(birthday->month);
@@ -123,11 +118,12 @@ bool EditorModel::hasChanges() const
 
 QString EditorModel::errorTitle() const
 {
-    return m_saveUnconfirmed ? QStringLiteral("Save couldn\u2019t be confirmed") : QStringLiteral("Contact couldn\u2019t be saved");
+    return m_saveUnconfirmed ? QStringLiteral("Save couldn\u2019t be confirmed")
+                             : QStringLiteral("Contact couldn\u2019t be saved");
 }
 
 std::optional<QString> EditorModel::check(NativeContactFields& fields, const QString& month, const QString& day,
-                                    const QString& year, bool owner, const std::optional<NativeContact>& existing)
+                                          const QString& year, bool owner, const std::optional<NativeContact>& existing)
 {
     if (fields.custom_fields) {
         for (const NativeContactCustomField& field : *fields.custom_fields) {
@@ -180,7 +176,9 @@ QCoro::Task<> EditorModel::save()
 {
     if (m_busy)
         co_return;
-    const auto current = [this] { return m_actions.currentToken ? m_actions.currentToken() : std::optional<QString>(m_token); };
+    const auto current = [this] {
+        return m_actions.currentToken ? m_actions.currentToken() : std::optional<QString>(m_token);
+    };
     if (current() != m_token)
         co_return;
     if (const auto failure = check(m_fields, m_month, m_day, m_year, ownerCard(), m_existing)) {

@@ -17,7 +17,7 @@ namespace tessary {
 class NativeContactEditorModel : public ChangeNotifier {
     Q_OBJECT
 public:
-    static constexpr qsizetype maxValues = 20;       // phones, e-mails, addresses
+    static constexpr qsizetype maxValues = 20; // phones, e-mails, addresses
     static constexpr qsizetype maxCustomFields = 100;
     static constexpr qsizetype maxLabel = 80;
     static constexpr qsizetype maxValue = 4096;
@@ -27,8 +27,8 @@ public:
     static inline const QString birthdayNumbersRule = QStringLiteral("Enter a valid birthday month and day.");
     static inline const QString birthdayDateRule = QStringLiteral("Enter a valid birthday.");
     static inline const QString birthdayYearRule = QStringLiteral("Include the year for your date of birth.");
-    static inline const QString addressRule
-        = QStringLiteral("Enter a street address and two-letter country code for each address.");
+    static inline const QString addressRule =
+        QStringLiteral("Enter a street address and two-letter country code for each address.");
     static inline const QString unconfirmedText = QStringLiteral(
         "Couldn\u2019t confirm whether this contact was saved. Your edits are kept here. Cancel and check Contacts "
         "before saving again.");
@@ -87,7 +87,10 @@ public:
 
     // ---- the repeatable rows ----
     enum class List { phones, emails };
-    std::vector<NativeContactValue>& values(List list) { return list == List::phones ? m_fields.phones : m_fields.emails; }
+    std::vector<NativeContactValue>& values(List list)
+    {
+        return list == List::phones ? m_fields.phones : m_fields.emails;
+    }
     bool canAdd(List list) const;
     void add(List list);
     void remove(List list, qsizetype row);

@@ -107,8 +107,8 @@ size_t qHash(const NativeContactFields& fields, size_t seed)
     h = list(fields.addresses, h);
     if (fields.birthday)
         h = qHash(*fields.birthday, h);
-    for (const auto* optional : {&fields.legal_given_name, &fields.legal_middle_name, &fields.legal_family_name,
-                                 &fields.gender})
+    for (const auto* optional :
+         {&fields.legal_given_name, &fields.legal_middle_name, &fields.legal_family_name, &fields.gender})
         h = qHashMulti(h, optional->value_or(QString()), optional->has_value());
     if (fields.custom_fields)
         h = list(*fields.custom_fields, h + 1);

@@ -46,9 +46,9 @@ struct NativeContactAddress {
     static constexpr auto jsonFields()
     {
         using S = NativeContactAddress;
-        return std::tuple{json::field("label", &S::label),   json::field("line1", &S::line1),
-                          json::field("line2", &S::line2),   json::field("city", &S::city),
-                          json::field("state", &S::state),   json::field("postal_code", &S::postal_code),
+        return std::tuple{json::field("label", &S::label),     json::field("line1", &S::line1),
+                          json::field("line2", &S::line2),     json::field("city", &S::city),
+                          json::field("state", &S::state),     json::field("postal_code", &S::postal_code),
                           json::field("country", &S::country), json::field("is_default", &S::is_default)};
     }
 };
@@ -118,7 +118,7 @@ struct NativeContact {
     NativeContactSource source = NativeContactSource::quibb;
     NativeContactFields fields;
     std::optional<qint64> version{}; // saved contacts only: sent back with a save
-    bool isOwner = false;            // the user's own card
+    bool isOwner = false; // the user's own card
     std::vector<NativeContactValue> relationships;
     std::vector<NativeContactValue> urls;
     std::optional<QString> birthdayText{};

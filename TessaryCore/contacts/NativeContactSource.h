@@ -25,8 +25,8 @@ struct EnumStrings<NativeContactSource> {
 } // namespace json
 
 struct NativeContactSources {
-    static constexpr std::array<NativeContactSource, 3> allCases{NativeContactSource::quibb, NativeContactSource::google,
-                                                                 NativeContactSource::iphone};
+    static constexpr std::array<NativeContactSource, 3> allCases{
+        NativeContactSource::quibb, NativeContactSource::google, NativeContactSource::iphone};
 
     // The wire value, which is also the source's identity: "quibb", "google", "iphone".
     static QString id(NativeContactSource source) { return QString::fromLatin1(json::enumToString(source)); }

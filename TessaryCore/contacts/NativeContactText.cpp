@@ -28,8 +28,7 @@ QString NativeContactText::sectionLetter(const NativeContact& contact)
         case QChar::Letter_Other:
         case QChar::Mark_NonSpacing:
         case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-            return letter;
+        case QChar::Mark_Enclosing: return letter;
         default: break;
         }
     }

@@ -45,8 +45,8 @@ struct GoogleNativeContact {
 
         static constexpr auto jsonFields()
         {
-            return std::tuple{json::field("displayName", &Name::displayName), json::field("givenName", &Name::givenName),
-                              json::field("familyName", &Name::familyName)};
+            return std::tuple{json::field("displayName", &Name::displayName),
+                              json::field("givenName", &Name::givenName), json::field("familyName", &Name::familyName)};
         }
     };
     struct Value {

@@ -38,22 +38,20 @@ std::vector<const NativeContactSections::Section*> NativeContactSections::ordere
     out.reserve(m_sections.size());
     for (const Section& section : m_sections)
         out.push_back(&section);
-    std::sort(out.begin(), out.end(),
-              [](const Section* a, const Section* b) { return NativeContactText::sectionBefore(a->letter, b->letter); });
+    std::sort(out.begin(), out.end(), [](const Section* a, const Section* b) {
+        return NativeContactText::sectionBefore(a->letter, b->letter);
+    });
     return out;
 }
 
 // ---- the model ----
 
 ListModel::NativeContactsListModel(ContactsClient& client, Clock& clock, QString token,
-                               std::optional<NativeContactSource> initialSource, qint64 externalRefresh, QObject* parent)
-    : ChangeNotifier(parent)
-    , m_client(client)
-    , m_clock(clock)
-    , m_token(std::move(token))
-    , m_initialSource(initialSource)
-    , m_source(initialSource.value_or(NativeContactSource::iphone))
-    , m_externalRefresh(externalRefresh)
+                                   std::optional<NativeContactSource> initialSource, qint64 externalRefresh,
+                                   QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_clock(clock), m_token(std::move(token)),
+      m_initialSource(initialSource), m_source(initialSource.value_or(NativeContactSource::iphone)),
+      m_externalRefresh(externalRefresh)
 {
 }
 
@@ -149,7 +147,7 @@ void ListModel::replaceContacts(std::vector<NativeContact> contacts)
 }
 
 qsizetype ListModel::mergePage(std::vector<NativeContact>& rows, QSet<QString>& keys, NativeContactSections& sections,
-                           const std::vector<NativeContact>& page)
+                               const std::vector<NativeContact>& page)
 {
     const qsizetype from = qsizetype(rows.size());
     for (const NativeContact& contact : page) {

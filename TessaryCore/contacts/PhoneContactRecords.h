@@ -22,7 +22,8 @@ struct PhoneContactValue {
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("label", &PhoneContactValue::label), json::field("value", &PhoneContactValue::value)};
+        return std::tuple{json::field("label", &PhoneContactValue::label),
+                          json::field("value", &PhoneContactValue::value)};
     }
 };
 
@@ -67,12 +68,12 @@ struct PhoneContactRecord {
     static constexpr auto jsonFields()
     {
         using S = PhoneContactRecord;
-        return std::tuple{json::field("identifier", &S::identifier),   json::field("name", &S::name),
-                          json::field("given_name", &S::given_name),   json::field("family_name", &S::family_name),
-                          json::field("nickname", &S::nickname),       json::field("company", &S::company),
-                          json::field("phones", &S::phones),           json::field("emails", &S::emails),
-                          json::field("addresses", &S::addresses),     json::field("relationships", &S::relationships),
-                          json::field("birthday", &S::birthday),       json::field("photo", &S::photo)};
+        return std::tuple{json::field("identifier", &S::identifier), json::field("name", &S::name),
+                          json::field("given_name", &S::given_name), json::field("family_name", &S::family_name),
+                          json::field("nickname", &S::nickname),     json::field("company", &S::company),
+                          json::field("phones", &S::phones),         json::field("emails", &S::emails),
+                          json::field("addresses", &S::addresses),   json::field("relationships", &S::relationships),
+                          json::field("birthday", &S::birthday),     json::field("photo", &S::photo)};
     }
 };
 
@@ -89,9 +90,9 @@ struct PhoneContactSource {
     static constexpr auto jsonFields()
     {
         using S = PhoneContactSource;
-        return std::tuple{json::field("installation_id", &S::installation_id), json::field("generation", &S::generation),
-                          json::field("revision", &S::revision), json::field("access", &S::access),
-                          json::field("count", &S::count)};
+        return std::tuple{json::field("installation_id", &S::installation_id),
+                          json::field("generation", &S::generation), json::field("revision", &S::revision),
+                          json::field("access", &S::access), json::field("count", &S::count)};
     }
 };
 

@@ -5,8 +5,9 @@ namespace tessary {
 namespace PhoneContactErrors {
 CodedError tooMany()
 {
-    return CodedError(QString::fromLatin1(domain), tooManyContacts,
-                      QStringLiteral("Your address book is too large to sync. Choose selected contacts in iOS Settings."));
+    return CodedError(
+        QString::fromLatin1(domain), tooManyContacts,
+        QStringLiteral("Your address book is too large to sync. Choose selected contacts in iOS Settings."));
 }
 CodedError tooLarge()
 {

@@ -28,7 +28,10 @@ struct PhoneContactSnapshot {
 struct PhoneContactConnect {
     QUuid installation_id;
 
-    static constexpr auto jsonFields() { return std::tuple{json::field("installation_id", &PhoneContactConnect::installation_id)}; }
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{json::field("installation_id", &PhoneContactConnect::installation_id)};
+    }
 };
 
 namespace PhoneContactErrors {

@@ -27,8 +27,8 @@ bool assign(T& field, T value)
 
 } // namespace
 
-PhoneContactSync::PhoneContactSync(PhoneContactsClient& api, AddressBookProvider& provider,
-                                   PhoneContactReading& reader, QSettings& defaults, QObject* parent)
+PhoneContactSync::PhoneContactSync(PhoneContactsClient& api, AddressBookProvider& provider, PhoneContactReading& reader,
+                                   QSettings& defaults, QObject* parent)
     : QObject(parent), api_(api), provider_(provider), reader_(reader), defaults_(defaults)
 {
 }
@@ -255,7 +255,8 @@ QCoro::Task<> PhoneContactSync::sync()
         }
         std::optional<PhoneContactStatus> uploaded;
         try {
-            PhoneContactSnapshot snapshot{generation, source->revision, phoneContactAccessWord(now), std::move(records)};
+            PhoneContactSnapshot snapshot{generation, source->revision, phoneContactAccessWord(now),
+                                          std::move(records)};
             QByteArray body = encodePhoneContactSnapshot(snapshot);
             snapshot.contacts.clear();
             auto pending = api_.uploadSnapshot(installationID(), std::move(body), token);

@@ -39,9 +39,10 @@ std::vector<ConversationBrowser> ConversationBrowser::merge(const std::vector<Co
     });
 }
 
-std::vector<ConversationBrowser> ConversationBrowser::merge(
-    const std::vector<ConversationBrowser>& current, const std::vector<ConversationBrowser>& incoming,
-    const std::function<std::optional<qsizetype>(const QString&)>& position)
+std::vector<ConversationBrowser>
+ConversationBrowser::merge(const std::vector<ConversationBrowser>& current,
+                           const std::vector<ConversationBrowser>& incoming,
+                           const std::function<std::optional<qsizetype>(const QString&)>& position)
 {
     std::vector<ConversationBrowser> result;
     QHash<std::pair<QString, QString>, size_t> entries; // (turn, browser) -> index in result
@@ -76,9 +77,9 @@ std::vector<ConversationBrowser> ConversationBrowser::merge(
     return result;
 }
 
-std::map<QString, std::vector<ConversationBrowser>> ConversationBrowser::anchors(
-    const std::vector<ConversationBrowser>& browsers, const std::vector<ConversationMessage>& messages,
-    const std::vector<QString>& order)
+std::map<QString, std::vector<ConversationBrowser>>
+ConversationBrowser::anchors(const std::vector<ConversationBrowser>& browsers,
+                             const std::vector<ConversationMessage>& messages, const std::vector<QString>& order)
 {
     // Most conversations have no browser card: then nothing is placed, and older pages cost nothing here.
     if (browsers.empty())

@@ -15,10 +15,10 @@ struct ConversationMessage;
 
 // A live-browser item of the chat timeline.
 struct ConversationBrowser {
-    QString id;        // the timeline item; its key in the item order
-    QString turnID;    // the turn that opened the browser
+    QString id; // the timeline item; its key in the item order
+    QString turnID; // the turn that opened the browser
     QString browserID; // the browser itself, shared by the items of several turns
-    QString status;    // free text; only "closed" means something here
+    QString status; // free text; only "closed" means something here
 
     bool operator==(const ConversationBrowser&) const = default;
 
@@ -32,9 +32,9 @@ struct ConversationBrowser {
                                                   const std::vector<ConversationBrowser>& incoming,
                                                   const std::vector<QString>& order);
     // The same with the order given as the position of an id's first place in it, if any.
-    static std::vector<ConversationBrowser> merge(const std::vector<ConversationBrowser>& current,
-                                                  const std::vector<ConversationBrowser>& incoming,
-                                                  const std::function<std::optional<qsizetype>(const QString&)>& position);
+    static std::vector<ConversationBrowser>
+    merge(const std::vector<ConversationBrowser>& current, const std::vector<ConversationBrowser>& incoming,
+          const std::function<std::optional<qsizetype>(const QString&)>& position);
 
     // Browser items listed under the message that precedes them in `order`
     // (the empty id for items before the first message). Items not in `order` are left out.

@@ -54,12 +54,9 @@ QString ConversationImagePreparationError::message() const
 const char* ConversationImagePreparationError::what() const noexcept
 {
     switch (m_kind) {
-    case Kind::tooManyImages:
-        return "You can attach up to four images.";
-    case Kind::unreadableImage:
-        return "That image couldn't be opened.";
-    case Kind::couldNotMeetSizeLimit:
-        return "That image couldn't be made small enough to send.";
+    case Kind::tooManyImages: return "You can attach up to four images.";
+    case Kind::unreadableImage: return "That image couldn't be opened.";
+    case Kind::couldNotMeetSizeLimit: return "That image couldn't be made small enough to send.";
     }
     return "";
 }
@@ -79,7 +76,7 @@ bool ConversationAttachable::isAttachable(const std::optional<QMimeType>& type)
     if (!type || !type->isValid())
         return false;
     return type->inherits(QStringLiteral("application/pdf")) || type->inherits(QStringLiteral("text/plain"))
-        || type->inherits(QStringLiteral("text/csv")) || isImage(*type);
+           || type->inherits(QStringLiteral("text/csv")) || isImage(*type);
 }
 
 QString ConversationAttachable::fileMimeType(const QMimeType& type)

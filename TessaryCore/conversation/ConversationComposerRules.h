@@ -21,8 +21,8 @@ struct ConversationComposerLimits {
 
 // What the composer shows and allows for a given draft and state.
 struct ConversationComposerRules {
-    static constexpr const char* lengthNotice
-        = "Your message is longer than 4,000 characters. Shorten it before sending.";
+    static constexpr const char* lengthNotice =
+        "Your message is longer than 4,000 characters. Shorten it before sending.";
     static constexpr const char* savedNotice = "A saved recording is ready to recover.";
     static constexpr const char* blockedNotice = "Microphone access is blocked. Enable it in Settings, or keep typing.";
 
@@ -42,7 +42,7 @@ class ConversationImagePreparationError : public std::exception {
 public:
     enum class Kind { tooManyImages, unreadableImage, couldNotMeetSizeLimit };
 
-    explicit ConversationImagePreparationError(Kind kind) : m_kind(kind) {}
+    explicit ConversationImagePreparationError(Kind kind) : m_kind(kind) { }
     Kind kind() const { return m_kind; }
     // The sentence shown to the user.
     QString message() const;

@@ -7,7 +7,6 @@
 
 #include <QString>
 
-
 namespace tessary {
 
 // One part of a message's content.
@@ -25,7 +24,8 @@ struct ConversationContent {
     static constexpr auto jsonFields()
     {
         using S = ConversationContent;
-        return std::tuple{json::fieldWith<ConversationWordCodec>("type", &S::type), json::field("text", &S::text), json::field("file", &S::file)};
+        return std::tuple{json::fieldWith<ConversationWordCodec>("type", &S::type), json::field("text", &S::text),
+                          json::field("file", &S::file)};
     }
 };
 

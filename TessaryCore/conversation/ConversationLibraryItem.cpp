@@ -17,10 +17,10 @@ namespace {
 
 constexpr std::array<QStringView, 6> imageExtensions{u"avif", u"gif", u"jpg", u"jpeg", u"png", u"webp"};
 constexpr std::array<QStringView, 43> textExtensions{
-    u"txt",  u"md",   u"markdown", u"csv", u"tsv", u"json", u"jsonl", u"log",   u"yaml", u"yml", u"toml",
-    u"ini",  u"cfg",  u"xml",      u"htm", u"html", u"css", u"scss",  u"js",    u"jsx",  u"mjs", u"cjs",
-    u"ts",   u"tsx",  u"py",       u"rb",  u"go",  u"rs",   u"swift", u"kt",    u"java", u"c",   u"h",
-    u"cpp",  u"hpp",  u"cs",       u"sh",  u"bash", u"zsh", u"sql",   u"r",     u"vue",  u"svelte"};
+    u"txt", u"md",  u"markdown", u"csv", u"tsv",  u"json", u"jsonl", u"log", u"yaml", u"yml",   u"toml",
+    u"ini", u"cfg", u"xml",      u"htm", u"html", u"css",  u"scss",  u"js",  u"jsx",  u"mjs",   u"cjs",
+    u"ts",  u"tsx", u"py",       u"rb",  u"go",   u"rs",   u"swift", u"kt",  u"java", u"c",     u"h",
+    u"cpp", u"hpp", u"cs",       u"sh",  u"bash", u"zsh",  u"sql",   u"r",   u"vue",  u"svelte"};
 
 // The text after the last dot of the last path component, lower-cased.
 QString extension(QStringView filename)

@@ -55,8 +55,8 @@ bool ConversationLiveResults::collect(const std::vector<ConversationVoiceSharedI
         if (!made)
             continue;
         const QString id = made->id();
-        const auto existing = std::find_if(m_items.begin(), m_items.end(),
-                                           [&](const ConversationLiveResult& r) { return r.id() == id; });
+        const auto existing =
+            std::find_if(m_items.begin(), m_items.end(), [&](const ConversationLiveResult& r) { return r.id() == id; });
         if (existing == m_items.end()) {
             m_items.push_back(std::move(*made));
         } else if (made->file && (!existing->file || made->file->artifactID)) {

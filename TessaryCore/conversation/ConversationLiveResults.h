@@ -35,10 +35,7 @@ struct ConversationLiveResult {
 // The strip of results of one call, with its folded state and seen count.
 class ConversationLiveResults {
 public:
-    explicit ConversationLiveResults(bool collapsed)
-        : collapsed(collapsed)
-    {
-    }
+    explicit ConversationLiveResults(bool collapsed) : collapsed(collapsed) { }
 
     const std::vector<ConversationLiveResult>& items() const { return m_items; }
     qsizetype seen() const { return m_seen; }

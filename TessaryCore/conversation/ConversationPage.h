@@ -35,16 +35,12 @@ struct ConversationPage {
     static constexpr auto jsonFields()
     {
         using S = ConversationPage;
-        return std::tuple{json::field("voice_calls", &S::voiceCalls),
-                          json::field("browsers", &S::browsers),
-                          json::field("item_order", &S::itemOrder),
-                          json::field("activity", &S::activity),
-                          json::field("session", &S::session),
-                          json::field("data", &S::data),
-                          json::field("last_id", &S::lastID),
-                          json::field("has_more", &S::hasMore),
-                          json::field("uploads", &S::uploads),
-                          json::field("earlier_downloads", &S::earlierDownloads)};
+        return std::tuple{
+            json::field("voice_calls", &S::voiceCalls), json::field("browsers", &S::browsers),
+            json::field("item_order", &S::itemOrder),   json::field("activity", &S::activity),
+            json::field("session", &S::session),        json::field("data", &S::data),
+            json::field("last_id", &S::lastID),         json::field("has_more", &S::hasMore),
+            json::field("uploads", &S::uploads),        json::field("earlier_downloads", &S::earlierDownloads)};
     }
 };
 

@@ -25,7 +25,8 @@ ConversationEvent decodeEvent(const QByteArray& data)
     ConversationEvent event = json::decode<ConversationEvent>(value);
     // The voice stream names its call "voice_id"; other events carry it under "id".
     if (!event.voiceID)
-        json::readKey<json::Codec<QString>>(value.toObject(), "id", json::Presence::Optional, event.voiceID, json::Path());
+        json::readKey<json::Codec<QString>>(value.toObject(), "id", json::Presence::Optional, event.voiceID,
+                                            json::Path());
     return event;
 }
 
@@ -133,7 +134,8 @@ ConversationEvent ConversationSSEParser::dispatch()
     if (data.isValidUtf8())
         return decodeEvent(QByteArray::fromRawData(data.data(), data.size()));
     // Each ill-formed sequence becomes U+FFFD; a leading byte order mark stays a character of the text.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString repaired = utf8.decode(data);
     return decodeEvent(repaired.toUtf8());
 }

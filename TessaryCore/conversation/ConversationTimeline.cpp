@@ -116,7 +116,8 @@ struct HashedKeys {
     }
 };
 
-std::vector<qsizetype> successorOrderOf(const HashedKeys& base, const HashedKeys& old, const std::vector<bool>& putBack);
+std::vector<qsizetype> successorOrderOf(const HashedKeys& base, const HashedKeys& old,
+                                        const std::vector<bool>& putBack);
 
 void prefetchMessage(const ConversationMessage* message)
 {
@@ -130,7 +131,8 @@ void prefetchMessage(const ConversationMessage* message)
 // is the page's, which is copied. When `existing` has room and its own messages keep their order,
 // the result is built in its storage: each message moves at most once and one that keeps its place
 // not at all, so a long timeline is neither moved into new memory nor freed message by message.
-std::vector<ConversationMessage> arrange(std::vector<ConversationMessage> existing, const std::vector<qsizetype>& sources,
+std::vector<ConversationMessage> arrange(std::vector<ConversationMessage> existing,
+                                         const std::vector<qsizetype>& sources,
                                          const std::vector<const ConversationMessage*>& replaced,
                                          std::vector<ConversationMessage>& page)
 {
@@ -218,7 +220,7 @@ bool placeBehindPage(std::vector<ConversationMessage>& existing, const std::vect
         return false;
     const auto passes = [&](const ConversationMessage& message) {
         return !replacementOf(message, byClientTurn) && newestIDs.find(message.id, KeyPlaces::hashOf(message.id)) < 0
-            && isLive(message.id, liveIDs);
+               && isLive(message.id, liveIDs);
     };
     if (shift == 0) {
         // Nothing to move: the timeline stays as it is when all go back, and the full merge runs when not.
@@ -341,7 +343,8 @@ std::vector<ConversationMessage> ConversationTimeline::merge(std::vector<Convers
         HashedKeys baseKeys;
         baseKeys.reserve(sources.size());
         for (qsizetype i = 0; i < keptEnd; ++i)
-            baseKeys.push(oldKeys.keys[std::size_t(sources[std::size_t(i)])], oldKeys.hashes[std::size_t(sources[std::size_t(i)])]);
+            baseKeys.push(oldKeys.keys[std::size_t(sources[std::size_t(i)])],
+                          oldKeys.hashes[std::size_t(sources[std::size_t(i)])]);
         for (std::size_t q = 0; q < page.size(); ++q)
             baseKeys.push(page[q].id, newestHashes[newest.size() - 1 - q]);
         const auto baseCount = qsizetype(sources.size());
@@ -420,7 +423,8 @@ std::vector<qsizetype> successorOrderOf(const HashedKeys& hashedBase, const Hash
             auto at = order.end();
             if (j + 1 < oldCount) {
                 const QStringView follower = old[std::size_t(j + 1)];
-                at = std::find_if(order.begin(), order.end(), [&](qsizetype index) { return keyOf(index) == follower; });
+                at =
+                    std::find_if(order.begin(), order.end(), [&](qsizetype index) { return keyOf(index) == follower; });
             }
             order.insert(at, baseCount + j);
         }
@@ -478,8 +482,9 @@ std::vector<qsizetype> successorOrderOf(const HashedKeys& hashedBase, const Hash
 
 } // namespace
 
-std::map<QString, std::vector<ConversationVoiceTranscript>> ConversationTimeline::anchors(
-    const std::vector<ConversationVoiceTranscript>& transcripts, const std::vector<ConversationMessage>& messages)
+std::map<QString, std::vector<ConversationVoiceTranscript>>
+ConversationTimeline::anchors(const std::vector<ConversationVoiceTranscript>& transcripts,
+                              const std::vector<ConversationMessage>& messages)
 {
     // Most conversations have no call: then nothing is placed, and older pages cost nothing here.
     if (transcripts.empty())

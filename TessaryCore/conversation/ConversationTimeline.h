@@ -20,10 +20,7 @@ namespace tessary {
 template <typename T, typename Identity>
 class IdentityMerge {
 public:
-    explicit IdentityMerge(Identity identity)
-        : m_identity(std::move(identity))
-    {
-    }
+    explicit IdentityMerge(Identity identity) : m_identity(std::move(identity)) { }
 
     void add(const std::vector<T>& items)
     {
@@ -76,8 +73,7 @@ struct ConversationTimeline {
     // an entry of `base`, from there the entry of `old` at (index - base.size()). One pass when
     // the picked keys occur once and not in `base`, as ids do; a plain search otherwise.
     static std::vector<qsizetype> successorOrder(const std::vector<QStringView>& base,
-                                                 const std::vector<QStringView>& old,
-                                                 const std::vector<bool>& putBack);
+                                                 const std::vector<QStringView>& old, const std::vector<bool>& putBack);
 
     // One entry per file identity, at its first position, with the last content seen.
     template <typename... Lists>
@@ -107,8 +103,9 @@ struct ConversationTimeline {
 
     // Voice-call transcripts grouped by the message they follow; transcripts
     // without a known anchor go under the empty key, empty ones are dropped.
-    static std::map<QString, std::vector<ConversationVoiceTranscript>> anchors(
-        const std::vector<ConversationVoiceTranscript>& transcripts, const std::vector<ConversationMessage>& messages);
+    static std::map<QString, std::vector<ConversationVoiceTranscript>>
+    anchors(const std::vector<ConversationVoiceTranscript>& transcripts,
+            const std::vector<ConversationMessage>& messages);
 
 private:
     // Both merges: no set means every message of `existing` is live.

@@ -19,10 +19,10 @@ struct Body {
     static constexpr auto jsonFields()
     {
         using S = Body;
-        return std::tuple{json::field("client_turn_id", &S::client_turn_id), json::field("text", &S::text),
-                          json::field("source_reference", &S::source_reference),
-                          json::field("file_reference", &S::file_reference),
-                          json::field("context_display", &S::context_display), json::field("timezone", &S::timezone)};
+        return std::tuple{
+            json::field("client_turn_id", &S::client_turn_id),     json::field("text", &S::text),
+            json::field("source_reference", &S::source_reference), json::field("file_reference", &S::file_reference),
+            json::field("context_display", &S::context_display),   json::field("timezone", &S::timezone)};
     }
 };
 
@@ -39,11 +39,7 @@ QByteArray headerSafe(const QString& text, bool replaceQuotes)
 
 class MultipartWriter {
 public:
-    MultipartWriter(QByteArray& out, QByteArray boundary)
-        : m_out(out)
-        , m_boundary(std::move(boundary))
-    {
-    }
+    MultipartWriter(QByteArray& out, QByteArray boundary) : m_out(out), m_boundary(std::move(boundary)) { }
 
     void textPart(const char* name, const QByteArray& value)
     {
@@ -90,8 +86,8 @@ private:
 
 ConversationTurnPayload::ConversationTurnPayload(const QUuid& clientTurnID, const QString& text,
                                                  const std::vector<ConversationPreparedImage>& attachments,
-                                                 const std::optional<QuibbHandoff>& context,
-                                                 const QString& timezone, const QString& boundary)
+                                                 const std::optional<QuibbHandoff>& context, const QString& timezone,
+                                                 const QString& boundary)
 {
     std::optional<QuibbSourceReference> source;
     std::optional<QuibbFileReference> file;

@@ -25,20 +25,13 @@ QString rawValue(QuibbActivityLifecycle lifecycle)
 QuibbAvatarReaction reaction(QuibbActivityKind kind)
 {
     switch (kind) {
-    case QuibbActivityKind::searching:
-        return QuibbAvatarReaction::scan;
-    case QuibbActivityKind::reading:
-        return QuibbAvatarReaction::read;
-    case QuibbActivityKind::writing:
-        return QuibbAvatarReaction::write;
-    case QuibbActivityKind::browsing:
-        return QuibbAvatarReaction::browse;
-    case QuibbActivityKind::downloading:
-        return QuibbAvatarReaction::download;
-    case QuibbActivityKind::calling:
-        return QuibbAvatarReaction::call;
-    case QuibbActivityKind::working:
-        return QuibbAvatarReaction::breathe;
+    case QuibbActivityKind::searching: return QuibbAvatarReaction::scan;
+    case QuibbActivityKind::reading: return QuibbAvatarReaction::read;
+    case QuibbActivityKind::writing: return QuibbAvatarReaction::write;
+    case QuibbActivityKind::browsing: return QuibbAvatarReaction::browse;
+    case QuibbActivityKind::downloading: return QuibbAvatarReaction::download;
+    case QuibbActivityKind::calling: return QuibbAvatarReaction::call;
+    case QuibbActivityKind::working: return QuibbAvatarReaction::breathe;
     }
     return QuibbAvatarReaction::breathe;
 }
@@ -62,17 +55,12 @@ QuibbActivityLifecycle phase(const QuibbActivityState::Inputs& in)
 QString fixedLabel(QuibbActivityLifecycle lifecycle)
 {
     switch (lifecycle) {
-    case QuibbActivityLifecycle::connecting:
-        return QStringLiteral("Connecting\u2026");
-    case QuibbActivityLifecycle::reconnecting:
-        return QStringLiteral("Reconnecting\u2026");
-    case QuibbActivityLifecycle::stopping:
-        return QStringLiteral("Stopping\u2026");
-    case QuibbActivityLifecycle::failed:
-        return QStringLiteral("Couldn\u2019t finish");
+    case QuibbActivityLifecycle::connecting: return QStringLiteral("Connecting\u2026");
+    case QuibbActivityLifecycle::reconnecting: return QStringLiteral("Reconnecting\u2026");
+    case QuibbActivityLifecycle::stopping: return QStringLiteral("Stopping\u2026");
+    case QuibbActivityLifecycle::failed: return QStringLiteral("Couldn\u2019t finish");
     case QuibbActivityLifecycle::idle:
-    case QuibbActivityLifecycle::active:
-        break;
+    case QuibbActivityLifecycle::active: break;
     }
     return {};
 }
@@ -89,8 +77,8 @@ QuibbActivityState QuibbActivityState::resolve(const Inputs& in)
 
     if (state.lifecycle != QuibbActivityLifecycle::active) {
         state.label = fixedLabel(state.lifecycle);
-        state.reaction = state.lifecycle == QuibbActivityLifecycle::idle ? QuibbAvatarReaction::blink
-                                                                         : QuibbAvatarReaction::still;
+        state.reaction =
+            state.lifecycle == QuibbActivityLifecycle::idle ? QuibbAvatarReaction::blink : QuibbAvatarReaction::still;
         return state;
     }
 

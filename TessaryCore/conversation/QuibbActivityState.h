@@ -70,7 +70,7 @@ struct QuibbActivityState {
     struct Inputs {
         bool connected = false;
         bool interrupted = false; // the connection is being re-established
-        bool busy = false;        // a turn is in progress
+        bool busy = false; // a turn is in progress
         bool cancelling = false;
         bool failed = false; // the current turn failed
         std::optional<QString> turnID;

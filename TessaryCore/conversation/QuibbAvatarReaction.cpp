@@ -16,24 +16,15 @@ QString prop(QuibbAvatarReaction reaction)
 {
     switch (reaction) {
     case QuibbAvatarReaction::blink:
-    case QuibbAvatarReaction::still:
-        return QStringLiteral("none");
-    case QuibbAvatarReaction::breathe:
-        return QStringLiteral("laptop");
-    case QuibbAvatarReaction::scan:
-        return QStringLiteral("binoculars");
-    case QuibbAvatarReaction::read:
-        return QStringLiteral("book");
-    case QuibbAvatarReaction::write:
-        return QStringLiteral("notepad");
-    case QuibbAvatarReaction::browse:
-        return QStringLiteral("mouse");
-    case QuibbAvatarReaction::download:
-        return QStringLiteral("inbox");
-    case QuibbAvatarReaction::call:
-        return QStringLiteral("handset");
-    case QuibbAvatarReaction::tidy:
-        return QStringLiteral("papers");
+    case QuibbAvatarReaction::still: return QStringLiteral("none");
+    case QuibbAvatarReaction::breathe: return QStringLiteral("laptop");
+    case QuibbAvatarReaction::scan: return QStringLiteral("binoculars");
+    case QuibbAvatarReaction::read: return QStringLiteral("book");
+    case QuibbAvatarReaction::write: return QStringLiteral("notepad");
+    case QuibbAvatarReaction::browse: return QStringLiteral("mouse");
+    case QuibbAvatarReaction::download: return QStringLiteral("inbox");
+    case QuibbAvatarReaction::call: return QStringLiteral("handset");
+    case QuibbAvatarReaction::tidy: return QStringLiteral("papers");
     }
     return QStringLiteral("none");
 }

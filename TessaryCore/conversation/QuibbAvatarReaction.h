@@ -24,9 +24,9 @@ QString prop(QuibbAvatarReaction reaction);
 template <>
 struct tessary::json::EnumStrings<tessary::QuibbAvatarReaction> {
     using R = tessary::QuibbAvatarReaction;
-    static constexpr std::array values{
-        std::pair{R::blink, "blink"},       std::pair{R::breathe, "breathe"}, std::pair{R::scan, "scan"},
-        std::pair{R::read, "read"},         std::pair{R::write, "write"},     std::pair{R::browse, "browse"},
-        std::pair{R::download, "download"}, std::pair{R::call, "call"},       std::pair{R::tidy, "tidy"},
-        std::pair{R::still, "still"}};
+    static constexpr std::array values{std::pair{R::blink, "blink"},       std::pair{R::breathe, "breathe"},
+                                       std::pair{R::scan, "scan"},         std::pair{R::read, "read"},
+                                       std::pair{R::write, "write"},       std::pair{R::browse, "browse"},
+                                       std::pair{R::download, "download"}, std::pair{R::call, "call"},
+                                       std::pair{R::tidy, "tidy"},         std::pair{R::still, "still"}};
 };

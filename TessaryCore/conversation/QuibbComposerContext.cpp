@@ -21,8 +21,7 @@ std::optional<QuibbHandoff> ifReferenced(const QuibbHandoff& handoff)
 } // namespace
 
 QuibbComposerContext::QuibbComposerContext(std::optional<QuibbHandoff> active, std::optional<QuibbHandoff> held)
-    : active(std::move(active))
-    , held(std::move(held))
+    : active(std::move(active)), held(std::move(held))
 {
 }
 

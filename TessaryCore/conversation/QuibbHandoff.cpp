@@ -27,28 +27,18 @@ QString joinParts(std::initializer_list<std::optional<QString>> parts, const QSt
 QString kindLabel(const QuibbSourceReference& s)
 {
     switch (s.source) {
-    case Source::scheduled:
-        return s.timing ? QStringLiteral("Timing") : QStringLiteral("Schedule");
+    case Source::scheduled: return s.timing ? QStringLiteral("Timing") : QStringLiteral("Schedule");
     case Source::gmail:
-    case Source::sms:
-        return QStringLiteral("Conversation");
-    case Source::calendar:
-        return s.eventID ? QStringLiteral("Selected event") : QStringLiteral("Selected calendar");
-    case Source::drive:
-        return QStringLiteral("Selected file");
-    case Source::docs:
-        return QStringLiteral("Document");
-    case Source::sheets:
-        return s.range.value_or(QStringLiteral("Spreadsheet"));
-    case Source::slides:
-        return s.pageID ? QStringLiteral("Selected slide") : QStringLiteral("Presentation");
+    case Source::sms: return QStringLiteral("Conversation");
+    case Source::calendar: return s.eventID ? QStringLiteral("Selected event") : QStringLiteral("Selected calendar");
+    case Source::drive: return QStringLiteral("Selected file");
+    case Source::docs: return QStringLiteral("Document");
+    case Source::sheets: return s.range.value_or(QStringLiteral("Spreadsheet"));
+    case Source::slides: return s.pageID ? QStringLiteral("Selected slide") : QStringLiteral("Presentation");
     case Source::tasks:
-    case Source::todoist:
-        return QStringLiteral("Task");
-    case Source::outlook:
-        return QStringLiteral("Selected item");
-    case Source::granola:
-        return QStringLiteral("Meeting notes");
+    case Source::todoist: return QStringLiteral("Task");
+    case Source::outlook: return QStringLiteral("Selected item");
+    case Source::granola: return QStringLiteral("Meeting notes");
     case Source::github: {
         std::optional<QString> repository;
         if (s.owner && s.repo)
@@ -58,30 +48,19 @@ QString kindLabel(const QuibbSourceReference& s)
             number = u'#' + s.number->display();
         return joinParts({repository, number}, kDot);
     }
-    case Source::linear:
-        return s.kind == u"project" ? QStringLiteral("Project") : QStringLiteral("Issue");
-    case Source::monday:
-        return QStringLiteral("Board item");
-    case Source::notion:
-        return QStringLiteral("Page");
-    case Source::natural:
-        return s.id ? QStringLiteral("Transaction") : QStringLiteral("Wallet and recent payments");
-    case Source::email:
-        return QStringLiteral("Email conversation");
-    case Source::money:
-        return QStringLiteral("Transaction");
+    case Source::linear: return s.kind == u"project" ? QStringLiteral("Project") : QStringLiteral("Issue");
+    case Source::monday: return QStringLiteral("Board item");
+    case Source::notion: return QStringLiteral("Page");
+    case Source::natural: return s.id ? QStringLiteral("Transaction") : QStringLiteral("Wallet and recent payments");
+    case Source::email: return QStringLiteral("Email conversation");
+    case Source::money: return QStringLiteral("Transaction");
     case Source::googleContacts:
     case Source::savedContacts:
-    case Source::phoneContacts:
-        return QStringLiteral("Selected contact");
-    case Source::quibbCalendar:
-        return s.eventID ? QStringLiteral("Selected event") : QStringLiteral("Calendar");
-    case Source::phoneRecipient:
-        return QStringLiteral("Call recipient");
-    case Source::healthRecord:
-        return QStringLiteral("Selected record");
-    case Source::healthSummaries:
-        return QStringLiteral("Summaries");
+    case Source::phoneContacts: return QStringLiteral("Selected contact");
+    case Source::quibbCalendar: return s.eventID ? QStringLiteral("Selected event") : QStringLiteral("Calendar");
+    case Source::phoneRecipient: return QStringLiteral("Call recipient");
+    case Source::healthRecord: return QStringLiteral("Selected record");
+    case Source::healthSummaries: return QStringLiteral("Summaries");
     }
     return {};
 }
@@ -99,21 +78,14 @@ QString QuibbHandoff::connectorID() const
     if (!source)
         return QStringLiteral("files");
     switch (source->source) {
-    case Source::googleContacts:
-        return QStringLiteral("google-contacts");
-    case Source::savedContacts:
-        return QStringLiteral("contacts");
-    case Source::phoneContacts:
-        return QStringLiteral("iphone-contacts");
-    case Source::quibbCalendar:
-        return QStringLiteral("quibb-calendar");
-    case Source::phoneRecipient:
-        return QStringLiteral("calls");
+    case Source::googleContacts: return QStringLiteral("google-contacts");
+    case Source::savedContacts: return QStringLiteral("contacts");
+    case Source::phoneContacts: return QStringLiteral("iphone-contacts");
+    case Source::quibbCalendar: return QStringLiteral("quibb-calendar");
+    case Source::phoneRecipient: return QStringLiteral("calls");
     case Source::healthRecord:
-    case Source::healthSummaries:
-        return QStringLiteral("health");
-    default:
-        return sourceWireText(source->source);
+    case Source::healthSummaries: return QStringLiteral("health");
+    default: return sourceWireText(source->source);
     }
 }
 
@@ -174,7 +146,8 @@ QString QuibbHandoff::label(QStringView text, qsizetype limit)
         ++begin;
     while (end > begin && isWhitespaceOrNewline(scalars[end - 1]))
         --end;
-    const QString trimmed = QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData() + begin), end - begin);
+    const QString trimmed =
+        QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData() + begin), end - begin);
     return leftScalars(trimmed, limit);
 }
 

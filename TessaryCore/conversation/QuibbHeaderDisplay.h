@@ -23,9 +23,8 @@ struct QuibbHeaderDisplay {
     QString prop() const;
 
     // The properties of the header-status analytics event; `now` is the moment observed.
-    std::map<AnalyticsPropertyKey, AnalyticsValue> properties(const QString& viewID, qint64 sequence,
-                                                              const QDateTime& now
-                                                              = QDateTime::currentDateTimeUtc()) const;
+    std::map<AnalyticsPropertyKey, AnalyticsValue>
+    properties(const QString& viewID, qint64 sequence, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
 };
 
 } // namespace tessary

@@ -22,9 +22,9 @@ namespace tessary {
 struct BridgeState {
     std::optional<KeyboardPractice> practice{};
     std::optional<std::vector<RoradedObservation>> observations{}; // at most 16
-    std::optional<QUuid> accountID{};                               // the bound account
+    std::optional<QUuid> accountID{}; // the bound account
     std::optional<DictationSession> session{};
-    std::optional<ReferenceTime> heartbeat{};    // the engine's latest sign of life
+    std::optional<ReferenceTime> heartbeat{}; // the engine's latest sign of life
     std::optional<ReferenceTime> idleDeadline{}; // the engine stays ready until then
     bool stopRequested = false;
     std::optional<DictationStyle> defaultStyle{};
@@ -48,15 +48,12 @@ struct BridgeState {
     static constexpr auto jsonFields()
     {
         using S = BridgeState;
-        return std::tuple{json::field("practice", &S::practice),
-                          json::field("observations", &S::observations),
-                          json::field("accountID", &S::accountID),
-                          json::field("session", &S::session),
-                          json::field("heartbeat", &S::heartbeat),
-                          json::field("idleDeadline", &S::idleDeadline),
-                          json::field("stopRequested", &S::stopRequested),
-                          json::field("defaultStyle", &S::defaultStyle),
-                          json::field("customStyles", &S::customStyles)};
+        return std::tuple{
+            json::field("practice", &S::practice),           json::field("observations", &S::observations),
+            json::field("accountID", &S::accountID),         json::field("session", &S::session),
+            json::field("heartbeat", &S::heartbeat),         json::field("idleDeadline", &S::idleDeadline),
+            json::field("stopRequested", &S::stopRequested), json::field("defaultStyle", &S::defaultStyle),
+            json::field("customStyles", &S::customStyles)};
     }
 };
 

@@ -104,7 +104,7 @@ void BridgeStore::Transaction::save(const BridgeState& state) const
 
 std::optional<BridgeStore::FileStamp> BridgeStore::stateStamp() const
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path(m_directory, "state.json").constData(), &info) != 0)
         return std::nullopt;
     return FileStamp{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),

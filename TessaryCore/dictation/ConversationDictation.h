@@ -13,8 +13,19 @@ namespace tessary {
 class ConversationDictation : public ChangeNotifier {
     Q_OBJECT
 public:
-    enum class State { idle, permission, recording, transcribing, review, saved, failed, empty, blocked, sending,
-                       deliveryUncertain };
+    enum class State {
+        idle,
+        permission,
+        recording,
+        transcribing,
+        review,
+        saved,
+        failed,
+        empty,
+        blocked,
+        sending,
+        deliveryUncertain
+    };
     Q_ENUM(State)
 
     using ChangeNotifier::ChangeNotifier;
@@ -45,13 +56,11 @@ public:
         case State::saved:
         case State::failed:
         case State::empty:
-        case State::sending:
-            return true;
+        case State::sending: return true;
         case State::idle:
         case State::review:
         case State::blocked:
-        case State::deliveryUncertain:
-            return false;
+        case State::deliveryUncertain: return false;
         }
         return false;
     }

@@ -254,9 +254,7 @@ void ConversationDictationModel::interrupt()
 {
     setSendWhenReady(false);
     switch (m_state) {
-    case State::permission:
-        cancel();
-        return;
+    case State::permission: cancel(); return;
     case State::recording:
         m_recorder->stop();
         if (m_meterTask)
@@ -270,8 +268,7 @@ void ConversationDictationModel::interrupt()
             m_task->cancel();
         setState(State::saved);
         break;
-    default:
-        return;
+    default: return;
     }
     if (m_take) {
         Take take = *m_take;
@@ -309,7 +306,8 @@ ConversationDictationModel::submit(QString text, std::vector<ConversationPrepare
         setSendWhenReady(false);
         return std::nullopt;
     }
-    Submission submission = existing ? *existing : Submission{std::move(text), std::move(attachments), std::move(context)};
+    Submission submission =
+        existing ? *existing : Submission{std::move(text), std::move(attachments), std::move(context)};
     if (!existing) {
         Take take = *m_take;
         take.submission = submission;

@@ -21,7 +21,7 @@ namespace tessary {
 
 // What the composer dictation reaches besides its recorder and its requests.
 struct ConversationDictationServices {
-    Clock* clock = nullptr;                 // the system clock when null
+    Clock* clock = nullptr; // the system clock when null
     std::function<void()> stopCallPlayback; // a playing call recording gives way to the microphone
 };
 

@@ -125,8 +125,8 @@ void TakeFileWriter::run(const std::shared_ptr<Shared>& shared)
             PrivateFiles::removeFolder(shared->directory);
         if (state && PrivateFiles::makeFolder(shared->directory)) {
             const QByteArray bytes = encode(state->take, state->submission.get());
-            PrivateFiles::write(QDir(shared->directory).filePath(QLatin1String(ConversationDictationFiles::takeFileName)),
-                                bytes);
+            PrivateFiles::write(
+                QDir(shared->directory).filePath(QLatin1String(ConversationDictationFiles::takeFileName)), bytes);
         }
     }
 }

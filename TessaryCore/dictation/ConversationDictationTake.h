@@ -38,16 +38,16 @@ enum class ConversationDictationRecovery { savedRecording, transcriptionFailure,
 
 template <>
 struct json::EnumStrings<ConversationDictationRecovery> {
-    static constexpr std::array values{std::pair{ConversationDictationRecovery::savedRecording, "savedRecording"},
-                                       std::pair{ConversationDictationRecovery::transcriptionFailure,
-                                                 "transcriptionFailure"},
-                                       std::pair{ConversationDictationRecovery::noSpeech, "noSpeech"}};
+    static constexpr std::array values{
+        std::pair{ConversationDictationRecovery::savedRecording, "savedRecording"},
+        std::pair{ConversationDictationRecovery::transcriptionFailure, "transcriptionFailure"},
+        std::pair{ConversationDictationRecovery::noSpeech, "noSpeech"}};
 };
 
 // One dictation in the composer, mirrored in "take.json" beside its recording.
 struct ConversationDictationTake {
-    QString scope;          // "<ACCOUNT UUID>:<conversation id>"
-    QUuid id;               // names the recording and the server's job
+    QString scope; // "<ACCOUNT UUID>:<conversation id>"
+    QUuid id; // names the recording and the server's job
     QUuid turnID;
     QString originalDraft;
     QString draft;
@@ -63,14 +63,10 @@ struct ConversationDictationTake {
     static constexpr auto jsonFields()
     {
         using S = ConversationDictationTake;
-        return std::tuple{json::field("scope", &S::scope),
-                          json::field("id", &S::id),
-                          json::field("turnID", &S::turnID),
-                          json::field("originalDraft", &S::originalDraft),
-                          json::field("draft", &S::draft),
-                          json::field("finished", &S::finished),
-                          json::field("submission", &S::submission),
-                          json::field("recoveryReason", &S::recoveryReason)};
+        return std::tuple{json::field("scope", &S::scope),           json::field("id", &S::id),
+                          json::field("turnID", &S::turnID),         json::field("originalDraft", &S::originalDraft),
+                          json::field("draft", &S::draft),           json::field("finished", &S::finished),
+                          json::field("submission", &S::submission), json::field("recoveryReason", &S::recoveryReason)};
     }
 };
 
@@ -97,7 +93,7 @@ public:
     // The submission of a take in a form shared between the states of one take.
     class EncodedSubmission {
     public:
-        explicit EncodedSubmission(ConversationDictationSubmission submission) : m_submission(std::move(submission)) {}
+        explicit EncodedSubmission(ConversationDictationSubmission submission) : m_submission(std::move(submission)) { }
         const ConversationDictationSubmission& submission() const { return m_submission; }
         // The compact JSON object; encoded on first use, on whichever thread asks first.
         const QByteArray& bytes() const;

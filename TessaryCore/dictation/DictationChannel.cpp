@@ -60,9 +60,8 @@ DictationChannel::DictationChannel(QLocalSocket* socket, QString expectedPeer, Q
     receive = [](const DictationMessage&, Reply reply) { reply(DictationMessage{}); };
     connect(m_socket, &QLocalSocket::readyRead, this, &DictationChannel::onReadyRead);
     connect(m_socket, &QLocalSocket::disconnected, this, [this] { fail(1); });
-    connect(m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
-        fail(error == QLocalSocket::PeerClosedError ? 1 : 2);
-    });
+    connect(m_socket, &QLocalSocket::errorOccurred, this,
+            [this](QLocalSocket::LocalSocketError error) { fail(error == QLocalSocket::PeerClosedError ? 1 : 2); });
     if (m_socket->state() == QLocalSocket::ConnectedState)
         QMetaObject::invokeMethod(this, &DictationChannel::onConnected, Qt::QueuedConnection);
     else
@@ -220,7 +219,7 @@ void DictationChannel::onReadyRead()
                     self->write(numbered);
                 },
                 QThread::currentThread() == QCoreApplication::instance()->thread() ? Qt::DirectConnection
-                                                                                    : Qt::QueuedConnection);
+                                                                                   : Qt::QueuedConnection);
         };
         receive(frame.message, std::move(answer));
     }

@@ -17,7 +17,7 @@ class DictationFailure : public std::exception {
 public:
     enum class Case { tooLarge, recording };
 
-    explicit DictationFailure(Case failure) : m_case(failure) {}
+    explicit DictationFailure(Case failure) : m_case(failure) { }
     Case failure() const { return m_case; }
     const char* what() const noexcept override
     {

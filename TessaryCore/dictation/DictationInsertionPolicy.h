@@ -22,8 +22,8 @@ struct DictationInsertionPolicy {
     // selection does not lie inside the captured text.
     static std::optional<QString> expectedValue(const QString& original, Range range, const QString& text);
 
-    static bool allowsInsert(qint32 originalPID, std::optional<qint32> currentPID, bool sameElement,
-                             bool sameSelection, bool secure, bool currentSession);
+    static bool allowsInsert(qint32 originalPID, std::optional<qint32> currentPID, bool sameElement, bool sameSelection,
+                             bool secure, bool currentSession);
 };
 
 } // namespace tessary

@@ -30,13 +30,25 @@ std::optional<E> fromName(const std::array<const char*, N>& names, const QString
 constexpr std::array<std::pair<const char*, const char*>, 2> browserHosts{
     std::pair{"app.tessary.app", "api.tessary.app"}, std::pair{"staging.tessary.app", "staging-api.tessary.app"}};
 
-constexpr std::array operationNames{"discardResult", "connect", "begin", "transcribe", "finished", "cancel",
-                                    "settings", "response", "telemetry", "setEnabled", "setLaunchAtLogin",
-                                    "openBrowser", "closeBrowser", "browserClosed", "toggle"};
-constexpr std::array metricNames{"recording_started", "transcription_started", "transcription_completed",
-                                 "insertion_paste_verified", "insertion_unverified", "insertion_blocked", "copied",
-                                 "retried", "cancelled", "failed", "setup_opened", "setup_enabled", "setup_completed",
-                                 "microphone_allowed", "accessibility_allowed", "shortcut_changed",
+constexpr std::array operationNames{"discardResult",    "connect",     "begin",        "transcribe",    "finished",
+                                    "cancel",           "settings",    "response",     "telemetry",     "setEnabled",
+                                    "setLaunchAtLogin", "openBrowser", "closeBrowser", "browserClosed", "toggle"};
+constexpr std::array metricNames{"recording_started",
+                                 "transcription_started",
+                                 "transcription_completed",
+                                 "insertion_paste_verified",
+                                 "insertion_unverified",
+                                 "insertion_blocked",
+                                 "copied",
+                                 "retried",
+                                 "cancelled",
+                                 "failed",
+                                 "setup_opened",
+                                 "setup_enabled",
+                                 "setup_completed",
+                                 "microphone_allowed",
+                                 "accessibility_allowed",
+                                 "shortcut_changed",
                                  "permission_state_changed"};
 constexpr std::array microphoneNames{"not_requested", "allowed", "denied", "restricted", "unknown"};
 constexpr std::array shortcutNames{"disabled", "needs_accessibility", "ready", "failed"};
@@ -91,7 +103,8 @@ struct Reader {
 
 QByteArray DesktopBrowserRequestWire::toJson() const
 {
-    return QJsonDocument(QJsonObject{{"pageURL", pageURL.toString(QUrl::FullyEncoded)}, {"apiHost", apiHost}, {"token", token}})
+    return QJsonDocument(
+               QJsonObject{{"pageURL", pageURL.toString(QUrl::FullyEncoded)}, {"apiHost", apiHost}, {"token", token}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -262,8 +275,8 @@ DictationFrameReader::Status DictationFrameReader::next(DictationFrame& out)
     const QCborMap frame = value.toMap();
     const QCborValue serial = frame.value(QLatin1String("serial"));
     const QCborValue replyTo = frame.value(QLatin1String("reply_to"));
-    const std::optional<DictationMessage> message
-        = value.isMap() ? DictationMessage::decode(frame.value(QLatin1String("message")).toMap()) : std::nullopt;
+    const std::optional<DictationMessage> message =
+        value.isMap() ? DictationMessage::decode(frame.value(QLatin1String("message")).toMap()) : std::nullopt;
     if (error.error != QCborError::NoError || !value.isMap() || !serial.isInteger() || serial.toInteger() < 0
         || !(replyTo.isUndefined() || (replyTo.isInteger() && replyTo.toInteger() >= 0)) || !message
         || !frame.value(QLatin1String("message")).isMap()) {
@@ -271,7 +284,8 @@ DictationFrameReader::Status DictationFrameReader::next(DictationFrame& out)
         return Status::broken;
     }
     out.serial = static_cast<quint64>(serial.toInteger());
-    out.replyTo = replyTo.isUndefined() ? std::nullopt : std::optional<quint64>(static_cast<quint64>(replyTo.toInteger()));
+    out.replyTo =
+        replyTo.isUndefined() ? std::nullopt : std::optional<quint64>(static_cast<quint64>(replyTo.toInteger()));
     out.message = *message;
     return Status::frame;
 }

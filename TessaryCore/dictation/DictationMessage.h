@@ -44,9 +44,23 @@ struct DictationPermissionSnapshot {
 };
 
 enum class DictationMetric {
-    recordingStarted, transcriptionStarted, transcriptionCompleted, insertionPasteVerified, insertionUnverified,
-    insertionBlocked, copied, retried, cancelled, failed, setupOpened, setupEnabled, setupCompleted,
-    microphoneAllowed, accessibilityAllowed, shortcutChanged, permissionStateChanged
+    recordingStarted,
+    transcriptionStarted,
+    transcriptionCompleted,
+    insertionPasteVerified,
+    insertionUnverified,
+    insertionBlocked,
+    copied,
+    retried,
+    cancelled,
+    failed,
+    setupOpened,
+    setupEnabled,
+    setupCompleted,
+    microphoneAllowed,
+    accessibilityAllowed,
+    shortcutChanged,
+    permissionStateChanged
 };
 QString dictationMetricName(DictationMetric metric);
 
@@ -54,8 +68,20 @@ QString dictationMetricName(DictationMetric metric);
 // compile: a CBOR map with the wire keys, length-prefixed on the helper channel.
 struct DictationMessage {
     enum class Operation {
-        discardResult, connect, begin, transcribe, finished, cancel, settings, response, telemetry, setEnabled,
-        setLaunchAtLogin, openBrowser, closeBrowser, browserClosed,
+        discardResult,
+        connect,
+        begin,
+        transcribe,
+        finished,
+        cancel,
+        settings,
+        response,
+        telemetry,
+        setEnabled,
+        setLaunchAtLogin,
+        openBrowser,
+        closeBrowser,
+        browserClosed,
         toggle // from `quibb-dictation --toggle`: start or stop a hands-free take
     };
 

@@ -10,8 +10,8 @@ namespace tessary {
 class DictationRecorder {
 public:
     struct Meter {
-        double seconds = 0;   // elapsed recording time
-        float power = -60;    // average input power in decibels
+        double seconds = 0; // elapsed recording time
+        float power = -60; // average input power in decibels
     };
 
     virtual ~DictationRecorder() = default;

@@ -23,8 +23,7 @@ struct DictationResult {
     {
         using S = DictationResult;
         return std::tuple{json::field("id", &S::id), json::field("status", &S::status), json::field("text", &S::text),
-                          json::field("error", &S::error),
-                          json::field("retry_after_seconds", &S::retry_after_seconds)};
+                          json::field("error", &S::error), json::field("retry_after_seconds", &S::retry_after_seconds)};
     }
 };
 

@@ -14,15 +14,9 @@ constexpr double finishGrace = 5;
 DictationSession::DictationSession(QUuid id, QUuid accountID, Source source, std::optional<QUuid> keyboardID,
                                    std::optional<QUuid> documentID, bool activationOnly,
                                    std::optional<DictationStyle> style, ReferenceTime now)
-    : id(id)
-    , accountID(accountID)
-    , source(source)
-    , keyboardID(keyboardID)
-    , documentID(documentID)
-    , activationOnly(activationOnly ? std::optional(true) : std::nullopt)
-    , style(std::move(style))
-    , createdAt(now)
-    , updatedAt(now)
+    : id(id), accountID(accountID), source(source), keyboardID(keyboardID), documentID(documentID),
+      activationOnly(activationOnly ? std::optional(true) : std::nullopt), style(std::move(style)), createdAt(now),
+      updatedAt(now)
 {
 }
 
@@ -55,10 +49,10 @@ bool DictationSession::activationWindowIsOpen(ReferenceTime at) const
 }
 
 bool DictationSession::canResumeAfterActivation(const std::optional<QUuid>& account, const QUuid& keyboard,
-                                                 const QUuid& document, ReferenceTime now) const
+                                                const QUuid& document, ReferenceTime now) const
 {
     return activationWindowIsOpen(now) && source == Source::keyboard && accountMatches(account)
-        && keyboardID == keyboard && documentID == document;
+           && keyboardID == keyboard && documentID == document;
 }
 
 std::optional<RoradedReason> DictationSession::insertionSkipReason(const std::optional<QUuid>& account,

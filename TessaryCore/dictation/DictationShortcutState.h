@@ -9,8 +9,8 @@ namespace tessary {
 struct DictationShortcutState {
     enum class Action { begin, stop, cancel };
 
-    bool held = false;      // the trigger key is down, as last reported
-    bool active = false;    // a recording is running
+    bool held = false; // the trigger key is down, as last reported
+    bool active = false; // a recording is running
     bool handsFree = false; // the recording goes on after the key is released
 
     bool operator==(const DictationShortcutState&) const = default;

@@ -13,7 +13,7 @@ namespace tessary {
 
 namespace {
 
-constexpr std::array<char16_t, 12> openingCharacters{u'(', u'[',      u'{',      u'"',      u'\'',     u'\u201C',
+constexpr std::array<char16_t, 12> openingCharacters{u'(',      u'[',      u'{',      u'"',      u'\'',     u'\u201C',
                                                      u'\u2018', u'\u00AB', u'\u300C', u'\u300E', u'\uFF08', u'\u3010'};
 
 constexpr std::array<char16_t, 25> closingCharacters{
@@ -23,8 +23,8 @@ constexpr std::array<char16_t, 25> closingCharacters{
 
 // Closing punctuation after which the next word still takes a space; straight quotes are
 // left out because they may as well open what follows.
-constexpr std::array<char16_t, 12> endOfPhraseCharacters{u'.', u',', u';',      u':',      u'!',      u'?',
-                                                         u')', u']', u'}',      u'\u201D', u'\u2019', u'\u00BB'};
+constexpr std::array<char16_t, 12> endOfPhraseCharacters{u'.', u',', u';', u':',      u'!',      u'?',
+                                                         u')', u']', u'}', u'\u201D', u'\u2019', u'\u00BB'};
 
 struct ScalarRange {
     char32_t first;
@@ -32,17 +32,17 @@ struct ScalarRange {
 };
 
 constexpr std::array<ScalarRange, 12> unspacedScripts{{
-    {0x0E00, 0x0EFF},   // Thai, Lao
-    {0x1000, 0x109F},   // Myanmar
-    {0x1780, 0x17FF},   // Khmer
-    {0x3000, 0x30FF},   // CJK symbols and punctuation, Hiragana, Katakana
-    {0x31F0, 0x31FF},   // Katakana phonetic extensions
-    {0x3400, 0x4DBF},   // CJK extension A
-    {0x4E00, 0x9FFF},   // CJK unified ideographs
-    {0xA9E0, 0xA9FF},   // Myanmar extended-B
-    {0xAA60, 0xAA7F},   // Myanmar extended-A
-    {0xF900, 0xFAFF},   // CJK compatibility ideographs
-    {0xFF66, 0xFF9F},   // halfwidth Katakana
+    {0x0E00, 0x0EFF}, // Thai, Lao
+    {0x1000, 0x109F}, // Myanmar
+    {0x1780, 0x17FF}, // Khmer
+    {0x3000, 0x30FF}, // CJK symbols and punctuation, Hiragana, Katakana
+    {0x31F0, 0x31FF}, // Katakana phonetic extensions
+    {0x3400, 0x4DBF}, // CJK extension A
+    {0x4E00, 0x9FFF}, // CJK unified ideographs
+    {0xA9E0, 0xA9FF}, // Myanmar extended-B
+    {0xAA60, 0xAA7F}, // Myanmar extended-A
+    {0xF900, 0xFAFF}, // CJK compatibility ideographs
+    {0xFF66, 0xFF9F}, // halfwidth Katakana
     {0x20000, 0x323AF}, // CJK extensions B to H, compatibility supplement
 }};
 

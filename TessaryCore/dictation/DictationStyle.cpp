@@ -31,14 +31,12 @@ QString capitalized(QStringView text)
 
 } // namespace
 
-const QString DictationStyle::demoInput = QStringLiteral(
-    "Um, hey Nora, just wanted to ask if you could send me the updated file sometime today. "
-    "I think the shorter intro works better, so let's go with that.");
+const QString DictationStyle::demoInput =
+    QStringLiteral("Um, hey Nora, just wanted to ask if you could send me the updated file sometime today. "
+                   "I think the shorter intro works better, so let's go with that.");
 
 DictationStyle::DictationStyle(QString id, QString name, QString instructions)
-    : m_rawValue(std::move(id))
-    , m_name(std::move(name))
-    , m_instructions(std::move(instructions))
+    : m_rawValue(std::move(id)), m_name(std::move(name)), m_instructions(std::move(instructions))
 {
 }
 

@@ -58,7 +58,7 @@ public:
 private:
     friend struct json::Codec<DictationStyle>;
     friend size_t qHash(const DictationStyle& style, size_t seed);
-    explicit DictationStyle(QString rawValue) : m_rawValue(std::move(rawValue)) {}
+    explicit DictationStyle(QString rawValue) : m_rawValue(std::move(rawValue)) { }
     static DictationStyle preset(QStringView rawValue) { return DictationStyle(rawValue.toString()); }
     static std::optional<DictationStyle> retiredReplacement(QStringView rawValue);
 

@@ -17,7 +17,7 @@ class DictationTrigger {
 public:
     enum Value { globe, rightOption, controlOption };
 
-    constexpr DictationTrigger(Value value) : m_value(value) {}
+    constexpr DictationTrigger(Value value) : m_value(value) { }
 
     // Exactly "globe", "rightOption" or "controlOption".
     static std::optional<DictationTrigger> fromRawValue(QStringView raw);

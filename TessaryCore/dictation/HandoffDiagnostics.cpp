@@ -23,11 +23,9 @@ qint64 elapsedMilliseconds(double seconds)
 
 } // namespace
 
-HandoffDiagnostics::HandoffDiagnostics(const DictationSession& session, const BridgeState& state,
-                                       const QUuid& keyboard, const QUuid& document, bool visible, ReferenceTime now)
-    : phase(session.phase)
-    , visible(visible)
-    , keyboardMatches(session.keyboardID == keyboard)
+HandoffDiagnostics::HandoffDiagnostics(const DictationSession& session, const BridgeState& state, const QUuid& keyboard,
+                                       const QUuid& document, bool visible, ReferenceTime now)
+    : phase(session.phase), visible(visible), keyboardMatches(session.keyboardID == keyboard)
 {
     const std::optional<QUuid> target = session.insertionDocumentID ? session.insertionDocumentID : session.documentID;
     documentMatches = target == document;

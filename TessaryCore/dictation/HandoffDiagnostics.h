@@ -21,7 +21,7 @@ struct HandoffDiagnostics {
     bool visible = false;
     bool keyboardMatches = false;
     bool documentMatches = false;
-    qint64 elapsedMS = 0;                    // since the session's latest milestone, at most a day
+    qint64 elapsedMS = 0; // since the session's latest milestone, at most a day
     std::optional<qint64> heartbeatAgeMS{}; // none without a heartbeat
 
     HandoffDiagnostics() = default;

@@ -3,9 +3,7 @@
 namespace tessary {
 
 KeyboardPractice::KeyboardPractice(const QUuid& accountID, ReferenceTime now)
-    : id(QUuid::createUuid())
-    , accountID(accountID)
-    , requestedAt(now)
+    : id(QUuid::createUuid()), accountID(accountID), requestedAt(now)
 {
 }
 

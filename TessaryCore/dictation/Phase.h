@@ -27,10 +27,8 @@ constexpr bool isBusy(Phase phase)
     case Phase::completed:
     case Phase::failed:
     case Phase::cancelled:
-    case Phase::inserted:
-        return false;
-    default:
-        return true;
+    case Phase::inserted: return false;
+    default: return true;
     }
 }
 
@@ -41,16 +39,12 @@ namespace json {
 
 template <>
 struct EnumStrings<Phase> {
-    static constexpr std::array values{std::pair{Phase::requested, "requested"},
-                                       std::pair{Phase::activated, "activated"},
-                                       std::pair{Phase::recording, "recording"},
-                                       std::pair{Phase::finishRequested, "finishRequested"},
-                                       std::pair{Phase::processing, "processing"},
-                                       std::pair{Phase::completed, "completed"},
-                                       std::pair{Phase::failed, "failed"},
-                                       std::pair{Phase::cancelled, "cancelled"},
-                                       std::pair{Phase::inserted, "inserted"},
-                                       std::pair{Phase::retryRequested, "retryRequested"}};
+    static constexpr std::array values{
+        std::pair{Phase::requested, "requested"},   std::pair{Phase::activated, "activated"},
+        std::pair{Phase::recording, "recording"},   std::pair{Phase::finishRequested, "finishRequested"},
+        std::pair{Phase::processing, "processing"}, std::pair{Phase::completed, "completed"},
+        std::pair{Phase::failed, "failed"},         std::pair{Phase::cancelled, "cancelled"},
+        std::pair{Phase::inserted, "inserted"},     std::pair{Phase::retryRequested, "retryRequested"}};
 };
 
 template <>

@@ -8,8 +8,7 @@
 
 namespace tessary {
 
-QuilletAnalytics::QuilletAnalytics(Send send, Context context)
-    : m_send(std::move(send)), m_settings(std::move(context))
+QuilletAnalytics::QuilletAnalytics(Send send, Context context) : m_send(std::move(send)), m_settings(std::move(context))
 {
 }
 

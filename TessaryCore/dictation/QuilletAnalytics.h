@@ -27,7 +27,7 @@ public:
         bool production = true; // the application talks to the production service
     };
 
-    explicit QuilletAnalytics(Send send) : QuilletAnalytics(std::move(send), Context{AppBundle::main(), true}) {}
+    explicit QuilletAnalytics(Send send) : QuilletAnalytics(std::move(send), Context{AppBundle::main(), true}) { }
     QuilletAnalytics(Send send, Context context);
 
     void record(const RoradedObservation& observation);

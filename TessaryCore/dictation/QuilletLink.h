@@ -17,7 +17,7 @@ class QuilletLink {
 public:
     enum Value { activate, dictate, signin, app, recents };
 
-    constexpr QuilletLink(Value value) : m_value(value) {}
+    constexpr QuilletLink(Value value) : m_value(value) { }
 
     // Exactly one of the five raw values (case-sensitive).
     static std::optional<QuilletLink> fromRawValue(QStringView raw);
@@ -45,8 +45,7 @@ template <>
 struct EnumStrings<QuilletLink::Value> {
     static constexpr std::array values{std::pair{QuilletLink::activate, "activate"},
                                        std::pair{QuilletLink::dictate, "dictate"},
-                                       std::pair{QuilletLink::signin, "signin"},
-                                       std::pair{QuilletLink::app, "app"},
+                                       std::pair{QuilletLink::signin, "signin"}, std::pair{QuilletLink::app, "app"},
                                        std::pair{QuilletLink::recents, "recents"}};
 };
 } // namespace json

@@ -57,7 +57,7 @@ public:
     bool saveHistory(const QUuid& user, const std::vector<QuilletHistoryEntry>& entries) const;
 
 private:
-    explicit QuilletPrivateStore(QString root) : m_root(std::move(root)) {}
+    explicit QuilletPrivateStore(QString root) : m_root(std::move(root)) { }
     QString m_root;
 };
 

@@ -10,18 +10,12 @@ namespace tessary {
 QString quilletProblemMessage(QuilletAPIProblem problem)
 {
     switch (problem) {
-    case QuilletAPIProblem::signedOut:
-        return QStringLiteral("Sign in to continue.");
-    case QuilletAPIProblem::access:
-        return QStringLiteral("This account doesn't have access yet.");
-    case QuilletAPIProblem::unavailable:
-        return QStringLiteral("Service unavailable. Try again shortly.");
-    case QuilletAPIProblem::noSpeech:
-        return QStringLiteral("No speech detected.");
-    case QuilletAPIProblem::connection:
-        return QStringLiteral("Check your connection and try again.");
-    case QuilletAPIProblem::rateLimited:
-        return QStringLiteral("Too many attempts. Try again shortly.");
+    case QuilletAPIProblem::signedOut: return QStringLiteral("Sign in to continue.");
+    case QuilletAPIProblem::access: return QStringLiteral("This account doesn't have access yet.");
+    case QuilletAPIProblem::unavailable: return QStringLiteral("Service unavailable. Try again shortly.");
+    case QuilletAPIProblem::noSpeech: return QStringLiteral("No speech detected.");
+    case QuilletAPIProblem::connection: return QStringLiteral("Check your connection and try again.");
+    case QuilletAPIProblem::rateLimited: return QStringLiteral("Too many attempts. Try again shortly.");
     }
     return {};
 }
@@ -29,18 +23,12 @@ QString quilletProblemMessage(QuilletAPIProblem problem)
 RoradedReason quilletProblemReason(QuilletAPIProblem problem)
 {
     switch (problem) {
-    case QuilletAPIProblem::signedOut:
-        return RoradedReason::signedOut;
-    case QuilletAPIProblem::access:
-        return RoradedReason::accessDenied;
-    case QuilletAPIProblem::unavailable:
-        return RoradedReason::unavailable;
-    case QuilletAPIProblem::noSpeech:
-        return RoradedReason::noSpeech;
-    case QuilletAPIProblem::connection:
-        return RoradedReason::connection;
-    case QuilletAPIProblem::rateLimited:
-        return RoradedReason::rateLimited;
+    case QuilletAPIProblem::signedOut: return RoradedReason::signedOut;
+    case QuilletAPIProblem::access: return RoradedReason::accessDenied;
+    case QuilletAPIProblem::unavailable: return RoradedReason::unavailable;
+    case QuilletAPIProblem::noSpeech: return RoradedReason::noSpeech;
+    case QuilletAPIProblem::connection: return RoradedReason::connection;
+    case QuilletAPIProblem::rateLimited: return RoradedReason::rateLimited;
     }
     return RoradedReason::transcription;
 }
@@ -48,10 +36,11 @@ RoradedReason quilletProblemReason(QuilletAPIProblem problem)
 namespace {
 
 // The text parts in order, as (name, value).
-std::vector<std::pair<QByteArray, QByteArray>> textParts(const QUuid& dictation, const std::optional<DictationStyle>& style)
+std::vector<std::pair<QByteArray, QByteArray>> textParts(const QUuid& dictation,
+                                                         const std::optional<DictationStyle>& style)
 {
     std::vector<std::pair<QByteArray, QByteArray>> parts{{"dictation_id", uuidUpper(dictation).toUtf8()},
-                                                          {"mode", "system_dictation"}};
+                                                         {"mode", "system_dictation"}};
     if (style) {
         parts.emplace_back("style", style->wireValue().toUtf8());
         if (style->instructions())
@@ -62,8 +51,8 @@ std::vector<std::pair<QByteArray, QByteArray>> textParts(const QUuid& dictation,
 
 constexpr QByteArrayView crlf = "\r\n";
 constexpr QByteArrayView disposition = "Content-Disposition: form-data; name=\"";
-constexpr QByteArrayView audioHead
-    = "Content-Disposition: form-data; name=\"audio\"; filename=\"recording.m4a\"\r\nContent-Type: audio/mp4\r\n\r\n";
+constexpr QByteArrayView audioHead =
+    "Content-Disposition: form-data; name=\"audio\"; filename=\"recording.m4a\"\r\nContent-Type: audio/mp4\r\n\r\n";
 
 // Writes the body, or only counts it when `out` is null.
 qsizetype writeBody(QByteArray* out, const QByteArray& boundary, const QUuid& dictation,

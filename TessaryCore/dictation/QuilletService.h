@@ -36,8 +36,7 @@ struct QuilletTranscription {
     {
         using S = QuilletTranscription;
         return std::tuple{json::field("id", &S::id), json::field("status", &S::status), json::field("text", &S::text),
-                          json::field("error", &S::error),
-                          json::field("retry_after_seconds", &S::retry_after_seconds)};
+                          json::field("error", &S::error), json::field("retry_after_seconds", &S::retry_after_seconds)};
     }
 };
 
@@ -50,7 +49,7 @@ RoradedReason quilletProblemReason(QuilletAPIProblem problem);
 
 class QuilletProblem : public std::runtime_error {
 public:
-    explicit QuilletProblem(QuilletAPIProblem problem) : std::runtime_error("dictation problem"), m_problem(problem) {}
+    explicit QuilletProblem(QuilletAPIProblem problem) : std::runtime_error("dictation problem"), m_problem(problem) { }
     QuilletAPIProblem problem() const { return m_problem; }
     QString message() const { return quilletProblemMessage(m_problem); }
     // The problem an error carries, if it is one of these.
@@ -72,7 +71,7 @@ private:
 // The calling task was cancelled while it waited.
 class QuilletCancelled : public std::runtime_error {
 public:
-    QuilletCancelled() : std::runtime_error("dictation cancelled") {}
+    QuilletCancelled() : std::runtime_error("dictation cancelled") { }
 };
 
 // The multipart form of one upload ("dictation_id", "mode", the style fields, then the audio).

@@ -60,22 +60,20 @@ namespace json {
 template <>
 struct EnumStrings<RoradedEvent> {
     using E = RoradedEvent;
-    static constexpr std::array values{std::pair{E::activation, "roraded_activation"},
-                                       std::pair{E::dictation, "roraded_dictation"},
-                                       std::pair{E::insertion, "roraded_insertion"},
-                                       std::pair{E::transport, "roraded_transport"}};
+    static constexpr std::array values{
+        std::pair{E::activation, "roraded_activation"}, std::pair{E::dictation, "roraded_dictation"},
+        std::pair{E::insertion, "roraded_insertion"}, std::pair{E::transport, "roraded_transport"}};
 };
 
 template <>
 struct EnumStrings<RoradedOutcome> {
     using E = RoradedOutcome;
-    static constexpr std::array values{
-        std::pair{E::succeeded, "succeeded"}, std::pair{E::failed, "failed"},
-        std::pair{E::cancelled, "cancelled"}, std::pair{E::skipped, "skipped"},
-        std::pair{E::ready, "ready"},         std::pair{E::returned, "returned"},
-        std::pair{E::started, "started"},     std::pair{E::tapped, "tapped"},
-        std::pair{E::opened, "opened"},       std::pair{E::autoStarted, "autoStarted"},
-        std::pair{E::fallback, "fallback"}};
+    static constexpr std::array values{std::pair{E::succeeded, "succeeded"}, std::pair{E::failed, "failed"},
+                                       std::pair{E::cancelled, "cancelled"}, std::pair{E::skipped, "skipped"},
+                                       std::pair{E::ready, "ready"},         std::pair{E::returned, "returned"},
+                                       std::pair{E::started, "started"},     std::pair{E::tapped, "tapped"},
+                                       std::pair{E::opened, "opened"},       std::pair{E::autoStarted, "autoStarted"},
+                                       std::pair{E::fallback, "fallback"}};
 };
 
 template <>
@@ -110,8 +108,7 @@ struct EnumStrings<RoradedReason> {
 template <>
 struct EnumStrings<RoradedTransport> {
     using E = RoradedTransport;
-    static constexpr std::array values{std::pair{E::websocket, "websocket"},
-                                       std::pair{E::httpUpload, "http_upload"},
+    static constexpr std::array values{std::pair{E::websocket, "websocket"}, std::pair{E::httpUpload, "http_upload"},
                                        std::pair{E::httpRecovery, "http_recovery"}};
 };
 

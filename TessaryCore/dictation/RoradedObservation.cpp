@@ -10,19 +10,10 @@ namespace tessary {
 
 RoradedObservation::RoradedObservation(RoradedEvent event, RoradedOutcome outcome, const DictationSession& session,
                                        ReferenceTime now, const Details& details)
-    : id(QUuid::createUuid())
-    , timestamp(now)
-    , event(event)
-    , outcome(outcome)
-    , accountID(session.accountID)
-    , source(session.source)
-    , dictationID(session.id)
-    , activationID(session.activationID)
-    , transport(details.transport ? details.transport : session.transport)
-    , attemptID(details.attemptID)
-    , reason(details.reason)
-    , automatic(details.automatic)
-    , warm(details.warm)
+    : id(QUuid::createUuid()), timestamp(now), event(event), outcome(outcome), accountID(session.accountID),
+      source(session.source), dictationID(session.id), activationID(session.activationID),
+      transport(details.transport ? details.transport : session.transport), attemptID(details.attemptID),
+      reason(details.reason), automatic(details.automatic), warm(details.warm)
 {
     if (details.durationMS)
         durationMS = std::clamp<qint64>(*details.durationMS, 0, 86'400'000);

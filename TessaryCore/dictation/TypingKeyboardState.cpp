@@ -59,9 +59,7 @@ bool TypingAction::operator==(const TypingAction& other) const
 }
 
 TypingKey::TypingKey(QString label, std::optional<TypingAction> action, double width)
-    : label(label)
-    , action(action ? std::move(*action) : TypingAction::input(label))
-    , width(width)
+    : label(label), action(action ? std::move(*action) : TypingAction::input(label)), width(width)
 {
 }
 

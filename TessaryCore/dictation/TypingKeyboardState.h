@@ -16,7 +16,7 @@ struct TypingAction {
     enum class Kind { input, layer, shift, deleteKey, space, returnKey, globe };
 
     Kind kind = Kind::input;
-    QString text;                              // for input
+    QString text; // for input
     TypingLayer target = TypingLayer::letters; // for layer
 
     static TypingAction input(QString text) { return {Kind::input, std::move(text)}; }

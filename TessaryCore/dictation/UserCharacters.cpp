@@ -19,9 +19,15 @@ UChar32 firstScalar(QStringView character)
 
 } // namespace
 
-QStringView firstCharacter(QStringView text) { return firstGrapheme(text); }
+QStringView firstCharacter(QStringView text)
+{
+    return firstGrapheme(text);
+}
 
-QStringView lastCharacter(QStringView text) { return lastGrapheme(text); }
+QStringView lastCharacter(QStringView text)
+{
+    return lastGrapheme(text);
+}
 
 bool isWhitespaceCharacter(QStringView character)
 {
@@ -33,7 +39,8 @@ bool isLetterOrNumberCharacter(QStringView character)
     if (character.isEmpty())
         return false;
     const UChar32 scalar = firstScalar(character);
-    return u_hasBinaryProperty(scalar, UCHAR_ALPHABETIC) || u_getIntPropertyValue(scalar, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+    return u_hasBinaryProperty(scalar, UCHAR_ALPHABETIC)
+           || u_getIntPropertyValue(scalar, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 } // namespace tessary

@@ -52,7 +52,8 @@ void WaveformLevels::advance(double seconds)
 bool WaveformLevels::isSettled() const
 {
     for (int i = 0; i < barCount; ++i) {
-        if (m_targets[static_cast<size_t>(i)] != m_input || m_bars[static_cast<size_t>(i)] != m_targets[static_cast<size_t>(i)])
+        if (m_targets[static_cast<size_t>(i)] != m_input
+            || m_bars[static_cast<size_t>(i)] != m_targets[static_cast<size_t>(i)])
             return false;
     }
     return true;

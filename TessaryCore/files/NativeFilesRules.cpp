@@ -29,15 +29,12 @@ QString NativeFilesRules::taskKey(const std::optional<QString>& token, qint64 re
 QString NativeFilesRules::subtitle(const NativeRetainedFile& file, const QString& assistantName)
 {
     switch (file.state()) {
-    case NativeRetainedFile::State::saving:
-        return QStringLiteral("Save incomplete");
-    case NativeRetainedFile::State::deleting:
-        return QStringLiteral("Deletion incomplete");
-    case NativeRetainedFile::State::ready:
-        break;
+    case NativeRetainedFile::State::saving: return QStringLiteral("Save incomplete");
+    case NativeRetainedFile::State::deleting: return QStringLiteral("Deletion incomplete");
+    case NativeRetainedFile::State::ready: break;
     }
-    const QString origin = file.source == u"generated" ? QStringLiteral("Created by ") + assistantName
-                                                      : QStringLiteral("Uploaded by you");
+    const QString origin =
+        file.source == u"generated" ? QStringLiteral("Created by ") + assistantName : QStringLiteral("Uploaded by you");
     const QString name = file.filename.mid(file.filename.lastIndexOf(u'/') + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toUpper();
@@ -75,8 +72,8 @@ bool NativeFilesRules::isOnOrigin(const QUrl& url, const QUrl& baseURL)
 {
     // QUrl lower-cases scheme and host; compare the encoded texts as they stand.
     return url.scheme() == baseURL.scheme() && url.host(QUrl::FullyEncoded) == baseURL.host(QUrl::FullyEncoded)
-        && url.port() == baseURL.port() && url.userName().isEmpty() && url.password().isEmpty()
-        && !url.authority().contains(u'@');
+           && url.port() == baseURL.port() && url.userName().isEmpty() && url.password().isEmpty()
+           && !url.authority().contains(u'@');
 }
 
 bool NativeFilesRules::isTextThumbnailURL(const QUrl& url, const QUrl& baseURL)
@@ -85,7 +82,7 @@ bool NativeFilesRules::isTextThumbnailURL(const QUrl& url, const QUrl& baseURL)
         return false;
     const QString path = url.path(QUrl::FullyEncoded);
     return path == u"/api/v1/conversations/files/thumbnail"
-        || (path.startsWith(u"/api/v1/files/") && path.endsWith(u"/thumbnail"));
+           || (path.startsWith(u"/api/v1/files/") && path.endsWith(u"/thumbnail"));
 }
 
 } // namespace tessary

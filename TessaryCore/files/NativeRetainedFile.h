@@ -22,7 +22,8 @@ struct NativeRetainedFile {
         static constexpr auto jsonFields()
         {
             using S = Thumbnail;
-            return std::tuple{json::field("type", &S::type), json::field("url", &S::url), json::field("kind", &S::kind)};
+            return std::tuple{json::field("type", &S::type), json::field("url", &S::url),
+                              json::field("kind", &S::kind)};
         }
     };
 
@@ -31,7 +32,7 @@ struct NativeRetainedFile {
 
     QString id;
     QString filename;
-    QString url;    // the content's address: a path on the API or an absolute URL
+    QString url; // the content's address: a path on the API or an absolute URL
     QString source; // "generated", "email", "sms" or another origin
     std::optional<QString> session_id{};
     std::optional<Thumbnail> thumbnail{};
@@ -56,9 +57,12 @@ struct NativeRetainedFile {
     static constexpr auto jsonFields()
     {
         using S = NativeRetainedFile;
-        return std::tuple{json::field("id", &S::id),           json::field("filename", &S::filename),
-                          json::field("url", &S::url),         json::field("source", &S::source),
-                          json::field("session_id", &S::session_id), json::field("thumbnail", &S::thumbnail),
+        return std::tuple{json::field("id", &S::id),
+                          json::field("filename", &S::filename),
+                          json::field("url", &S::url),
+                          json::field("source", &S::source),
+                          json::field("session_id", &S::session_id),
+                          json::field("thumbnail", &S::thumbnail),
                           json::field("status", &S::status)};
     }
 };

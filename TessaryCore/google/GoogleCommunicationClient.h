@@ -21,9 +21,8 @@ public:
 
     virtual QCoro::Task<NativeGoogleTaskPage<NativeGoogleTaskList>> googleTaskLists(std::optional<QString> pageToken,
                                                                                     QString token) = 0;
-    virtual QCoro::Task<NativeGoogleTaskPage<NativeGoogleTask>> googleTasks(QString listID,
-                                                                            std::optional<QString> pageToken,
-                                                                            QString token) = 0;
+    virtual QCoro::Task<NativeGoogleTaskPage<NativeGoogleTask>>
+    googleTasks(QString listID, std::optional<QString> pageToken, QString token) = 0;
     virtual QCoro::Task<NativeGoogleTask> googleTask(QString listID, QString taskID, QString token) = 0;
     // The task as stored after the change, which may hold another status than the one asked for.
     virtual QCoro::Task<NativeGoogleTask> updateGoogleTaskStatus(QString listID, QString taskID,
@@ -37,9 +36,8 @@ public:
     // Every calendar, all pages fetched under one deadline.
     virtual QCoro::Task<std::vector<NativeCalendarInfo>> calendars(QString token) = 0;
     // Every event of the calendar between the two internet date-times that match the query.
-    virtual QCoro::Task<std::vector<NativeCalendarEvent>> calendarEvents(QString calendarID, QString start,
-                                                                         QString end, QString query,
-                                                                         QString token) = 0;
+    virtual QCoro::Task<std::vector<NativeCalendarEvent>> calendarEvents(QString calendarID, QString start, QString end,
+                                                                         QString query, QString token) = 0;
     virtual QCoro::Task<NativeCalendarEvent> googleCalendarEvent(QString calendarID, QString eventID,
                                                                  QString token) = 0;
 };

@@ -5,8 +5,8 @@
 
 namespace tessary {
 
-GoogleConnectionGate::GoogleConnectionGate(ConnectionsClient& client, TokenSource tokens,
-                                           GoogleConnectionTarget target, QObject* parent)
+GoogleConnectionGate::GoogleConnectionGate(ConnectionsClient& client, TokenSource tokens, GoogleConnectionTarget target,
+                                           QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_tokens(std::move(tokens)), m_target(std::move(target))
 {
 }

@@ -91,9 +91,9 @@ QString NativeOutlookEventModel::plainText(const NativeOutlookEvent& event)
         return event.bodyPreview.value_or(QString());
     if (event.body->contentType.toLower() != QStringLiteral("html"))
         return event.body->content;
-    static const QRegularExpression hidden(
-        QStringLiteral("<(script|style|iframe|object)\\b[^>]*>.*?</\\1\\s*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression hidden(QStringLiteral("<(script|style|iframe|object)\\b[^>]*>.*?</\\1\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression breaks(QStringLiteral("<br\\s*/?>|</(?:p|div|li)\\s*>"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
@@ -121,7 +121,8 @@ QuibbHandoff NativeOutlookEventModel::handoff(const NativeOutlookEvent& event, c
     source.id = event.id;
     h.source = std::move(source);
     h.behavior = QuibbHandoff::Behavior::holdQuestion;
-    h.scopeDetail = OutlookTimes::dateLabel(event, device) + QStringLiteral(" · ") + OutlookTimes::timeLabel(event, device);
+    h.scopeDetail =
+        OutlookTimes::dateLabel(event, device) + QStringLiteral(" · ") + OutlookTimes::timeLabel(event, device);
     return h;
 }
 
@@ -153,9 +154,8 @@ bool NativeCalendarEventModel::offersReply(const NativeCalendarEvent& event) con
     if (!attachable() || m_account.isEmpty() || !event.attendees)
         return false;
     const QString me = m_account.toLower();
-    return std::any_of(event.attendees->begin(), event.attendees->end(), [&](const NativeCalendarEvent::Attendee& a) {
-        return a.email && a.email->toLower() == me;
-    });
+    return std::any_of(event.attendees->begin(), event.attendees->end(),
+                       [&](const NativeCalendarEvent::Attendee& a) { return a.email && a.email->toLower() == me; });
 }
 
 QString NativeCalendarEventModel::title(const NativeCalendarEvent& event)
@@ -216,8 +216,10 @@ NativeCalendarEventModel::Guest NativeCalendarEventModel::guest(const NativeCale
 {
     Guest g{attendee.email.value_or(QStringLiteral("Guest")), std::nullopt};
     if (attendee.responseStatus) {
-        static const std::pair<const char*, const char*> labels[] = {
-            {"accepted", "Accepted"}, {"declined", "Declined"}, {"tentative", "Maybe"}, {"needsAction", "Awaiting response"}};
+        static const std::pair<const char*, const char*> labels[] = {{"accepted", "Accepted"},
+                                                                     {"declined", "Declined"},
+                                                                     {"tentative", "Maybe"},
+                                                                     {"needsAction", "Awaiting response"}};
         g.response = QStringLiteral("Response unavailable");
         for (const auto& [key, label] : labels)
             if (*attendee.responseStatus == QLatin1String(key))
@@ -248,12 +250,8 @@ QuibbHandoff NativeCalendarEventModel::handoff(Ask ask) const
         h.scopeDetail = parts.join(QStringLiteral(" · "));
         break;
     }
-    case Ask::edit:
-        h.question = QStringLiteral("Help me edit this Google Calendar event.");
-        break;
-    case Ask::reply:
-        h.question = QStringLiteral("Help me respond to this Google Calendar invitation.");
-        break;
+    case Ask::edit: h.question = QStringLiteral("Help me edit this Google Calendar event."); break;
+    case Ask::reply: h.question = QStringLiteral("Help me respond to this Google Calendar invitation."); break;
     }
     return h;
 }

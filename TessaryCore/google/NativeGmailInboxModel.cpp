@@ -101,8 +101,9 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
             if (pageToken)
                 m_consumedPages.insert(*pageToken);
             std::optional<QString> next = page->next_page_token;
-            if (next && (next->isEmpty() || next == pageToken || m_consumedPages.contains(*next)
-                         || qsizetype(rows.size()) >= maxPagedItems))
+            if (next
+                && (next->isEmpty() || next == pageToken || m_consumedPages.contains(*next)
+                    || qsizetype(rows.size()) >= maxPagedItems))
                 next.reset();
             m_result = NativeGmailSearch{std::move(rows), std::move(next), partial};
             m_threads = std::move(threads);
@@ -152,10 +153,8 @@ QString NativeGmailInboxModel::noticeTitle(Notice notice) const
     switch (notice) {
     case Notice::failure:
         return messages().empty() ? QStringLiteral("Mail couldn’t load") : QStringLiteral("Mail couldn’t refresh");
-    case Notice::partial:
-        return QStringLiteral("Some messages couldn’t load");
-    case Notice::none:
-        break;
+    case Notice::partial: return QStringLiteral("Some messages couldn’t load");
+    case Notice::none: break;
     }
     return {};
 }
@@ -166,10 +165,8 @@ QString NativeGmailInboxModel::noticeMessage(Notice notice) const
     case Notice::failure:
         return messages().empty() ? QStringLiteral("Check your connection and try again.")
                                   : QStringLiteral("Previously loaded conversations remain available.");
-    case Notice::partial:
-        return QStringLiteral("The conversations that loaded remain available.");
-    case Notice::none:
-        break;
+    case Notice::partial: return QStringLiteral("The conversations that loaded remain available.");
+    case Notice::none: break;
     }
     return {};
 }

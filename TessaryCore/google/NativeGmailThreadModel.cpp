@@ -63,8 +63,8 @@ QCoro::Task<> NativeGmailThreadModel::load(bool more, CancellationToken cancel)
             const bool emptyPage = page->messages.empty();
             auto messages = merge(std::move(page->messages), std::move(shownMessages));
             std::optional<qint64> next;
-            if (!emptyPage && !(more && messages.size() <= shownCount) && page->next_offset &&
-                *page->next_offset > offset)
+            if (!emptyPage && !(more && messages.size() <= shownCount) && page->next_offset
+                && *page->next_offset > offset)
                 next = page->next_offset;
             m_thread = NativeGmailThread{std::move(messages), page->total_messages, next};
             if (!more)
@@ -231,8 +231,9 @@ std::optional<QString> NativeGmailThreadModel::addressLine(const NativeGmailMess
     const bool isFrom = header == &message.from;
     if (!isFrom && !*header)
         return std::nullopt;
-    const QString prefix = isFrom ? QStringLiteral("From ") : key == QStringLiteral("to") ? QStringLiteral("To ")
-                                                                                          : QStringLiteral("Cc ");
+    const QString prefix = isFrom                        ? QStringLiteral("From ")
+                           : key == QStringLiteral("to") ? QStringLiteral("To ")
+                                                         : QStringLiteral("Cc ");
     if (message.identities) {
         const auto it = message.identities->find(key);
         if (it != message.identities->end()) {

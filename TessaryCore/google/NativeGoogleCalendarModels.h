@@ -76,7 +76,8 @@ struct NativeGoogleTaskList {
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("id", &NativeGoogleTaskList::id), json::field("title", &NativeGoogleTaskList::title)};
+        return std::tuple{json::field("id", &NativeGoogleTaskList::id),
+                          json::field("title", &NativeGoogleTaskList::title)};
     }
 };
 

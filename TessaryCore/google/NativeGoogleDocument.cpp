@@ -110,8 +110,9 @@ QString Element::text() const
     return budget.finish().text;
 }
 
-NativeGoogleDocumentText::Preview NativeGoogleDocumentText::read(const std::vector<NativeGoogleDocument::Element>& elements,
-                                                                 qint64 limit, qint64 maxDepth)
+NativeGoogleDocumentText::Preview
+NativeGoogleDocumentText::read(const std::vector<NativeGoogleDocument::Element>& elements, qint64 limit,
+                               qint64 maxDepth)
 {
     TextBudget budget(limit, maxDepth);
     walk(elements, 0, budget);

@@ -54,7 +54,8 @@ struct NativeGoogleDocument {
                     std::optional<QString> uri{};
                     static constexpr auto jsonFields()
                     {
-                        return std::tuple{json::field("title", &Properties::title), json::field("uri", &Properties::uri)};
+                        return std::tuple{json::field("title", &Properties::title),
+                                          json::field("uri", &Properties::uri)};
                     }
                 };
                 std::optional<Properties> richLinkProperties{};
@@ -88,11 +89,17 @@ struct NativeGoogleDocument {
         struct Paragraph {
             struct Style {
                 std::optional<QString> namedStyleType{};
-                static constexpr auto jsonFields() { return std::tuple{json::field("namedStyleType", &Style::namedStyleType)}; }
+                static constexpr auto jsonFields()
+                {
+                    return std::tuple{json::field("namedStyleType", &Style::namedStyleType)};
+                }
             };
             struct Bullet {
                 std::optional<qint64> nestingLevel{};
-                static constexpr auto jsonFields() { return std::tuple{json::field("nestingLevel", &Bullet::nestingLevel)}; }
+                static constexpr auto jsonFields()
+                {
+                    return std::tuple{json::field("nestingLevel", &Bullet::nestingLevel)};
+                }
             };
             std::optional<Style> paragraphStyle{};
             std::optional<Bullet> bullet{};
@@ -100,7 +107,8 @@ struct NativeGoogleDocument {
             static constexpr auto jsonFields()
             {
                 return std::tuple{json::field("paragraphStyle", &Paragraph::paragraphStyle),
-                                  json::field("bullet", &Paragraph::bullet), json::field("elements", &Paragraph::elements)};
+                                  json::field("bullet", &Paragraph::bullet),
+                                  json::field("elements", &Paragraph::elements)};
             }
         };
 

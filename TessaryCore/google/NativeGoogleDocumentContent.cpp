@@ -19,7 +19,9 @@ C::Paragraph paragraph(const Element::Paragraph& p)
 {
     C::Paragraph out;
     const QString style = p.paragraphStyle ? p.paragraphStyle->namedStyleType.value_or(QString()) : QString();
-    out.style = style == u"TITLE" ? C::Style::title : style.startsWith(u"HEADING_") ? C::Style::heading : C::Style::body;
+    out.style = style == u"TITLE"               ? C::Style::title
+                : style.startsWith(u"HEADING_") ? C::Style::heading
+                                                : C::Style::body;
     if (p.bullet)
         out.prefix = QStringLiteral("• ");
     if (!p.elements)
@@ -105,7 +107,8 @@ C C::build(const std::vector<Element>& content)
     }
     out.limited = qsizetype(blocks.size()) < qsizetype(content.size());
     for (const Element* element : blocks) {
-        if (!out.limited && (readOne(*element, elementCharacters).truncated || (element->table && tableCut(*element->table))))
+        if (!out.limited
+            && (readOne(*element, elementCharacters).truncated || (element->table && tableCut(*element->table))))
             out.limited = true;
         if (element->paragraph)
             out.rows.emplace_back(paragraph(*element->paragraph));

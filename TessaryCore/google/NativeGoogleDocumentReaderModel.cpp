@@ -15,8 +15,9 @@ DocumentModel::NativeGoogleDocumentReaderModel(GoogleFilesClient& client, QStrin
 
 QCoro::Task<> DocumentModel::load(CancellationToken cancel)
 {
-    auto read = co_await readGoogleFile<NativeGoogleDocument>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
-                                                       [this] { return m_client.document(m_id, m_token); });
+    auto read =
+        co_await readGoogleFile<NativeGoogleDocument>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
+                                                      [this] { return m_client.document(m_id, m_token); });
     if (!read)
         co_return;
     std::optional<NativeGoogleDocument>& document = read->value;
@@ -25,7 +26,8 @@ QCoro::Task<> DocumentModel::load(CancellationToken cancel)
         m_document = std::move(document);
         ++m_version;
         const auto all = tabs();
-        const bool kept = std::any_of(all.begin(), all.end(), [&](const auto* tab) { return tab->tabProperties.tabId == m_tabID; });
+        const bool kept =
+            std::any_of(all.begin(), all.end(), [&](const auto* tab) { return tab->tabProperties.tabId == m_tabID; });
         if (!kept)
             m_tabID = all.empty() ? QString() : all.front()->tabProperties.tabId;
     } else {

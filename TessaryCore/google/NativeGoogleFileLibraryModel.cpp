@@ -12,7 +12,7 @@ namespace tessary {
 using LibraryModel = NativeGoogleFileLibraryModel;
 
 LibraryModel::NativeGoogleFileLibraryModel(GoogleFilesClient& client, Clock& clock, NativeGoogleFileKind kind,
-                                    QString token, Options options, QObject* parent)
+                                           QString token, Options options, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_clock(clock), m_kind(kind), m_token(std::move(token)),
       m_folder(kind == NativeGoogleFileKind::drive ? std::move(options.folder) : QString()),
       m_folderName(std::move(options.folderName)),
@@ -36,14 +36,10 @@ qsizetype LibraryModel::searchCap(NativeGoogleFileKind kind)
 QString LibraryModel::listingHeader(NativeGoogleFileKind kind)
 {
     switch (kind) {
-    case NativeGoogleFileKind::drive:
-        return QStringLiteral("Folders");
-    case NativeGoogleFileKind::docs:
-        return QStringLiteral("Documents");
-    case NativeGoogleFileKind::sheets:
-        return QStringLiteral("Spreadsheets");
-    case NativeGoogleFileKind::slides:
-        return QStringLiteral("Presentations");
+    case NativeGoogleFileKind::drive: return QStringLiteral("Folders");
+    case NativeGoogleFileKind::docs: return QStringLiteral("Documents");
+    case NativeGoogleFileKind::sheets: return QStringLiteral("Spreadsheets");
+    case NativeGoogleFileKind::slides: return QStringLiteral("Presentations");
     }
     return {};
 }
@@ -269,7 +265,8 @@ QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
         if (!failure) {
             if (stale())
                 co_return end();
-            std::vector<NativeGoogleFile> files = page->files ? std::move(*page->files) : std::vector<NativeGoogleFile>{};
+            std::vector<NativeGoogleFile> files =
+                page->files ? std::move(*page->files) : std::vector<NativeGoogleFile>{};
             const bool received = !files.empty();
             page->files = files;
             qsizetype fresh = 0;
@@ -317,7 +314,8 @@ void LibraryModel::clearRows()
     ++m_rowsGeneration;
 }
 
-qsizetype LibraryModel::mergePage(std::vector<NativeGoogleFile>& rows, QSet<QString>& ids, std::vector<NativeGoogleFile> files)
+qsizetype LibraryModel::mergePage(std::vector<NativeGoogleFile>& rows, QSet<QString>& ids,
+                                  std::vector<NativeGoogleFile> files)
 {
     qsizetype fresh = 0;
     for (auto& file : files) {

@@ -119,7 +119,7 @@ bool NativeGoogleFile::canPreview() const
     if (!mimeType)
         return false;
     return mimeType->startsWith(QLatin1StringView("text/")) || *mimeType == QLatin1StringView(documentType)
-        || *mimeType == QLatin1StringView(spreadsheetType) || *mimeType == QLatin1StringView(presentationType);
+           || *mimeType == QLatin1StringView(spreadsheetType) || *mimeType == QLatin1StringView(presentationType);
 }
 
 QString NativeGoogleFile::typeLabel() const

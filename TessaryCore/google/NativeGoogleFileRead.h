@@ -26,10 +26,9 @@ struct NativeGoogleFileRead {
 // answer that a newer read superseded, or whose `cancel` fired, or whose reader is gone, yields
 // nothing; the reader is then not touched again.
 template <typename T, typename Fetch>
-QCoro::Task<std::optional<NativeGoogleFileRead<T>>> readGoogleFile(ChangeNotifier& reader, Generation& request,
-                                                                   bool& loading, std::optional<QString>& error,
-                                                                   const QString& id, CancellationToken cancel,
-                                                                   Fetch fetch)
+QCoro::Task<std::optional<NativeGoogleFileRead<T>>>
+readGoogleFile(ChangeNotifier& reader, Generation& request, bool& loading, std::optional<QString>& error,
+               const QString& id, CancellationToken cancel, Fetch fetch)
 {
     request.advance();
     const GenerationGuard guard(&reader, {&request});

@@ -174,4 +174,3 @@ QString Input::quotedRange(QStringView tab, QStringView cells)
 }
 
 } // namespace tessary
-

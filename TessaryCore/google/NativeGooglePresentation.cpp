@@ -71,8 +71,9 @@ void walk(const std::vector<SlideElement>& elements, qint64 depth, TextBudget& b
 
 } // namespace
 
-NativeGoogleDocumentText::Preview NativeGoogleSlideText::read(const std::vector<NativeGooglePresentation::Element>& elements,
-                                                              qint64 limit, qint64 maxDepth)
+NativeGoogleDocumentText::Preview
+NativeGoogleSlideText::read(const std::vector<NativeGooglePresentation::Element>& elements, qint64 limit,
+                            qint64 maxDepth)
 {
     TextBudget budget(limit, maxDepth);
     walk(elements, 0, budget);

@@ -71,7 +71,8 @@ struct NativeGooglePresentation {
 
         static constexpr auto jsonFields()
         {
-            return std::tuple{json::field("objectId", &Slide::objectId), json::field("pageElements", &Slide::pageElements)};
+            return std::tuple{json::field("objectId", &Slide::objectId),
+                              json::field("pageElements", &Slide::pageElements)};
         }
     };
 

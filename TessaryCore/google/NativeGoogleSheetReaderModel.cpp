@@ -29,8 +29,9 @@ std::optional<NativeGoogleSheetTab> SheetReader::selectedTab() const
 
 QCoro::Task<> SheetReader::load(CancellationToken cancel)
 {
-    auto read = co_await readGoogleFile<NativeGoogleWorkbook>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
-                                                       [this] { return m_client.workbook(m_id, m_token); });
+    auto read =
+        co_await readGoogleFile<NativeGoogleWorkbook>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
+                                                      [this] { return m_client.workbook(m_id, m_token); });
     if (!read)
         co_return;
     std::optional<NativeGoogleWorkbook>& workbook = read->value;
@@ -38,7 +39,9 @@ QCoro::Task<> SheetReader::load(CancellationToken cancel)
     if (workbook) {
         m_workbook = std::move(workbook);
         const auto tabs = m_workbook->readableTabs();
-        const bool kept = m_selectedTab && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) { return t.sheetId == *m_selectedTab; });
+        const bool kept = m_selectedTab && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) {
+                              return t.sheetId == *m_selectedTab;
+                          });
         if (!kept) {
             m_selectedTab = tabs.empty() ? std::nullopt : std::optional<qint64>(tabs.front().sheetId);
             m_cells = tabs.empty() ? QStringLiteral("A1:H50") : tabs.front().defaultRange();
@@ -129,7 +132,8 @@ QCoro::Task<> Grid::load(CancellationToken cancel)
     std::exception_ptr failure;
     try {
         // The checks a caller could skip are made again here: nothing odd leaves the device.
-        if (!NativeGoogleFilesInput::validID(m_id) || !NativeGoogleFilesInput::range(m_cells) || m_tab.isEmpty() || graphemeCount(m_tab) > maxTabLength)
+        if (!NativeGoogleFilesInput::validID(m_id) || !NativeGoogleFilesInput::range(m_cells) || m_tab.isEmpty()
+            || graphemeCount(m_tab) > maxTabLength)
             throw APIError::invalidURL();
         values = co_await m_client.values(m_id, m_tab, m_cells, m_token);
     } catch (...) {

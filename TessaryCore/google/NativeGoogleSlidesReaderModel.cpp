@@ -18,8 +18,9 @@ SlidesReader::NativeGoogleSlidesReaderModel(GoogleFilesClient& client, QString i
 
 QCoro::Task<> SlidesReader::load(CancellationToken cancel)
 {
-    auto read = co_await readGoogleFile<NativeGooglePresentation>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
-                                                       [this] { return m_client.presentation(m_id, m_token); });
+    auto read =
+        co_await readGoogleFile<NativeGooglePresentation>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
+                                                          [this] { return m_client.presentation(m_id, m_token); });
     if (!read)
         co_return;
     std::optional<NativeGooglePresentation>& presentation = read->value;
@@ -27,7 +28,9 @@ QCoro::Task<> SlidesReader::load(CancellationToken cancel)
     if (presentation) {
         m_presentation = std::move(presentation);
         const auto& slides = m_presentation->slides;
-        const bool kept = slides && std::any_of(slides->begin(), slides->end(), [&](const auto& s) { return s.objectId == m_pageID; });
+        const bool kept = slides && std::any_of(slides->begin(), slides->end(), [&](const auto& s) {
+                              return s.objectId == m_pageID;
+                          });
         if (!kept)
             m_pageID = slides && !slides->empty() ? slides->front().objectId : QString();
     } else {

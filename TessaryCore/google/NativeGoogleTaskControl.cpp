@@ -23,8 +23,9 @@ QCoro::Task<> NativeGoogleTaskControl::toggleCompletion(QString listID, QString 
     m_busy = true;
     m_notice.reset();
     emit changed();
-    const auto requested = m_task.status == NativeGoogleTask::Status::needsAction ? NativeGoogleTask::Status::completed
-                                                                                  : NativeGoogleTask::Status::needsAction;
+    const auto requested = m_task.status == NativeGoogleTask::Status::needsAction
+                               ? NativeGoogleTask::Status::completed
+                               : NativeGoogleTask::Status::needsAction;
     try {
         NativeGoogleTask returned = co_await m_client.updateGoogleTaskStatus(listID, m_task.id, requested, token);
         // A stored status other than the one asked for is no success of either kind.

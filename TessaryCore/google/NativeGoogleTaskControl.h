@@ -59,7 +59,7 @@ private:
 // One control per task id for as long as a list is shown, shared by its rows and pages.
 class NativeGoogleTaskControls {
 public:
-    explicit NativeGoogleTaskControls(GoogleCommunicationClient& client) : m_client(client) {}
+    explicit NativeGoogleTaskControls(GoogleCommunicationClient& client) : m_client(client) { }
 
     // Told of every control made here, so a holder can follow its changes.
     void setOnCreated(std::function<void(const std::shared_ptr<NativeGoogleTaskControl>&)> onCreated)

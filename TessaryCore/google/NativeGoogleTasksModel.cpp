@@ -420,9 +420,9 @@ QString NativeGoogleTaskDetailModel::checkButtonTitle() const
 
 // ---- the parent's page ----
 
-NativeGoogleParentTaskModel::NativeGoogleParentTaskModel(GoogleCommunicationClient& client, QString listID,
-                                                         QString id, QString token, TokenSource tokens,
-                                                         ControlFor controlFor, QObject* parent)
+NativeGoogleParentTaskModel::NativeGoogleParentTaskModel(GoogleCommunicationClient& client, QString listID, QString id,
+                                                         QString token, TokenSource tokens, ControlFor controlFor,
+                                                         QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_listID(std::move(listID)), m_id(std::move(id)),
       m_token(std::move(token)), m_tokens(std::move(tokens)), m_controlFor(std::move(controlFor))
 {

@@ -153,7 +153,6 @@ public:
     static QString completedLabel(qsizetype count);
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
-
 signals:
     // One task's control changed; a shown row redraws alone. Sent before `changed`.
     void taskChanged(NativeGoogleTaskControl* control);

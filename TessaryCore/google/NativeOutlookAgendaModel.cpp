@@ -183,10 +183,10 @@ bool NativeOutlookAgendaModel::matches(const NativeOutlookEvent& event) const
 {
     if (m_query.isEmpty())
         return true;
-    const QString text = event.subject.value_or(QString()) + QLatin1Char(' ') +
-                         (event.location ? event.location->displayName.value_or(QString()) : QString()) +
-                         QLatin1Char(' ') +
-                         (event.organizer ? event.organizer->emailAddress.name.value_or(QString()) : QString());
+    const QString text = event.subject.value_or(QString()) + QLatin1Char(' ')
+                         + (event.location ? event.location->displayName.value_or(QString()) : QString())
+                         + QLatin1Char(' ')
+                         + (event.organizer ? event.organizer->emailAddress.name.value_or(QString()) : QString());
     return m_device.locale.toLower(text).contains(m_device.locale.toLower(m_query));
 }
 

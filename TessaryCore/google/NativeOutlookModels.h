@@ -95,7 +95,8 @@ struct NativeOutlookPage {
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("value", &NativeOutlookPage::value), json::field("cursor", &NativeOutlookPage::cursor)};
+        return std::tuple{json::field("value", &NativeOutlookPage::value),
+                          json::field("cursor", &NativeOutlookPage::cursor)};
     }
 };
 

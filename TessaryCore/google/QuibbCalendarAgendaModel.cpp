@@ -17,8 +17,8 @@ using P = GoogleCommunicationPresentation;
 QuibbCalendarAgendaModel::QuibbCalendarAgendaModel(QuibbCalendarClient& client, ConnectionsClient& connections,
                                                    TokenSource tokens, Clock& clock, DeviceCalendar device,
                                                    QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_connections(connections), m_tokens(std::move(tokens)),
-      m_clock(clock), m_device(std::move(device)), m_day(m_clock.now())
+    : ChangeNotifier(parent), m_client(client), m_connections(connections), m_tokens(std::move(tokens)), m_clock(clock),
+      m_device(std::move(device)), m_day(m_clock.now())
 {
 }
 
@@ -95,8 +95,8 @@ QCoro::Task<> QuibbCalendarAgendaModel::load(CancellationToken cancel)
                 m_loadedKey.reset();
                 regroup();
             } else {
-                QuibbCalendarAgenda agenda
-                    = co_await QuibbCalendarAgenda::read(m_client, day, token, cancel, m_clock, m_device);
+                QuibbCalendarAgenda agenda =
+                    co_await QuibbCalendarAgenda::read(m_client, day, token, cancel, m_clock, m_device);
                 if (holds(token, key, guard, cancel))
                     apply(std::move(agenda.events), agenda.recurringThrough, key);
             }
@@ -160,7 +160,8 @@ void QuibbCalendarAgendaModel::regroup()
         }
         m_sections[*found].events.push_back(&event);
     }
-    std::sort(m_sections.begin(), m_sections.end(), [](const DaySection& a, const DaySection& b) { return a.day < b.day; });
+    std::sort(m_sections.begin(), m_sections.end(),
+              [](const DaySection& a, const DaySection& b) { return a.day < b.day; });
 }
 
 QString QuibbCalendarAgendaModel::sectionTitle(const QDate& day) const
@@ -214,8 +215,8 @@ QuibbHandoff QuibbCalendarAgendaModel::newEventHandoff() const
 {
     QuibbHandoff handoff;
     handoff.question = QStringLiteral("Create an event on my Quibb calendar for ")
-                     + formatDateTemplate(m_day, u"yMMMMEEEEd", m_device.zone, m_device.locale)
-                     + QStringLiteral(". Use timezone ") + QString::fromUtf8(m_device.zone.id()) + u'.';
+                       + formatDateTemplate(m_day, u"yMMMMEEEEd", m_device.zone, m_device.locale)
+                       + QStringLiteral(". Use timezone ") + QString::fromUtf8(m_device.zone.id()) + u'.';
     handoff.title = QStringLiteral("Calendar");
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::quibbCalendar;

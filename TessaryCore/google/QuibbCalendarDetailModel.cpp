@@ -52,18 +52,12 @@ QString QuibbCalendarDetailModel::question(Action action)
 {
     const QString tail = QStringLiteral(" this invitation on my Quibb calendar.");
     switch (action) {
-    case Action::ask:
-        break;
-    case Action::reschedule:
-        return QStringLiteral("Reschedule this event on my Quibb calendar.");
-    case Action::cancel:
-        return QStringLiteral("Cancel this event on my Quibb calendar.");
-    case Action::accept:
-        return QStringLiteral("Accept") + tail;
-    case Action::maybe:
-        return QStringLiteral("Tentatively accept") + tail;
-    case Action::decline:
-        return QStringLiteral("Decline") + tail;
+    case Action::ask: break;
+    case Action::reschedule: return QStringLiteral("Reschedule this event on my Quibb calendar.");
+    case Action::cancel: return QStringLiteral("Cancel this event on my Quibb calendar.");
+    case Action::accept: return QStringLiteral("Accept") + tail;
+    case Action::maybe: return QStringLiteral("Tentatively accept") + tail;
+    case Action::decline: return QStringLiteral("Decline") + tail;
     }
     return QStringLiteral("Help me with this event on my Quibb calendar.");
 }
@@ -84,7 +78,8 @@ bool QuibbCalendarDetailModel::cancelled() const
 
 QString QuibbCalendarDetailModel::when() const
 {
-    return m_event ? m_event->dateLabel(m_device) + QStringLiteral(" \u00B7 ") + m_event->timeLabel(m_device) : QString();
+    return m_event ? m_event->dateLabel(m_device) + QStringLiteral(" \u00B7 ") + m_event->timeLabel(m_device)
+                   : QString();
 }
 
 std::optional<QUrl> QuibbCalendarDetailModel::locationLink() const

@@ -7,8 +7,7 @@
 namespace tessary {
 
 TextBudget::TextBudget(qint64 limit, qint64 maxDepth)
-    : m_left(std::clamp<qint64>(limit, 0, NativeGoogleDocumentText::maximumLimit))
-    , m_maxDepth(maxDepth)
+    : m_left(std::clamp<qint64>(limit, 0, NativeGoogleDocumentText::maximumLimit)), m_maxDepth(maxDepth)
 {
 }
 

@@ -24,7 +24,7 @@ struct HealthStorages {
 struct HealthTypeDescriptor {
     QString identifier; // "HKQuantityTypeIdentifierStepCount": the type's key everywhere else
     QString name;
-    QString family;    // "quantity", "category" or "workout"
+    QString family; // "quantity", "category" or "workout"
     QString minimumOS; // "9.3": major and minor of the first system that can read it
     bool cumulative = false;
     HealthStorage storage = HealthStorage::records;

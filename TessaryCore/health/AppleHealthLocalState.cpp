@@ -159,7 +159,7 @@ std::optional<AppleHealthLocalState> AppleHealthStateFiles::read(const QString& 
     const QString folder = QFileInfo(path).absolutePath();
     if (!PrivateFiles::makeFolder(QFileInfo(folder).absolutePath()) || !PrivateFiles::makeFolder(folder))
         fail("the health sync folder is not ours");
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid != ::getuid())
         return std::nullopt;
     const auto bytes = PrivateFiles::readRegular(path, maximumBytes);
@@ -175,7 +175,7 @@ void AppleHealthStateFiles::write(const QString& path, const AppleHealthLocalSta
         fail("the health sync folder is not ours");
     // Saving through a link would write wherever it points: a link or anything but our own
     // regular file goes, and the state takes its place.
-    struct stat info {};
+    struct stat info { };
     const QByteArray native = QFile::encodeName(path);
     if (::lstat(native.constData(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_uid != ::getuid()))
         ::unlink(native.constData());

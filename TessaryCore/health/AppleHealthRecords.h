@@ -36,16 +36,11 @@ struct AppleHealthRecord {
     static constexpr auto jsonFields()
     {
         using S = AppleHealthRecord;
-        return std::tuple{json::field("id", &S::id),
-                          json::field("source_id", &S::source_id),
-                          json::field("family", &S::family),
-                          json::field("type_identifier", &S::type_identifier),
-                          json::field("start", &S::start),
-                          json::field("end", &S::end),
-                          json::field("source", &S::source),
-                          json::field("schema_version", &S::schema_version),
-                          json::field("payload", &S::payload),
-                          json::field("metadata", &S::metadata)};
+        return std::tuple{json::field("id", &S::id),           json::field("source_id", &S::source_id),
+                          json::field("family", &S::family),   json::field("type_identifier", &S::type_identifier),
+                          json::field("start", &S::start),     json::field("end", &S::end),
+                          json::field("source", &S::source),   json::field("schema_version", &S::schema_version),
+                          json::field("payload", &S::payload), json::field("metadata", &S::metadata)};
     }
 };
 
@@ -73,14 +68,22 @@ struct AppleHealthSummary {
     static constexpr auto jsonFields()
     {
         using S = AppleHealthSummary;
-        return std::tuple{json::field("metric", &S::metric),         json::field("day", &S::day),
-                          json::field("timezone", &S::timezone),     json::field("resolution", &S::resolution),
-                          json::field("bucket_start", &S::bucket_start), json::field("bucket_end", &S::bucket_end),
-                          json::field("method", &S::method),         json::field("unit", &S::unit),
-                          json::field("value", &S::value),           json::field("average", &S::average),
-                          json::field("minimum", &S::minimum),       json::field("maximum", &S::maximum),
-                          json::field("observations", &S::observations), json::field("sources", &S::sources),
-                          json::field("computed_at", &S::computed_at), json::field("partial", &S::partial)};
+        return std::tuple{json::field("metric", &S::metric),
+                          json::field("day", &S::day),
+                          json::field("timezone", &S::timezone),
+                          json::field("resolution", &S::resolution),
+                          json::field("bucket_start", &S::bucket_start),
+                          json::field("bucket_end", &S::bucket_end),
+                          json::field("method", &S::method),
+                          json::field("unit", &S::unit),
+                          json::field("value", &S::value),
+                          json::field("average", &S::average),
+                          json::field("minimum", &S::minimum),
+                          json::field("maximum", &S::maximum),
+                          json::field("observations", &S::observations),
+                          json::field("sources", &S::sources),
+                          json::field("computed_at", &S::computed_at),
+                          json::field("partial", &S::partial)};
     }
 };
 
@@ -153,8 +156,8 @@ struct AppleHealthBatch {
     static constexpr auto jsonFields()
     {
         using S = AppleHealthBatch;
-        return std::tuple{json::field("generation", &S::generation), json::field("revision", &S::revision),
-                          json::field("batch_id", &S::batch_id),     json::field("records", &S::records),
+        return std::tuple{json::field("generation", &S::generation),   json::field("revision", &S::revision),
+                          json::field("batch_id", &S::batch_id),       json::field("records", &S::records),
                           json::field("deleted_ids", &S::deleted_ids), json::field("summaries", &S::summaries),
                           json::field("coverage", &S::coverage)};
     }
@@ -209,11 +212,16 @@ struct AppleHealthPoint {
     static constexpr auto jsonFields()
     {
         using S = AppleHealthPoint;
-        return std::tuple{json::field("date", &S::date),           json::field("timezone", &S::timezone),
-                          json::field("resolution", &S::resolution), json::field("bucket_start", &S::bucket_start),
-                          json::field("bucket_end", &S::bucket_end), json::field("unit", &S::unit),
-                          json::field("value", &S::value),         json::field("average", &S::average),
-                          json::field("minimum", &S::minimum),     json::field("maximum", &S::maximum),
+        return std::tuple{json::field("date", &S::date),
+                          json::field("timezone", &S::timezone),
+                          json::field("resolution", &S::resolution),
+                          json::field("bucket_start", &S::bucket_start),
+                          json::field("bucket_end", &S::bucket_end),
+                          json::field("unit", &S::unit),
+                          json::field("value", &S::value),
+                          json::field("average", &S::average),
+                          json::field("minimum", &S::minimum),
+                          json::field("maximum", &S::maximum),
                           json::field("partial", &S::partial)};
     }
 };

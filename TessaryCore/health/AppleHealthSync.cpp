@@ -14,8 +14,8 @@ namespace {
 
 const QString generationPrefix = QStringLiteral("appleHealth.production.");
 const QString installationKey = QStringLiteral("appleHealthInstallation");
-const QString partialFailure
-    = QStringLiteral("Some Health data could not sync. Previously synced data remains available; try again.");
+const QString partialFailure =
+    QStringLiteral("Some Health data could not sync. Previously synced data remains available; try again.");
 const QString passFailure = QStringLiteral("Health sync could not finish. Try again later.");
 const QString quantity = QStringLiteral("quantity");
 const QString sleepIdentifier = QStringLiteral("HKCategoryTypeIdentifierSleepAnalysis");
@@ -31,7 +31,8 @@ QCoro::Task<> settle(QCoro::Task<T> task, Completion<T> done)
     }
 }
 
-QCoro::Task<> expire(Clock& clock, std::chrono::milliseconds limit, CancellationToken timer, std::function<void()> onTimeout)
+QCoro::Task<> expire(Clock& clock, std::chrono::milliseconds limit, CancellationToken timer,
+                     std::function<void()> onTimeout)
 {
     co_await clock.sleep(limit, timer);
     if (!timer.isCancelled())
@@ -142,14 +143,10 @@ HealthValue statisticsEntry(const QString& unit, const HealthStatisticsValues& v
 QString AppleHealthError::text() const
 {
     switch (m_kind) {
-    case Kind::unsupported:
-        return QStringLiteral("This Health record could not be read.");
-    case Kind::changed:
-        return QStringLiteral("The Health connection changed. Open its settings to reconnect.");
-    case Kind::oversized:
-        return QStringLiteral("A Health record is too large to sync. Other data can still sync.");
-    case Kind::timedOut:
-        break;
+    case Kind::unsupported: return QStringLiteral("This Health record could not be read.");
+    case Kind::changed: return QStringLiteral("The Health connection changed. Open its settings to reconnect.");
+    case Kind::oversized: return QStringLiteral("A Health record is too large to sync. Other data can still sync.");
+    case Kind::timedOut: break;
     }
     return QStringLiteral("Health sync took too long. It will retry from saved progress.");
 }
@@ -157,26 +154,18 @@ QString AppleHealthError::text() const
 const char* AppleHealthError::what() const noexcept
 {
     switch (m_kind) {
-    case Kind::unsupported:
-        return "health record unsupported";
-    case Kind::changed:
-        return "health connection changed";
-    case Kind::oversized:
-        return "health batch oversized";
-    case Kind::timedOut:
-        break;
+    case Kind::unsupported: return "health record unsupported";
+    case Kind::changed: return "health connection changed";
+    case Kind::oversized: return "health batch oversized";
+    case Kind::timedOut: break;
     }
     return "health read timed out";
 }
 
 AppleHealthSync::AppleHealthSync(AppleHealthClient& api, HealthStore& store, QSettings& defaults, QString dataFolder,
                                  Clock& clock, QObject* parent)
-    : QObject(parent)
-    , m_api(api)
-    , m_store(store)
-    , m_defaults(defaults)
-    , m_dataFolder(std::move(dataFolder))
-    , m_clock(clock)
+    : QObject(parent), m_api(api), m_store(store), m_defaults(defaults), m_dataFolder(std::move(dataFolder)),
+      m_clock(clock)
 {
     m_state.floor = m_clock.now();
 }
@@ -426,8 +415,8 @@ QCoro::Task<std::vector<AppleHealthPoint>> AppleHealthSync::metricPoints(QString
     const QDate end = m_clock.now().toTimeZone(zone).date();
     const QDate start = end.addDays(grouping == QStringLiteral("hourly") ? -1 : -29);
     const QString format = QStringLiteral("yyyy-MM-dd");
-    AppleHealthMetricPage page
-        = co_await m_api.metrics(metric, grouping, start.toString(format), end.toString(format), *m_token);
+    AppleHealthMetricPage page =
+        co_await m_api.metrics(metric, grouping, start.toString(format), end.toString(format), *m_token);
     if (!self || m_epoch != epoch)
         throw AppleHealthCancelled();
     co_return std::move(page.points);
@@ -569,10 +558,10 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
         coverage.attempted_at = isoText(m_clock.now());
         coverage.earliest = isoText(m_state.floor);
         coverage.status = QStringLiteral("syncing");
-        coverage.granularity = descriptor.family == quantity
-                                   ? (descriptor.storage == HealthStorage::sensor_summaries ? QStringLiteral("hourly_daily")
-                                                                                            : QStringLiteral("daily"))
-                                   : QStringLiteral("record");
+        coverage.granularity = descriptor.family == quantity ? (descriptor.storage == HealthStorage::sensor_summaries
+                                                                    ? QStringLiteral("hourly_daily")
+                                                                    : QStringLiteral("daily"))
+                                                             : QStringLiteral("record");
         std::optional<QString> failure; // the coverage status of a type that ended with an error
         try {
             co_await syncType(pass, descriptor, coverage);
@@ -722,7 +711,8 @@ QCoro::Task<> AppleHealthSync::summaryPhase(Pass& pass, const HealthTypeDescript
             const auto& through = *m_state.summaryThrough;
             const auto it = through.find(key);
             start = std::min(now.addDays(-3), it != through.end() ? it->second : m_state.floor);
-            start = resolution == QStringLiteral("hourly") ? startOfHour(start, pass.zone) : startOfDay(start, pass.zone);
+            start =
+                resolution == QStringLiteral("hourly") ? startOfHour(start, pass.zone) : startOfDay(start, pass.zone);
             if (start < m_state.floor)
                 start = m_state.floor;
         }
@@ -730,8 +720,8 @@ QCoro::Task<> AppleHealthSync::summaryPhase(Pass& pass, const HealthTypeDescript
             while (start < now) {
                 if (pass.cancel.isCancelled())
                     throw AppleHealthCancelled();
-                const QDateTime midnight
-                    = QDateTime(start.toTimeZone(pass.zone).date().addDays(30), QTime(0, 0), pass.zone).toUTC();
+                const QDateTime midnight =
+                    QDateTime(start.toTimeZone(pass.zone).date().addDays(30), QTime(0, 0), pass.zone).toUTC();
                 const QDateTime end = std::min(midnight, now);
                 if (!(start < end))
                     break; // a zone the calendar cannot step through
@@ -759,8 +749,8 @@ QCoro::Task<> AppleHealthSync::recordPhase(Pass& pass, const HealthTypeDescripto
     for (;;) {
         std::optional<QByteArray> anchor;
         if (const auto stored = m_state.anchors.find(id); stored != m_state.anchors.end()) {
-            auto decoded = QByteArray::fromBase64Encoding(stored->second.toLatin1(),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
+            auto decoded =
+                QByteArray::fromBase64Encoding(stored->second.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (decoded && m_store.isAnchor(*decoded)) {
                 anchor = std::move(*decoded);
             } else {
@@ -877,7 +867,8 @@ QCoro::Task<> AppleHealthSync::uploadSummaries(Pass& pass, const HealthTypeDescr
     QPointer<AppleHealthSync> self(this);
     if (!currentWithDeadline(pass))
         throw AppleHealthCancelled();
-    std::vector<AppleHealthSummary> all = co_await summaries(descriptor, start, end, pass.zone, resolution, pass.cancel);
+    std::vector<AppleHealthSummary> all =
+        co_await summaries(descriptor, start, end, pass.zone, resolution, pass.cancel);
     if (!self)
         throw AppleHealthCancelled();
     if (!hasData)
@@ -953,8 +944,8 @@ QCoro::Task<AppleHealthSerialisedPage> AppleHealthSync::serialise(std::vector<He
         record.metadata.emplace(QStringLiteral("source_bundle_id"), HealthValue::string(sample.sourceBundleID));
         switch (sample.kind) {
         case HealthSampleKind::quantity: {
-            const QString sampleUnit = co_await unit(sample.typeIdentifier.isEmpty() ? descriptor.identifier
-                                                                                      : sample.typeIdentifier);
+            const QString sampleUnit =
+                co_await unit(sample.typeIdentifier.isEmpty() ? descriptor.identifier : sample.typeIdentifier);
             stillHere();
             record.payload.emplace(QStringLiteral("value"), HealthValue::number(sample.quantity));
             record.payload.emplace(QStringLiteral("unit"), HealthValue::string(sampleUnit));
@@ -981,7 +972,8 @@ QCoro::Task<AppleHealthSerialisedPage> AppleHealthSync::serialise(std::vector<He
                 try {
                     const QUuid workout = sample.uuid;
                     heart = co_await timedRead<std::optional<HealthStatisticsValues>>(
-                        m_clock, cancel, [&](CancellationToken stop) { return m_store.workoutHeartRate(workout, stop); });
+                        m_clock, cancel,
+                        [&](CancellationToken stop) { return m_store.workoutHeartRate(workout, stop); });
                 } catch (const std::exception& error) {
                     if (!isUnavailableError(error))
                         throw;
@@ -991,11 +983,11 @@ QCoro::Task<AppleHealthSerialisedPage> AppleHealthSync::serialise(std::vector<He
                     statistics.emplace(heartRate, statisticsEntry(heartUnit, *heart, false));
             }
             const auto name = AppleHealthCatalog::workoutNames().find(sample.workoutActivity);
-            record.payload.emplace(QStringLiteral("activity"),
-                                   HealthValue::string(name != AppleHealthCatalog::workoutNames().end()
-                                                           ? name->second
-                                                           : QStringLiteral("Workout type ")
-                                                                 + QString::number(sample.workoutActivity)));
+            record.payload.emplace(
+                QStringLiteral("activity"),
+                HealthValue::string(name != AppleHealthCatalog::workoutNames().end()
+                                        ? name->second
+                                        : QStringLiteral("Workout type ") + QString::number(sample.workoutActivity)));
             record.payload.emplace(QStringLiteral("duration_seconds"), HealthValue::number(sample.durationSeconds));
             record.payload.emplace(QStringLiteral("statistics"), HealthValue::object(std::move(statistics)));
             break;
@@ -1033,8 +1025,8 @@ QCoro::Task<std::vector<AppleHealthSummary>> AppleHealthSync::summaries(const He
     const HealthInterval interval = resolution == QStringLiteral("hourly") ? HealthInterval::hour : HealthInterval::day;
     const QString id = descriptor.identifier;
     const bool cumulative = descriptor.cumulative;
-    std::vector<HealthStatisticsBucket> buckets = co_await timedRead<std::vector<HealthStatisticsBucket>>(
-        m_clock, cancel, [&](CancellationToken stop) {
+    std::vector<HealthStatisticsBucket> buckets =
+        co_await timedRead<std::vector<HealthStatisticsBucket>>(m_clock, cancel, [&](CancellationToken stop) {
             return m_store.statistics(id, windowStart, windowEnd, anchor, interval, zone, cumulative, stop);
         });
     std::stable_sort(buckets.begin(), buckets.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
@@ -1072,7 +1064,8 @@ QCoro::Task<std::vector<AppleHealthSummary>> AppleHealthSync::summaries(const He
 
 // ---- saved progress ----
 
-QDateTime AppleHealthSync::initialFloor(const std::optional<QString>& connectedAt, const std::optional<QString>& timezone)
+QDateTime AppleHealthSync::initialFloor(const std::optional<QString>& connectedAt,
+                                        const std::optional<QString>& timezone)
 {
     if (!connectedAt)
         throw AppleHealthError(AppleHealthError::Kind::changed);
@@ -1158,7 +1151,8 @@ void AppleHealthSync::dropRecompute(const QString& identifier)
 void AppleHealthSync::resumeIfPreviouslyConnected()
 {
     const QStringList keys = m_defaults.allKeys();
-    if (std::any_of(keys.begin(), keys.end(), [](const QString& key) { return key.startsWith(QStringLiteral("appleHealth.")); }))
+    if (std::any_of(keys.begin(), keys.end(),
+                    [](const QString& key) { return key.startsWith(QStringLiteral("appleHealth.")); }))
         startObservers();
 }
 
@@ -1172,15 +1166,14 @@ void AppleHealthSync::startObservers()
         const auto [major, minor] = minimumVersion(descriptor.minimumOS);
         if (!m_store.supportsVersion(major, minor))
             continue;
-        m_store.startObserving(descriptor.identifier,
-                               [self](const QString& type, HealthObserverCompletion completion,
-                                      std::optional<HealthStoreError> error) {
-                                   if (!self) {
-                                       completion.finish();
-                                       return;
-                                   }
-                                   self->handleObserverUpdate(type, std::move(completion), error);
-                               });
+        m_store.startObserving(descriptor.identifier, [self](const QString& type, HealthObserverCompletion completion,
+                                                             std::optional<HealthStoreError> error) {
+            if (!self) {
+                completion.finish();
+                return;
+            }
+            self->handleObserverUpdate(type, std::move(completion), error);
+        });
     }
 }
 

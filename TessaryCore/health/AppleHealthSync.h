@@ -31,7 +31,7 @@ namespace tessary {
 class AppleHealthError : public std::exception {
 public:
     enum class Kind { unsupported, changed, oversized, timedOut };
-    explicit AppleHealthError(Kind kind) : m_kind(kind) {}
+    explicit AppleHealthError(Kind kind) : m_kind(kind) { }
     Kind kind() const { return m_kind; }
     QString text() const;
     const char* what() const noexcept override;

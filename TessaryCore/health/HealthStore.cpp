@@ -19,10 +19,8 @@ bool isUnavailableError(const std::exception& error)
     case HealthStoreError::Code::healthDataRestricted:
     case HealthStoreError::Code::authorizationDenied:
     case HealthStoreError::Code::authorizationNotDetermined:
-    case HealthStoreError::Code::noData:
-        return true;
-    default:
-        return false;
+    case HealthStoreError::Code::noData: return true;
+    default: return false;
     }
 }
 
@@ -54,8 +52,7 @@ QCoro::Task<HealthAnchoredPage> UnavailableHealthStore::anchoredRead(QString, QD
 
 QCoro::Task<std::vector<HealthStatisticsBucket>> UnavailableHealthStore::statistics(QString, QDateTime, QDateTime,
                                                                                     QDateTime, HealthInterval,
-                                                                                    QTimeZone, bool,
-                                                                                    CancellationToken)
+                                                                                    QTimeZone, bool, CancellationToken)
 {
     unavailable();
     co_return {};

@@ -34,7 +34,7 @@ public:
         userCanceled = 7,
         noData = 11,
     };
-    explicit HealthStoreError(Code code) : m_code(code) {}
+    explicit HealthStoreError(Code code) : m_code(code) { }
     Code code() const { return m_code; }
     const char* what() const noexcept override { return "health store error"; }
 
@@ -66,14 +66,14 @@ struct HealthSample {
     QDateTime end;
     QString sourceName;
     QString sourceBundleID;
-    std::optional<QString> timeZone{};   // the zone the sample was recorded in
+    std::optional<QString> timeZone{}; // the zone the sample was recorded in
     std::optional<bool> userEntered{};
-    double quantity = 0;                 // quantity samples
-    qint64 categoryValue = 0;            // category samples
-    quint32 workoutActivity = 0;         // workouts
+    double quantity = 0; // quantity samples
+    qint64 categoryValue = 0; // category samples
+    quint32 workoutActivity = 0; // workouts
     double durationSeconds = 0;
     std::map<QString, HealthStatisticsValues> workoutStatistics; // by quantity type identifier
-    QString note;                        // free text the source attached
+    QString note; // free text the source attached
 };
 
 // One page of an anchored read: new samples, deleted ones and where the next page starts.
@@ -96,8 +96,7 @@ enum class HealthInterval { hour, day };
 // finish from any thread, and more than once: the store hears of it exactly once.
 class HealthObserverCompletion {
 public:
-    explicit HealthObserverCompletion(std::function<void()> handler)
-        : m_state(std::make_shared<State>())
+    explicit HealthObserverCompletion(std::function<void()> handler) : m_state(std::make_shared<State>())
     {
         m_state->handler = std::move(handler);
     }
@@ -124,8 +123,8 @@ private:
 // Every read takes a token that stops it. Errors are HealthStoreError.
 class HealthStore {
 public:
-    using ObserverHandler
-        = std::function<void(const QString& typeIdentifier, HealthObserverCompletion, std::optional<HealthStoreError>)>;
+    using ObserverHandler =
+        std::function<void(const QString& typeIdentifier, HealthObserverCompletion, std::optional<HealthStoreError>)>;
 
     virtual ~HealthStore() = default;
 
@@ -166,14 +165,13 @@ public:
     bool isAnchor(const QByteArray&) const override { return false; }
     QCoro::Task<HealthAnchoredPage> anchoredRead(QString, QDateTime, std::optional<QByteArray>, bool, int,
                                                  CancellationToken) override;
-    QCoro::Task<std::vector<HealthStatisticsBucket>> statistics(QString, QDateTime, QDateTime, QDateTime,
-                                                                HealthInterval, QTimeZone, bool,
-                                                                CancellationToken) override;
+    QCoro::Task<std::vector<HealthStatisticsBucket>>
+    statistics(QString, QDateTime, QDateTime, QDateTime, HealthInterval, QTimeZone, bool, CancellationToken) override;
     QCoro::Task<std::optional<HealthStatisticsValues>> workoutHeartRate(QUuid, CancellationToken) override;
     QCoro::Task<QString> preferredUnit(QString) override;
     QCoro::Task<QDateTime> earliestPermittedDate(QString) override;
-    void startObserving(const QString&, ObserverHandler) override {}
-    void stopObserving() override {}
+    void startObserving(const QString&, ObserverHandler) override { }
+    void stopObserving() override { }
 };
 
 } // namespace tessary

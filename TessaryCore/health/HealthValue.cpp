@@ -35,17 +35,25 @@ QStringList sortedKeys(const HealthValue::Object& object)
     keys.reserve(qsizetype(object.size()));
     for (const auto& [key, value] : object)
         keys.append(key);
-    std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
-        return a.toStdU32String() < b.toStdU32String();
-    });
+    std::sort(keys.begin(), keys.end(),
+              [](const QString& a, const QString& b) { return a.toStdU32String() < b.toStdU32String(); });
     return keys;
 }
 
 } // namespace
 
-HealthValue HealthValue::string(QString text) { return HealthValue(Storage(std::move(text))); }
-HealthValue HealthValue::number(double value) { return HealthValue(Storage(value)); }
-HealthValue HealthValue::boolean(bool value) { return HealthValue(Storage(value)); }
+HealthValue HealthValue::string(QString text)
+{
+    return HealthValue(Storage(std::move(text)));
+}
+HealthValue HealthValue::number(double value)
+{
+    return HealthValue(Storage(value));
+}
+HealthValue HealthValue::boolean(bool value)
+{
+    return HealthValue(Storage(value));
+}
 HealthValue HealthValue::object(Object members)
 {
     return HealthValue(Storage(std::make_shared<const Object>(std::move(members))));
@@ -115,12 +123,9 @@ bool HealthValue::operator==(const HealthValue& other) const
 QString HealthValue::text(const QLocale& locale) const
 {
     switch (kind()) {
-    case Kind::string:
-        return stringValue();
-    case Kind::number:
-        return formatDecimal(numberValue(), 0, 6, locale);
-    case Kind::boolean:
-        return boolValue() ? QStringLiteral("Yes") : QStringLiteral("No");
+    case Kind::string: return stringValue();
+    case Kind::number: return formatDecimal(numberValue(), 0, 6, locale);
+    case Kind::boolean: return boolValue() ? QStringLiteral("Yes") : QStringLiteral("No");
     case Kind::object: {
         const Object& members = objectValue();
         QStringList parts;
@@ -134,8 +139,7 @@ QString HealthValue::text(const QLocale& locale) const
             parts.append(element.text(locale));
         return parts.join(QStringLiteral(", "));
     }
-    case Kind::null:
-        break;
+    case Kind::null: break;
     }
     return QStringLiteral("Not recorded");
 }
@@ -143,8 +147,7 @@ QString HealthValue::text(const QLocale& locale) const
 QString HealthValue::originalText(const QLocale& locale) const
 {
     switch (kind()) {
-    case Kind::number:
-        return roundTripText(numberValue());
+    case Kind::number: return roundTripText(numberValue());
     case Kind::array: {
         QStringList parts;
         for (const HealthValue& element : arrayValue())
@@ -160,8 +163,7 @@ QString HealthValue::originalText(const QLocale& locale) const
         }
         return parts.join(QStringLiteral("; "));
     }
-    default:
-        return text(locale);
+    default: return text(locale);
     }
 }
 
@@ -170,14 +172,10 @@ HealthValue HealthValue::decode(const QJsonValue& value, const json::Path& path,
     if (depth > maximumDepth)
         json::fail(path, QStringLiteral("nested too deeply"));
     switch (value.type()) {
-    case QJsonValue::Null:
-        return HealthValue();
-    case QJsonValue::Bool:
-        return boolean(value.toBool());
-    case QJsonValue::Double:
-        return number(value.toDouble());
-    case QJsonValue::String:
-        return string(value.toString());
+    case QJsonValue::Null: return HealthValue();
+    case QJsonValue::Bool: return boolean(value.toBool());
+    case QJsonValue::Double: return number(value.toDouble());
+    case QJsonValue::String: return string(value.toString());
     case QJsonValue::Object: {
         const QJsonObject source = value.toObject();
         Object members;
@@ -196,8 +194,7 @@ HealthValue HealthValue::decode(const QJsonValue& value, const json::Path& path,
             elements.push_back(decode(element, path.at(i++), depth + 1));
         return array(std::move(elements));
     }
-    case QJsonValue::Undefined:
-        break;
+    case QJsonValue::Undefined: break;
     }
     json::failType(path, "JSON value", value);
 }
@@ -220,8 +217,7 @@ QJsonValue HealthValue::encode() const
             out.append(element.encode());
         return out;
     }
-    case Kind::null:
-        break;
+    case Kind::null: break;
     }
     return QJsonValue(QJsonValue::Null);
 }

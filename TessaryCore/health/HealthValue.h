@@ -57,7 +57,7 @@ public:
 private:
     using Storage = std::variant<std::monostate, QString, double, bool, std::shared_ptr<const Object>,
                                  std::shared_ptr<const Array>>;
-    explicit HealthValue(Storage storage) : m_storage(std::move(storage)) {}
+    explicit HealthValue(Storage storage) : m_storage(std::move(storage)) { }
     Storage m_storage;
 };
 

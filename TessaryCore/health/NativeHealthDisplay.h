@@ -27,7 +27,8 @@ struct NativeHealthCatalogEntry {
     {
         using S = NativeHealthCatalogEntry;
         return std::tuple{json::field("identifier", &S::identifier), json::field("name", &S::name),
-                          json::field("family", &S::family), json::field("summary_resolutions", &S::summary_resolutions)};
+                          json::field("family", &S::family),
+                          json::field("summary_resolutions", &S::summary_resolutions)};
     }
 };
 
@@ -85,13 +86,20 @@ struct NativeHealthPoint {
     static constexpr auto jsonFields()
     {
         using S = NativeHealthPoint;
-        return std::tuple{json::field("metric", &S::metric),         json::field("date", &S::date),
-                          json::field("timezone", &S::timezone),     json::field("resolution", &S::resolution),
-                          json::field("bucket_start", &S::bucket_start), json::field("bucket_end", &S::bucket_end),
-                          json::field("unit", &S::unit),             json::field("method", &S::method),
-                          json::field("sources", &S::sources),       json::field("value", &S::value),
-                          json::field("average", &S::average),       json::field("minimum", &S::minimum),
-                          json::field("maximum", &S::maximum),       json::field("partial", &S::partial)};
+        return std::tuple{json::field("metric", &S::metric),
+                          json::field("date", &S::date),
+                          json::field("timezone", &S::timezone),
+                          json::field("resolution", &S::resolution),
+                          json::field("bucket_start", &S::bucket_start),
+                          json::field("bucket_end", &S::bucket_end),
+                          json::field("unit", &S::unit),
+                          json::field("method", &S::method),
+                          json::field("sources", &S::sources),
+                          json::field("value", &S::value),
+                          json::field("average", &S::average),
+                          json::field("minimum", &S::minimum),
+                          json::field("maximum", &S::maximum),
+                          json::field("partial", &S::partial)};
     }
 };
 

@@ -61,7 +61,8 @@ HealthRecordTint healthRecordTint(QStringView typeIdentifier)
         return HealthRecordTint::indigo;
     if (typeIdentifier.contains(u"heart", Qt::CaseInsensitive))
         return HealthRecordTint::pink;
-    if (typeIdentifier.contains(u"step", Qt::CaseInsensitive) || typeIdentifier.contains(u"energy", Qt::CaseInsensitive))
+    if (typeIdentifier.contains(u"step", Qt::CaseInsensitive)
+        || typeIdentifier.contains(u"energy", Qt::CaseInsensitive))
         return HealthRecordTint::orange;
     return HealthRecordTint::accent;
 }
@@ -93,9 +94,11 @@ NativeHealthRecordFacts NativeHealthRecordFacts::of(const AppleHealthRecord& rec
     }
     facts.summary.push_back({QStringLiteral("Source"), record.source});
     if (record.start)
-        facts.summary.push_back({QStringLiteral("Started"), NativeHealthDisplay::timestamp(*record.start, timezone, locale)});
+        facts.summary.push_back(
+            {QStringLiteral("Started"), NativeHealthDisplay::timestamp(*record.start, timezone, locale)});
     if (record.end)
-        facts.summary.push_back({QStringLiteral("Ended"), NativeHealthDisplay::timestamp(*record.end, timezone, locale)});
+        facts.summary.push_back(
+            {QStringLiteral("Ended"), NativeHealthDisplay::timestamp(*record.end, timezone, locale)});
     facts.zoneCaption = timezone.value_or(QStringLiteral("UTC"));
 
     const HealthValue* statistics = record.family == u"workout" ? payloadValue(record, "statistics") : nullptr;
@@ -111,7 +114,8 @@ NativeHealthRecordFacts NativeHealthRecordFacts::of(const AppleHealthRecord& rec
             if (auto sum = memberNumber(entry, "sum"))
                 m.amount = NativeHealthDisplay::summary(*sum, key, locale) + u' ' + unit + QStringLiteral(" · total");
             else if (auto average = memberNumber(entry, "average"))
-                m.amount = NativeHealthDisplay::summary(*average, key, locale) + u' ' + unit + QStringLiteral(" · average");
+                m.amount =
+                    NativeHealthDisplay::summary(*average, key, locale) + u' ' + unit + QStringLiteral(" · average");
             if (auto minimum = memberNumber(entry, "minimum"))
                 m.minimum = QStringLiteral("Minimum: ") + NativeHealthDisplay::summary(*minimum, key, locale);
             if (auto maximum = memberNumber(entry, "maximum"))
@@ -185,9 +189,11 @@ std::optional<std::size_t> nearest(const std::vector<NativeHealthPoint>& points,
     return best;
 }
 
-std::optional<QString> keptSelection(const std::vector<NativeHealthPoint>& points, const std::optional<QString>& selected)
+std::optional<QString> keptSelection(const std::vector<NativeHealthPoint>& points,
+                                     const std::optional<QString>& selected)
 {
-    if (selected && std::any_of(points.begin(), points.end(), [&](const NativeHealthPoint& p) { return p.id() == *selected; }))
+    if (selected
+        && std::any_of(points.begin(), points.end(), [&](const NativeHealthPoint& p) { return p.id() == *selected; }))
         return selected;
     if (points.empty())
         return std::nullopt;

@@ -56,10 +56,10 @@ struct NativeHealthRecordFacts {
     QString header;
     std::optional<QString> metricLabel; // "Reading" or "Duration", with metricValue
     QString metricValue;
-    std::vector<Fact> summary;          // Source, Started, Ended
+    std::vector<Fact> summary; // Source, Started, Ended
     QString zoneCaption;
     std::vector<Measurement> measurements; // a workout's statistics, by key
-    std::vector<Fact> original;         // Type, then the payload by raw key
+    std::vector<Fact> original; // Type, then the payload by raw key
 
     static NativeHealthRecordFacts of(const AppleHealthRecord& record, const std::optional<QString>& timezone,
                                       const QLocale& locale = QLocale());
@@ -80,7 +80,8 @@ namespace NativeHealthMetric {
 std::optional<std::size_t> nearest(const std::vector<NativeHealthPoint>& points, const QDateTime& at,
                                    QStringView grouping, const std::optional<QString>& timezone);
 // The selected id kept when a point still has it, else the last point's, else none.
-std::optional<QString> keptSelection(const std::vector<NativeHealthPoint>& points, const std::optional<QString>& selected);
+std::optional<QString> keptSelection(const std::vector<NativeHealthPoint>& points,
+                                     const std::optional<QString>& selected);
 // Sorted by `bucket_start` as plain strings, stable.
 void sortPoints(std::vector<NativeHealthPoint>& points);
 // "8432.0", "72.5": the shortest text that reads back as the number.

@@ -10,7 +10,8 @@ QByteArray Base64Codec::decode(const QJsonValue& v, const Path& p)
     // Padding is required so that one buffer has one text form.
     if (text.size() % 4 != 0)
         fail(p, QStringLiteral("not Base64"));
-    auto result = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    auto result =
+        QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         fail(p, QStringLiteral("not Base64"));
     return std::move(*result);

@@ -16,15 +16,15 @@ template <typename T>
 class HeapOptional {
 public:
     HeapOptional() = default;
-    HeapOptional(std::nullopt_t) {}
-    HeapOptional(T value) : m_value(std::make_unique<T>(std::move(value))) {}
+    HeapOptional(std::nullopt_t) { }
+    HeapOptional(T value) : m_value(std::make_unique<T>(std::move(value))) { }
     HeapOptional(const std::optional<T>& value)
     {
         if (value)
             m_value = std::make_unique<T>(*value);
     }
 
-    HeapOptional(const HeapOptional& other) : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr) {}
+    HeapOptional(const HeapOptional& other) : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr) { }
     HeapOptional(HeapOptional&&) noexcept = default;
     HeapOptional& operator=(const HeapOptional& other)
     {

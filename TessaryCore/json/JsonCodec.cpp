@@ -31,9 +31,8 @@ QString Path::toString() const
 }
 
 DecodeError::DecodeError(QString path, QString reason)
-    : std::runtime_error((path.isEmpty() ? reason : path + QStringLiteral(": ") + reason).toStdString())
-    , m_path(std::move(path))
-    , m_reason(std::move(reason))
+    : std::runtime_error((path.isEmpty() ? reason : path + QStringLiteral(": ") + reason).toStdString()),
+      m_path(std::move(path)), m_reason(std::move(reason))
 {
 }
 
@@ -63,7 +62,8 @@ const char* typeName(const QJsonValue& value)
 
 void failType(const Path& path, const char* expected, const QJsonValue& got)
 {
-    fail(path, QStringLiteral("expected %1, got %2").arg(QLatin1StringView(expected), QLatin1StringView(typeName(got))));
+    fail(path,
+         QStringLiteral("expected %1, got %2").arg(QLatin1StringView(expected), QLatin1StringView(typeName(got))));
 }
 
 bool Codec<bool>::decode(const QJsonValue& v, const Path& p)
@@ -151,7 +151,8 @@ QJsonValue parse(const QByteArray& bytes)
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        throw DecodeError(QString(), QStringLiteral("malformed JSON at offset %1: %2").arg(error.offset).arg(error.errorString()));
+        throw DecodeError(QString(),
+                          QStringLiteral("malformed JSON at offset %1: %2").arg(error.offset).arg(error.errorString()));
     if (doc.isArray())
         return doc.array();
     return doc.object();
@@ -161,7 +162,10 @@ namespace detail {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 qsizetype skipSpace(QByteArrayView text, qsizetype i)
 {
@@ -300,8 +304,8 @@ bool forEachObjectElement(QByteArrayView array, const std::function<void(qsizety
     count(qsizetype(elements.size()));
     for (const auto& [begin, end] : elements) {
         QJsonParseError error{};
-        const QJsonDocument element
-            = QJsonDocument::fromJson(QByteArray::fromRawData(inside.data() + begin, end - begin), &error);
+        const QJsonDocument element =
+            QJsonDocument::fromJson(QByteArray::fromRawData(inside.data() + begin, end - begin), &error);
         if (error.error != QJsonParseError::NoError || !element.isObject())
             return false;
         each(element.object());

@@ -81,7 +81,10 @@ template <typename T, typename = void>
 struct Codec; // specialised per value type below, or by a record with custom rules
 
 template <typename T>
-concept Record = requires { T::jsonFields(); };
+concept Record = requires
+{
+    T::jsonFields();
+};
 
 template <>
 struct Codec<bool> {
@@ -200,7 +203,10 @@ template <typename E>
 struct EnumStrings;
 
 template <typename E>
-concept StringEnum = std::is_enum_v<E> && requires { EnumStrings<E>::values; };
+concept StringEnum = std::is_enum_v<E> && requires
+{
+    EnumStrings<E>::values;
+};
 
 template <StringEnum E>
 const char* enumToString(E value)
@@ -237,9 +243,9 @@ struct Codec<E> {
 // ---- record fields ------------------------------------------------------
 
 enum class Presence {
-    Required,   // missing or null fails
-    Optional,   // std::optional: missing or null is absent
-    Defaulted,  // missing or null keeps the member's initial value
+    Required, // missing or null fails
+    Optional, // std::optional: missing or null is absent
+    Defaulted, // missing or null keeps the member's initial value
 };
 
 template <typename S, typename M, typename C = Codec<M>>
@@ -251,7 +257,8 @@ struct Field {
 };
 
 template <typename T>
-struct IsOptional : std::false_type {};
+struct IsOptional : std::false_type {
+};
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {
     using Inner = T;
@@ -300,8 +307,7 @@ void readKey(const QJsonObject& object, const char* key, Presence presence, M& o
             if constexpr (IsOptional<M>::value)
                 out.reset();
             return;
-        case Presence::Defaulted:
-            return;
+        case Presence::Defaulted: return;
         }
         return;
     }
@@ -361,7 +367,8 @@ private:
          ...);
     }
     template <std::size_t... I>
-    static void writeFields([[maybe_unused]] QJsonObject& object, [[maybe_unused]] const T& v, std::index_sequence<I...>)
+    static void writeFields([[maybe_unused]] QJsonObject& object, [[maybe_unused]] const T& v,
+                            std::index_sequence<I...>)
     {
         (writeKey<FieldCoder<T, I>>(object, fieldAt<T, I>.key, v.*(fieldAt<T, I>.member)), ...);
     }
@@ -405,16 +412,19 @@ bool forEachObjectElement(QByteArrayView array, const std::function<void(qsizety
                           const std::function<void(const QJsonObject&)>& each);
 
 template <typename C>
-struct StreamedList : std::false_type {};
+struct StreamedList : std::false_type {
+};
 template <Record R>
 struct StreamedList<Codec<std::vector<R>>> : std::true_type {
     using Element = R;
 };
 
 template <typename F>
-struct IsStreamedField : std::false_type {};
+struct IsStreamedField : std::false_type {
+};
 template <typename S, typename M, typename C>
-struct IsStreamedField<Field<S, M, C>> : StreamedList<C> {};
+struct IsStreamedField<Field<S, M, C>> : StreamedList<C> {
+};
 
 template <typename M>
 constexpr bool streamsInside();
@@ -422,17 +432,20 @@ constexpr bool streamsInside();
 // A record field, decoded by its fields, whose record holds such a list at some depth (a page
 // wrapped as {"issues": {"nodes": [...]}}).
 template <typename F>
-struct IsNestedStreamedField : std::false_type {};
+struct IsNestedStreamedField : std::false_type {
+};
 template <typename S, Record M>
 struct IsNestedStreamedField<Field<S, M, Codec<M>>> : std::bool_constant<streamsInside<M>()> {
     using Member = M;
 };
 
 template <typename Fields>
-struct AnyStreamedField : std::false_type {};
+struct AnyStreamedField : std::false_type {
+};
 template <typename... F>
 struct AnyStreamedField<std::tuple<F...>>
-    : std::bool_constant<((IsStreamedField<F>::value || IsNestedStreamedField<F>::value) || ...)> {};
+    : std::bool_constant<((IsStreamedField<F>::value || IsNestedStreamedField<F>::value) || ...)> {
+};
 
 template <typename M>
 constexpr bool streamsInside()
@@ -446,7 +459,10 @@ constexpr bool streamsInside()
 // Decodes the object that is the whole text; `emptied`, when given, receives the text with each
 // list that was taken element by element written as [].
 template <Record T>
-    requires requires { Codec<T>::fieldwise; }
+requires requires
+{
+    Codec<T>::fieldwise;
+}
 std::optional<T> decodeStreamed(QByteArrayView bytes, QByteArray* emptied = nullptr)
 {
     const std::optional<std::vector<MemberSpan>> members = objectMembers(bytes);
@@ -468,46 +484,52 @@ std::optional<T> decodeStreamed(QByteArrayView bytes, QByteArray* emptied = null
     std::vector<std::function<void(T&)>> fills;
     bool whole = true;
     try {
-        std::apply([&](const auto&... f) {
-            ([&] {
-                using F = std::remove_cvref_t<decltype(f)>;
-                if constexpr (IsStreamedField<F>::value) {
-                    const MemberSpan* m = whole ? spanOf(f.key, '[') : nullptr;
-                    if (!m)
-                        return;
-                    using R = typename IsStreamedField<F>::Element;
-                    auto list = std::make_shared<std::vector<R>>();
-                    const Path root;
-                    const Path here = root.child(QLatin1StringView(f.key));
-                    // As the plain way holds it: no room for more than there is.
-                    whole = forEachObjectElement(
-                        bytes.sliced(m->begin, m->end - m->begin),
-                        [&](qsizetype count) { list->reserve(std::size_t(count)); },
-                        [&](const QJsonObject& element) {
-                            list->push_back(Codec<R>::decode(element, here.at(qsizetype(list->size()))));
-                        });
-                    cuts.push_back({m, QByteArrayLiteral("[]")});
-                    fills.push_back([member = f.member, list](T& out) { out.*member = std::move(*list); });
-                } else if constexpr (IsNestedStreamedField<F>::value) {
-                    const MemberSpan* m = whole ? spanOf(f.key, '{') : nullptr;
-                    if (!m)
-                        return;
-                    using M = typename IsNestedStreamedField<F>::Member;
-                    QByteArray inner;
-                    std::optional<M> value = decodeStreamed<M>(bytes.sliced(m->begin, m->end - m->begin), &inner);
-                    whole = value.has_value();
-                    if (!whole)
-                        return;
-                    cuts.push_back({m, std::move(inner)});
-                    fills.push_back([member = f.member, v = std::make_shared<M>(std::move(*value))](T& out) {
-                        out.*member = std::move(*v);
-                    });
-                }
-            }(), ...);
-        }, T::jsonFields());
+        std::apply(
+            [&](const auto&... f) {
+                (
+                    [&] {
+                        using F = std::remove_cvref_t<decltype(f)>;
+                        if constexpr (IsStreamedField<F>::value) {
+                            const MemberSpan* m = whole ? spanOf(f.key, '[') : nullptr;
+                            if (!m)
+                                return;
+                            using R = typename IsStreamedField<F>::Element;
+                            auto list = std::make_shared<std::vector<R>>();
+                            const Path root;
+                            const Path here = root.child(QLatin1StringView(f.key));
+                            // As the plain way holds it: no room for more than there is.
+                            whole = forEachObjectElement(
+                                bytes.sliced(m->begin, m->end - m->begin),
+                                [&](qsizetype count) { list->reserve(std::size_t(count)); },
+                                [&](const QJsonObject& element) {
+                                    list->push_back(Codec<R>::decode(element, here.at(qsizetype(list->size()))));
+                                });
+                            cuts.push_back({m, QByteArrayLiteral("[]")});
+                            fills.push_back([member = f.member, list](T& out) { out.*member = std::move(*list); });
+                        } else if constexpr (IsNestedStreamedField<F>::value) {
+                            const MemberSpan* m = whole ? spanOf(f.key, '{') : nullptr;
+                            if (!m)
+                                return;
+                            using M = typename IsNestedStreamedField<F>::Member;
+                            QByteArray inner;
+                            std::optional<M> value =
+                                decodeStreamed<M>(bytes.sliced(m->begin, m->end - m->begin), &inner);
+                            whole = value.has_value();
+                            if (!whole)
+                                return;
+                            cuts.push_back({m, std::move(inner)});
+                            fills.push_back([member = f.member, v = std::make_shared<M>(std::move(*value))](T& out) {
+                                out.*member = std::move(*v);
+                            });
+                        }
+                    }(),
+                    ...);
+            },
+            T::jsonFields());
         if (!whole)
             return std::nullopt;
-        std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.member->begin < b.member->begin; });
+        std::sort(cuts.begin(), cuts.end(),
+                  [](const Cut& a, const Cut& b) { return a.member->begin < b.member->begin; });
         QByteArray rest;
         qsizetype from = 0;
         for (const Cut& cut : cuts) {

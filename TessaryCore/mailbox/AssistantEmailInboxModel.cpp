@@ -164,7 +164,8 @@ QCoro::Task<> AssistantEmailInboxModel::loadIdentities(CancellationToken cancel)
                 queries.push_back({NativeContactIdentityKind::email, AssistantEmailPresentation::address(sender)});
     QPointer<AssistantEmailInboxModel> self(this);
     try {
-        std::vector<NativeContactIdentityResult> found = co_await client_.contactIdentities(std::move(queries), *token, cancel);
+        std::vector<NativeContactIdentityResult> found =
+            co_await client_.contactIdentities(std::move(queries), *token, cancel);
         if (!self || tokens_() != token || cancel.isCancelled())
             co_return;
         identities_ = std::move(found);
@@ -182,10 +183,10 @@ std::vector<const AssistantEmailThread*> AssistantEmailInboxModel::filteredThrea
             out.push_back(&thread);
             continue;
         }
-        const QString text = thread.subject.value_or(QString()) + u' '
-                           + (thread.senders ? QStringList(thread.senders->begin(), thread.senders->end()).join(u' ')
-                                             : QString())
-                           + u' ' + thread.preview.value_or(QString());
+        const QString text =
+            thread.subject.value_or(QString()) + u' '
+            + (thread.senders ? QStringList(thread.senders->begin(), thread.senders->end()).join(u' ') : QString())
+            + u' ' + thread.preview.value_or(QString());
         if (containsIgnoringCase(text, query_))
             out.push_back(&thread);
     }

@@ -48,7 +48,8 @@ bool AssistantEmailAttachment::isImage() const
     case Known::text: return false;
     case Known::none: break;
     }
-    static const std::array<QStringView, 5> types{u"image/png", u"image/jpeg", u"image/gif", u"image/webp", u"image/avif"};
+    static const std::array<QStringView, 5> types{u"image/png", u"image/jpeg", u"image/gif", u"image/webp",
+                                                  u"image/avif"};
     for (QStringView type : types)
         if (content_type == type)
             return true;

@@ -66,10 +66,14 @@ struct AssistantEmailMessage {
     static constexpr auto jsonFields()
     {
         using S = AssistantEmailMessage;
-        return std::tuple{json::field("message_id", &S::message_id),       json::field("from", &S::from),
-                          json::field("to", &S::to),                       json::field("cc", &S::cc),
-                          json::field("bcc", &S::bcc),                     json::field("text", &S::text),
-                          json::field("stripped_text", &S::stripped_text), json::field("timestamp", &S::timestamp),
+        return std::tuple{json::field("message_id", &S::message_id),
+                          json::field("from", &S::from),
+                          json::field("to", &S::to),
+                          json::field("cc", &S::cc),
+                          json::field("bcc", &S::bcc),
+                          json::field("text", &S::text),
+                          json::field("stripped_text", &S::stripped_text),
+                          json::field("timestamp", &S::timestamp),
                           json::field("attachments", &S::attachments)};
     }
 };
@@ -88,9 +92,9 @@ struct AssistantEmailThread {
     static constexpr auto jsonFields()
     {
         using S = AssistantEmailThread;
-        return std::tuple{json::field("thread_id", &S::thread_id),         json::field("subject", &S::subject),
-                          json::field("senders", &S::senders),             json::field("preview", &S::preview),
-                          json::field("timestamp", &S::timestamp),         json::field("message_count", &S::message_count),
+        return std::tuple{json::field("thread_id", &S::thread_id), json::field("subject", &S::subject),
+                          json::field("senders", &S::senders),     json::field("preview", &S::preview),
+                          json::field("timestamp", &S::timestamp), json::field("message_count", &S::message_count),
                           json::field("messages", &S::messages)};
     }
 };
@@ -110,7 +114,10 @@ struct AssistantEmailPage {
 // Where an attachment's file can be fetched, without the session.
 struct AssistantEmailDownload {
     QString download_url;
-    static constexpr auto jsonFields() { return std::tuple{json::field("download_url", &AssistantEmailDownload::download_url)}; }
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{json::field("download_url", &AssistantEmailDownload::download_url)};
+    }
 };
 
 // The assistant's username; `locked` once the mailbox made it and the address permanent.

@@ -67,7 +67,8 @@ QCoro::Task<> AssistantEmailReaderModel::loadIdentities(CancellationToken cancel
             queries.push_back({NativeContactIdentityKind::email, AssistantEmailPresentation::address(message.from)});
     QPointer<AssistantEmailReaderModel> self(this);
     try {
-        std::vector<NativeContactIdentityResult> found = co_await client_.contactIdentities(std::move(queries), *token, cancel);
+        std::vector<NativeContactIdentityResult> found =
+            co_await client_.contactIdentities(std::move(queries), *token, cancel);
         if (!self || tokens_() != token || cancel.isCancelled())
             co_return;
         identities_ = std::move(found);
@@ -80,7 +81,7 @@ QString AssistantEmailReaderModel::senderLabel(const QString& from, const QStrin
 {
     if (account_
         && AssistantEmailPresentation::address(from).compare(AssistantEmailPresentation::address(*account_),
-                                                            Qt::CaseInsensitive)
+                                                             Qt::CaseInsensitive)
                == 0)
         return assistantName;
     return AssistantEmailPresentation::identityLabel(from, identities_);
@@ -95,7 +96,7 @@ bool AssistantEmailReaderModel::canPreview(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     return ConversationLibraryItem::isPDFFilename(name) || ConversationLibraryItem::isImageFilename(name)
-        || ConversationLibraryItem::isTextFilename(name);
+           || ConversationLibraryItem::isTextFilename(name);
 }
 
 void AssistantEmailReaderModel::cancelFile()

@@ -4,7 +4,8 @@
 
 namespace tessary {
 
-AssistantEmailSettingsModel::AssistantEmailSettingsModel(AssistantEmailClient& client, TokenSource tokens, QObject* parent)
+AssistantEmailSettingsModel::AssistantEmailSettingsModel(AssistantEmailClient& client, TokenSource tokens,
+                                                         QObject* parent)
     : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens))
 {
 }
@@ -118,12 +119,14 @@ QString AssistantEmailSettingsModel::footer(const QString& assistantName) const
     switch (badge()) {
     case Badge::enabled:
         return QStringLiteral("A separate inbox and calendar for ") + assistantName
-             + QStringLiteral(". Ask in chat to read mail or send a message.");
+               + QStringLiteral(". Ask in chat to read mail or send a message.");
     case Badge::reconnect:
         return QStringLiteral("Access needs restoring. Enable email to reconnect this inbox and its calendar.");
     case Badge::disabled:
-        return QStringLiteral("Your inbox and calendar are retained. Enable email to give your assistant access again.");
-    case Badge::notActivated: return QStringLiteral("Choose a username, then activate your assistant’s email and calendar.");
+        return QStringLiteral(
+            "Your inbox and calendar are retained. Enable email to give your assistant access again.");
+    case Badge::notActivated:
+        return QStringLiteral("Choose a username, then activate your assistant’s email and calendar.");
     case Badge::none: break;
     }
     return {};
@@ -142,8 +145,10 @@ std::vector<AssistantEmailSettingsModel::MenuItem> AssistantEmailSettingsModel::
     if (!showsAccountActions())
         return items;
     if (summary_->status == u"connected")
-        items.push_back({QStringLiteral("Disable email"), QStringLiteral("pause.circle"), QStringLiteral("disable"), false});
-    items.push_back({QStringLiteral("Permanently delete inbox"), QStringLiteral("trash"), QStringLiteral("delete"), true});
+        items.push_back(
+            {QStringLiteral("Disable email"), QStringLiteral("pause.circle"), QStringLiteral("disable"), false});
+    items.push_back(
+        {QStringLiteral("Permanently delete inbox"), QStringLiteral("trash"), QStringLiteral("delete"), true});
     return items;
 }
 
@@ -160,15 +165,19 @@ QString AssistantEmailSettingsModel::dialogMessage(const QString& action) const
 {
     QString explanation;
     if (action == u"delete")
-        explanation = QStringLiteral("This permanently deletes the inbox, its email, and all calendar events. Your username "
-                                     "stays reserved and permanent.");
+        explanation =
+            QStringLiteral("This permanently deletes the inbox, its email, and all calendar events. Your username "
+                           "stays reserved and permanent.");
     else if (action == u"disable")
-        explanation = QStringLiteral("Your assistant will lose access. The inbox, email and calendar events will be retained.");
+        explanation =
+            QStringLiteral("Your assistant will lose access. The inbox, email and calendar events will be retained.");
     else if (summary_ && summary_->account)
-        explanation = QStringLiteral("Restore your assistant’s access to email and calendar. Your address stays the same.");
+        explanation =
+            QStringLiteral("Restore your assistant’s access to email and calendar. Your address stays the same.");
     else
-        explanation = QStringLiteral("Activating email makes your username and email address permanent. Your assistant’s "
-                                     "name can still change.");
+        explanation =
+            QStringLiteral("Activating email makes your username and email address permanent. Your assistant’s "
+                           "name can still change.");
     return address_ + QStringLiteral("\n\n") + explanation;
 }
 

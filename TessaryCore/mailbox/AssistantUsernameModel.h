@@ -25,7 +25,8 @@ public:
     static constexpr const char* saveFailedText = "Could not save. That username may be taken, reserved, or permanent. "
                                                   "Choose 3–30 letters, numbers, dots, hyphens or underscores.";
 
-    AssistantUsernameModel(AssistantEmailClient& client, TokenSource tokens, Saved onSaved = {}, QObject* parent = nullptr);
+    AssistantUsernameModel(AssistantEmailClient& client, TokenSource tokens, Saved onSaved = {},
+                           QObject* parent = nullptr);
 
     const std::optional<AssistantUsername>& identity() const { return identity_; }
     const QString& draft() const { return draft_; }

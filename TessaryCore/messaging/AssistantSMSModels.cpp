@@ -35,8 +35,12 @@ QString AssistantNumber::statusLabel() const
 QString AssistantSMSMessage::deliveryLabel() const
 {
     static const std::pair<const char*, const char*> labels[] = {
-        {"sent", "Sent"},         {"delivered", "Delivered"}, {"received", "Received"},
-        {"queued", "Queued"},     {"sending", "Sending"},     {"failed", "Failed"},
+        {"sent", "Sent"},
+        {"delivered", "Delivered"},
+        {"received", "Received"},
+        {"queued", "Queued"},
+        {"sending", "Sending"},
+        {"failed", "Failed"},
         {"outcome_unknown", "Delivery unconfirmed"},
     };
     for (const auto& [wire, label] : labels)

@@ -31,7 +31,8 @@ bool NativePhoneSettingsModel::showsRefreshTexting() const
 
 bool NativePhoneSettingsModel::togglesToDisable() const
 {
-    return summary_ && (summary_->status == QLatin1String("connected") || summary_->status == QLatin1String("disable_pending"));
+    return summary_
+           && (summary_->status == QLatin1String("connected") || summary_->status == QLatin1String("disable_pending"));
 }
 
 std::optional<QString> NativePhoneSettingsModel::pendingLine() const
@@ -57,7 +58,8 @@ NativePhoneSettingsModel::Confirmation NativePhoneSettingsModel::confirmation() 
         return {QStringLiteral("Disable your number?"), QStringLiteral("Disable"), false,
                 QStringLiteral("Texting and calls will be disabled. Your number and saved messages remain.")};
     return {QStringLiteral("Activate your number?"), QStringLiteral("Activate"), false,
-            QStringLiteral("Tessary provides this number at no additional charge. Texts are sent only after you approve them.")};
+            QStringLiteral(
+                "Tessary provides this number at no additional charge. Texts are sent only after you approve them.")};
 }
 
 void NativePhoneSettingsModel::start()
@@ -84,7 +86,8 @@ void NativePhoneSettingsModel::runKeyed()
         return;
     if (session_.moveTo(services_.tokens().value_or(QStringLiteral("\u0001none"))))
         sessionTask(session_.token());
-    const QString readiness = summary_ ? summary_->smsReadiness.value_or(QStringLiteral("\u0001none")) : QStringLiteral("\u0001absent");
+    const QString readiness =
+        summary_ ? summary_->smsReadiness.value_or(QStringLiteral("\u0001none")) : QStringLiteral("\u0001absent");
     if (poll_.moveTo(readiness)) {
         QPointer<NativePhoneSettingsModel> self(this);
         ActivationPoll poll{
@@ -93,7 +96,7 @@ void NativePhoneSettingsModel::runKeyed()
             [self] { return self && self->summary_ && self->summary_->smsReadiness == QLatin1String("activating"); },
             [self] {
                 return self && (!self->services_.phase || self->services_.phase() == ScenePhase::active) && !self->busy_
-                    && !self->action_;
+                       && !self->action_;
             },
             [self](std::optional<QString>) -> QCoro::Task<> {
                 if (self)

@@ -66,7 +66,7 @@ public:
     void stop();
     void tokenChanged();
     // The scene phase changed; the poll reads it when it wakes.
-    void phaseChanged() {}
+    void phaseChanged() { }
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // "Refresh status": the shown failure goes first.

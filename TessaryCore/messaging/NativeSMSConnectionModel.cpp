@@ -40,14 +40,15 @@ NativeSMSConnectionModel::Slot NativeSMSConnectionModel::slot() const
 bool NativeSMSConnectionModel::showsRefreshTexting() const
 {
     const auto& summary = store_->summary();
-    return summary && summary->status == QLatin1String("connected") && summary->smsReadiness != QLatin1String("enabled");
+    return summary && summary->status == QLatin1String("connected")
+           && summary->smsReadiness != QLatin1String("enabled");
 }
 
 bool NativeSMSConnectionModel::showsManage() const
 {
     const auto& summary = store_->summary();
     return summary && summary->number && summary->status != QLatin1String("release_pending")
-        && summary->status != QLatin1String("disable_pending");
+           && summary->status != QLatin1String("disable_pending");
 }
 
 bool NativeSMSConnectionModel::openIsPrimary() const
@@ -105,8 +106,8 @@ void NativeSMSConnectionModel::storeChanged()
         return;
     if (session_.moveTo(tokens_().value_or(QStringLiteral("\u0001none"))))
         store_->load(tokens_());
-    const QString readiness
-        = summary ? summary->smsReadiness.value_or(QStringLiteral("\u0001none")) : QStringLiteral("\u0001absent");
+    const QString readiness =
+        summary ? summary->smsReadiness.value_or(QStringLiteral("\u0001none")) : QStringLiteral("\u0001absent");
     if (poll_.moveTo(readiness)) {
         QPointer<NativeSMSConnectionModel> self(this);
         ActivationPoll poll{
@@ -114,7 +115,7 @@ void NativeSMSConnectionModel::storeChanged()
             tokens_,
             [self] {
                 return self && self->store_ && self->store_->summary()
-                    && self->store_->summary()->smsReadiness == QLatin1String("activating");
+                       && self->store_->summary()->smsReadiness == QLatin1String("activating");
             },
             [self] { return self && (!self->phase_ || self->phase_() == ScenePhase::active); },
             [self](std::optional<QString> token) -> QCoro::Task<> {

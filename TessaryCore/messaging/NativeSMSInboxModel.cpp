@@ -30,7 +30,7 @@ QString NativeSMSInboxModel::numberKey() const
 QString NativeSMSInboxModel::loadKey() const
 {
     return services_.tokens().value_or(QString()) + u'|' + query_ + u'|' + QString::number(revision_) + u'|'
-         + scenePhaseName(phase_);
+           + scenePhaseName(phase_);
 }
 
 QString NativeSMSInboxModel::identityKey() const

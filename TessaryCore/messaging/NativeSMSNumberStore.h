@@ -18,7 +18,8 @@ class NativeSMSNumberStore : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* loadFailedText = "Could not load your number.";
-    static constexpr const char* confirmFailedText = "Could not confirm activation. Refresh status before trying again.";
+    static constexpr const char* confirmFailedText =
+        "Could not confirm activation. Refresh status before trying again.";
 
     explicit NativeSMSNumberStore(AssistantNumberClient& client, QObject* parent = nullptr);
 

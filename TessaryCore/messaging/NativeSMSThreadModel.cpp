@@ -6,9 +6,10 @@
 
 namespace tessary {
 
-NativeSMSThreadModel::NativeSMSThreadModel(SMSClient& client, QString peer, TokenSource tokens, std::function<void()> onRead,
-                                           QObject* parent)
-    : ChangeNotifier(parent), client_(client), peer_(std::move(peer)), tokens_(std::move(tokens)), onRead_(std::move(onRead))
+NativeSMSThreadModel::NativeSMSThreadModel(SMSClient& client, QString peer, TokenSource tokens,
+                                           std::function<void()> onRead, QObject* parent)
+    : ChangeNotifier(parent), client_(client), peer_(std::move(peer)), tokens_(std::move(tokens)),
+      onRead_(std::move(onRead))
 {
     token_ = tokens_();
 }

@@ -26,7 +26,8 @@ public:
     virtual QCoro::Task<NativeWalletPage> linkPurchases(QString token, CancellationToken cancel = {}) = 0;
     virtual QCoro::Task<NativeWalletMethodsPage> linkPaymentMethods(QString token, CancellationToken cancel = {}) = 0;
     // Refuses an id that is not a UUID (invalidURL) before anything is sent.
-    virtual QCoro::Task<NativeWalletPurchase> linkPurchase(QString id, QString token, CancellationToken cancel = {}) = 0;
+    virtual QCoro::Task<NativeWalletPurchase> linkPurchase(QString id, QString token,
+                                                           CancellationToken cancel = {}) = 0;
     virtual QCoro::Task<NativeLinkBalance> linkBalance(QString token, CancellationToken cancel = {}) = 0;
     virtual QCoro::Task<NativeLinkBalanceSetupResult> setupLinkBalance(NativeLinkBalanceSetup body, QString token) = 0;
 

@@ -14,7 +14,7 @@ QString NativeLinkBalance::permissionText() const
 {
     if (approval_policy.status == u"active" && approval_policy.per_purchase)
         return QStringLiteral("No extra approval for purchases below ") + approval_policy.per_purchase->formatted()
-            + u'.';
+               + u'.';
     if (approval_policy.status == u"unknown")
         return QStringLiteral("Your spending permission couldn’t refresh.");
     return QStringLiteral("Quibb asks before each purchase.");

@@ -13,7 +13,7 @@ namespace tessary {
 struct NativeLinkBalance {
     struct Money {
         qint64 amount = 0; // minor units of `currency`
-        QString currency;  // ISO 4217, any case
+        QString currency; // ISO 4217, any case
 
         bool operator==(const Money&) const = default;
 
@@ -46,7 +46,8 @@ struct NativeLinkBalance {
 
         static constexpr auto jsonFields()
         {
-            return std::tuple{json::field("status", &Policy::status), json::field("per_purchase", &Policy::per_purchase)};
+            return std::tuple{json::field("status", &Policy::status),
+                              json::field("per_purchase", &Policy::per_purchase)};
         }
     };
 

@@ -22,19 +22,17 @@ struct BalanceFailure {
 QString setupModeName(NativeLinkBalanceSetupMode mode)
 {
     switch (mode) {
-    case NativeLinkBalanceSetupMode::setup:
-        return QStringLiteral("setup");
-    case NativeLinkBalanceSetupMode::fund:
-        return QStringLiteral("fund");
-    case NativeLinkBalanceSetupMode::limit:
-        break;
+    case NativeLinkBalanceSetupMode::setup: return QStringLiteral("setup");
+    case NativeLinkBalanceSetupMode::fund: return QStringLiteral("fund");
+    case NativeLinkBalanceSetupMode::limit: break;
     }
     return QStringLiteral("limit");
 }
 
 std::optional<NativeLinkBalanceSetupMode> setupModeNamed(QStringView name)
 {
-    for (const auto mode : {NativeLinkBalanceSetupMode::setup, NativeLinkBalanceSetupMode::fund, NativeLinkBalanceSetupMode::limit})
+    for (const auto mode :
+         {NativeLinkBalanceSetupMode::setup, NativeLinkBalanceSetupMode::fund, NativeLinkBalanceSetupMode::limit})
         if (name == setupModeName(mode))
             return mode;
     return std::nullopt;
@@ -60,7 +58,7 @@ bool NativeLinkBalanceModel::accessLost(const std::exception_ptr& error)
         try {
             const auto failure = json::decode<BalanceFailure>(api->body().toUtf8());
             return failure.detail == u"disconnected" || failure.detail == u"reconnect_required"
-                || failure.detail == u"payment_permission_required" || failure.detail == u"insufficient_scope";
+                   || failure.detail == u"payment_permission_required" || failure.detail == u"insufficient_scope";
         } catch (const json::DecodeError&) {
             return false;
         }
@@ -251,7 +249,8 @@ QCoro::Task<> NativeLinkBalanceModel::watch(CancellationToken cancel)
     const QPointer<NativeLinkBalanceModel> alive(this);
     const std::optional<NativeLinkBalance> baseline = m_snapshot;
     for (int round = 0; round < watchRounds; ++round) {
-        auto pause = m_services.clock->sleep(std::chrono::duration_cast<std::chrono::milliseconds>(watchInterval), cancel);
+        auto pause =
+            m_services.clock->sleep(std::chrono::duration_cast<std::chrono::milliseconds>(watchInterval), cancel);
         co_await std::move(pause);
         if (!alive || m_closing || cancel.isCancelled())
             co_return;

@@ -9,10 +9,11 @@
 namespace tessary {
 
 NativeLinkBalanceSetupForm::NativeLinkBalanceSetupForm(NativeLinkBalanceSetupMode mode, NativeLinkBalance snapshot,
-                                                       LinkClient& client, std::function<std::optional<QString>()> token,
+                                                       LinkClient& client,
+                                                       std::function<std::optional<QString>()> token,
                                                        std::function<void(const QUrl&)> onOpen, QObject* parent)
-    : ChangeNotifier(parent), m_mode(mode), m_snapshot(std::move(snapshot)), m_client(client), m_token(std::move(token)),
-      m_onOpen(std::move(onOpen))
+    : ChangeNotifier(parent), m_mode(mode), m_snapshot(std::move(snapshot)), m_client(client),
+      m_token(std::move(token)), m_onOpen(std::move(onOpen))
 {
 }
 
@@ -44,7 +45,8 @@ std::optional<qint64> NativeLinkBalanceSetupForm::cents(QStringView text)
     for (const QChar c : text) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        if (__builtin_mul_overflow(dollars, qint64(10), &dollars) || __builtin_add_overflow(dollars, qint64(c.unicode() - u'0'), &dollars))
+        if (__builtin_mul_overflow(dollars, qint64(10), &dollars)
+            || __builtin_add_overflow(dollars, qint64(c.unicode() - u'0'), &dollars))
             return std::nullopt;
     }
     if (dollars < 1 || dollars > std::numeric_limits<qint64>::max() / 100)
@@ -86,9 +88,10 @@ QString NativeLinkBalanceSetupForm::note() const
     if (amount && desired && m_snapshot.balance && m_snapshot.balance->available) {
         // What Link suggests adding; a sum past the 64-bit range keeps the plain sentence.
         qint64 suggested = 0;
-        if (!__builtin_sub_overflow(*desired, m_snapshot.balance->available->amount, &suggested) && suggested != *amount)
+        if (!__builtin_sub_overflow(*desired, m_snapshot.balance->available->amount, &suggested)
+            && suggested != *amount)
             return QStringLiteral("Link will suggest adding ") + NativeFinanceFormat::money(suggested, u"usd", false)
-                + QStringLiteral(" to reach a whole-dollar balance. You can edit it there.");
+                   + QStringLiteral(" to reach a whole-dollar balance. You can edit it there.");
     }
     if (m_mode == NativeLinkBalanceSetupMode::fund)
         return QStringLiteral("You’ll review and add the money in Link. Your spending permission stays the same.");
@@ -101,12 +104,9 @@ bool NativeLinkBalanceSetupForm::continueDisabled() const
     if (!desired)
         return true;
     switch (m_mode) {
-    case NativeLinkBalanceSetupMode::fund:
-        return false;
-    case NativeLinkBalanceSetupMode::limit:
-        return *desired > highestLimit;
-    case NativeLinkBalanceSetupMode::setup:
-        break;
+    case NativeLinkBalanceSetupMode::fund: return false;
+    case NativeLinkBalanceSetupMode::limit: return *desired > highestLimit;
+    case NativeLinkBalanceSetupMode::setup: break;
     }
     const auto limit = cents(m_limit);
     return !limit || *limit > highestLimit;
@@ -118,14 +118,12 @@ std::optional<NativeLinkBalanceSetup> NativeLinkBalanceSetupForm::body() const
     if (!desired)
         return std::nullopt;
     switch (m_mode) {
-    case NativeLinkBalanceSetupMode::fund:
-        return NativeLinkBalanceSetup{desired, std::nullopt};
+    case NativeLinkBalanceSetupMode::fund: return NativeLinkBalanceSetup{desired, std::nullopt};
     case NativeLinkBalanceSetupMode::limit:
         if (*desired > highestLimit)
             return std::nullopt;
         return NativeLinkBalanceSetup{std::nullopt, desired};
-    case NativeLinkBalanceSetupMode::setup:
-        break;
+    case NativeLinkBalanceSetupMode::setup: break;
     }
     const auto limit = cents(m_limit);
     if (!limit || *limit > highestLimit)

@@ -17,7 +17,7 @@ QString NativeMoneyChartSeries::selectionSummary(const std::vector<qint64>& dail
     const qint64 chosen = day.value_or(n);
     const qint64 k = std::min(n - 1, std::max(chosen - 1, qint64(0)));
     return QStringLiteral("Through day ") + QString::number(k + 1) + QStringLiteral(": ")
-        + NativeFinanceFormat::money(daily[size_t(k)], currency, false);
+           + NativeFinanceFormat::money(daily[size_t(k)], currency, false);
 }
 
 qint64 NativeMoneyChartSeries::adjusted(std::optional<qint64> day, size_t count, bool increment)

@@ -15,7 +15,8 @@ namespace tessary {
 struct NativeMoneyChartSeries {
     // "Through day N: amount" for the selected day (the last day when none), clamped into the
     // series; "No daily values returned" for an empty one.
-    static QString selectionSummary(const std::vector<qint64>& daily, std::optional<qint64> day, const QString& currency);
+    static QString selectionSummary(const std::vector<qint64>& daily, std::optional<qint64> day,
+                                    const QString& currency);
     // One step up or down from the selected day (the last day when none), kept within 1 and the
     // last day (at least 1).
     static qint64 adjusted(std::optional<qint64> day, size_t count, bool increment);

@@ -36,7 +36,7 @@ std::optional<qint64> monthKeyIndex(QStringView key)
 // Sums one optional field over the accounts of one kind; none when an account lacks it, none has
 // the kind, or the sum overflows.
 std::optional<qint64> accountKindSum(const std::vector<NativeMoneyAccount>& accounts, QStringView kind,
-                              std::optional<qint64> NativeMoneyAccount::*field)
+                                     std::optional<qint64> NativeMoneyAccount::*field)
 {
     bool any = false;
     qint64 sum = 0;
@@ -71,7 +71,9 @@ std::vector<NativeMoneyAccount::BalanceRow> NativeMoneyAccount::balances() const
     if (current_amount && !(cash && amount))
         rows.push_back({credit ? QStringLiteral("Posted card balance") : QStringLiteral("Balance"), *current_amount});
     if (amount)
-        rows.push_back({cash ? QStringLiteral("Available") : credit ? QStringLiteral("Credit used") : QStringLiteral("Balance"),
+        rows.push_back({cash     ? QStringLiteral("Available")
+                        : credit ? QStringLiteral("Credit used")
+                                 : QStringLiteral("Balance"),
                         *amount});
     return rows;
 }
@@ -114,8 +116,10 @@ std::vector<NativeMoneySnapshot::SummaryRow> NativeMoneySnapshot::balanceSummary
 
 std::optional<QuibbHandoff> NativeMoneySnapshot::handoff(const NativeMoneyTransaction& transaction) const
 {
-    static const QRegularExpression monthPattern(QRegularExpression::anchoredPattern(QStringLiteral("\\d{4}-(0[1-9]|1[0-2])")));
-    static const QRegularExpression dayPattern(QRegularExpression::anchoredPattern(QStringLiteral("\\d{4}-\\d{2}-\\d{2}")));
+    static const QRegularExpression monthPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\d{4}-(0[1-9]|1[0-2])")));
+    static const QRegularExpression dayPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\d{4}-\\d{2}-\\d{2}")));
     if (!origin || (*origin != u"link" && *origin != u"external_connection") || transaction.id.isEmpty()
         || transaction.account_id.isEmpty())
         return std::nullopt;
@@ -134,7 +138,7 @@ std::optional<QuibbHandoff> NativeMoneySnapshot::handoff(const NativeMoneyTransa
     handoff.title = transaction.name;
     handoff.source = std::move(source);
     handoff.scopeDetail = NativeFinanceFormat::money(transaction.amount, currency, false) + QStringLiteral(" · ")
-        + NativeFinanceFormat::date(transaction.date);
+                          + NativeFinanceFormat::date(transaction.date);
     return handoff;
 }
 
@@ -154,7 +158,7 @@ bool NativeMoneySnapshot::counts(const NativeMoneyTransaction& transaction, bool
 {
     const QString monthStart = period.through.left(7) + QStringLiteral("-01");
     return transaction.amount < 0 && transaction.date >= monthStart && transaction.date <= period.through
-        && transaction.isTransferOrRepayment() == transfers;
+           && transaction.isTransferOrRepayment() == transfers;
 }
 
 std::optional<qint64> NativeMoneySnapshot::outflowTotal(bool transfers) const

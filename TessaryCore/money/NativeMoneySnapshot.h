@@ -25,7 +25,7 @@ struct NativeMoneyAccount {
     std::optional<QString> last4{};
     std::optional<QString> domain{};
     QString kind; // "cash", "credit" or another word
-    std::optional<qint64> amount{};         // available cash, or credit used
+    std::optional<qint64> amount{}; // available cash, or credit used
     std::optional<qint64> current_amount{}; // the posted balance
     std::optional<QString> as_of{};
 
@@ -37,10 +37,14 @@ struct NativeMoneyAccount {
     static constexpr auto jsonFields()
     {
         using S = NativeMoneyAccount;
-        return std::tuple{json::field("id", &S::id),       json::field("name", &S::name),
-                          json::field("last4", &S::last4), json::field("domain", &S::domain),
-                          json::field("kind", &S::kind),   json::field("amount", &S::amount),
-                          json::field("current_amount", &S::current_amount), json::field("as_of", &S::as_of)};
+        return std::tuple{json::field("id", &S::id),
+                          json::field("name", &S::name),
+                          json::field("last4", &S::last4),
+                          json::field("domain", &S::domain),
+                          json::field("kind", &S::kind),
+                          json::field("amount", &S::amount),
+                          json::field("current_amount", &S::current_amount),
+                          json::field("as_of", &S::as_of)};
     }
 };
 
@@ -49,8 +53,8 @@ struct NativeMoneyTransaction {
     QString name;
     std::optional<QString> domain{};
     std::optional<QString> category{}; // snake-case category key
-    qint64 amount = 0;                 // minor units; negative for money going out
-    QString date;                      // "yyyy-MM-dd"
+    qint64 amount = 0; // minor units; negative for money going out
+    QString date; // "yyyy-MM-dd"
     QString account_id;
     std::optional<QString> status{};
     std::optional<bool> pending{};
@@ -166,16 +170,11 @@ struct NativeMoneySnapshot {
     static constexpr auto jsonFields()
     {
         using S = NativeMoneySnapshot;
-        return std::tuple{json::field("connected", &S::connected),
-                          json::field("currency", &S::currency),
-                          json::field("as_of", &S::as_of),
-                          json::field("origin", &S::origin),
-                          json::field("status", &S::status),
-                          json::field("current_month", &S::current_month),
-                          json::field("currencies", &S::currencies),
-                          json::field("period", &S::period),
-                          json::field("accounts", &S::accounts),
-                          json::field("transactions", &S::transactions),
+        return std::tuple{json::field("connected", &S::connected),   json::field("currency", &S::currency),
+                          json::field("as_of", &S::as_of),           json::field("origin", &S::origin),
+                          json::field("status", &S::status),         json::field("current_month", &S::current_month),
+                          json::field("currencies", &S::currencies), json::field("period", &S::period),
+                          json::field("accounts", &S::accounts),     json::field("transactions", &S::transactions),
                           json::field("spending", &S::spending)};
     }
 

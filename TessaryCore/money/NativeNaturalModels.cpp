@@ -24,7 +24,8 @@ bool NativeNaturalTransaction::pending() const
 
 std::optional<QuibbHandoff> NativeNaturalTransaction::handoff() const
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("txn_[A-Za-z0-9_-]{1,196}")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("txn_[A-Za-z0-9_-]{1,196}")));
     if (!pattern.match(transactionId).hasMatch())
         return std::nullopt;
     QuibbSourceReference source;
@@ -35,7 +36,7 @@ std::optional<QuibbHandoff> NativeNaturalTransaction::handoff() const
     handoff.title = title();
     handoff.source = std::move(source);
     handoff.scopeDetail = NativeFinanceFormat::money(amount, currency, false) + QStringLiteral(" · ")
-        + NativeFinanceFormat::date(createdAt);
+                          + NativeFinanceFormat::date(createdAt);
     return handoff;
 }
 

@@ -29,7 +29,7 @@ struct NativeNaturalWallet {
     QString id;
     std::optional<QString> name{};
     QString status; // the screens act on "active"
-    QString type;   // the screens act on "vault"
+    QString type; // the screens act on "vault"
     std::optional<Balance> balance{};
 
     bool operator==(const NativeNaturalWallet&) const = default;
@@ -67,14 +67,11 @@ struct NativeNaturalTransaction {
     static constexpr auto jsonFields()
     {
         using S = NativeNaturalTransaction;
-        return std::tuple{json::field("transactionId", &S::transactionId),
-                          json::field("amount", &S::amount),
-                          json::field("currency", &S::currency),
-                          json::field("status", &S::status),
-                          json::field("createdAt", &S::createdAt),
-                          json::field("transactionType", &S::transactionType),
-                          json::field("direction", &S::direction),
-                          json::field("description", &S::description)};
+        return std::tuple{
+            json::field("transactionId", &S::transactionId), json::field("amount", &S::amount),
+            json::field("currency", &S::currency),           json::field("status", &S::status),
+            json::field("createdAt", &S::createdAt),         json::field("transactionType", &S::transactionType),
+            json::field("direction", &S::direction),         json::field("description", &S::description)};
     }
 };
 

@@ -31,7 +31,8 @@ QCoro::Task<NaturalOutcome<T>> naturalSettled(QCoro::Task<T> request)
 
 } // namespace
 
-NativeNaturalStore::NativeNaturalStore(NaturalClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client)
+NativeNaturalStore::NativeNaturalStore(NaturalClient& client, QObject* parent)
+    : ChangeNotifier(parent), m_client(client)
 {
 }
 
@@ -43,7 +44,7 @@ bool NativeNaturalStore::accessLost(const std::exception_ptr& error)
     if (api->kind() == APIError::Kind::unauthorized)
         return true;
     return api->kind() == APIError::Kind::httpError
-        && (api->statusCode() == 401 || api->statusCode() == 403 || api->statusCode() == 409);
+           && (api->statusCode() == 401 || api->statusCode() == 403 || api->statusCode() == 409);
 }
 
 void NativeNaturalStore::reset()

@@ -17,8 +17,8 @@ namespace tessary {
 
 // What a change did to the activity list, so a list shown from it follows row by row.
 struct NativeNaturalActivityChange {
-    bool reset = true;            // the whole list was replaced
-    qsizetype appendedFrom = 0;   // rows from here on are new (when not reset)
+    bool reset = true; // the whole list was replaced
+    qsizetype appendedFrom = 0; // rows from here on are new (when not reset)
     std::vector<qsizetype> replaced; // rows replaced in place (when not reset)
 };
 

@@ -100,9 +100,8 @@ std::pair<QString, QString> NativeQuickBooksStore::connectionRow(const std::opti
     return {QStringLiteral("Connect QuickBooks"), QStringLiteral("Choose what to share")};
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeQuickBooksStore::outcome(bool loading,
-                                                                        const std::optional<ServiceConnection>& connection,
-                                                                        bool failed)
+std::optional<MiniAppLoadVisit::Outcome>
+NativeQuickBooksStore::outcome(bool loading, const std::optional<ServiceConnection>& connection, bool failed)
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (loading && !connection)

@@ -42,8 +42,8 @@ public:
     static QString statusMessage(const std::optional<ServiceConnection>& connection);
     // Title and subtitle of the row that opens the connection page.
     static std::pair<QString, QString> connectionRow(const std::optional<ServiceConnection>& connection);
-    static std::optional<MiniAppLoadVisit::Outcome> outcome(bool loading, const std::optional<ServiceConnection>& connection,
-                                                            bool failed);
+    static std::optional<MiniAppLoadVisit::Outcome>
+    outcome(bool loading, const std::optional<ServiceConnection>& connection, bool failed);
     static bool connected(const std::optional<ServiceConnection>& connection);
     // "Help me with my QuickBooks accounting.", held in the composer.
     static QuibbHandoff handoff();

@@ -91,12 +91,18 @@ QString NativeWalletPurchase::statusLabel() const
     static const struct {
         QStringView word;
         const char* label;
-    } labels[] = {{u"pending_approval", "Needs approval"}, {u"created", "Not yet requested"},
-                  {u"approved", "Approved"},               {u"submitted", "Processing"},
-                  {u"succeeded", "Paid"},                  {u"failed", "Failed"},
-                  {u"denied", "Declined"},                 {u"expired", "Expired"},
-                  {u"canceled", "Canceled"},               {u"requires_action", "Needs attention"},
-                  {u"creating", "Checking request"},       {u"creation_unknown", "Checking request"},
+    } labels[] = {{u"pending_approval", "Needs approval"},
+                  {u"created", "Not yet requested"},
+                  {u"approved", "Approved"},
+                  {u"submitted", "Processing"},
+                  {u"succeeded", "Paid"},
+                  {u"failed", "Failed"},
+                  {u"denied", "Declined"},
+                  {u"expired", "Expired"},
+                  {u"canceled", "Canceled"},
+                  {u"requires_action", "Needs attention"},
+                  {u"creating", "Checking request"},
+                  {u"creation_unknown", "Checking request"},
                   {u"rejected", "Not created"}};
     for (const auto& entry : labels)
         if (status == entry.word)
@@ -118,7 +124,8 @@ std::optional<QString> NativeWalletMethod::expiration() const
 {
     if (!exp_month || !exp_year)
         return std::nullopt;
-    return QString::asprintf("%02lld/%02lld", static_cast<long long>(*exp_month), static_cast<long long>(*exp_year % 100));
+    return QString::asprintf("%02lld/%02lld", static_cast<long long>(*exp_month),
+                             static_cast<long long>(*exp_year % 100));
 }
 
 } // namespace tessary

@@ -11,7 +11,8 @@ QString formattedList(const QStringList& items, const QLocale& locale)
 {
     const std::string name = locale.name().toStdString();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(icu::Locale(name.c_str()), status));
+    std::unique_ptr<icu::ListFormatter> formatter(
+        icu::ListFormatter::createInstance(icu::Locale(name.c_str()), status));
     if (U_SUCCESS(status) && formatter) {
         std::vector<icu::UnicodeString> parts;
         parts.reserve(size_t(items.size()));
@@ -48,7 +49,7 @@ bool NativeWalletShell::isUpdating() const
     if (tab == u"accounts")
         return moneyState == NativeLinkReadState::loading;
     return (!connection && !storeError) || storeLoading
-        || (walletConnected() && balanceState == NativeLinkReadState::loading);
+           || (walletConnected() && balanceState == NativeLinkReadState::loading);
 }
 
 QStringList NativeWalletShell::failedParts() const

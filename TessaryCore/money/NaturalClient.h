@@ -24,7 +24,8 @@ public:
     virtual QCoro::Task<ServiceConnection> naturalConnection(QString token) = 0;
     virtual QCoro::Task<NativeNaturalWalletPage> naturalWallets(QString token) = 0;
     // The first page without a cursor; "cursor" is sent only when one is given.
-    virtual QCoro::Task<NativeNaturalTransactionPage> naturalTransactions(std::optional<QString> cursor, QString token) = 0;
+    virtual QCoro::Task<NativeNaturalTransactionPage> naturalTransactions(std::optional<QString> cursor,
+                                                                          QString token) = 0;
 
     // The draft with its canonical amount and its recipient trimmed.
     virtual QCoro::Task<NaturalMoneyProposal> proposeNaturalMoney(NaturalMoneyDraft draft, QString token) = 0;

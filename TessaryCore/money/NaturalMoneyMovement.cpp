@@ -21,7 +21,8 @@ bool statusIsOneOf(const QString& word, std::initializer_list<QStringView> words
 
 bool isTerminalStatus(const QString& status)
 {
-    return statusIsOneOf(status, {u"COMPLETED", u"FAILED", u"RETURNED", u"CANCELED", u"CANCELLED", u"DECLINED", u"EXPIRED"});
+    return statusIsOneOf(status,
+                         {u"COMPLETED", u"FAILED", u"RETURNED", u"CANCELED", u"CANCELLED", u"DECLINED", u"EXPIRED"});
 }
 
 bool isOpenStatus(const QString& status)
@@ -36,7 +37,7 @@ bool isNumericKey(QStringView key)
         return false;
     const char32_t first = QStringView(key).toUcs4().value(0);
     return QChar::isDigit(first) || QChar::category(first) == QChar::Number_Letter
-        || QChar::category(first) == QChar::Number_Other;
+           || QChar::category(first) == QChar::Number_Other;
 }
 
 } // namespace
@@ -69,7 +70,8 @@ QString NaturalMoneyDraft::append(QStringView key, QStringView amount)
 
 std::optional<QString> NaturalMoneyDraft::canonicalAmount() const
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,12}(\\.[0-9]{0,2})?")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,12}(\\.[0-9]{0,2})?")));
     if (!pattern.match(amount).hasMatch())
         return std::nullopt;
     bool nonZero = false;

@@ -14,7 +14,7 @@ namespace tessary {
 // Encoded as the body of a proposal request, never decoded.
 struct NaturalMoneyDraft {
     QString kind = QStringLiteral("send"); // "send" or "request"
-    QString amount;                        // as typed, e.g. "12.5"
+    QString amount; // as typed, e.g. "12.5"
     QString currency = QStringLiteral("USD");
     QString recipient; // as typed, not trimmed
     QString wallet_id;
@@ -74,18 +74,12 @@ struct NaturalMoneyProposal {
     static constexpr auto jsonFields()
     {
         using S = NaturalMoneyProposal;
-        return std::tuple{json::field("approval_id", &S::approval_id),
-                          json::field("kind", &S::kind),
-                          json::field("amount", &S::amount),
-                          json::field("currency", &S::currency),
-                          json::field("recipient", &S::recipient),
-                          json::field("wallet_id", &S::wallet_id),
-                          json::field("wallet_name", &S::wallet_name),
-                          json::field("expires_at", &S::expires_at),
-                          json::field("status", &S::status),
-                          json::field("record_id", &S::record_id),
-                          json::field("message", &S::message),
-                          json::field("fees", &S::fees)};
+        return std::tuple{json::field("approval_id", &S::approval_id), json::field("kind", &S::kind),
+                          json::field("amount", &S::amount),           json::field("currency", &S::currency),
+                          json::field("recipient", &S::recipient),     json::field("wallet_id", &S::wallet_id),
+                          json::field("wallet_name", &S::wallet_name), json::field("expires_at", &S::expires_at),
+                          json::field("status", &S::status),           json::field("record_id", &S::record_id),
+                          json::field("message", &S::message),         json::field("fees", &S::fees)};
     }
 };
 

@@ -25,8 +25,8 @@ QCoro::Task<std::optional<NaturalMoneyProposal>> proposalAnswer(QCoro::Task<Natu
 
 } // namespace
 
-std::shared_ptr<NaturalMoneyStore> NaturalMoneyStore::create(NaturalClient& client, NaturalPendingReferences& references,
-                                                             const Clock& clock)
+std::shared_ptr<NaturalMoneyStore> NaturalMoneyStore::create(NaturalClient& client,
+                                                             NaturalPendingReferences& references, const Clock& clock)
 {
     return std::shared_ptr<NaturalMoneyStore>(new NaturalMoneyStore(client, references, clock));
 }
@@ -207,7 +207,8 @@ QCoro::Task<> NaturalMoneyStore::checkStatus(QString token)
     m_busy = true;
     m_error.reset();
     emit changed();
-    std::optional<NaturalMoneyProposal> answer = co_await proposalAnswer(m_client.naturalMoneyProposal(approvalID, token));
+    std::optional<NaturalMoneyProposal> answer =
+        co_await proposalAnswer(m_client.naturalMoneyProposal(approvalID, token));
     if (stillCurrent(before)) {
         // An answer about another movement says nothing about this one.
         if (answer && answer->approval_id == approvalID) {

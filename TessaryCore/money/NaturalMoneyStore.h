@@ -58,13 +58,14 @@ public:
     // A new generation and the running submission cancelled; the sheet's own store going away.
     void invalidate();
 
-    static constexpr const char* mismatchMessage
-        = "The returned review differs from the details you authorized or has expired. Review it before continuing.";
-    static constexpr const char* unconfirmedMessage
-        = "The outcome isn’t confirmed. Check confirmation state before doing anything else. Don’t send it again.";
-    static constexpr const char* notSubmittedMessage = "Could not prepare the payment or request. Nothing was submitted.";
-    static constexpr const char* checkFailedMessage
-        = "Could not check confirmation. Your saved reference is retained. Try checking status again.";
+    static constexpr const char* mismatchMessage =
+        "The returned review differs from the details you authorized or has expired. Review it before continuing.";
+    static constexpr const char* unconfirmedMessage =
+        "The outcome isn’t confirmed. Check confirmation state before doing anything else. Don’t send it again.";
+    static constexpr const char* notSubmittedMessage =
+        "Could not prepare the payment or request. Nothing was submitted.";
+    static constexpr const char* checkFailedMessage =
+        "Could not check confirmation. Your saved reference is retained. Try checking status again.";
 
 private:
     NaturalMoneyStore(NaturalClient& client, NaturalPendingReferences& references, const Clock& clock);

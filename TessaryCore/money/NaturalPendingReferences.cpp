@@ -28,7 +28,7 @@ std::optional<QJsonObject> NaturalPendingReferences::load() const
         ::close(fd);
         return std::nullopt;
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
         qCWarning(lcPending) << "[NaturalMoney] The saved references are not this user's file; ignoring them.";
         return std::nullopt;

@@ -15,7 +15,7 @@ class NaturalPendingReferences {
 public:
     static constexpr qint64 maxFileBytes = 256 * 1024;
 
-    explicit NaturalPendingReferences(QString path) : m_path(std::move(path)) {}
+    explicit NaturalPendingReferences(QString path) : m_path(std::move(path)) { }
 
     const QString& path() const { return m_path; }
     // The id saved under `key`; none when nothing (or no text) is.

@@ -25,7 +25,9 @@ public:
 
 private:
     template <typename T>
-    explicit ParsedDeepLink(T value) : m_value(std::move(value)) {}
+    explicit ParsedDeepLink(T value) : m_value(std::move(value))
+    {
+    }
     std::variant<DeepLinkRoute, QUuid> m_value;
 };
 

@@ -8,13 +8,9 @@ namespace tessary {
 void LeadingDrawerDrag::update(double x, double y, double distanceFromEdge, bool isOpen, bool enabled)
 {
     switch (phase) {
-    case Phase::horizontal:
-        translation = x;
-        return;
-    case Phase::rejected:
-        return;
-    case Phase::undecided:
-        break;
+    case Phase::horizontal: translation = x; return;
+    case Phase::rejected: return;
+    case Phase::undecided: break;
     }
     if (std::max(std::abs(x), std::abs(y)) < decisionDistance)
         return;

@@ -13,9 +13,9 @@ struct NativeConnectorDestination {
     enum class Kind { store, feature, savedLive, customMCP };
 
     Kind kind = Kind::store;
-    QString identifier;           // feature id or saved conversation id
-    std::optional<QUuid> mcpID;   // customMCP: none adds a new server
-    bool signIn = false;          // customMCP: start its sign-in at once
+    QString identifier; // feature id or saved conversation id
+    std::optional<QUuid> mcpID; // customMCP: none adds a new server
+    bool signIn = false; // customMCP: start its sign-in at once
 
     static NativeConnectorDestination store() { return {}; }
     static NativeConnectorDestination feature(QString id) { return {Kind::feature, std::move(id)}; }

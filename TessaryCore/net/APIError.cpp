@@ -47,11 +47,8 @@ ErrorValue ErrorValue::withUnderlying(ErrorValue cause) const
 }
 
 APIError::APIError(Kind kind, qint64 statusCode, QString body, std::shared_ptr<const ErrorValue> underlying)
-    : m_kind(kind)
-    , m_statusCode(statusCode)
-    , m_body(std::move(body))
-    , m_underlying(std::move(underlying))
-    , m_what(errorDescription().toUtf8())
+    : m_kind(kind), m_statusCode(statusCode), m_body(std::move(body)), m_underlying(std::move(underlying)),
+      m_what(errorDescription().toUtf8())
 {
 }
 
@@ -86,14 +83,10 @@ QString APIError::errorDescription() const
     case Kind::httpError:
         // Screens read the body back from after the first colon: keep this shape.
         return QStringLiteral("HTTP ") + QString::number(m_statusCode) + QStringLiteral(": ") + m_body;
-    case Kind::decodingError:
-        return QStringLiteral("Decoding error: ") + m_underlying->localizedDescription;
-    case Kind::networkError:
-        return m_underlying->localizedDescription;
-    case Kind::invalidURL:
-        return QStringLiteral("Invalid URL");
-    case Kind::unauthorized:
-        return QStringLiteral("Session expired. Please sign in again.");
+    case Kind::decodingError: return QStringLiteral("Decoding error: ") + m_underlying->localizedDescription;
+    case Kind::networkError: return m_underlying->localizedDescription;
+    case Kind::invalidURL: return QStringLiteral("Invalid URL");
+    case Kind::unauthorized: return QStringLiteral("Session expired. Please sign in again.");
     }
     return {};
 }
@@ -103,15 +96,13 @@ bool APIError::operator==(const APIError& other) const
     if (m_kind != other.m_kind)
         return false;
     switch (m_kind) {
-    case Kind::httpError:
-        return m_statusCode == other.m_statusCode && m_body == other.m_body;
+    case Kind::httpError: return m_statusCode == other.m_statusCode && m_body == other.m_body;
     case Kind::decodingError:
     case Kind::networkError:
         // Only what the user would read is compared, not the causes' identity.
         return m_underlying->localizedDescription == other.m_underlying->localizedDescription;
     case Kind::invalidURL:
-    case Kind::unauthorized:
-        return true;
+    case Kind::unauthorized: return true;
     }
     return false;
 }

@@ -45,12 +45,9 @@ std::optional<QUrl> fromVariable(const char* variable)
 QUrl AppEnvironment::baseURL() const
 {
     switch (m_value) {
-    case production:
-        return QUrl(QString::fromLatin1(productionBaseURL));
-    case staging:
-        return fromVariable(stagingBaseURLVariable).value_or(QUrl(QString::fromLatin1(stagingBaseURL)));
-    case local:
-        break;
+    case production: return QUrl(QString::fromLatin1(productionBaseURL));
+    case staging: return fromVariable(stagingBaseURLVariable).value_or(QUrl(QString::fromLatin1(stagingBaseURL)));
+    case local: break;
     }
     return fromVariable(localBaseURLVariable).value_or(QUrl(QString::fromLatin1(localDevelopmentBaseURL)));
 }

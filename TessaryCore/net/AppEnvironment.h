@@ -19,7 +19,7 @@ class AppEnvironment {
 public:
     enum Value { local, staging, production };
 
-    constexpr AppEnvironment(Value value) : m_value(value) {}
+    constexpr AppEnvironment(Value value) : m_value(value) { }
 
     // Exactly "local", "staging" or "production"; anything else is absent.
     static std::optional<AppEnvironment> fromRawValue(QStringView raw);

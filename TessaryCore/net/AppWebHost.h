@@ -18,12 +18,9 @@ struct AppWebHost {
     static std::optional<QString> of(AppEnvironment environment)
     {
         switch (environment.value()) {
-        case AppEnvironment::production:
-            return QString::fromLatin1(production);
-        case AppEnvironment::staging:
-            return QString::fromLatin1(staging);
-        case AppEnvironment::local:
-            break;
+        case AppEnvironment::production: return QString::fromLatin1(production);
+        case AppEnvironment::staging: return QString::fromLatin1(staging);
+        case AppEnvironment::local: break;
         }
         return std::nullopt;
     }

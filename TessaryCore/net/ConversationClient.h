@@ -39,11 +39,10 @@ public:
     // parser's error; destroying the generator stops the reading. Cancelling `cancel`
     // closes the connection at once, even while it is idle, and ends the generator
     // without an error.
-    virtual QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token, CancellationToken cancel = {})
-        = 0;
+    virtual QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token,
+                                                                        CancellationToken cancel = {}) = 0;
     virtual QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,
-                                                        std::vector<ConversationPreparedImage> attachments)
-        = 0;
+                                                        std::vector<ConversationPreparedImage> attachments) = 0;
     // Without an implementation: the form above when there is no context;
     // APIError invalidURL, without sending anything, when there is one.
     virtual QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,

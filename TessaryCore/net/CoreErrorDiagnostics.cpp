@@ -6,14 +6,10 @@ QString summary(const APIError& error)
 {
     switch (error.kind()) {
     case APIError::Kind::decodingError:
-    case APIError::Kind::networkError:
-        return summary(*error.underlying());
-    case APIError::Kind::httpError:
-        return QStringLiteral("http_status=") + QString::number(error.statusCode());
-    case APIError::Kind::invalidURL:
-        return QStringLiteral("invalid_url");
-    case APIError::Kind::unauthorized:
-        return QStringLiteral("unauthorized");
+    case APIError::Kind::networkError: return summary(*error.underlying());
+    case APIError::Kind::httpError: return QStringLiteral("http_status=") + QString::number(error.statusCode());
+    case APIError::Kind::invalidURL: return QStringLiteral("invalid_url");
+    case APIError::Kind::unauthorized: return QStringLiteral("unauthorized");
     }
     return {};
 }
@@ -26,7 +22,7 @@ QString summary(const ErrorValue& error)
     // One level only: the cause's own cause is not read.
     if (const ErrorValue* cause = error.underlying.get())
         out += QStringLiteral(" underlying_domain=") + cause->domain + QStringLiteral(" underlying_code=")
-            + QString::number(cause->code);
+               + QString::number(cause->code);
     return out;
 }
 

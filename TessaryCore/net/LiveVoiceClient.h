@@ -35,8 +35,7 @@ public:
     virtual QCoro::Task<LiveVoiceAnswer> createSession(QUuid id, QString sessionID, QString sdp, QString token) = 0;
     // Answers once the stream request has been accepted; a refusal throws here.
     virtual QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> events(QUuid id, QString token,
-                                                                      CancellationToken cancel = {})
-        = 0;
+                                                                      CancellationToken cancel = {}) = 0;
     virtual QCoro::Task<> close(QUuid id, QString token) = 0;
     // Never runs the application's session-invalid or waitlist handling.
     virtual QCoro::Task<> uploadDiagnostics(QUuid id, std::vector<VoiceDiagnosticEvent> events, QString token) = 0;

@@ -34,8 +34,7 @@ public:
     virtual QCoro::Task<PhoneCallDetail> detail(QString token, QString id, CancellationToken cancel = {}) = 0;
     // Answers once the stream request has been accepted; a refusal throws here.
     virtual QCoro::Task<std::unique_ptr<PhoneCallEventStream>> events(QString token, QString id,
-                                                                      CancellationToken cancel = {})
-        = 0;
+                                                                      CancellationToken cancel = {}) = 0;
 };
 
 } // namespace tessary

@@ -47,12 +47,9 @@ bool ReplyWait::await_ready() const
         return true;
     }
     switch (m_until) {
-    case Until::head:
-        return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    case Until::dataOrEnd:
-        return m_reply->bytesAvailable() > 0;
-    case Until::end:
-        return false;
+    case Until::head: return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    case Until::dataOrEnd: return m_reply->bytesAvailable() > 0;
+    case Until::end: return false;
     }
     return false;
 }
@@ -72,7 +69,7 @@ void ReplyWait::await_suspend(std::coroutine_handle<> handle)
     }
 }
 
-void ReplyWait::await_resume() {}
+void ReplyWait::await_resume() { }
 
 namespace {
 
@@ -82,7 +79,7 @@ bool isTransferError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
     return (code > 0 && code < 200 && error != QNetworkReply::ProxyAuthenticationRequiredError)
-        || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+           || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
 }
 
 APIError tooLarge(qint64 maxBytes)
@@ -143,7 +140,8 @@ void limitReadBuffer(QNetworkReply* reply, qint64 bytes)
     reply->setReadBufferSize(bytes);
     // Given again after the start queued by the reply itself, and once its upload is under way
     // (a streamed body is read whole before the start); both come before any answer byte.
-    QMetaObject::invokeMethod(reply, [reply, bytes] { reply->setReadBufferSize(bytes); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        reply, [reply, bytes] { reply->setReadBufferSize(bytes); }, Qt::QueuedConnection);
     auto uploading = std::make_shared<QMetaObject::Connection>();
     *uploading = QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [reply, bytes, uploading] {
         QObject::disconnect(*uploading);

@@ -26,7 +26,7 @@ struct ReplyDeleter {
 // owner then holds nothing rather than a dangling pointer.
 class ReplyPtr {
 public:
-    explicit ReplyPtr(QNetworkReply* reply = nullptr) : m_reply(reply) {}
+    explicit ReplyPtr(QNetworkReply* reply = nullptr) : m_reply(reply) { }
     ~ReplyPtr() { ReplyDeleter()(m_reply.data()); }
     ReplyPtr(const ReplyPtr&) = delete;
     ReplyPtr& operator=(const ReplyPtr&) = delete;
@@ -53,7 +53,7 @@ class ReplyWait {
 public:
     enum class Until { head, dataOrEnd, end };
 
-    ReplyWait(QNetworkReply* reply, Until until) : m_reply(reply), m_until(until) {}
+    ReplyWait(QNetworkReply* reply, Until until) : m_reply(reply), m_until(until) { }
     ReplyWait(ReplyWait&&) = default;
     ReplyWait& operator=(ReplyWait&&) = delete;
     ~ReplyWait();

@@ -67,8 +67,8 @@ QCoro::Task<> NativeGranolaTranscriptStore::load(QString id, QString token, bool
         co_return;
     if (guard.isCurrent() && !cancel.isCancelled()) {
         if (page) {
-            const bool usableNext = page->truncated && !page->transcript.isEmpty() && page->next_offset
-                && *page->next_offset > offset;
+            const bool usableNext =
+                page->truncated && !page->transcript.isEmpty() && page->next_offset && *page->next_offset > offset;
             if (more && text_) {
                 text_->append(page->transcript);
             } else {

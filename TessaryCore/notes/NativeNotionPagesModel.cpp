@@ -36,7 +36,7 @@ void NativeNotionPagesModel::setSection(std::optional<NativeNotionSection> secti
 QString NativeNotionPagesModel::taskKey() const
 {
     return tokens_().value_or(QString()) + u':' + searchText_ + u':'
-        + (section_ ? NativeNotionSections::rawValue(*section_) : QStringLiteral("home"));
+           + (section_ ? NativeNotionSections::rawValue(*section_) : QStringLiteral("home"));
 }
 
 bool NativeNotionPagesModel::loaded() const
@@ -76,7 +76,7 @@ std::optional<MiniAppLoadVisit::Outcome> NativeNotionPagesModel::outcome() const
 }
 
 QCoro::Task<> NativeNotionPagesModel::loadPages(bool more, std::optional<NativeNotionSection> homeSection,
-                                               CancellationToken cancel)
+                                                CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)

@@ -7,7 +7,7 @@
 
 namespace tessary {
 
-NativeNotionStore::NativeNotionStore(QObject* parent) : ChangeNotifier(parent) {}
+NativeNotionStore::NativeNotionStore(QObject* parent) : ChangeNotifier(parent) { }
 
 QString NativeNotionStore::loadKey(const QString& query, std::optional<NativeNotionSection> section)
 {
@@ -161,7 +161,8 @@ void NativeNotionStore::applyList(NativeNotionCollection answer, bool more, cons
         return;
     }
     const bool emptyAnswer = answer.pages.empty();
-    const bool spentCursor = answer.next_cursor && (answer.next_cursor->isEmpty() || consumedCursors_.contains(*answer.next_cursor));
+    const bool spentCursor =
+        answer.next_cursor && (answer.next_cursor->isEmpty() || consumedCursors_.contains(*answer.next_cursor));
     if (!more) {
         if (emptyAnswer || spentCursor)
             answer.next_cursor.reset();

@@ -39,7 +39,8 @@ public:
     bool hasLoaded(const QString& query, std::optional<NativeNotionSection> section, const QString& token) const;
     // `more` appends the next page of the list shown; `homeSection` refreshes one section of the home.
     QCoro::Task<> load(QString query, std::optional<NativeNotionSection> section, QString token, bool more,
-                       std::optional<NativeNotionSection> homeSection, NotionClient& api, CancellationToken cancel = {});
+                       std::optional<NativeNotionSection> homeSection, NotionClient& api,
+                       CancellationToken cancel = {});
     void reset();
     void markAccessLost(const QString& status);
     void finishLoading(qint64 generation);

@@ -7,7 +7,7 @@
 
 namespace tessary {
 
-NativeTodoistDetailStore::NativeTodoistDetailStore(QObject* parent) : ChangeNotifier(parent) {}
+NativeTodoistDetailStore::NativeTodoistDetailStore(QObject* parent) : ChangeNotifier(parent) { }
 
 void NativeTodoistDetailStore::publish()
 {

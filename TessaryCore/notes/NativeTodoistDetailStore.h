@@ -40,7 +40,8 @@ public:
     static constexpr const char* refreshedNotice = "Task refreshed. Check the details before making another change.";
     static constexpr const char* savedNotice = "Changes saved";
     static constexpr const char* completedNotice = "Task completed";
-    static constexpr const char* unconfirmedError = "The change wasn’t confirmed. Refresh this task before trying again.";
+    static constexpr const char* unconfirmedError =
+        "The change wasn’t confirmed. Refresh this task before trying again.";
 
 private:
     template <typename T>

@@ -231,7 +231,7 @@ QCoro::Task<> NativeTodoistTasksModel::loadTasks(bool more, CancellationToken ca
                 consumedCursors_.insert(*sent);
             cursor_ = page->nextCursor;
             more_ = page->hasMore && tasks_.size() > before && cursor_ && !cursor_->isEmpty()
-                && !consumedCursors_.contains(*cursor_);
+                    && !consumedCursors_.contains(*cursor_);
             loadedKey_ = key;
             if (!more) {
                 emit tasksReset();

@@ -13,8 +13,8 @@ std::shared_ptr<NativeScheduledDetailModel> NativeScheduledDetailModel::create(N
         new NativeScheduledDetailModel(std::move(initial), client, std::move(tokens), std::move(onChange)));
 }
 
-NativeScheduledDetailModel::NativeScheduledDetailModel(NativeSchedule initial, ScheduledClient& client, TokenSource tokens,
-                                                       std::function<void()> onChange)
+NativeScheduledDetailModel::NativeScheduledDetailModel(NativeSchedule initial, ScheduledClient& client,
+                                                       TokenSource tokens, std::function<void()> onChange)
     : initial_(std::move(initial)), client_(client), tokens_(std::move(tokens)), onChange_(std::move(onChange))
 {
 }

@@ -17,7 +17,8 @@ namespace tessary {
 // whose request failed stays unconfirmed, blocking further changes until a status check succeeds.
 // A change in flight runs to its end even after the screen went (made with create(), it keeps
 // itself alive while it runs). Main thread only.
-class NativeScheduledDetailModel : public ChangeNotifier, public std::enable_shared_from_this<NativeScheduledDetailModel> {
+class NativeScheduledDetailModel : public ChangeNotifier,
+                                   public std::enable_shared_from_this<NativeScheduledDetailModel> {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;

@@ -21,8 +21,8 @@ class NativeScheduledHistoryModel : public ChangeNotifier {
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
-    NativeScheduledHistoryModel(ScheduledClient& client, QString id, std::optional<QString> timezone, TokenSource tokens,
-                                DeviceCalendar device = {}, QObject* parent = nullptr);
+    NativeScheduledHistoryModel(ScheduledClient& client, QString id, std::optional<QString> timezone,
+                                TokenSource tokens, DeviceCalendar device = {}, QObject* parent = nullptr);
 
     const std::vector<NativeScheduledRun>& items() const { return items_; }
     const std::optional<QString>& next() const { return next_; }
@@ -40,7 +40,8 @@ public:
     QString runTime(double scheduledAt) const;
     static QString symbol(const NativeScheduledRun& run);
 
-    static constexpr const char* footnote = "Delivered means the scheduled input reached chat. Open chat for Quibb’s results.";
+    static constexpr const char* footnote =
+        "Delivered means the scheduled input reached chat. Open chat for Quibb’s results.";
 
 private:
     ScheduledClient& client_;

@@ -70,7 +70,8 @@ QString NativeScheduledTimingModel::label(Cadence cadence)
     return {};
 }
 
-std::optional<QDateTime> NativeScheduledTimingModel::atWallTime(const QDateTime& current, QTime time, const QTimeZone& zone)
+std::optional<QDateTime> NativeScheduledTimingModel::atWallTime(const QDateTime& current, QTime time,
+                                                                const QTimeZone& zone)
 {
     if (!time.isValid() || !current.isValid())
         return std::nullopt;
@@ -133,8 +134,9 @@ QString NativeScheduledTimingModel::zoneRowLabel() const
 
 QString NativeScheduledTimingModel::footnote() const
 {
-    return question_.isEmpty() ? QStringLiteral("Next, describe the task in chat. You’ll review and send it there.")
-                               : QStringLiteral("Next, review the suggested task in chat. Nothing is scheduled until you send it.");
+    return question_.isEmpty()
+               ? QStringLiteral("Next, describe the task in chat. You’ll review and send it there.")
+               : QStringLiteral("Next, review the suggested task in chat. Nothing is scheduled until you send it.");
 }
 
 QString NativeScheduledTimingModel::dayShortSymbol(int day) const
@@ -304,7 +306,8 @@ std::optional<QuibbHandoff> NativeScheduledTimingModel::continueStep()
     handoff.question = question_;
     handoff.title = scheduledTimingSummary(*chosen) + middleDot + chosen->timezone;
     handoff.source = std::move(source);
-    handoff.behavior = question_.isEmpty() ? QuibbHandoff::Behavior::attachToDraft : QuibbHandoff::Behavior::holdQuestion;
+    handoff.behavior =
+        question_.isEmpty() ? QuibbHandoff::Behavior::attachToDraft : QuibbHandoff::Behavior::holdQuestion;
     return handoff;
 }
 

@@ -24,7 +24,8 @@ std::vector<QString> platformZones()
 
 } // namespace
 
-ScheduledTimeZoneList::ScheduledTimeZoneList(DeviceCalendar device) : ScheduledTimeZoneList(platformZones(), std::move(device))
+ScheduledTimeZoneList::ScheduledTimeZoneList(DeviceCalendar device)
+    : ScheduledTimeZoneList(platformZones(), std::move(device))
 {
 }
 

@@ -35,7 +35,8 @@ struct NativeTripSection {
 
         static constexpr auto jsonFields()
         {
-            return std::tuple{json::field("airport", &Stop::airport), json::field("durationMinutes", &Stop::durationMinutes)};
+            return std::tuple{json::field("airport", &Stop::airport),
+                              json::field("durationMinutes", &Stop::durationMinutes)};
         }
     };
 
@@ -89,9 +90,12 @@ struct NativeTripItem {
     static constexpr auto jsonFields()
     {
         using S = NativeTripItem;
-        return std::tuple{json::field("id", &S::id),         json::field("kind", &S::kind),
-                          json::field("title", &S::title),   json::field("status", &S::status),
-                          json::field("photoUrl", &S::photoUrl), json::field("sections", &S::sections)};
+        return std::tuple{json::field("id", &S::id),
+                          json::field("kind", &S::kind),
+                          json::field("title", &S::title),
+                          json::field("status", &S::status),
+                          json::field("photoUrl", &S::photoUrl),
+                          json::field("sections", &S::sections)};
     }
 };
 
@@ -121,7 +125,8 @@ struct NativeTripPage {
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("trips", &NativeTripPage::trips), json::field("hasMore", &NativeTripPage::hasMore)};
+        return std::tuple{json::field("trips", &NativeTripPage::trips),
+                          json::field("hasMore", &NativeTripPage::hasMore)};
     }
 };
 

@@ -5,7 +5,7 @@ namespace tessary {
 // Gives the slot back when the read ends, whichever way it ends.
 class NativeTripReads::Slot {
 public:
-    explicit Slot(NativeTripReads& reads) : m_reads(reads) {}
+    explicit Slot(NativeTripReads& reads) : m_reads(reads) { }
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
     ~Slot() { m_reads.release(); }
@@ -44,7 +44,7 @@ void NativeTripReads::release()
 }
 
 QCoro::Task<NativeTripDetail> NativeTripReads::read(std::function<QCoro::Task<NativeTripDetail>()> request,
-                                                     CancellationToken cancel)
+                                                    CancellationToken cancel)
 {
     co_await acquire();
     const Slot slot(*this);

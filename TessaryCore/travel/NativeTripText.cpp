@@ -119,7 +119,7 @@ QString tripDateText(const QString& raw)
     if (twelve == 0)
         twelve = 12;
     return date + QStringLiteral(" at ") + QString::number(twelve) + u':' + time.right(2)
-        + (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+           + (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
 }
 
 std::pair<QString, std::optional<QString>> tripDateParts(const QString& raw)
@@ -165,9 +165,9 @@ std::vector<NativeTripSection::Fact> tripVisibleFacts(const NativeTripSection& s
 
 std::pair<QString, QString> tripStopRow(const NativeTripSection::Stop& stop)
 {
-    return {QStringLiteral("Stop at ") + stop.airport,
-            stop.durationMinutes ? QStringLiteral("%1 min layover").arg(*stop.durationMinutes)
-                                 : QStringLiteral("Duration not returned")};
+    return {QStringLiteral("Stop at ") + stop.airport, stop.durationMinutes
+                                                           ? QStringLiteral("%1 min layover").arg(*stop.durationMinutes)
+                                                           : QStringLiteral("Duration not returned")};
 }
 
 NativeTripCardText NativeTripCardText::make(const NativeTripReference& reference, const NativeTripDetail* detail,
@@ -220,7 +220,8 @@ NativeTripCardText NativeTripCardText::make(const NativeTripReference& reference
         if (tripNeedsAttention(detail->status))
             card.captions << QStringLiteral("Open booking for details.");
     } else {
-        card.lines << (failed ? QStringLiteral("Details unavailable — open to retry") : QStringLiteral("Loading details…"));
+        card.lines << (failed ? QStringLiteral("Details unavailable — open to retry")
+                              : QStringLiteral("Loading details…"));
         card.captions << QStringLiteral("Booking · ") + reference.bookingReference;
     }
     return card;

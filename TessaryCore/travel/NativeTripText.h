@@ -37,14 +37,14 @@ std::pair<QString, QString> tripStopRow(const NativeTripSection::Stop& stop);
 
 // What a booking's card shows.
 struct NativeTripCardText {
-    QString kindLabel;   // "Northwind Air", "Hotel stay" or "Booking"
-    QString kindSymbol;  // "airplane", "bed.double"; empty for a carrier header
+    QString kindLabel; // "Northwind Air", "Hotel stay" or "Booking"
+    QString kindSymbol; // "airplane", "bed.double"; empty for a carrier header
     std::optional<QString> flightNumber;
     std::optional<QString> logoUrl;
     std::optional<QString> badge;
     QString badgeSymbol;
     TripTint badgeTint = TripTint::secondary;
-    QStringList lines;   // the summary under the header
+    QStringList lines; // the summary under the header
     QStringList captions;
     bool flight = false; // the summary is the first item's itinerary
 

@@ -156,8 +156,8 @@ QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& clie
     finish(own);
 }
 
-QCoro::Task<bool> NativeTripsStore::prefetch(std::vector<NativeTripReference> fresh, QString token,
-                                             TripsClient& client, qint64 own, CancellationToken cancel)
+QCoro::Task<bool> NativeTripsStore::prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client,
+                                             qint64 own, CancellationToken cancel)
 {
     const QPointer<NativeTripsStore> alive(this);
     auto results = std::make_shared<PrefetchResults>();

@@ -23,7 +23,7 @@ public:
     static constexpr qint64 pageSize = 8;
     static constexpr int prefetchWidth = 8;
 
-    explicit NativeTripsStore(QObject* parent = nullptr) : ChangeNotifier(parent) {}
+    explicit NativeTripsStore(QObject* parent = nullptr) : ChangeNotifier(parent) { }
 
     const std::vector<NativeTripReference>& trips() const { return m_trips; }
     const QHash<QString, NativeTripDetail>& details() const { return m_details; }
@@ -45,7 +45,10 @@ public:
     void forgetDetail(const QString& id);
 
     static QString loadFailed() { return QStringLiteral("Could not load your trips."); }
-    static QString refreshFailed() { return QStringLiteral("Could not refresh trips. Previously loaded bookings are shown."); }
+    static QString refreshFailed()
+    {
+        return QStringLiteral("Could not refresh trips. Previously loaded bookings are shown.");
+    }
     static QString signInAgain() { return QStringLiteral("Sign in again to view trips."); }
 
 signals:
@@ -55,8 +58,8 @@ signals:
 
 private:
     // False when the load must end (its generation moved on).
-    QCoro::Task<bool> prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client,
-                               qint64 own, CancellationToken cancel);
+    QCoro::Task<bool> prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client, qint64 own,
+                               CancellationToken cancel);
     void finish(qint64 own);
     void setError(std::optional<QString> error);
 

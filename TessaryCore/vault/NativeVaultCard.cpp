@@ -56,9 +56,10 @@ std::optional<QString> NativeVaultCard::role(QStringView label)
 std::vector<NativeVaultField> NativeVaultCard::fields()
 {
     std::vector<NativeVaultField> out;
-    for (const auto& [label, concealed] : {std::pair{number, true}, std::pair{expiry, false}, std::pair{code, true},
-                                           std::pair{name, false}})
-        out.push_back(NativeVaultField::make(label.toString(), QStringLiteral("text"), concealed, QString(), role(label)));
+    for (const auto& [label, concealed] :
+         {std::pair{number, true}, std::pair{expiry, false}, std::pair{code, true}, std::pair{name, false}})
+        out.push_back(
+            NativeVaultField::make(label.toString(), QStringLiteral("text"), concealed, QString(), role(label)));
     return out;
 }
 
@@ -154,7 +155,8 @@ std::optional<QString> NativeVaultCard::networkAsset(QStringView brand)
     static const struct {
         QStringView brand;
         const char* suffix;
-    } assets[] = {{u"Visa", "visa"}, {u"Mastercard", "mastercard"}, {u"American Express", "amex"}, {u"Discover", "discover"}};
+    } assets[] = {
+        {u"Visa", "visa"}, {u"Mastercard", "mastercard"}, {u"American Express", "amex"}, {u"Discover", "discover"}};
     for (const auto& asset : assets)
         if (asset.brand == brand)
             return QStringLiteral("PaymentNetwork-") + QLatin1StringView(asset.suffix);
@@ -185,12 +187,14 @@ NativeVaultItem NativeVaultCard::prepared(NativeVaultItem item)
     }
     if (!numberText.isEmpty()) {
         const QString numberDigits = digits(numberText);
-        const std::pair<QStringView, QString> derived[] = {{lastFour, numberDigits.right(4)}, {network, brand(numberText)}};
+        const std::pair<QStringView, QString> derived[] = {{lastFour, numberDigits.right(4)},
+                                                           {network, brand(numberText)}};
         for (const auto& [label, value] : derived) {
             if (NativeVaultField* field = labelled(item.fields, label))
                 field->value = value;
             else
-                item.fields.push_back(NativeVaultField::make(label.toString(), QStringLiteral("text"), false, value, role(label)));
+                item.fields.push_back(
+                    NativeVaultField::make(label.toString(), QStringLiteral("text"), false, value, role(label)));
         }
     }
     if (trimmedWhitespaceAndNewlines(item.title).isEmpty()) {

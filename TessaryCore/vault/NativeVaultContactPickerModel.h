@@ -23,8 +23,8 @@ public:
     // One page of the saved contacts from `offset`, `pageSize` long.
     using Fetch = std::function<QCoro::Task<NativeContactPage>(QString token, QString query, int offset)>;
 
-    NativeVaultContactPickerModel(Fetch fetch, std::function<std::optional<QString>()> token, Clock& clock = Clock::system(),
-                                  QObject* parent = nullptr);
+    NativeVaultContactPickerModel(Fetch fetch, std::function<std::optional<QString>()> token,
+                                  Clock& clock = Clock::system(), QObject* parent = nullptr);
 
     const QString& query() const { return m_query; }
     const std::vector<NativeContact>& contacts() const { return m_contacts; }

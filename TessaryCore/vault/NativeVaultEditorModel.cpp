@@ -37,9 +37,7 @@ bool editorBlank(const std::optional<QString>& value)
 
 NativeVaultEditorModel::NativeVaultEditorModel(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
                                                QObject* parent)
-    : ChangeNotifier(parent)
-    , m_existing(std::move(existing))
-    , m_template(templ)
+    : ChangeNotifier(parent), m_existing(std::move(existing)), m_template(templ)
 {
     NativeVaultItem base;
     if (m_existing) {
@@ -182,7 +180,8 @@ QString NativeVaultEditorModel::navigationTitle() const
     QString label;
     if (isCardDraft())
         label = NativeVaultTemplate(NativeVaultTemplate::card).label();
-    else if (const auto named = m_draft.template_ ? NativeVaultTemplate::fromRawValue(*m_draft.template_) : std::nullopt)
+    else if (const auto named =
+                 m_draft.template_ ? NativeVaultTemplate::fromRawValue(*m_draft.template_) : std::nullopt)
         label = named->label();
     else
         label = m_template.label();
@@ -339,8 +338,8 @@ QCoro::Task<> NativeVaultEditorModel::save(std::optional<QString> token, VaultCl
             emit saved(*stored);
     } else if (current()) {
         const auto api = caughtAPIError(failure);
-        const bool refusedByBackend = api && api->kind() == APIError::Kind::httpError && api->statusCode() >= 400
-            && api->statusCode() <= 499;
+        const bool refusedByBackend =
+            api && api->kind() == APIError::Kind::httpError && api->statusCode() >= 400 && api->statusCode() <= 499;
         if (refusedByBackend) {
             m_error = refused();
         } else {

@@ -18,7 +18,8 @@ namespace tessary {
 class NativeVaultEditorModel : public ChangeNotifier {
     Q_OBJECT
 public:
-    NativeVaultEditorModel(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ, QObject* parent = nullptr);
+    NativeVaultEditorModel(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
+                           QObject* parent = nullptr);
     ~NativeVaultEditorModel() override { clearSensitiveValues(); }
 
     const std::optional<NativeVaultItem>& existing() const { return m_existing; }
@@ -77,8 +78,14 @@ public:
     // Splits the websites text on every newline, trims the pieces and drops the empty ones.
     static std::vector<QString> websiteLines(QStringView text);
 
-    static QString refused() { return QStringLiteral("Check the fields and try again. Protected values must be entered again."); }
-    static QString unconfirmed() { return QStringLiteral("Check Vault before saving again. Your non-sensitive edits are kept here."); }
+    static QString refused()
+    {
+        return QStringLiteral("Check the fields and try again. Protected values must be entered again.");
+    }
+    static QString unconfirmed()
+    {
+        return QStringLiteral("Check Vault before saving again. Your non-sensitive edits are kept here.");
+    }
     static QString formFailed() { return QStringLiteral("Couldn’t load this form. Close and try again."); }
 
 signals:

@@ -73,7 +73,7 @@ const NativeVaultField* withRole(const std::vector<NativeVaultField>& fields, QS
 bool validField(const NativeVaultField& field)
 {
     return parseUuid(field.id) && !blank(field.label) && !longerThan(field.label, 80)
-        && !(field.value && longerThan(*field.value, 4096)) && NativeDetailFieldTypes::fromRawValue(field.type);
+           && !(field.value && longerThan(*field.value, 4096)) && NativeDetailFieldTypes::fromRawValue(field.type);
 }
 
 bool validLogin(const NativeVaultItem& item, const QDateTime& now)
@@ -113,8 +113,9 @@ bool validCardRoles(const NativeVaultItem& item)
         return false;
     QSet<QString> seen;
     for (const NativeVaultField& field : item.fields) {
-        if (!field.role || seen.contains(*field.role) || !std::any_of(NativeVaultCard::roles().begin(), NativeVaultCard::roles().end(),
-                                                                     [&](const auto& row) { return row.second == *field.role; }))
+        if (!field.role || seen.contains(*field.role)
+            || !std::any_of(NativeVaultCard::roles().begin(), NativeVaultCard::roles().end(),
+                            [&](const auto& row) { return row.second == *field.role; }))
             return false;
         seen.insert(*field.role);
     }
@@ -135,7 +136,11 @@ size_t hashOptionalVaultValue(const std::optional<T>& value, size_t seed)
 NativeVaultField NativeVaultField::make(QString label, QString type, bool concealed, std::optional<QString> value,
                                         std::optional<QString> role)
 {
-    return NativeVaultField{uuidLower(QUuid::createUuid()), std::move(label), std::move(type), concealed, std::move(value),
+    return NativeVaultField{uuidLower(QUuid::createUuid()),
+                            std::move(label),
+                            std::move(type),
+                            concealed,
+                            std::move(value),
                             std::move(role)};
 }
 
@@ -153,9 +158,9 @@ size_t qHash(const NativeVaultItem& item, size_t seed)
     seed = hashOptionalVaultValue(item.contact_id, seed);
     seed = hashOptionalVaultValue(item.person_name, seed);
     seed = qHashRange(item.fields.begin(), item.fields.end(), seed);
-    seed = item.additional_websites ? qHashRange(item.additional_websites->begin(), item.additional_websites->end(),
-                                                 qHashMulti(seed, true))
-                                    : qHashMulti(seed, false);
+    seed = item.additional_websites
+               ? qHashRange(item.additional_websites->begin(), item.additional_websites->end(), qHashMulti(seed, true))
+               : qHashMulti(seed, false);
     return hashOptionalVaultValue(item.template_, seed);
 }
 
@@ -195,33 +200,37 @@ std::vector<NativeVaultField> NativeVaultTemplate::fields() const
     const auto build = [](std::initializer_list<Spec> specs) {
         std::vector<NativeVaultField> out;
         for (const Spec& s : specs)
-            out.push_back(NativeVaultField::make(QString::fromUtf8(s.label), QString::fromLatin1(s.type), s.concealed,
-                                                 QString(), s.role ? std::optional<QString>(QString::fromLatin1(s.role))
-                                                                   : std::nullopt));
+            out.push_back(
+                NativeVaultField::make(QString::fromUtf8(s.label), QString::fromLatin1(s.type), s.concealed, QString(),
+                                       s.role ? std::optional<QString>(QString::fromLatin1(s.role)) : std::nullopt));
         return out;
     };
     switch (m_value) {
     case login:
-        return build({{"Website", "website", false, "website"}, {"Username", "text", false, "username"},
+        return build({{"Website", "website", false, "website"},
+                      {"Username", "text", false, "username"},
                       {"Password", "text", true, "password"}});
-    case card:
-        return NativeVaultCard::fields();
+    case card: return NativeVaultCard::fields();
     case passport:
-        return build({{"Name on passport", "text", false, nullptr}, {"Passport number", "text", true, nullptr},
-                      {"Issuing country", "text", false, nullptr}, {"Expiration date", "date", false, nullptr}});
+        return build({{"Name on passport", "text", false, nullptr},
+                      {"Passport number", "text", true, nullptr},
+                      {"Issuing country", "text", false, nullptr},
+                      {"Expiration date", "date", false, nullptr}});
     case driversLicense:
-        return build({{"Name on license", "text", false, nullptr}, {"License number", "text", true, nullptr},
-                      {"Issuing authority", "text", false, nullptr}, {"Expiration date", "date", false, nullptr}});
+        return build({{"Name on license", "text", false, nullptr},
+                      {"License number", "text", true, nullptr},
+                      {"Issuing authority", "text", false, nullptr},
+                      {"Expiration date", "date", false, nullptr}});
     case knownTraveler:
-        return build({{"Known Traveler Number", "text", true, nullptr}, {"Program", "text", false, nullptr},
+        return build({{"Known Traveler Number", "text", true, nullptr},
+                      {"Program", "text", false, nullptr},
                       {"Expiration date", "date", false, nullptr}});
     case membership:
-        return build({{"Program", "text", false, nullptr}, {"Member number", "text", true, nullptr},
+        return build({{"Program", "text", false, nullptr},
+                      {"Member number", "text", true, nullptr},
                       {"Expiration date", "date", false, nullptr}});
-    case wifi:
-        return build({{"Network name", "text", false, nullptr}, {"Password", "text", true, nullptr}});
-    case custom:
-        break;
+    case wifi: return build({{"Network name", "text", false, nullptr}, {"Password", "text", true, nullptr}});
+    case custom: break;
     }
     return build({{"Value", "text", true, nullptr}});
 }
@@ -284,25 +293,19 @@ QString NativeVaultItem::presetTitle() const
         return suffix ? *value + QStringLiteral(" · ") + QString::fromUtf8(suffix) : *value;
     };
     switch (chosen->value()) {
-    case NativeVaultTemplate::login:
-        return QStringLiteral("Login");
+    case NativeVaultTemplate::login: return QStringLiteral("Login");
     case NativeVaultTemplate::card: {
         const NativeVaultField* number = withRole(fields, u"card_number");
         const QString digits = number && number->value ? NativeVaultCard::digits(*number->value) : QString();
         return digits.isEmpty() ? QStringLiteral("Card") : QStringLiteral("Card · ") + digits.right(4);
     }
-    case NativeVaultTemplate::passport:
-        return named(u"Name on passport", QStringLiteral("Passport"), "Passport");
+    case NativeVaultTemplate::passport: return named(u"Name on passport", QStringLiteral("Passport"), "Passport");
     case NativeVaultTemplate::driversLicense:
         return named(u"Name on license", QStringLiteral("Driver’s license"), "Driver’s license");
-    case NativeVaultTemplate::knownTraveler:
-        return named(u"Program", QStringLiteral("Known Traveler Number"), nullptr);
-    case NativeVaultTemplate::membership:
-        return named(u"Program", QStringLiteral("Membership"), nullptr);
-    case NativeVaultTemplate::wifi:
-        return named(u"Network name", QStringLiteral("Wi-Fi"), nullptr);
-    case NativeVaultTemplate::custom:
-        break;
+    case NativeVaultTemplate::knownTraveler: return named(u"Program", QStringLiteral("Known Traveler Number"), nullptr);
+    case NativeVaultTemplate::membership: return named(u"Program", QStringLiteral("Membership"), nullptr);
+    case NativeVaultTemplate::wifi: return named(u"Network name", QStringLiteral("Wi-Fi"), nullptr);
+    case NativeVaultTemplate::custom: break;
     }
     return QStringLiteral("Custom item");
 }
@@ -351,7 +354,8 @@ QJsonValue Codec<NativeVaultItem>::encode(const NativeVaultItem& v)
     QJsonObject object;
     object.insert(QLatin1StringView("title"), trimmedWhitespaceAndNewlines(v.title).toString());
     object.insert(QLatin1StringView("kind"), v.kind);
-    object.insert(QLatin1StringView("contact_id"), v.contact_id ? QJsonValue(*v.contact_id) : QJsonValue(QJsonValue::Null));
+    object.insert(QLatin1StringView("contact_id"),
+                  v.contact_id ? QJsonValue(*v.contact_id) : QJsonValue(QJsonValue::Null));
     object.insert(QLatin1StringView("fields"), Codec<std::vector<NativeVaultField>>::encode(v.fields));
     if (v.template_)
         object.insert(QLatin1StringView("template"), *v.template_);

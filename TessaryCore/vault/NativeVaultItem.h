@@ -27,14 +27,15 @@ struct NativeVaultField {
 
     // A field with a new random identifier.
     static NativeVaultField make(QString label, QString type = QStringLiteral("text"), bool concealed = false,
-                                 std::optional<QString> value = std::nullopt, std::optional<QString> role = std::nullopt);
+                                 std::optional<QString> value = std::nullopt,
+                                 std::optional<QString> role = std::nullopt);
 
     static constexpr auto jsonFields()
     {
         using S = NativeVaultField;
-        return std::tuple{json::field("id", &S::id),         json::field("label", &S::label),
-                          json::field("type", &S::type),     json::field("concealed", &S::concealed),
-                          json::field("value", &S::value),   json::field("role", &S::role)};
+        return std::tuple{json::field("id", &S::id),       json::field("label", &S::label),
+                          json::field("type", &S::type),   json::field("concealed", &S::concealed),
+                          json::field("value", &S::value), json::field("role", &S::role)};
     }
 };
 
@@ -45,7 +46,7 @@ class NativeVaultTemplate {
 public:
     enum Value { login, card, passport, driversLicense, knownTraveler, membership, wifi, custom };
 
-    constexpr NativeVaultTemplate(Value value) : m_value(value) {}
+    constexpr NativeVaultTemplate(Value value) : m_value(value) { }
 
     // Exact raw value ("drivers_license"); any other text has no template.
     static std::optional<NativeVaultTemplate> fromRawValue(QStringView raw);
@@ -59,7 +60,7 @@ public:
 
     QString rawValue() const;
     QString label() const; // "Driver’s license"
-    QString kind() const;  // the coarse wire kind: "login", "document" or "custom"
+    QString kind() const; // the coarse wire kind: "login", "document" or "custom"
     // The empty fields of a new item, each with a fresh identifier and the empty text as value.
     std::vector<NativeVaultField> fields() const;
 

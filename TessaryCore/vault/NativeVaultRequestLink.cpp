@@ -10,8 +10,8 @@ namespace tessary {
 std::optional<NativeVaultRequestLink> NativeVaultRequestLink::parse(const QUrl& url)
 {
     // Any "@" in the authority is a user part, even an empty one.
-    if (!url.isValid() || url.scheme() != u"https" || url.authority(QUrl::FullyEncoded).contains(u'@')
-        || url.hasQuery() || (url.port() != -1 && url.port() != 443)) {
+    if (!url.isValid() || url.scheme() != u"https" || url.authority(QUrl::FullyEncoded).contains(u'@') || url.hasQuery()
+        || (url.port() != -1 && url.port() != 443)) {
         return std::nullopt;
     }
     std::optional<AppEnvironment> environment;
@@ -54,7 +54,8 @@ std::optional<NativeVaultRequestLink> NativeVaultRequestLink::parseText(QStringV
 QUrl NativeVaultRequestLink::safeURL() const
 {
     const char* host = environment == AppEnvironment::staging ? AppWebHost::staging : AppWebHost::production;
-    return QUrl(QStringLiteral("https://") + QLatin1String(host) + QStringLiteral("/vault/fill/") + uuidLower(requestID));
+    return QUrl(QStringLiteral("https://") + QLatin1String(host) + QStringLiteral("/vault/fill/")
+                + uuidLower(requestID));
 }
 
 } // namespace tessary

@@ -21,8 +21,7 @@ public:
     using Copier = std::function<void(const QString& value)>;
 
     explicit NativeVaultSecret(Copier copier, QObject* parent = nullptr)
-        : ChangeNotifier(parent)
-        , m_copier(std::move(copier))
+        : ChangeNotifier(parent), m_copier(std::move(copier))
     {
     }
     ~NativeVaultSecret() override { clear(); }

@@ -8,8 +8,8 @@ namespace tessary {
 
 bool isVaultCardDeepLink(const QUrl& url, AppEnvironment environment)
 {
-    const QString host = *AppWebHost::of(environment == AppEnvironment::staging ? AppEnvironment::staging
-                                                                                 : AppEnvironment::production);
+    const QString host =
+        *AppWebHost::of(environment == AppEnvironment::staging ? AppEnvironment::staging : AppEnvironment::production);
     if (!url.isValid() || url.scheme() != u"https" || url.host() != host || !url.userName().isEmpty()
         || !url.password().isEmpty() || (url.port() != -1 && url.port() != 443)
         || url.path(QUrl::FullyDecoded) != u"/settings/vault") {

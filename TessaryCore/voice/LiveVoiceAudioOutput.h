@@ -21,7 +21,7 @@ public:
     friend bool operator==(const LiveVoiceAudioOutput&, const LiveVoiceAudioOutput&) = default;
 
 private:
-    LiveVoiceAudioOutput(Kind kind, QString uid) : m_kind(kind), m_uid(std::move(uid)) {}
+    LiveVoiceAudioOutput(Kind kind, QString uid) : m_kind(kind), m_uid(std::move(uid)) { }
 
     Kind m_kind;
     QString m_uid;
@@ -29,8 +29,16 @@ private:
 
 // One audio port as the call controls list it.
 struct LiveVoiceAudioPort {
-    enum class Type { builtInSpeaker, builtInReceiver, builtInMicrophone, bluetoothA2DP, bluetoothHFP, bluetoothLE,
-                      headphones, other };
+    enum class Type {
+        builtInSpeaker,
+        builtInReceiver,
+        builtInMicrophone,
+        bluetoothA2DP,
+        bluetoothHFP,
+        bluetoothLE,
+        headphones,
+        other
+    };
 
     QString uid;
     QString name;

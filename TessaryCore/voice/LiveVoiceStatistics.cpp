@@ -69,9 +69,10 @@ LiveVoiceStatisticsSample LiveVoiceStatisticsSample::sample(const LiveVoiceStati
 
 std::optional<QString> iceStateLabel(int state)
 {
-    static const std::array labels{QStringLiteral("new"),    QStringLiteral("checking"),     QStringLiteral("connected"),
-                                   QStringLiteral("completed"), QStringLiteral("failed"), QStringLiteral("disconnected"),
-                                   QStringLiteral("closed"), QStringLiteral("count")};
+    static const std::array labels{QStringLiteral("new"),       QStringLiteral("checking"),
+                                   QStringLiteral("connected"), QStringLiteral("completed"),
+                                   QStringLiteral("failed"),    QStringLiteral("disconnected"),
+                                   QStringLiteral("closed"),    QStringLiteral("count")};
     if (state < 0 || state >= static_cast<int>(labels.size()))
         return std::nullopt;
     return labels[static_cast<size_t>(state)];

@@ -13,8 +13,8 @@ namespace tessary {
 struct VoiceActivityAttributes {
     struct ContentState {
         bool muted = false;
-        QString label;                                // may be empty
-        QString reaction = QStringLiteral("still");   // raw name of an avatar reaction, possibly unknown
+        QString label; // may be empty
+        QString reaction = QStringLiteral("still"); // raw name of an avatar reaction, possibly unknown
         bool reconnecting = false;
 
         friend bool operator==(const ContentState&, const ContentState&) = default;
@@ -24,8 +24,7 @@ struct VoiceActivityAttributes {
         {
             using S = ContentState;
             return std::tuple{json::field("muted", &S::muted), json::fieldOr("label", &S::label),
-                              json::fieldOr("reaction", &S::reaction),
-                              json::fieldOr("reconnecting", &S::reconnecting)};
+                              json::fieldOr("reaction", &S::reaction), json::fieldOr("reconnecting", &S::reconnecting)};
         }
     };
 
@@ -36,7 +35,7 @@ struct VoiceActivityAttributes {
 // Live activities do not exist on this desktop: handing content over has no effect.
 class VoiceLiveActivity {
 public:
-    void update(const VoiceActivityAttributes::ContentState&) {}
+    void update(const VoiceActivityAttributes::ContentState&) { }
 };
 
 } // namespace tessary

@@ -78,31 +78,23 @@ namespace json {
 template <>
 struct EnumStrings<VoiceDiagnosticEvent::Stage> {
     using E = VoiceDiagnosticEvent::Stage;
-    static constexpr std::array values{std::pair{E::permission, "permission"}, std::pair{E::offer, "offer"},
-                                       std::pair{E::server, "server"},         std::pair{E::answer, "answer"},
-                                       std::pair{E::live, "live"},             std::pair{E::close, "close"}};
+    static constexpr std::array values{
+        std::pair{E::permission, "permission"}, std::pair{E::offer, "offer"}, std::pair{E::server, "server"},
+        std::pair{E::answer, "answer"},         std::pair{E::live, "live"},   std::pair{E::close, "close"}};
 };
 
 template <>
 struct EnumStrings<VoiceDiagnosticEvent::Name> {
     using E = VoiceDiagnosticEvent::Name;
     static constexpr std::array values{
-        std::pair{E::start_requested, "start_requested"},
-        std::pair{E::permission_granted, "permission_granted"},
-        std::pair{E::permission_denied, "permission_denied"},
-        std::pair{E::offer_ready, "offer_ready"},
-        std::pair{E::server_ready, "server_ready"},
-        std::pair{E::live_ready, "live_ready"},
-        std::pair{E::startup_failed, "startup_failed"},
-        std::pair{E::connection_timeout, "connection_timeout"},
-        std::pair{E::disconnected, "disconnected"},
-        std::pair{E::provider_closed, "provider_closed"},
-        std::pair{E::mute_changed, "mute_changed"},
-        std::pair{E::end_requested, "end_requested"},
-        std::pair{E::close_confirmed, "close_confirmed"},
-        std::pair{E::close_failed, "close_failed"},
-        std::pair{E::media_sample, "media_sample"},
-        std::pair{E::transport_changed, "transport_changed"},
+        std::pair{E::start_requested, "start_requested"},     std::pair{E::permission_granted, "permission_granted"},
+        std::pair{E::permission_denied, "permission_denied"}, std::pair{E::offer_ready, "offer_ready"},
+        std::pair{E::server_ready, "server_ready"},           std::pair{E::live_ready, "live_ready"},
+        std::pair{E::startup_failed, "startup_failed"},       std::pair{E::connection_timeout, "connection_timeout"},
+        std::pair{E::disconnected, "disconnected"},           std::pair{E::provider_closed, "provider_closed"},
+        std::pair{E::mute_changed, "mute_changed"},           std::pair{E::end_requested, "end_requested"},
+        std::pair{E::close_confirmed, "close_confirmed"},     std::pair{E::close_failed, "close_failed"},
+        std::pair{E::media_sample, "media_sample"},           std::pair{E::transport_changed, "transport_changed"},
         std::pair{E::audio_changed, "audio_changed"},
     };
 };

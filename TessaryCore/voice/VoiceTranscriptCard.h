@@ -13,7 +13,7 @@ namespace tessary {
 // reads too and is not earlier, "· " and the duration.
 struct VoiceTranscriptCard {
     QString title;
-    QString start;    // empty when there is no details line
+    QString start; // empty when there is no details line
     QString duration; // empty when there is no duration
 
     static VoiceTranscriptCard make(const ConversationVoiceTranscript& call, const QString& assistantName,

@@ -54,7 +54,8 @@ QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString s
     const qint64 requestPage = more ? m_page + 1 : 1;
     m_error.reset();
     // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, key, more, requestPage](std::optional<NativeGitHubCollection> answer, const std::exception_ptr& failure) {
+    auto apply = [this, key, more, requestPage](std::optional<NativeGitHubCollection> answer,
+                                                const std::exception_ptr& failure) {
         if (!answer) {
             if (tessary::accessRevoked(failure)) {
                 revokeAccess();

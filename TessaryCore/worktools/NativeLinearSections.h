@@ -32,7 +32,8 @@ struct NativeLinearSection {
 
 // The loaded issues that pass the search, grouped by category in store order; a state of none of the
 // five categories goes to "Other" last; a section without issues is left out. One pass over the list.
-std::vector<NativeLinearSection> linearIssueSections(const std::vector<NativeLinearIssue>& issues, const QString& query);
+std::vector<NativeLinearSection> linearIssueSections(const std::vector<NativeLinearIssue>& issues,
+                                                     const QString& query);
 // Positions of the projects whose name holds the search (untrimmed, case ignored).
 std::vector<size_t> linearVisibleProjects(const std::vector<NativeLinearProject>& projects, const QString& query);
 

@@ -56,7 +56,8 @@ QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString st
     const std::optional<QString> sent = more ? m_cursor : std::nullopt;
     m_error.reset();
     // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, sent, key, more](std::optional<NativeLinearCollection> page, const std::exception_ptr& failure) {
+    auto apply = [this, sent, key, more](std::optional<NativeLinearCollection> page,
+                                         const std::exception_ptr& failure) {
         if (!page) {
             if (tessary::accessRevoked(failure))
                 loseAccess();
@@ -80,7 +81,8 @@ QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString st
         m_projectsTruncated = page->projects.pageInfo.hasNextPage;
         m_loadedKey = key;
         m_cursor = page->issues.pageInfo.endCursor;
-        m_hasMore = page->issues.pageInfo.hasNextPage && kept > 0 && m_cursor && !m_cursor->isEmpty() && m_cursor != sent;
+        m_hasMore =
+            page->issues.pageInfo.hasNextPage && kept > 0 && m_cursor && !m_cursor->isEmpty() && m_cursor != sent;
     };
     auto request = m_client.linearIssues(sent, project, status, token);
     co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));

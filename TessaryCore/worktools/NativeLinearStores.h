@@ -86,7 +86,8 @@ public:
     QCoro::Task<> saveStatus(QString token, CancellationToken cancel = {});
 
     static constexpr const char* statusUpdated = "Status updated.";
-    static constexpr const char* unconfirmed = "Could not confirm the status change. Refresh this issue before trying again.";
+    static constexpr const char* unconfirmed =
+        "Could not confirm the status change. Refresh this issue before trying again.";
     static constexpr const char* notApplied = "Change not applied.";
 
 private:

@@ -79,7 +79,8 @@ QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool m
     }
     m_error.reset();
     // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, query, sent, key, more](std::optional<NativeMondayBoards> page, const std::exception_ptr& failure) {
+    auto apply = [this, query, sent, key, more](std::optional<NativeMondayBoards> page,
+                                                const std::exception_ptr& failure) {
         if (!page) {
             if (tessary::accessRevoked(failure))
                 loseAccess();
@@ -95,7 +96,7 @@ QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool m
         if (sent)
             m_consumedCursors.insert(*sent);
         m_cursor = (kept > 0 || !query.isEmpty()) && usableCursor(page->cursor, m_consumedCursors) ? page->cursor
-                                                                                                  : std::nullopt;
+                                                                                                   : std::nullopt;
         m_loadedKey = key;
     };
     auto request = m_client.mondayBoards(query, sent, token);

@@ -69,7 +69,8 @@ public:
     const QSet<QString>& consumedCursors() const { return m_consumedCursors; }
 
     // token ":" board ":" query ":" status.
-    static QString requestKey(const QString& token, const QString& boardID, const QString& query, const QString& status);
+    static QString requestKey(const QString& token, const QString& boardID, const QString& query,
+                              const QString& status);
 
     void reset();
     QCoro::Task<> load(QString boardID, QString token, QString query, QString status, bool more,

@@ -17,7 +17,8 @@ class MondayClient {
 public:
     virtual ~MondayClient() = default;
     // `query` is always sent, an empty one too; `cursor` only when given.
-    virtual QCoro::Task<NativeMondayBoards> mondayBoards(QString query, std::optional<QString> cursor, QString token) = 0;
+    virtual QCoro::Task<NativeMondayBoards> mondayBoards(QString query, std::optional<QString> cursor,
+                                                         QString token) = 0;
     virtual QCoro::Task<NativeMondayPage> mondayBoard(QString id, QString query, QString status,
                                                       std::optional<QString> cursor, QString token) = 0;
     virtual QCoro::Task<NativeMondayPage> mondayItem(QString boardID, QString itemID, QString token) = 0;

@@ -123,8 +123,8 @@ QString linearIssuePath(const QString& id)
         throw APIError::invalidURL();
     for (const QChar c : id) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_'
-            || u == u'-';
+        const bool ok =
+            (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
         if (!ok)
             throw APIError::invalidURL();
     }

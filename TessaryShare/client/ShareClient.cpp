@@ -130,8 +130,8 @@ QCoro::Task<std::vector<ConversationChat>> ShareClient::chats()
 
 QCoro::Task<ConversationChat> ShareClient::createChat()
 {
-    auto sending = send(QStringLiteral("api/v1/conversations/chats"), QByteArray("{}"), QStringLiteral("application/json"),
-                        std::nullopt);
+    auto sending = send(QStringLiteral("api/v1/conversations/chats"), QByteArray("{}"),
+                        QStringLiteral("application/json"), std::nullopt);
     QByteArray body = co_await std::move(sending);
     auto decoding = APIClient::decodeAnswer<ConversationChat>(std::move(body));
     co_return co_await std::move(decoding);
@@ -143,8 +143,8 @@ QCoro::Task<> ShareClient::submitTurn(ShareSubmission submission)
     const ConversationTurnPayload payload(submission.id, submission.text, submission.files, std::nullopt,
                                           QString::fromUtf8(QTimeZone::systemTimeZoneId()),
                                           QStringLiteral("Quibb-") + uuidUpper(QUuid::createUuid()));
-    auto sending = send(QStringLiteral("api/v1/conversations/turns"), payload.data(), payload.contentType(),
-                        submission.chatID);
+    auto sending =
+        send(QStringLiteral("api/v1/conversations/turns"), payload.data(), payload.contentType(), submission.chatID);
     QByteArray body = co_await std::move(sending);
     auto decoding = APIClient::decodeAnswer<ConversationReceipt>(std::move(body));
     if ((co_await std::move(decoding)).status != u"accepted")

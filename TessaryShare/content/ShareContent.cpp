@@ -74,7 +74,8 @@ ConversationPreparedImage readPdf(const QString& copy)
         throw ShareError(Kind::tooLarge);
     if (!bytes.startsWith("%PDF-"))
         throw ShareError(Kind::unsupported);
-    return ConversationPreparedImage{QUuid::createUuid(), bytes, QStringLiteral("application/pdf"), info.fileName(), 0, 0};
+    return ConversationPreparedImage{QUuid::createUuid(), bytes, QStringLiteral("application/pdf"),
+                                     info.fileName(),     0,     0};
 }
 
 QCoro::Task<ConversationPreparedImage> loadFile(const ShareAttachment& attachment, FileKind kind)
@@ -101,16 +102,12 @@ QCoro::Task<ConversationPreparedImage> loadFile(const ShareAttachment& attachmen
 QString ShareError::text(Kind kind)
 {
     switch (kind) {
-    case Kind::unsupported:
-        return QStringLiteral("Share a link, text, photo, or PDF.");
+    case Kind::unsupported: return QStringLiteral("Share a link, text, photo, or PDF.");
     case Kind::tooLarge:
         return QStringLiteral("Choose up to four files, with PDFs under 3 MB and messages under 4,000 characters.");
-    case Kind::signIn:
-        return QStringLiteral("Open Quibb to sign in, then share again.");
-    case Kind::accountChanged:
-        return QStringLiteral("Your account changed. Close this sheet and share again.");
-    case Kind::failed:
-        return QStringLiteral("Couldn\u2019t send. Try again.");
+    case Kind::signIn: return QStringLiteral("Open Quibb to sign in, then share again.");
+    case Kind::accountChanged: return QStringLiteral("Your account changed. Close this sheet and share again.");
+    case Kind::failed: return QStringLiteral("Couldn\u2019t send. Try again.");
     case Kind::newChatUnconfirmed:
         return QStringLiteral("Couldn\u2019t confirm the new chat. Choose a chat to try again.");
     }

@@ -19,7 +19,7 @@ class ShareError : public std::exception {
 public:
     enum class Kind { unsupported, tooLarge, signIn, accountChanged, failed, newChatUnconfirmed };
 
-    explicit ShareError(Kind kind) : kind_(kind) {}
+    explicit ShareError(Kind kind) : kind_(kind) { }
     Kind kind() const { return kind_; }
     QString text() const { return text(kind_); }
     static QString text(Kind kind);
@@ -39,9 +39,9 @@ public:
 // One thing handed to the share, as the desktop or the command line gives it: the types it is
 // offered as, in order, and what it holds.
 struct ShareAttachment {
-    QStringList types;   // MIME type names, first registered first
-    QString file;        // a file to read, for the image and PDF types
-    std::optional<QString> url;  // a link, for the URL type ("text/uri-list")
+    QStringList types; // MIME type names, first registered first
+    QString file; // a file to read, for the image and PDF types
+    std::optional<QString> url; // a link, for the URL type ("text/uri-list")
     std::optional<QString> text; // plain text, for "text/plain"
 
     static ShareAttachment ofFile(const QString& path);

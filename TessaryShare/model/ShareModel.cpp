@@ -34,9 +34,15 @@ void ShareModel::set(T& field, T value)
     emit changed();
 }
 
-void ShareModel::setInstruction(const QString& instruction) { set(instruction_, instruction); }
+void ShareModel::setInstruction(const QString& instruction)
+{
+    set(instruction_, instruction);
+}
 
-void ShareModel::setDestination(const Destination& destination) { set(destination_, destination); }
+void ShareModel::setDestination(const Destination& destination)
+{
+    set(destination_, destination);
+}
 
 QString ShareModel::message() const
 {

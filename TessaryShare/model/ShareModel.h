@@ -19,7 +19,7 @@ public:
     struct Destination {
         enum class Kind { existing, main, newChat };
         Kind kind = Kind::main;
-        QUuid id;      // existing only
+        QUuid id; // existing only
         QString title; // existing only
 
         static Destination mainChat() { return {Kind::main, {}, {}}; }
@@ -30,11 +30,12 @@ public:
 
     struct Services {
         ShareClient::SessionLoader loadSession; // throws when the keychain can't be read
-        ShareClient::Transport transport;       // the client's own when empty
+        ShareClient::Transport transport; // the client's own when empty
     };
 
     // The sheet passes no content: the start loads it.
-    explicit ShareModel(Services services, std::optional<ShareContent> content = std::nullopt, QObject* parent = nullptr);
+    explicit ShareModel(Services services, std::optional<ShareContent> content = std::nullopt,
+                        QObject* parent = nullptr);
     ~ShareModel() override;
 
     // Once per model, even when it fails; failures end in `error`.

@@ -41,12 +41,9 @@ void fillRounded(QPainter& p, const QRectF& box, double radius, const QColor& co
 QString destinationName(const ShareModel::Destination& d)
 {
     switch (d.kind) {
-    case ShareModel::Destination::Kind::main:
-        return QStringLiteral("Main chat");
-    case ShareModel::Destination::Kind::newChat:
-        return QStringLiteral("New side chat");
-    case ShareModel::Destination::Kind::existing:
-        break;
+    case ShareModel::Destination::Kind::main: return QStringLiteral("Main chat");
+    case ShareModel::Destination::Kind::newChat: return QStringLiteral("New side chat");
+    case ShareModel::Destination::Kind::existing: break;
     }
     return d.title;
 }
@@ -84,8 +81,7 @@ private:
 // One file of the share: the picture when it decodes, else a card with its name.
 class SharePreview : public QWidget {
 public:
-    SharePreview(const ConversationPreparedImage& file, QWidget* parent)
-        : QWidget(parent), name_(file.filename)
+    SharePreview(const ConversationPreparedImage& file, QWidget* parent) : QWidget(parent), name_(file.filename)
     {
         setFixedHeight(80);
         setFixedWidth(previewWidth);
@@ -96,18 +92,19 @@ public:
         setFixedHeight(photoHeight);
         setAccessibleName(QStringLiteral("Shared photo"));
         // Decoded off the window's thread, like every picture.
-        DecodingService::deliver(
-            DecodingService::shared().decode(file.data, PicturePurpose::thumbnail, QSize(previewWidth, photoHeight) * 2, Qt::KeepAspectRatio, this),
-            this, [this](const Picture& picture) {
-                if (picture.ok()) {
-                    image_ = picture.image;
-                } else {
-                    photo_ = false;
-                    setFixedHeight(80);
-                    setAccessibleName(name_);
-                }
-                update();
-            });
+        DecodingService::deliver(DecodingService::shared().decode(file.data, PicturePurpose::thumbnail,
+                                                                  QSize(previewWidth, photoHeight) * 2,
+                                                                  Qt::KeepAspectRatio, this),
+                                 this, [this](const Picture& picture) {
+                                     if (picture.ok()) {
+                                         image_ = picture.image;
+                                     } else {
+                                         photo_ = false;
+                                         setFixedHeight(80);
+                                         setAccessibleName(name_);
+                                     }
+                                     update();
+                                 });
     }
     QString label() const { return photo_ ? QStringLiteral("photo") : name_; }
 
@@ -187,17 +184,19 @@ protected:
         p.setPen(Palette::primaryText().current());
         p.setFont(font());
         const QRectF name = inner.adjusted(0, 0, -(12 + 14), 0);
-        p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(text(), Qt::ElideRight, int(name.width())));
-        SystemSymbol::paint(p, QRectF(inner.right() - 12, inner.center().y() - 6, 12, 12), QStringLiteral("chevron.right"),
-                            Palette::primaryText().current(), 10, true);
+        p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(text(), Qt::ElideRight, int(name.width())));
+        SystemSymbol::paint(p, QRectF(inner.right() - 12, inner.center().y() - 6, 12, 12),
+                            QStringLiteral("chevron.right"), Palette::primaryText().current(), 10, true);
     }
 };
 
 QuibbSharePresentation QuibbSharePresentation::of(const ShareModel& model)
 {
     QuibbSharePresentation p;
-    p.sendTitle = model.busy() ? QStringLiteral("Sending\u2026") : model.submission() ? QStringLiteral("Retry")
-                                                                                      : QStringLiteral("Send");
+    p.sendTitle = model.busy()         ? QStringLiteral("Sending\u2026")
+                  : model.submission() ? QStringLiteral("Retry")
+                                       : QStringLiteral("Send");
     p.sendEnabled = model.canSend();
     p.cancelEnabled = !model.busy();
     p.editable = !model.busy() && !model.submission();
@@ -229,10 +228,12 @@ QuibbShareView::QuibbShareView(ShareModel* model, std::function<void()> cancel, 
     bar->setContentsMargins(16, 6, 16, 6);
     cancel_ = new KitTextButton(QStringLiteral("Cancel"), MiniDesignText::font(TextStyle::body), 44, 0, this);
     cancel_->setObjectName(QStringLiteral("share.cancel"));
-    send_ = new KitTextButton(QStringLiteral("Sending\u2026"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44, 0, this);
+    send_ = new KitTextButton(QStringLiteral("Sending\u2026"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                              44, 0, this);
     send_->setObjectName(QStringLiteral("share.send"));
-    auto* title = new MiniDesignLabel(QStringLiteral("Quibb"), MiniDesignText::serifFont(TextStyle::body, QFont::DemiBold),
-                                      Palette::primaryText(), this);
+    auto* title =
+        new MiniDesignLabel(QStringLiteral("Quibb"), MiniDesignText::serifFont(TextStyle::body, QFont::DemiBold),
+                            Palette::primaryText(), this);
     title->setAccessibleName(QStringLiteral("Quibb"));
     bar->addWidget(cancel_);
     bar->addStretch();
@@ -334,7 +335,8 @@ QuibbShareView::QuibbShareView(ShareModel* model, std::function<void()> cancel, 
     column->addWidget(warning_);
     spinner_ = new ProgressSpinner(24, Palette::secondaryText(), columnWidget);
     column->addWidget(spinner_, 0, Qt::AlignHCenter);
-    error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(), columnWidget);
+    error_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(), columnWidget);
     error_->setObjectName(QStringLiteral("share.error"));
     error_->setWordWrap(true);
     column->addWidget(error_);
@@ -361,9 +363,15 @@ QuibbShareView::QuibbShareView(ShareModel* model, std::function<void()> cancel, 
     sync();
 }
 
-void QuibbShareView::setShowChats(bool show) { pages_->setCurrentIndex(show ? 1 : 0); }
+void QuibbShareView::setShowChats(bool show)
+{
+    pages_->setCurrentIndex(show ? 1 : 0);
+}
 
-bool QuibbShareView::showsChats() const { return pages_->currentIndex() == 1; }
+bool QuibbShareView::showsChats() const
+{
+    return pages_->currentIndex() == 1;
+}
 
 void QuibbShareView::sendTapped()
 {
@@ -405,8 +413,8 @@ void QuibbShareView::rebuildContent()
     textHost_->setText(host.value_or(QString()));
     textBody_->setText(content.text);
     textBody_->setFont(host ? MiniDesignText::font(TextStyle::footnote) : MiniDesignText::font(TextStyle::subheadline));
-    textBody_->setStyleSheet(QStringLiteral("color: %1;")
-                                 .arg((host ? Palette::secondaryText() : Palette::primaryText()).current().name()));
+    textBody_->setStyleSheet(
+        QStringLiteral("color: %1;").arg((host ? Palette::secondaryText() : Palette::primaryText()).current().name()));
     // Two lines for a link, five for text.
     textBody_->setMaximumHeight(QFontMetrics(textBody_->font()).lineSpacing() * (host ? 2 : 5));
 }

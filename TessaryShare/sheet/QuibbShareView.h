@@ -22,12 +22,12 @@ class ShareChatPicker;
 // What the share sheet shows for the model's state, apart from pixels: texts and which controls are
 // on and enabled. The widget draws it.
 struct QuibbSharePresentation {
-    QString sendTitle;    // "Send", "Retry" or "Sending…"
+    QString sendTitle; // "Send", "Retry" or "Sending…"
     bool sendEnabled = false;
     bool cancelEnabled = false;
     bool editable = false; // the destination and the message
     bool closable = false;
-    QString destination;   // "Main chat", "New side chat" or the chat's title
+    QString destination; // "Main chat", "New side chat" or the chat's title
     bool lengthWarning = false;
     bool spinner = false;
 

@@ -56,17 +56,14 @@ ShareChatRows::Kind ShareChatRows::kind(int row) const
 std::optional<ShareModel::Destination> ShareChatRows::destination(int row) const
 {
     switch (kind(row)) {
-    case Kind::main:
-        return ShareModel::Destination::mainChat();
-    case Kind::newChat:
-        return ShareModel::Destination::newChat();
+    case Kind::main: return ShareModel::Destination::mainChat();
+    case Kind::newChat: return ShareModel::Destination::newChat();
     case Kind::chat: {
         const ConversationChat& chat = model_->chats()[size_t(row - fixedRows)];
         return ShareModel::Destination::existing(chat.id, chat.title);
     }
     case Kind::loading:
-    case Kind::retry:
-        break;
+    case Kind::retry: break;
     }
     return std::nullopt;
 }
@@ -76,15 +73,12 @@ bool ShareChatRows::selected(int row) const
     // A chat row is selected by its id; its title is not compared.
     const ShareModel::Destination& d = model_->destination();
     switch (kind(row)) {
-    case Kind::main:
-        return d.kind == ShareModel::Destination::Kind::main;
-    case Kind::newChat:
-        return d.kind == ShareModel::Destination::Kind::newChat;
+    case Kind::main: return d.kind == ShareModel::Destination::Kind::main;
+    case Kind::newChat: return d.kind == ShareModel::Destination::Kind::newChat;
     case Kind::chat:
         return d.kind == ShareModel::Destination::Kind::existing && model_->chats()[size_t(row - fixedRows)].id == d.id;
     case Kind::loading:
-    case Kind::retry:
-        break;
+    case Kind::retry: break;
     }
     return false;
 }
@@ -98,26 +92,17 @@ QVariant ShareChatRows::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         switch (kind(row)) {
-        case Kind::main:
-            return QStringLiteral("Main chat");
-        case Kind::newChat:
-            return QStringLiteral("New side chat");
-        case Kind::chat:
-            return model_->chats()[size_t(row - fixedRows)].title;
-        case Kind::loading:
-            return QStringLiteral("Loading chats");
-        case Kind::retry:
-            return QStringLiteral("Retry loading chats");
+        case Kind::main: return QStringLiteral("Main chat");
+        case Kind::newChat: return QStringLiteral("New side chat");
+        case Kind::chat: return model_->chats()[size_t(row - fixedRows)].title;
+        case Kind::loading: return QStringLiteral("Loading chats");
+        case Kind::retry: return QStringLiteral("Retry loading chats");
         }
         return {};
-    case Qt::CheckStateRole:
-        return selected(row) ? Qt::Checked : Qt::Unchecked;
-    case KindRole:
-        return int(kind(row));
-    case SelectedRole:
-        return selected(row);
-    default:
-        return {};
+    case Qt::CheckStateRole: return selected(row) ? Qt::Checked : Qt::Unchecked;
+    case KindRole: return int(kind(row));
+    case SelectedRole: return selected(row);
+    default: return {};
     }
 }
 
@@ -157,12 +142,9 @@ void ShareChatRows::selectionMoved()
     const int chats = int(model_->chats().size());
     const auto rowOf = [&](const ShareModel::Destination& d) -> int {
         switch (d.kind) {
-        case ShareModel::Destination::Kind::main:
-            return 0;
-        case ShareModel::Destination::Kind::newChat:
-            return 1;
-        case ShareModel::Destination::Kind::existing:
-            break;
+        case ShareModel::Destination::Kind::main: return 0;
+        case ShareModel::Destination::Kind::newChat: return 1;
+        case ShareModel::Destination::Kind::existing: break;
         }
         return rowOfChat_.value(d.id, -1);
     };
@@ -213,16 +195,18 @@ void ShareChatRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const bool enabled = index.flags() & Qt::ItemIsEnabled;
     painter->setOpacity(enabled ? 1.0 : Metrics::disabledOpacity);
     painter->setFont(MiniDesignText::font(TextStyle::body));
-    painter->setPen(kind == ShareChatRows::Kind::retry ? Palette::accent().current() : Palette::primaryText().current());
+    painter->setPen(kind == ShareChatRows::Kind::retry ? Palette::accent().current()
+                                                       : Palette::primaryText().current());
     const QRectF text = row.adjusted(0, 0, -32, 0);
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                       painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, int(text.width())));
     if (index.data(ShareChatRows::SelectedRole).toBool())
-        SystemSymbol::paint(*painter, QRectF(row.right() - 20, row.center().y() - 10, 20, 20), QStringLiteral("checkmark"),
-                            Palette::accent().current(), 15, true);
+        SystemSymbol::paint(*painter, QRectF(row.right() - 20, row.center().y() - 10, 20, 20),
+                            QStringLiteral("checkmark"), Palette::accent().current(), 15, true);
     painter->setOpacity(1);
     painter->setPen(QPen(Palette::separator().current(), 0.5));
-    painter->drawLine(QPointF(row.left(), option.rect.bottom() + 0.5), QPointF(row.right(), option.rect.bottom() + 0.5));
+    painter->drawLine(QPointF(row.left(), option.rect.bottom() + 0.5),
+                      QPointF(row.right(), option.rect.bottom() + 0.5));
     painter->restore();
 }
 
@@ -241,7 +225,8 @@ ShareChatPicker::ShareChatPicker(ShareModel* model, QWidget* parent) : QWidget(p
     bar->setContentsMargins(Metrics::contentPadding, 8, Metrics::contentPadding, 8);
     auto* title = new MiniDesignLabel(QStringLiteral("Chats"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                       Palette::primaryText(), this);
-    auto* done = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44, 0, this);
+    auto* done =
+        new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44, 0, this);
     done->setObjectName(QStringLiteral("share.chats.done"));
     bar->addSpacing(done->sizeHint().width());
     bar->addStretch();

@@ -50,7 +50,10 @@ void ShareViewController::cancel()
     finish(Outcome::cancelled);
 }
 
-void ShareViewController::complete() { finish(Outcome::sent); }
+void ShareViewController::complete()
+{
+    finish(Outcome::sent);
+}
 
 void ShareViewController::finish(Outcome outcome)
 {

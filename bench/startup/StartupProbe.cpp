@@ -145,8 +145,9 @@ Activity activityOf(pid_t pid)
 // Names of the shared libraries mapped that the first window should not need.
 std::string heavyLibraries(pid_t pid)
 {
-    static const char* heavy[] = {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Multimedia", "libQt6Pdf",
-                                  "libGLX", "libEGL", "libLLVM", "libgallium", "swrast", "libpulse"};
+    static const char* heavy[] = {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Multimedia",
+                                  "libQt6Pdf",       "libGLX",      "libEGL",    "libLLVM",
+                                  "libgallium",      "swrast",      "libpulse"};
     std::set<std::string> found;
     std::set<std::string> all;
     std::istringstream maps(slurp("/proc/" + std::to_string(pid) + "/maps"));
@@ -209,7 +210,8 @@ void sleepUntil(double t)
 
 int usage()
 {
-    std::fputs("usage: tessary-startup-probe [--settle S] [--rest R] [--label NAME] (--attach PID | -- program [arguments…])\n",
+    std::fputs("usage: tessary-startup-probe [--settle S] [--rest R] [--label NAME] (--attach PID | -- program "
+               "[arguments…])\n",
                stderr);
     return 2;
 }

@@ -15,17 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     budget.maxCellArea = 400;
     budget.maxTextCharacters = 4096;
     budget.maxPictures = 4;
-    const ReducedMail mail = MailReduction::reduce(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)), budget);
+    const ReducedMail mail =
+        MailReduction::reduce(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)), budget);
     // Nothing that runs, styles the page, loads or navigates survives in a tag; text is escaped, so
     // every '<' starts a tag of ours: a name and ` name="value"` attributes, values escaped.
-    static const QStringList names{"a", "abbr", "b", "big", "blockquote", "br", "center", "cite", "code", "dd", "del",
-                                   "dfn", "div", "dl", "dt", "em", "font", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "i",
-                                   "img", "ins", "kbd", "li", "ol", "p", "pre", "q", "s", "samp", "small", "span",
-                                   "strike", "strong", "sub", "sup", "table", "tbody", "td", "tfoot", "th", "thead",
-                                   "tr", "tt", "u", "ul", "var"};
-    static const QStringList attributes{"style", "dir", "align", "href", "src", "alt", "width", "height", "cellpadding",
-                                        "cellspacing", "border", "bgcolor", "colspan", "rowspan", "valign", "color",
-                                        "size", "start", "type"};
+    static const QStringList names{"a",    "abbr",   "b",      "big", "blockquote", "br",    "center", "cite", "code",
+                                   "dd",   "del",    "dfn",    "div", "dl",         "dt",    "em",     "font", "h1",
+                                   "h2",   "h3",     "h4",     "h5",  "h6",         "hr",    "i",      "img",  "ins",
+                                   "kbd",  "li",     "ol",     "p",   "pre",        "q",     "s",      "samp", "small",
+                                   "span", "strike", "strong", "sub", "sup",        "table", "tbody",  "td",   "tfoot",
+                                   "th",   "thead",  "tr",     "tt",  "u",          "ul",    "var"};
+    static const QStringList attributes{
+        "style",  "dir",     "align",   "href",    "src",    "alt",   "width", "height", "cellpadding", "cellspacing",
+        "border", "bgcolor", "colspan", "rowspan", "valign", "color", "size",  "start",  "type"};
     for (qsizetype at = mail.html.indexOf(u'<'); at >= 0; at = mail.html.indexOf(u'<', at + 1)) {
         const qsizetype end = mail.html.indexOf(u'>', at);
         if (end < 0)

@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QList<Part> found = parts(payload.data());
     const auto textPart = [&found](qsizetype i, const char* name, const QByteArray& content) {
-        require(found[i].headers == QList<QByteArray>{"Content-Disposition: form-data; name=\"" + QByteArray(name) + '"'});
+        require(found[i].headers
+                == QList<QByteArray>{"Content-Disposition: form-data; name=\"" + QByteArray(name) + '"'});
         require(found[i].content == content);
     };
     require(found.size() == qsizetype(images.size()) + (context ? 5 : 3));
@@ -118,8 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& image : images) {
         const Part& part = found[i++];
         require(part.headers.size() == 2);
-        require(part.headers[0] == "Content-Disposition: form-data; name=\"attachments\"; filename=\""
-                    + headerSafe(image.filename.toUtf8(), true) + '"');
+        require(part.headers[0]
+                == "Content-Disposition: form-data; name=\"attachments\"; filename=\""
+                       + headerSafe(image.filename.toUtf8(), true) + '"');
         require(part.headers[1] == "Content-Type: " + headerSafe(image.mimeType.toUtf8(), false));
         require(part.content == image.data);
     }

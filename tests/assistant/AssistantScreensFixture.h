@@ -54,7 +54,9 @@ protected:
     static QAbstractButton* button(QWidget* root, const QString& name)
     {
         for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-            if (b->isVisible() && (b->accessibleName() == name || QString(b->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == name))
+            if (b->isVisible()
+                && (b->accessibleName() == name
+                    || QString(b->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == name))
                 return b;
         return nullptr;
     }
@@ -87,7 +89,10 @@ protected:
                 return true;
         return false;
     }
-    static bool waitFor(QWidget* root, const QString& text) { return waitUntil([&] { return shows(root, text); }, 30000); }
+    static bool waitFor(QWidget* root, const QString& text)
+    {
+        return waitUntil([&] { return shows(root, text); }, 30000);
+    }
 
     std::unique_ptr<APIClient> client;
     QString token;

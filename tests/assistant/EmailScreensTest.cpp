@@ -86,7 +86,8 @@ TEST_F(EmailScreens, TheSetupCardLeadsToTheSettingsWhereAUsernameActivatesTheMai
     auto* settings = qobject_cast<AssistantEmailSettingsView*>(stack->top());
     ASSERT_TRUE(settings);
     ASSERT_TRUE(waitUntil([&] { return badge(settings) == u"Not activated"; }));
-    EXPECT_TRUE(shows(settings, QStringLiteral("Choose a username, then activate your assistant’s email and calendar.")));
+    EXPECT_TRUE(
+        shows(settings, QStringLiteral("Choose a username, then activate your assistant’s email and calendar.")));
     AssistantUsernameSection* username = settings->sections()->usernameSection();
     ASSERT_TRUE(waitUntil([&] { return username->field()->isVisible(); }));
     QTest::keyClicks(username->field(), QStringLiteral("Nova"));
@@ -143,10 +144,12 @@ TEST_F(EmailScreens, AThreadOpensItsPdfInThePreviewAndOffersItsArchiveForSaving)
 
     ASSERT_TRUE(click(reader, QStringLiteral("archive.zip")));
     ASSERT_TRUE(waitUntil([&] { return reader->saveSheet() && reader->saveSheet()->isVisible(); }));
-    EXPECT_TRUE(shows(reader->saveSheet(), QStringLiteral("Preview unavailable. Save or share this file to open it in another app.")));
+    EXPECT_TRUE(shows(reader->saveSheet(),
+                      QStringLiteral("Preview unavailable. Save or share this file to open it in another app.")));
     ASSERT_TRUE(click(reader->saveSheet(), QStringLiteral("Save or share file")));
     QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = reader->saveSheet()->findChild<QFileDialog*>()) && dialog->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (dialog = reader->saveSheet()->findChild<QFileDialog*>()) && dialog->isVisible(); }));
     QTemporaryDir target;
     const QString saved = target.filePath(QStringLiteral("archive.zip"));
     // Typed into the dialog's name field and saved with its button, as a user does.
@@ -212,16 +215,19 @@ TEST(MailboxSetupCard, EachVariantNamesTheAssistantAndOpensTheSettings)
         int opened = 0;
         QWidget window;
         window.resize(600, 700);
-        auto* card = new AssistantEmailSetupView(QString::fromUtf8(c.name), c.hasInbox, c.calendar, [&] { ++opened; }, &window);
+        auto* card = new AssistantEmailSetupView(
+            QString::fromUtf8(c.name), c.hasInbox, c.calendar, [&] { ++opened; }, &window);
         card->resize(window.size());
         window.show();
         QStringList shown;
         for (QLabel* label : card->findChildren<QLabel*>())
             if (label->isVisible() && !label->text().isEmpty())
                 shown << label->text();
-        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(c.title), QString::fromUtf8(c.message), QString::fromUtf8(c.note)}));
+        EXPECT_EQ(shown,
+                  (QStringList{QString::fromUtf8(c.title), QString::fromUtf8(c.message), QString::fromUtf8(c.note)}));
         // What the button reads out: its ampersand is a character, not a shortcut's mark.
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(card->buttonView())->text(QAccessible::Name), QString::fromUtf8(c.button));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(card->buttonView())->text(QAccessible::Name),
+                  QString::fromUtf8(c.button));
         QTest::mouseClick(card->buttonView(), Qt::LeftButton);
         EXPECT_EQ(opened, 1);
     }

@@ -74,7 +74,10 @@ public:
     std::vector<HeldRequest<std::vector<NativeContactIdentityResult>, std::vector<NativeContactIdentityQuery>, QString>>
         identities;
 
-    QCoro::Task<ServiceConnection> mailboxConnection(QString token) override { return hold(connections, std::move(token)); }
+    QCoro::Task<ServiceConnection> mailboxConnection(QString token) override
+    {
+        return hold(connections, std::move(token));
+    }
     QCoro::Task<AssistantEmailPage> emailThreads(std::optional<QString> pageToken, QString token) override
     {
         return hold(pages, std::move(pageToken), std::move(token));
@@ -93,7 +96,10 @@ public:
         downloadCancels.push_back(cancel);
         return hold(downloads, std::move(threadID), std::move(attachmentID), std::move(token));
     }
-    QCoro::Task<AssistantUsername> assistantUsername(QString token) override { return hold(usernames, std::move(token)); }
+    QCoro::Task<AssistantUsername> assistantUsername(QString token) override
+    {
+        return hold(usernames, std::move(token));
+    }
     QCoro::Task<AssistantUsername> saveAssistantUsername(QString username, QString token) override
     {
         return hold(saves, std::move(username), std::move(token));
@@ -138,7 +144,8 @@ inline NativeScheduledRun scheduledRun(const QString& id, const QString& status 
     return NativeScheduledRun{id, 1767258000, status};
 }
 
-inline AssistantEmailThread emailThread(const QString& id, std::vector<QString> senders = {QStringLiteral("Ana <ana@example.com>")})
+inline AssistantEmailThread emailThread(const QString& id,
+                                        std::vector<QString> senders = {QStringLiteral("Ana <ana@example.com>")})
 {
     AssistantEmailThread t;
     t.thread_id = id;

@@ -67,7 +67,10 @@ TEST_F(MailboxOverHTTP, TheMailboxIsActivatedWithAChosenUsernameDisabledAndItsIn
 
     EXPECT_EQ(failureOf(api->enableMailbox(QStringLiteral("someone@agentmail.example"), token))->statusCode(), 422);
     runTask(api->enableMailbox(address, token));
-    EXPECT_EQ(QJsonDocument::fromJson(last("/api/v1/connections/agentmail/enable").body).object().value(u"address").toString(),
+    EXPECT_EQ(QJsonDocument::fromJson(last("/api/v1/connections/agentmail/enable").body)
+                  .object()
+                  .value(u"address")
+                  .toString(),
               address);
     connection = runTask(api->mailboxConnection(token));
     EXPECT_EQ(connection.status, QStringLiteral("connected"));
@@ -129,7 +132,8 @@ TEST_F(MailboxOverHTTP, ThreadsArePagedAndEveryIdStaysOneSegment)
 TEST_F(MailboxOverHTTP, FilesComeFromTheirLinkWithoutTheSessionCookiesOrRedirects)
 {
     module().activate(user, QStringLiteral("nova"));
-    const QByteArray pdf = runTask(api->downloadEmailAttachment(QStringLiteral("th-0001"), QStringLiteral("a1"), token));
+    const QByteArray pdf =
+        runTask(api->downloadEmailAttachment(QStringLiteral("th-0001"), QStringLiteral("a1"), token));
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_EQ(last("/api/v1/email/threads/").target, "/api/v1/email/threads/th-0001/attachments/a1");
     ASSERT_FALSE(module().files().requests().isEmpty());
@@ -147,7 +151,8 @@ TEST_F(MailboxOverHTTP, FilesComeFromTheirLinkWithoutTheSessionCookiesOrRedirect
               APIError::invalidURL());
     EXPECT_EQ(module().files().requests().size(), before + 1); // the redirect is not followed
 
-    const std::optional<APIError> huge = failureOf(api->downloadEmailAttachment(QStringLiteral("th-0001"), QStringLiteral("a5"), token));
+    const std::optional<APIError> huge =
+        failureOf(api->downloadEmailAttachment(QStringLiteral("th-0001"), QStringLiteral("a5"), token));
     ASSERT_TRUE(huge);
     EXPECT_EQ(huge->kind(), APIError::Kind::networkError);
 
@@ -158,7 +163,8 @@ TEST_F(MailboxOverHTTP, FilesComeFromTheirLinkWithoutTheSessionCookiesOrRedirect
         module().downloadURLOverride = link;
         const qsizetype count = module().files().requests().size();
         EXPECT_EQ(failureOf(api->downloadEmailAttachment(QStringLiteral("th-0001"), QStringLiteral("a1"), token)),
-                  APIError::invalidURL()) << link.toStdString();
+                  APIError::invalidURL())
+            << link.toStdString();
         EXPECT_EQ(module().files().requests().size(), count);
     }
 }
@@ -179,7 +185,8 @@ TEST_F(MailboxOverHTTP, ABodyThatNeverEndsStopsAtTheCap)
 TEST_F(MailboxOverHTTP, ThumbnailsAreAtMost16KiBAndFailuresAreRefusals)
 {
     module().activate(user, QStringLiteral("nova"));
-    const QByteArray excerpt = runTask(api->emailAttachmentThumbnail(QStringLiteral("th-0001"), QStringLiteral("a3"), token));
+    const QByteArray excerpt =
+        runTask(api->emailAttachmentThumbnail(QStringLiteral("th-0001"), QStringLiteral("a3"), token));
     EXPECT_TRUE(excerpt.startsWith("# Notes"));
     const auto sent = last("/api/v1/email/threads/");
     EXPECT_EQ(sent.target, "/api/v1/email/threads/th-0001/attachments/a3/thumbnail");

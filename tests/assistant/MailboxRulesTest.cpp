@@ -44,7 +44,8 @@ TEST(MailboxAttachment, AKnownExtensionDecidesTheKindBeforeTheContentType)
         {std::nullopt, std::nullopt, "File"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(attachment(c.name, c.type).typeLabel(), QString::fromUtf8(c.label)) << c.name.value_or("-").toStdString();
+        EXPECT_EQ(attachment(c.name, c.type).typeLabel(), QString::fromUtf8(c.label))
+            << c.name.value_or("-").toStdString();
     EXPECT_EQ(attachment(std::nullopt).name(), QStringLiteral("Attachment"));
     EXPECT_EQ(attachment(QStringLiteral("a.zip"), std::nullopt, 1234567).metadata(), QStringLiteral("ZIP · 1.2 MB"));
     EXPECT_EQ(attachment(QStringLiteral("a.zip"), std::nullopt, -1).metadata(), QStringLiteral("ZIP"));
@@ -71,9 +72,9 @@ TEST(MailboxPresentation, SendersAreNamedByTheirAddressAmongTheContacts)
         EXPECT_EQ(address(QString::fromUtf8(c.sender)), QString::fromUtf8(c.address)) << c.sender;
         EXPECT_EQ(sender(QString::fromUtf8(c.sender)), QString::fromUtf8(c.name)) << c.sender;
     }
-    NativeContactIdentityResult matched{NativeContactIdentityKind::email, QStringLiteral("ana@example.com"),
-                                        QStringLiteral("matched"), NativeContactIdentityContact{{}, QStringLiteral("c1"),
-                                                                                                QStringLiteral("Ana (saved)")}};
+    NativeContactIdentityResult matched{
+        NativeContactIdentityKind::email, QStringLiteral("ana@example.com"), QStringLiteral("matched"),
+        NativeContactIdentityContact{{}, QStringLiteral("c1"), QStringLiteral("Ana (saved)")}};
     NativeContactIdentityResult phone = matched;
     phone.kind = NativeContactIdentityKind::phone;
     phone.value = QStringLiteral("ben@example.com");
@@ -120,7 +121,8 @@ TEST(MailboxFiles, OnlyPlainHttpsLinksWithAHostAndNoCredentialsAreFetched)
         {"", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AssistantEmailFiles::validatedDownloadURL(QString::fromUtf8(c.link)).has_value(), c.fetched) << c.link;
+        EXPECT_EQ(AssistantEmailFiles::validatedDownloadURL(QString::fromUtf8(c.link)).has_value(), c.fetched)
+            << c.link;
 }
 
 TEST(MailboxFiles, StagedNamesStayInTheirFolderAndTellTheirKind)
@@ -137,14 +139,16 @@ TEST(MailboxFiles, StagedNamesStayInTheirFolderAndTellTheirKind)
         {QStringLiteral("scan"), QStringLiteral("image/webp"), QStringLiteral("scan.webp")},
         {QStringLiteral("doc"), QStringLiteral("application/pdf"), QStringLiteral("doc.pdf")},
         {QStringLiteral("con"), QStringLiteral("application/octet-stream"), QStringLiteral("con")},
-        {QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b.txt"), QStringLiteral("text/plain"), QStringLiteral("Attachment.txt")},
+        {QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b.txt"), QStringLiteral("text/plain"),
+         QStringLiteral("Attachment.txt")},
         {QStringLiteral("notes.md"), std::nullopt, QStringLiteral("notes.md.txt")},
         {QStringLiteral("NOTES.TXT"), std::nullopt, QStringLiteral("NOTES.TXT")},
         {QStringLiteral("dir/"), std::nullopt, QStringLiteral("dir")},
         {QStringLiteral(".."), std::nullopt, QStringLiteral("Attachment")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AssistantEmailFiles::stagedName(attachment(c.name, c.type)), c.staged) << c.name.value_or("-").toStdString();
+        EXPECT_EQ(AssistantEmailFiles::stagedName(attachment(c.name, c.type)), c.staged)
+            << c.name.value_or("-").toStdString();
     // A name longer than the system takes is cut, its extension kept.
     const QString cut = AssistantEmailFiles::stagedName(attachment(QString(300, u'é') + QStringLiteral(".pdf")));
     EXPECT_LE(cut.toUtf8().size(), AssistantEmailFiles::maxNameBytes);
@@ -156,14 +160,18 @@ TEST(MailboxFiles, FilesAreStagedPrivatelyInFoldersOfTheirOwn)
 {
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("email-reader"));
-    const QString first = AssistantEmailFiles::saveTemporaryFile("%PDF-1.4", attachment(QStringLiteral("../../r.pdf")), folder);
-    const QString second = AssistantEmailFiles::saveTemporaryFile("%PDF-1.5", attachment(QStringLiteral("r.pdf")), folder);
+    const QString first =
+        AssistantEmailFiles::saveTemporaryFile("%PDF-1.4", attachment(QStringLiteral("../../r.pdf")), folder);
+    const QString second =
+        AssistantEmailFiles::saveTemporaryFile("%PDF-1.5", attachment(QStringLiteral("r.pdf")), folder);
     EXPECT_NE(first, second);
     EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("r.pdf"));
     EXPECT_TRUE(QFileInfo(first).absolutePath().startsWith(QDir(folder).absolutePath()));
-    EXPECT_EQ(QFile(first).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(QFile(first).permissions()
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
-    EXPECT_EQ(QFile(folder).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup), QFile::Permissions());
+    EXPECT_EQ(QFile(folder).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup),
+              QFile::Permissions());
     QFile written(second);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "%PDF-1.5");

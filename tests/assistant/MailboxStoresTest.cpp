@@ -25,7 +25,8 @@ protected:
     // Answers the newest connection check as connected; the page request follows.
     void answerConnected()
     {
-        client.connections.back().answer(mailboxConnection(QStringLiteral("connected"), QStringLiteral("quibb@agentmail.example")));
+        client.connections.back().answer(
+            mailboxConnection(QStringLiteral("connected"), QStringLiteral("quibb@agentmail.example")));
         settle();
     }
     void answerConnectedPage(AssistantEmailPage page)
@@ -115,7 +116,8 @@ TEST_F(Inbox, SendersAreNamedAgainWheneverTheLoadedThreadsChange)
 {
     inbox.appear();
     AssistantEmailPage page = emailPage({QStringLiteral("t1")}, QStringLiteral("p1"));
-    page.threads[0].senders = std::vector<QString>{QStringLiteral("Ana <ana@example.com>"), QStringLiteral("bob@example.com")};
+    page.threads[0].senders =
+        std::vector<QString>{QStringLiteral("Ana <ana@example.com>"), QStringLiteral("bob@example.com")};
     answerConnectedPage(page);
     const QString firstKey = inbox.identitiesKey();
     inbox.loadIdentities();
@@ -170,7 +172,8 @@ TEST_F(Inbox, AnotherAccountDropsTheLateAnswerAndStartsAfresh)
 TEST_F(Inbox, AMailboxNotConnectedShowsItsCardAndFailuresKeepTheList)
 {
     inbox.appear();
-    client.connections[0].answer(mailboxConnection(QStringLiteral("not_activated"), std::nullopt, QStringLiteral("q@a.example")));
+    client.connections[0].answer(
+        mailboxConnection(QStringLiteral("not_activated"), std::nullopt, QStringLiteral("q@a.example")));
     settle();
     EXPECT_TRUE(client.pages.empty());
     EXPECT_EQ(inbox.content(), AssistantEmailInboxModel::Content::setup);
@@ -254,7 +257,8 @@ TEST_F(Reader, LoadsTheThreadAndNamesItsSendersAndTheAssistant)
     client.threads[0].answer(threadWith({}));
     settle();
     ASSERT_TRUE(reader.thread());
-    EXPECT_TRUE(reader.identitiesKey().endsWith(QStringLiteral("Ana <ana@example.com>|Quibb <QUIBB@agentmail.example>")));
+    EXPECT_TRUE(
+        reader.identitiesKey().endsWith(QStringLiteral("Ana <ana@example.com>|Quibb <QUIBB@agentmail.example>")));
     reader.loadIdentities();
     EXPECT_EQ(client.identities[0].get<0>().size(), 2u);
     client.identities[0].answer({matchedContact(QStringLiteral("ana@example.com"), QStringLiteral("Ana Lima"))});
@@ -359,8 +363,13 @@ TEST(MailboxUsername, SavesTheDraftAsTypedWhileItCanChange)
     const struct {
         const char* draft;
         bool enabled;
-    } drafts[] = {{"nova", false}, {"no", false}, {"nov", true}, {"Nova Two", true}, {"ééé", true},
-                  {"abcdefghijklmnopqrstuvwxyz1234", true}, {"abcdefghijklmnopqrstuvwxyz12345", false}};
+    } drafts[] = {{"nova", false},
+                  {"no", false},
+                  {"nov", true},
+                  {"Nova Two", true},
+                  {"ééé", true},
+                  {"abcdefghijklmnopqrstuvwxyz1234", true},
+                  {"abcdefghijklmnopqrstuvwxyz12345", false}};
     for (const auto& d : drafts) {
         model.setDraft(QString::fromUtf8(d.draft));
         EXPECT_EQ(model.saveEnabled(), d.enabled) << d.draft;
@@ -412,14 +421,43 @@ TEST(MailboxSettings, TheSummaryNamesTheStateAndOffersWhatItAllows)
         std::vector<QString> menu;
         bool links;
     } cases[] = {
-        {"connected", QStringLiteral("n@a.example"), std::nullopt, "Enabled", false, "Enable email", true,
-         {QStringLiteral("Disable email"), QStringLiteral("Permanently delete inbox")}, true},
+        {"connected",
+         QStringLiteral("n@a.example"),
+         std::nullopt,
+         "Enabled",
+         false,
+         "Enable email",
+         true,
+         {QStringLiteral("Disable email"), QStringLiteral("Permanently delete inbox")},
+         true},
         {"connected", std::nullopt, std::nullopt, "Enabled", false, "Activate email", false, {}, false},
-        {"reconnect_required", QStringLiteral("n@a.example"), std::nullopt, "Needs reconnection", true, "Enable email", true,
-         {QStringLiteral("Permanently delete inbox")}, false},
-        {"disconnected", QStringLiteral("n@a.example"), std::nullopt, "Disabled", true, "Enable email", true,
-         {QStringLiteral("Permanently delete inbox")}, false},
-        {"not_activated", std::nullopt, QStringLiteral("n@a.example"), "Not activated", true, "Activate email", true, {}, false},
+        {"reconnect_required",
+         QStringLiteral("n@a.example"),
+         std::nullopt,
+         "Needs reconnection",
+         true,
+         "Enable email",
+         true,
+         {QStringLiteral("Permanently delete inbox")},
+         false},
+        {"disconnected",
+         QStringLiteral("n@a.example"),
+         std::nullopt,
+         "Disabled",
+         true,
+         "Enable email",
+         true,
+         {QStringLiteral("Permanently delete inbox")},
+         false},
+        {"not_activated",
+         std::nullopt,
+         QStringLiteral("n@a.example"),
+         "Not activated",
+         true,
+         "Activate email",
+         true,
+         {},
+         false},
         {"not_activated", std::nullopt, std::nullopt, "Not activated", true, "Activate email", false, {}, false},
     };
     for (const auto& c : cases) {
@@ -448,9 +486,11 @@ TEST(MailboxSettings, AConfirmedChangeReloadsTheStateAndStartsTheUsernameAfresh)
     Session session;
     AssistantEmailSettingsModel model(client, session.source());
     model.load(true);
-    client.connections[0].answer(mailboxConnection(QStringLiteral("not_activated"), std::nullopt, QStringLiteral("nova@a.example")));
+    client.connections[0].answer(
+        mailboxConnection(QStringLiteral("not_activated"), std::nullopt, QStringLiteral("nova@a.example")));
     settle();
-    EXPECT_EQ(model.footer(QStringLiteral("Nova")), QStringLiteral("Choose a username, then activate your assistant’s email and calendar."));
+    EXPECT_EQ(model.footer(QStringLiteral("Nova")),
+              QStringLiteral("Choose a username, then activate your assistant’s email and calendar."));
     ASSERT_EQ(model.confirm(QStringLiteral("enable")), QStringLiteral("nova@a.example"));
     EXPECT_EQ(model.dialogMessage(QStringLiteral("enable")),
               QStringLiteral("nova@a.example\n\nActivating email makes your username and email address permanent. Your "
@@ -475,7 +515,8 @@ TEST(MailboxSettings, AConfirmedChangeReloadsTheStateAndStartsTheUsernameAfresh)
     settle();
     client.connections[2].answer(mailboxConnection(QStringLiteral("connected"), QStringLiteral("nova@a.example")));
     settle();
-    EXPECT_EQ(model.error(), QString::fromUtf8(AssistantEmailSettingsModel::changeFailedText)); // kept through the reload
+    EXPECT_EQ(model.error(),
+              QString::fromUtf8(AssistantEmailSettingsModel::changeFailedText)); // kept through the reload
     EXPECT_EQ(model.revision(), 2);
 
     model.perform(QStringLiteral("disable"));

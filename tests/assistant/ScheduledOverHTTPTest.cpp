@@ -65,7 +65,8 @@ TEST_F(ScheduledOverHTTP, AnIdThatCannotBeOneSegmentSendsNothing)
         const QString bad = QString::fromLatin1(id);
         EXPECT_EQ(failureOf(api->scheduledTask(bad, token)), APIError::invalidURL()) << id;
         EXPECT_EQ(failureOf(api->deleteScheduledTask(bad, token)), APIError::invalidURL()) << id;
-        EXPECT_EQ(failureOf(api->updateScheduledTask(bad, QStringLiteral("pause"), token)), APIError::invalidURL()) << id;
+        EXPECT_EQ(failureOf(api->updateScheduledTask(bad, QStringLiteral("pause"), token)), APIError::invalidURL())
+            << id;
         EXPECT_EQ(failureOf(api->scheduledRuns(bad, std::nullopt, token)), APIError::invalidURL()) << id;
     }
     EXPECT_TRUE(scheduledRequests().isEmpty());

@@ -38,7 +38,8 @@ TEST(ScheduledZoneLabel, NamesTheZoneGenericallyWithItsCityFirstWhenAsked)
         {QStringLiteral(""), true, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(scheduledZoneLabel(c.id, c.withCity, newYork()), QString::fromUtf8(c.label)) << c.id.value_or("(none)").toStdString();
+        EXPECT_EQ(scheduledZoneLabel(c.id, c.withCity, newYork()), QString::fromUtf8(c.label))
+            << c.id.value_or("(none)").toStdString();
     EXPECT_EQ(scheduledZoneCity(QStringLiteral("//Asia//Ho_Chi_Minh/")), QStringLiteral("Ho Chi Minh"));
 }
 
@@ -59,8 +60,8 @@ TEST(ScheduledTimeZoneList, ListsEachZoneOnceWithTheSelectionAndUTCSearchedByLab
         const char* search;
         std::vector<QString> found;
     } searches[] = {
-        {"new york", {QStringLiteral("America/New_York")}},   // the label's spaces
-        {"New_York", {QStringLiteral("America/New_York")}},   // the identifier's underscore
+        {"new york", {QStringLiteral("America/New_York")}}, // the label's spaces
+        {"New_York", {QStringLiteral("America/New_York")}}, // the identifier's underscore
         {"america/", {QStringLiteral("America/Los_Angeles"), QStringLiteral("America/New_York")}},
         {"BERLIN", {QStringLiteral("Europe/Berlin")}},
         {"pacific time", {QStringLiteral("America/Los_Angeles")}},
@@ -89,7 +90,7 @@ protected:
     static QString expressionOf(const std::optional<QuibbHandoff>& handoff)
     {
         return handoff && handoff->source && handoff->source->timing ? handoff->source->timing->expression.value_or("-")
-                                                                      : QStringLiteral("(none)");
+                                                                     : QStringLiteral("(none)");
     }
 
     ScopedLocale locale{"en_US"};
@@ -190,8 +191,9 @@ TEST_F(TimingEditor, AOneTimeRunIsComputedInTheChosenZoneAndMustExistThere)
     EXPECT_FALSE(timing.expression);
 
     // The same wall clock chosen for New York while the device sits elsewhere.
-    NativeScheduledTimingModel tokyo(std::nullopt, {}, clock,
-                                     DeviceCalendar{QTimeZone("Asia/Tokyo"), QLocale(QLocale::English, QLocale::UnitedStates)});
+    NativeScheduledTimingModel tokyo(
+        std::nullopt, {}, clock,
+        DeviceCalendar{QTimeZone("Asia/Tokyo"), QLocale(QLocale::English, QLocale::UnitedStates)});
     tokyo.setCadence(Cadence::once);
     tokyo.setPickerDate(QDate(2025, 3, 9));
     tokyo.setPickerTime(QTime(2, 30));
@@ -216,14 +218,14 @@ TEST_F(TimingEditor, ReadsAnExistingExpressionAsFarAsItCan)
         {"0 7 * * 5", Cadence::weekly, {5}, QTime(7, 0)},
         {"0 7 * * 1,3", Cadence::selected, {1, 3}, QTime(7, 0)},
         {"0 7 * * *", Cadence::daily, {1}, QTime(7, 0)},
-        {"0 7 * * 7", Cadence::selected, {1}, QTime(7, 0)},        // no day 7
-        {"0 7 * * 2-4", Cadence::selected, {1}, QTime(7, 0)},      // the only range read is 1-5
+        {"0 7 * * 7", Cadence::selected, {1}, QTime(7, 0)}, // no day 7
+        {"0 7 * * 2-4", Cadence::selected, {1}, QTime(7, 0)}, // the only range read is 1-5
         {"0 7 * * mon,3", Cadence::weekly, {3}, QTime(7, 0)},
-        {"0 7 15 * 2", Cadence::weekly, {2}, QTime(7, 0)},         // the day of month is not read
+        {"0 7 15 * 2", Cadence::weekly, {2}, QTime(7, 0)}, // the day of month is not read
         {"  0   7 * *  2 ", Cadence::weekly, {2}, QTime(7, 0)},
         // Anything else changes nothing but the zone.
         {"", Cadence::daily, {}, QTime(9, 0)},
-        {"0 0 7 * * 2", Cadence::daily, {}, QTime(9, 0)},          // with seconds
+        {"0 0 7 * * 2", Cadence::daily, {}, QTime(9, 0)}, // with seconds
         {"*/15 * * * *", Cadence::daily, {}, QTime(9, 0)},
         {"0 7 * *", Cadence::daily, {}, QTime(9, 0)},
     };
@@ -266,7 +268,8 @@ TEST_F(TimingEditor, AOneTimeScheduleShowsItsOwnWallClockAndHandsOffUnderItsName
 
     // A new schedule with an idea's question holds the question for the chat.
     auto idea = editor(std::nullopt, QStringLiteral("Remind me to [task]."));
-    EXPECT_EQ(idea->footnote(), QStringLiteral("Next, review the suggested task in chat. Nothing is scheduled until you send it."));
+    EXPECT_EQ(idea->footnote(),
+              QStringLiteral("Next, review the suggested task in chat. Nothing is scheduled until you send it."));
     const auto suggested = idea->continueStep();
     ASSERT_TRUE(suggested);
     EXPECT_EQ(suggested->question, QStringLiteral("Remind me to [task]."));

@@ -72,8 +72,10 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     ASSERT_TRUE(pause);
     EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
     pause->trigger();
-    ASSERT_TRUE(waitUntil([&] { return module().schedule(user, QStringLiteral("sch-01"))->value(u"status").toString() == u"paused"; }));
-    ASSERT_TRUE(waitUntil([&] { return menu->menu()->actions().value(0) && menu->menu()->actions()[0]->text() == u"Resume"; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return module().schedule(user, QStringLiteral("sch-01"))->value(u"status").toString() == u"paused"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return menu->menu()->actions().value(0) && menu->menu()->actions()[0]->text() == u"Resume"; }));
 
     // The run history, page after page.
     ASSERT_TRUE(click(detail, QStringLiteral("Run history")));
@@ -84,7 +86,8 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
         ASSERT_TRUE(click(detail, QStringLiteral("More runs")));
         ASSERT_TRUE(waitUntil([&] { return detail->history()->model().items().size() > before; }));
     }
-    EXPECT_EQ(detail->history()->model().items().size(), size_t(standin::ScheduledModule::runCount(QStringLiteral("sch-01"))));
+    EXPECT_EQ(detail->history()->model().items().size(),
+              size_t(standin::ScheduledModule::runCount(QStringLiteral("sch-01"))));
     EXPECT_FALSE(button(detail, QStringLiteral("More runs")));
 
     // A new timing in Berlin, on weekdays at nine.
@@ -139,7 +142,7 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     ASSERT_TRUE(waitUntil([&] {
         const auto& items = list->model().items();
         return !list->model().loading()
-            && std::none_of(items.begin(), items.end(), [](const NativeSchedule& s) { return s.id == u"sch-01"; });
+               && std::none_of(items.begin(), items.end(), [](const NativeSchedule& s) { return s.id == u"sch-01"; });
     }));
 }
 

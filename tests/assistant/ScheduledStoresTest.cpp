@@ -23,7 +23,8 @@ TEST(ScheduledList, TheCurrentVariantShowsActiveSchedulesOfThisChatAndFailuresKe
     ASSERT_EQ(client.lists.size(), 1u);
     EXPECT_FALSE(client.lists[0].get<0>());
     EXPECT_EQ(current.outcome(), std::nullopt);
-    client.lists[0].answer({schedule("a"), schedule("b", "paused"), schedule("c", "active", false), schedule("d", "Active")});
+    client.lists[0].answer(
+        {schedule("a"), schedule("b", "paused"), schedule("c", "active", false), schedule("d", "Active")});
     settle();
     ASSERT_EQ(current.items().size(), 1u);
     EXPECT_EQ(current.items()[0].id, QStringLiteral("a"));
@@ -243,7 +244,8 @@ TEST(ScheduledHistory, RunsArePagedEachOnceUntilTheCursorEndsOrRepeats)
 {
     FakeScheduledClient client;
     Session session;
-    NativeScheduledHistoryModel history(client, QStringLiteral("s1"), QStringLiteral("Europe/Berlin"), session.source());
+    NativeScheduledHistoryModel history(client, QStringLiteral("s1"), QStringLiteral("Europe/Berlin"),
+                                        session.source());
     history.load();
     EXPECT_TRUE(history.showsLoading());
     history.load(); // one request at a time
@@ -304,8 +306,10 @@ TEST(ScheduledHistory, RunTimesAreShownInTheSchedulesZoneOrTheDevicesWhenUnknown
     FakeScheduledClient client;
     Session session;
     const DeviceCalendar device{QTimeZone("America/New_York"), QLocale(QLocale::English, QLocale::UnitedStates)};
-    const NativeScheduledHistoryModel berlin(client, QStringLiteral("s"), QStringLiteral("Europe/Berlin"), session.source(), device);
-    const NativeScheduledHistoryModel unknown(client, QStringLiteral("s"), QStringLiteral("Mars/Olympus"), session.source(), device);
+    const NativeScheduledHistoryModel berlin(client, QStringLiteral("s"), QStringLiteral("Europe/Berlin"),
+                                             session.source(), device);
+    const NativeScheduledHistoryModel unknown(client, QStringLiteral("s"), QStringLiteral("Mars/Olympus"),
+                                              session.source(), device);
     const NativeScheduledHistoryModel none(client, QStringLiteral("s"), std::nullopt, session.source(), device);
     EXPECT_EQ(plainSpaces(berlin.runTime(0)), QStringLiteral("Jan 1, 1970, 1:00 AM"));
     EXPECT_EQ(plainSpaces(unknown.runTime(0)), QStringLiteral("Dec 31, 1969, 7:00 PM"));

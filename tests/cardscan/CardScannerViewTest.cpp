@@ -61,9 +61,9 @@ struct ScriptedView {
         services.makeSource = [this] { return std::make_unique<test::ScriptedCamera>(camera); };
         services.makeRecognizer = [this] { return std::make_unique<test::ScriptedRecognizer>(recognition); };
         services.today = [] { return YearMonth{2025, 6}; };
-        view = std::make_unique<CardScannerView>(configuration, std::move(sections), ScanEngine::Validator{},
-                                                 [](const ScannerProgress&) {},
-                                                 [this](const ScanOutcome& o) { outcomes.push_back(o); }, services);
+        view = std::make_unique<CardScannerView>(
+            configuration, std::move(sections), ScanEngine::Validator{}, [](const ScannerProgress&) {},
+            [this](const ScanOutcome& o) { outcomes.push_back(o); }, services);
         view->resize(800, 600);
         view->show();
         QApplication::setActiveWindow(view.get());
@@ -211,8 +211,9 @@ TEST(CardScannerView, ScansAStillPictureThroughTheCameraPartAndTesseract)
     std::optional<ScanOutcome> outcome;
     ScannerModel::Services services;
     services.today = [] { return YearMonth{2025, 6}; };
-    CardScannerView view(CardScannerConfiguration(), ScannerSlots{}, {}, [](const ScannerProgress&) {},
-                         [&](const ScanOutcome& o) { outcome = o; }, services);
+    CardScannerView view(
+        CardScannerConfiguration(), ScannerSlots{}, {}, [](const ScannerProgress&) {},
+        [&](const ScanOutcome& o) { outcome = o; }, services);
     view.resize(800, 600);
     view.show();
     QApplication::setActiveWindow(&view);

@@ -116,7 +116,8 @@ TEST(ScanEngine, ExpiryDisabledMissingExpiryAndRetention)
 TEST(ScanEngine, ReviewSteps)
 {
     // An expiry of last month, kept for review: the review step even in automatic mode.
-    ScanEngine expired(configured([](auto& c) { c.validation.expiredCardPolicy = ExpiredCardPolicy::returnForReview; }));
+    ScanEngine expired(
+        configured([](auto& c) { c.validation.expiredCardPolicy = ExpiredCardPolicy::returnForReview; }));
     for (double t : {0.0, 0.25, 0.5, 0.75})
         expired.process(card("05/25"), june2025, t);
     ASSERT_TRUE(expired.pending());
@@ -227,7 +228,8 @@ TEST(ScanEngine, PartialNumbersAndDisplayModes)
     };
     EXPECT_EQ(shown(NumberDisplay::full, QStringLiteral("378282246310005")), QStringLiteral("3782 822463 10005"));
     EXPECT_EQ(shown(NumberDisplay::full, visa), QStringLiteral("4242 4242 4242 4242"));
-    EXPECT_EQ(shown(NumberDisplay::full, QStringLiteral("4242424242424242424")), QStringLiteral("4242 4242 4242 4242 424"));
+    EXPECT_EQ(shown(NumberDisplay::full, QStringLiteral("4242424242424242424")),
+              QStringLiteral("4242 4242 4242 4242 424"));
     EXPECT_EQ(shown(NumberDisplay::masked, visa), QString(12, QChar(0x2022)) + QStringLiteral("4242"));
     EXPECT_EQ(shown(NumberDisplay::lastFour, QStringLiteral("123")), QStringLiteral("123"));
     EXPECT_EQ(shown(NumberDisplay::hidden, visa), std::nullopt);

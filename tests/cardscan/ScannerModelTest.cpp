@@ -279,14 +279,16 @@ TEST(CameraService, OversizedFramesAreShrunkBeforeRecognition)
     const QImage accurate = CameraService::prepared(huge, RecognitionLevel::accurate);
     EXPECT_EQ(accurate.size(), QSize(2048, 2048));
     EXPECT_EQ(accurate.format(), QImage::Format_Grayscale8);
-    EXPECT_EQ(CameraService::prepared(QImage(1280, 720, QImage::Format_RGB32), RecognitionLevel::fast).size(), QSize(640, 360));
+    EXPECT_EQ(CameraService::prepared(QImage(1280, 720, QImage::Format_RGB32), RecognitionLevel::fast).size(),
+              QSize(640, 360));
 
     ServiceRun run;
     test::runTask(run.service->start());
     run.frameAt(1, huge);
     ASSERT_EQ(run.recognition->requests.size(), 1u);
     EXPECT_LE(std::max(run.recognition->requests[0].grey.width(), run.recognition->requests[0].grey.height()), 2048);
-    EXPECT_LE(std::max(run.service->picture().width(), run.service->picture().height()), CameraService::maximumPreviewSide);
+    EXPECT_LE(std::max(run.service->picture().width(), run.service->picture().height()),
+              CameraService::maximumPreviewSide);
 }
 
 TEST(CameraService, TorchStatusesZoomAndFocus)

@@ -29,7 +29,7 @@ struct ScriptedCameraState {
 
 class ScriptedCamera final : public CameraSource {
 public:
-    explicit ScriptedCamera(std::shared_ptr<ScriptedCameraState> state) : m_state(std::move(state)) {}
+    explicit ScriptedCamera(std::shared_ptr<ScriptedCameraState> state) : m_state(std::move(state)) { }
     void setEvents(Events events) override { m_state->events = std::move(events); }
     bool configure(QSize preferred) override
     {
@@ -81,7 +81,7 @@ struct ScriptedRecognition {
 
 class ScriptedRecognizer final : public TextRecognizer {
 public:
-    explicit ScriptedRecognizer(std::shared_ptr<ScriptedRecognition> script) : m_script(std::move(script)) {}
+    explicit ScriptedRecognizer(std::shared_ptr<ScriptedRecognition> script) : m_script(std::move(script)) { }
     void recognise(RecognitionRequest request, Done done) override
     {
         m_script->requests.push_back(std::move(request));

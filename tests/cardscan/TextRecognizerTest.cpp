@@ -56,7 +56,8 @@ TEST(TextRecognizer, FramesAnswersAndLanguages)
     EXPECT_FALSE(TesseractHelper::decodeAnswer("not json", 0));
 
     EXPECT_EQ(tesseractLanguages({QStringLiteral("en-US")}), QStringLiteral("eng"));
-    EXPECT_EQ(tesseractLanguages({QStringLiteral("fr-FR"), QStringLiteral("en"), QStringLiteral("en-GB")}), QStringLiteral("fra+eng"));
+    EXPECT_EQ(tesseractLanguages({QStringLiteral("fr-FR"), QStringLiteral("en"), QStringLiteral("en-GB")}),
+              QStringLiteral("fra+eng"));
     EXPECT_EQ(tesseractLanguages({QStringLiteral("xx")}), QString());
 }
 

@@ -35,10 +35,11 @@ struct CompanionFixture : ::testing::Test {
         plugin = std::make_unique<FennickPlugin>(clock, settings.get(), false);
         runtime = std::make_unique<CompanionRuntime>(
             *plugin, clock,
-            CompanionRuntime::Streams{.write = [this](const QByteArray& line) {
-                                          EXPECT_TRUE(line.endsWith('\n'));
-                                          written << QJsonDocument::fromJson(line).object();
-                                      },
+            CompanionRuntime::Streams{.write =
+                                          [this](const QByteArray& line) {
+                                              EXPECT_TRUE(line.endsWith('\n'));
+                                              written << QJsonDocument::fromJson(line).object();
+                                          },
                                       .quit = [this] { ++quits; }});
         runtime->start();
     }

@@ -41,7 +41,7 @@ QImage drawn(const QString& id, const std::optional<QString>& provider, MiniAppA
 bool near(const QColor& a, const QColor& b, int tolerance = 12)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
+           && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 TEST(AppIcons, TheArtIsChosenByIdAndProviderInItsFixedOrder)
@@ -58,7 +58,7 @@ TEST(AppIcons, TheArtIsChosenByIdAndProviderInItsFixedOrder)
         {"iphone-contacts", QStringLiteral("native-contacts"), QStringLiteral("watercolor-contacts")},
         {"native-contacts", none, QStringLiteral("watercolor-contacts")},
         {"gmail", QStringLiteral("gmail"), none},
-        {"email", QStringLiteral("gmail"), none},   // a provider means a connector, not the built-in art
+        {"email", QStringLiteral("gmail"), none}, // a provider means a connector, not the built-in art
         {"unknown-app", none, none},
     };
     for (const auto& row : table)
@@ -107,7 +107,7 @@ TEST(AppIcons, CatalogueArtworkSitsOnItsPaletteAtItsScaleAndTemplatesTakeTheFore
               drawn(QStringLiteral("notion"), QStringLiteral("notion"), nullptr).pixelColor(10, 40));
 }
 
-class ConnectorIcons : public ConnectionsFixture {};
+class ConnectorIcons : public ConnectionsFixture { };
 
 TEST_F(ConnectorIcons, ArtworkComesFromTheStoresCatalogueAndAClimbingPathNeverLoads)
 {
@@ -165,8 +165,8 @@ TEST_F(ConnectorIcons, LogoAndTheOpenAppAction)
 
     QWidget host;
     std::vector<NativeConnectorDestination> opened;
-    auto* environment = new ScreenEnvironment(nullptr, nullptr,
-                                              {[&](const NativeConnectorDestination& d) { opened.push_back(d); }}, &host);
+    auto* environment = new ScreenEnvironment(
+        nullptr, nullptr, {[&](const NativeConnectorDestination& d) { opened.push_back(d); }}, &host);
     environment->install(&host);
     auto* action = new NativeConnectedAppActions(QStringLiteral("gmail"), *store, &host);
     EXPECT_EQ(action->text(), QStringLiteral("Open Gmail")) << "the built-in name before any catalogue";
@@ -178,8 +178,9 @@ TEST_F(ConnectorIcons, LogoAndTheOpenAppAction)
 
     // Without an open action it pushes the app's screen where it stands.
     auto* root = new QWidget;
-    NavigationStack stack(root, [](const NavigationEntry&, QWidget* parent) { return new QWidget(parent); },
-                          NavigationStack::Bar::whilePushed);
+    NavigationStack stack(
+        root, [](const NavigationEntry&, QWidget* parent) { return new QWidget(parent); },
+        NavigationStack::Bar::whilePushed);
     auto* pushing = new NativeConnectedAppActions(QStringLiteral("notion"), *store, root);
     pushing->click();
     ASSERT_EQ(stack.path().size(), 1);

@@ -61,7 +61,8 @@ TEST_F(AppStore, SectionsSearchStatusesAndActions)
         EXPECT_NE(e.service.provider, QStringLiteral("natural")) << "unavailable services are not listed";
 
     const auto calendar = sections[1].entries.at(0);
-    EXPECT_EQ(model.perform(calendar, false), NativeConnectorStoreModel::Action::none) << "set-up waits for the store on screen";
+    EXPECT_EQ(model.perform(calendar, false), NativeConnectorStoreModel::Action::none)
+        << "set-up waits for the store on screen";
     EXPECT_EQ(model.perform(calendar, true), NativeConnectorStoreModel::Action::setUp);
 
     // Link counts as connected when either of its ids is.
@@ -75,7 +76,8 @@ TEST_F(AppStore, SectionsSearchStatusesAndActions)
     EXPECT_FALSE(model.showsCustomMCP(QStringLiteral("zzz")));
     EXPECT_TRUE(model.empty(QStringLiteral("zzz")));
 
-    server->script("GET", QStringLiteral("/api/v1/connections/summary"), standin::Scripted{.status = 500, .body = "{}"});
+    server->script("GET", QStringLiteral("/api/v1/connections/summary"),
+                   standin::Scripted{.status = 500, .body = "{}"});
     runTask(store->refresh(token));
     EXPECT_TRUE(model.unavailable());
     EXPECT_EQ(model.perform(gmail, true), NativeConnectorStoreModel::Action::none);
@@ -90,8 +92,8 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
     std::optional<QString> current = token;
     QWidget host;
     std::vector<NativeConnectorDestination> opened;
-    auto* environment = new ScreenEnvironment(nullptr, nullptr,
-                                              {[&](const NativeConnectorDestination& d) { opened.push_back(d); }}, &host);
+    auto* environment = new ScreenEnvironment(
+        nullptr, nullptr, {[&](const NativeConnectorDestination& d) { opened.push_back(d); }}, &host);
     environment->install(&host);
     std::vector<QString> setUp;
     int customScreens = 0;
@@ -139,7 +141,8 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
     view->inspect(NativeConnectorStoreModel::Entry{gmail});
     ASSERT_TRUE(view->detailPage());
     EXPECT_TRUE(view->detailPage()->findChild<QWidget*>(QStringLiteral("store-manage-connection")));
-    EXPECT_FALSE(view->findChild<QLineEdit*>(QStringLiteral("store-search"))->isVisible()) << "the search is the list's";
+    EXPECT_FALSE(view->findChild<QLineEdit*>(QStringLiteral("store-search"))->isVisible())
+        << "the search is the list's";
     view->perform(NativeConnectorStoreModel::Entry{named(u"github")});
     ASSERT_TRUE(view->setupSheet());
     current = QStringLiteral("another-account");

@@ -118,8 +118,9 @@ bool press(const QWidget& page, const QString& name)
 {
     QAbstractButton* button = nullptr;
     // A page that is laid out anew places its controls on the next turn.
-    if (!waitUntil([&] { return (button = shownButton(page, name)) && button->isEnabled() && !button->rect().isEmpty(); },
-                   10000))
+    if (!waitUntil(
+            [&] { return (button = shownButton(page, name)) && button->isEnabled() && !button->rect().isEmpty(); },
+            10000))
         return false;
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     return true;
@@ -162,7 +163,8 @@ TEST_F(ConnectionPage, ConnectsGoogleCalendarThroughTheBrowserAndTheCallback)
     EXPECT_FALSE(calendar->loadOutcome()) << "still loading";
     runTask(store->refresh(token));
     runTask(calendar->loadConnection());
-    EXPECT_EQ(calendar->selected(), (std::set<QString>{QStringLiteral("calendar")})) << "the page's own service is chosen";
+    EXPECT_EQ(calendar->selected(), (std::set<QString>{QStringLiteral("calendar")}))
+        << "the page's own service is chosen";
     EXPECT_EQ(calendar->loadOutcome(), MiniAppLoadVisit::Outcome::accessRequired);
     EXPECT_EQ(calendar->title(), QStringLiteral("Google"));
     EXPECT_EQ(calendar->accessOptions().size(), 8u);
@@ -243,7 +245,8 @@ TEST_F(ConnectionPage, CancelEndsTheSignInAndALateCallbackIsIgnored)
     link->cancelOperation();
     EXPECT_FALSE(link->busy());
     EXPECT_FALSE(link->auth().pending());
-    NativeConnectionAuth::deliverCallback(QUrl(QStringLiteral("tessaryhq://connections?provider=link&status=connected")));
+    NativeConnectionAuth::deliverCallback(
+        QUrl(QStringLiteral("tessaryhq://connections?provider=link&status=connected")));
     QCoreApplication::processEvents();
     EXPECT_FALSE(link->message());
     EXPECT_FALSE(link->error());
@@ -256,9 +259,9 @@ TEST_F(ConnectionPage, CancelEndsTheSignInAndALateCallbackIsIgnored)
         }
         events << line.section(u' ', 1, 1);
     }
-    EXPECT_EQ(events, (QStringList{"event=authorize_requested", "event=authorize_received", "event=browser_start_requested",
-                                   "event=browser_started", "event=operation_canceled", "event=app_canceled",
-                                   "event=late_callback_ignored"}));
+    EXPECT_EQ(events, (QStringList{"event=authorize_requested", "event=authorize_received",
+                                   "event=browser_start_requested", "event=browser_started", "event=operation_canceled",
+                                   "event=app_canceled", "event=late_callback_ignored"}));
     const auto body = QJsonDocument::fromJson(requestsTo("POST", "/link/connection/authorize").last().body).object();
     EXPECT_EQ(body.value("payment_access"), true) << "a first Link connection asks for payment access";
     EXPECT_EQ(body.value("financial_insights"), false);
@@ -285,7 +288,8 @@ TEST_F(ConnectionPage, SigningOutDuringASignInLeavesNothingBehind)
     auto first = auth.signIn(launch, QStringLiteral("notion"));
     auto second = auth.signIn(launch, QStringLiteral("notion"));
     EXPECT_EQ(runTask(std::move(first)), QStringLiteral("canceled"));
-    NativeConnectionAuth::deliverCallback(QUrl(QStringLiteral("tessaryhq://connections?provider=notion&status=failed")));
+    NativeConnectionAuth::deliverCallback(
+        QUrl(QStringLiteral("tessaryhq://connections?provider=notion&status=failed")));
     EXPECT_EQ(runTask(std::move(second)), QStringLiteral("failed"));
 }
 
@@ -301,7 +305,8 @@ TEST_F(ConnectionPage, ACallbackResolvesOnlyTheNewestSignInAndADestroyedOneEndsC
     statusInto(older.signIn(launch, QStringLiteral("notion")), &olderStatus);
     statusInto(newer->signIn(launch, QStringLiteral("notion")), &newerStatus);
 
-    NativeConnectionAuth::deliverCallback(QUrl(QStringLiteral("tessaryhq://connections?provider=notion&status=connected")));
+    NativeConnectionAuth::deliverCallback(
+        QUrl(QStringLiteral("tessaryhq://connections?provider=notion&status=connected")));
     ASSERT_TRUE(waitUntil([&] { return newerStatus.has_value(); }));
     EXPECT_EQ(newerStatus, QStringLiteral("connected"));
     QCoreApplication::processEvents();
@@ -326,7 +331,8 @@ TEST_F(ConnectionPage, ACallbackResolvesOnlyTheNewestSignInAndADestroyedOneEndsC
 TEST_F(ConnectionPage, ALateAuthorizeAnswerOpensNoBrowser)
 {
     runTask(store->refresh(token));
-    const CustomMCPConnection docs = runTask(custom->create(QStringLiteral("https://docs.example/mcp"), QStringLiteral("Docs"), token));
+    const CustomMCPConnection docs =
+        runTask(custom->create(QStringLiteral("https://docs.example/mcp"), QStringLiteral("Docs"), token));
     runTask(store->customMCP().refresh(token));
     TestBrowser browser;
     browser.follows = false;
@@ -334,7 +340,8 @@ TEST_F(ConnectionPage, ALateAuthorizeAnswerOpensNoBrowser)
     constexpr int delayMs = 250;
     for (const Meanwhile meanwhile : {Meanwhile::accountChanges, Meanwhile::pageHidden, Meanwhile::pageClosed}) {
         for (const bool customServer : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "meanwhile " << int(meanwhile) << (customServer ? ", custom server" : ", Notion"));
+            SCOPED_TRACE(testing::Message()
+                         << "meanwhile " << int(meanwhile) << (customServer ? ", custom server" : ", Notion"));
             current = token;
             presented = true;
             browser.opened.clear();
@@ -342,8 +349,8 @@ TEST_F(ConnectionPage, ALateAuthorizeAnswerOpensNoBrowser)
             std::unique_ptr<NativeCustomMCPModel> mcp;
             QString path;
             if (customServer) {
-                CustomMCPScreenServices services{&store->customMCP(), [this] { return current; },
-                                                 [this] { return presented; }, {}};
+                CustomMCPScreenServices services{
+                    &store->customMCP(), [this] { return current; }, [this] { return presented; }, {}};
                 mcp = std::make_unique<NativeCustomMCPModel>(docs.id, false, services);
                 runTask(mcp->autoSignIn());
                 path = QStringLiteral("/api/v1/custom-mcp/") + customMCPPathID(docs.id) + QStringLiteral("/authorize");
@@ -370,10 +377,13 @@ TEST_F(ConnectionPage, ALateAuthorizeAnswerOpensNoBrowser)
             }
             // The answer has come and gone once the page is idle again (a page left to another account
             // stays busy until its screen resets it), or, for a closed page, after its delay.
-            EXPECT_TRUE(waitUntil([&] {
-                const bool idle = meanwhile == Meanwhile::accountChanges || ((!notion || !notion->busy()) && (!mcp || !mcp->busy()));
-                return idle && sinceAsked.elapsed() > delayMs + 150;
-            }, 10000));
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const bool idle = meanwhile == Meanwhile::accountChanges
+                                      || ((!notion || !notion->busy()) && (!mcp || !mcp->busy()));
+                    return idle && sinceAsked.elapsed() > delayMs + 150;
+                },
+                10000));
             EXPECT_TRUE(browser.opened.isEmpty());
             EXPECT_FALSE(notion && notion->auth().pending());
         }
@@ -394,7 +404,8 @@ TEST_F(ConnectionPage, EveryKindOfConnectPageTakesItsPressesWhileASignInRuns)
         ASSERT_TRUE(waitUntil([&] { return google.model().selected().contains(QStringLiteral("gmail")); }));
         ASSERT_TRUE(press(google, QStringLiteral("Select all")));
         ASSERT_TRUE(press(google, QStringLiteral("Continue with Google")));
-        ASSERT_TRUE(waitUntil([&] { return showsText(google, QStringLiteral("Connected.")); }, 10000)) << shownTexts(google);
+        ASSERT_TRUE(waitUntil([&] { return showsText(google, QStringLiteral("Connected.")); }, 10000))
+            << shownTexts(google);
         EXPECT_TRUE(qobject_cast<QCheckBox*>(shownButton(google, QStringLiteral("Add Gmail"))));
         EXPECT_EQ(browser.opened.size(), 1);
         EXPECT_TRUE(waitUntil([&] { return google.model().granted(QStringLiteral("gmail")); }, 10000));
@@ -409,14 +420,17 @@ TEST_F(ConnectionPage, EveryKindOfConnectPageTakesItsPressesWhileASignInRuns)
         ASSERT_TRUE(waitUntil([&] { return monday.model().auth().pending(); }, 10000)) << shownTexts(monday);
         EXPECT_FALSE(shownButton(monday, QStringLiteral("Connect Monday"))->isEnabled()) << "waits while signing in";
         ASSERT_TRUE(press(monday, QStringLiteral("Cancel")));
-        ASSERT_TRUE(waitUntil([&] { return showsText(monday, QStringLiteral("Sign-in canceled. You can try again.")); }));
-        EXPECT_TRUE(waitUntil([&] { return shownButton(monday, QStringLiteral("Connect Monday"))->isEnabled(); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return showsText(monday, QStringLiteral("Sign-in canceled. You can try again.")); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return shownButton(monday, QStringLiteral("Connect Monday"))->isEnabled(); }, 10000));
     }
     {
         TestBrowser browser;
-        const CustomMCPConnection added = runTask(custom->create(QStringLiteral("https://docs.example/mcp"),
-                                                                 QStringLiteral("Docs"), token));
-        CustomMCPScreenServices services{&store->customMCP(), [this] { return current; }, [this] { return presented; }, {}};
+        const CustomMCPConnection added =
+            runTask(custom->create(QStringLiteral("https://docs.example/mcp"), QStringLiteral("Docs"), token));
+        CustomMCPScreenServices services{
+            &store->customMCP(), [this] { return current; }, [this] { return presented; }, {}};
         NativeCustomMCPView docs(new NativeCustomMCPModel(added.id, false, services));
         docs.resize(960, 720);
         docs.show();

@@ -32,7 +32,7 @@ TEST(NativeConnectionSetupRoute, TheLinksIdChoosesTheScreen)
 
 namespace {
 
-class ConnectionSetup : public test::ConnectionsFixture {};
+class ConnectionSetup : public test::ConnectionsFixture { };
 
 QWidget* labelled(const char* text, QWidget* parent)
 {
@@ -47,24 +47,26 @@ TEST_F(ConnectionSetup, ShowsItsScreenAndRefreshesForEachSession)
 {
     test::AppStateForTests state(token);
     QString built;
-    NativeConnectionSetupView::Pages pages{
-        [](QWidget* parent) { return labelled("sms", parent); },
-        [](QWidget* parent) { return labelled("mailbox", parent); },
-        [&](const ConnectionService& service, QWidget* parent) {
-            built = service.id;
-            return labelled("connection", parent);
-        }};
+    NativeConnectionSetupView::Pages pages{[](QWidget* parent) { return labelled("sms", parent); },
+                                           [](QWidget* parent) { return labelled("mailbox", parent); },
+                                           [&](const ConnectionService& service, QWidget* parent) {
+                                               built = service.id;
+                                               return labelled("connection", parent);
+                                           }};
     for (const char* id : {"sms", "email", "quibb-calendar"}) {
         NativeConnectionSetupView view(NativeSetupLink{QString::fromLatin1(id)}, state.get(), *store, pages);
         ASSERT_TRUE(view.page());
-        EXPECT_EQ(view.page()->objectName(), QString::fromLatin1(id) == u"sms" ? QStringLiteral("sms") : QStringLiteral("mailbox")) << id;
+        EXPECT_EQ(view.page()->objectName(),
+                  QString::fromLatin1(id) == u"sms" ? QStringLiteral("sms") : QStringLiteral("mailbox"))
+            << id;
     }
 
     NativeConnectionSetupView google(NativeSetupLink{QStringLiteral("google")}, state.get(), *store, pages);
     EXPECT_EQ(built, QStringLiteral("gmail"));
     google.show();
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("GET", "/api/v1/connections/summary").isEmpty(); }));
-    EXPECT_EQ(requestsTo("GET", "/api/v1/connections/summary").first().header("Authorization"), "Bearer " + token.toUtf8());
+    EXPECT_EQ(requestsTo("GET", "/api/v1/connections/summary").first().header("Authorization"),
+              "Bearer " + token.toUtf8());
     EXPECT_EQ(google.refreshes(), 1);
 
     // Another account signs in while it shows: the store refreshes under the new session.

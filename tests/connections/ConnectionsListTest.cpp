@@ -78,12 +78,12 @@ TEST_F(ConnectionsList, ServicesSitUnderTheirTabsByState)
 TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssistant)
 {
     runTask(store->refresh(token));
-    NativeConnectionsView view(sources(), [this]() -> std::optional<QString> { return token; },
-                               [this](const ConnectionService& service, QWidget* parent) -> QWidget* {
-                                   ConnectionPageServices services{store.get(), [this] { return std::optional(token); }, {}};
-                                   return new NativeConnectionDetailView(
-                                       new NativeConnectionDetailModel(service, services, false), parent);
-                               });
+    NativeConnectionsView view(
+        sources(), [this]() -> std::optional<QString> { return token; },
+        [this](const ConnectionService& service, QWidget* parent) -> QWidget* {
+            ConnectionPageServices services{store.get(), [this] { return std::optional(token); }, {}};
+            return new NativeConnectionDetailView(new NativeConnectionDetailModel(service, services, false), parent);
+        });
     view.resize(800, 900);
     view.show();
     const auto shows = [&view](const QString& text) {
@@ -100,7 +100,8 @@ TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssista
         if (s.id == u"drive")
             view.open(s);
     }
-    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Continue with Google")) || shows(QStringLiteral("Services")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shows(QStringLiteral("Continue with Google")) || shows(QStringLiteral("Services")); }));
     EXPECT_TRUE(shows(QStringLiteral("Google")));
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Google")) << "the bar names the opened page";
     view.closeOpened();
@@ -111,7 +112,8 @@ TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssista
 // server or for that one; the Connected tab offers no "Add custom MCP".
 TEST_F(ConnectionsList, CustomConnectionsOpenTheirScreenInPlace)
 {
-    const CustomMCPConnection docs = runTask(custom->create(QStringLiteral("https://docs.example/mcp"), QStringLiteral("Docs"), token));
+    const CustomMCPConnection docs =
+        runTask(custom->create(QStringLiteral("https://docs.example/mcp"), QStringLiteral("Docs"), token));
     runTask(custom->remove(docs.id, token));
     runTask(store->refresh(token));
     std::vector<std::optional<QUuid>> asked;

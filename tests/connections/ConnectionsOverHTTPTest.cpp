@@ -16,7 +16,8 @@ const QString summaryPath = QStringLiteral("/api/v1/connections/summary");
 
 QJsonObject googleWith(QStringList capabilities)
 {
-    return QJsonObject{{"status", "connected"}, {"email", "you@example.com"},
+    return QJsonObject{{"status", "connected"},
+                       {"email", "you@example.com"},
                        {"capabilities", QJsonArray::fromStringList(capabilities)}};
 }
 
@@ -34,7 +35,7 @@ ConnectionService httpServiceNamed(const char* id)
     throw std::logic_error("no such service");
 }
 
-class ConnectionStoreOverHTTP : public ConnectionsFixture {};
+class ConnectionStoreOverHTTP : public ConnectionsFixture { };
 
 TEST_F(ConnectionStoreOverHTTP, LoadsTheSummaryCachesTheCatalogueAndKeepsItThroughAFailure)
 {
@@ -51,7 +52,8 @@ TEST_F(ConnectionStoreOverHTTP, LoadsTheSummaryCachesTheCatalogueAndKeepsItThrou
     EXPECT_EQ(std::find(launcher.begin(), launcher.end(), QStringLiteral("drive")), launcher.end());
     EXPECT_EQ(store->presentation().size(), static_cast<size_t>(standin::ConnectionsModule::catalogueIDs().size()));
     EXPECT_EQ(NativeConnectorCatalogCache::read(baseUrl, *defaults), store->presentation()) << "the cache is written";
-    EXPECT_EQ(store->statuses().at(QStringLiteral("provider:google")), QStringLiteral("connected||you@example.com|calendar,gmail|||"));
+    EXPECT_EQ(store->statuses().at(QStringLiteral("provider:google")),
+              QStringLiteral("connected||you@example.com|calendar,gmail|||"));
     EXPECT_EQ(store->statuses().at(QStringLiteral("provider:notion")), QStringLiteral("disconnected||||||"));
 
     // A failure keeps what was loaded and lists every provider; the next success clears the list.
@@ -97,8 +99,10 @@ TEST_F(ConnectionStoreOverHTTP, OnlyTheNewestOfTwoOverlappingRefreshesApplies)
     const QByteArray newer = bytes(module().summary(user));
     for (const bool olderArrivesLast : {true, false}) {
         SCOPED_TRACE(olderArrivesLast);
-        server->script("GET", summaryPath, Scripted{.status = 200, .body = older, .delayMs = olderArrivesLast ? 400 : 150});
-        server->script("GET", summaryPath, Scripted{.status = 200, .body = newer, .delayMs = olderArrivesLast ? 0 : 600});
+        server->script("GET", summaryPath,
+                       Scripted{.status = 200, .body = older, .delayMs = olderArrivesLast ? 400 : 150});
+        server->script("GET", summaryPath,
+                       Scripted{.status = 200, .body = newer, .delayMs = olderArrivesLast ? 0 : 600});
         const auto sent = requestsTo("GET", summaryPath.toLatin1()).size();
         auto first = store->refresh(token);
         // The second goes out once the first has arrived, so each meets its own script.
@@ -117,7 +121,8 @@ TEST_F(ConnectionStoreOverHTTP, OnlyTheNewestOfTwoOverlappingRefreshesApplies)
 
 TEST_F(ConnectionStoreOverHTTP, ALocalDisconnectDuringARefreshDropsTheOlderAnswer)
 {
-    module().setConnection(user, QStringLiteral("link"), QJsonObject{{"status", "connected"}, {"payment_access", true}});
+    module().setConnection(user, QStringLiteral("link"),
+                           QJsonObject{{"status", "connected"}, {"payment_access", true}});
     runTask(store->refresh(token));
     const auto& ids = store->launcherConnectorIDs();
     ASSERT_NE(std::find(ids.begin(), ids.end(), QStringLiteral("wallet")), ids.end());
@@ -160,7 +165,8 @@ TEST_F(ConnectionStoreOverHTTP, ARefreshForAnotherAccountClearsTheOldStatusesAtO
         runTask(store->refresh(token));
         ASSERT_EQ(store->summary(QStringLiteral("google"))->status, QStringLiteral("connected"));
         int fingerprints = 0;
-        const auto counting = QObject::connect(store.get(), &NativeConnectionStore::statusesChanged, [&] { ++fingerprints; });
+        const auto counting =
+            QObject::connect(store.get(), &NativeConnectionStore::statusesChanged, [&] { ++fingerprints; });
 
         const QString other = server->accounts().signIn(QStringLiteral("+1555019%1").arg(phone++));
         server->script("GET", summaryPath, c.answer);
@@ -171,7 +177,8 @@ TEST_F(ConnectionStoreOverHTTP, ARefreshForAnotherAccountClearsTheOldStatusesAtO
         EXPECT_TRUE(store->loading());
         EXPECT_EQ(fingerprints, 1) << "the screens heard of it before the answer";
         runTask(std::move(refresh));
-        EXPECT_FALSE(store->summary(QStringLiteral("google")) && store->summary(QStringLiteral("google"))->status == u"connected");
+        EXPECT_FALSE(store->summary(QStringLiteral("google"))
+                     && store->summary(QStringLiteral("google"))->status == u"connected");
         QObject::disconnect(counting);
     }
 }
@@ -179,17 +186,21 @@ TEST_F(ConnectionStoreOverHTTP, ARefreshForAnotherAccountClearsTheOldStatusesAtO
 TEST_F(ConnectionStoreOverHTTP, WarningsNameTheGoogleAppsOnTheLauncher)
 {
     const ConnectionService google = httpServiceNamed("gmail");
-    EXPECT_EQ(store->disconnectWarning(google),
-              QStringLiteral("This disconnects all connected Google services because they share your Google connection. "
-                             "Changes already made and information used in conversations will remain."));
+    EXPECT_EQ(
+        store->disconnectWarning(google),
+        QStringLiteral("This disconnects all connected Google services because they share your Google connection. "
+                       "Changes already made and information used in conversations will remain."));
     module().setConnection(user, QStringLiteral("google"), googleWith({"calendar", "gmail"}));
     runTask(store->refresh(token));
-    EXPECT_TRUE(store->disconnectWarning(google).startsWith(QStringLiteral("This disconnects Gmail, Google Calendar because")))
+    EXPECT_TRUE(
+        store->disconnectWarning(google).startsWith(QStringLiteral("This disconnects Gmail, Google Calendar because")))
         << store->disconnectWarning(google).toStdString();
-    EXPECT_EQ(store->disconnectWarning(httpServiceNamed("notion")),
-              QStringLiteral("Quibb will stop accessing Notion. Changes already made and information used in conversations "
-                             "will remain."));
-    EXPECT_TRUE(store->disconnectWarning(ConnectionService::native()).startsWith(QStringLiteral("Synced contacts stored")));
+    EXPECT_EQ(
+        store->disconnectWarning(httpServiceNamed("notion")),
+        QStringLiteral("Quibb will stop accessing Notion. Changes already made and information used in conversations "
+                       "will remain."));
+    EXPECT_TRUE(
+        store->disconnectWarning(ConnectionService::native()).startsWith(QStringLiteral("Synced contacts stored")));
     EXPECT_EQ(store->presentedService(httpServiceNamed("contacts")).name, QStringLiteral("Google Contacts"));
 }
 
@@ -254,12 +265,13 @@ TEST_F(ConnectionStoreOverHTTP, ATokenChangeMidDeleteAppliesNothingAndTheRunnerT
     EXPECT_FALSE(runner.run([](AccountGuard) -> QCoro::Task<> { co_return; })) << "signed out";
 }
 
-class CustomMCPOverHTTP : public ConnectionsFixture {};
+class CustomMCPOverHTTP : public ConnectionsFixture { };
 
 TEST_F(CustomMCPOverHTTP, AnUpsertDuringARefreshWinsAndLoadingEndsAtOnce)
 {
     NativeCustomMCPStore& mcp = store->customMCP();
-    const CustomMCPConnection added = runTask(custom->create(QStringLiteral("https://open.docs.example/mcp"), QString(), token));
+    const CustomMCPConnection added =
+        runTask(custom->create(QStringLiteral("https://open.docs.example/mcp"), QString(), token));
     EXPECT_EQ(added.status, QStringLiteral("connected"));
     EXPECT_EQ(added.name, QStringLiteral("open.docs.example"));
     runTask(mcp.refresh(token));
@@ -294,10 +306,12 @@ TEST_F(CustomMCPOverHTTP, AnUpsertDuringARefreshWinsAndLoadingEndsAtOnce)
     runTask(mcp.refresh(second));
     EXPECT_EQ(mcp.error(), QString::fromUtf8(NativeCustomMCPStore::refreshFailureText));
     EXPECT_FALSE(mcp.loading());
-    server->script("GET", QStringLiteral("/api/v1/custom-mcp"),
-                   Scripted{.status = 200, .body = bytes(QJsonObject{{"available", false},
-                                                                     {"connections", QJsonArray{QJsonDocument::fromJson(
-                                                                         json::encodeBytes(added)).object()}}})});
+    server->script(
+        "GET", QStringLiteral("/api/v1/custom-mcp"),
+        Scripted{.status = 200,
+                 .body = bytes(QJsonObject{
+                     {"available", false},
+                     {"connections", QJsonArray{QJsonDocument::fromJson(json::encodeBytes(added)).object()}}})});
     runTask(mcp.refresh(second));
     EXPECT_FALSE(mcp.available());
     EXPECT_TRUE(mcp.connections().empty());
@@ -306,8 +320,8 @@ TEST_F(CustomMCPOverHTTP, AnUpsertDuringARefreshWinsAndLoadingEndsAtOnce)
 
 TEST_F(CustomMCPOverHTTP, RequestsCarryLowerCaseIdsAndTheCredentialOnlyInTheBody)
 {
-    const CustomMCPConnection added = runTask(custom->create(QStringLiteral("https://key-only.tools.example/mcp"),
-                                                             QStringLiteral("Tools"), token));
+    const CustomMCPConnection added =
+        runTask(custom->create(QStringLiteral("https://key-only.tools.example/mcp"), QStringLiteral("Tools"), token));
     EXPECT_EQ(added.oauth_available, false);
     EXPECT_NE(added.status, QStringLiteral("connected"));
     const auto created = requestsTo("POST", "/api/v1/custom-mcp");
@@ -315,11 +329,11 @@ TEST_F(CustomMCPOverHTTP, RequestsCarryLowerCaseIdsAndTheCredentialOnlyInTheBody
     EXPECT_EQ(created[0].target, QByteArray("/api/v1/custom-mcp?return_surface=ios"));
 
     const QString lower = customMCPPathID(added.id);
-    const CustomMCPConnection refused = runTask(custom->saveCredential(added.id, QStringLiteral("X-API-Key"),
-                                                                       QStringLiteral("bad key "), token));
+    const CustomMCPConnection refused =
+        runTask(custom->saveCredential(added.id, QStringLiteral("X-API-Key"), QStringLiteral("bad key "), token));
     EXPECT_NE(refused.status, QStringLiteral("connected"));
-    const CustomMCPConnection accepted = runTask(custom->saveCredential(added.id, QStringLiteral("Authorization"),
-                                                                        QStringLiteral("s3cret "), token));
+    const CustomMCPConnection accepted =
+        runTask(custom->saveCredential(added.id, QStringLiteral("Authorization"), QStringLiteral("s3cret "), token));
     EXPECT_EQ(accepted.status, QStringLiteral("connected"));
     ASSERT_TRUE(accepted.tools);
     EXPECT_EQ(accepted.tools->size(), 7u);
@@ -350,7 +364,10 @@ TEST_F(CustomMCPOverHTTP, ACallForANullIdSendsNothing)
 {
     const std::vector<std::pair<const char*, std::function<QCoro::Task<>()>>> calls{
         {"authorize", [&]() -> QCoro::Task<> { co_await custom->authorize(QUuid(), token); }},
-        {"credential", [&]() -> QCoro::Task<> { co_await custom->saveCredential(QUuid(), QStringLiteral("Authorization"), QStringLiteral("s3cret"), token); }},
+        {"credential",
+         [&]() -> QCoro::Task<> {
+             co_await custom->saveCredential(QUuid(), QStringLiteral("Authorization"), QStringLiteral("s3cret"), token);
+         }},
         {"remove", [&]() -> QCoro::Task<> { co_await custom->remove(QUuid(), token); }},
     };
     for (const auto& [name, call] : calls) {
@@ -368,14 +385,16 @@ TEST_F(CustomMCPOverHTTP, ACallForANullIdSendsNothing)
 
 TEST_F(ConnectionStoreOverHTTP, AuthorizeAsksForTheGivenAccessAndRefusesForeignAddresses)
 {
-    const auto granted = runTask(connections->authorize(httpServiceNamed("gmail"), {QStringLiteral("calendar"), QStringLiteral("gmail")},
-                                                        false, false, token, std::nullopt));
+    const auto granted =
+        runTask(connections->authorize(httpServiceNamed("gmail"), {QStringLiteral("calendar"), QStringLiteral("gmail")},
+                                       false, false, token, std::nullopt));
     EXPECT_TRUE(ConnectionLaunchURL::isValid(granted.url, baseUrl, QStringLiteral("google")));
     EXPECT_FALSE(granted.attemptID);
     const auto sent = requestsTo("POST", "/api/v1/connections/google/authorize");
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].target, QByteArray("/api/v1/connections/google/authorize?return_surface=ios&capabilities=calendar&"
-                                         "capabilities=gmail"));
+    EXPECT_EQ(sent[0].target,
+              QByteArray("/api/v1/connections/google/authorize?return_surface=ios&capabilities=calendar&"
+                         "capabilities=gmail"));
     EXPECT_TRUE(sent[0].header("Accept").isEmpty());
     EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + token.toUtf8());
 
@@ -384,7 +403,9 @@ TEST_F(ConnectionStoreOverHTTP, AuthorizeAsksForTheGivenAccessAndRefusesForeignA
     ASSERT_TRUE(link.attemptID);
     EXPECT_NE(*link.attemptID, local) << "the backend's attempt id is used";
     EXPECT_EQ(QJsonDocument::fromJson(requestsTo("POST", "/link/connection/authorize").last().body).object(),
-              (QJsonObject{{"return_surface", "ios"}, {"resume_shopping", false}, {"financial_insights", true},
+              (QJsonObject{{"return_surface", "ios"},
+                           {"resume_shopping", false},
+                           {"financial_insights", true},
                            {"payment_access", false}}));
 
     module().launchOrigin = QStringLiteral("https://elsewhere.test");
@@ -404,7 +425,7 @@ TEST_F(ConnectionStoreOverHTTP, AuthorizeAsksForTheGivenAccessAndRefusesForeignA
 namespace tessary::test {
 namespace {
 
-class ProviderPaths : public ConnectionsFixture {};
+class ProviderPaths : public ConnectionsFixture { };
 
 TEST_F(ProviderPaths, AProviderIdTravelsAsOneSegmentAndOneThatCannotSendsNothing)
 {
@@ -428,15 +449,17 @@ TEST_F(ProviderPaths, AProviderIdTravelsAsOneSegmentAndOneThatCannotSendsNothing
     }
     for (const char* unsendable : {"", ".", ".."}) {
         const auto before = server->requests().size();
-        EXPECT_THROW(runTask(connections->serviceConnection(QString::fromUtf8(unsendable), token)), APIError) << unsendable;
+        EXPECT_THROW(runTask(connections->serviceConnection(QString::fromUtf8(unsendable), token)), APIError)
+            << unsendable;
         EXPECT_EQ(server->requests().size(), before) << "nothing sent for \"" << unsendable << "\"";
     }
 }
 
 TEST_F(ConnectionStoreOverHTTP, AnAccountChangeEmptiesTheAssistantNumber)
 {
-    server->script("GET", QStringLiteral("/api/v1/sms/number"),
-                   Scripted{.status = 200, .body = R"({"available":true,"status":"connected","number":"+15550001234"})"});
+    server->script(
+        "GET", QStringLiteral("/api/v1/sms/number"),
+        Scripted{.status = 200, .body = R"({"available":true,"status":"connected","number":"+15550001234"})"});
     runTask(store->refresh(token));
     runTask(store->smsNumber().load(token));
     ASSERT_TRUE(store->smsNumber().summary());

@@ -28,7 +28,7 @@ TEST_F(ConnectorArtwork, CatalogueArtworkDecodesOnceWithoutTheSessionsCredential
     int svgs = 0;
     QList<QImage> drawings;
     for (const QString& id : {QStringLiteral("gmail"), QStringLiteral("notion"), QStringLiteral("calendar"),
-                             QStringLiteral("github"), QStringLiteral("todoist"), QStringLiteral("linear")}) {
+                              QStringLiteral("github"), QStringLiteral("todoist"), QStringLiteral("linear")}) {
         const auto entry = store->presentationFor(id);
         ASSERT_TRUE(entry) << id.toStdString();
         const auto url = store->artworkURL(entry->symbol.light_url);
@@ -58,15 +58,17 @@ TEST_F(ConnectorArtwork, HostileArtworkFailsWithinItsBudget)
     module().putArtwork(QStringLiteral("outside.svg"), "image/svg+xml",
                         R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)svg"
                         R"svg(<image xlink:href="file:///etc/hostname" width="10" height="10"/></svg>)svg");
-    module().putArtwork(QStringLiteral("styled.svg"), "image/svg+xml",
-                        R"svg(<svg xmlns="http://www.w3.org/2000/svg"><rect style="fill:url(https://evil.test/x)"/></svg>)svg");
+    module().putArtwork(
+        QStringLiteral("styled.svg"), "image/svg+xml",
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg"><rect style="fill:url(https://evil.test/x)"/></svg>)svg");
     ConnectorArtworkCache cache(ConnectorArtworkCache::Limits{.maxBytes = 256 * 1024});
     for (const char* name : {"bomb.png", "huge.png", "endless.png", "outside.svg", "styled.svg", "missing.png"}) {
         const QUrl url = artwork(QString::fromLatin1(name));
         EXPECT_TRUE(loaded(cache, url, 72).isNull()) << name;
         EXPECT_EQ(cache.state(url, 72), ConnectorArtworkCache::State::failed) << name;
     }
-    EXPECT_TRUE(ConnectorArtworkCache::isSelfContainedSVG(R"svg(<svg><use href="#a"/><rect fill="url(#g)"/></svg>)svg"));
+    EXPECT_TRUE(
+        ConnectorArtworkCache::isSelfContainedSVG(R"svg(<svg><use href="#a"/><rect fill="url(#g)"/></svg>)svg"));
 }
 
 // Bytes that keep coming, a few at a time, never push the whole transfer's deadline back.

@@ -100,7 +100,8 @@ TEST_F(CustomMCPScreen, ARefusedAddressShowsTheBackendsSentence)
     ASSERT_TRUE(waitUntil([&] { return !page->busy(); }));
     EXPECT_EQ(page->error(), QStringLiteral("The server address must be an HTTPS address."));
 
-    server->script("POST", QStringLiteral("/api/v1/custom-mcp"), standin::Scripted{.status = 500, .body = "<html>down</html>"});
+    server->script("POST", QStringLiteral("/api/v1/custom-mcp"),
+                   standin::Scripted{.status = 500, .body = "<html>down</html>"});
     page->setURL(QStringLiteral("https://docs.example/mcp"));
     page->connect(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !page->busy(); }));
@@ -109,8 +110,8 @@ TEST_F(CustomMCPScreen, ARefusedAddressShowsTheBackendsSentence)
 
 TEST_F(CustomMCPScreen, ATokenCredentialThatIsRefusedAndAnAccountSwitchMidRequest)
 {
-    const CustomMCPConnection added = runTask(custom->create(QStringLiteral("https://docs.example/mcp"),
-                                                             QStringLiteral("Docs"), token));
+    const CustomMCPConnection added =
+        runTask(custom->create(QStringLiteral("https://docs.example/mcp"), QStringLiteral("Docs"), token));
     auto page = screen(added.id);
     runTask(page->autoSignIn());
     EXPECT_EQ(page->middle(), NativeCustomMCPModel::Middle::signInChoices);
@@ -122,7 +123,8 @@ TEST_F(CustomMCPScreen, ATokenCredentialThatIsRefusedAndAnAccountSwitchMidReques
     EXPECT_EQ(page->error(), QString::fromUtf8(NativeCustomMCPModel::credentialRefusedText));
     const QByteArray path = "/api/v1/custom-mcp/" + customMCPPathID(added.id).toLatin1() + "/credential";
     EXPECT_EQ(QJsonDocument::fromJson(bodiesTo(path).last()).object().value("header"), "Authorization");
-    EXPECT_EQ(QJsonDocument::fromJson(bodiesTo(path).last()).object().value("token"), "bad-token") << "no Bearer prefix";
+    EXPECT_EQ(QJsonDocument::fromJson(bodiesTo(path).last()).object().value("token"), "bad-token")
+        << "no Bearer prefix";
 
     server->script("POST", QString::fromLatin1(path), standin::Scripted{.delayMs = 300});
     page->setSecret(QStringLiteral("good"));
@@ -139,8 +141,8 @@ TEST_F(CustomMCPScreen, ATokenCredentialThatIsRefusedAndAnAccountSwitchMidReques
 
 TEST_F(CustomMCPScreen, TheAutomaticSignInRunsOnceThroughTheBrowser)
 {
-    const CustomMCPConnection added = runTask(custom->create(QStringLiteral("https://docs.example/mcp"),
-                                                             QStringLiteral("Docs"), token));
+    const CustomMCPConnection added =
+        runTask(custom->create(QStringLiteral("https://docs.example/mcp"), QStringLiteral("Docs"), token));
     QNetworkAccessManager browser;
     browser.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     int opened = 0;
@@ -149,9 +151,11 @@ TEST_F(CustomMCPScreen, TheAutomaticSignInRunsOnceThroughTheBrowser)
         QTimer::singleShot(0, &browser, [&, launch] {
             QNetworkReply* page = browser.get(QNetworkRequest(launch));
             waitUntil([page] { return page->isFinished(); });
-            const auto match = QRegularExpression(QStringLiteral("id=\"allow\" href=\"([^\"]+)\"")).match(QString::fromUtf8(page->readAll()));
+            const auto match = QRegularExpression(QStringLiteral("id=\"allow\" href=\"([^\"]+)\""))
+                                   .match(QString::fromUtf8(page->readAll()));
             page->deleteLater();
-            QNetworkReply* allow = browser.get(QNetworkRequest(launch.resolved(QUrl(match.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"))))));
+            QNetworkReply* allow = browser.get(QNetworkRequest(
+                launch.resolved(QUrl(match.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"))))));
             waitUntil([allow] { return allow->isFinished(); });
             NativeConnectionAuth::deliverCallback(QUrl(QString::fromUtf8(allow->rawHeader("Location"))));
             allow->deleteLater();
@@ -174,7 +178,8 @@ TEST_F(CustomMCPScreen, TheAddPageKeepsItsFieldWhileTypingAndConnects)
     view.resize(700, 900);
     view.show();
     QLineEdit* url = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (url = view.findChild<QLineEdit*>(QStringLiteral("custom-mcp-url"))) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (url = view.findChild<QLineEdit*>(QStringLiteral("custom-mcp-url"))) != nullptr; }));
     auto* connect = view.findChild<MiniDesignAction*>(QStringLiteral("custom-mcp-connect"));
     ASSERT_TRUE(connect);
     EXPECT_FALSE(connect->isEnabled());

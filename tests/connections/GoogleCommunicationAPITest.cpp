@@ -104,7 +104,8 @@ TEST_F(GoogleCommunicationAPITest, TaskRequestsCarryTheirQueryHeadersAndOneSegme
     const auto first = runTask(google->googleTasks(QStringLiteral("list-home"), std::nullopt, token));
     ASSERT_TRUE(first.nextPageToken);
     const auto second = runTask(google->googleTasks(QStringLiteral("list-home"), first.nextPageToken, token));
-    EXPECT_EQ(last().target, "/api/v1/connections/google/tasks/lists/list-home/tasks?page_token=" + first.nextPageToken->toUtf8());
+    EXPECT_EQ(last().target,
+              "/api/v1/connections/google/tasks/lists/list-home/tasks?page_token=" + first.nextPageToken->toUtf8());
     EXPECT_EQ(first.items->size() + second.items->size(), 4u);
     EXPECT_FALSE(second.nextPageToken);
 
@@ -115,18 +116,21 @@ TEST_F(GoogleCommunicationAPITest, TaskRequestsCarryTheirQueryHeadersAndOneSegme
 
 TEST_F(GoogleCommunicationAPITest, StatusChangeSendsExactlyTheStatusAndReturnsWhatIsStored)
 {
-    const NativeGoogleTask done = runTask(google->updateGoogleTaskStatus(QStringLiteral("list-home"), QStringLiteral("t1"), Status::completed, token));
+    const NativeGoogleTask done = runTask(
+        google->updateGoogleTaskStatus(QStringLiteral("list-home"), QStringLiteral("t1"), Status::completed, token));
     EXPECT_EQ(last().method, QByteArray("PATCH"));
     EXPECT_EQ(last().body, QByteArray(R"({"status":"completed"})"));
     EXPECT_EQ(last().header("Content-Type"), QByteArray("application/json"));
     EXPECT_TRUE(last().header("Accept").isEmpty());
     EXPECT_EQ(done.status, Status::completed);
     EXPECT_TRUE(done.completed);
-    EXPECT_EQ(module().task(user, QStringLiteral("list-home"), QStringLiteral("t1")).value(u"status"), QStringLiteral("completed"));
+    EXPECT_EQ(module().task(user, QStringLiteral("list-home"), QStringLiteral("t1")).value(u"status"),
+              QStringLiteral("completed"));
 
     // The answer is what was stored, even when that is not what was asked for.
     module().patchAnswersStatus = QStringLiteral("needsAction");
-    const NativeGoogleTask other = runTask(google->updateGoogleTaskStatus(QStringLiteral("list-home"), QStringLiteral("t2"), Status::completed, token));
+    const NativeGoogleTask other = runTask(
+        google->updateGoogleTaskStatus(QStringLiteral("list-home"), QStringLiteral("t2"), Status::completed, token));
     EXPECT_EQ(other.status, Status::needsAction);
     EXPECT_FALSE(other.completed);
 }
@@ -169,9 +173,11 @@ TEST_F(GoogleCommunicationAPITest, GmailSearchThreadsAndBodiesInParts)
     ASSERT_TRUE(inbox.next_page_token);
     EXPECT_FALSE(inbox.partial);
     runTask(google->gmailMessages(QStringLiteral("is:unread a+b"), inbox.next_page_token, token));
-    EXPECT_EQ(last().target, "/api/v1/connections/google/gmail/messages?query=is:unread%20a%2Bb&page_token=" + inbox.next_page_token->toUtf8());
+    EXPECT_EQ(last().target, "/api/v1/connections/google/gmail/messages?query=is:unread%20a%2Bb&page_token="
+                                 + inbox.next_page_token->toUtf8());
 
-    const NativeGmailSearch unread = runTask(google->gmailMessages(QStringLiteral("is:unread invoice"), std::nullopt, token));
+    const NativeGmailSearch unread =
+        runTask(google->gmailMessages(QStringLiteral("is:unread invoice"), std::nullopt, token));
     ASSERT_FALSE(unread.messages.empty());
     for (const NativeGmailMessage& message : unread.messages) {
         ASSERT_TRUE(message.provider_result && message.provider_result->labelIds);
@@ -180,7 +186,8 @@ TEST_F(GoogleCommunicationAPITest, GmailSearchThreadsAndBodiesInParts)
     }
     // The screens' own mailbox filters.
     EXPECT_EQ(runTask(google->gmailMessages(QStringLiteral("in:inbox"), std::nullopt, token)).messages.size(), 25u);
-    const NativeGmailSearch attached = runTask(google->gmailMessages(QStringLiteral("has:attachment"), std::nullopt, token));
+    const NativeGmailSearch attached =
+        runTask(google->gmailMessages(QStringLiteral("has:attachment"), std::nullopt, token));
     ASSERT_FALSE(attached.messages.empty());
     for (const NativeGmailMessage& message : attached.messages)
         EXPECT_TRUE(message.attachments && !message.attachments->empty());
@@ -193,7 +200,8 @@ TEST_F(GoogleCommunicationAPITest, GmailSearchThreadsAndBodiesInParts)
     EXPECT_EQ(first.body_format, QStringLiteral("html"));
     ASSERT_TRUE(first.next_offset);
     const NativeGmailMessage rest = runTask(google->gmailMessage(first.id, *first.next_offset, token));
-    EXPECT_EQ(last().target, "/api/v1/connections/google/gmail/messages/m0-0?offset=" + QByteArray::number(*first.next_offset) + "&presentation=true");
+    EXPECT_EQ(last().target, "/api/v1/connections/google/gmail/messages/m0-0?offset="
+                                 + QByteArray::number(*first.next_offset) + "&presentation=true");
     EXPECT_EQ(rest.body->size(), 4096);
 
     const NativeGmailThread longest = runTask(google->gmailThread(QStringLiteral("t3"), 0, token));
@@ -216,13 +224,15 @@ TEST_F(GoogleCommunicationAPITest, CalendarListsFetchEveryPageAndRefuseRepeatedT
 
     // A week across the clocks' change in New York, paged, with the query always sent.
     const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")), QLocale(QStringLiteral("en_US"))};
-    const auto [start, end] = GoogleCommunicationPresentation::range(QDateTime(QDate(2024, 3, 10), QTime(12, 0), newYork.zone), 7, newYork);
+    const auto [start, end] =
+        GoogleCommunicationPresentation::range(QDateTime(QDate(2024, 3, 10), QTime(12, 0), newYork.zone), 7, newYork);
     module().calendarPageSize = 4;
     server->clearRequests();
     const auto week = runTask(google->calendarEvents(QStringLiteral("team/calendar#1"), start, end, QString(), token));
-    EXPECT_EQ(server->requests().first().target,
-              QByteArray("/api/v1/connections/google/calendar/events?calendar_id=team/calendar%231&start=2024-03-10T05:00:00Z"
-                         "&end=2024-03-17T04:00:00Z&query="));
+    EXPECT_EQ(
+        server->requests().first().target,
+        QByteArray("/api/v1/connections/google/calendar/events?calendar_id=team/calendar%231&start=2024-03-10T05:00:00Z"
+                   "&end=2024-03-17T04:00:00Z&query="));
     EXPECT_EQ(server->requests().last().target.count("page_token="), 1);
     std::set<QString> ids;
     for (const auto& event : week)
@@ -278,7 +288,8 @@ TEST_F(GoogleCommunicationAPITest, CalendarListsEndAtTheirDeadline)
     clock.tick = std::chrono::milliseconds(0);
     timed.setCalendarDeadline(std::chrono::milliseconds(400));
     module().endlessCalendarPages = false;
-    server->script("GET", QStringLiteral("/api/v1/connections/google/calendar/calendars"), standin::Scripted{.delayMs = 60000});
+    server->script("GET", QStringLiteral("/api/v1/connections/google/calendar/calendars"),
+                   standin::Scripted{.delayMs = 60000});
     QElapsedTimer timer;
     timer.start();
     auto held = apiError(failure(timed.calendars(token)));
@@ -301,22 +312,27 @@ TEST_F(GoogleCommunicationAPITest, ACalendarListHoldsBoundedPagesEachWithinItsCa
     module().endlessCalendarPages = false;
     server->script("GET", QStringLiteral("/api/v1/connections/google/calendar/events"),
                    standin::Scripted{.status = 200, .body = test::HostileContent::calendarPage(150000)});
-    const auto large = apiError(failure(google->calendarEvents(QStringLiteral("primary"), QStringLiteral("2024-03-10T05:00:00Z"),
-                                                                QStringLiteral("2024-03-17T04:00:00Z"), QString(), token)));
+    const auto large =
+        apiError(failure(google->calendarEvents(QStringLiteral("primary"), QStringLiteral("2024-03-10T05:00:00Z"),
+                                                QStringLiteral("2024-03-17T04:00:00Z"), QString(), token)));
     ASSERT_TRUE(large);
     EXPECT_EQ(large->kind(), APIError::Kind::networkError);
 }
 
 TEST_F(GoogleCommunicationAPITest, OneEventComesWrappedAndItsIdsGoAsQueryValues)
 {
-    const NativeCalendarEvent review = runTask(google->googleCalendarEvent(QStringLiteral("primary"), QStringLiteral("review-20240314"), token));
-    EXPECT_EQ(last().target, QByteArray("/api/v1/connections/google/calendar/event?calendar_id=primary&event_id=review-20240314"));
+    const NativeCalendarEvent review =
+        runTask(google->googleCalendarEvent(QStringLiteral("primary"), QStringLiteral("review-20240314"), token));
+    EXPECT_EQ(last().target,
+              QByteArray("/api/v1/connections/google/calendar/event?calendar_id=primary&event_id=review-20240314"));
     EXPECT_EQ(last().header("Accept"), QByteArray("application/json"));
     EXPECT_EQ(review.conferenceUrl, QStringLiteral("http://meet.insecure.example/review"));
     EXPECT_FALSE(GoogleCommunicationPresentation::safeURL(review.conferenceUrl));
 
-    server->script("GET", QStringLiteral("/api/v1/connections/google/calendar/event"), standin::Scripted{.status = 200, .body = "{}"});
-    const auto unwrapped = apiError(failure(google->googleCalendarEvent(QStringLiteral("primary"), QStringLiteral("review-20240314"), token)));
+    server->script("GET", QStringLiteral("/api/v1/connections/google/calendar/event"),
+                   standin::Scripted{.status = 200, .body = "{}"});
+    const auto unwrapped = apiError(
+        failure(google->googleCalendarEvent(QStringLiteral("primary"), QStringLiteral("review-20240314"), token)));
     ASSERT_TRUE(unwrapped);
     EXPECT_EQ(unwrapped->kind(), APIError::Kind::decodingError);
 }
@@ -366,7 +382,8 @@ TEST_F(GoogleCommunicationAPITest, ADisconnectedProviderIsAnOrdinaryFailure)
     const auto gmail = apiError(failure(google->gmailMessages(QString(), std::nullopt, token)));
     ASSERT_TRUE(gmail);
     EXPECT_EQ(gmail->statusCode(), 409);
-    const auto agenda = runTask(outlook->agenda(QStringLiteral("2024-03-11T04:00:00Z"), QStringLiteral("2024-03-12T04:00:00Z"), std::nullopt, token));
+    const auto agenda = runTask(outlook->agenda(QStringLiteral("2024-03-11T04:00:00Z"),
+                                                QStringLiteral("2024-03-12T04:00:00Z"), std::nullopt, token));
     EXPECT_FALSE(agenda.value.empty());
     connect(QStringLiteral("outlook"), "reconnect_required");
     const auto event = apiError(failure(outlook->outlookEvent(QStringLiteral("x"), token)));

@@ -42,7 +42,8 @@ TEST_F(Launcher, TilesFollowTheLauncherIdsSearchAndCustomServers)
     EXPECT_TRUE(model.rememberedIDs().empty()) << "nothing remembered while loading";
 
     QJsonObject summary = module().summary(user);
-    summary.insert(QStringLiteral("launcher_connector_ids"), QJsonArray{"scheduled", "money", "nope", "wallet", "gmail"});
+    summary.insert(QStringLiteral("launcher_connector_ids"),
+                   QJsonArray{"scheduled", "money", "nope", "wallet", "gmail"});
     summary.insert(QStringLiteral("connector_statuses"), QJsonObject{{"gmail", "reconnect_required"}});
     server->script("GET", QStringLiteral("/api/v1/connections/summary"),
                    standin::Scripted{.status = 200, .body = QJsonDocument(summary).toJson()});
@@ -62,7 +63,8 @@ TEST_F(Launcher, TilesFollowTheLauncherIdsSearchAndCustomServers)
     EXPECT_EQ(model.visibleCustomConnections().size(), 1u);
     model.setSearch(QStringLiteral("zzz"));
     EXPECT_TRUE(model.noMatches());
-    EXPECT_EQ(NativeLauncherModel::destinationFor(QStringLiteral("connector-store")), NativeConnectorDestination::store());
+    EXPECT_EQ(NativeLauncherModel::destinationFor(QStringLiteral("connector-store")),
+              NativeConnectorDestination::store());
 
     // The account's tile count is kept for the next launch's placeholders; another account sees the fallback.
     std::optional<QUuid> account = user;
@@ -73,7 +75,8 @@ TEST_F(Launcher, TilesFollowTheLauncherIdsSearchAndCustomServers)
     EXPECT_EQ(model.placeholderCount(), NativeLauncherCount::fallback);
     account = user;
 
-    server->script("GET", QStringLiteral("/api/v1/connections/summary"), standin::Scripted{.status = 500, .body = "{}"});
+    server->script("GET", QStringLiteral("/api/v1/connections/summary"),
+                   standin::Scripted{.status = 500, .body = "{}"});
     runTask(store->refresh(token));
     EXPECT_EQ(model.failureMessage(), QStringLiteral("Your last loaded apps remain available."));
     EXPECT_TRUE(model.rememberedIDs().empty());
@@ -88,7 +91,8 @@ TEST_F(Launcher, TilesFollowTheLauncherIdsSearchAndCustomServers)
     NativeLauncherView view(loadingModel, artwork, {});
     const auto asked = requestsTo("GET", "/api/v1/connections/summary").size();
     QCoreApplication::processEvents();
-    EXPECT_EQ(requestsTo("GET", "/api/v1/connections/summary").size(), asked) << "the grid asks when it comes into view";
+    EXPECT_EQ(requestsTo("GET", "/api/v1/connections/summary").size(), asked)
+        << "the grid asks when it comes into view";
     view.show();
     ASSERT_TRUE(loadingStore.loading());
     view.grid()->relayout();
@@ -122,7 +126,8 @@ TEST_F(Launcher, DisconnectingFromATileAsksThenRemovesItAndTheBackendSawIt)
     EXPECT_EQ(requestsTo("DELETE", "/api/v1/connections/notion").size(), 1);
 
     // A failure is reported for the same account only.
-    server->script("DELETE", QStringLiteral("/api/v1/connections/github"), standin::Scripted{.status = 500, .body = "{}"});
+    server->script("DELETE", QStringLiteral("/api/v1/connections/github"),
+                   standin::Scripted{.status = 500, .body = "{}"});
     model.disconnect(*NativeConnector::find(QStringLiteral("github")));
     ASSERT_TRUE(waitUntil([&] { return !model.disconnecting(); }));
     EXPECT_EQ(model.disconnectError(), QStringLiteral("Could not disconnect GitHub. Try again."));
@@ -203,12 +208,11 @@ TEST_F(Launcher, ATilesMenuManagesItsConnectionInASheetThatRefreshesOnClosing)
     module().setConnection(user, QStringLiteral("notion"), QJsonObject{{"status", "connected"}});
     ConnectorArtworkCache artwork;
     std::vector<QString> pages;
-    NativeLauncherView view(
-        new NativeLauncherModel(*store, [this] { return current; }), artwork, {},
-        [&](const ConnectionService& service, QWidget* parent) {
-            pages.push_back(service.id);
-            return new QWidget(parent);
-        });
+    NativeLauncherView view(new NativeLauncherModel(*store, [this] { return current; }), artwork, {},
+                            [&](const ConnectionService& service, QWidget* parent) {
+                                pages.push_back(service.id);
+                                return new QWidget(parent);
+                            });
     view.resize(900, 700);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return !store->loading(); }));
@@ -248,11 +252,13 @@ TEST_F(Launcher, PressingDarkensAtOnceAndReleasingFadesUnlessMotionIsReduced)
     NativeLauncherGrid* grid = view.grid();
     const QPointF at = grid->tiles()[2].frame.center();
     const auto press = [&] {
-        QMouseEvent down(QEvent::MouseButtonPress, at, grid->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent down(QEvent::MouseButtonPress, at, grid->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(grid, &down);
     };
     const auto release = [&] {
-        QMouseEvent up(QEvent::MouseButtonRelease, at, grid->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, grid->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
         QCoreApplication::sendEvent(grid, &up);
     };
     const ThemeTraits saved = Theme::traits();

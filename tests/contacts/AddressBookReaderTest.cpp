@@ -44,7 +44,7 @@ const PhoneContactRecord& byId(const std::vector<PhoneContactRecord>& records, c
 QByteArray card(const QString& uid, const QString& name, const QByteArray& extra = {})
 {
     return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid.toUtf8() + "\r\nFN:" + name.toUtf8() + "\r\n" + extra
-        + "END:VCARD\r\n";
+           + "END:VCARD\r\n";
 }
 
 QByteArray cards(int count)
@@ -110,8 +110,8 @@ TEST(AddressBookReader, ReadsTheThreeVersionsAsRecords)
     ASSERT_EQ(ada.emails.size(), 1u);
     EXPECT_EQ(ada.emails[0].label, QStringLiteral("Work"));
     ASSERT_EQ(ada.addresses.size(), 1u);
-    EXPECT_EQ(ada.addresses[0], (PhoneContactValue{QStringLiteral("Home"),
-                                                   QStringLiteral("12 Long Road\nSpringfield IL 62701\nUSA")}));
+    EXPECT_EQ(ada.addresses[0],
+              (PhoneContactValue{QStringLiteral("Home"), QStringLiteral("12 Long Road\nSpringfield IL 62701\nUSA")}));
     EXPECT_EQ(ada.birthday, (PhoneContactBirthday{4, 7, std::nullopt}));
     const PhoneContactRecord& company = byId(v30, QStringLiteral("v30-2"));
     EXPECT_EQ(company.name, QStringLiteral("Only A Company")) << "no name at all: the organisation";
@@ -123,7 +123,8 @@ TEST(AddressBookReader, ReadsTheThreeVersionsAsRecords)
     const PhoneContactRecord& ren = v40[0];
     EXPECT_EQ(ren.nickname, QStringLiteral("Renny"));
     EXPECT_EQ(ren.phones[0].label, QStringLiteral("Work"));
-    EXPECT_EQ(ren.relationships, (std::vector<PhoneContactValue>{{QStringLiteral("Spouse"), QStringLiteral("Sam Park")}}));
+    EXPECT_EQ(ren.relationships,
+              (std::vector<PhoneContactValue>{{QStringLiteral("Spouse"), QStringLiteral("Sam Park")}}));
     EXPECT_EQ(ren.birthday, (PhoneContactBirthday{4, 7, 1990}));
     EXPECT_EQ(ren.addresses[0].value, QStringLiteral("Oslo\nNorway"));
 }
@@ -146,7 +147,8 @@ TEST(AddressBookReader, LabelsAndAddressLines)
     for (const Case& c : cases)
         EXPECT_EQ(phoneContactLabel(c.types), c.label) << c.types.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(postalAddressText({}, {}, {}, {}, {}), QString());
-    EXPECT_EQ(postalAddressText(QStringLiteral("1 Main"), {}, QStringLiteral("CA"), {}, {}), QStringLiteral("1 Main\nCA"));
+    EXPECT_EQ(postalAddressText(QStringLiteral("1 Main"), {}, QStringLiteral("CA"), {}, {}),
+              QStringLiteral("1 Main\nCA"));
 }
 
 TEST(AddressBookReader, PhotosBecomeSmallJpegsOrNothing)
@@ -165,7 +167,8 @@ TEST(AddressBookReader, PhotosBecomeSmallJpegsOrNothing)
     QTemporaryDir dir;
     const QByteArray small = imageBytes(QImage(64, 64, QImage::Format_RGB32), "PNG").toBase64();
     QByteArray garbage(10 * 1024 * 1024, 'A');
-    const QByteArray stream = card(QStringLiteral("p1"), QStringLiteral("Pic"), "PHOTO;ENCODING=b;TYPE=PNG:" + small + "\r\n")
+    const QByteArray stream =
+        card(QStringLiteral("p1"), QStringLiteral("Pic"), "PHOTO;ENCODING=b;TYPE=PNG:" + small + "\r\n")
         + card(QStringLiteral("p2"), QStringLiteral("Huge"), "PHOTO;ENCODING=b;TYPE=JPEG:" + garbage + "\r\n");
     const auto records = readFile(writeFile(dir, QStringLiteral("photos.vcf"), stream));
     ASSERT_EQ(records.size(), 2u);
@@ -197,7 +200,8 @@ TEST(AddressBookReader, HostileCardsStayBounded)
     const QString longName = QString(10000, QChar(0x00E9));
     QByteArray nul = card(QStringLiteral("n1"), QStringLiteral("Nul"));
     nul.insert(20, QByteArray(3, '\0'));
-    const QByteArray stream = nul + "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:f1\r\nFN:Broken\r\n fold\r\n\tagain\r\nTEL:1\r\n 2\r\n"
+    const QByteArray stream =
+        nul + "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:f1\r\nFN:Broken\r\n fold\r\n\tagain\r\nTEL:1\r\n 2\r\n"
         + card(QStringLiteral("g1"), longName) + "BEGIN:VCARD\r\nUID:unterminated\r\nFN:Last\r\n";
     const auto records = readFile(writeFile(dir, QStringLiteral("hostile.vcf"), stream));
     ASSERT_EQ(records.size(), 4u);

@@ -45,9 +45,21 @@ TEST(ContactEditorChecks, RunInOrderAndFillTheBirthdayAndName)
         {{}, QStringLiteral("2"), QStringLiteral("29"), ok, false, {}, std::nullopt},
         {{}, QStringLiteral("2"), QStringLiteral("29"), QStringLiteral("2001"), false, {}, Editor::birthdayDateRule},
         {{}, QStringLiteral("4"), QStringLiteral("31"), ok, false, {}, Editor::birthdayDateRule},
-        {{}, QStringLiteral("02"), QStringLiteral("30"), QStringLiteral("0000"), false, {}, Editor::birthdayNumbersRule},
+        {{},
+         QStringLiteral("02"),
+         QStringLiteral("30"),
+         QStringLiteral("0000"),
+         false,
+         {},
+         Editor::birthdayNumbersRule},
         {{}, QStringLiteral("13"), QStringLiteral("1"), ok, false, {}, Editor::birthdayNumbersRule},
-        {{}, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("+10000"), false, {}, Editor::birthdayNumbersRule},
+        {{},
+         QStringLiteral("1"),
+         QStringLiteral("1"),
+         QStringLiteral("+10000"),
+         false,
+         {},
+         Editor::birthdayNumbersRule},
         {{}, QStringLiteral("+1"), QStringLiteral("1"), QStringLiteral("+1999"), false, {}, std::nullopt},
         {{}, QStringLiteral("1 "), QStringLiteral("1"), ok, false, {}, Editor::birthdayNumbersRule},
         {{}, ok, QStringLiteral("1"), ok, false, {}, Editor::birthdayNumbersRule},
@@ -221,8 +233,9 @@ TEST(ContactDetail, LoadsTheOwnersCardAndItsVaultByTheRealID)
     std::vector<std::exception_ptr> lost;
     int changed = 0;
     int left = 0;
-    NativeContactDetailModel detail(client, NativeContactSource::quibb, QStringLiteral("me"), QStringLiteral("tok"),
-                                    {[&] { ++changed; }, [&](std::exception_ptr e) { lost.push_back(e); }, [&] { ++left; }});
+    NativeContactDetailModel detail(
+        client, NativeContactSource::quibb, QStringLiteral("me"), QStringLiteral("tok"),
+        {[&] { ++changed; }, [&](std::exception_ptr e) { lost.push_back(e); }, [&] { ++left; }});
     EXPECT_EQ(detail.title(), QStringLiteral("Me"));
     detail.appear();
     ASSERT_EQ(client.contacts.size(), 1u);

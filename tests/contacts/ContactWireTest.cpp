@@ -19,8 +19,8 @@ const char* savedFields = R"("name":"Juniper Vale","given_name":"Juniper","famil
 
 TEST(ContactWire, SavedContactReadsItsIdentityBesideItsFields)
 {
-    const auto saved = decoded<SavedNativeContact>(
-        (QByteArray(R"({"id":"a/b","version":7,)") + savedFields + "}").constData());
+    const auto saved =
+        decoded<SavedNativeContact>((QByteArray(R"({"id":"a/b","version":7,)") + savedFields + "}").constData());
     const NativeContact contact = saved.contact();
     EXPECT_EQ(contact.id, QStringLiteral("a/b"));
     EXPECT_EQ(contact.source, NativeContactSource::quibb);
@@ -41,8 +41,8 @@ TEST(ContactWire, SavedContactReadsItsIdentityBesideItsFields)
     SavedNativeContact round = saved;
     round.isOwner = true;
     round.fields.legal_given_name = round.fields.legal_middle_name = round.fields.legal_family_name = QString();
-    round.fields.custom_fields = std::vector<NativeContactCustomField>{{QStringLiteral("f1"), QStringLiteral("Met"),
-                                                                         QStringLiteral("date"), QStringLiteral("2020-01-02")}};
+    round.fields.custom_fields = std::vector<NativeContactCustomField>{
+        {QStringLiteral("f1"), QStringLiteral("Met"), QStringLiteral("date"), QStringLiteral("2020-01-02")}};
     EXPECT_EQ(json::decode<SavedNativeContact>(json::encode(round)), round);
 }
 
@@ -117,15 +117,23 @@ TEST(ContactWire, GoogleAnswersMakePages)
     };
     const std::vector<Case> cases{
         {R"({"connections":[{"resourceName":"people/a"}],"results":[{"person":{"resourceName":"people/b"}}],
-             "nextPageToken":"t2"})", "", {QStringLiteral("people/a")}, true, QStringLiteral("t2")},
-        {R"({"results":[{"person":{"resourceName":"people/b"}}],"nextPageToken":"t2"})", "b",
-         {QStringLiteral("people/b")}, false, QStringLiteral("t2")},
+             "nextPageToken":"t2"})",
+         "",
+         {QStringLiteral("people/a")},
+         true,
+         QStringLiteral("t2")},
+        {R"({"results":[{"person":{"resourceName":"people/b"}}],"nextPageToken":"t2"})",
+         "b",
+         {QStringLiteral("people/b")},
+         false,
+         QStringLiteral("t2")},
         {R"({"connections":[],"nextPageToken":""})", "", {}, false, QString()},
         {R"({})", "", {}, false, QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        const auto page = ContactsAPI::googlePage(decoded<ContactsAPI::GooglePage>(c.answer), QString::fromUtf8(c.query));
+        const auto page =
+            ContactsAPI::googlePage(decoded<ContactsAPI::GooglePage>(c.answer), QString::fromUtf8(c.query));
         std::vector<QString> ids;
         for (const auto& contact : page.contacts)
             ids.push_back(contact.id);

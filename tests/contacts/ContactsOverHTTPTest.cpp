@@ -29,7 +29,8 @@ protected:
     }
 
     standin::ContactsModule& module() { return server->module<standin::ContactsModule>(); }
-    void connectGoogle(QJsonArray capabilities = {QStringLiteral("contacts")}, const QString& status = QStringLiteral("connected"))
+    void connectGoogle(QJsonArray capabilities = {QStringLiteral("contacts")},
+                       const QString& status = QStringLiteral("connected"))
     {
         server->module<standin::ConnectionsModule>().setConnection(
             user, QStringLiteral("google"), QJsonObject{{"status", status}, {"capabilities", capabilities}});
@@ -77,8 +78,10 @@ TEST_F(ContactsOverHTTP, GoogleIsReadOnlyThroughAConnectionWithTheContactsCapabi
         QJsonArray capabilities;
         QString status;
     };
-    for (const Case& c : {Case{{}, QStringLiteral("disconnected")}, Case{{QStringLiteral("contacts")}, QStringLiteral("Connected")},
-                          Case{{QStringLiteral("Contacts")}, QStringLiteral("connected")}, Case{{QStringLiteral("gmail")}, QStringLiteral("connected")}}) {
+    for (const Case& c :
+         {Case{{}, QStringLiteral("disconnected")}, Case{{QStringLiteral("contacts")}, QStringLiteral("Connected")},
+          Case{{QStringLiteral("Contacts")}, QStringLiteral("connected")},
+          Case{{QStringLiteral("gmail")}, QStringLiteral("connected")}}) {
         connectGoogle(c.capabilities, c.status);
         server->clearRequests();
         const auto p = page(NativeContactSource::google);

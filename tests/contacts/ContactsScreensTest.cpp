@@ -31,7 +31,8 @@ protected:
     std::unique_ptr<NativeContactsView> open(std::optional<NativeContactSource> source)
     {
         auto view = std::make_unique<NativeContactsView>(
-            NativeContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
+            NativeContactsServices{
+                api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
             token, source, [this](NativeContactSource s) { managed.push_back(s); }, 0);
         view->resize(800, 600);
         view->show();

@@ -29,8 +29,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"data", "config", "cache", "runtime"})
             QDir().mkpath(home.filePath(QString::fromLatin1(name)));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                            | QFileDevice::ExeOwner);
+        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QList<QPair<const char*, QString>> vars = {
             {"HOME", home.path()},
             {"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))},
@@ -43,8 +43,8 @@ public:
             qputenv(name, value.toUtf8());
         }
         daemon.setProcessEnvironment(env);
-        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                     QStringLiteral("--print-address=1")});
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!daemon.waitForStarted(10000) || !daemon.waitForReadyRead(10000))
             return;
         address = daemon.readLine().trimmed();
@@ -111,7 +111,8 @@ TEST(DesktopAddressBookService, ReadsTheChosenAccountBook)
     QImage(120, 80, QImage::Format_RGB32).save(&buffer, "PNG");
     const QString uid = service.addToPersonalBook({
         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:eds-1\r\nN:Lind;Mira;;;\r\nFN:Mira Lind\r\nTEL;TYPE=CELL:+15551230000\r\n"
-        "EMAIL;TYPE=HOME:mira@example.org\r\nPHOTO;ENCODING=b;TYPE=PNG:" + png.toBase64() + "\r\nEND:VCARD\r\n",
+        "EMAIL;TYPE=HOME:mira@example.org\r\nPHOTO;ENCODING=b;TYPE=PNG:"
+            + png.toBase64() + "\r\nEND:VCARD\r\n",
         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:eds-2\r\nORG:Harbour Co\r\nEND:VCARD\r\n",
     });
 
@@ -127,7 +128,8 @@ TEST(DesktopAddressBookService, ReadsTheChosenAccountBook)
     std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.identifier < b.identifier; });
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].name, QStringLiteral("Mira Lind"));
-    EXPECT_EQ(records[0].phones, (std::vector<PhoneContactValue>{{QStringLiteral("Mobile"), QStringLiteral("+15551230000")}}));
+    EXPECT_EQ(records[0].phones,
+              (std::vector<PhoneContactValue>{{QStringLiteral("Mobile"), QStringLiteral("+15551230000")}}));
     EXPECT_EQ(records[0].emails[0].label, QStringLiteral("Home"));
     EXPECT_TRUE(records[0].photo);
     EXPECT_EQ(records[1].name, QStringLiteral("Harbour Co"));

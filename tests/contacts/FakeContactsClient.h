@@ -59,7 +59,8 @@ public:
     }
 };
 
-inline NativeContact contactNamed(const QString& id, const QString& name, NativeContactSource source = NativeContactSource::quibb)
+inline NativeContact contactNamed(const QString& id, const QString& name,
+                                  NativeContactSource source = NativeContactSource::quibb)
 {
     NativeContact contact;
     contact.id = id;

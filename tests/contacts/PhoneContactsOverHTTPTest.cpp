@@ -32,10 +32,12 @@ protected:
         user = *server->accounts().userForToken(token);
         QByteArray cards;
         for (int i = 0; i < 500; ++i)
-            cards += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:id/%1\r\nFN:Person %1\r\nTEL;TYPE=CELL:+1555%2\r\nEND:VCARD\r\n")
-                         .arg(i)
-                         .arg(i, 7, 10, QLatin1Char('0'))
-                         .toUtf8();
+            cards +=
+                QStringLiteral(
+                    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:id/%1\r\nFN:Person %1\r\nTEL;TYPE=CELL:+1555%2\r\nEND:VCARD\r\n")
+                    .arg(i)
+                    .arg(i, 7, 10, QLatin1Char('0'))
+                    .toUtf8();
         QFile file(dir.filePath(QStringLiteral("people.vcf")));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(cards);

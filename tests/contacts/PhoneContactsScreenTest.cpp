@@ -40,8 +40,10 @@ TEST(PhoneContactsPresentation, TextsOfTheScreen)
     EXPECT_EQ(P::countLine(1), QStringLiteral("1 contact connected"));
     EXPECT_EQ(P::countLine(2), QStringLiteral("2 contacts connected"));
     EXPECT_EQ(P::emptyDirectory(QString()).title, QStringLiteral("No contacts shared yet"));
-    EXPECT_EQ(P::emptyDirectory(QStringLiteral(" ")).title, QStringLiteral("No matching people")); // a blank is a search
-    EXPECT_TRUE(P::onboardingPitch(false, QStringLiteral("Quibb")).endsWith(QStringLiteral("Let Quibb know who you mean.")));
+    EXPECT_EQ(P::emptyDirectory(QStringLiteral(" ")).title,
+              QStringLiteral("No matching people")); // a blank is a search
+    EXPECT_TRUE(
+        P::onboardingPitch(false, QStringLiteral("Quibb")).endsWith(QStringLiteral("Let Quibb know who you mean.")));
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc());
@@ -49,7 +51,7 @@ TEST(PhoneContactsPresentation, TextsOfTheScreen)
     const struct {
         qint64 ago;
         const char* shown;
-    } elapsed[] = {{0, "Synced 0 seconds ago"}, {1, "Synced 1 second ago"}, {300, "Synced 5 minutes ago"},
+    } elapsed[] = {{0, "Synced 0 seconds ago"},  {1, "Synced 1 second ago"},       {300, "Synced 5 minutes ago"},
                    {7200, "Synced 2 hours ago"}, {86400 * 3, "Synced 3 days ago"}, {-40, "Synced 0 seconds ago"}};
     for (const auto& c : elapsed)
         EXPECT_EQ(P::syncLine(now.addSecs(-c.ago), now, english), QString::fromUtf8(c.shown)) << c.ago;
@@ -73,8 +75,13 @@ TEST(PhoneContactsPresentation, AnAvatarsTintFollowsTheCodePointsOfItsIdentifier
     const struct {
         QString identifier;
         int index;
-    } cases[] = {{QString(), 0}, {QStringLiteral("A"), 5}, {QStringLiteral("1"), 1}, {QStringLiteral("abc"), 0},
-                 {QString(QChar(0xE9)), 5}, {QStringLiteral("e\u0301"), 0}, {QString::fromUcs4(U"\U0001F600"), int(0x1F600 % 6)}};
+    } cases[] = {{QString(), 0},
+                 {QStringLiteral("A"), 5},
+                 {QStringLiteral("1"), 1},
+                 {QStringLiteral("abc"), 0},
+                 {QString(QChar(0xE9)), 5},
+                 {QStringLiteral("e\u0301"), 0},
+                 {QString::fromUcs4(U"\U0001F600"), int(0x1F600 % 6)}};
     for (const auto& c : cases)
         EXPECT_EQ(P::avatarColourIndex(c.identifier), c.index) << c.identifier.toStdString();
 }
@@ -87,8 +94,9 @@ TEST(PhoneContactsPresentation, APhotoIsStrictBase64OrNone)
         return PhoneContactAvatarPainter::photoBytes(contact);
     };
     EXPECT_EQ(bytes(QStringLiteral("AAEC")), QByteArray("\x00\x01\x02", 3));
-    for (const auto& refused : {std::optional<QString>(), std::optional<QString>(QString()), std::optional(QStringLiteral("AA\nEC")),
-                                std::optional(QStringLiteral("AA*C")), std::optional(QStringLiteral("AAE"))})
+    for (const auto& refused :
+         {std::optional<QString>(), std::optional<QString>(QString()), std::optional(QStringLiteral("AA\nEC")),
+          std::optional(QStringLiteral("AA*C")), std::optional(QStringLiteral("AAE"))})
         EXPECT_TRUE(bytes(refused).isEmpty()) << refused.value_or(QStringLiteral("(none)")).toStdString();
 }
 
@@ -152,9 +160,11 @@ protected:
         store = std::make_unique<PhoneContactSync>(*api, *book, *book, *settings);
         QByteArray cards;
         for (int i = 0; i < 120; ++i)
-            cards += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:id/%1\r\nFN:Person %1\r\nEMAIL:p%1@example.com\r\nEND:VCARD\r\n")
-                         .arg(i)
-                         .toUtf8();
+            cards +=
+                QStringLiteral(
+                    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:id/%1\r\nFN:Person %1\r\nEMAIL:p%1@example.com\r\nEND:VCARD\r\n")
+                    .arg(i)
+                    .toUtf8();
         QFile file(dir.filePath(QStringLiteral("people.vcf")));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(cards);
@@ -210,10 +220,12 @@ TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
     ASSERT_TRUE(waitUntil([&] { return !store->busy() && shows(QStringLiteral("Just say\ntheir name.")); }));
     EXPECT_FALSE(button(QStringLiteral("Open iOS Settings"))->isVisibleTo(view.get()));
     button(QStringLiteral("Connect Contacts"))->click();
-    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("120 contacts connected")) && !store->busy() && rows() == 50; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shows(QStringLiteral("120 contacts connected")) && !store->busy() && rows() == 50; }));
     EXPECT_TRUE(waitUntil([&] {
         for (const QLabel* label : view->findChildren<QLabel*>())
-            if (label->isVisibleTo(view.get()) && label->text().startsWith(QStringLiteral("Synced ")) && label->text().endsWith(QStringLiteral(" ago")))
+            if (label->isVisibleTo(view.get()) && label->text().startsWith(QStringLiteral("Synced "))
+                && label->text().endsWith(QStringLiteral(" ago")))
                 return true;
         return false;
     }));
@@ -236,7 +248,8 @@ TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
     view->search()->setText(QStringLiteral("Person 11"));
     ASSERT_TRUE(waitUntil([&] { return !store->directoryLoading() && rows() == 11; })); // 11 and 110..119
     view->search()->setText(QStringLiteral("nobody"));
-    ASSERT_TRUE(waitUntil([&] { return !store->directoryLoading() && rows() == 0 && shows(QStringLiteral("No matching people")); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !store->directoryLoading() && rows() == 0 && shows(QStringLiteral("No matching people")); }));
     view->search()->setText(QString());
     ASSERT_TRUE(waitUntil([&] { return !store->directoryLoading() && rows() == 50; }));
 

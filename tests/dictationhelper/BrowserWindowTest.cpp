@@ -87,11 +87,12 @@ TEST(BrowserWindowTest, InvalidRequestOpensNothingAndClosingReportsOnce)
     DesktopBrowserWindow browser([](WebPage&, const QUrl&) {});
     std::optional<QString> answer;
     bool answered = false;
-    browser.open(request(QStringLiteral("https://evil.example/")), QStringLiteral("w1"), [] {},
-                 [&](std::optional<QString> error) {
-                     answered = true;
-                     answer = error;
-                 });
+    browser.open(
+        request(QStringLiteral("https://evil.example/")), QStringLiteral("w1"), [] {},
+        [&](std::optional<QString> error) {
+            answered = true;
+            answer = error;
+        });
     EXPECT_TRUE(answered);
     EXPECT_EQ(answer, QStringLiteral("Browser address is invalid."));
     EXPECT_FALSE(browser.window());
@@ -108,11 +109,13 @@ TEST(BrowserWindowTest, TlsPageRole)
     const QString page = QStringLiteral("https://app.tessary.app/browser/") + uuid + QStringLiteral("?embedded=1");
     const auto load = [&](DesktopBrowserWindow& browser) {
         bool opened = false;
-        browser.open(request(page, QStringLiteral("api.tessary.app"), QStringLiteral("session-secret")),
-                     QStringLiteral("w1"), [] {}, [&](std::optional<QString> error) {
-                         EXPECT_FALSE(error);
-                         opened = true;
-                     });
+        browser.open(
+            request(page, QStringLiteral("api.tessary.app"), QStringLiteral("session-secret")), QStringLiteral("w1"),
+            [] {},
+            [&](std::optional<QString> error) {
+                EXPECT_FALSE(error);
+                opened = true;
+            });
         // The page is asked for on the next turn; the load ends once its picture from the API host is in.
         EXPECT_TRUE(waitUntil([&] { return opened; }));
     };
@@ -138,18 +141,21 @@ TEST(BrowserWindowTest, ThePageLoadsOverTLSOnlyFromATrustedAuthorityAndTheCookie
 {
     if (!qEnvironmentVariableIsEmpty("QUIBB_BROWSER_ROLE"))
         GTEST_SKIP();
-    const auto certificate = TestCertificate::make({QStringLiteral("app.tessary.app"), QStringLiteral("api.tessary.app")});
+    const auto certificate =
+        TestCertificate::make({QStringLiteral("app.tessary.app"), QStringLiteral("api.tessary.app")});
     ASSERT_TRUE(certificate) << "openssl could not make a certificate";
     standin::StandInServer server;
     const quint16 port = server.listenLoopbackTls(certificate->server());
     ASSERT_NE(port, 0);
     server.route("GET", QStringLiteral("/browser/{id}"), [](const standin::Request&) {
-        return standin::Response{200, {{"Content-Type", "text/html; charset=utf-8"}},
+        return standin::Response{200,
+                                 {{"Content-Type", "text/html; charset=utf-8"}},
                                  "<!doctype html><html><head><title>Quibb browser page</title></head><body>"
                                  "<img src=\"https://api.tessary.app/api/v1/browser-ping\"></body></html>"};
     });
     server.route("GET", QStringLiteral("/api/v1/browser-ping"), [](const standin::Request&) {
-        return standin::Response{200, {{"Content-Type", "image/svg+xml"}},
+        return standin::Response{200,
+                                 {{"Content-Type", "image/svg+xml"}},
                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>"};
     });
     QTemporaryDir dir;

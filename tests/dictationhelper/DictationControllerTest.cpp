@@ -143,10 +143,7 @@ public:
             reply(answer);
         };
     }
-    void press()
-    {
-        keyboard->feed({ShortcutKeyEvent::Kind::modifiersChanged, Key::globe, false, {.globe = true}});
-    }
+    void press() { keyboard->feed({ShortcutKeyEvent::Kind::modifiersChanged, Key::globe, false, {.globe = true}}); }
     void release() { keyboard->feed({ShortcutKeyEvent::Kind::modifiersChanged, Key::globe, false, {}}); }
     size_t filesInRunFolder() const { return QDir(temp.filePath(QStringLiteral("run"))).entryList(QDir::Files).size(); }
 
@@ -173,8 +170,8 @@ TEST_F(DictationControllerTest, ConnectReportsPermissionsFirstAndOnlyOnChange)
     EXPECT_TRUE(reply.setupComplete);
     EXPECT_EQ(reply.operation, Op::response);
     EXPECT_FALSE(reply.permissions);
-    ASSERT_EQ(peer().metrics(), (std::vector<QString>{"permission_state_changed", "microphone_allowed",
-                                                       "accessibility_allowed"}));
+    ASSERT_EQ(peer().metrics(),
+              (std::vector<QString>{"permission_state_changed", "microphone_allowed", "accessibility_allowed"}));
     const auto& snapshot = *peer().requests.front().message.permissions;
     EXPECT_EQ(snapshot.shortcut, DictationPermissionSnapshot::Shortcut::ready);
     EXPECT_EQ(snapshot.microphone, DictationPermissionSnapshot::Microphone::allowed);
@@ -302,7 +299,8 @@ TEST_F(DictationControllerTest, FailuresShowTheirMessage)
     const std::vector<Case> cases{
         {"blank transcript", [](DictationControllerTest& t) { t.answerAs(QStringLiteral(" \n ")); },
          QStringLiteral("No speech found. Try again."), true},
-        {"the application's error", [](DictationControllerTest& t) { t.answerAs(std::nullopt, QStringLiteral("Quota.")); },
+        {"the application's error",
+         [](DictationControllerTest& t) { t.answerAs(std::nullopt, QStringLiteral("Quota.")); },
          QStringLiteral("Quota."), true},
         {"an empty recording",
          [](DictationControllerTest& t) {
@@ -318,7 +316,9 @@ TEST_F(DictationControllerTest, FailuresShowTheirMessage)
          QStringLiteral("Recording couldn’t be read. Try again."), false},
         {"begin refused",
          [](DictationControllerTest& t) {
-             t.peer().answer = [](const DictationMessage&, DictationChannel::Reply reply) { reply(DictationMessage{}); };
+             t.peer().answer = [](const DictationMessage&, DictationChannel::Reply reply) {
+                 reply(DictationMessage{});
+             };
          },
          QStringLiteral("Finish Live or in-app recording, and check your Quibb sign-in."), false},
         {"no microphone",
@@ -545,8 +545,8 @@ TEST_F(DictationControllerTest, MenuIsRebuiltForTheState)
         if (!a->isSeparator())
             titles << a->text();
     EXPECT_EQ(titles, (QStringList{"Ready to dictate", "Hold your shortcut to speak. Release to insert.",
-                                   "Start Dictation", "Recent Dictations…", "Dictation Settings…",
-                                   "Turn Off Dictation", "Open Quibb", "Quit Quibb"}));
+                                   "Start Dictation", "Recent Dictations…", "Dictation Settings…", "Turn Off Dictation",
+                                   "Open Quibb", "Quit Quibb"}));
     EXPECT_FALSE(menu.actions().first()->isEnabled());
 
     peer().connect(false);
@@ -555,8 +555,8 @@ TEST_F(DictationControllerTest, MenuIsRebuiltForTheState)
     for (QAction* a : menu.actions())
         if (!a->isSeparator())
             titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"Dictation is off", "Turn On Dictation", "Recent Dictations…",
-                                   "Dictation Settings…", "Open Quibb", "Quit Quibb"}));
+    EXPECT_EQ(titles, (QStringList{"Dictation is off", "Turn On Dictation", "Recent Dictations…", "Dictation Settings…",
+                                   "Open Quibb", "Quit Quibb"}));
 }
 
 // With no window manager to place it, the setup window opens in the middle of its screen, not in a corner.

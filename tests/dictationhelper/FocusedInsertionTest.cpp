@@ -71,10 +71,12 @@ TEST(FocusedInsertionTest, PastesVerifiesAndRestoresOnlyAnUntouchedClipboard)
          DictationMetric::insertionUnverified, false, 1},
         {"9 MiB on the clipboard blocks and is left alone", 9 * 1024 * 1024, [](FakeAccessibility&, FakePaste&) {},
          DictationMetric::insertionBlocked, true, 0},
-        {"a password field now has the focus", 16,
-         [](FakeAccessibility& a, FakePaste&) { a.focused->secure = true; }, DictationMetric::insertionBlocked, true, 0},
+        {"a password field now has the focus", 16, [](FakeAccessibility& a, FakePaste&) { a.focused->secure = true; },
+         DictationMetric::insertionBlocked, true, 0},
         {"the user moved the caret", 16,
-         [](FakeAccessibility& a, FakePaste&) { a.range = DictationInsertionPolicy::Range{0, 0}; },
+         [](FakeAccessibility& a, FakePaste&) {
+             a.range = DictationInsertionPolicy::Range{0, 0};
+         },
          DictationMetric::insertionBlocked, true, 0},
     };
     for (const Case& c : cases) {
@@ -129,7 +131,8 @@ TEST(FocusedInsertionTest, AnEditableFieldTakesTheTextItselfAndATerminalPastesWi
         auto paste = std::make_shared<FakePaste>(field);
         putUserClipboard("mine");
         auto insertion = std::make_shared<FocusedInsertion>(*FocusedInsertion::capture(field, paste));
-        const DictationMetric result = runTask(insertion->insert(QStringLiteral(" world"), [] { return true; }, [] {}));
+        const DictationMetric result = runTask(insertion->insert(
+            QStringLiteral(" world"), [] { return true; }, [] {}));
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(field->replacements, c.replacements) << c.name;
         EXPECT_EQ(paste->pastes, c.pastes) << c.name;
@@ -158,8 +161,10 @@ TEST(FocusedInsertionTest, WithoutPasteKeysTheDesktopsKeyboardTypesTheWords)
     };
     const std::vector<Case> cases{
         {"no paste keys: typed", false, false, true, true, DictationMetric::insertionPasteVerified, 1, 0},
-        {"no paste keys, the user declined the keyboard", false, false, true, false, DictationMetric::insertionUnverified, 1, 0},
-        {"no paste keys, editable: through the bus", false, true, true, true, DictationMetric::insertionPasteVerified, 0, 0},
+        {"no paste keys, the user declined the keyboard", false, false, true, false,
+         DictationMetric::insertionUnverified, 1, 0},
+        {"no paste keys, editable: through the bus", false, true, true, true, DictationMetric::insertionPasteVerified,
+         0, 0},
         {"paste keys: pasted, as on X11", true, false, true, true, DictationMetric::insertionPasteVerified, 0, 1},
     };
     for (const Case& c : cases) {
@@ -173,7 +178,8 @@ TEST(FocusedInsertionTest, WithoutPasteKeysTheDesktopsKeyboardTypesTheWords)
         putUserClipboard("mine");
         const quint64 changes = paste->changeCount();
         auto insertion = std::make_shared<FocusedInsertion>(*FocusedInsertion::capture(field, paste, typing));
-        const DictationMetric result = runTask(insertion->insert(QStringLiteral(" world"), [] { return true; }, [] {}));
+        const DictationMetric result = runTask(insertion->insert(
+            QStringLiteral(" world"), [] { return true; }, [] {}));
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(typing->typed.size(), c.typed) << c.name;
         if (c.typed > 0) {
@@ -215,8 +221,8 @@ TEST(FocusedInsertionTest, ACallerThatStopsAgreeingBlocksBeforeThePaste)
     auto insertion = std::make_shared<FocusedInsertion>(*FocusedInsertion::capture(field, paste));
     int checks = 0;
     // Valid for the first checks only: the take ends during the wait before the keystroke.
-    const DictationMetric result =
-        runTask(insertion->insert(QStringLiteral("x"), [&] { return ++checks <= 2; }, [] {}));
+    const DictationMetric result = runTask(insertion->insert(
+        QStringLiteral("x"), [&] { return ++checks <= 2; }, [] {}));
     EXPECT_EQ(result, DictationMetric::insertionBlocked);
     EXPECT_EQ(paste->pastes, 0);
     EXPECT_TRUE(userClipboardBack("mine"));

@@ -52,7 +52,7 @@ public:
 // The real clipboard, with the paste keystroke acted out on the fake field.
 class FakePaste : public QtPaste {
 public:
-    explicit FakePaste(std::shared_ptr<FakeAccessibility> field) : m_field(std::move(field)) {}
+    explicit FakePaste(std::shared_ptr<FakeAccessibility> field) : m_field(std::move(field)) { }
     void control(bool down) override { controlDown = down; }
     void shift(bool down) override { shiftDown = down; }
     bool canPress() const override { return keys; }
@@ -84,7 +84,7 @@ private:
 // The desktop's keyboard typing into the fake field, over its selection.
 class FakeTyping : public TypingBackend {
 public:
-    explicit FakeTyping(std::shared_ptr<FakeAccessibility> field) : m_field(std::move(field)) {}
+    explicit FakeTyping(std::shared_ptr<FakeAccessibility> field) : m_field(std::move(field)) { }
     bool available() override { return offered; }
     QCoro::Task<bool> type(QString text) override
     {
@@ -115,7 +115,7 @@ public:
     }
     void stop() override { m_running = false; }
     bool running() const override { return m_running; }
-    void take(bool, bool) override {}
+    void take(bool, bool) override { }
     void feed(const ShortcutKeyEvent& event)
     {
         if (m_running)
@@ -132,7 +132,7 @@ private:
 // Records by writing a fixed payload into the take's file.
 class FakeRecorder : public TakeRecorder {
 public:
-    explicit FakeRecorder(QByteArray payload, bool starts = true) : m_payload(std::move(payload)), m_starts(starts) {}
+    explicit FakeRecorder(QByteArray payload, bool starts = true) : m_payload(std::move(payload)), m_starts(starts) { }
     bool microphoneAvailable() override { return true; }
     QCoro::Task<bool> start(QString path) override
     {
@@ -146,7 +146,7 @@ public:
             file.write(m_payload);
         co_return;
     }
-    void cancel() override {}
+    void cancel() override { }
     double level() const override { return 0.5; }
     bool failed() const override { return false; }
 
@@ -189,7 +189,8 @@ struct AppEnd {
 inline QString realPython()
 {
     QProcess where;
-    where.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import os;print(os.path.realpath('/proc/self/exe'))")});
+    where.start(QStringLiteral("python3"),
+                {QStringLiteral("-c"), QStringLiteral("import os;print(os.path.realpath('/proc/self/exe'))")});
     if (!where.waitForFinished(10'000) || where.exitCode() != 0)
         return {};
     return QString::fromLocal8Bit(where.readAllStandardOutput()).trimmed();
@@ -197,7 +198,8 @@ inline QString realPython()
 
 // Another program (`python`) sends `operation` to the helper at `socket` as `quibb-dictation --toggle`
 // would: what it printed, "answered <the reply's bytes in hex>", once the helper answered.
-inline QByteArray askAsAnotherProgram(const QString& python, const QString& socket, DictationMessage::Operation operation)
+inline QByteArray askAsAnotherProgram(const QString& python, const QString& socket,
+                                      DictationMessage::Operation operation)
 {
     DictationFrame frame;
     frame.serial = 1;
@@ -211,10 +213,12 @@ inline QByteArray askAsAnotherProgram(const QString& python, const QString& sock
                           socket, QString::fromLatin1(frame.toBytes().toHex())});
     // The helper may be this very process: its events go on while we wait.
     QByteArray said;
-    waitUntil([&] {
-        said += client.readAllStandardOutput();
-        return said.contains('\n');
-    }, 10'000);
+    waitUntil(
+        [&] {
+            said += client.readAllStandardOutput();
+            return said.contains('\n');
+        },
+        10'000);
     client.waitForFinished(10'000);
     return said;
 }

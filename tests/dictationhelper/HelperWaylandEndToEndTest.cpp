@@ -52,7 +52,7 @@ public:
         weston.start(QStringLiteral("weston"), {QStringLiteral("--backend=headless-backend.so"),
                                                 QStringLiteral("--socket=") + socket, QStringLiteral("--idle-time=0")});
         return weston.waitForStarted(5000)
-            && waitUntil([&] { return QFileInfo::exists(runtime.filePath(socket)); }, 20'000);
+               && waitUntil([&] { return QFileInfo::exists(runtime.filePath(socket)); }, 20'000);
     }
 
     void startField()
@@ -125,23 +125,27 @@ TEST(HelperWaylandEndToEndTest, DictatedWordsReachAGtkFieldThroughAtspiAndTheTog
 
     // The focus event names the field; the helper reads it like any focused element.
     std::optional<FocusedInsertion> captured;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto focus = accessibility->focus();
-        if (!focus || focus->pid != session.field.processId())
-            return false;
-        captured = FocusedInsertion::capture(accessibility, std::make_shared<QtPaste>());
-        return captured.has_value();
-    }, 30'000)) << "the GTK field never showed as focused on the accessibility bus: "
-                 << session.field.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto focus = accessibility->focus();
+            if (!focus || focus->pid != session.field.processId())
+                return false;
+            captured = FocusedInsertion::capture(accessibility, std::make_shared<QtPaste>());
+            return captured.has_value();
+        },
+        30'000))
+        << "the GTK field never showed as focused on the accessibility bus: "
+        << session.field.readAllStandardError().toStdString();
     EXPECT_EQ(captured->value, QStringLiteral("Note:"));
     EXPECT_EQ(captured->selection.location, 5);
     EXPECT_TRUE(accessibility->editable(captured->element));
 
     auto insertion = std::make_shared<FocusedInsertion>(*captured);
-    const DictationMetric result =
-        runTask(insertion->insert(QStringLiteral(" hello from Quibb"), [] { return true; }, [] {}));
+    const DictationMetric result = runTask(insertion->insert(
+        QStringLiteral(" hello from Quibb"), [] { return true; }, [] {}));
     EXPECT_EQ(result, DictationMetric::insertionPasteVerified);
-    ASSERT_TRUE(session.waitForState(QStringLiteral("field=Note: hello from Quibb|focus=1"))) << session.state().toStdString();
+    ASSERT_TRUE(session.waitForState(QStringLiteral("field=Note: hello from Quibb|focus=1")))
+        << session.state().toStdString();
 
     // With no shortcut portal (GNOME 43) the helper reports the shortcut unavailable, and its toggle,
     // bound to a key of the desktop, dictates hands-free into the same field.
@@ -177,7 +181,8 @@ TEST(HelperWaylandEndToEndTest, DictatedWordsReachAGtkFieldThroughAtspiAndTheTog
     ASSERT_TRUE(app.snapshot);
     EXPECT_EQ(app.snapshot->shortcut, DictationPermissionSnapshot::Shortcut::failed);
 
-    EXPECT_TRUE(askAsAnotherProgram(python, env.socketPath, DictationMessage::Operation::toggle).startsWith("answered"));
+    EXPECT_TRUE(
+        askAsAnotherProgram(python, env.socketPath, DictationMessage::Operation::toggle).startsWith("answered"));
     ASSERT_TRUE(waitUntil([&] { return app.metrics.contains(QStringLiteral("recording_started")); }, 30'000))
         << app.metrics.join(u',').toStdString();
     askAsAnotherProgram(python, env.socketPath, DictationMessage::Operation::toggle);

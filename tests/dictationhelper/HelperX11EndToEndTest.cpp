@@ -87,12 +87,13 @@ TEST(HelperX11EndToEndTest, WindowRole)
     QString clip;
     qsizetype clipSize = 0;
     const auto report = [&] {
-        const QString line = QStringLiteral("field=%1|clipsize=%2|clip=%3|focus=%4|active=%5")
-                                 .arg(field->text())
-                                 .arg(clipboardRead ? QString::number(clipSize) : QStringLiteral("?"))
-                                 .arg(clipboardRead ? clip.left(40) : QStringLiteral("?"),
-                                      QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString())
-                                 .arg(window.isActiveWindow());
+        const QString line =
+            QStringLiteral("field=%1|clipsize=%2|clip=%3|focus=%4|active=%5")
+                .arg(field->text())
+                .arg(clipboardRead ? QString::number(clipSize) : QStringLiteral("?"))
+                .arg(clipboardRead ? clip.left(40) : QStringLiteral("?"),
+                     QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString())
+                .arg(window.isActiveWindow());
         if (line != last) {
             last = line;
             std::printf("%s\n", line.toUtf8().constData());
@@ -224,7 +225,8 @@ public:
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=HelperX11EndToEndTest.") + (roleName == u"window" ? "WindowRole" : "HelperRole")});
+                      {QStringLiteral("--gtest_filter=HelperX11EndToEndTest.")
+                       + (roleName == u"window" ? "WindowRole" : "HelperRole")});
     }
 
     // The window's latest state line.
@@ -274,7 +276,8 @@ protected:
         ASSERT_TRUE(x.startServer());
         if (!layout.isEmpty()) {
             QProcess setLayout;
-            setLayout.start(QStringLiteral("setxkbmap"), {QStringLiteral("-display"), x.name, QStringLiteral("-layout"), layout});
+            setLayout.start(QStringLiteral("setxkbmap"),
+                            {QStringLiteral("-display"), x.name, QStringLiteral("-layout"), layout});
             ASSERT_TRUE(setLayout.waitForFinished(30'000) && setLayout.exitCode() == 0);
         }
         QSettings settings(temp.filePath(QStringLiteral("helper.ini")), QSettings::IniFormat);
@@ -291,7 +294,8 @@ protected:
         helperEnv.insert(QStringLiteral("QUIBB_E2E_SETTINGS"), settings.fileName());
         helperEnv.insert(QStringLiteral("QUIBB_E2E_RUN"), temp.filePath(QStringLiteral("run")));
         x.startRole(x.helper, QStringLiteral("helper"), helperEnv);
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, 30'000)) << x.helper.readAllStandardError().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, 30'000))
+            << x.helper.readAllStandardError().toStdString();
         app = std::make_unique<AppEnd>(socket, &owner);
         DictationMessage connect;
         connect.operation = Op::connect;
@@ -325,13 +329,16 @@ TEST_F(HelperX11Session, RightAltDictatesIntoTheFocusedFieldAndTheClipboardComes
     ASSERT_TRUE(x.waitForState(QStringLiteral("clip=earlier clipboard|"))) << x.state().toStdString();
     x.key(XK_Alt_R, true);
     ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("recording_started")); }, 30'000))
-        << app->metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
+        << app->metrics.join(u',').toStdString() << "\n"
+        << x.helper.readAllStandardError().toStdString();
     x.key(XK_Alt_R, false);
     ASSERT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|")))
-        << x.state().toStdString() << "\n" << app->metrics.join(u',').toStdString() << "\n"
+        << x.state().toStdString() << "\n"
+        << app->metrics.join(u',').toStdString() << "\n"
         << x.helper.readAllStandardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("insertion_paste_verified")); }, 30'000))
-        << app->metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
+        << app->metrics.join(u',').toStdString() << "\n"
+        << x.helper.readAllStandardError().toStdString();
     x.window.write("report\n");
     EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|clipsize=0|clip=earlier clipboard|")))
         << x.state().toStdString();
@@ -382,7 +389,8 @@ TEST_F(HelperX11Session, OnAnAltGrLayoutRightAltStillTypesAndStillDictates)
     };
     press(rightAlt, true);
     ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("recording_started")); }, 30'000))
-        << app->metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
+        << app->metrics.join(u',').toStdString() << "\n"
+        << x.helper.readAllStandardError().toStdString();
     x.key(XK_q, true);
     x.key(XK_q, false);
     press(rightAlt, false);
@@ -394,7 +402,8 @@ TEST_F(HelperX11Session, OnAnAltGrLayoutRightAltStillTypesAndStillDictates)
     ASSERT_TRUE(waitUntil([&] { return app->metrics.count(QStringLiteral("recording_started")) == 2; }, 30'000));
     press(rightAlt, false);
     EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note:@ hello from Quibb|")))
-        << x.state().toStdString() << "\n" << app->metrics.join(u',').toStdString();
+        << x.state().toStdString() << "\n"
+        << app->metrics.join(u',').toStdString();
 }
 
 // The Menu key, the globe key's stand-in, is dictation's alone: the focused field never sees it, so
@@ -410,10 +419,12 @@ TEST_F(HelperX11Session, TheMenuKeyDictatesAndNoApplicationSeesIt)
         return;
     x.key(XK_Menu, true);
     ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("recording_started")); }, 30'000))
-        << app->metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
+        << app->metrics.join(u',').toStdString() << "\n"
+        << x.helper.readAllStandardError().toStdString();
     x.key(XK_Menu, false);
     ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("insertion_paste_verified")); }, 30'000))
-        << app->metrics.join(u',').toStdString() << "\n" << x.state().toStdString();
+        << app->metrics.join(u',').toStdString() << "\n"
+        << x.state().toStdString();
     EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|"))) << x.state().toStdString();
     EXPECT_TRUE(x.state().endsWith(QStringLiteral("focus=field|active=1"))) << x.state().toStdString();
 

@@ -28,7 +28,7 @@ class FakeShortcutsPortal : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
     Q_PROPERTY(uint version READ version)
 public:
-    explicit FakeShortcutsPortal(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    explicit FakeShortcutsPortal(QDBusConnection bus) : m_bus(std::move(bus)) { }
     uint version() const { return 1; }
 
     QString session = QStringLiteral("/org/freedesktop/portal/desktop/session/1/tessary_dictation");
@@ -41,12 +41,13 @@ public:
         return m_bound;
     }
 
-    void press(bool down, const QString& id = QString::fromLatin1(PortalShortcutHook::shortcutID), QString inSession = {})
+    void press(bool down, const QString& id = QString::fromLatin1(PortalShortcutHook::shortcutID),
+               QString inSession = {})
     {
-        QDBusMessage signal = QDBusMessage::createSignal(portalPath, shortcutsInterface,
-                                                         down ? QStringLiteral("Activated") : QStringLiteral("Deactivated"));
-        signal << QVariant::fromValue(QDBusObjectPath(inSession.isEmpty() ? session : inSession)) << id
-               << qulonglong(0) << QVariantMap{};
+        QDBusMessage signal = QDBusMessage::createSignal(
+            portalPath, shortcutsInterface, down ? QStringLiteral("Activated") : QStringLiteral("Deactivated"));
+        signal << QVariant::fromValue(QDBusObjectPath(inSession.isEmpty() ? session : inSession)) << id << qulonglong(0)
+               << QVariantMap{};
         m_bus.send(signal);
     }
 
@@ -55,8 +56,8 @@ public Q_SLOTS:
     {
         return answer(options, 0, {{QStringLiteral("session_handle"), session}});
     }
-    QDBusObjectPath BindShortcuts(const QDBusObjectPath&, const QList<tessary::PortalShortcut>& shortcuts, const QString&,
-                                  const QVariantMap& options)
+    QDBusObjectPath BindShortcuts(const QDBusObjectPath&, const QList<tessary::PortalShortcut>& shortcuts,
+                                  const QString&, const QVariantMap& options)
     {
         {
             const QMutexLocker lock(&m_mutex);
@@ -92,7 +93,8 @@ protected:
     {
         bus.start();
         ASSERT_FALSE(bus.address.isEmpty());
-        client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus.address, QStringLiteral("shortcut-client")));
+        client = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(bus.address, QStringLiteral("shortcut-client")));
     }
     void servePortal()
     {

@@ -31,7 +31,7 @@ class FakeRemoteDesktopPortal : public QObject, protected QDBusContext {
     Q_PROPERTY(uint AvailableDeviceTypes READ availableDeviceTypes)
     Q_PROPERTY(uint version READ version)
 public:
-    explicit FakeRemoteDesktopPortal(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    explicit FakeRemoteDesktopPortal(QDBusConnection bus) : m_bus(std::move(bus)) { }
     uint availableDeviceTypes() const { return 1 | 2; } // keyboard and pointer
     uint version() const { return 2; }
 
@@ -52,8 +52,9 @@ public Q_SLOTS:
     QDBusObjectPath CreateSession(const QVariantMap& options)
     {
         const int n = ++sessions;
-        return answer(options, 0, {{QStringLiteral("session_handle"),
-                                    QStringLiteral("/org/freedesktop/portal/desktop/session/1/typing%1").arg(n)}});
+        return answer(options, 0,
+                      {{QStringLiteral("session_handle"),
+                        QStringLiteral("/org/freedesktop/portal/desktop/session/1/typing%1").arg(n)}});
     }
     QDBusObjectPath SelectDevices(const QDBusObjectPath&, const QVariantMap& options)
     {
@@ -102,7 +103,8 @@ protected:
     {
         bus.start();
         ASSERT_FALSE(bus.address.isEmpty());
-        client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus.address, QStringLiteral("typing-client")));
+        client = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(bus.address, QStringLiteral("typing-client")));
         settings = std::make_unique<QSettings>(temp.filePath(QStringLiteral("helper.ini")), QSettings::IniFormat);
     }
     void servePortal()
@@ -151,9 +153,9 @@ TEST_F(RemoteDesktopKeyboardTest, TypesEachCharacterAsItsKeySymbolInOneApprovedS
         // Latin-1 as itself, anything else as Unicode's symbol (a character outside the BMP whole),
         // a line break as Return.
         ASSERT_TRUE(runTask(keyboard.type(QStringLiteral("Hé✓😀\n"))));
-        const QList<std::pair<int, uint>> expected{{0x48, 1},       {0x48, 0},       {0xe9, 1},       {0xe9, 0},
-                                                   {0x1002713, 1},  {0x1002713, 0},  {0x101f600, 1},  {0x101f600, 0},
-                                                   {0xff0d, 1},     {0xff0d, 0}};
+        const QList<std::pair<int, uint>> expected{{0x48, 1},      {0x48, 0},      {0xe9, 1},      {0xe9, 0},
+                                                   {0x1002713, 1}, {0x1002713, 0}, {0x101f600, 1}, {0x101f600, 0},
+                                                   {0xff0d, 1},    {0xff0d, 0}};
         ASSERT_TRUE(waitUntil([&] { return portal->seen().keys.size() >= expected.size(); }, 10'000));
         EXPECT_EQ(portal->seen().keys, expected);
         ASSERT_TRUE(runTask(keyboard.type(QStringLiteral("x"))));
@@ -164,11 +166,14 @@ TEST_F(RemoteDesktopKeyboardTest, TypesEachCharacterAsItsKeySymbolInOneApprovedS
         EXPECT_FALSE(selected.contains(QStringLiteral("restore_token")));
     }
     // The next run of the helper brings the token the approval gave.
-    EXPECT_EQ(settings->value(QLatin1String(RemoteDesktopKeyboard::restoreTokenKey)).toString(), QStringLiteral("token-1"));
+    EXPECT_EQ(settings->value(QLatin1String(RemoteDesktopKeyboard::restoreTokenKey)).toString(),
+              QStringLiteral("token-1"));
     RemoteDesktopKeyboard again(*client, settings.get());
     ASSERT_TRUE(runTask(again.type(QStringLiteral("y"))));
-    EXPECT_EQ(portal->seen().selections.value(1).value(QStringLiteral("restore_token")).toString(), QStringLiteral("token-1"));
-    EXPECT_EQ(settings->value(QLatin1String(RemoteDesktopKeyboard::restoreTokenKey)).toString(), QStringLiteral("token-2"));
+    EXPECT_EQ(portal->seen().selections.value(1).value(QStringLiteral("restore_token")).toString(),
+              QStringLiteral("token-1"));
+    EXPECT_EQ(settings->value(QLatin1String(RemoteDesktopKeyboard::restoreTokenKey)).toString(),
+              QStringLiteral("token-2"));
 }
 
 TEST_F(RemoteDesktopKeyboardTest, ADeclinedSessionTypesNothingAndAsksAgainNextTime)

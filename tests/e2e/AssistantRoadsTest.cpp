@@ -21,7 +21,8 @@ protected:
         QStringList found;
         QDir previews(QDir(desktop->homePath()).filePath(QStringLiteral("../run/tessary-previews")));
         for (const QString& run : previews.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            for (const QString& folder : QDir(previews.filePath(run)).entryList({QStringLiteral("email-*")}, QDir::Dirs))
+            for (const QString& folder :
+                 QDir(previews.filePath(run)).entryList({QStringLiteral("email-*")}, QDir::Dirs))
                 found << previews.filePath(run) + u'/' + folder;
         return found;
     }
@@ -48,9 +49,10 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
         if (!app.click(Match::button(QStringLiteral("More runs")), 5000))
             break;
     ASSERT_TRUE(app.waitUntil([&] { return !app.findAnywhere(Match::button(QStringLiteral("More runs"))); }));
-    const QByteArray lastPage = "/api/v1/scheduled/" + id.toUtf8() + "/invocations?after=c"
-                              + QByteArray::number((standin::ScheduledModule::runCount(id) - 1)
-                                                   / standin::ScheduledModule::runsPerPage * standin::ScheduledModule::runsPerPage);
+    const QByteArray lastPage =
+        "/api/v1/scheduled/" + id.toUtf8() + "/invocations?after=c"
+        + QByteArray::number((standin::ScheduledModule::runCount(id) - 1) / standin::ScheduledModule::runsPerPage
+                             * standin::ScheduledModule::runsPerPage);
     bool readToTheEnd = false;
     for (const auto& r : server->requests())
         readToTheEnd = readToTheEnd || r.target == lastPage;
@@ -75,7 +77,8 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Time zone,"), QStringLiteral("push button"))));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search cities or time zones")), QStringLiteral("Berlin")));
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Berlin ·")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Weekdays at 9:00"))).has_value()) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Weekdays at 9:00"))).has_value())
+        << app.dump().toStdString();
     shot(QStringLiteral("scheduled-timing"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Continue in Quibb"))));
     // The chat takes the request: the composer holds the schedule with its new timing; nothing is scheduled yet.
@@ -95,11 +98,13 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Enable")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copy address")))) << app.dump().toStdString();
     const auto& mailbox = server->module<standin::AssistantEmailModule>();
-    EXPECT_EQ(mailbox.connection(signedInUser()).value(u"account").toString(), QStringLiteral("nova@agentmail.example"));
+    EXPECT_EQ(mailbox.connection(signedInUser()).value(u"account").toString(),
+              QStringLiteral("nova@agentmail.example"));
     shot(QStringLiteral("email-settings"));
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Ana Lima (saved), Quarterly report")), 60000)) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Ana Lima (saved), Quarterly report")), 60000))
+        << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("report.pdf")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return !stagingFolders().isEmpty(); }));
     // The preview window, named by the file, shows the first page: white paper on the window's tint.

@@ -29,10 +29,13 @@ TEST_F(ConnectRoads, ASingleServiceConnectsThroughTheBrowserAndOpens)
     desktop->setBrowserChoice(QStringLiteral("allow"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect Monday"))));
 
-    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Connected.")))) << app.dump().toStdString() << app.output().toStdString();
-    EXPECT_EQ(connection(QStringLiteral("monday")).value(QStringLiteral("status")).toString(), QStringLiteral("connected"));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Connected."))))
+        << app.dump().toStdString() << app.output().toStdString();
+    EXPECT_EQ(connection(QStringLiteral("monday")).value(QStringLiteral("status")).toString(),
+              QStringLiteral("connected"));
     ASSERT_EQ(desktop->openedLinks().size(), 1);
-    EXPECT_TRUE(desktop->openedLinks().first().startsWith(baseUrl.toString() + QStringLiteral("/api/v1/connections/native/launch")))
+    EXPECT_TRUE(desktop->openedLinks().first().startsWith(baseUrl.toString()
+                                                          + QStringLiteral("/api/v1/connections/native/launch")))
         << desktop->openedLinks().first().toStdString();
     EXPECT_TRUE(app.waitFor(Match::button(QStringLiteral("Disconnect Monday"))));
 
@@ -59,9 +62,10 @@ TEST_F(ConnectRoads, SeveralServicesConnectWithTheAccessTheUserTicked)
     desktop->setBrowserChoice(QStringLiteral("allow"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Continue with Google")))) << app.dump().toStdString();
 
-    ASSERT_TRUE(app.waitUntil([&] {
-        return connection(QStringLiteral("google")).value(QStringLiteral("status")).toString() == u"connected";
-    }, 60000)) << app.output().toStdString();
+    ASSERT_TRUE(app.waitUntil(
+        [&] { return connection(QStringLiteral("google")).value(QStringLiteral("status")).toString() == u"connected"; },
+        60000))
+        << app.output().toStdString();
     const QJsonArray granted = connection(QStringLiteral("google")).value(QStringLiteral("capabilities")).toArray();
     for (const char* capability : {"calendar", "gmail", "tasks"})
         EXPECT_TRUE(granted.contains(QString::fromLatin1(capability))) << capability;
@@ -120,7 +124,7 @@ TEST_F(ConnectRoads, DictationSetUpWritesTheLoginEntryAndStartsTheHelper)
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Continue")))) << app.dump().toStdString();
 
     const QString entry = desktop->environment().value(QStringLiteral("XDG_CONFIG_HOME"))
-        + QStringLiteral("/autostart/com.tessaryhq.ios.dictation.desktop");
+                          + QStringLiteral("/autostart/com.tessaryhq.ios.dictation.desktop");
     EXPECT_TRUE(app.waitUntil([&] { return QFileInfo::exists(entry); })) << entry.toStdString();
     // The helper comes up with its own set-up window, a program of its own on the same desktop.
     App helper(*desktop, QString());
@@ -141,8 +145,8 @@ TEST_F(SmallScreenConnectRoads, TheWindowFitsAndTheConnectButtonIsInView)
     ASSERT_TRUE(signIn(app));
     const auto frame = app.find(Match::named({}, QStringLiteral("frame")));
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(QRect(0, 0, 800, 600).contains(frame->rect)) << frame->rect.x() << "," << frame->rect.y() << " "
-                                                            << frame->rect.width() << "x" << frame->rect.height();
+    EXPECT_TRUE(QRect(0, 0, 800, 600).contains(frame->rect))
+        << frame->rect.x() << "," << frame->rect.y() << " " << frame->rect.width() << "x" << frame->rect.height();
     ASSERT_TRUE(openAvailableConnections(app));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Google Calendar"))));
     // In view as the page opens: found without the wheel, its whole height inside the window.

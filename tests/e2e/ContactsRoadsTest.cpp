@@ -34,7 +34,8 @@ TEST_F(ContactsRoads, SearchEditAddDeleteAndPageGoogle)
          {QStringLiteral("capabilities"), QJsonArray{QStringLiteral("contacts")}},
          {QStringLiteral("email"), QStringLiteral("you@example.com")}});
     ASSERT_TRUE(openTile(app, QStringLiteral("Contacts")));
-    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Contacts"), QStringLiteral("list")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Contacts"), QStringLiteral("list"))))
+        << app.dump().toStdString();
     const Match quibb = Match::named(QStringLiteral("Quibb"), QStringLiteral("check box"));
     // The mini app opens with a short animation that takes no clicks.
     ASSERT_TRUE(app.waitUntil([&] {
@@ -45,10 +46,15 @@ TEST_F(ContactsRoads, SearchEditAddDeleteAndPageGoogle)
     })) << app.dump().toStdString();
 
     // Search, open, change the phone and give a birthday without a year.
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search contacts"), QStringLiteral("text")), QStringLiteral("Ada"))) << app.dump().toStdString();
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Ada Baker"), QStringLiteral("list item")))) << app.dump().toStdString();
+    ASSERT_TRUE(
+        app.typeInto(Match::named(QStringLiteral("Search contacts"), QStringLiteral("text")), QStringLiteral("Ada")))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Ada Baker"), QStringLiteral("list item"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit contact")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Phone"), QStringLiteral("text")), QStringLiteral("+14155550199"))) << app.dump().toStdString();
+    ASSERT_TRUE(
+        app.typeInto(Match::named(QStringLiteral("Phone"), QStringLiteral("text")), QStringLiteral("+14155550199")))
+        << app.dump().toStdString();
     // The form is taller than the sheet: the wheel over a field brings the birthday into view.
     scrollSheet(app, 20);
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add birthday")))) << app.dump().toStdString();
@@ -60,26 +66,32 @@ TEST_F(ContactsRoads, SearchEditAddDeleteAndPageGoogle)
         return stored && stored->value(u"version").toInteger() == 2;
     })) << app.dump().toStdString();
     const QJsonObject changed = *contacts.saved(user, QStringLiteral("c25"));
-    EXPECT_EQ(changed.value(u"phones").toArray().first().toObject().value(u"value").toString(), QStringLiteral("+14155550199"));
+    EXPECT_EQ(changed.value(u"phones").toArray().first().toObject().value(u"value").toString(),
+              QStringLiteral("+14155550199"));
     EXPECT_EQ(changed.value(u"birthday").toObject(), (QJsonObject{{"month", 1}, {"day", 1}}));
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("(415) 555-0199")))) << app.dump().toStdString();
 
     // A new contact with a date field of its own.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("New contact")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("First name"), QStringLiteral("text")), QStringLiteral("Rowan"))) << app.dump().toStdString();
+    ASSERT_TRUE(
+        app.typeInto(Match::named(QStringLiteral("First name"), QStringLiteral("text")), QStringLiteral("Rowan")))
+        << app.dump().toStdString();
     scrollSheet(app, 40);
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add custom field")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Label"), QStringLiteral("text")), QStringLiteral("Met"))) << app.dump().toStdString();
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Label"), QStringLiteral("text")), QStringLiteral("Met")))
+        << app.dump().toStdString();
     // The type is chosen from the keyboard, one key (a change of type rebuilds the row): the sheet is no
     // taller than the window, and a picker's list can drop down past the sheet's fold.
     desktop->key(QStringLiteral("Tab"));
     desktop->type(QStringLiteral("D")); // the first type whose name starts so
-    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Date"), QStringLiteral("combo box")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Date"), QStringLiteral("combo box"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Choose date")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save")).enabled())) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitUntil([&] { return contacts.saved(user, QStringLiteral("c61")).has_value(); })) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] { return contacts.saved(user, QStringLiteral("c61")).has_value(); }))
+        << app.dump().toStdString();
     const QJsonObject made = *contacts.saved(user, QStringLiteral("c61"));
     EXPECT_EQ(made.value(u"name").toString(), QStringLiteral("Rowan"));
     const QJsonObject field = made.value(u"custom_fields").toArray().first().toObject();
@@ -88,16 +100,22 @@ TEST_F(ContactsRoads, SearchEditAddDeleteAndPageGoogle)
     EXPECT_EQ(field.value(u"value").toString().size(), 10);
 
     // Delete another after the confirmation.
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search contacts"), QStringLiteral("text")), QStringLiteral("Ada Castillo"))) << app.dump().toStdString();
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Ada Castillo"), QStringLiteral("list item")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search contacts"), QStringLiteral("text")),
+                             QStringLiteral("Ada Castillo")))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Ada Castillo"), QStringLiteral("list item"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Delete")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Delete contact")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitUntil([&] { return !contacts.saved(user, QStringLiteral("c49")); })) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] { return !contacts.saved(user, QStringLiteral("c49")); }))
+        << app.dump().toStdString();
 
     // Google, scrolled to its end: every page asked for once, the last token included.
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search contacts"), QStringLiteral("text")), QString())) << app.dump().toStdString();
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search contacts"), QStringLiteral("text")), QString()))
+        << app.dump().toStdString();
     desktop->key(QStringLiteral("BackSpace"));
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Google"), QStringLiteral("check box")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Google"), QStringLiteral("check box"))))
+        << app.dump().toStdString();
     const auto list = app.waitFor(Match::named(QStringLiteral("Contacts"), QStringLiteral("list")));
     ASSERT_TRUE(list) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] {

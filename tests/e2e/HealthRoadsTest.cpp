@@ -42,7 +42,8 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
     ASSERT_TRUE(openAvailableConnections(app));
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Desktop Health"), QStringLiteral("push button"))))
         << app.dump().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Connect Health on iPhone or iPad")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Connect Health on iPhone or iPad"))))
+        << app.dump().toStdString();
     shot(QStringLiteral("health-connect"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
     ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Connect Health on iPhone or iPad"))));
@@ -57,14 +58,15 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
 
     // Connected on the phone: the reader's cards and the recent workouts.
     server->module<standin::HealthModule>().connect(user, QUuid::createUuid(), QStringLiteral("America/New_York"), 400);
-    server->module<standin::ConnectionsModule>().setConnection(user, QStringLiteral("health"),
-                                                               {{QStringLiteral("status"), QStringLiteral("connected")}});
+    server->module<standin::ConnectionsModule>().setConnection(
+        user, QStringLiteral("health"), {{QStringLiteral("status"), QStringLiteral("connected")}});
     ASSERT_TRUE(openTile(app, QStringLiteral("Desktop Health")));
     const Match steps = Match::containing(QStringLiteral("Steps, "), QStringLiteral("push button"));
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral(" steps, "), QStringLiteral("push button"))))
         << app.dump().toStdString();
-    ASSERT_TRUE(app.waitUntil([&] { return bool(app.findAnywhere(Match::containing(QStringLiteral("Running, "), QStringLiteral("push button")))); }))
-        << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] {
+        return bool(app.findAnywhere(Match::containing(QStringLiteral("Running, "), QStringLiteral("push button"))));
+    })) << app.dump().toStdString();
     const QList<QByteArray> week = targets("/api/v1/health/metrics");
     ASSERT_FALSE(week.isEmpty());
     EXPECT_TRUE(week.front().contains("grouping=daily")) << week.front().toStdString();
@@ -72,7 +74,8 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
 
     // Steps, hour by hour: pointing at the chart selects the nearest hour.
     ASSERT_TRUE(app.click(steps));
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Hourly"), QStringLiteral("check box")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Hourly"), QStringLiteral("check box"))))
+        << app.dump().toStdString();
     const Match chart = Match::named(QStringLiteral("Hourly recorded values. Missing periods are gaps."));
     const auto shown = app.waitFor(chart);
     ASSERT_TRUE(shown) << app.dump().toStdString();
@@ -86,11 +89,14 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
     desktop->key(QStringLiteral("Down"));
     ASSERT_TRUE(app.waitUntil([&] {
         const QList<QByteArray> asked = targets("/api/v1/health/metrics");
-        return asked.back().contains("grouping=hourly") && asked.back().contains(yesterday.toString(Qt::ISODate).toUtf8());
+        return asked.back().contains("grouping=hourly")
+               && asked.back().contains(yesterday.toString(Qt::ISODate).toUtf8());
     })) << targets("/api/v1/health/metrics").back().toStdString();
-    const QString firstHour = QLocale(QLocale::English).toString(yesterday, QStringLiteral("MMM d")) + QStringLiteral(", 12:00");
-    ASSERT_TRUE(app.waitUntil([&] { return bool(app.findAnywhere(Match::containing(firstHour, QStringLiteral("list item")))); }))
-        << app.dump().toStdString();
+    const QString firstHour =
+        QLocale(QLocale::English).toString(yesterday, QStringLiteral("MMM d")) + QStringLiteral(", 12:00");
+    ASSERT_TRUE(app.waitUntil([&] {
+        return bool(app.findAnywhere(Match::containing(firstHour, QStringLiteral("list item"))));
+    })) << app.dump().toStdString();
     const Match period = Match::containing(QStringLiteral("Selected period: "));
     const auto before = app.findAnywhere(period);
     ASSERT_TRUE(before);
@@ -110,19 +116,22 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
 
     // The records: a search over what is loaded, more pages on scrolling, a workout's statistics.
     ASSERT_TRUE(openTile(app, QStringLiteral("Desktop Health")));
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Records"), QStringLiteral("check box")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Records"), QStringLiteral("check box"))))
+        << app.dump().toStdString();
     const Match firstRecord = Match::containing(QStringLiteral(","), QStringLiteral("list item"));
     ASSERT_TRUE(app.waitFor(firstRecord)) << app.dump().toStdString();
     const auto list = app.find(Match::named(QStringLiteral("Health records")));
     ASSERT_TRUE(list);
     ASSERT_TRUE(app.waitUntil([&] {
         desktop->scroll(list->rect.center(), 15);
-        return requestsTo("/api/v1/health/records") >= 3 && targets("/api/v1/health/records?family=&offset=50").size() > 0;
+        return requestsTo("/api/v1/health/records") >= 3
+               && targets("/api/v1/health/records?family=&offset=50").size() > 0;
     })) << targets("/api/v1/health/records").join(' ').toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search loaded Health records"), QStringLiteral("text")),
                              QStringLiteral("Running")));
-    ASSERT_TRUE(app.waitUntil([&] { return !app.findAnywhere(Match::containing(QStringLiteral("sleep"), QStringLiteral("list item"))); }))
-        << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] {
+        return !app.findAnywhere(Match::containing(QStringLiteral("sleep"), QStringLiteral("list item")));
+    })) << app.dump().toStdString();
     shot(QStringLiteral("health-records"));
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Running"), QStringLiteral("list item"))));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Workout measurements")))) << app.dump().toStdString();

@@ -7,7 +7,7 @@
 namespace tessary::e2e {
 namespace {
 
-class InstalledRoads : public Road {};
+class InstalledRoads : public Road { };
 
 TEST_F(InstalledRoads, TheInstalledApplicationStartsAndItsDictationHelperAnswersIt)
 {
@@ -15,8 +15,8 @@ TEST_F(InstalledRoads, TheInstalledApplicationStartsAndItsDictationHelperAnswers
     ASSERT_TRUE(prefix.isValid());
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(TESSARY_CMAKE),
-                  {QStringLiteral("--install"), QStringLiteral(TESSARY_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()});
+    install.start(QStringLiteral(TESSARY_CMAKE), {QStringLiteral("--install"), QStringLiteral(TESSARY_BUILD_DIR),
+                                                  QStringLiteral("--prefix"), prefix.path()});
     ASSERT_TRUE(install.waitForFinished(600000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
 
@@ -24,21 +24,22 @@ TEST_F(InstalledRoads, TheInstalledApplicationStartsAndItsDictationHelperAnswers
     const QString helpers = prefix.filePath(QStringLiteral(TESSARY_INSTALL_HELPERS));
     const QString plugins = prefix.filePath(QStringLiteral(TESSARY_INSTALL_PLUGINS));
     const QString share = prefix.filePath(QStringLiteral(TESSARY_INSTALL_DATA));
-    for (const QString& file : {bin + QStringLiteral("/Tessary"), bin + QStringLiteral("/tessary-share"),
-                                helpers + QStringLiteral("/quibb-dictation"), helpers + QStringLiteral("/tessary-pdf-renderer"),
-                                helpers + QStringLiteral("/tessary-mail-reducer"), helpers + QStringLiteral("/cardscan-ocr"),
-                                helpers + QStringLiteral("/QuibbCompanion"),
-                                plugins + QStringLiteral("/QuibbFennick.bundle/libQuibbFennick.so"),
-                                plugins + QStringLiteral("/QuibbUpdater.bundle/libQuibbUpdater.so"),
-                                plugins + QStringLiteral("/CardScanCamera.bundle/libCardScanCamera.so"),
-                                plugins + QStringLiteral("/TessaryWebEngine.bundle/libTessaryWebEngine.so"),
-                                plugins + QStringLiteral("/TessaryMedia.bundle/libTessaryMedia.so"),
-                                plugins + QStringLiteral("/TessaryVoiceMedia.bundle/libTessaryVoiceMedia.so"),
-                                plugins + QStringLiteral("/TessaryWebSockets.bundle/libTessaryWebSockets.so"),
-                                plugins + QStringLiteral("/TessaryAddressBook.bundle/libTessaryAddressBook.so"),
-                                share + QStringLiteral("/applications/com.tessaryhq.Tessary.desktop"),
-                                share + QStringLiteral("/icons/hicolor/scalable/apps/com.tessaryhq.Tessary.svg"),
-                                share + QStringLiteral("/metainfo/com.tessaryhq.Tessary.metainfo.xml")})
+    for (const QString& file :
+         {bin + QStringLiteral("/Tessary"), bin + QStringLiteral("/tessary-share"),
+          helpers + QStringLiteral("/quibb-dictation"), helpers + QStringLiteral("/tessary-pdf-renderer"),
+          helpers + QStringLiteral("/tessary-mail-reducer"), helpers + QStringLiteral("/cardscan-ocr"),
+          helpers + QStringLiteral("/QuibbCompanion"),
+          plugins + QStringLiteral("/QuibbFennick.bundle/libQuibbFennick.so"),
+          plugins + QStringLiteral("/QuibbUpdater.bundle/libQuibbUpdater.so"),
+          plugins + QStringLiteral("/CardScanCamera.bundle/libCardScanCamera.so"),
+          plugins + QStringLiteral("/TessaryWebEngine.bundle/libTessaryWebEngine.so"),
+          plugins + QStringLiteral("/TessaryMedia.bundle/libTessaryMedia.so"),
+          plugins + QStringLiteral("/TessaryVoiceMedia.bundle/libTessaryVoiceMedia.so"),
+          plugins + QStringLiteral("/TessaryWebSockets.bundle/libTessaryWebSockets.so"),
+          plugins + QStringLiteral("/TessaryAddressBook.bundle/libTessaryAddressBook.so"),
+          share + QStringLiteral("/applications/com.tessaryhq.Tessary.desktop"),
+          share + QStringLiteral("/icons/hicolor/scalable/apps/com.tessaryhq.Tessary.svg"),
+          share + QStringLiteral("/metainfo/com.tessaryhq.Tessary.metainfo.xml")})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
 
     // Started from bin, nothing of the build tree beside it.
@@ -56,7 +57,8 @@ TEST_F(InstalledRoads, TheInstalledApplicationStartsAndItsDictationHelperAnswers
                 + QStringLiteral("/autostart/com.tessaryhq.ios.dictation.desktop"));
     ASSERT_TRUE(app.waitUntil([&] { return entry.exists(); })) << entry.fileName().toStdString();
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(entry.readAll().contains((QStringLiteral("Exec=\"") + helpers + QStringLiteral("/quibb-dictation\"")).toUtf8()));
+    EXPECT_TRUE(entry.readAll().contains(
+        (QStringLiteral("Exec=\"") + helpers + QStringLiteral("/quibb-dictation\"")).toUtf8()));
     App helper(*desktop, QString());
     EXPECT_EQ(helper.attach(QStringLiteral("QuibbDictation")), QString());
     EXPECT_TRUE(helper.waitFor(Match::named(QStringLiteral("Your voice. Anywhere.")))) << helper.dump().toStdString();

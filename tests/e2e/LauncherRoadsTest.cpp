@@ -10,11 +10,14 @@
 namespace tessary::e2e {
 namespace {
 
-class LauncherRoads : public Road {};
+class LauncherRoads : public Road { };
 
 // What a screen says when it could not load, broke or was never built; none of them may show on a first open.
-const QStringList failureTexts{QStringLiteral("Something went wrong"), QStringLiteral("couldn’t load"),
-                               QStringLiteral("Couldn’t load"), QStringLiteral("HTTP 4"), QStringLiteral("HTTP 5"),
+const QStringList failureTexts{QStringLiteral("Something went wrong"),
+                               QStringLiteral("couldn’t load"),
+                               QStringLiteral("Couldn’t load"),
+                               QStringLiteral("HTTP 4"),
+                               QStringLiteral("HTTP 5"),
                                QStringLiteral("This screen isn't available yet.")};
 
 TEST_F(LauncherRoads, EveryAppOpensItsFirstScreenAndClosesBackToTheLauncher)
@@ -46,14 +49,18 @@ TEST_F(LauncherRoads, EveryAppOpensItsFirstScreenAndClosesBackToTheLauncher)
     ASSERT_TRUE(app.waitFor(grid)) << app.dump().toStdString();
     // The launcher reads the connections when it shows; the connected apps join its tiles.
     QStringList tiles;
-    ASSERT_TRUE(app.waitUntil([&] {
-        tiles.clear();
-        const std::vector<Element> all = app.elements();
-        for (const Element& e : all)
-            if (e.parent >= 0 && all[static_cast<size_t>(e.parent)].name == u"Apps" && e.role == u"push button")
-                tiles << e.name;
-        return tiles.contains(QStringLiteral("Gmail")) && tiles.contains(QStringLiteral("Monday"));
-    }, 60000)) << tiles.join(u", ").toStdString() << "\n" << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+            tiles.clear();
+            const std::vector<Element> all = app.elements();
+            for (const Element& e : all)
+                if (e.parent >= 0 && all[static_cast<size_t>(e.parent)].name == u"Apps" && e.role == u"push button")
+                    tiles << e.name;
+            return tiles.contains(QStringLiteral("Gmail")) && tiles.contains(QStringLiteral("Monday"));
+        },
+        60000))
+        << tiles.join(u", ").toStdString() << "\n"
+        << app.dump().toStdString();
 
     for (const QString& tile : tiles) {
         SCOPED_TRACE(tile.toStdString());
@@ -76,7 +83,8 @@ TEST_F(LauncherRoads, EveryAppOpensItsFirstScreenAndClosesBackToTheLauncher)
         ASSERT_TRUE(app.waitUntil([&] {
             const auto back = app.find(grid);
             return back && back->enabled;
-        })) << "closing came back to the launcher\n" << app.dump().toStdString();
+        })) << "closing came back to the launcher\n"
+            << app.dump().toStdString();
     }
     EXPECT_TRUE(app.running());
 }

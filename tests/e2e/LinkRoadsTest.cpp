@@ -95,26 +95,33 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
 
     // Accounts: a month back, one account's money out, a search, the chart read by dragging.
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Accounts"), QStringLiteral("check box"))));
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Month, March 2026")))) << app.dump().toStdString() << app.output().toStdString();
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("March"), QStringLiteral("combo box")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Month, March 2026"))))
+        << app.dump().toStdString() << app.output().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("March"), QStringLiteral("combo box"))))
+        << app.dump().toStdString();
     desktop->key(QStringLiteral("Up"));
     desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done")).enabled()));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Month, February 2026")))) << app.dump().toStdString();
     EXPECT_TRUE(requestsTo("GET", "/link/money").back().target.contains("month=2026-02"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Filters"))));
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("All accounts"), QStringLiteral("combo box")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("All accounts"), QStringLiteral("combo box"))))
+        << app.dump().toStdString();
     desktop->key(QStringLiteral("Down"));
     desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Out"), QStringLiteral("check box"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search transactions"), QStringLiteral("text")), QStringLiteral("bottle")));
-    ASSERT_TRUE(app.waitUntil([&] { return !app.findAnywhere(Match::containing(QStringLiteral("Corner Grocer"), QStringLiteral("list item"))); }))
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search transactions"), QStringLiteral("text")),
+                             QStringLiteral("bottle")));
+    ASSERT_TRUE(app.waitUntil([&] {
+        return !app.findAnywhere(Match::containing(QStringLiteral("Corner Grocer"), QStringLiteral("list item")));
+    })) << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Blue Bottle Cafe, -$"), QStringLiteral("list item"))))
         << app.dump().toStdString();
-    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Blue Bottle Cafe, -$"), QStringLiteral("list item")))) << app.dump().toStdString();
     const auto chart = app.waitFor(Match::named(QStringLiteral("Spending chart"), QStringLiteral("slider")));
     ASSERT_TRUE(chart) << app.dump().toStdString();
-    desktop->drag(chart->rect.center() + QPoint(chart->rect.width() / 3, 0), chart->rect.center() - QPoint(chart->rect.width() / 4, 0));
+    desktop->drag(chart->rect.center() + QPoint(chart->rect.width() / 3, 0),
+                  chart->rect.center() - QPoint(chart->rect.width() / 4, 0));
     shot(QStringLiteral("link-chart"));
     ASSERT_TRUE(app.waitUntil([&] {
         const auto readOut = app.find(Match::containing(QStringLiteral("Through day "), QStringLiteral("label")));
@@ -148,7 +155,8 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     ASSERT_EQ(link().setups(signedInUser()).size(), 1u);
     EXPECT_EQ(link().setups(signedInUser())[0].balance, 5000);
     EXPECT_EQ(link().setups(signedInUser())[0].limit, 2500);
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Link balance, $50.00")), 60000)) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Link balance, $50.00")), 60000))
+        << app.dump().toStdString();
     shot(QStringLiteral("link-balance"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close"))));
 

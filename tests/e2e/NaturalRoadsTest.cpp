@@ -31,7 +31,7 @@ protected:
         desktop->key(QStringLiteral("Return"));
         ASSERT_TRUE(app.waitUntil([&] {
             return !app.find(Match::named(current, QStringLiteral("list item")))
-                && app.findAnywhere(Match::named(chosen, QStringLiteral("combo box")));
+                   && app.findAnywhere(Match::named(chosen, QStringLiteral("combo box")));
         })) << app.dump().toStdString();
     }
     // From the first screen of the app: the keypad, an amount, the details and the authorisation.
@@ -48,8 +48,9 @@ protected:
         // The wallet: the only one that moves dollars, chosen again from the picker.
         ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("Everyday"), {}, QStringLiteral("Everyday")));
         shot(QStringLiteral("natural-details-") + amount);
-        ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send $") + (amount.contains(u'.') ? amount : amount + QStringLiteral(".00")))
-                                  .enabled()))
+        ASSERT_TRUE(app.click(
+            Match::button(QStringLiteral("Send $") + (amount.contains(u'.') ? amount : amount + QStringLiteral(".00")))
+                .enabled()))
             << app.dump().toStdString();
     }
 };
@@ -70,19 +71,23 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
 
     // The first screen: balances and the first page of activity.
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Everyday, $12,500.00")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Lunch at the Ferry Building"), QStringLiteral("list item"))))
+    ASSERT_TRUE(
+        app.reveal(Match::containing(QStringLiteral("Lunch at the Ferry Building"), QStringLiteral("list item"))))
         << app.dump().toStdString();
     shot(QStringLiteral("natural-first"));
     const auto none = [&](const QString& part) {
         return app.waitUntil([&] { return !app.findAnywhere(Match::containing(part, QStringLiteral("list item"))); });
     };
     // "Pending" keeps the unsettled entries only; a search narrows what is loaded.
-    ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("All statuses"), {QStringLiteral("Down")}, QStringLiteral("Pending")));
+    ASSERT_NO_FATAL_FAILURE(
+        pick(app, QStringLiteral("All statuses"), {QStringLiteral("Down")}, QStringLiteral("Pending")));
     ASSERT_TRUE(none(QStringLiteral("Completed ·"))) << app.dump().toStdString();
     EXPECT_TRUE(app.findAnywhere(Match::containing(QStringLiteral("Pending claim ·"), QStringLiteral("list item"))));
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")), QStringLiteral("train")));
+    ASSERT_TRUE(
+        app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")), QStringLiteral("train")));
     ASSERT_TRUE(none(QStringLiteral("Bike repair")));
-    EXPECT_TRUE(app.reveal(Match::containing(QStringLiteral("Train tickets, Pending claim"), QStringLiteral("list item"))))
+    EXPECT_TRUE(
+        app.reveal(Match::containing(QStringLiteral("Train tickets, Pending claim"), QStringLiteral("list item"))))
         << app.dump().toStdString();
     shot(QStringLiteral("natural-filtered"));
 
@@ -94,18 +99,23 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
     // The sheet must be gone before the next click is aimed where it stood.
     ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Payment completed")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")), QStringLiteral("Payment to")));
-    ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("Pending"), {QStringLiteral("Up")}, QStringLiteral("All statuses")));
-    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"))))
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")),
+                             QStringLiteral("Payment to")));
+    ASSERT_NO_FATAL_FAILURE(
+        pick(app, QStringLiteral("Pending"), {QStringLiteral("Up")}, QStringLiteral("All statuses")));
+    ASSERT_TRUE(
+        app.reveal(Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"))))
         << app.dump().toStdString();
-    EXPECT_TRUE(app.waitUntil([&] { return app.findAnywhere(Match::containing(QStringLiteral("Everyday, $12,487.50"))).has_value(); }));
+    EXPECT_TRUE(app.waitUntil(
+        [&] { return app.findAnywhere(Match::containing(QStringLiteral("Everyday, $12,487.50"))).has_value(); }));
     // The new entry's own page, and back. Its last button sits at the fold of the window.
     // On a loaded machine the press can land while the list takes the refreshed activity in, and be
     // lost: a user clicks again.
     const Match entry = Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"));
     const Match copy = Match::button(QStringLiteral("Copy reference"));
     ASSERT_TRUE(app.click(entry)) << app.dump().toStdString();
-    for (int attempt = 0; attempt < 2 && !app.waitUntil([&] { return app.findAnywhere(copy).has_value(); }, 5000); ++attempt)
+    for (int attempt = 0; attempt < 2 && !app.waitUntil([&] { return app.findAnywhere(copy).has_value(); }, 5000);
+         ++attempt)
         if (app.find(entry))
             app.click(entry);
     ASSERT_TRUE(app.reveal(copy)) << app.dump().toStdString();
@@ -137,7 +147,8 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     ASSERT_TRUE(again.click(Match::button(QStringLiteral("Natural")))) << again.dump().toStdString();
     natural().failNext(NaturalModule::Route::status, 503);
     ASSERT_TRUE(again.click(Match::button(QStringLiteral("Move money")))) << again.dump().toStdString();
-    ASSERT_TRUE(again.waitFor(Match::named(QStringLiteral("Check your previous movement")))) << again.dump().toStdString();
+    ASSERT_TRUE(again.waitFor(Match::named(QStringLiteral("Check your previous movement"))))
+        << again.dump().toStdString();
     EXPECT_FALSE(again.find(Match::button(QStringLiteral("Send"))));
     shot(QStringLiteral("natural-gate"));
     ASSERT_TRUE(again.click(Match::button(QStringLiteral("Check confirmation state")).enabled()));

@@ -17,7 +17,6 @@ namespace {
 
 class NotesRoads : public Road {
 protected:
-
     // Signs up, connects the provider through Settings › Connections and the browser, and opens its app
     // from its connection page.
     void connectAndOpen(App& app, const QString& name)
@@ -57,15 +56,18 @@ TEST_F(NotesRoads, GranolaFiltersSearchesAndReadsATranscriptToItsEnd)
     EXPECT_EQ(requestsTo("GET", "/api/v1/granola/meetings"), 1);
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Design review 1,")))) << app.dump().toStdString();
 
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Transcript"), QStringLiteral("check box")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Transcript"), QStringLiteral("check box"))))
+        << app.dump().toStdString();
     const QByteArray pages = "/api/v1/granola/meetings/mtg_0000/transcript";
     ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", pages) == 1; })) << app.dump().toStdString();
     // Each time the end of the text is read with the load-more row in view, the next page comes.
     const QString whole = standin::GranolaModule::transcript(0);
-    const qsizetype expected = (whole.size() + standin::GranolaModule::transcriptPage - 1) / standin::GranolaModule::transcriptPage;
+    const qsizetype expected =
+        (whole.size() + standin::GranolaModule::transcriptPage - 1) / standin::GranolaModule::transcriptPage;
     for (int round = 0; round < expected + 3 && requestsTo("GET", pages) < expected; ++round) {
         const qsizetype before = requestsTo("GET", pages);
-        ASSERT_TRUE(app.click(Match::named(QStringLiteral("Transcript"), QStringLiteral("text")))) << app.dump().toStdString();
+        ASSERT_TRUE(app.click(Match::named(QStringLiteral("Transcript"), QStringLiteral("text"))))
+            << app.dump().toStdString();
         desktop->key(QStringLiteral("ctrl+End"));
         app.reveal(Match::named(QStringLiteral("Loading more transcript…"), QStringLiteral("label")), 5000);
         app.waitUntil([&] { return requestsTo("GET", pages) > before; }, 10000);
@@ -83,17 +85,23 @@ TEST_F(NotesRoads, TodoistEditsCompletesAndShowsAChangeInDoubt)
 {
     App& app = launch();
     ASSERT_NO_FATAL_FAILURE(connectAndOpen(app, QStringLiteral("Todoist")));
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Review the quarterly report (0)")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search tasks"), QStringLiteral("text")), QStringLiteral("quarterly")));
-    ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/api/v1/todoist/tasks?view=today&search=quarterly") == 1; }))
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Review the quarterly report (0)"))))
         << app.dump().toStdString();
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search tasks"), QStringLiteral("text")),
+                             QStringLiteral("quarterly")));
+    ASSERT_TRUE(app.waitUntil([&] {
+        return requestsTo("GET", "/api/v1/todoist/tasks?view=today&search=quarterly") == 1;
+    })) << app.dump().toStdString();
 
     // Edit one task's title and priority.
     auto& todoist = server->module<standin::TodoistModule>();
-    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Call the quarterly report (1)")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Call the quarterly report (1)"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit task")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Task name"), QStringLiteral("text")), QStringLiteral("Call the bank")));
-    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("P"), QStringLiteral("combo box")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Task name"), QStringLiteral("text")),
+                             QStringLiteral("Call the bank")));
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("P"), QStringLiteral("combo box"))))
+        << app.dump().toStdString();
     desktop->key(QStringLiteral("Home"));
     desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save changes"))));
@@ -104,9 +112,11 @@ TEST_F(NotesRoads, TodoistEditsCompletesAndShowsAChangeInDoubt)
     // The next change is answered about another task: in doubt, nothing more goes until a refresh.
     todoist.nextChangeAnswersAnotherTask = true;
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit task"))));
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Task name"), QStringLiteral("text")), QStringLiteral("Call the bank today")));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Task name"), QStringLiteral("text")),
+                             QStringLiteral("Call the bank today")));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save changes"))));
-    ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("The change wasn’t confirmed. Refresh this task before trying again."))))
+    ASSERT_TRUE(
+        app.reveal(Match::named(QStringLiteral("The change wasn’t confirmed. Refresh this task before trying again."))))
         << app.dump().toStdString();
     const auto save = app.find(Match::button(QStringLiteral("Save changes")));
     ASSERT_TRUE(save);
@@ -116,11 +126,13 @@ TEST_F(NotesRoads, TodoistEditsCompletesAndShowsAChangeInDoubt)
     settle(500);
     EXPECT_EQ(requestsTo("PATCH", "/api/v1/todoist/tasks/"), patches);
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Refresh task"))));
-    ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("Task refreshed. Check the details before making another change."))));
+    ASSERT_TRUE(
+        app.reveal(Match::named(QStringLiteral("Task refreshed. Check the details before making another change."))));
 
     // Complete another task, one without subtasks that does not repeat.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
-    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Fix the quarterly report (6)")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Fix the quarterly report (6)"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Complete task"))));
     ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("Task completed")))) << app.dump().toStdString();
     EXPECT_TRUE(todoist.task(signedInUser(), 6).value("checked").toBool());
@@ -159,7 +171,8 @@ TEST_F(NotionRoad, BrowsesASectionSearchesAndOpensAPageInNotion)
     ASSERT_NO_FATAL_FAILURE(connectAndOpen(app, QStringLiteral("Notion")));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("View all shared")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/api/v1/notion/pages?collection=shared") == 1; }));
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search pages"), QStringLiteral("text")), QStringLiteral("Travel plans 27")));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search pages"), QStringLiteral("text")),
+                             QStringLiteral("Travel plans 27")));
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Travel plans 27,")))) << app.dump().toStdString();
     EXPECT_EQ(requestsTo("GET", "/api/v1/notion/pages?query=Travel%20plans%2027"), 1);
 
@@ -195,7 +208,8 @@ TEST_F(NotionRoad, BrowsesASectionSearchesAndOpensAPageInNotion)
                              "**Not bold**, <b>not markup</b>."})
         EXPECT_TRUE(blocks->text.contains(QString::fromUtf8(text))) << text << "\n" << blocks->text.toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Open in Notion"))));
-    ASSERT_TRUE(app.waitUntil([&] { return !desktop->openedLinks().isEmpty() && desktop->openedLinks().last().contains(u"Page-26"); }));
+    ASSERT_TRUE(app.waitUntil(
+        [&] { return !desktop->openedLinks().isEmpty() && desktop->openedLinks().last().contains(u"Page-26"); }));
     EXPECT_EQ(desktop->openedLinks().last(), QStringLiteral("https://www.notion.so/Page-26"));
     EXPECT_TRUE(app.running()) << app.output().toStdString();
 }

@@ -25,7 +25,8 @@ protected:
         photo.save(&buffer, "JPEG", 90);
         QByteArray cards;
         for (int i = 0; i < 499; ++i)
-            cards += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:person-%1\r\nFN:Person %1\r\nTEL;TYPE=CELL:+1555%2\r\nEND:VCARD\r\n")
+            cards += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:person-%1\r\nFN:Person "
+                                    "%1\r\nTEL;TYPE=CELL:+1555%2\r\nEND:VCARD\r\n")
                          .arg(i)
                          .arg(i, 7, 10, QLatin1Char('0'))
                          .toUtf8();
@@ -83,8 +84,8 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     desktop->key(QStringLiteral("Return"));
 
     // The first sync uploads the whole file, then the synced page says when.
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Synced ")))) << app.dump().toStdString() << app.output().toStdString()
-                                                                         << received().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Synced "))))
+        << app.dump().toStdString() << app.output().toStdString() << received().toStdString();
     EXPECT_TRUE(app.waitFor(Match::containing(QStringLiteral(" ago"))));
     EXPECT_TRUE(app.waitFor(Match::named(QStringLiteral("500 contacts connected"))));
     shot(QStringLiteral("contacts-synced"));
@@ -98,10 +99,14 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
 
     // Searching the directory narrows it to the people whose name matches.
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Person 0,"), QStringLiteral("list item"))));
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Find someone"), QStringLiteral("text")), QStringLiteral("Ada")));
-    ASSERT_TRUE(app.waitUntil([&] { return !app.findAnywhere(Match::containing(QStringLiteral("Person 0,"), QStringLiteral("list item"))); }));
+    ASSERT_TRUE(
+        app.typeInto(Match::named(QStringLiteral("Find someone"), QStringLiteral("text")), QStringLiteral("Ada")));
+    ASSERT_TRUE(app.waitUntil([&] {
+        return !app.findAnywhere(Match::containing(QStringLiteral("Person 0,"), QStringLiteral("list item")));
+    }));
     const int greenBefore = greenPixels();
-    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Ada Green"), QStringLiteral("list item")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Ada Green"), QStringLiteral("list item"))))
+        << app.dump().toStdString();
 
     // The contact's page: the backend's record with its photo.
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Email addresses")))) << app.dump().toStdString();

@@ -13,7 +13,7 @@
 namespace tessary::e2e {
 namespace {
 
-class ReaderRoads : public Road {};
+class ReaderRoads : public Road { };
 
 TEST_F(ReaderRoads, AHostileMailShowsWhatFitsWhileTheWindowKeepsAnswering)
 {
@@ -26,7 +26,8 @@ TEST_F(ReaderRoads, AHostileMailShowsWhatFitsWhileTheWindowKeepsAnswering)
         google << service.id;
     server->module<standin::ConnectionsModule>().setConnection(
         user, QStringLiteral("google"),
-        {{QStringLiteral("status"), QStringLiteral("connected")}, {QStringLiteral("capabilities"), google},
+        {{QStringLiteral("status"), QStringLiteral("connected")},
+         {QStringLiteral("capabilities"), google},
          {QStringLiteral("email"), QStringLiteral("you@example.com")}});
     // The newest conversation's mails: a style sheet link that would hide what follows it, a table of
     // huge spans, forty thousand style rules and tables nested ten thousand deep.
@@ -44,7 +45,8 @@ TEST_F(ReaderRoads, AHostileMailShowsWhatFitsWhileTheWindowKeepsAnswering)
     // answering, and the conversation's header is there long before the body.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Message details"), QStringLiteral("check box")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Message details"), QStringLiteral("check box"))))
+        << app.dump().toStdString();
     EXPECT_LT(clock.elapsed(), 20000);
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("After")), 60000)) << app.dump().toStdString();
     shot(QStringLiteral("hostile-mail"));

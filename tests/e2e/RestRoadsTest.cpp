@@ -15,7 +15,7 @@
 namespace tessary::e2e {
 namespace {
 
-class RestRoads : public Road {};
+class RestRoads : public Road { };
 
 // Each thread's wake-ups so far (each time it was switched in), by thread id, with its name.
 struct Switches {
@@ -81,8 +81,8 @@ Rest atRest(App& app, standin::StandInServer& server)
         if (heard.isEmpty() && !network)
             break;
         for (const standin::RecordedRequest& request : heard)
-            rest.byThread += QStringLiteral(" (heard %1 %2)").arg(QString::fromLatin1(request.method),
-                                                                  QString::fromUtf8(request.target));
+            rest.byThread += QStringLiteral(" (heard %1 %2)")
+                                 .arg(QString::fromLatin1(request.method), QString::fromUtf8(request.target));
     }
     return rest;
 }
@@ -159,14 +159,17 @@ TEST_F(RestRoads, EveryMiniAppAtRest)
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))));
     const Match grid = Match::named(QStringLiteral("Apps"), QStringLiteral("panel"));
     QStringList tiles;
-    ASSERT_TRUE(app.waitUntil([&] {
-        tiles.clear();
-        const std::vector<Element> all = app.elements();
-        for (const Element& e : all)
-            if (e.parent >= 0 && all[static_cast<size_t>(e.parent)].name == u"Apps" && e.role == u"push button")
-                tiles << e.name;
-        return tiles.contains(QStringLiteral("Gmail")) && tiles.contains(QStringLiteral("Monday"));
-    }, 60000)) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+            tiles.clear();
+            const std::vector<Element> all = app.elements();
+            for (const Element& e : all)
+                if (e.parent >= 0 && all[static_cast<size_t>(e.parent)].name == u"Apps" && e.role == u"push button")
+                    tiles << e.name;
+            return tiles.contains(QStringLiteral("Gmail")) && tiles.contains(QStringLiteral("Monday"));
+        },
+        60000))
+        << app.dump().toStdString();
     for (const QString& tile : tiles) {
         ASSERT_TRUE(app.click(Match::button(tile))) << app.dump().toStdString();
         // Loads first (slow under the sanitizers): until the stand-in has heard nothing for two seconds.
@@ -177,7 +180,8 @@ TEST_F(RestRoads, EveryMiniAppAtRest)
                 break;
         }
         const Rest rest = atRest(app, *server);
-        std::printf("at rest over 3 s: %s %lld wake-ups:%s\n", qPrintable(tile), rest.wakeUps, qPrintable(rest.byThread));
+        std::printf("at rest over 3 s: %s %lld wake-ups:%s\n", qPrintable(tile), rest.wakeUps,
+                    qPrintable(rest.byThread));
         std::fflush(stdout);
         EXPECT_LE(rest.wakeUps, loneWakeUps) << tile.toStdString() << rest.byThread.toStdString();
         if (app.find(Match::button(QStringLiteral("Close")).enabled()))

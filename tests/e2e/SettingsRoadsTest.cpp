@@ -8,7 +8,7 @@
 namespace tessary::e2e {
 namespace {
 
-class SettingsRoads : public Road {};
+class SettingsRoads : public Road { };
 
 TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRowsAndEscapeGoesBackAlsoAfterASave)
 {
@@ -18,7 +18,8 @@ TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRo
     const Match available = Match::named(QStringLiteral("Available"), QStringLiteral("check box"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add custom MCP")))) << app.dump().toStdString();
     // The bar names the page it opened.
-    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Custom MCP"), QStringLiteral("label")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Custom MCP"), QStringLiteral("label"))))
+        << app.dump().toStdString();
 
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Server URL"), QStringLiteral("text")),
                              QStringLiteral("http://plain.tools.test/mcp")));

@@ -50,7 +50,8 @@ TEST_F(ShareAndCompanionRoads, ShareIntoANewSideChatThenTheCompanionTakesADropAn
     const QString notes = write(QStringLiteral("notes.pdf"), "%PDF-1.4\n% the notes\n");
     QProcessEnvironment trust;
     trust.insert(QStringLiteral("TESSARY_CA_CERTIFICATES"), certificatePath);
-    apps.push_back(std::make_unique<App>(*desktop, QStringLiteral(TESSARY_SHARE_EXECUTABLE), QStringList{photo, notes}, trust));
+    apps.push_back(
+        std::make_unique<App>(*desktop, QStringLiteral(TESSARY_SHARE_EXECUTABLE), QStringList{photo, notes}, trust));
     App& share = *apps.back();
     const QString started = share.start();
     ASSERT_TRUE(started.isEmpty()) << started.toStdString() << share.dump().toStdString();
@@ -79,7 +80,8 @@ TEST_F(ShareAndCompanionRoads, ShareIntoANewSideChatThenTheCompanionTakesADropAn
     EXPECT_TRUE(turns[0].body.contains("Content-Type: image/jpeg"));
 
     // Settings › "Show Quibb on the desktop": the companion floats on the desktop.
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Message"), QStringLiteral("text")))) << "back in the application's window";
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Message"), QStringLiteral("text"))))
+        << "back in the application's window";
     desktop->key(QStringLiteral("ctrl+comma"));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Quibb on the desktop"), QStringLiteral("check box"))))
         << app.dump().toStdString();
@@ -102,16 +104,18 @@ TEST_F(ShareAndCompanionRoads, ShareIntoANewSideChatThenTheCompanionTakesADropAn
     slowDrag(handle->rect.center(), character->rect.center());
     // The application comes to the front; the drop waits for the user to be back in it.
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Message"), QStringLiteral("text"))));
-    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("notes-for-quibb.txt")))) << app.output().toStdString() << companion.dump().toStdString() << source.output().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("notes-for-quibb.txt"))))
+        << app.output().toStdString() << companion.dump().toStdString() << source.output().toStdString();
     shot(QStringLiteral("companion-drop"));
 
     // The user sends it and goes to another window; the reply waits in the companion's bubble.
     server->module<standin::ConversationModule>().replyStepMs = 1500;
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Message"), QStringLiteral("text")), QStringLiteral("Summarize the notes")));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Message"), QStringLiteral("text")),
+                             QStringLiteral("Summarize the notes")));
     desktop->key(QStringLiteral("Return"));
     desktop->click(handle->rect.center());
-    ASSERT_TRUE(companion.waitFor(Match::containing(QStringLiteral("You said: Summarize the notes"), QStringLiteral("push button")),
-                                  40000))
+    ASSERT_TRUE(companion.waitFor(
+        Match::containing(QStringLiteral("You said: Summarize the notes"), QStringLiteral("push button")), 40000))
         << companion.dump().toStdString();
     shot(QStringLiteral("companion-reply"));
 
@@ -119,7 +123,8 @@ TEST_F(ShareAndCompanionRoads, ShareIntoANewSideChatThenTheCompanionTakesADropAn
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Message"), QStringLiteral("text"))));
     desktop->key(QStringLiteral("ctrl+comma"));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Quibb on the desktop"), QStringLiteral("check box"))));
-    EXPECT_TRUE(companion.waitGone(Match::button(QStringLiteral("Open Quibb chat")), 2500)) << companion.dump().toStdString();
+    EXPECT_TRUE(companion.waitGone(Match::button(QStringLiteral("Open Quibb chat")), 2500))
+        << companion.dump().toStdString();
     EXPECT_TRUE(app.running());
 }
 

@@ -5,11 +5,10 @@
 
 #include "StandInBackend/modules/SmsModule.h"
 
-
 namespace tessary::e2e {
 namespace {
 
-class SmsRoads : public Road {};
+class SmsRoads : public Road { };
 
 TEST_F(SmsRoads, GetANumberCopyItOpenAConversationPageUpAndOpenAnAttachment)
 {
@@ -25,7 +24,8 @@ TEST_F(SmsRoads, GetANumberCopyItOpenAConversationPageUpAndOpenAnAttachment)
         << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Set up SMS")), 60000)) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Get a number")).enabled(), 60000)) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Activating texting")), 30000)) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Activating texting")), 30000))
+        << app.dump().toStdString();
     shot(QStringLiteral("sms-activating"));
     // The page reads the state again after ten seconds.
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Texting ready")), 40000)) << app.dump().toStdString();
@@ -45,13 +45,15 @@ TEST_F(SmsRoads, GetANumberCopyItOpenAConversationPageUpAndOpenAnAttachment)
     if (app.find(Match::button(QStringLiteral("Close")).enabled())) {
         ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close")).enabled()));
     }
-    ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Settings"), QStringLiteral("label")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Settings"), QStringLiteral("label"))))
+        << app.dump().toStdString();
 
     // The SMS app: the number on top, the conversations, the saved contact by name.
     ASSERT_TRUE(openTile(app, QStringLiteral("SMS")));
     const Match maya = Match::containing(QStringLiteral("Maya Chen"));
     ASSERT_TRUE(app.waitFor(maya, 60000)) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copy Quibb’s number, +15550142000")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copy Quibb’s number, +15550142000"))))
+        << app.dump().toStdString();
     shot(QStringLiteral("sms-inbox"));
 
     // The conversation: its newest page, marked read.
@@ -77,8 +79,8 @@ TEST_F(SmsRoads, GetANumberCopyItOpenAConversationPageUpAndOpenAnAttachment)
     }
     ASSERT_TRUE(olderAsked()) << app.dump().toStdString();
     const Match formerFirst = Match::containing(QStringLiteral("Message 271 about"));
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Message 250 about")), 20000) || app.findAnywhere(
-                    Match::containing(QStringLiteral("Message 222 about"))))
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Message 250 about")), 20000)
+                || app.findAnywhere(Match::containing(QStringLiteral("Message 222 about"))))
         << app.dump().toStdString();
     settle(300);
     const auto kept = app.find(formerFirst);
@@ -93,12 +95,15 @@ TEST_F(SmsRoads, GetANumberCopyItOpenAConversationPageUpAndOpenAnAttachment)
     ASSERT_TRUE(withPicture) << app.dump().toStdString();
     desktop->click(withPicture->rect.topLeft() + QPoint(60, 20));
     desktop->key(QStringLiteral("Return"));
-    ASSERT_TRUE(app.waitUntil([&] {
-        for (const QString& link : desktop->openedLinks())
-            if (link.endsWith(QStringLiteral("/sms/harbor.png")) && link.startsWith(QStringLiteral("https://")))
-                return true;
-        return false;
-    }, 20000)) << desktop->openedLinks().join(u'\n').toStdString();
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+            for (const QString& link : desktop->openedLinks())
+                if (link.endsWith(QStringLiteral("/sms/harbor.png")) && link.startsWith(QStringLiteral("https://")))
+                    return true;
+            return false;
+        },
+        20000))
+        << desktop->openedLinks().join(u'\n').toStdString();
     EXPECT_TRUE(app.running());
 }
 

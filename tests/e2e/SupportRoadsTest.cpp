@@ -7,7 +7,7 @@
 namespace tessary::e2e {
 namespace {
 
-class SupportRoads : public Road {};
+class SupportRoads : public Road { };
 
 TEST_F(SupportRoads, TheFAQShowsOverTLSFromTheHelpMenu)
 {
@@ -25,8 +25,8 @@ TEST_F(SupportRoads, TheFAQShowsOverTLSFromTheHelpMenu)
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Quibb Help"), QStringLiteral("menu item"))));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Email support")))) << app.dump().toStdString();
     // The page came from the stand-in over TLS and nothing says it failed once it is in.
-    ASSERT_TRUE(app.waitUntil([&] { return faqRequests() > 0 && !app.find(Match::containing(QStringLiteral("Loading FAQ"))); },
-                              60000))
+    ASSERT_TRUE(app.waitUntil(
+        [&] { return faqRequests() > 0 && !app.find(Match::containing(QStringLiteral("Loading FAQ"))); }, 60000))
         << app.dump().toStdString() << app.output().toStdString();
     settle(1000);
     shot(QStringLiteral("faq-over-tls"));

@@ -42,16 +42,19 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     ASSERT_TRUE(list) << app.dump().toStdString();
     // Scrolled to its end, the list asks for every page.
     const QByteArray lastPage = "offset=" + QByteArray::number((standin::TripsModule::defaultTripCount - 1) / 8 * 8);
-    ASSERT_TRUE(app.waitUntil([&] {
-        desktop->scroll(list->rect.center(), 40);
-        return received("GET", "/api/v1/trips?" + lastPage) > 0;
-    }, 60000)) << [&] {
-        shot(QStringLiteral("trips-stuck"));
-        QByteArray sent;
-        for (const auto& r : server->requests())
-            sent += r.method + ' ' + r.target + '\n';
-        return sent.toStdString();
-    }();
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+            desktop->scroll(list->rect.center(), 40);
+            return received("GET", "/api/v1/trips?" + lastPage) > 0;
+        },
+        60000))
+        << [&] {
+               shot(QStringLiteral("trips-stuck"));
+               QByteArray sent;
+               for (const auto& r : server->requests())
+                   sent += r.method + ' ' + r.target + '\n';
+               return sent.toStdString();
+           }();
     shot(QStringLiteral("trips-list"));
 
     const QString reference = standin::TripsModule::bookingReference(0);
@@ -65,7 +68,8 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     desktop->key(QStringLiteral("Down"));
     desktop->key(QStringLiteral("Down"));
     desktop->key(QStringLiteral("Return"));
-    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Save as PDF"), QStringLiteral("dialog")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Save as PDF"), QStringLiteral("dialog"))))
+        << app.dump().toStdString();
     const QString saved = desktop->homePath() + QStringLiteral("/Trip.pdf");
     desktop->key(QStringLiteral("ctrl+a"));
     desktop->type(saved);
@@ -77,7 +81,8 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     EXPECT_TRUE(text.contains(QStringLiteral("Travel itinerary"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Northwind Air"))) << text.toStdString();
 
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Refresh change and refund eligibility")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Refresh change and refund eligibility"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return received("GET", "check_eligibility=true") == 1; }));
     EXPECT_TRUE(app.waitUntil([&] { return app.shownText().contains(QStringLiteral("Eligibility checked ")); }, 20000))
         << app.dump().toStdString();
@@ -85,8 +90,10 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     desktop->key(QStringLiteral("Escape"));
 
     ASSERT_TRUE(openTile(app, QStringLiteral("Vault")));
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search Vault"), QStringLiteral("text")), QStringLiteral("mail")));
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Mail, Login"), QStringLiteral("list item")))) << app.dump().toStdString();
+    ASSERT_TRUE(
+        app.typeInto(Match::named(QStringLiteral("Search Vault"), QStringLiteral("text")), QStringLiteral("mail")));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Mail, Login"), QStringLiteral("list item"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Reveal Password")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Hide Password"))));
     EXPECT_EQ(server->module<standin::VaultModule>().reveals(user), 1);
@@ -96,7 +103,8 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     shot(QStringLiteral("vault-detail"));
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit"))));
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Username"), QStringLiteral("text")), QStringLiteral("grace")));
+    ASSERT_TRUE(
+        app.typeInto(Match::named(QStringLiteral("Username"), QStringLiteral("text")), QStringLiteral("grace")));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("More options")))) << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Additional approved websites"), QStringLiteral("text")),
                              QStringLiteral("https://webmail.example.org")))
@@ -121,12 +129,17 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Enter manually"))));
     shot(QStringLiteral("vault-scanner"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close scanner"))));
-    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Card number"), QStringLiteral("password text")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Card number"), QStringLiteral("password text")), QStringLiteral("4111111111111111")))
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Card number"), QStringLiteral("password text"))))
         << app.dump().toStdString();
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Security code"), QStringLiteral("password text")), QStringLiteral("321")));
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Expiration"), QStringLiteral("text")), QStringLiteral("11/30")));
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Name on card"), QStringLiteral("text")), QStringLiteral("Ada Lovelace")));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Card number"), QStringLiteral("password text")),
+                             QStringLiteral("4111111111111111")))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Security code"), QStringLiteral("password text")),
+                             QStringLiteral("321")));
+    ASSERT_TRUE(
+        app.typeInto(Match::named(QStringLiteral("Expiration"), QStringLiteral("text")), QStringLiteral("11/30")));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Name on card"), QStringLiteral("text")),
+                             QStringLiteral("Ada Lovelace")));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save to vault")).enabled())) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] {
         for (const auto& r : server->requests())
@@ -135,8 +148,10 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
         return false;
     })) << app.dump().toStdString();
 
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search Vault"), QStringLiteral("text")), QStringLiteral("locker")));
-    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Locker code"), QStringLiteral("list item")))) << app.dump().toStdString();
+    ASSERT_TRUE(
+        app.typeInto(Match::named(QStringLiteral("Search Vault"), QStringLiteral("text")), QStringLiteral("locker")));
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Locker code"), QStringLiteral("list item"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Delete item"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Delete item")).nth(1))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return received("DELETE", "/api/v1/vault/items/") == 1; }));

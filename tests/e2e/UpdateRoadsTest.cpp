@@ -10,7 +10,7 @@
 namespace tessary::e2e {
 namespace {
 
-class UpdateRoads : public Road {};
+class UpdateRoads : public Road { };
 
 bool mapped(qint64 pid, const QByteArray& library)
 {
@@ -21,7 +21,8 @@ bool mapped(qint64 pid, const QByteArray& library)
 TEST_F(UpdateRoads, TheHelpMenuLoadsTheUpdaterAndTheSignedReleaseIsOffered)
 {
     QProcessEnvironment feed;
-    feed.insert(QStringLiteral("TESSARY_UPDATE_FEED_URL"), baseUrl.toString() + QStringLiteral("/updates/appcast.json"));
+    feed.insert(QStringLiteral("TESSARY_UPDATE_FEED_URL"),
+                baseUrl.toString() + QStringLiteral("/updates/appcast.json"));
     feed.insert(QStringLiteral("TESSARY_UPDATE_PUBLIC_KEY"),
                 QString::fromLatin1(server->module<standin::UpdatesModule>().publicKey().toBase64()));
     App& app = launch({}, feed);
@@ -32,7 +33,8 @@ TEST_F(UpdateRoads, TheHelpMenuLoadsTheUpdaterAndTheSignedReleaseIsOffered)
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Check for Updates…"), QStringLiteral("menu item"))))
         << app.dump().toStdString();
     EXPECT_TRUE(mapped(app.pid(), "libQuibbUpdater.so"));
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Tessary 0.2.0 is available.")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Tessary 0.2.0 is available."))))
+        << app.dump().toStdString();
     int feeds = 0;
     QStringList packages;
     for (const auto& r : server->requests()) {

@@ -7,7 +7,7 @@
 namespace tessary::e2e {
 namespace {
 
-class VoiceRoads : public Road {};
+class VoiceRoads : public Road { };
 
 TEST_F(VoiceRoads, ACallStartsWithItsMediaAndEndsItsSession)
 {

@@ -35,7 +35,8 @@ TEST(CalendarScreen, DrawsTheWeekByDayAndTheNextWeekLoads)
 {
     FakeGoogleClient client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeCalendarAgendaView view(client, QStringLiteral("tok"), [&] { return session; }, newYork, fixedNow);
+    NativeCalendarAgendaView view(
+        client, QStringLiteral("tok"), [&] { return session; }, newYork, fixedNow);
     view.resize(400, 700);
     view.show();
     ASSERT_EQ(client.weeks.size(), 1u);
@@ -45,7 +46,8 @@ TEST(CalendarScreen, DrawsTheWeekByDayAndTheNextWeekLoads)
     ASSERT_TRUE(waitUntil([&] { return view.list()->model()->rowCount() == 4; }));
     EXPECT_EQ(view.list()->model()->index(0, 0).data().toString(), QStringLiteral("Mar 6, 2024"));
     EXPECT_TRUE(view.list()->model()->index(1, 0).data().toString().startsWith(QStringLiteral("Trip\nAll day")));
-    EXPECT_TRUE(view.list()->model()->index(3, 0).data().toString().startsWith(QStringLiteral("<b>Standup</b>"))) << "markup stays text";
+    EXPECT_TRUE(view.list()->model()->index(3, 0).data().toString().startsWith(QStringLiteral("<b>Standup</b>")))
+        << "markup stays text";
     EXPECT_EQ(view.rows()->index(1).data(NativeAgendaListModel::timeRole).toString(), QStringLiteral("All day"));
     EXPECT_EQ(view.rows()->index(3).data(NativeAgendaListModel::timeRole).toString().replace(QChar(0x202F), u' '),
               QStringLiteral("10:00 AM"));
@@ -70,7 +72,6 @@ TEST(CalendarScreen, DrawsTheWeekByDayAndTheNextWeekLoads)
     EXPECT_TRUE(view.notice()->isVisibleTo(&view));
 }
 
-
 TEST(OutlookScreen, PagesWhileTheEndOfTheListIsOnScreenAndStopsOnARepeatedCursor)
 {
     struct FakeOutlook : OutlookClient {
@@ -86,7 +87,8 @@ TEST(OutlookScreen, PagesWhileTheEndOfTheListIsOnScreenAndStopsOnARepeatedCursor
         }
     } client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeOutlookAgendaView view(client, QStringLiteral("tok"), QString(), [&] { return session; }, newYork, fixedNow);
+    NativeOutlookAgendaView view(
+        client, QStringLiteral("tok"), QString(), [&] { return session; }, newYork, fixedNow);
     view.resize(400, 900);
     view.show();
     const auto outlookEvent = [](QString id, QString subject) {

@@ -19,7 +19,7 @@ namespace {
 using standin::AssistantCalendarModule;
 
 const DeviceCalendar nyAssistantCalendarAPI{QTimeZone(QByteArrayLiteral("America/New_York")),
-                             QLocale(QLocale::English, QLocale::UnitedStates)};
+                                            QLocale(QLocale::English, QLocale::UnitedStates)};
 const QByteArray eventsPath = "/api/v1/quibb-calendar/events/";
 
 class AssistantCalendarAPITest : public StandInFixture {
@@ -95,7 +95,8 @@ TEST_F(AssistantCalendarAPITest, ReadsTheConnectionAndEveryPageOfAWeek)
 
     // Without the connection the calendar is refused.
     module().setConnection(user, QJsonObject{{"status", "disconnected"}});
-    const auto refused = apiError([&] { week(QDateTime(QDate(2024, 3, 12), QTime(9, 0), nyAssistantCalendarAPI.zone)); });
+    const auto refused =
+        apiError([&] { week(QDateTime(QDate(2024, 3, 12), QTime(9, 0), nyAssistantCalendarAPI.zone)); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->statusCode(), 409);
 }
@@ -121,8 +122,8 @@ TEST_F(AssistantCalendarAPITest, RepeatedAndEndlessTokensFailTheWeek)
 TEST_F(AssistantCalendarAPITest, PagesStayWithinTheClientsSizeAndTimeCaps)
 {
     const auto page = [&](std::chrono::milliseconds timeout) {
-        runTask(calendar->calendarAgendaPage(QStringLiteral("2024-03-10T05:00:00Z"), QStringLiteral("2024-03-17T04:00:00Z"),
-                                             std::nullopt, timeout, token));
+        runTask(calendar->calendarAgendaPage(QStringLiteral("2024-03-10T05:00:00Z"),
+                                             QStringLiteral("2024-03-17T04:00:00Z"), std::nullopt, timeout, token));
     };
     standin::Scripted held;
     held.delayMs = 3000;
@@ -152,8 +153,9 @@ TEST_F(AssistantCalendarAPITest, AnEventIdIsOneSegmentOrNothingIsSent)
     EXPECT_EQ(missing->statusCode(), 404);
 
     // Each goes out as one segment: the stand-in sees the whole id and answers that it has no such event.
-    for (const QString& id : {QStringLiteral("a/b"), QStringLiteral("a?b"), QStringLiteral("a#b"), QStringLiteral("a%2Fb"),
-                             QStringLiteral("a.b"), QStringLiteral("..."), QStringLiteral("../x"), QString(1024, u'x')}) {
+    for (const QString& id :
+         {QStringLiteral("a/b"), QStringLiteral("a?b"), QStringLiteral("a#b"), QStringLiteral("a%2Fb"),
+          QStringLiteral("a.b"), QStringLiteral("..."), QStringLiteral("../x"), QString(1024, u'x')}) {
         server->clearRequests();
         const auto error = apiError([&] { runTask(calendar->calendarEvent(id, token)); });
         ASSERT_TRUE(error) << id.toStdString();
@@ -165,8 +167,8 @@ TEST_F(AssistantCalendarAPITest, AnEventIdIsOneSegmentOrNothingIsSent)
         EXPECT_EQ(QUrl::fromPercentEncoding(segment), id);
     }
     // These never leave: no id, a dot segment, or an id over 1,024 characters.
-    for (const QString& id : {QString(), QStringLiteral("."), QStringLiteral(".."), QString(1025, u'x'),
-                             QString(1025, QChar(0x00E9))}) {
+    for (const QString& id :
+         {QString(), QStringLiteral("."), QStringLiteral(".."), QString(1025, u'x'), QString(1025, QChar(0x00E9))}) {
         server->clearRequests();
         const auto error = apiError([&] { runTask(calendar->calendarEvent(id, token)); });
         ASSERT_TRUE(error);

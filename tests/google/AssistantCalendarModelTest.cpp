@@ -16,7 +16,7 @@ using Content = QuibbCalendarAgendaModel::Content;
 using Outcome = MiniAppLoadVisit::Outcome;
 
 const DeviceCalendar nyAssistantCalendarModel{QTimeZone(QByteArrayLiteral("America/New_York")),
-                             QLocale(QLocale::English, QLocale::UnitedStates)};
+                                              QLocale(QLocale::English, QLocale::UnitedStates)};
 
 QDateTime local(int month, int day, int hour = 9)
 {
@@ -64,7 +64,8 @@ TEST(AssistantCalendarAgenda, FollowsEveryPageKeepingTheFirstOccurrenceOfAnEvent
     std::optional<QuibbCalendarAgenda> agenda;
     // The closure outlives its coroutine.
     const auto reader = [&]() -> QCoro::Task<> {
-        agenda = co_await QuibbCalendarAgenda::read(client, local(3, 6), QStringLiteral("tok"), {}, clock, nyAssistantCalendarModel);
+        agenda = co_await QuibbCalendarAgenda::read(client, local(3, 6), QStringLiteral("tok"), {}, clock,
+                                                    nyAssistantCalendarModel);
     };
     auto read = reader();
     ASSERT_EQ(client.agendas.size(), 1u);
@@ -74,8 +75,8 @@ TEST(AssistantCalendarAgenda, FollowsEveryPageKeepingTheFirstOccurrenceOfAnEvent
                                   QStringLiteral("first")));
     ASSERT_TRUE(waitUntil([&] { return client.agendas.size() == 2; }));
     EXPECT_EQ(client.agendas[1].get<2>(), QStringLiteral("t1"));
-    client.agendas[1].answer(page({quibbEvent("b", {}, "Second B"), quibbEvent("c", {}, "C")}, QString(),
-                                  QStringLiteral("last")));
+    client.agendas[1].answer(
+        page({quibbEvent("b", {}, "Second B"), quibbEvent("c", {}, "C")}, QString(), QStringLiteral("last")));
     ASSERT_TRUE(waitUntil([&] { return agenda.has_value(); }));
     ASSERT_EQ(agenda->events.size(), 3u);
     EXPECT_EQ(agenda->events[1].title, QStringLiteral("First B"));
@@ -97,7 +98,8 @@ TEST(AssistantCalendarAgenda, RepeatedEndlessTimedOutOrCancelledPagingFails)
     };
     const auto run = [&](FakeQuibbCalendar& client, CancellationToken cancel = {}) {
         try {
-            runTask(QuibbCalendarAgenda::read(client, local(3, 6), QStringLiteral("tok"), cancel, clock, nyAssistantCalendarModel));
+            runTask(QuibbCalendarAgenda::read(client, local(3, 6), QStringLiteral("tok"), cancel, clock,
+                                              nyAssistantCalendarModel));
         } catch (...) {
             return std::current_exception();
         }
@@ -323,7 +325,7 @@ TEST_F(AssistantCalendarScreen, GroupsByLocalDayFromTheWeeksFirstDay)
     QuibbCalendarEvent trip;
     trip.eventID = QStringLiteral("trip");
     trip.allDay = true;
-    trip.start = QStringLiteral("2024-03-01");   // the Friday before the week
+    trip.start = QStringLiteral("2024-03-01"); // the Friday before the week
     trip.end = QStringLiteral("2024-03-04");
     QuibbCalendarEvent impossible;
     impossible.eventID = QStringLiteral("feb30");
@@ -347,7 +349,8 @@ TEST_F(AssistantCalendarScreen, GroupsByLocalDayFromTheWeeksFirstDay)
     EXPECT_EQ(model.sectionTitle(sections[1].day), QStringLiteral("Today"));
 
     EXPECT_EQ(model.timeColumn(trip), QStringLiteral("All day"));
-    EXPECT_TRUE(model.timeColumn(evening).startsWith(QStringLiteral("11:30"))) << model.timeColumn(evening).toStdString();
+    EXPECT_TRUE(model.timeColumn(evening).startsWith(QStringLiteral("11:30")))
+        << model.timeColumn(evening).toStdString();
     EXPECT_EQ(model.timeColumn(unreadable), QStringLiteral("\u2014"));
     EXPECT_TRUE(model.startedBeforeToday(trip));
     EXPECT_FALSE(model.startedBeforeToday(evening));
@@ -375,7 +378,8 @@ TEST_F(AssistantCalendarScreen, NewEventAsksForTheChosenDayInTheDevicesZone)
     model.setDay(local(6, 4));
     const QuibbHandoff handoff = model.newEventHandoff();
     EXPECT_EQ(handoff.question,
-              QStringLiteral("Create an event on my Quibb calendar for Tuesday, June 4, 2024. Use timezone America/New_York."));
+              QStringLiteral(
+                  "Create an event on my Quibb calendar for Tuesday, June 4, 2024. Use timezone America/New_York."));
     EXPECT_EQ(handoff.title, QStringLiteral("Calendar"));
     ASSERT_TRUE(handoff.source.has_value());
     EXPECT_EQ(handoff.source->source, QuibbSourceReference::Source::quibbCalendar);
@@ -388,7 +392,8 @@ TEST(AssistantCalendarDetail, LoadsKeepsTheShownEventOnFailureAndDropsOtherAccou
 {
     FakeQuibbCalendar client;
     std::optional<QString> session = QStringLiteral("tok");
-    QuibbCalendarDetailModel model(client, QStringLiteral("evt-1"), [&] { return session; }, nyAssistantCalendarModel);
+    QuibbCalendarDetailModel model(
+        client, QStringLiteral("evt-1"), [&] { return session; }, nyAssistantCalendarModel);
     EXPECT_TRUE(model.showsLoading());
     EXPECT_EQ(model.loadKey(), QStringLiteral("tokevt-1"));
     model.load();
@@ -419,7 +424,8 @@ TEST(AssistantCalendarDetail, EveryActionHandsOnTheEventWithItsOwnQuestion)
 {
     FakeQuibbCalendar client;
     std::optional<QString> session = QStringLiteral("tok");
-    QuibbCalendarDetailModel model(client, QStringLiteral("evt-1"), [&] { return session; }, nyAssistantCalendarModel);
+    QuibbCalendarDetailModel model(
+        client, QStringLiteral("evt-1"), [&] { return session; }, nyAssistantCalendarModel);
     using A = QuibbCalendarDetailModel::Action;
     EXPECT_FALSE(model.handoff(A::ask).has_value()) << "nothing to hand on before the event is read";
     model.load();
@@ -444,7 +450,8 @@ TEST(AssistantCalendarDetail, EveryActionHandsOnTheEventWithItsOwnQuestion)
         EXPECT_EQ(handoff->title, QStringLiteral("Planning"));
         EXPECT_EQ(handoff->source->eventID, QStringLiteral("evt-1"));
         EXPECT_EQ(handoff->behavior, QuibbHandoff::Behavior::holdQuestion);
-        EXPECT_TRUE(handoff->scopeDetail->startsWith(QStringLiteral("Mar 6, 2024 \u00B7 10:00"))) << handoff->scopeDetail->toStdString();
+        EXPECT_TRUE(handoff->scopeDetail->startsWith(QStringLiteral("Mar 6, 2024 \u00B7 10:00")))
+            << handoff->scopeDetail->toStdString();
         ids.insert(handoff->id);
     }
     EXPECT_EQ(ids.size(), 6) << "every hand-off is new";
@@ -461,9 +468,15 @@ TEST(AssistantCalendarDetail, PeopleRepliesLocationsAndTheDateTile)
         const char* reply;
     };
     const Case cases[] = {
-        {{QStringLiteral("ana@example.com"), QStringLiteral("ana lima"), QStringLiteral("needs_action")}, "AN", "ana lima",
-         QStringLiteral("ana@example.com"), "needs action"},
-        {{QStringLiteral("ben@example.com"), std::nullopt, QStringLiteral("accepted")}, "BE", "ben@example.com", std::nullopt,
+        {{QStringLiteral("ana@example.com"), QStringLiteral("ana lima"), QStringLiteral("needs_action")},
+         "AN",
+         "ana lima",
+         QStringLiteral("ana@example.com"),
+         "needs action"},
+        {{QStringLiteral("ben@example.com"), std::nullopt, QStringLiteral("accepted")},
+         "BE",
+         "ben@example.com",
+         std::nullopt,
          "accepted"},
         {{std::nullopt, std::nullopt, std::nullopt}, "", "Attendee", std::nullopt, "No response"},
     };
@@ -477,7 +490,8 @@ TEST(AssistantCalendarDetail, PeopleRepliesLocationsAndTheDateTile)
 
     FakeQuibbCalendar client;
     std::optional<QString> session = QStringLiteral("tok");
-    QuibbCalendarDetailModel model(client, QStringLiteral("e"), [&] { return session; }, nyAssistantCalendarModel);
+    QuibbCalendarDetailModel model(
+        client, QStringLiteral("e"), [&] { return session; }, nyAssistantCalendarModel);
     const auto show = [&](QuibbCalendarEvent event) {
         model.load();
         client.events.back().answer(std::move(event));

@@ -26,7 +26,7 @@ namespace tessary::test {
 namespace {
 
 const DeviceCalendar nyAssistantCalendarScreen{QTimeZone(QByteArrayLiteral("America/New_York")),
-                             QLocale(QLocale::English, QLocale::UnitedStates)};
+                                               QLocale(QLocale::English, QLocale::UnitedStates)};
 
 // The texts of the labels a user can see under `root`, once the widgets added to a shown page are shown.
 QStringList shownTexts(const QWidget* root)
@@ -60,9 +60,15 @@ protected:
 
     void open()
     {
-        view = std::make_unique<NativeQuibbCalendarView>(NativeQuibbCalendarView::Services{
-            &client, &connections, nullptr, [this] { return session; },
-            [this](const QuibbHandoff& h) { asked.push_back(h); }, {}, &clock, nyAssistantCalendarScreen});
+        view = std::make_unique<NativeQuibbCalendarView>(
+            NativeQuibbCalendarView::Services{&client,
+                                              &connections,
+                                              nullptr,
+                                              [this] { return session; },
+                                              [this](const QuibbHandoff& h) { asked.push_back(h); },
+                                              {},
+                                              &clock,
+                                              nyAssistantCalendarScreen});
         view->resize(480, 1400);
         view->show();
     }
@@ -82,8 +88,8 @@ protected:
         e.responseStatus = QStringLiteral("needs_action");
         e.source = QStringLiteral("email");
         e.location = QStringLiteral("https://maps.example.com/cafe");
-        e.attendees = std::vector<QuibbCalendarEvent::Person>{{QStringLiteral("ana@example.com"), QStringLiteral("Ana Lima"),
-                                                                QStringLiteral("accepted")}};
+        e.attendees = std::vector<QuibbCalendarEvent::Person>{
+            {QStringLiteral("ana@example.com"), QStringLiteral("Ana Lima"), QStringLiteral("accepted")}};
         return e;
     }
 };
@@ -124,7 +130,8 @@ TEST_F(AssistantCalendarScreenTest, BrowsesTheWeekAndRepliesToAnInvitationThroug
     // "New event" asks for the chosen day.
     shownButton(view.get(), QStringLiteral("New event"))->click();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].question.startsWith(QStringLiteral("Create an event on my Quibb calendar for Wednesday, March 6, 2024.")));
+    EXPECT_TRUE(asked[0].question.startsWith(
+        QStringLiteral("Create an event on my Quibb calendar for Wednesday, March 6, 2024.")));
 
     // The event page: read afresh, the reply goes to the chat unsent.
     view->open(QStringLiteral("invite-1"));
@@ -185,7 +192,8 @@ TEST_F(AssistantCalendarScreenTest, ShowsTheFailureBlockTheSetUpCardOrTheUnavail
     ASSERT_TRUE(waitUntil([&] { return !view->model().loading(); }));
     QStringList texts = shownTexts(view.get());
     EXPECT_TRUE(texts.contains(QStringLiteral("A calendar for your assistant")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Calendar shares Quibb’s email address. Enable Email to receive invitations and make plans.")));
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Calendar shares Quibb’s email address. Enable Email to receive invitations and make plans.")));
     EXPECT_TRUE(client.agendas.empty());
 
     view->model().load();
@@ -202,7 +210,8 @@ TEST_F(AssistantCalendarScreenTest, ComingBackToTheApplicationReadsTheWeekAgain)
     open();
     connections.checks[0].answer(ServiceConnection{QStringLiteral("connected")});
     ASSERT_TRUE(waitUntil([&] { return client.agendas.size() == 1; }));
-    client.agendas[0].answer({{quibbEvent("focus", "2024-03-07T14:00:00Z", "Morning focus")}, std::nullopt,
+    client.agendas[0].answer({{quibbEvent("focus", "2024-03-07T14:00:00Z", "Morning focus")},
+                              std::nullopt,
                               QStringLiteral("2024-06-01T00:00:00Z")});
     ASSERT_TRUE(waitUntil([&] { return !view->model().loading(); }));
     // Whatever the first activation did, each return to the application afterwards reads again.
@@ -224,8 +233,9 @@ TEST_F(AssistantCalendarScreenTest, ComingBackToTheApplicationReadsTheWeekAgain)
 
 TEST_F(AssistantCalendarScreenTest, TheEventPageWordsAFailureAndKeepsTheEventOnAFailedRefresh)
 {
-    NativeQuibbCalendarDetail detail(client, QStringLiteral("e1"), nullptr, [this] { return session; },
-                                     [this](const QuibbHandoff& h) { asked.push_back(h); }, nyAssistantCalendarScreen);
+    NativeQuibbCalendarDetail detail(
+        client, QStringLiteral("e1"), nullptr, [this] { return session; },
+        [this](const QuibbHandoff& h) { asked.push_back(h); }, nyAssistantCalendarScreen);
     detail.resize(480, 1200);
     detail.show();
     ASSERT_EQ(client.events.size(), 1u);
@@ -265,10 +275,11 @@ TEST_F(AssistantCalendarScreenTest, TheEventPageWordsAFailureAndKeepsTheEventOnA
 
 TEST(AssistantCalendarRow, StacksTheTimeAboveTheCardAtAccessibilitySizes)
 {
-    for (const auto& [size, stacked] : {std::pair{DynamicTypeSize::large, false}, std::pair{DynamicTypeSize::accessibility1, true}}) {
-        QuibbCalendarRow row({QStringLiteral("9:00 AM"), QStringLiteral("Standup"), true, QStringLiteral("Room 4"), true,
-                              std::nullopt},
-                             size);
+    for (const auto& [size, stacked] :
+         {std::pair{DynamicTypeSize::large, false}, std::pair{DynamicTypeSize::accessibility1, true}}) {
+        QuibbCalendarRow row(
+            {QStringLiteral("9:00 AM"), QStringLiteral("Standup"), true, QStringLiteral("Room 4"), true, std::nullopt},
+            size);
         row.resize(400, row.sizeHint().height());
         row.show();
         QCoreApplication::processEvents();

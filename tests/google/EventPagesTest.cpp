@@ -22,7 +22,7 @@ namespace tessary::test {
 namespace {
 
 const DeviceCalendar nyEventPages{QTimeZone(QByteArrayLiteral("America/New_York")),
-                             QLocale(QLocale::English, QLocale::UnitedStates)};
+                                  QLocale(QLocale::English, QLocale::UnitedStates)};
 const QString tok = QStringLiteral("tok");
 
 // Times come with the locale's narrow space before AM and PM.
@@ -57,10 +57,11 @@ TEST(OutlookEventPage, BodiesBecomePlainText)
         QString text;
     };
     const std::vector<Case> cases{
-        {"html", NativeOutlookEvent::Body{"HTML", "\n<script>steal()</script><p>Agenda</p><BR>Item &amp;lt; 2<P>x</P >\n"},
+        {"html",
+         NativeOutlookEvent::Body{"HTML", "\n<script>steal()</script><p>Agenda</p><BR>Item &amp;lt; 2<P>x</P >\n"},
          std::nullopt, "Agenda\n\nItem &lt; 2x"},
-        {"entities in capitals stay", NativeOutlookEvent::Body{"html", "A&NBSP;B &quot;C&quot; &#39;d&#39;"}, std::nullopt,
-         "A&NBSP;B \"C\" 'd'"},
+        {"entities in capitals stay", NativeOutlookEvent::Body{"html", "A&NBSP;B &quot;C&quot; &#39;d&#39;"},
+         std::nullopt, "A&NBSP;B \"C\" 'd'"},
         {"text as written", NativeOutlookEvent::Body{"text", " <b>keep</b> "}, std::nullopt, " <b>keep</b> "},
         {"the preview without a body", std::nullopt, QStringLiteral(" preview "), " preview "},
         {"nothing", std::nullopt, std::nullopt, ""},
@@ -100,9 +101,11 @@ TEST(OutlookEventPage, DatesPeopleAndTheHandOff)
         EXPECT_EQ(spaced(s.time), c.time);
         EXPECT_EQ(s.zone.has_value(), c.zone);
     }
-    NativeOutlookEvent::Person both{{QStringLiteral("Ann"), QStringLiteral("ann@x.test")}, std::nullopt,
+    NativeOutlookEvent::Person both{{QStringLiteral("Ann"), QStringLiteral("ann@x.test")},
+                                    std::nullopt,
                                     NativeOutlookEvent::Response{QStringLiteral("tentativelyAccepted")}};
-    NativeOutlookEvent::Person addressOnly{{std::nullopt, QStringLiteral("bo@x.test")}, std::nullopt,
+    NativeOutlookEvent::Person addressOnly{{std::nullopt, QStringLiteral("bo@x.test")},
+                                           std::nullopt,
                                            NativeOutlookEvent::Response{QStringLiteral("TentativelyAccepted")}};
     NativeOutlookEvent::Person nobody{};
     EXPECT_EQ(NativeOutlookEventModel::person(both).address, QStringLiteral("ann@x.test"));
@@ -123,7 +126,8 @@ TEST(OutlookEventPage, ARefreshThatFailsKeepsTheEventAndALateAnswerIsDropped)
 {
     FakeOutlookClient client;
     std::optional<QString> session = tok;
-    NativeOutlookEventView page(client, QStringLiteral("o/1"), tok, [&] { return session; }, nullptr, {}, nyEventPages);
+    NativeOutlookEventView page(
+        client, QStringLiteral("o/1"), tok, [&] { return session; }, nullptr, {}, nyEventPages);
     page.resize(400, 700);
     page.show();
     ASSERT_EQ(client.events.size(), 1u);
@@ -167,10 +171,13 @@ TEST(CalendarEventPage, TimeBlocksAcrossAllDayRangesAndADSTChange)
     };
     const std::vector<Case> cases{
         {"one day", calendarEvent("2024-03-09", "2024-03-10"), {"Mar 9, 2024 · All day"}},
-        {"three days over the change", calendarEvent("2024-03-09", "2024-03-12"), {"Mar 9, 2024 – Mar 11, 2024 · All day"}},
+        {"three days over the change",
+         calendarEvent("2024-03-09", "2024-03-12"),
+         {"Mar 9, 2024 – Mar 11, 2024 · All day"}},
         {"no end", calendarEvent("2024-03-09", std::nullopt), {"Mar 9, 2024 · All day"}},
         {"an impossible day", calendarEvent("2024-02-30", std::nullopt), {}},
-        {"timed after the change", calendarEvent("2024-03-10T07:30:00.000Z", "2024-03-10T08:00:00-04:00"),
+        {"timed after the change",
+         calendarEvent("2024-03-10T07:30:00.000Z", "2024-03-10T08:00:00-04:00"),
          {"Sunday, March 10, 2024", "3:30 AM – 8:00 AM", "America/New_York"}},
         {"a space for the T", calendarEvent("2024-03-10 07:30:00Z", std::nullopt), {"Time unavailable"}},
         {"no start", calendarEvent(std::nullopt, std::nullopt), {"Time unavailable"}},
@@ -198,20 +205,21 @@ TEST(CalendarEventPage, MeetingLinksIdsGuestsAndHandOffs)
 
     FakeTasksClient client;
     const auto model = [&](QString id, QString account, bool writable) {
-        return std::make_unique<NativeCalendarEventModel>(client, QStringLiteral("primary"), std::move(id), tok,
-                                                          std::move(account), writable,
-                                                          [] { return std::optional<QString>(tok); }, nyEventPages);
+        return std::make_unique<NativeCalendarEventModel>(
+            client, QStringLiteral("primary"), std::move(id), tok, std::move(account), writable,
+            [] { return std::optional<QString>(tok); }, nyEventPages);
     };
     NativeCalendarEvent invited = calendarEvent(QStringLiteral("2024-03-10"), std::nullopt);
-    invited.attendees = std::vector<NativeCalendarEvent::Attendee>{{std::nullopt, QStringLiteral("accepted")},
-                                                                   {QStringLiteral("Me@X.test"), QStringLiteral("Accepted")}};
+    invited.attendees = std::vector<NativeCalendarEvent::Attendee>{
+        {std::nullopt, QStringLiteral("accepted")}, {QStringLiteral("Me@X.test"), QStringLiteral("Accepted")}};
     EXPECT_TRUE(model("abc_1-2", "me@x.test", true)->offersReply(invited));
     EXPECT_FALSE(model("abc_1-2", "", true)->offersReply(invited));
     EXPECT_FALSE(model("abc.1", "me@x.test", true)->offersReply(invited)) << "an id that cannot go to the chat";
     EXPECT_FALSE(model("abc.1", "me@x.test", true)->offersEdit());
     EXPECT_FALSE(model(QString(1025, u'a'), "me@x.test", true)->attachable());
     EXPECT_EQ(NativeCalendarEventModel::guest(invited.attendees->at(0)).email, QStringLiteral("Guest"));
-    EXPECT_EQ(NativeCalendarEventModel::guest(invited.attendees->at(1)).response, QStringLiteral("Response unavailable"));
+    EXPECT_EQ(NativeCalendarEventModel::guest(invited.attendees->at(1)).response,
+              QStringLiteral("Response unavailable"));
     EXPECT_EQ(NativeCalendarEventModel::descriptionText(QStringLiteral("<p>Bring &amp; share</p>")),
               QStringLiteral("Bring &amp; share"));
 
@@ -237,9 +245,10 @@ TEST(CalendarEventPage, JoinMeetingOpensOnlyAnHttpsLink)
         SCOPED_TRACE(url);
         FakeTasksClient client;
         std::vector<QUrl> opened;
-        NativeCalendarEventView page(client, QStringLiteral("primary"), QStringLiteral("abc"), tok, QString(), false,
-                                     [] { return std::optional<QString>(tok); }, nullptr, {}, nyEventPages,
-                                     [&](const QUrl& u) { opened.push_back(u); });
+        NativeCalendarEventView page(
+            client, QStringLiteral("primary"), QStringLiteral("abc"), tok, QString(), false,
+            [] { return std::optional<QString>(tok); }, nullptr, {}, nyEventPages,
+            [&](const QUrl& u) { opened.push_back(u); });
         page.show();
         NativeCalendarEvent e = calendarEvent(QStringLiteral("2024-03-10T15:00:00Z"), std::nullopt);
         e.conferenceUrl = QString::fromLatin1(url);
@@ -263,8 +272,8 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     GooglePageStack pages;
     auto* view = new NativeCalendarAgendaView(
         client, tok, [] { return std::optional<QString>(tok); }, nyEventPages,
-        [] { return QDateTime(QDate(2024, 3, 6), QTime(9, 15), nyEventPages.zone); }, &pages, QStringLiteral("me@x.test"),
-        &appState, [&](const QuibbHandoff& h) { asked.push_back(h); });
+        [] { return QDateTime(QDate(2024, 3, 6), QTime(9, 15), nyEventPages.zone); }, &pages,
+        QStringLiteral("me@x.test"), &appState, [&](const QuibbHandoff& h) { asked.push_back(h); });
     pages.setRoot(view);
     pages.resize(400, 800);
     pages.show();

@@ -19,7 +19,8 @@ class FakeGoogleFilesClient : public GoogleFilesClient {
 public:
     std::vector<HeldRequest<ServiceConnection, QString>> checks;
     // kind, query, page token, folder, filter, token
-    std::vector<HeldRequest<NativeGoogleFilePage, NativeGoogleFileKind, QString, QString, QString, QString, QString>> listings;
+    std::vector<HeldRequest<NativeGoogleFilePage, NativeGoogleFileKind, QString, QString, QString, QString, QString>>
+        listings;
     std::vector<HeldRequest<NativeGoogleFile, QString, QString>> details;
     std::vector<HeldRequest<NativeDrivePreview, QString, QString>> previews;
     std::vector<HeldRequest<NativeGoogleDocument, QString, QString>> documents;

@@ -58,8 +58,13 @@ struct Screen {
 
     Screen()
     {
-        root.reset(GoogleFeature::gmail({&connections, &google, nullptr, nullptr, [this] { return session; },
-                                         [this](const QuibbHandoff& h) { asked.push_back(h); }, {}},
+        root.reset(GoogleFeature::gmail({&connections,
+                                         &google,
+                                         nullptr,
+                                         nullptr,
+                                         [this] { return session; },
+                                         [this](const QuibbHandoff& h) { asked.push_back(h); },
+                                         {}},
                                         nullptr));
         gate = static_cast<GoogleConnectionGateView*>(root.get());
         root->resize(500, 800);
@@ -92,7 +97,8 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     ASSERT_EQ(s.google.searches.size(), 1u);
     EXPECT_EQ(s.google.searches[0].get<0>(), QStringLiteral("in:inbox"));
     NativeGmailSearch first{{mail("m1", "t1", "Hello"), mail("m2", "t1", "Hello again"), mail("m3", "t2", "Invoice 7")},
-                            std::nullopt, false};
+                            std::nullopt,
+                            false};
     s.google.searches[0].answer(first);
     ASSERT_TRUE(waitUntil([&] { return inbox->list()->model()->rowCount() == 2; }));
 
@@ -168,9 +174,7 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     part.body = QStringLiteral("<p>Due Friday</p>");
     part.next_offset.reset();
     s.google.rests[0].answer(part);
-    ASSERT_TRUE(waitUntil([&] {
-        return !readRest() && !thread->model().busy();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return !readRest() && !thread->model().busy(); }));
     EXPECT_EQ(thread->model().shown(thread->model().thread()->messages[0]).body,
               QStringLiteral("<p>Total <b>42</b></p><p>Due Friday</p>"));
 
@@ -200,14 +204,17 @@ TEST(GmailScreen, ANextPageAddsOnlyItsRowsAndRowsShowUnreadAndMissingSubjects)
 
     std::vector<NativeGmailMessage> first;
     for (int i = 0; i < 30; ++i)
-        first.push_back(mail(QStringLiteral("m%1").arg(i), QStringLiteral("t%1").arg(i), QStringLiteral("Note %1").arg(i)));
+        first.push_back(
+            mail(QStringLiteral("m%1").arg(i), QStringLiteral("t%1").arg(i), QStringLiteral("Note %1").arg(i)));
     NativeGmailMessage& unread = first[0];
     unread.subject.reset();
     unread.date = QStringLiteral("2024-03-06T14:05:00Z");
-    unread.provider_result = NativeGmailMessage::Provider{std::vector<QString>{QStringLiteral("INBOX"), QStringLiteral("UNREAD")},
-                                                          QStringLiteral("  Lunch <b>at noon</b>?\n ")};
+    unread.provider_result =
+        NativeGmailMessage::Provider{std::vector<QString>{QStringLiteral("INBOX"), QStringLiteral("UNREAD")},
+                                     QStringLiteral("  Lunch <b>at noon</b>?\n ")};
     first[1].date = QStringLiteral("Tue, 5 Mar 2024 09:00:00 -0500");
-    first[1].provider_result = NativeGmailMessage::Provider{std::vector<QString>{QStringLiteral("INBOX")}, QStringLiteral(" \n ")};
+    first[1].provider_result =
+        NativeGmailMessage::Provider{std::vector<QString>{QStringLiteral("INBOX")}, QStringLiteral(" \n ")};
     s.google.searches[0].answer({first, QStringLiteral("p2"), false});
     ASSERT_TRUE(waitUntil([&] { return inbox->rows()->rowCount() == 30; }));
 
@@ -244,7 +251,8 @@ TEST(GmailScreen, ANextPageAddsOnlyItsRowsAndRowsShowUnreadAndMissingSubjects)
     EXPECT_EQ(s.google.searches[1].get<1>(), QStringLiteral("p2"));
     std::vector<NativeGmailMessage> next;
     for (int i = 30; i < 80; ++i)
-        next.push_back(mail(QStringLiteral("m%1").arg(i), QStringLiteral("t%1").arg(i), QStringLiteral("Note %1").arg(i)));
+        next.push_back(
+            mail(QStringLiteral("m%1").arg(i), QStringLiteral("t%1").arg(i), QStringLiteral("Note %1").arg(i)));
     s.google.searches[1].answer({next, std::nullopt, false});
     ASSERT_TRUE(waitUntil([&] { return inbox->rows()->rowCount() == 80; }));
     EXPECT_EQ(resets.count(), 0);
@@ -265,9 +273,11 @@ TEST(GmailRows, MessageDatesReadIsoAndMailHeaderForms)
         std::optional<QString> text;
         std::optional<QDateTime> expected;
     } cases[] = {
-        {QStringLiteral("2024-03-05T14:00:00.250Z"), QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0, 250), QTimeZone::utc())},
+        {QStringLiteral("2024-03-05T14:00:00.250Z"),
+         QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0, 250), QTimeZone::utc())},
         {QStringLiteral("2024-03-05T14:00:00Z"), QDateTime(QDate(2024, 3, 5), QTime(14, 0), QTimeZone::utc())},
-        {QStringLiteral("Tue, 5 Mar 2024 09:00:00 -0500"), QDateTime(QDate(2024, 3, 5), QTime(14, 0), QTimeZone::utc())},
+        {QStringLiteral("Tue, 5 Mar 2024 09:00:00 -0500"),
+         QDateTime(QDate(2024, 3, 5), QTime(14, 0), QTimeZone::utc())},
         {QStringLiteral("5 Mar 2024 15:30:00 +0130"), QDateTime(QDate(2024, 3, 5), QTime(14, 0), QTimeZone::utc())},
         {std::nullopt, std::nullopt},
         {QStringLiteral("yesterday"), std::nullopt},

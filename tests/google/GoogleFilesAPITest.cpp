@@ -32,7 +32,9 @@ protected:
     {
         server->module<standin::ConnectionsModule>().setConnection(
             user, QStringLiteral("google"),
-            QJsonObject{{"status", "connected"}, {"email", "me@example.com"}, {"capabilities", QJsonArray::fromStringList(capabilities)}});
+            QJsonObject{{"status", "connected"},
+                        {"email", "me@example.com"},
+                        {"capabilities", QJsonArray::fromStringList(capabilities)}});
     }
 
     template <typename T>
@@ -78,15 +80,18 @@ TEST_F(GoogleFilesAPITest, ListingsSendEveryItemInOrderWithTheSessionAndPageThro
     EXPECT_EQ(top.files->size(), 50u);
     EXPECT_EQ(top.files->front().mimeType, QStringLiteral("application/vnd.google-apps.folder"));
     ASSERT_EQ(top.nextPageToken, QStringLiteral("p50"));
-    const auto second = runTask(files->files(Kind::drive, QString(), QStringLiteral("p50"), QString(), QStringLiteral("all"), token));
+    const auto second =
+        runTask(files->files(Kind::drive, QString(), QStringLiteral("p50"), QString(), QStringLiteral("all"), token));
     ASSERT_TRUE(second.files);
     EXPECT_NE(second.files->front().id, top.files->front().id);
 
     // A folder's images; a search with "+" keeps it a plus.
-    runTask(files->files(Kind::drive, QString(), QString(), QStringLiteral("folder-3-1"), QStringLiteral("images"), token));
-    EXPECT_EQ(last().target, QByteArray("/api/v1/connections/google/drive/files?query=&page_token=&folder=folder-3-1&kind=images"));
-    const auto docs = runTask(files->files(Kind::docs, QStringLiteral("a+b report"), QString(), QStringLiteral("ignored"),
-                                           QStringLiteral("ignored"), token));
+    runTask(
+        files->files(Kind::drive, QString(), QString(), QStringLiteral("folder-3-1"), QStringLiteral("images"), token));
+    EXPECT_EQ(last().target,
+              QByteArray("/api/v1/connections/google/drive/files?query=&page_token=&folder=folder-3-1&kind=images"));
+    const auto docs = runTask(files->files(Kind::docs, QStringLiteral("a+b report"), QString(),
+                                           QStringLiteral("ignored"), QStringLiteral("ignored"), token));
     EXPECT_EQ(last().target, QByteArray("/api/v1/connections/google/documents?query=a%2Bb%20report&page_token="));
     EXPECT_TRUE(docs.files && docs.files->empty());
     runTask(files->files(Kind::slides, QStringLiteral("report"), QString(), QString(), QString(), token));
@@ -97,8 +102,8 @@ TEST_F(GoogleFilesAPITest, HostileIdsAreRefusedBeforeAnythingIsSent)
 {
     const qsizetype before = server->requests().size();
     const QString hostile[] = {QStringLiteral("a/b"), QStringLiteral("a%2Fb"), QStringLiteral("file-130\n"),
-                               QStringLiteral(""), QStringLiteral(".."), QStringLiteral("."), QString(257, u'a'),
-                               QStringLiteral("a?b"), QStringLiteral("a#b")};
+                               QStringLiteral(""),    QStringLiteral(".."),    QStringLiteral("."),
+                               QString(257, u'a'),    QStringLiteral("a?b"),   QStringLiteral("a#b")};
     for (const QString& id : hostile) {
         SCOPED_TRACE(id.toStdString());
         for (auto error : {failure(files->driveFile(id, token)), failure(files->drivePreview(id, token)),
@@ -111,7 +116,7 @@ TEST_F(GoogleFilesAPITest, HostileIdsAreRefusedBeforeAnythingIsSent)
         }
     }
     for (const QString& page : {QStringLiteral(":slide"), QStringLiteral("-slide"), QStringLiteral("slide/1"),
-                               QStringLiteral("slide_1\n"), QString(257, u'a')}) {
+                                QStringLiteral("slide_1\n"), QString(257, u'a')}) {
         const auto error = failure(files->thumbnail(QStringLiteral("file-122"), page, token));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), APIError::Kind::invalidURL);
@@ -137,14 +142,16 @@ TEST_F(GoogleFilesAPITest, ReadersDecodeTheirRecordsAndFailuresKeepTheirStatus)
     EXPECT_EQ(workbook.readableTabs().size(), 2u) << "the chart tab is not readable";
     const NativeGoogleSheetValues values = runTask(
         files->values(QStringLiteral("file-121"), QStringLiteral("O'Brien's notes"), QStringLiteral("B2:D10"), token));
-    EXPECT_EQ(last().target, QByteArray("/api/v1/connections/google/sheets/file-121/values?tab=O'Brien's%20notes&cells=B2:D10"));
+    EXPECT_EQ(last().target,
+              QByteArray("/api/v1/connections/google/sheets/file-121/values?tab=O'Brien's%20notes&cells=B2:D10"));
     EXPECT_EQ(values.rows().size(), 9u);
 
     const NativeGooglePresentation deck = runTask(files->presentation(QStringLiteral("file-122"), token));
     ASSERT_TRUE(deck.slides);
     EXPECT_EQ(deck.slides->size(), 12u);
     const auto thumbnail = runTask(files->thumbnail(QStringLiteral("file-122"), QStringLiteral("slide_3"), token));
-    EXPECT_EQ(last().target, QByteArray("/api/v1/connections/google/slides/presentations/file-122/pages/slide_3/thumbnail"));
+    EXPECT_EQ(last().target,
+              QByteArray("/api/v1/connections/google/slides/presentations/file-122/pages/slide_3/thumbnail"));
     ASSERT_TRUE(thumbnail.contentUrl);
     EXPECT_TRUE(thumbnail.contentUrl->endsWith(QStringLiteral("/slide_3.png")));
 

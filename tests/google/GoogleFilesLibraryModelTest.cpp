@@ -257,13 +257,17 @@ TEST(GoogleFileLibrary, FailuresAreWordedByWhatWasLoadedAndAccessLossClearsTheLi
         bool rowsKept;
     } cases[] = {
         {"check fails fresh", false, true, false, 500, "", "Couldn’t check your Google connection.", false, false},
-        {"check fails on refresh", true, true, false, 500, "", "Couldn’t refresh files. Loaded files are kept here.", false, true},
+        {"check fails on refresh", true, true, false, 500, "", "Couldn’t refresh files. Loaded files are kept here.",
+         false, true},
         {"first listing fails", false, false, false, 500, "", "Couldn’t load files. Try again.", false, false},
-        {"refresh fails", true, false, false, 502, "", "Couldn’t refresh files. Loaded files are kept here.", false, true},
+        {"refresh fails", true, false, false, 502, "", "Couldn’t refresh files. Loaded files are kept here.", false,
+         true},
         {"next page fails", true, false, true, 500, "", "Couldn’t load more files. Try again.", false, true},
-        {"403 download only", true, false, false, 403, "download_not_permitted", "Couldn’t refresh files. Loaded files are kept here.", false, true},
+        {"403 download only", true, false, false, 403, "download_not_permitted",
+         "Couldn’t refresh files. Loaded files are kept here.", false, true},
         {"403 access lost", true, false, false, 403, "insufficient", "Couldn’t load files. Try again.", true, false},
-        {"401 expired sign-in", true, false, false, 401, "", "Couldn’t refresh files. Loaded files are kept here.", false, true},
+        {"401 expired sign-in", true, false, false, 401, "", "Couldn’t refresh files. Loaded files are kept here.",
+         false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,8 +286,8 @@ TEST(GoogleFileLibrary, FailuresAreWordedByWhatWasLoadedAndAccessLossClearsTheLi
             else
                 l.model.load(QString());
         }
-        const APIError error = c.status == 401 ? APIError::unauthorized()
-                                               : APIError::httpError(c.status, QString::fromLatin1(c.body));
+        const APIError error =
+            c.status == 401 ? APIError::unauthorized() : APIError::httpError(c.status, QString::fromLatin1(c.body));
         if (c.failCheck) {
             l.client.checks.back().fail(error);
             flush();

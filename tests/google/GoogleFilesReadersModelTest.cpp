@@ -72,7 +72,8 @@ TEST(GoogleDocumentContent, LimitsOnElementsCharactersRowsAndCells)
         {"a paragraph of 10500", {paragraph({run(QString(6000, u'a')), run(QString(4500, u'b'))})}, 1, true},
         {"201 rows", {table(201, 2, "x")}, 1, true},
         {"30 cells", {table(2, 30, "x")}, 1, true},
-        {"a section break counts", QJsonArray{QJsonObject{{"sectionBreak", QJsonObject{}}}, paragraph({run("a")})}, 1, false},
+        {"a section break counts", QJsonArray{QJsonObject{{"sectionBreak", QJsonObject{}}}, paragraph({run("a")})}, 1,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +113,8 @@ TEST(GoogleDocumentContent, StylesBulletsAndOnlySafeLinks)
                    run("script", {{"link", QJsonObject{{"url", "javascript:alert(1)"}}}}),
                    run("loud", {{"link", QJsonObject{{"url", "HTTPS://example.com/x"}}}}),
                    run("styled", {{"link", QJsonObject{{"url", "https://style.example/"}}}}),
-                   QJsonObject{{"richLink", QJsonObject{{"richLinkProperties", QJsonObject{{"uri", "https://rich.example/"}}}}}},
+                   QJsonObject{{"richLink",
+                                QJsonObject{{"richLinkProperties", QJsonObject{{"uri", "https://rich.example/"}}}}}},
                    QJsonObject{{"inlineObjectElement", QJsonObject{}}}}),
     };
     const Content c = Content::build(elements(content));
@@ -158,7 +160,8 @@ NativeGoogleDocument document(std::vector<std::pair<QString, QString>> tabs)
         for (const auto& [id, title] : tabs) {
             NativeGoogleDocument::Tab tab;
             tab.tabProperties = {id, title};
-            tab.documentTab = NativeGoogleDocument::Tab::Content{NativeGoogleDocument::Body{elements({paragraph({run(title)})})}};
+            tab.documentTab =
+                NativeGoogleDocument::Tab::Content{NativeGoogleDocument::Body{elements({paragraph({run(title)})})}};
             d.tabs->push_back(tab);
         }
     }
@@ -270,7 +273,11 @@ TEST(GoogleDriveReader, PreviewRulesByCapabilityAndFailure)
     const struct {
         const char* size;
         std::optional<qint64> value;
-    } sizes[] = {{"12345", 12345}, {"+12", 12}, {"", std::nullopt}, {"12kb", std::nullopt}, {"99999999999999999999", std::nullopt}};
+    } sizes[] = {{"12345", 12345},
+                 {"+12", 12},
+                 {"", std::nullopt},
+                 {"12kb", std::nullopt},
+                 {"99999999999999999999", std::nullopt}};
     for (const auto& s : sizes) {
         NativeGoogleFile f = googleFile("f");
         f.size = QString::fromLatin1(s.size);

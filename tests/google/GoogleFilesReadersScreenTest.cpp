@@ -36,7 +36,8 @@ NativeGoogleDocument::Element paragraph(const QString& text)
     return e;
 }
 
-NativeGoogleDocument::Tab docTab(QString id, QString title, int paragraphs, std::vector<NativeGoogleDocument::Tab> children = {})
+NativeGoogleDocument::Tab docTab(QString id, QString title, int paragraphs,
+                                 std::vector<NativeGoogleDocument::Tab> children = {})
 {
     NativeGoogleDocument::Tab tab;
     tab.tabProperties = {id, title};
@@ -152,7 +153,7 @@ TEST(GoogleFilesReaders, TheSheetAppliesATypedRangeAndShowsItsValues)
     EXPECT_EQ(r.asked[0].source->range, QStringLiteral("'O''Brien'!B2:D10")) << "the applied range, not the typed one";
 }
 
-class GoogleFilesStandIn : public StandInFixture {};
+class GoogleFilesStandIn : public StandInFixture { };
 
 TEST_F(GoogleFilesStandIn, TheChosenSlidesPictureIsFetchedWithoutTheSession)
 {
@@ -170,9 +171,11 @@ TEST_F(GoogleFilesStandIn, TheChosenSlidesPictureIsFetchedWithoutTheSession)
         slide.pageElements = std::vector<NativeGooglePresentation::Element>(1);
         slide.pageElements->front().shape.emplace();
         slide.pageElements->front().shape->text.emplace();
-        slide.pageElements->front().shape->text->textElements = std::vector<NativeGooglePresentation::Element::Text::Run>(1);
+        slide.pageElements->front().shape->text->textElements =
+            std::vector<NativeGooglePresentation::Element::Text::Run>(1);
         slide.pageElements->front().shape->text->textElements->front().textRun =
-            NativeGooglePresentation::Element::Text::Run::TextRun{i == 2 ? QStringLiteral("  \n ") : QStringLiteral("Talk %1\n").arg(i)};
+            NativeGooglePresentation::Element::Text::Run::TextRun{i == 2 ? QStringLiteral("  \n ")
+                                                                         : QStringLiteral("Talk %1\n").arg(i)};
         deck.slides->push_back(slide);
     }
     r.client.presentations[0].answer(deck);
@@ -182,9 +185,11 @@ TEST_F(GoogleFilesStandIn, TheChosenSlidesPictureIsFetchedWithoutTheSession)
     emit view.slidePicker()->activated(2);
     EXPECT_EQ(view.slideText()->text(), QStringLiteral("Talk 3"));
     ASSERT_TRUE(view.thumbnail());
-    ASSERT_TRUE(waitUntil([&] { return !r.client.thumbnails.empty() && r.client.thumbnails.back().get<1>() == u"slide_3"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !r.client.thumbnails.empty() && r.client.thumbnails.back().get<1>() == u"slide_3"; }));
     const QString base = baseUrl.toString().chopped(baseUrl.toString().endsWith(u'/') ? 1 : 0);
-    r.client.thumbnails.back().answer({base + standin::GoogleFilesModule::picturePath() + QStringLiteral("slide_3.png")});
+    r.client.thumbnails.back().answer(
+        {base + standin::GoogleFilesModule::picturePath() + QStringLiteral("slide_3.png")});
     flush();
     ASSERT_TRUE(waitUntil([&] { return view.thumbnail()->showsImage(); }));
     const auto requests = server->requests();
@@ -218,7 +223,8 @@ TEST_F(GoogleFilesStandIn, DriveAgainstTheStandInListsPagesAndEntersFolders)
         QJsonObject{{"status", "connected"}, {"capabilities", QJsonArray{"drive"}}});
     ManualClock clock;
     clock.setAutoAdvance(true);
-    std::unique_ptr<QWidget> root(makeGoogleFilesScreen({&files, &clock, token, {}, {}}, NativeGoogleFileKind::drive, 0));
+    std::unique_ptr<QWidget> root(
+        makeGoogleFilesScreen({&files, &clock, token, {}, {}}, NativeGoogleFileKind::drive, 0));
     auto* navigation = static_cast<NativeGoogleFilesNavigation*>(root.get());
     root->resize(480, 700);
     root->show();

@@ -116,7 +116,8 @@ TEST(GoogleFilesScreen, DriveListsFoldersAndFilesFiltersSearchesAndPages)
                                  std::nullopt, std::nullopt, std::nullopt});
     flush();
     ASSERT_TRUE(waitUntil([&] { return s.listed().size() == 8; }));
-    EXPECT_EQ(s.listed(), (QStringList{"Folders", "Projects", "Travel", "Zoo", "Files", "<b>Plans</b>", "Name of b", "Name of c"}));
+    EXPECT_EQ(s.listed(),
+              (QStringList{"Folders", "Projects", "Travel", "Zoo", "Files", "<b>Plans</b>", "Name of b", "Name of c"}));
     EXPECT_FALSE(library->loadingMore()->isVisible());
 
     // A type chip and then typing: one listing after the pause, for the final text.

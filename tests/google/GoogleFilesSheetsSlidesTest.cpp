@@ -7,7 +7,8 @@
 namespace tessary::test {
 namespace {
 
-NativeGoogleSheetTab tab(qint64 id, QString title, std::optional<std::pair<qint64, qint64>> grid, std::optional<QString> type = {})
+NativeGoogleSheetTab tab(qint64 id, QString title, std::optional<std::pair<qint64, qint64>> grid,
+                         std::optional<QString> type = {})
 {
     NativeGoogleSheetTab t;
     t.sheetId = id;
@@ -88,8 +89,10 @@ TEST(GoogleSheetReader, TheGridRefusesOddRequestsAndReportsLostAccessLast)
         const char* id;
         QString tab;
         const char* cells;
-    } refused[] = {{"book/x", QStringLiteral("Sales"), "A1:B2"}, {"book", QString(), "A1:B2"},
-                   {"book", QString(151, u't'), "A1:B2"}, {"book", QStringLiteral("Sales"), "A1:B201"}};
+    } refused[] = {{"book/x", QStringLiteral("Sales"), "A1:B2"},
+                   {"book", QString(), "A1:B2"},
+                   {"book", QString(151, u't'), "A1:B2"},
+                   {"book", QStringLiteral("Sales"), "A1:B201"}};
     for (const auto& r : refused) {
         NativeGoogleSheetGridModel grid(client, QString::fromLatin1(r.id), r.tab, QString::fromLatin1(r.cells),
                                         QStringLiteral("tok"), {});

@@ -233,8 +233,9 @@ TEST(GoogleTaskCollection, SearchAndGroupsCoverTheLoadedTasks)
     c.model.load(false);
     NativeGoogleTask noted = googleTask("t1", Status::needsAction, QStringLiteral("Call"));
     noted.notes = QStringLiteral("about the Dentist");
-    c.answer(0, {noted, googleTask("t2", Status::completed, QStringLiteral("Pay")),
-                 googleTask("t3", Status::completed, QStringLiteral("Dental floss"))},
+    c.answer(0,
+             {noted, googleTask("t2", Status::completed, QStringLiteral("Pay")),
+              googleTask("t3", Status::completed, QStringLiteral("Dental floss"))},
              QStringLiteral("p1"));
     struct Case {
         QString query;
@@ -242,8 +243,8 @@ TEST(GoogleTaskCollection, SearchAndGroupsCoverTheLoadedTasks)
     };
     const std::vector<Case> cases{
         {"", {"t1"}, {"t2", "t3"}},
-        {"dent", {"t1"}, {"t3"}},       // the notes count, in any letter case
-        {" ", {"t1"}, {"t2", "t3"}},    // the separating space matches every task
+        {"dent", {"t1"}, {"t3"}}, // the notes count, in any letter case
+        {" ", {"t1"}, {"t2", "t3"}}, // the separating space matches every task
         {"rent", {}, {}},
     };
     // The rows on screen show the same tasks, the group expanded.
@@ -278,7 +279,8 @@ struct Page {
         control = NativeGoogleTaskControl::create(std::move(task), client);
         model = std::make_unique<NativeGoogleTaskDetailModel>(
             client, QStringLiteral("L/1"), control, tok, [this] { return session; },
-            DeviceCalendar{QTimeZone(QByteArrayLiteral("Europe/Berlin")), QLocale(QLocale::English, QLocale::UnitedStates)});
+            DeviceCalendar{QTimeZone(QByteArrayLiteral("Europe/Berlin")),
+                           QLocale(QLocale::English, QLocale::UnitedStates)});
     }
 };
 
@@ -349,9 +351,9 @@ TEST(GoogleParentTask, TheListsControlIsUsedWhenItHasOne)
     c.model.load(false);
     c.answer(0, {googleTask("parent"), googleTask("child")});
     const auto listed = c.model.find(QStringLiteral("parent"));
-    NativeGoogleParentTaskModel parent(c.client, QStringLiteral("L/1"), QStringLiteral("parent"), tok,
-                                       [&] { return c.session; },
-                                       [&](const NativeGoogleTask& t) { return c.model.control(t); });
+    NativeGoogleParentTaskModel parent(
+        c.client, QStringLiteral("L/1"), QStringLiteral("parent"), tok, [&] { return c.session; },
+        [&](const NativeGoogleTask& t) { return c.model.control(t); });
     parent.load();
     c.client.taskReads[0].failStatus(500);
     ASSERT_TRUE(waitUntil([&] { return parent.error(); }));

@@ -67,8 +67,7 @@ int rowShowing(const NativeGoogleTaskRowsModel* rows, RowKind kind, const QStrin
 int taskRow(const NativeGoogleTaskRowsModel* rows, const QString& title, bool completed)
 {
     const int row = rowShowing(rows, RowKind::task, title);
-    return row >= 0 && rows->index(row).data(NativeGoogleTaskRowsModel::completedRole).toBool() == completed ? row
-                                                                                                             : -1;
+    return row >= 0 && rows->index(row).data(NativeGoogleTaskRowsModel::completedRole).toBool() == completed ? row : -1;
 }
 
 struct TasksScreen {
@@ -83,8 +82,13 @@ struct TasksScreen {
     TasksScreen()
     {
         auto* layout = new QVBoxLayout(&host);
-        QWidget* root = GoogleFeature::tasks({&connections, &google, nullptr, nullptr, [this] { return session; },
-                                              [this](const QuibbHandoff& h) { asked.push_back(h); }, {}},
+        QWidget* root = GoogleFeature::tasks({&connections,
+                                              &google,
+                                              nullptr,
+                                              nullptr,
+                                              [this] { return session; },
+                                              [this](const QuibbHandoff& h) { asked.push_back(h); },
+                                              {}},
                                              &host);
         layout->addWidget(root);
         gate = static_cast<GoogleConnectionGateView*>(root);
@@ -103,16 +107,16 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     ASSERT_TRUE(waitUntil([&] { return s.screen() != nullptr; }));
     NativeGoogleTaskListsView* screen = s.screen();
     ASSERT_EQ(s.google.listPages.size(), 1u);
-    s.google.listPages[0].answer({std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"work", "Work"}},
-                                  std::nullopt});
+    s.google.listPages[0].answer(
+        {std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"work", "Work"}}, std::nullopt});
     ASSERT_TRUE(waitUntil([&] { return screen->collection() != nullptr; }));
     EXPECT_EQ(screen->chooserButton()->accessibleDescription(), QStringLiteral("My Tasks"));
     ASSERT_EQ(s.google.taskPages.size(), 1u);
     EXPECT_EQ(s.google.taskPages[0].get<0>(), QStringLiteral("home"));
     NativeGoogleTask child = googleTask("t2", Status::needsAction, QStringLiteral("Find the card"));
     child.parent = QStringLiteral("t1");
-    s.google.taskPages[0].answer({std::vector{googleTask("t1", Status::needsAction, QStringLiteral("Call")), child},
-                                  std::nullopt});
+    s.google.taskPages[0].answer(
+        {std::vector{googleTask("t1", Status::needsAction, QStringLiteral("Call")), child}, std::nullopt});
     NativeGoogleTaskCollectionView* collection = screen->collection();
     ASSERT_TRUE(waitUntil([&] { return collection->rows()->rowCount() == 2; }));
     EXPECT_EQ(s.recorder.outcomes, (std::vector<Outcome>{Outcome::ready}));
@@ -279,8 +283,8 @@ TEST(TasksScreen, TheChooserMarksTheChosenListAndLoadsMoreListsAtItsEnd)
     s.connections.checks[0].answer(granting("tasks"));
     ASSERT_TRUE(waitUntil([&] { return s.screen() != nullptr; }));
     NativeGoogleTaskListsView* screen = s.screen();
-    s.google.listPages[0].answer({std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"work", "Work"}},
-                                  QStringLiteral("p2")});
+    s.google.listPages[0].answer(
+        {std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"work", "Work"}}, QStringLiteral("p2")});
     ASSERT_TRUE(waitUntil([&] { return screen->collection() != nullptr; }));
     NativeGoogleTaskListRowsModel* rows = screen->chooserRows();
     QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
@@ -296,8 +300,8 @@ TEST(TasksScreen, TheChooserMarksTheChosenListAndLoadsMoreListsAtItsEnd)
     screen->setChoosingList(true);
     ASSERT_TRUE(waitUntil([&] { return s.google.listPages.size() == 2; }));
     EXPECT_EQ(s.google.listPages[1].get<0>(), QStringLiteral("p2"));
-    s.google.listPages[1].answer({std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"errands", "Errands"}},
-                                  std::nullopt});
+    s.google.listPages[1].answer(
+        {std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"errands", "Errands"}}, std::nullopt});
     ASSERT_TRUE(waitUntil([&] { return !screen->model().loading(); }));
     EXPECT_EQ(ranges(inserted), QStringList{"2-2"}) << "the new list alone";
     EXPECT_EQ(ranges(removed), QStringList{"3-3"}) << "the last page took the progress row";

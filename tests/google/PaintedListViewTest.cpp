@@ -18,7 +18,7 @@ namespace {
 // Rows as tall as the number they hold.
 class HeightDelegate : public QAbstractItemDelegate {
 public:
-    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override { }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         return QSize(10, index.data(Qt::UserRole).toInt());
@@ -139,7 +139,11 @@ TEST(PaintedListView, RowsThatMoveLoseTheirInterfacesAndTheRowsAboveKeepThem)
         int firstMoved;
     };
     const Case cases[] = {
-        {"rows inserted at 3", [&model] { model.invisibleRootItem()->insertRows(3, {row(5), row(5)}); }, 3},
+        {"rows inserted at 3",
+         [&model] {
+             model.invisibleRootItem()->insertRows(3, {row(5), row(5)});
+         },
+         3},
         {"rows removed from 2", [&model] { model.removeRows(2, 2); }, 2},
         {"rows appended", [&model] { model.appendRow(row(5)); }, 6},
     };

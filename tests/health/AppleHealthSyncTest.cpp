@@ -160,12 +160,8 @@ TEST_F(HealthSync, AFailedUploadIsSettledByTheStatusCheck)
         const QString path = QStringLiteral("/api/v1/health/sync/") + uuidUpper(sync->installationID());
         health->faultRecordBatchesOnly = true;
         switch (c.fault) {
-        case Fault::answerLost:
-            health->loseUploadAnswers = 1;
-            break;
-        case Fault::notApplied:
-            health->rejectUploads = 1;
-            break;
+        case Fault::answerLost: health->loseUploadAnswers = 1; break;
+        case Fault::notApplied: health->rejectUploads = 1; break;
         case Fault::connectionMoved:
             health->rejectUploads = 1;
             health->onReject = [](standin::HealthModule::Connection& moved) { moved.generation = QUuid::createUuid(); };
@@ -274,7 +270,8 @@ TEST_F(HealthSync, AHangingReadIsStoppedAtItsDeadlineAndOnlyItsTypeFails)
     connectHere();
     store.hangingReads = {workouts};
     auto task = sync->requestSync();
-    ASSERT_TRUE(settle([&] { return sync->progress() == QStringLiteral("Syncing Workouts…") && clock.pendingSleepers() == 1; }));
+    ASSERT_TRUE(settle(
+        [&] { return sync->progress() == QStringLiteral("Syncing Workouts…") && clock.pendingSleepers() == 1; }));
     clock.advance(AppleHealthSync::queryDeadline);
     ASSERT_TRUE(settle([&] { return !sync->busy() && !sync->working(); }));
     EXPECT_EQ(store.stoppedReads, 1);
@@ -318,7 +315,8 @@ TEST_F(HealthSync, DisconnectingRemovesTheBoundUsersProgressOnly)
     const QString fileA = AppleHealthStateFiles::file(dataFolder, user, generationA);
     ASSERT_TRUE(QFile::exists(fileA));
     const QString folderA = AppleHealthStateFiles::userFolder(dataFolder, user);
-    AppleHealthStateFiles::write(folderA + QStringLiteral("/") + uuidUpper(QUuid::createUuid()) + QStringLiteral(".json"),
+    AppleHealthStateFiles::write(folderA + QStringLiteral("/") + uuidUpper(QUuid::createUuid())
+                                     + QStringLiteral(".json"),
                                  sync->progressState());
     QFile medications(folderA + u'/' + uuidUpper(generationA) + QStringLiteral(".medications"));
     ASSERT_TRUE(medications.open(QIODevice::WriteOnly));
@@ -371,8 +369,8 @@ TEST_F(HealthSync, IncrementalWindowsStartOnABucketBoundaryThreeDaysBack)
         const char* hourlyStart;
         const char* dailyStart;
     } cases[] = {
-        {"UTC", QDateTime(QDate(2024, 5, 10), QTime(14, 0), QTimeZone::utc()), QDateTime(QDate(2024, 4, 1), QTime(0, 0), QTimeZone::utc()),
-         "2024-05-07T15:00:00Z", "2024-05-07T00:00:00Z"},
+        {"UTC", QDateTime(QDate(2024, 5, 10), QTime(14, 0), QTimeZone::utc()),
+         QDateTime(QDate(2024, 4, 1), QTime(0, 0), QTimeZone::utc()), "2024-05-07T15:00:00Z", "2024-05-07T00:00:00Z"},
         {"America/New_York", QDateTime(QDate(2024, 5, 10), QTime(14, 0), QTimeZone::utc()),
          QDateTime(QDate(2024, 4, 1), QTime(0, 0), QTimeZone::utc()), "2024-05-07T15:00:00Z", "2024-05-07T04:00:00Z"},
         {"UTC", QDateTime(QDate(2024, 4, 30), QTime(10, 30), QTimeZone::utc()),
@@ -439,7 +437,8 @@ TEST_F(HealthSync, AFullRecomputeWalksChunksEndingOnLocalMidnightsAcrossDaylight
         // Hourly summaries of a chunk go out in slices of five hundred, each on the last answer's revision.
         std::vector<std::size_t> slices;
         for (const auto& batch : uploads())
-            if (!batch.summaries.empty() && batch.summaries[0].metric == steps && batch.summaries[0].resolution == u"hourly")
+            if (!batch.summaries.empty() && batch.summaries[0].metric == steps
+                && batch.summaries[0].resolution == u"hourly")
                 slices.push_back(batch.summaries.size());
         ASSERT_GE(slices.size(), 4u);
         EXPECT_EQ(slices[0], 500u);
@@ -466,7 +465,8 @@ TEST_F(HealthSync, SamplesBecomeRecordsOfTheirFamily)
     EXPECT_EQ(sleepPage.records[0].family, QStringLiteral("sleep"));
     EXPECT_EQ(sleepPage.records[0].payload.at(QStringLiteral("label")).stringValue(), QStringLiteral("deep"));
     EXPECT_EQ(sleepPage.records[1].payload.at(QStringLiteral("label")).stringValue(), QStringLiteral("unknown_7"));
-    EXPECT_EQ(sleepPage.records[0].metadata.at(QStringLiteral("timezone")).stringValue(), QStringLiteral("Europe/Berlin"));
+    EXPECT_EQ(sleepPage.records[0].metadata.at(QStringLiteral("timezone")).stringValue(),
+              QStringLiteral("Europe/Berlin"));
     EXPECT_EQ(sleepPage.records[0].source_id, uuidUpper(sleep.uuid));
     EXPECT_FALSE(sleepPage.records[0].id);
 
@@ -491,7 +491,10 @@ TEST_F(HealthSync, SamplesBecomeRecordsOfTheirFamily)
     EXPECT_EQ(payload.at(QStringLiteral("activity")).stringValue(), QStringLiteral("Workout type 4242"));
     const auto& statistics = payload.at(QStringLiteral("statistics")).objectValue();
     EXPECT_EQ(statistics.size(), 1u);
-    EXPECT_EQ(statistics.at(QStringLiteral("HKQuantityTypeIdentifierActiveEnergyBurned")).objectValue().at(QStringLiteral("unit")).stringValue(),
+    EXPECT_EQ(statistics.at(QStringLiteral("HKQuantityTypeIdentifierActiveEnergyBurned"))
+                  .objectValue()
+                  .at(QStringLiteral("unit"))
+                  .stringValue(),
               QStringLiteral("kcal"));
 }
 
@@ -513,8 +516,10 @@ TEST_F(HealthSync, TheScreensLoadsKeepToTheirBindingAndTheirLatestRequest)
     const auto metrics = requestsTo("GET", "/api/v1/health/metrics");
     ASSERT_EQ(metrics.size(), 2);
     // 15:20 UTC is 11:20 in New York, on the 10th.
-    EXPECT_TRUE(metrics[0].target.endsWith("grouping=hourly&start=2024-05-09&end=2024-05-10")) << metrics[0].target.toStdString();
-    EXPECT_TRUE(metrics[1].target.endsWith("grouping=daily&start=2024-04-11&end=2024-05-10")) << metrics[1].target.toStdString();
+    EXPECT_TRUE(metrics[0].target.endsWith("grouping=hourly&start=2024-05-09&end=2024-05-10"))
+        << metrics[0].target.toStdString();
+    EXPECT_TRUE(metrics[1].target.endsWith("grouping=daily&start=2024-04-11&end=2024-05-10"))
+        << metrics[1].target.toStdString();
 
     // Two loads in a row: only the later one's page is applied.
     auto first = sync->loadRecords(QStringLiteral("workout"), false);
@@ -564,14 +569,16 @@ TEST_F(HealthSync, OversizedAndLateAnswersNeverReachTheScreens)
     runTask(sync->requestSync());
     // A hundred thousand points is far past what a metrics answer may be: refused as it arrives.
     QByteArray huge = "{\"points\":[";
-    const QByteArray point = R"({"date":"2024-05-10","timezone":"UTC","resolution":"hourly","bucket_start":"2024-05-10T00:00:00Z","bucket_end":"2024-05-10T01:00:00Z","unit":"count","value":1,"partial":false})";
+    const QByteArray point =
+        R"({"date":"2024-05-10","timezone":"UTC","resolution":"hourly","bucket_start":"2024-05-10T00:00:00Z","bucket_end":"2024-05-10T01:00:00Z","unit":"count","value":1,"partial":false})";
     for (int i = 0; i < 100000; ++i) {
         if (i)
             huge += ',';
         huge += point;
     }
     huge += "]}";
-    server->script("GET", QStringLiteral("/api/v1/health/metrics"), {200, huge, {{"Content-Type", "application/json"}}, 0, false, 1});
+    server->script("GET", QStringLiteral("/api/v1/health/metrics"),
+                   {200, huge, {{"Content-Type", "application/json"}}, 0, false, 1});
     try {
         runTask(sync->metricPoints(steps, QStringLiteral("hourly")));
         ADD_FAILURE() << "a 100,000-point answer was taken";

@@ -27,9 +27,9 @@ public:
     std::map<QString, std::vector<Change>> log;
     std::map<QString, std::vector<Reading>> readings;
     std::map<QString, QString> units;
-    std::map<QString, HealthStoreError::Code> readErrors;       // anchored reads of the type fail
+    std::map<QString, HealthStoreError::Code> readErrors; // anchored reads of the type fail
     std::map<QString, HealthStoreError::Code> statisticsErrors; // statistics reads of the type fail
-    std::set<QString> hangingReads;                             // anchored reads that never answer
+    std::set<QString> hangingReads; // anchored reads that never answer
     QDateTime earliest;
     bool unlocked = true;
     int anchoredReads = 0;
@@ -104,10 +104,10 @@ public:
         std::vector<HealthStatisticsBucket> buckets;
         QDateTime bucketStart = anchor;
         while (bucketStart < end) {
-            const QDateTime bucketEnd
-                = interval == HealthInterval::hour
-                      ? bucketStart.addSecs(3600)
-                      : QDateTime(bucketStart.toTimeZone(zone).date().addDays(1), QTime(0, 0), zone).toUTC();
+            const QDateTime bucketEnd =
+                interval == HealthInterval::hour
+                    ? bucketStart.addSecs(3600)
+                    : QDateTime(bucketStart.toTimeZone(zone).date().addDays(1), QTime(0, 0), zone).toUTC();
             std::vector<double> values;
             for (const Reading& reading : readings[type])
                 if (reading.at >= bucketStart && reading.at < bucketEnd && reading.at >= start && reading.at < end)
@@ -136,10 +136,7 @@ public:
     {
         co_return std::nullopt;
     }
-    QCoro::Task<QString> preferredUnit(QString type) override
-    {
-        co_return units.count(type) ? units[type] : QString();
-    }
+    QCoro::Task<QString> preferredUnit(QString type) override { co_return units.count(type) ? units[type] : QString(); }
     QCoro::Task<QDateTime> earliestPermittedDate(QString) override { co_return earliest; }
 
     void startObserving(const QString& type, ObserverHandler handler) override { observers[type] = std::move(handler); }

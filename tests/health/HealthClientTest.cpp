@@ -16,7 +16,8 @@ TEST_F(HealthClient, QueriesGoInTheirOrderWithEveryValueEncoded)
     EXPECT_EQ(records[0].target, "/api/v1/health/records?family=&offset=0");
     const auto metrics = requestsTo("GET", "/api/v1/health/metrics");
     ASSERT_EQ(metrics.size(), 1);
-    EXPECT_EQ(metrics[0].target, "/api/v1/health/metrics?metrics=a%2Bb&grouping=hourly&start=2024-05-09&end=2024-05-10");
+    EXPECT_EQ(metrics[0].target,
+              "/api/v1/health/metrics?metrics=a%2Bb&grouping=hourly&start=2024-05-09&end=2024-05-10");
 }
 
 TEST_F(HealthClient, ARecordIdStaysOnePathSegment)

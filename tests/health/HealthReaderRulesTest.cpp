@@ -41,7 +41,8 @@ TEST(HealthRecordText, TitlesFollowTheFirstRuleThatApplies)
         {record("workout", "HKWorkoutTypeIdentifierX"), "Workout"},
         {record("sleep", "HKCategoryTypeIdentifierSleepAnalysis", {{"label", s("asleep_unspecified")}}),
          "Asleep Unspecified sleep"},
-        {record("sleep", "HKCategoryTypeIdentifierSleepAnalysis", {{"label", HealthValue::number(3)}}), "Sleep Analysis"},
+        {record("sleep", "HKCategoryTypeIdentifierSleepAnalysis", {{"label", HealthValue::number(3)}}),
+         "Sleep Analysis"},
         {record("quantity", "HKQuantityTypeIdentifierBodyMass"), "Body Mass"},
         {record("medication doses", "HKMedicationDoseEvent"), "Medication Doses"},
     };
@@ -76,15 +77,18 @@ TEST(HealthRecordText, LabelAndDetailReadValuesUnitsStatisticsAndRawKeys)
     mass.payload.erase(QStringLiteral("unit"));
     EXPECT_FALSE(NativeHealthRecordLabel::of(mass, std::nullopt, c).unit);
 
-    HealthValue::Object heart{{"average", HealthValue::number(128)}, {"unit", HealthValue::string("count/min")},
+    HealthValue::Object heart{{"average", HealthValue::number(128)},
+                              {"unit", HealthValue::string("count/min")},
                               {"minimum", HealthValue::number(90)}};
     HealthValue::Object energy{{"sum", HealthValue::number(210)}, {"average", HealthValue::number(7)}};
-    auto workout = record("workout", "HKWorkoutTypeIdentifier",
-                          {{"statistics", HealthValue::object({{"HKQuantityTypeIdentifierHeartRate", HealthValue::object(heart)},
-                                                               {"HKQuantityTypeIdentifierActiveEnergyBurned", HealthValue::object(energy)},
-                                                               {"note", HealthValue::string("x")}})},
-                           {"duration_seconds", HealthValue::number(1800)},
-                           {"a_b", HealthValue::boolean(true)}});
+    auto workout =
+        record("workout", "HKWorkoutTypeIdentifier",
+               {{"statistics",
+                 HealthValue::object({{"HKQuantityTypeIdentifierHeartRate", HealthValue::object(heart)},
+                                      {"HKQuantityTypeIdentifierActiveEnergyBurned", HealthValue::object(energy)},
+                                      {"note", HealthValue::string("x")}})},
+                {"duration_seconds", HealthValue::number(1800)},
+                {"a_b", HealthValue::boolean(true)}});
     facts = NativeHealthRecordFacts::of(workout, QStringLiteral("UTC"), c);
     ASSERT_EQ(facts.measurements.size(), 2u); // by key; a value that is no object shows nothing
     EXPECT_EQ(facts.measurements[0].name, QStringLiteral("Active Energy Burned"));
@@ -97,7 +101,8 @@ TEST(HealthRecordText, LabelAndDetailReadValuesUnitsStatisticsAndRawKeys)
     for (const auto& fact : facts.original)
         titles << fact.title;
     EXPECT_EQ(titles, (QStringList{"Type", "A B", "Duration Seconds", "Statistics"}));
-    EXPECT_FALSE(NativeHealthRecordFacts::of(record("workout", "HKWorkoutTypeIdentifier"), std::nullopt, c).measurements.size());
+    EXPECT_FALSE(
+        NativeHealthRecordFacts::of(record("workout", "HKWorkoutTypeIdentifier"), std::nullopt, c).measurements.size());
 }
 
 TEST(HealthMetricRules, NearestPointTakesTheEarlierOnATieAndSkipsUnreadableDates)
@@ -126,7 +131,8 @@ TEST(HealthMetricRules, NearestPointTakesTheEarlierOnATieAndSkipsUnreadableDates
 
 TEST(HealthCardRules, CardKeepsItsMetricSortedAndSpansOneDayPastTheLast)
 {
-    std::vector<NativeHealthPoint> points{point("2025-03-02T05:00:00Z", 5, "2025-03-02"), point("2025-03-01T05:00:00Z", 4)};
+    std::vector<NativeHealthPoint> points{point("2025-03-02T05:00:00Z", 5, "2025-03-02"),
+                                          point("2025-03-01T05:00:00Z", 4)};
     NativeHealthPoint other = point("2025-03-03T05:00:00Z", 9, "2025-03-03");
     other.metric = QStringLiteral("HKQuantityTypeIdentifierHeartRate");
     points.push_back(other);
@@ -159,7 +165,7 @@ TEST(HealthRecordList, PagesDedupeBySourceAndNextFollowsItsFiveRules)
     EXPECT_EQ(list.records().size(), 2u);
     EXPECT_EQ(list.next(), 50);
     EXPECT_TRUE(list.mayLoad(50, false, true));
-    EXPECT_FALSE(list.mayLoad(50, true, true));  // a load runs
+    EXPECT_FALSE(list.mayLoad(50, true, true)); // a load runs
     EXPECT_FALSE(list.mayLoad(50, false, false)); // another family shown
     list.apply(50, page({"b", "c"}, 100));
     EXPECT_EQ(list.records().size(), 3u);
@@ -171,11 +177,11 @@ TEST(HealthRecordList, PagesDedupeBySourceAndNextFollowsItsFiveRules)
         qint64 offset;
         std::optional<qint64> next;
     } rules[] = {
-        {page({}, 200), 100, std::nullopt},     // no records
-        {page({"a"}, 200), 100, std::nullopt},  // a load-more with nothing fresh
+        {page({}, 200), 100, std::nullopt}, // no records
+        {page({"a"}, 200), 100, std::nullopt}, // a load-more with nothing fresh
         {page({"z"}, std::nullopt), 100, std::nullopt},
-        {page({"y"}, 100), 100, std::nullopt},  // not past the offset
-        {page({"x"}, 50), 100, std::nullopt},   // not past the offset, and consumed
+        {page({"y"}, 100), 100, std::nullopt}, // not past the offset
+        {page({"x"}, 50), 100, std::nullopt}, // not past the offset, and consumed
         {page({"w"}, 150), 100, 150},
     };
     for (const auto& rule : rules) {
@@ -192,7 +198,8 @@ TEST(HealthRecordList, SearchCoversFivePartsAsTyped)
     NativeHealthRecordList list;
     AppleHealthPage p = page({"a"}, std::nullopt);
     p.records[0].payload.emplace(QStringLiteral("label"), HealthValue::string(QStringLiteral("deep")));
-    AppleHealthRecord run = record("workout", "HKWorkoutTypeIdentifier", {{"activity", HealthValue::string("Running")}});
+    AppleHealthRecord run =
+        record("workout", "HKWorkoutTypeIdentifier", {{"activity", HealthValue::string("Running")}});
     run.source_id = QStringLiteral("b");
     run.source = QStringLiteral("Phone");
     p.records.push_back(run);

@@ -22,7 +22,8 @@ public:
     std::vector<std::shared_ptr<Call>> calls;
 
     QCoro::Task<NativeHealthStatus> status(QString) override { co_return NativeHealthStatus{}; }
-    QCoro::Task<std::vector<NativeHealthPoint>> metrics(std::vector<QString>, QString, QString, QString, QString) override
+    QCoro::Task<std::vector<NativeHealthPoint>> metrics(std::vector<QString>, QString, QString, QString,
+                                                        QString) override
     {
         co_return std::vector<NativeHealthPoint>{};
     }
@@ -168,9 +169,13 @@ NativeHealthStatus stepsStatus()
     NativeHealthStatus status;
     status.connected = true;
     status.timezone = QStringLiteral("America/New_York");
-    status.catalog = {{QStringLiteral("HKQuantityTypeIdentifierStepCount"), QStringLiteral("Steps"), QStringLiteral("quantity"),
+    status.catalog = {{QStringLiteral("HKQuantityTypeIdentifierStepCount"),
+                       QStringLiteral("Steps"),
+                       QStringLiteral("quantity"),
                        {QStringLiteral("hourly"), QStringLiteral("daily")}},
-                      {QStringLiteral("HKQuantityTypeIdentifierBodyMass"), QStringLiteral("Body Mass"), QStringLiteral("quantity"),
+                      {QStringLiteral("HKQuantityTypeIdentifierBodyMass"),
+                       QStringLiteral("Body Mass"),
+                       QStringLiteral("quantity"),
                        {QStringLiteral("daily")}}};
     for (const auto& entry : status.catalog) {
         AppleHealthCoverage coverage;
@@ -192,10 +197,12 @@ TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
     const QDateTime now(QDate(2025, 1, 2), QTime(3, 30), QTimeZone::utc());
     NativeHealthMetricView view(stepsStatus(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"), s, now);
     EXPECT_EQ(view.effectiveMetric(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"));
-    EXPECT_TRUE(view.loadKey().endsWith(QStringLiteral(":2024-12-26:2025-01-01:daily"))) << view.loadKey().toStdString();
+    EXPECT_TRUE(view.loadKey().endsWith(QStringLiteral(":2024-12-26:2025-01-01:daily")))
+        << view.loadKey().toStdString();
     view.ask();
     ASSERT_TRUE(handed);
-    EXPECT_EQ(handed->question, QStringLiteral("Help me understand my Body Mass summaries from 2024-12-26 through 2025-01-01."));
+    EXPECT_EQ(handed->question,
+              QStringLiteral("Help me understand my Body Mass summaries from 2024-12-26 through 2025-01-01."));
     EXPECT_EQ(handed->source->metrics, std::vector<QString>{QStringLiteral("HKQuantityTypeIdentifierBodyMass")});
     EXPECT_EQ(handed->scopeDetail, QStringLiteral("Body Mass"));
 

@@ -28,7 +28,8 @@ AppleHealthLocalState sampleState()
     state.anchors = {{QStringLiteral("HKWorkoutTypeIdentifier"), QStringLiteral("ZmFrZToz")}};
     state.fullRecomputeNeeded = {QStringLiteral("HKQuantityTypeIdentifierHeartRate")};
     state.summaryNextBucket = {{QStringLiteral("HKQuantityTypeIdentifierHeartRate|hourly"), utc(2024, 3, 5)}};
-    state.summaryThrough = std::map<QString, QDateTime>{{QStringLiteral("HKQuantityTypeIdentifierStepCount|daily"), utc(2024, 3, 9)}};
+    state.summaryThrough =
+        std::map<QString, QDateTime>{{QStringLiteral("HKQuantityTypeIdentifierStepCount|daily"), utc(2024, 3, 9)}};
     state.lastCompletedSync = utc(2024, 3, 10, 9);
     return state;
 }
@@ -58,10 +59,14 @@ TEST(HealthStateFile, WhatIsNoStateDecodesToNone)
         {"not JSON", "{\"floor\":"},
         {"an array", "[]"},
         {"no anchors", R"({"floor":1,"summaryRecomputed":{},"fullRecomputeNeeded":[],"summaryNextBucket":{}})"},
-        {"floor a string", R"({"floor":"x","summaryRecomputed":{},"anchors":{},"fullRecomputeNeeded":[],"summaryNextBucket":{}})"},
-        {"an anchor a number", R"({"floor":1,"summaryRecomputed":{},"anchors":{"a":1},"fullRecomputeNeeded":[],"summaryNextBucket":{}})"},
-        {"a date beyond any", R"({"floor":1e300,"summaryRecomputed":{},"anchors":{},"fullRecomputeNeeded":[],"summaryNextBucket":{}})"},
-        {"a wrong through", R"({"floor":1,"summaryRecomputed":{},"anchors":{},"fullRecomputeNeeded":[],"summaryNextBucket":{},"summaryThrough":[]})"},
+        {"floor a string",
+         R"({"floor":"x","summaryRecomputed":{},"anchors":{},"fullRecomputeNeeded":[],"summaryNextBucket":{}})"},
+        {"an anchor a number",
+         R"({"floor":1,"summaryRecomputed":{},"anchors":{"a":1},"fullRecomputeNeeded":[],"summaryNextBucket":{}})"},
+        {"a date beyond any",
+         R"({"floor":1e300,"summaryRecomputed":{},"anchors":{},"fullRecomputeNeeded":[],"summaryNextBucket":{}})"},
+        {"a wrong through",
+         R"({"floor":1,"summaryRecomputed":{},"anchors":{},"fullRecomputeNeeded":[],"summaryNextBucket":{},"summaryThrough":[]})"},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(AppleHealthLocalState::decode(c.bytes)) << c.name;
@@ -76,7 +81,7 @@ TEST(HealthStateFile, FilesArePrivateAndOnlyOursAreRead)
     EXPECT_TRUE(path.endsWith(QStringLiteral("AppleHealth/") + user.toString(QUuid::WithoutBraces).toUpper() + u'/'
                               + generation.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json")));
     AppleHealthStateFiles::write(path, sampleState());
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info), 0);

@@ -44,7 +44,8 @@ TEST_F(EmailReaderTest, OnlyTheExactFormatHTMLIsLaidOutAsHTML)
 {
     const QString body = QStringLiteral("<b>hi</b>");
     for (const std::optional<QString>& format :
-         {std::optional<QString>(), std::optional<QString>(QStringLiteral("HTML")), std::optional<QString>(QStringLiteral("text"))}) {
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("HTML")),
+          std::optional<QString>(QStringLiteral("text"))}) {
         MiniAppEmailReader reader(body, format);
         ASSERT_EQ(reader.htmlView(), nullptr);
         ASSERT_NE(reader.plainView(), nullptr);
@@ -107,7 +108,8 @@ TEST_F(EmailReaderTest, HostileMailFetchesNothingReadsNoFileAndRunsNothing)
     ASSERT_EQ(pictures.size(), 1);
     EXPECT_FALSE(document->resource(QTextDocument::ImageResource, pictures[0]).isNull());
     EXPECT_EQ(document->refusedLoads(), 0);
-    for (const QString& address : {web + QStringLiteral("/pixel.png"), QStringLiteral("file://") + secretPath, secretPath})
+    for (const QString& address :
+         {web + QStringLiteral("/pixel.png"), QStringLiteral("file://") + secretPath, secretPath})
         EXPECT_TRUE(document->resource(QTextDocument::ImageResource, QUrl(address)).isNull()) << address.toStdString();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -123,12 +125,15 @@ TEST_F(EmailReaderTest, LinksLeaveOnlyByTheRuleAndTheViewNeverNavigates)
     MiniAppEmailReader reader(QStringLiteral("<a href=\"https://example.com/\">x</a>"), QStringLiteral("html"));
     settle(reader);
     const QString before = reader.htmlView()->toHtml();
-    for (const char* href : {"https://example.com/a", "http://example.com/b", "mailto:ada@example.com", "MAILTO:bo@example.com",
-                             "javascript:alert(1)", "file:///etc/passwd", "data:text/html,x", "tel:+15551234567",
-                             "https://user:pw@example.com/", "https://trusted.example@attacker.example/", "relative/page"})
+    for (const char* href :
+         {"https://example.com/a", "http://example.com/b", "mailto:ada@example.com", "MAILTO:bo@example.com",
+          "javascript:alert(1)", "file:///etc/passwd", "data:text/html,x", "tel:+15551234567",
+          "https://user:pw@example.com/", "https://trusted.example@attacker.example/", "relative/page"})
         emit reader.htmlView()->anchorClicked(QUrl(QString::fromLatin1(href)));
-    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/a")), QUrl(QStringLiteral("http://example.com/b")),
-                                   QUrl(QStringLiteral("mailto:ada@example.com")), QUrl(QStringLiteral("MAILTO:bo@example.com"))}));
+    EXPECT_EQ(
+        opened,
+        (QList<QUrl>{QUrl(QStringLiteral("https://example.com/a")), QUrl(QStringLiteral("http://example.com/b")),
+                     QUrl(QStringLiteral("mailto:ada@example.com")), QUrl(QStringLiteral("MAILTO:bo@example.com"))}));
     EXPECT_EQ(reader.htmlView()->toHtml(), before);
 }
 
@@ -137,11 +142,8 @@ TEST(MiniAppReaderText, HeightFollowsTheContentWithinItsClampAndHysteresis)
     using Fit = MiniAppReaderText::Fit;
     const auto fit = [](double h, double w) { return MiniAppReaderText::fit(h, w, 600, 80, 24000); };
     const std::tuple<double, double, int, bool, bool> cases[] = {
-        {10, 600, 80, false, false},
-        {500.4, 600, 501, false, false},
-        {30000, 600, 24000, true, false},
-        {24000, 600, 24000, false, false},
-        {500, 602, 500, false, true}, // a table two points wider than the view
+        {10, 600, 80, false, false},       {500.4, 600, 501, false, false}, {30000, 600, 24000, true, false},
+        {24000, 600, 24000, false, false}, {500, 602, 500, false, true}, // a table two points wider than the view
         {500, 601, 500, false, false},
     };
     for (const auto& [h, w, height, vertical, horizontal] : cases) {
@@ -166,7 +168,8 @@ TEST(MiniAppReaderText, HeightFollowsTheContentWithinItsClampAndHysteresis)
 TEST_F(EmailReaderTest, HugeAndDeeplyNestedBodiesStayBounded)
 {
     using H = test::HostileContent;
-    MiniAppEmailReader deep(H::repeated(QStringLiteral("<div><span>"), 10000) + QStringLiteral("deep"), QStringLiteral("html"));
+    MiniAppEmailReader deep(H::repeated(QStringLiteral("<div><span>"), 10000) + QStringLiteral("deep"),
+                            QStringLiteral("html"));
     settle(deep);
     EXPECT_LE(deep.htmlView()->displayHeight(), 24000);
     EXPECT_TRUE(deep.htmlView()->toPlainText().contains(u"deep"));

@@ -58,7 +58,8 @@ TEST(NativeMiniAppLaunchScreen, TheCatalogueNamesAndTintsTheApp)
     NativeMiniAppLaunchScreen::setCatalogue([gmail](const QString& id) -> std::optional<ConnectorPresentation> {
         return id == u"gmail" ? std::optional(gmail) : std::nullopt;
     });
-    EXPECT_EQ(NativeMiniAppLaunchScreen::accessibilityLabel(QStringLiteral("gmail")), QStringLiteral("Opening Gmail (work)"));
+    EXPECT_EQ(NativeMiniAppLaunchScreen::accessibilityLabel(QStringLiteral("gmail")),
+              QStringLiteral("Opening Gmail (work)"));
     NativeMiniAppLaunchScreen::setCatalogue({});
 
     const ThemeTraits light{};

@@ -30,21 +30,27 @@ TEST(MailReduction, KeepsTheSafeSubsetAndNothingThatLoadsRunsOrHides)
     } cases[] = {
         {"<script>steal()</script><p>a</p>", {"<p>a</p>"}, {"script", "steal"}},
         {"<style>p{color:red}</style><p>a</p>", {"<p>a</p>"}, {"style", "color"}},
-        {"<p>Before</p><link rel=\"stylesheet\" href=\"https://x/a.css\"><p>After</p>", {"Before", "After"}, {"<link", "a.css"}},
+        {"<p>Before</p><link rel=\"stylesheet\" href=\"https://x/a.css\"><p>After</p>",
+         {"Before", "After"},
+         {"<link", "a.css"}},
         {"<a href=\"javascript:alert(1)\">j</a>", {"<a>j</a>"}, {"javascript"}},
         {"<a href=\"https://u:p@example.com/\">c</a>", {"<a>c</a>"}, {"u:p"}},
         {"<a href=\"mailto:ada@example.com\">m</a>", {"href=\"mailto:ada@example.com\""}, {}},
         {"<a href=\"https://example.com/a?b=1&c=2\">w</a>", {"href=\"https://example.com/a?b=1&amp;c=2\""}, {}},
         {"<img src=\"https://tracker.example/p.png\" alt=\"remote\">", {"remote"}, {"<img", "tracker"}},
         {"<form action=\"https://x/\"><input name=q><button>go</button><select><option>o</select></form>t",
-         {"t"}, {"<form", "<input", "<button", "go", "<select"}},
+         {"t"},
+         {"<form", "<input", "<button", "go", "<select"}},
         {"<iframe src=\"https://x/\"></iframe><object data=x></object><embed src=x><svg><script>s()</script></svg>ok",
-         {"ok"}, {"iframe", "object", "embed", "svg", "s()"}},
+         {"ok"},
+         {"iframe", "object", "embed", "svg", "s()"}},
         {"<p style=\"color:red;background:url(https://x/);position:fixed;font-size:900px\">s</p>",
-         {"<p style=\"color:red\">s</p>"}, {"url", "position", "900"}},
+         {"<p style=\"color:red\">s</p>"},
+         {"url", "position", "900"}},
         {"<textarea><table><tr><td>x</td></tr></table></textarea>after", {"after"}, {"textarea", "<table"}},
         {"<meta http-equiv=\"refresh\" content=\"0;url=https://x/\"><base href=\"https://x/\"><title>t</title>body",
-         {"body"}, {"<meta", "<base", "<title"}},
+         {"body"},
+         {"<meta", "<base", "<title"}},
         {"<p onclick=\"x()\" class=\"c\" id=\"i\">a</p>", {"<p>a</p>"}, {"onclick", "class", "id="}},
         {"<!-- <p>hidden</p> --><p>shown &lt;b&gt;</p>", {"<p>shown &lt;b&gt;</p>"}, {"hidden"}},
     };
@@ -54,7 +60,7 @@ TEST(MailReduction, KeepsTheSafeSubsetAndNothingThatLoadsRunsOrHides)
             EXPECT_TRUE(mail.html.contains(QString::fromUtf8(kept))) << c.html << "\n" << mail.html.toStdString();
         for (const char* gone : c.gone)
             EXPECT_FALSE(mail.html.contains(QString::fromUtf8(gone), Qt::CaseInsensitive)) << c.html << "\n"
-                                                                                          << mail.html.toStdString();
+                                                                                           << mail.html.toStdString();
     }
 }
 
@@ -153,9 +159,9 @@ TEST(ReducedMail, TheHelpersWordsAreReadBackExactlyOrNotAtAll)
     const QByteArray wire = mail.write();
     EXPECT_EQ(ReducedMail::read(wire, wire.size()), mail);
     EXPECT_FALSE(ReducedMail::read(wire, wire.size() - 1)) << "larger than allowed";
-    for (const QByteArray& broken : {wire.chopped(1), wire + "x", QByteArray("reduced 0 0 5\nabc"),
-                                     QByteArray("reduced 0 1 0\npicture -1\n"), QByteArray("reduced 2 0 0\n"),
-                                     QByteArray("reduced 0 0 +1\nx"), QByteArray()})
+    for (const QByteArray& broken :
+         {wire.chopped(1), wire + "x", QByteArray("reduced 0 0 5\nabc"), QByteArray("reduced 0 1 0\npicture -1\n"),
+          QByteArray("reduced 2 0 0\n"), QByteArray("reduced 0 0 +1\nx"), QByteArray()})
         EXPECT_FALSE(ReducedMail::read(broken, 1 << 20)) << broken.constData();
 }
 
@@ -223,7 +229,10 @@ TEST(ReaderService, DocumentsAreBuiltOffTheWindowsThreadAndHandedToIt)
     builtOn = nullptr;
     auto blocker = std::make_shared<std::atomic<bool>>(false);
     service.layOut([] { return new QTextDocument; },
-                   [blocker](QTextDocument&, const ReaderDeadline&, ReaderBuild&) { while (!*blocker) QThread::msleep(1); },
+                   [blocker](QTextDocument&, const ReaderDeadline&, ReaderBuild&) {
+                       while (!*blocker)
+                           QThread::msleep(1);
+                   },
                    300, {}, &receiver);
     {
         QObject gone;

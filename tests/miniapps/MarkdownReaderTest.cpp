@@ -27,7 +27,10 @@ namespace {
 
 struct Opened {
     QList<QUrl> urls;
-    Opened() { URLOpener::setHandler([this](const QUrl& url) { urls.append(url); }); }
+    Opened()
+    {
+        URLOpener::setHandler([this](const QUrl& url) { urls.append(url); });
+    }
     ~Opened() { URLOpener::setHandler({}); }
 };
 
@@ -44,18 +47,12 @@ TEST(MiniAppLinkRule, SchemesAndCredentials)
 {
     const std::tuple<const char*, bool, bool> cases[] = {
         // address, link allowed, picture allowed
-        {"https://example.com/a", true, true},
-        {"HTTP://example.com/a", true, true},
-        {"mailto:ada@example.com", true, false},
-        {"MAILTO:ada@example.com", true, false},
-        {"javascript:alert(1)", false, false},
-        {"data:image/png;base64,AAAA", false, false},
-        {"file:///etc/passwd", false, false},
-        {"tel:+15551234567", false, false},
-        {"https://user:pw@example.com/", false, false},
-        {"https://trusted.example@attacker.example/", false, false},
-        {"https://@example.com/", false, false},
-        {"images/a.png", false, false},
+        {"https://example.com/a", true, true},          {"HTTP://example.com/a", true, true},
+        {"mailto:ada@example.com", true, false},        {"MAILTO:ada@example.com", true, false},
+        {"javascript:alert(1)", false, false},          {"data:image/png;base64,AAAA", false, false},
+        {"file:///etc/passwd", false, false},           {"tel:+15551234567", false, false},
+        {"https://user:pw@example.com/", false, false}, {"https://trusted.example@attacker.example/", false, false},
+        {"https://@example.com/", false, false},        {"images/a.png", false, false},
     };
     for (const auto& [address, link, picture] : cases) {
         const QUrl url(QString::fromLatin1(address));
@@ -74,7 +71,8 @@ TEST(MiniAppMarkdown, BreakingALongRunNeverSplitsASurrogatePair)
         EXPECT_TRUE(sanitized->contains(QChar(0x200B))) << "the run is broken";
         for (qsizetype i = 0; i < sanitized->size(); ++i) {
             if (sanitized->at(i).isHighSurrogate()) {
-                ASSERT_TRUE(i + 1 < sanitized->size() && sanitized->at(i + 1).isLowSurrogate()) << maxRun << " at " << i;
+                ASSERT_TRUE(i + 1 < sanitized->size() && sanitized->at(i + 1).isLowSurrogate())
+                    << maxRun << " at " << i;
             }
             if (sanitized->at(i).isLowSurrogate()) {
                 ASSERT_TRUE(i > 0 && sanitized->at(i - 1).isHighSurrogate()) << maxRun << " at " << i;
@@ -106,9 +104,8 @@ TEST(MiniAppMarkdown, RawHTMLIsCutAndExtensionsSurvive)
     // Code keeps its text as typed.
     EXPECT_TRUE(shown.contains(u"<i>code</i>"));
     EXPECT_TRUE(hasFragment(document, [](const QTextCharFormat& f) { return f.fontStrikeOut(); }));
-    EXPECT_TRUE(hasFragment(document, [](const QTextCharFormat& f) {
-        return f.isAnchor() && f.anchorHref() == u"https://example.com/x";
-    }));
+    EXPECT_TRUE(hasFragment(
+        document, [](const QTextCharFormat& f) { return f.isAnchor() && f.anchorHref() == u"https://example.com/x"; }));
     bool table = false;
     bool checked = false;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -161,10 +158,11 @@ TEST(CmarkLibrary, OpensWithTheFirstMarkdownAndRefusesLibrariesWithoutItsFunctio
 TEST(MiniAppMarkdownReader, LinksOpenOnlyByTheRule)
 {
     Opened opened;
-    MiniAppMarkdownReader reader(QStringLiteral("[a](javascript:alert(1)) [b](https://u:p@example.com/) "
-                                                "[c](mailto:ada@example.com) [d](https://example.com/ok) [e](data:text/html,x) "
-                                                "[f](docs/readme.md)"),
-                                 QUrl(QStringLiteral("https://github.example/org/repo/")));
+    MiniAppMarkdownReader reader(
+        QStringLiteral("[a](javascript:alert(1)) [b](https://u:p@example.com/) "
+                       "[c](mailto:ada@example.com) [d](https://example.com/ok) [e](data:text/html,x) "
+                       "[f](docs/readme.md)"),
+        QUrl(QStringLiteral("https://github.example/org/repo/")));
     for (const char* href : {"javascript:alert(1)", "https://u:p@example.com/", "mailto:ada@example.com",
                              "https://example.com/ok", "data:text/html,x", "docs/readme.md"})
         emit reader.anchorClicked(QUrl(QString::fromLatin1(href)));
@@ -190,10 +188,11 @@ TEST(MiniAppMarkdownReader, PicturesLoadOnlyOverTheWebWithoutCredentialsOrCookie
     reader.settle();
     EXPECT_EQ(reader.refusedImages(), 4);
     const QList<QUrl> shown = reader.readerDocument()->imageURLs();
-    EXPECT_EQ(shown, (QList<QUrl>{QUrl(base + QStringLiteral("/repo/img/a.png")), QUrl(base + QStringLiteral("/b.png"))}));
+    EXPECT_EQ(shown,
+              (QList<QUrl>{QUrl(base + QStringLiteral("/repo/img/a.png")), QUrl(base + QStringLiteral("/b.png"))}));
     ASSERT_TRUE(waitUntil([&] {
         return !reader.readerDocument()->resource(QTextDocument::ImageResource, shown[0]).isNull()
-            && !reader.readerDocument()->resource(QTextDocument::ImageResource, shown[1]).isNull();
+               && !reader.readerDocument()->resource(QTextDocument::ImageResource, shown[1]).isNull();
     }));
     ASSERT_EQ(server.heads.size(), 2);
     for (const QByteArray& head : std::as_const(server.heads)) {
@@ -235,9 +234,10 @@ TEST(MiniAppImageLoader, CutOversizedAndEndlessTransfersAreFailures)
     QObject::connect(&loader, &MiniAppImageLoader::failed, [&](const QUrl& url) { failed.append(url); });
     QObject::connect(&loader, &MiniAppImageLoader::loaded, [&](const QUrl& url, const QImage&) { loaded.append(url); });
     // "/trickle" sends a byte every 20 ms: only the deadline of the whole transfer ends it.
-    const QStringList paths{QStringLiteral("/big"), QStringLiteral("/cut"), QStringLiteral("/slow"),
-                            QStringLiteral("/trickle"), QStringLiteral("/redirect-file"),
-                            QStringLiteral("/redirect-cred"), QStringLiteral("/notpicture")};
+    const QStringList paths{QStringLiteral("/big"),           QStringLiteral("/cut"),
+                            QStringLiteral("/slow"),          QStringLiteral("/trickle"),
+                            QStringLiteral("/redirect-file"), QStringLiteral("/redirect-cred"),
+                            QStringLiteral("/notpicture")};
     for (const QString& path : paths)
         loader.load(QUrl(server.base() + path));
     ASSERT_TRUE(waitUntil([&] { return failed.size() + loaded.size() == paths.size(); }, 4000));
@@ -279,20 +279,27 @@ TEST(MiniAppMarkdown, HostileShapesStayWithinTheBudget)
         std::function<bool(const MiniAppMarkdown::Rendered&)> holds;
     } cases[] = {
         {"lists nested past the limit flatten", H::nestedLists(500),
-         [&](const auto& r) { return r.cut && r.html.count(u"<ul>") == budget.maxNesting && r.html.contains(u"deep"); }},
+         [&](const auto& r) {
+             return r.cut && r.html.count(u"<ul>") == budget.maxNesting && r.html.contains(u"deep");
+         }},
         {"quotes nested past the limit flatten", H::nestedQuotes(500),
          [&](const auto& r) { return r.cut && r.html.count(u"<blockquote>") == budget.maxNesting; }},
         {"rows past the cell limit are left out", H::markdownTableRows(100),
-         [&](const auto& r) { return r.cut && r.html.count(u"<tr>") + r.html.count(u"<td>") + r.html.count(u"<th>") <= budget.maxCells; }},
+         [&](const auto& r) {
+             return r.cut && r.html.count(u"<tr>") + r.html.count(u"<td>") + r.html.count(u"<th>") <= budget.maxCells;
+         }},
         {"columns past the limit are left out", H::markdownTableColumns(50),
          [&](const auto& r) { return r.cut && r.html.count(u"<th>") == budget.maxColumns; }},
         {"pictures past the limit are left out", H::repeated(QStringLiteral("![p](p.png) "), 5),
          [&](const auto& r) { return r.cut && r.pictures.size() == budget.maxPictures && r.html.count(u"<img") == 2; }},
-        {"text past the limit is cut", H::markdownBody(100000), [&](const auto& r) { return r.cut && r.html.size() < 40000; }},
+        {"text past the limit is cut", H::markdownBody(100000),
+         [&](const auto& r) { return r.cut && r.html.size() < 40000; }},
         {"runs of markers are text", H::repeated(QStringLiteral("["), 1000) + H::repeated(QStringLiteral("[a]("), 300),
          [&](const auto& r) { return !r.cut && r.html.count(u"<a ") == 0; }},
         {"a block holds only so many format changes", H::repeated(QStringLiteral("~~a~~ *b* "), 400),
-         [&](const auto& r) { return r.cut && r.html.count(u"<s>") + r.html.count(u"<em>") == budget.maxInlinePerBlock; }},
+         [&](const auto& r) {
+             return r.cut && r.html.count(u"<s>") + r.html.count(u"<em>") == budget.maxInlinePerBlock;
+         }},
         {"a long code line wraps", H::codeLine(2000),
          [&](const auto& r) { return r.html.contains(u"pre-wrap") && r.html.count(QChar(0x200B)) == 25; }},
     };

@@ -112,8 +112,11 @@ TEST(SafeNotionURL, OnlySecureLinksToTheProvidersOwnDomains)
 
 TEST(NotesReaderTexts, FailureMessagesNoticesAndDates)
 {
-    const auto message = [](const std::exception& error) { return readerFailureMessage(error, QStringLiteral("meeting")); };
-    EXPECT_EQ(message(APIError::httpError(403, {})), QStringLiteral("Your account or workspace hasn’t shared this meeting."));
+    const auto message = [](const std::exception& error) {
+        return readerFailureMessage(error, QStringLiteral("meeting"));
+    };
+    EXPECT_EQ(message(APIError::httpError(403, {})),
+              QStringLiteral("Your account or workspace hasn’t shared this meeting."));
     EXPECT_EQ(message(APIError::httpError(404, {})),
               QStringLiteral("This meeting isn’t available here. You can still ask Quibb in chat."));
     EXPECT_EQ(message(APIError::httpError(409, {})), QStringLiteral("Reconnect to restore access."));
@@ -122,15 +125,20 @@ TEST(NotesReaderTexts, FailureMessagesNoticesAndDates)
     EXPECT_EQ(message(APIError::invalidURL()), couldnt);
     EXPECT_EQ(message(std::runtime_error("timeout")), couldnt);
 
-    EXPECT_EQ(readerDateLabel(QStringLiteral("2025-01-05T09:30:00.123Z"), QStringLiteral("x")), QStringLiteral("Jan 5, 2025"));
-    EXPECT_EQ(readerDateLabel(QStringLiteral("2025-01-05T09:30:00Z"), QStringLiteral("x")), QStringLiteral("Jan 5, 2025"));
-    EXPECT_EQ(readerDateLabel(QStringLiteral("yesterday"), QStringLiteral("Date unavailable")), QStringLiteral("Date unavailable"));
+    EXPECT_EQ(readerDateLabel(QStringLiteral("2025-01-05T09:30:00.123Z"), QStringLiteral("x")),
+              QStringLiteral("Jan 5, 2025"));
+    EXPECT_EQ(readerDateLabel(QStringLiteral("2025-01-05T09:30:00Z"), QStringLiteral("x")),
+              QStringLiteral("Jan 5, 2025"));
+    EXPECT_EQ(readerDateLabel(QStringLiteral("yesterday"), QStringLiteral("Date unavailable")),
+              QStringLiteral("Date unavailable"));
     EXPECT_EQ(readerDateLabel(std::nullopt, QStringLiteral("Date unavailable")), QStringLiteral("Date unavailable"));
 
     int managed = 0;
-    NativeNotesConnectionNotice unavailable(QStringLiteral("Granola"), QStringLiteral("unavailable"), [&] { ++managed; });
+    NativeNotesConnectionNotice unavailable(QStringLiteral("Granola"), QStringLiteral("unavailable"),
+                                            [&] { ++managed; });
     EXPECT_EQ(unavailable.empty()->titleView()->text(), QStringLiteral("Granola isn’t available"));
-    EXPECT_EQ(unavailable.empty()->messageView()->text(), QStringLiteral("Granola isn’t available for this account yet."));
+    EXPECT_EQ(unavailable.empty()->messageView()->text(),
+              QStringLiteral("Granola isn’t available for this account yet."));
     EXPECT_EQ(unavailable.manageButton(), nullptr);
     for (const char* status : {"connected", ""}) {
         NativeNotesConnectionNotice notice(QStringLiteral("Notion"), QString::fromLatin1(status), [&] { ++managed; });

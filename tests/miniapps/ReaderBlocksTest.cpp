@@ -100,19 +100,18 @@ TEST_F(ReaderBlocksTest, ReaderPageNeverGrowsPastTheReaderWidth)
 TEST(USPhoneFormat, OnlyPlusOneAndTenASCIIDigitsAreRewritten)
 {
     const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"+15551234567", u"(555) 123-4567"},
-        {u"+1555123456", u"+1555123456"},     // eleven characters
+        {u"+15551234567", u"(555) 123-4567"},     {u"+1555123456", u"+1555123456"}, // eleven characters
         {u"+155512345678", u"+155512345678"}, // thirteen
-        {u"15551234567", u"15551234567"},     // no plus sign
+        {u"15551234567", u"15551234567"}, // no plus sign
         {u"+442079460958", u"+442079460958"}, // another country
-        {u"+1555123456O", u"+1555123456O"},   // letter O
-        {u"+1555 234567", u"+1555 234567"},   // a space
+        {u"+1555123456O", u"+1555123456O"}, // letter O
+        {u"+1555 234567", u"+1555 234567"}, // a space
         {u"+1５５５1234567", u"+1５５５1234567"}, // full-width digits
-        {u"(555) 123-4567", u"(555) 123-4567"},
-        {u"", u""},
+        {u"(555) 123-4567", u"(555) 123-4567"},   {u"", u""},
     };
     for (const auto& [input, shown] : cases)
-        EXPECT_EQ(formatUSPhone(QString::fromUtf16(input)), QString::fromUtf16(shown)) << QString::fromUtf16(input).toStdString();
+        EXPECT_EQ(formatUSPhone(QString::fromUtf16(input)), QString::fromUtf16(shown))
+            << QString::fromUtf16(input).toStdString();
 }
 
 } // namespace

@@ -12,7 +12,10 @@ using O = MiniAppLoadVisit::Outcome;
 
 namespace {
 
-NativeConnectorDestination feature(const char* id) { return NativeConnectorDestination::feature(QString::fromLatin1(id)); }
+NativeConnectorDestination feature(const char* id)
+{
+    return NativeConnectorDestination::feature(QString::fromLatin1(id));
+}
 const std::optional<QString> owner = QStringLiteral("token-a");
 
 TEST(NativeMiniAppSessions, OpeningPresentingAndReopening)
@@ -57,14 +60,14 @@ TEST(NativeMiniAppSessions, WhatIsDiscardedOnClose)
         bool stays;
     };
     const Case cases[] = {
-        {"gmail", {}, false, false},                       // closed while loading
-        {"gmail", {O::error}, false, false},               // only a failed load
-        {"gmail", {O::ready, O::error}, false, true},      // had content once
+        {"gmail", {}, false, false}, // closed while loading
+        {"gmail", {O::error}, false, false}, // only a failed load
+        {"gmail", {O::ready, O::error}, false, true}, // had content once
         {"gmail", {O::ready, O::accessRequired}, false, false},
-        {"gmail", {O::ready}, true, false},                // asked to discard
-        {"gmail", {O::cancelled}, false, false},           // cancelled is not recorded
+        {"gmail", {O::ready}, true, false}, // asked to discard
+        {"gmail", {O::cancelled}, false, false}, // cancelled is not recorded
         {"invites", {O::ready}, false, false},
-        {"settings", {}, false, true},                     // local screens start loaded
+        {"settings", {}, false, true}, // local screens start loaded
         {"browser", {}, false, true},
     };
     for (const Case& c : cases) {
@@ -121,7 +124,8 @@ struct HostFixture : ::testing::Test {
     NativeMiniAppSessions sessions;
     QWidget window;
     NativeMiniAppHost* host = new NativeMiniAppHost(
-        &sessions, [](NativeMiniAppSession* session, QWidget* parent) {
+        &sessions,
+        [](NativeMiniAppSession* session, QWidget* parent) {
             auto* content = new QLabel(session->destination().identifier, parent);
             session->install(content);
             return content;

@@ -42,7 +42,8 @@ protected:
     {
         server->module<standin::ConnectionsModule>().setConnection(
             user, QStringLiteral("link"),
-            QJsonObject{{"status", connected ? "connected" : "disconnected"}, {"payment_access", true}, {"generation", "g1"}});
+            QJsonObject{
+                {"status", connected ? "connected" : "disconnected"}, {"payment_access", true}, {"generation", "g1"}});
     }
     LinkModule& module() { return server->module<LinkModule>(); }
 
@@ -51,8 +52,8 @@ protected:
 
 TEST_F(LinkOverHTTP, SnapshotQueryCarriesTheZoneMonthAndLowerCasedCurrency)
 {
-    const NativeMoneySnapshot snapshot
-        = runTask(link->fetchSnapshot(QStringLiteral("2026-02"), QStringLiteral("EUR"), QStringLiteral("Etc/GMT+5"), token));
+    const NativeMoneySnapshot snapshot = runTask(
+        link->fetchSnapshot(QStringLiteral("2026-02"), QStringLiteral("EUR"), QStringLiteral("Etc/GMT+5"), token));
     const auto sent = requestsTo("GET", "/link/money");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].target, QByteArray("/link/money?timezone=Etc/GMT%2B5&month=2026-02&currency=eur"));
@@ -89,8 +90,11 @@ TEST_F(LinkOverHTTP, WalletReadsAndOnePurchaseByUUIDOnly)
     EXPECT_EQ(one.id, QString::fromLatin1(LinkModule::pendingPurchase));
 
     const qsizetype before = server->requests().size();
-    for (const char* id : {"../balance", "5f0c2f5e-4a3b-4c1d-9e8f-0a1b2c3d4e0", "{5f0c2f5e-4a3b-4c1d-9e8f-0a1b2c3d4e01}", ""})
-        EXPECT_TRUE(failsWith(failureOf(link->linkPurchase(QString::fromLatin1(id), token)), APIError::Kind::invalidURL)) << id;
+    for (const char* id :
+         {"../balance", "5f0c2f5e-4a3b-4c1d-9e8f-0a1b2c3d4e0", "{5f0c2f5e-4a3b-4c1d-9e8f-0a1b2c3d4e01}", ""})
+        EXPECT_TRUE(
+            failsWith(failureOf(link->linkPurchase(QString::fromLatin1(id), token)), APIError::Kind::invalidURL))
+            << id;
     EXPECT_EQ(server->requests().size(), before);
 
     // Disconnected: every Link read is refused with 409, which the store takes as lost access.
@@ -145,7 +149,8 @@ TEST_F(LinkOverHTTP, RefusedBalanceReadsAsTheCardSeesThem)
         module().failNext(LinkModule::Route::balance, c.status, c.detail, c.plain);
         const auto error = failureOf(link->linkBalance(token));
         ASSERT_TRUE(error);
-        EXPECT_EQ(NativeLinkBalanceModel::accessLost(error), c.lost) << c.status << c.detail.value_or(QString()).toStdString();
+        EXPECT_EQ(NativeLinkBalanceModel::accessLost(error), c.lost)
+            << c.status << c.detail.value_or(QString()).toStdString();
     }
 }
 
@@ -182,14 +187,16 @@ TEST_F(LinkOverHTTP, TheLinkPagesAreTheStandInsOwnOnceItsOriginIsSet)
     };
     const NativeWalletPurchase pending = approval();
     ASSERT_TRUE(pending.approval_url);
-    ASSERT_TRUE(pending.approval_url->startsWith(origin + QStringLiteral("/approve/0?"))) << pending.approval_url->toStdString();
+    ASSERT_TRUE(pending.approval_url->startsWith(origin + QStringLiteral("/approve/0?")))
+        << pending.approval_url->toStdString();
     ASSERT_TRUE(pending.activity_url && pending.activity_url->startsWith(origin + QStringLiteral("/activity/0")));
 
     // The approval page offers "Approve" and "Decline"; the choice becomes the purchase's status.
     const HttpResult page = http("GET", QUrl(*pending.approval_url));
     ASSERT_EQ(page.status, 200);
     ASSERT_TRUE(page.body.contains(">Approve</a>") && page.body.contains(">Decline</a>")) << page.body.toStdString();
-    const QByteArray href = page.body.mid(page.body.indexOf("id=\"allow\" href=\"") + 17).split('"').front().replace("&amp;", "&");
+    const QByteArray href =
+        page.body.mid(page.body.indexOf("id=\"allow\" href=\"") + 17).split('"').front().replace("&amp;", "&");
     ASSERT_EQ(http("GET", QUrl(origin + QString::fromUtf8(href))).status, 200) << href.toStdString();
     EXPECT_EQ(module().decision(user, 0), QStringLiteral("approved"));
     const NativeWalletPurchase approved = approval();
@@ -201,15 +208,17 @@ TEST_F(LinkOverHTTP, TheLinkPagesAreTheStandInsOwnOnceItsOriginIsSet)
     ASSERT_TRUE(setup.setup_url.startsWith(origin + QStringLiteral("/balance/setup?session=1")));
     const HttpResult setupPage = http("GET", QUrl(setup.setup_url));
     EXPECT_TRUE(setupPage.body.contains("$50.00") && setupPage.body.contains("$25.00")) << setupPage.body.toStdString();
-    EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/balance/setup?session=2&account=") + uuidLower(user))).status, 404);
+    EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/balance/setup?session=2&account=") + uuidLower(user))).status,
+              404);
     EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/approve/99?account=") + uuidLower(user))).status, 404);
     EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/approve/0"))).status, 404);
     EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/wallet"))).status, 200);
 
     // Link's own sign-in page names the access it grants.
-    const HttpResult authorize = http("POST", QUrl(origin + QStringLiteral("/link/connection/authorize")),
-                                      R"({"return_surface":"ios","resume_shopping":false,"financial_insights":false,"payment_access":true})",
-                                      {{"Authorization", "Bearer " + token.toUtf8()}, {"Content-Type", "application/json"}});
+    const HttpResult authorize =
+        http("POST", QUrl(origin + QStringLiteral("/link/connection/authorize")),
+             R"({"return_surface":"ios","resume_shopping":false,"financial_insights":false,"payment_access":true})",
+             {{"Authorization", "Bearer " + token.toUtf8()}, {"Content-Type", "application/json"}});
     ASSERT_EQ(authorize.status, 200) << authorize.body.toStdString();
     const HttpResult signIn = http("GET", QUrl(authorize.json().value("authorization_url").toString()));
     EXPECT_TRUE(signIn.body.contains("Access asked for: payment access<")) << signIn.body.toStdString();
@@ -258,7 +267,6 @@ TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
     EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
 }
 
-
 // The QuickBooks screen against the stand-in's QuickBooks status, through the app-wide store.
 class QuickBooksOverHTTP : public MoneyFixture {
 protected:
@@ -269,7 +277,8 @@ protected:
         custom = std::make_unique<CustomMCPAPI>(*client);
         numbers = std::make_unique<AssistantNumberAPI>(*client);
         store = std::make_unique<NativeConnectionStore>(*connections, *custom, *numbers, defaults);
-        quickBooks = std::make_unique<NativeQuickBooksStore>(*connections, *store, [this] { return std::optional<QString>(token); });
+        quickBooks = std::make_unique<NativeQuickBooksStore>(*connections, *store,
+                                                             [this] { return std::optional<QString>(token); });
     }
     standin::QuickBooksModule& module() { return server->module<standin::QuickBooksModule>(); }
 

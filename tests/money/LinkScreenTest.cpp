@@ -61,9 +61,12 @@ struct SetupSheet {
     FakeLinkClient client;
     CountingHaptics haptics;
     std::vector<QUrl> opened;
-    NativeLinkBalanceSetupView sheet{NativeLinkBalanceSetupMode::setup, setupable(), client,
+    NativeLinkBalanceSetupView sheet{NativeLinkBalanceSetupMode::setup,
+                                     setupable(),
+                                     client,
                                      [] { return std::optional<QString>(QStringLiteral("t")); },
-                                     [this](const QUrl& url) { opened.push_back(url); }, haptics};
+                                     [this](const QUrl& url) { opened.push_back(url); },
+                                     haptics};
 };
 
 TEST(LinkSpendingChartWidget, KeysAndAccessibilityActionsMoveTheDayAndOnlyChangesRepaint)
@@ -112,7 +115,8 @@ TEST(LinkSetupSheet, PresetReplacesTheTypedAmountAndTheKeypadTypesWholeDollars)
     sheet.continueButton()->click();
     ASSERT_EQ(client.setups.size(), 1u);
     EXPECT_EQ(client.setups[0].get<0>(), (NativeLinkBalanceSetup{5000, 2500}));
-    client.setups[0].answer(NativeLinkBalanceSetupResult{QStringLiteral("https://app.link-wallet.example/balance/setup")});
+    client.setups[0].answer(
+        NativeLinkBalanceSetupResult{QStringLiteral("https://app.link-wallet.example/balance/setup")});
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
 }
 
@@ -145,7 +149,8 @@ protected:
         link = std::make_unique<LinkAPI>(*client);
         server->module<LinkModule>().today = QDate(2026, 3, 18);
         server->module<standin::ConnectionsModule>().setConnection(
-            user, QStringLiteral("link"), QJsonObject{{"status", "connected"}, {"payment_access", true}, {"generation", "g1"}});
+            user, QStringLiteral("link"),
+            QJsonObject{{"status", "connected"}, {"payment_access", true}, {"generation", "g1"}});
     }
     std::unique_ptr<NativeWalletView> screen()
     {
@@ -181,7 +186,8 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
     EXPECT_EQ(view->shell().loadOutcome(), MiniAppLoadVisit::Outcome::ready);
 
     view->setTab(QStringLiteral("purchases"));
-    ASSERT_TRUE(waitUntil([&] { return buttonNamed(*view, QStringLiteral("Review in Link, Wireless headphones")) != nullptr; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return buttonNamed(*view, QStringLiteral("Review in Link, Wireless headphones")) != nullptr; }));
     buttonNamed(*view, QStringLiteral("Review in Link, Wireless headphones"))->click();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].adjusted(QUrl::RemoveQuery), QUrl(QStringLiteral("https://app.link-wallet.example/approve/0")));
@@ -267,7 +273,11 @@ TEST_F(LinkScreen, PurchasesAreSearchedAndFilteredAndEachAttentionCardHasItsWayT
         QStringList hidden;
         QString empty;
     } cases[] = {
-        {QStringLiteral("HEADPHONES"), false, {QStringLiteral("Review in Link, Wireless headphones")}, {QStringLiteral("Order 2")}, {}},
+        {QStringLiteral("HEADPHONES"),
+         false,
+         {QStringLiteral("Review in Link, Wireless headphones")},
+         {QStringLiteral("Order 2")},
+         {}},
         {QStringLiteral("blue bottle"), false, {QStringLiteral("Order 2")}, {QStringLiteral("Open Link, Order 1")}, {}},
         {QString(), true, {QStringLiteral("Open Link, Order 1")}, {QStringLiteral("Order 2")}, {}},
         {QStringLiteral("order 2 "), false, {}, {QStringLiteral("Order 2")}, QStringLiteral("No matching purchases")},
@@ -295,17 +305,19 @@ TEST(LinkSetupSheet, FitsASmallWindowAndDrawsNoPresetAsChosen)
     window.show();
     FakeLinkClient client;
     CountingHaptics haptics;
-    auto* sheet = new NativeLinkBalanceSetupView(NativeLinkBalanceSetupMode::setup, SetupSheet::setupable(), client,
-                                                 [] { return std::optional<QString>(QStringLiteral("t")); }, [](const QUrl&) {},
-                                                 haptics, &window);
+    auto* sheet = new NativeLinkBalanceSetupView(
+        NativeLinkBalanceSetupMode::setup, SetupSheet::setupable(), client,
+        [] { return std::optional<QString>(QStringLiteral("t")); }, [](const QUrl&) {}, haptics, &window);
     sheet->show();
     QCoreApplication::processEvents();
     EXPECT_LE(sheet->height(), window.height());
     EXPECT_LE(sheet->width(), window.width());
     const QRect inside = sheet->rect();
-    for (QWidget* action : {static_cast<QWidget*>(sheet->continueButton()), static_cast<QWidget*>(buttonNamed(*sheet, QStringLiteral("Cancel")))}) {
+    for (QWidget* action : {static_cast<QWidget*>(sheet->continueButton()),
+                            static_cast<QWidget*>(buttonNamed(*sheet, QStringLiteral("Cancel")))}) {
         ASSERT_TRUE(action);
-        EXPECT_TRUE(inside.contains(QRect(action->mapTo(sheet, QPoint()), action->size()))) << action->accessibleName().toStdString();
+        EXPECT_TRUE(inside.contains(QRect(action->mapTo(sheet, QPoint()), action->size())))
+            << action->accessibleName().toStdString();
     }
     for (auto* button : sheet->findChildren<QPushButton*>())
         EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();

@@ -29,7 +29,8 @@ protected:
         client = std::make_unique<APIClient>(baseUrl);
         connections = std::make_unique<ConnectionsAPI>(*client);
         natural = std::make_unique<NaturalAPI>(*client, *connections);
-        references = std::make_unique<NaturalPendingReferences>(folder.filePath(QStringLiteral("natural-money-pending.json")));
+        references =
+            std::make_unique<NaturalPendingReferences>(folder.filePath(QStringLiteral("natural-money-pending.json")));
         token = server->accounts().signIn(QStringLiteral("+15550142"));
         user = *server->accounts().userForToken(token);
         connect(true);

@@ -80,19 +80,21 @@ protected:
 TEST(NaturalMoneyRules, EligibleWalletsDetailsAndKeypadTexts)
 {
     const auto w = [](const char* id, const char* status, const char* type, std::optional<const char*> currency) {
-        NativeNaturalWallet wallet{QString::fromLatin1(id), std::nullopt, QString::fromLatin1(status), QString::fromLatin1(type), std::nullopt};
+        NativeNaturalWallet wallet{QString::fromLatin1(id), std::nullopt, QString::fromLatin1(status),
+                                   QString::fromLatin1(type), std::nullopt};
         if (currency)
             wallet.balance = NativeNaturalWallet::Balance{1, 1, QString::fromLatin1(*currency)};
         return wallet;
     };
-    const auto eligible = naturalEligibleWallets({w("a", "ACTIVE", "Wallet", "usd"), w("b", "active", "VAULT", "USD"),
-                                                  w("c", "frozen", "wallet", "USD"), w("d", "active", "wallet", std::nullopt),
-                                                  w("e", "active", "wallet", "EUR")});
+    const auto eligible = naturalEligibleWallets(
+        {w("a", "ACTIVE", "Wallet", "usd"), w("b", "active", "VAULT", "USD"), w("c", "frozen", "wallet", "USD"),
+         w("d", "active", "wallet", std::nullopt), w("e", "active", "wallet", "EUR")});
     ASSERT_EQ(eligible.size(), 2u);
     EXPECT_EQ(eligible[0].id, QStringLiteral("a"));
     EXPECT_EQ(eligible[1].id, QStringLiteral("d"));
 
-    NaturalMoneyDraft d{QStringLiteral("send"), QStringLiteral("12"), QStringLiteral("USD"), QStringLiteral("  sam "), QStringLiteral("a")};
+    NaturalMoneyDraft d{QStringLiteral("send"), QStringLiteral("12"), QStringLiteral("USD"), QStringLiteral("  sam "),
+                        QStringLiteral("a")};
     EXPECT_EQ(NaturalMoneyDetailsRules::submitTitle(d), QStringLiteral("Send $12.00"));
     EXPECT_TRUE(NaturalMoneyDetailsRules::canSubmit(d, eligible, false));
     EXPECT_FALSE(NaturalMoneyDetailsRules::canSubmit(d, eligible, true)) << "not while busy";
@@ -132,8 +134,9 @@ TEST(NaturalMoneyRules, ReviewCardTexts)
     EXPECT_EQ(t.partyLabel, QStringLiteral("From"));
     EXPECT_EQ(t.walletLabel, QStringLiteral("Receive into"));
     EXPECT_EQ(t.wallet, QStringLiteral("Everyday"));
-    EXPECT_EQ(t.note, (QStringList{"Fees are not quoted.",
-                                   "Review the recipient and amount carefully. Confirming authorizes this exact movement."}));
+    EXPECT_EQ(t.note,
+              (QStringList{"Fees are not quoted.",
+                           "Review the recipient and amount carefully. Confirming authorizes this exact movement."}));
     request.fees = QStringLiteral("0.30");
     EXPECT_EQ(NaturalMoneyReviewText::of(request, std::nullopt, false).note.front(), QStringLiteral("Fees: 0.30"));
     t = NaturalMoneyReviewText::of(proposal("REVIEW"), std::nullopt, true);
@@ -177,8 +180,8 @@ TEST_F(NaturalMoneySheetTest, KeypadEditsTheDraftThroughTheAmountRule)
         const char* key;
         const char* amount;
         int feedback;
-    } presses[] = {{"delete", "", 0}, {"0", "0", 1}, {"5", "5", 2}, {".", "5.", 3}, {".", "5.", 3},
-                   {"0", "5.0", 4}, {"1", "5.01", 5}, {"9", "5.01", 5}};
+    } presses[] = {{"delete", "", 0}, {"0", "0", 1},   {"5", "5", 2},    {".", "5.", 3},
+                   {".", "5.", 3},    {"0", "5.0", 4}, {"1", "5.01", 5}, {"9", "5.01", 5}};
     for (const auto& p : presses) {
         page->grid()->key(QString::fromLatin1(p.key))->click();
         EXPECT_EQ(sheet->store().draft().amount, QString::fromLatin1(p.amount)) << p.key;

@@ -60,7 +60,8 @@ TEST_F(NaturalOverHTTP, ReadsWalletsAndActivityPageByPageAndLosesAccessWhenDisco
 
     connect(false);
     runTask(store.load(token, false));
-    EXPECT_EQ(store.connection()->status, QStringLiteral("disconnected")) << "the status answers, the lists are not asked";
+    EXPECT_EQ(store.connection()->status, QStringLiteral("disconnected"))
+        << "the status answers, the lists are not asked";
     EXPECT_FALSE(store.wallets());
     connect(true);
     module().failNext(NaturalModule::Route::wallets, 409);
@@ -178,8 +179,8 @@ TEST_F(NaturalOverHTTP, FailuresAfterApplyingAndReviewsThatDiffer)
 
 TEST_F(NaturalOverHTTP, ApprovalIdsStayOneSegmentOrAreRefused)
 {
-    for (const QString& id : {QStringLiteral("nap/../../auth/profile"), QStringLiteral("nap?x=1"), QStringLiteral("nap#frag"),
-                              QStringLiteral("nap ü"), QString(300, u'a')}) {
+    for (const QString& id : {QStringLiteral("nap/../../auth/profile"), QStringLiteral("nap?x=1"),
+                              QStringLiteral("nap#frag"), QStringLiteral("nap ü"), QString(300, u'a')}) {
         module().nextApprovalID = id;
         const auto proposal = runTask(natural->proposeNaturalMoney(
             NaturalMoneyDraft{QStringLiteral("send"), QStringLiteral("1"), QStringLiteral("USD"), QStringLiteral("sam"),

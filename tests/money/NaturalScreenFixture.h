@@ -50,10 +50,11 @@ protected:
     void TearDown() override { client.settleAll(); }
 
     static NativeNaturalWallet wallet(const char* id, const char* status = "active", const char* type = "wallet",
-                                      std::optional<const char*> currency = "USD", std::optional<QString> name = std::nullopt)
+                                      std::optional<const char*> currency = "USD",
+                                      std::optional<QString> name = std::nullopt)
     {
-        NativeNaturalWallet w{QString::fromLatin1(id), name ? name : QString::fromLatin1(id).toUpper(), QString::fromLatin1(status),
-                              QString::fromLatin1(type), std::nullopt};
+        NativeNaturalWallet w{QString::fromLatin1(id), name ? name : QString::fromLatin1(id).toUpper(),
+                              QString::fromLatin1(status), QString::fromLatin1(type), std::nullopt};
         if (currency)
             w.balance = NativeNaturalWallet::Balance{125000, 130000, QString::fromLatin1(*currency)};
         return w;

@@ -26,9 +26,14 @@ namespace {
 NativeNaturalTransaction entry(const char* id, const char* status, const char* type, std::optional<QString> description,
                                const char* direction = "OUTBOUND")
 {
-    return NativeNaturalTransaction{QString::fromLatin1(id), 1234, QStringLiteral("USD"), QString::fromLatin1(status),
-                                    QStringLiteral("2025-03-05T10:00:00Z"), QString::fromLatin1(type),
-                                    QString::fromLatin1(direction), std::move(description)};
+    return NativeNaturalTransaction{QString::fromLatin1(id),
+                                    1234,
+                                    QStringLiteral("USD"),
+                                    QString::fromLatin1(status),
+                                    QStringLiteral("2025-03-05T10:00:00Z"),
+                                    QString::fromLatin1(type),
+                                    QString::fromLatin1(direction),
+                                    std::move(description)};
 }
 
 std::vector<NativeNaturalTransaction> sample()
@@ -47,11 +52,14 @@ protected:
     void answerLoad(std::vector<NativeNaturalTransaction> rows, bool more = false,
                     std::vector<NativeNaturalWallet> wallets = {wallet("w1")})
     {
-        ASSERT_TRUE(waitUntil([&] { return !client.connections.empty() && !client.connections.back().pending->settled(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return !client.connections.empty() && !client.connections.back().pending->settled(); }));
         client.connections.back().answer(ServiceConnection::withStatus(QStringLiteral("connected")));
-        ASSERT_TRUE(waitUntil([&] { return !client.transactions.empty() && !client.transactions.back().pending->settled(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return !client.transactions.empty() && !client.transactions.back().pending->settled(); }));
         client.wallets.back().answer(NativeNaturalWalletPage{std::move(wallets), false, std::nullopt});
-        client.transactions.back().answer(NativeNaturalTransactionPage{std::move(rows), more, more ? std::optional(QStringLiteral("c1")) : std::nullopt});
+        client.transactions.back().answer(NativeNaturalTransactionPage{
+            std::move(rows), more, more ? std::optional(QStringLiteral("c1")) : std::nullopt});
     }
     std::unique_ptr<NativeNaturalView> shown()
     {
@@ -118,9 +126,9 @@ TEST_F(NaturalScreenTest, PresentationFollowsTheStore)
     EXPECT_EQ(now().outcome, MiniAppLoadVisit::Outcome::error);
     EXPECT_EQ(now().body, P::Body::nothing);
 
-    for (const auto& [status, title, action] :
-         {std::tuple{"reconnect_required", "Reconnect Natural", true}, std::tuple{"unavailable", "Natural isn’t available yet", false},
-          std::tuple{"not_connected", "Your Natural account, together", true}}) {
+    for (const auto& [status, title, action] : {std::tuple{"reconnect_required", "Reconnect Natural", true},
+                                                std::tuple{"unavailable", "Natural isn’t available yet", false},
+                                                std::tuple{"not_connected", "Your Natural account, together", true}}) {
         store.load(QStringLiteral("t"), false);
         client.connections.back().answer(ServiceConnection::withStatus(QString::fromLatin1(status)));
         ASSERT_TRUE(waitUntil([&] { return !store.loading(); }));
@@ -174,17 +182,21 @@ TEST_F(NaturalScreenTest, TheActivityListFollowsPagesRowByRow)
     int inserted = 0;
     int removed = 0;
     int resets = 0;
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int a, int b) { inserted += b - a + 1; });
-    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int a, int b) { removed += b - a + 1; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int a, int b) { inserted += b - a + 1; });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int a, int b) { removed += b - a + 1; });
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
 
     // The next page settles txn_2 (it leaves the pending rows) and brings one new pending entry.
     store.loadMore(QStringLiteral("t"));
     NativeNaturalTransaction settled = sample()[1];
     settled.status = QStringLiteral("COMPLETED");
-    client.transactions.back().answer(NativeNaturalTransactionPage{
-        {settled, entry("txn_7", "PROCESSING", "TRANSFER", std::nullopt), entry("txn_8", "COMPLETED", "TRANSFER", std::nullopt)},
-        false, std::nullopt});
+    client.transactions.back().answer(
+        NativeNaturalTransactionPage{{settled, entry("txn_7", "PROCESSING", "TRANSFER", std::nullopt),
+                                      entry("txn_8", "COMPLETED", "TRANSFER", std::nullopt)},
+                                     false,
+                                     std::nullopt});
     ASSERT_TRUE(waitUntil([&] { return !store.paging(); }));
     EXPECT_EQ(ids(model), (QStringList{"42", "txn_6", "txn_7"}));
     EXPECT_EQ(inserted, 1);
@@ -297,8 +309,8 @@ TEST_F(NaturalScreenTest, TheConnectionSheetIsShownOnlyWhilePresentedAndReloadsW
 TEST_F(NaturalScreenTest, TransactionPageAsksCopiesAndBelongsToItsAccount)
 {
     int dismissed = 0;
-    NativeNaturalTransactionView page(entry("txn_9", "RETURNED", "CARD_PAYMENT", std::nullopt, "inbound"), QStringLiteral("tok-1"),
-                                      *session, [&] { ++dismissed; });
+    NativeNaturalTransactionView page(entry("txn_9", "RETURNED", "CARD_PAYMENT", std::nullopt, "inbound"),
+                                      QStringLiteral("tok-1"), *session, [&] { ++dismissed; });
     const auto facts = page.findChildren<MiniAppFact*>();
     QStringList texts;
     for (auto* label : page.findChildren<QLabel*>())

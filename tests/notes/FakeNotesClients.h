@@ -37,7 +37,10 @@ public:
     std::vector<HeldRequest<NativeTodoistDetail, QString, NativeTodoistEdit, QString>> edits;
     std::vector<HeldRequest<NativeTodoistDetail, QString, QString>> completions;
 
-    QCoro::Task<NativeTodoistCatalog> todoistCatalog(QString token) override { return hold(catalogs, std::move(token)); }
+    QCoro::Task<NativeTodoistCatalog> todoistCatalog(QString token) override
+    {
+        return hold(catalogs, std::move(token));
+    }
     QCoro::Task<NativeTodoistPage> todoistTasks(QString view, QString search, std::optional<QString> cursor,
                                                 QString token) override
     {
@@ -61,7 +64,8 @@ class FakeNotionClient : public NotionClient {
 public:
     std::vector<HeldRequest<NativeNotionHome, std::optional<NativeNotionSection>, QString>> homes;
     // query, section, cursor, token
-    std::vector<HeldRequest<NativeNotionCollection, QString, std::optional<NativeNotionSection>, std::optional<QString>, QString>>
+    std::vector<HeldRequest<NativeNotionCollection, QString, std::optional<NativeNotionSection>, std::optional<QString>,
+                            QString>>
         lists;
     std::vector<HeldRequest<NativeNotionContent, QString, QString>> pages;
 

@@ -76,7 +76,8 @@ TEST(GranolaMeetingsModel, AttendeeNamesAndRowTexts)
     EXPECT_EQ(NativeGranolaMeetingsModel::attendeeNames(QStringLiteral(" a ,, b\n")), (QStringList{"a", "b"}));
     EXPECT_EQ(NativeGranolaMeetingsModel::title(granolaMeeting("x", "", "")), QStringLiteral("Untitled meeting"));
     const ScopedLocale locale("en_US.UTF-8", "UTC");
-    EXPECT_EQ(NativeGranolaMeetingsModel::dateLine(QStringLiteral("soon"), std::nullopt), QStringLiteral("Date unavailable"));
+    EXPECT_EQ(NativeGranolaMeetingsModel::dateLine(QStringLiteral("soon"), std::nullopt),
+              QStringLiteral("Date unavailable"));
     EXPECT_EQ(NativeGranolaMeetingsModel::dateLine(QStringLiteral("soon"), QStringLiteral("Rescheduled")),
               QStringLiteral("Rescheduled"));
     EXPECT_EQ(NativeGranolaMeetingsModel::dateLine(QStringLiteral("2026-03-09T10:00:00Z"), QStringLiteral("x")),

@@ -29,14 +29,14 @@ struct Paging {
 TEST(GranolaTranscriptStore, JoinsPagesAndEndsByTheBackendsMarks)
 {
     const std::vector<Paging> cases{
-        {"a whole transcript", transcriptPage(QStringLiteral("all"), false, std::nullopt), std::nullopt, QStringLiteral("all"),
-         std::nullopt, false},
+        {"a whole transcript", transcriptPage(QStringLiteral("all"), false, std::nullopt), std::nullopt,
+         QStringLiteral("all"), std::nullopt, false},
         {"an empty transcript is text, not nothing", transcriptPage({}, false, std::nullopt), std::nullopt, QString(),
          std::nullopt, false},
         {"pages join with nothing between them", transcriptPage(QStringLiteral("ab"), true, 5000),
          transcriptPage(QStringLiteral("cd"), false, std::nullopt), QStringLiteral("abcd"), std::nullopt, false},
-        {"more to come", transcriptPage(QStringLiteral("ab"), true, 5000), transcriptPage(QStringLiteral("cd"), true, 9000),
-         QStringLiteral("abcd"), 9000, false},
+        {"more to come", transcriptPage(QStringLiteral("ab"), true, 5000),
+         transcriptPage(QStringLiteral("cd"), true, 9000), QStringLiteral("abcd"), 9000, false},
         {"truncated without a next offset", transcriptPage(QStringLiteral("ab"), true, std::nullopt), std::nullopt,
          QStringLiteral("ab"), std::nullopt, true},
         {"a next offset that does not grow", transcriptPage(QStringLiteral("ab"), true, 5000),

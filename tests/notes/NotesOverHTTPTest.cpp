@@ -18,7 +18,7 @@ using standin::TodoistModule;
 
 constexpr auto invalidURL = APIError::Kind::invalidURL;
 
-class NotesOverHTTP : public NotesFixture {};
+class NotesOverHTTP : public NotesFixture { };
 
 // An id is one path segment whatever it holds; one that would name another path is never sent.
 TEST_F(NotesOverHTTP, IdsTravelAsOneSegmentAndPathLikeIdsAreRefusedBeforeSending)
@@ -32,10 +32,12 @@ TEST_F(NotesOverHTTP, IdsTravelAsOneSegmentAndPathLikeIdsAreRefusedBeforeSending
               QByteArray("/api/v1/granola/meetings/mtg%2Fstandup%203/transcript?offset=0"));
     const NativeTodoistDetail task = runTask(todoist->todoistTask(TodoistModule::taskID(5), token));
     EXPECT_EQ(task.object.id, QStringLiteral("td/5 a+b"));
-    EXPECT_EQ(requestsTo("GET", "/api/v1/todoist/tasks/").last().target, QByteArray("/api/v1/todoist/tasks/td%2F5%20a%2Bb"));
+    EXPECT_EQ(requestsTo("GET", "/api/v1/todoist/tasks/").last().target,
+              QByteArray("/api/v1/todoist/tasks/td%2F5%20a%2Bb"));
     const NativeNotionContent page = runTask(notion->notionPage(NotionModule::pageID(2), token));
     EXPECT_EQ(page.page.id, QStringLiteral("pg/2 notes"));
-    EXPECT_EQ(requestsTo("GET", "/api/v1/notion/pages/").last().target, QByteArray("/api/v1/notion/pages/pg%2F2%20notes"));
+    EXPECT_EQ(requestsTo("GET", "/api/v1/notion/pages/").last().target,
+              QByteArray("/api/v1/notion/pages/pg%2F2%20notes"));
 
     // Ids the stand-in does not know still go out as one segment: it answers 404.
     for (const auto& [id, segment] : {std::pair{QStringLiteral("%2F"), QByteArray("%252F")},
@@ -51,8 +53,9 @@ TEST_F(NotesOverHTTP, IdsTravelAsOneSegmentAndPathLikeIdsAreRefusedBeforeSending
         EXPECT_EQ(kindOf(failureOf(granola->granolaMeeting(id, token))), invalidURL);
         EXPECT_EQ(kindOf(failureOf(granola->granolaTranscript(id, 0, token))), invalidURL);
         EXPECT_EQ(kindOf(failureOf(todoist->todoistTask(id, token))), invalidURL);
-        EXPECT_EQ(kindOf(failureOf(todoist->updateTodoistTask(id, {QStringLiteral("x"), {}, QStringLiteral("p1")}, token))),
-                  invalidURL);
+        EXPECT_EQ(
+            kindOf(failureOf(todoist->updateTodoistTask(id, {QStringLiteral("x"), {}, QStringLiteral("p1")}, token))),
+            invalidURL);
         EXPECT_EQ(kindOf(failureOf(todoist->completeTodoistTask(id, token))), invalidURL);
         EXPECT_EQ(kindOf(failureOf(notion->notionPage(id, token))), invalidURL);
     }
@@ -107,12 +110,15 @@ TEST_F(NotesOverHTTP, AHugeTranscriptIsCutToTheBoundAndLostAccessAsksForReconnec
     const QString id = GranolaModule::meetingID(1);
     const QString path = QStringLiteral("/api/v1/granola/meetings/") + id + QStringLiteral("/transcript");
     const auto page = [](qsizetype size, qint64 next) {
-        return QJsonDocument(QJsonObject{{"transcript", QString(size, u'w')}, {"truncated", true}, {"next_offset", next}})
+        return QJsonDocument(
+                   QJsonObject{{"transcript", QString(size, u'w')}, {"truncated", true}, {"next_offset", next}})
             .toJson(QJsonDocument::Compact);
     };
     // A page past the transport's cap fails whole: none of it is shown.
-    server->script("GET", path, Scripted{.status = 200, .body = page(10 * 1024 * 1024, 20000000),
-                                         .headers = {{"Content-Type", "application/json"}}});
+    server->script("GET", path,
+                   Scripted{.status = 200,
+                            .body = page(10 * 1024 * 1024, 20000000),
+                            .headers = {{"Content-Type", "application/json"}}});
     NativeGranolaTranscriptStore store;
     runTask(store.load(id, token, false, *granola));
     EXPECT_TRUE(store.error().has_value());
@@ -121,8 +127,10 @@ TEST_F(NotesOverHTTP, AHugeTranscriptIsCutToTheBoundAndLostAccessAsksForReconnec
 
     // Pages within the cap join up to the bound, where paging ends.
     const qsizetype third = NativeGranolaTranscriptStore::defaultMaxTextUnits * 3 / 4;
-    server->script("GET", path, Scripted{.status = 200, .body = page(third, third),
-                                         .headers = {{"Content-Type", "application/json"}}, .times = 2});
+    server->script(
+        "GET", path,
+        Scripted{
+            .status = 200, .body = page(third, third), .headers = {{"Content-Type", "application/json"}}, .times = 2});
     store.reset();
     runTask(store.load(id, token, false, *granola));
     runTask(store.load(id, token, true, *granola));
@@ -140,7 +148,8 @@ TEST_F(NotesOverHTTP, AHugeTranscriptIsCutToTheBoundAndLostAccessAsksForReconnec
 TEST_F(NotesOverHTTP, TodoistQueriesBodiesAndAChangeThatReallyChangesTheTask)
 {
     runTask(todoist->todoistTasks(QStringLiteral("today"), {}, std::nullopt, token));
-    runTask(todoist->todoistTasks(QStringLiteral("project:proj_1"), QStringLiteral("a+b & #c"), QStringLiteral("tasks~50"), token));
+    runTask(todoist->todoistTasks(QStringLiteral("project:proj_1"), QStringLiteral("a+b & #c"),
+                                  QStringLiteral("tasks~50"), token));
     auto lists = requestsTo("GET", "/api/v1/todoist/tasks");
     EXPECT_EQ(lists[0].target, QByteArray("/api/v1/todoist/tasks?view=today&search="));
     EXPECT_EQ(lists[1].target,
@@ -149,13 +158,13 @@ TEST_F(NotesOverHTTP, TodoistQueriesBodiesAndAChangeThatReallyChangesTheTask)
     const QString emoji = QStringLiteral("👍🏽");
     runTask(todoist->todoistTasks(QStringLiteral("all"), emoji.repeated(1200), std::nullopt, token));
     const QByteArray sent = requestsTo("GET", "/api/v1/todoist/tasks").last().target;
-    const QString search = QUrlQuery(QUrl(QString::fromLatin1(sent)).query()).queryItemValue(QStringLiteral("search"),
-                                                                                             QUrl::FullyDecoded);
+    const QString search =
+        QUrlQuery(QUrl(QString::fromLatin1(sent)).query()).queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded);
     EXPECT_EQ(search, emoji.repeated(1000));
 
     const QString id = TodoistModule::taskID(12);
-    const NativeTodoistDetail changed
-        = runTask(todoist->updateTodoistTask(id, {QStringLiteral("Renamed"), QString(), QStringLiteral("p1")}, token));
+    const NativeTodoistDetail changed =
+        runTask(todoist->updateTodoistTask(id, {QStringLiteral("Renamed"), QString(), QStringLiteral("p1")}, token));
     EXPECT_EQ(changed.object.content, QStringLiteral("Renamed"));
     const auto patch = requestsTo("PATCH", "/api/v1/todoist/tasks/").last();
     EXPECT_EQ(patch.body, QByteArray(R"({"content":"Renamed","description":"","priority":"p1"})"));
@@ -170,10 +179,11 @@ TEST_F(NotesOverHTTP, TodoistQueriesBodiesAndAChangeThatReallyChangesTheTask)
     EXPECT_TRUE(runTask(todoist->todoistTask(id, token)).object.checked);
 
     server->clearRequests();
-    for (const NativeTodoistEdit& bad : {NativeTodoistEdit{QStringLiteral(" \n"), {}, QStringLiteral("p1")},
-                                         NativeTodoistEdit{QString(501, u'x'), {}, QStringLiteral("p1")},
-                                         NativeTodoistEdit{QStringLiteral("x"), QString(16001, u'x'), QStringLiteral("p1")},
-                                         NativeTodoistEdit{QStringLiteral("x"), {}, QString()}})
+    for (const NativeTodoistEdit& bad :
+         {NativeTodoistEdit{QStringLiteral(" \n"), {}, QStringLiteral("p1")},
+          NativeTodoistEdit{QString(501, u'x'), {}, QStringLiteral("p1")},
+          NativeTodoistEdit{QStringLiteral("x"), QString(16001, u'x'), QStringLiteral("p1")},
+          NativeTodoistEdit{QStringLiteral("x"), {}, QString()}})
         EXPECT_EQ(kindOf(failureOf(todoist->updateTodoistTask(id, bad, token))), invalidURL);
     EXPECT_TRUE(server->requests().isEmpty());
     runTask(todoist->updateTodoistTask(id, {QString(500, u'x'), QString(16000, u'y'), QStringLiteral("p4")}, token));
@@ -187,7 +197,8 @@ TEST_F(NotesOverHTTP, AnAnswerAboutAnotherTaskLeavesTheChangeInDoubtUntilARefres
     runTask(store.load(id, token, *todoist));
     ASSERT_TRUE(store.detail());
     server->module<TodoistModule>().nextChangeAnswersAnotherTask = true;
-    EXPECT_FALSE(runTask(store.submit(NativeTodoistEdit{QStringLiteral("Renamed"), {}, QStringLiteral("p2")}, token, *todoist)));
+    EXPECT_FALSE(
+        runTask(store.submit(NativeTodoistEdit{QStringLiteral("Renamed"), {}, QStringLiteral("p2")}, token, *todoist)));
     EXPECT_TRUE(store.uncertain());
     EXPECT_EQ(store.detail()->object.id, id);
     runTask(store.load(id, token, *todoist));
@@ -195,7 +206,8 @@ TEST_F(NotesOverHTTP, AnAnswerAboutAnotherTaskLeavesTheChangeInDoubtUntilARefres
     EXPECT_EQ(store.detail()->object.content, QStringLiteral("Renamed")) << "the stand-in applied it after all";
 
     // Completion goes only through the guard; a held answer shows the change pending meanwhile.
-    server->script("POST", QStringLiteral("/api/v1/todoist/tasks/") + id + QStringLiteral("/complete"), Scripted{.delayMs = 200});
+    server->script("POST", QStringLiteral("/api/v1/todoist/tasks/") + id + QStringLiteral("/complete"),
+                   Scripted{.delayMs = 200});
     auto completing = store.submit(std::nullopt, token, *todoist);
     EXPECT_TRUE(store.pending());
     EXPECT_TRUE(runTask(std::move(completing)));
@@ -211,7 +223,8 @@ TEST_F(NotesOverHTTP, NotionHomeCollectionsSearchAndPagingToTheEnd)
     runTask(notion->notionHome(std::nullopt, token));
     runTask(notion->notionHome(NativeNotionSection::shared, token));
     runTask(notion->notionPages(QStringLiteral("a+b #1"), std::nullopt, std::nullopt, token));
-    runTask(notion->notionPages(QStringLiteral("ignored"), NativeNotionSection::private_, QStringLiteral("pages~25"), token));
+    runTask(notion->notionPages(QStringLiteral("ignored"), NativeNotionSection::private_, QStringLiteral("pages~25"),
+                                token));
     const auto home = requestsTo("GET", "/api/v1/notion/home");
     EXPECT_EQ(home[0].target, QByteArray("/api/v1/notion/home"));
     EXPECT_EQ(home[1].target, QByteArray("/api/v1/notion/home?section=shared"));

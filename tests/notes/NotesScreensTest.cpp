@@ -280,13 +280,15 @@ TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
 
     // "View all" opens the collection, which pages as its end comes into view.
     pages->list()->activate(rowTitled(pages->list(), QStringLiteral("Shared")));
-    ASSERT_TRUE(waitUntil([&] { return pages->model().store().collection().has_value() && !pages->model().store().loading(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pages->model().store().collection().has_value() && !pages->model().store().loading(); }));
     EXPECT_EQ(stack->title(), QStringLiteral("Shared"));
     EXPECT_EQ(pages->listHeader()->text(), QStringLiteral("Shared"));
     EXPECT_EQ(pages->list()->rowCount(), NotionModule::pagesPerCollection + 1);
     pages->list()->scrollToRow(pages->list()->rowCount() - 1);
     pages->list()->checkPaging();
-    ASSERT_TRUE(waitUntil([&] { return pages->model().store().collection()->pages.size() > size_t(NotionModule::pagesPerCollection); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pages->model().store().collection()->pages.size() > size_t(NotionModule::pagesPerCollection); }));
     EXPECT_EQ(requestsTo("GET", "/api/v1/notion/pages?collection=shared&cursor=").size(), 1);
 
     // A database opens in Notion only on an accepted link; a page opens the reader.
@@ -308,7 +310,8 @@ TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
     QTest::keyClicks(pages->searchField(), QStringLiteral("  Recipes 1  "));
     clock.advance(std::chrono::milliseconds(250));
     ASSERT_TRUE(waitUntil([&] { return pages->model().loaded() && !pages->model().store().loading(); }));
-    EXPECT_EQ(requestsTo("GET", "/api/v1/notion/pages?query=").last().target, QByteArray("/api/v1/notion/pages?query=Recipes%201"));
+    EXPECT_EQ(requestsTo("GET", "/api/v1/notion/pages?query=").last().target,
+              QByteArray("/api/v1/notion/pages?query=Recipes%201"));
     EXPECT_EQ(pages->listHeader()->text(), QStringLiteral("Search results"));
     const int recipe = rowTitled(pages->list(), QStringLiteral("Recipes 16"));
     ASSERT_GE(recipe, 0);
@@ -322,8 +325,8 @@ TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
     ASSERT_TRUE(reader->blocksText()->isReady());
     const QString blocks = reader->blocksText()->toPlainText();
     for (const char* text : {"About Recipes 16", "•  First point", "☑  Write the summary", "☐  Share with the team",
-                             "☐  Ask for review", "Make it work, then make it good.", "Content not supported in this preview",
-                             "**Not bold**, <b>not markup</b>."})
+                             "☐  Ask for review", "Make it work, then make it good.",
+                             "Content not supported in this preview", "**Not bold**, <b>not markup</b>."})
         EXPECT_TRUE(blocks.contains(QString::fromUtf8(text))) << text;
     EXPECT_TRUE(reader->askBar()->isVisible());
     reader->openButton()->click();

@@ -19,7 +19,7 @@ using standin::NotionModule;
 // trusts only the test's certificate: what the web is to the icons, loopback is to the test.
 class LoopbackWeb : public QNetworkAccessManager {
 public:
-    LoopbackWeb(quint16 port, QSslConfiguration tls) : port_(port), tls_(std::move(tls)) {}
+    LoopbackWeb(quint16 port, QSslConfiguration tls) : port_(port), tls_(std::move(tls)) { }
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& original, QIODevice* data) override
@@ -54,7 +54,8 @@ protected:
     QImage loaded(const QUrl& url)
     {
         cache->image(url, NotesRow::iconSide);
-        EXPECT_TRUE(waitUntil([&] { return cache->state(url, NotesRow::iconSide) != ConnectorArtworkCache::State::loading; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return cache->state(url, NotesRow::iconSide) != ConnectorArtworkCache::State::loading; }));
         return cache->image(url, NotesRow::iconSide);
     }
 
@@ -68,7 +69,8 @@ TEST_F(NotionIcons, RowsPickEmojiPicturesOrTheSymbolByTheirRules)
     const auto icon = [](const char* type, std::optional<QString> emoji, std::optional<QString> url) {
         return std::optional(NativeNotionIcon{QString::fromLatin1(type), std::move(emoji), std::move(url)});
     };
-    EXPECT_EQ(NativeNotionRow::emoji(icon("emoji", QStringLiteral("👩🏽‍💻"), std::nullopt)), QStringLiteral("👩🏽‍💻"));
+    EXPECT_EQ(NativeNotionRow::emoji(icon("emoji", QStringLiteral("👩🏽‍💻"), std::nullopt)),
+              QStringLiteral("👩🏽‍💻"));
     EXPECT_FALSE(NativeNotionRow::emoji(icon("emoji", QStringLiteral("✅✅"), std::nullopt)));
     EXPECT_FALSE(NativeNotionRow::emoji(icon("image", QStringLiteral("📘"), std::nullopt)));
     for (const auto& [address, usable] :
@@ -96,9 +98,11 @@ TEST_F(NotionIcons, PicturesComeFromTheWebWithoutTheSessionAndDecodeOnce)
 {
     const NotionModule& notion = server->module<NotionModule>();
     const QUrl svg(*NativeNotionIcon{QStringLiteral("image"), std::nullopt,
-                                     notion.page(2).value("display_icon").toObject().value("url").toString()}.imageURL());
+                                     notion.page(2).value("display_icon").toObject().value("url").toString()}
+                        .imageURL());
     const QUrl png(*NativeNotionIcon{QStringLiteral("image"), std::nullopt,
-                                     notion.page(3).value("display_icon").toObject().value("url").toString()}.imageURL());
+                                     notion.page(3).value("display_icon").toObject().value("url").toString()}
+                        .imageURL());
     EXPECT_EQ(svg.port(), -1);
     EXPECT_FALSE(loaded(svg).isNull());
     EXPECT_FALSE(loaded(png).isNull());

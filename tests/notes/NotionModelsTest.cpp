@@ -66,11 +66,11 @@ TEST(NotionPagesModel, OutcomeFollowsTheHomesSectionsAndTheAccess)
     Pages p;
     p.model.keyedLoad({});
     EXPECT_EQ(p.model.outcome(), std::nullopt);
-    p.notion.homes[0].answer(NativeNotionHome{
-        QStringLiteral("ready"),
-        {{QStringLiteral("recent"), notionCollection({"r"}, std::nullopt)},
-         {QStringLiteral("shared"), notionCollection({}, std::nullopt, QStringLiteral("error"))}},
-        std::nullopt});
+    p.notion.homes[0].answer(
+        NativeNotionHome{QStringLiteral("ready"),
+                         {{QStringLiteral("recent"), notionCollection({"r"}, std::nullopt)},
+                          {QStringLiteral("shared"), notionCollection({}, std::nullopt, QStringLiteral("error"))}},
+                         std::nullopt});
     QCoreApplication::processEvents();
     EXPECT_EQ(p.model.outcome(), MiniAppLoadVisit::Outcome::partial);
     auto lost = p.model.loadPages(false, std::nullopt);
@@ -105,8 +105,11 @@ TEST(NotionDetailModel, ShowsOnlyTheAskedPageOfTheCurrentAccount)
         QString error;
     };
     const std::vector<Refresh> cases{
-        {"another page", [](auto& r) { r.answer(NativeNotionContent{notionPage(QStringLiteral("p2")), {}, std::nullopt}); }, true,
-         QStringLiteral("Couldn’t load page. Try again when you’re connected.")},
+        {"another page",
+         [](auto& r) {
+             r.answer(NativeNotionContent{notionPage(QStringLiteral("p2")), {}, std::nullopt});
+         },
+         true, QStringLiteral("Couldn’t load page. Try again when you’re connected.")},
         {"no network", [](auto& r) { r.fail(APIError::networkError({})); }, true,
          QStringLiteral("Couldn’t load page. Try again when you’re connected.")},
         {"409", [](auto& r) { r.failStatus(409); }, false, QStringLiteral("Reconnect to restore access.")},

@@ -25,17 +25,18 @@ TEST(NotionStore, PagesAListByCursorAndKeepsEachPageOnce)
         {"a next page adds its new pages", notionCollection({"a", "b"}, QStringLiteral("c1")),
          notionCollection({"c"}, QStringLiteral("c2")), ids({"a", "b", "c"}), QStringLiteral("c2"), std::nullopt},
         {"repeats within and across pages go", notionCollection({"a", "b"}, QStringLiteral("c1")),
-         notionCollection({"b", "c", "c"}, QStringLiteral("c2")), ids({"a", "b", "c"}), QStringLiteral("c2"), std::nullopt},
+         notionCollection({"b", "c", "c"}, QStringLiteral("c2")), ids({"a", "b", "c"}), QStringLiteral("c2"),
+         std::nullopt},
         {"a page of known pages ends paging", notionCollection({"a", "b"}, QStringLiteral("c1")),
          notionCollection({"b", "a"}, QStringLiteral("c2")), ids({"a", "b"}), std::nullopt, std::nullopt},
-        {"an empty page ends paging", notionCollection({"a"}, QStringLiteral("c1")), notionCollection({}, QStringLiteral("c2")),
-         ids({"a"}), std::nullopt, std::nullopt},
+        {"an empty page ends paging", notionCollection({"a"}, QStringLiteral("c1")),
+         notionCollection({}, QStringLiteral("c2")), ids({"a"}), std::nullopt, std::nullopt},
         {"the cursor just sent, answered again, ends paging", notionCollection({"a"}, QStringLiteral("c1")),
          notionCollection({"b"}, QStringLiteral("c1")), ids({"a", "b"}), std::nullopt, std::nullopt},
         {"an empty cursor is none", notionCollection({"a"}, QString()), {}, ids({"a"}), std::nullopt, std::nullopt},
-        {"a further page that is not ready keeps the list and its cursor", notionCollection({"a"}, QStringLiteral("c1")),
-         notionCollection({"z"}, std::nullopt, QStringLiteral("error")), ids({"a"}), QStringLiteral("c1"),
-         QStringLiteral("Couldn’t load more pages. Try again.")},
+        {"a further page that is not ready keeps the list and its cursor",
+         notionCollection({"a"}, QStringLiteral("c1")), notionCollection({"z"}, std::nullopt, QStringLiteral("error")),
+         ids({"a"}), QStringLiteral("c1"), QStringLiteral("Couldn’t load more pages. Try again.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +87,8 @@ TEST(NotionStore, KeysDecideWhatIsAskedAndWhatStaysShown)
     auto home = store.load({}, std::nullopt, notionToken, false, std::nullopt, client);
     EXPECT_FALSE(store.collection());
     ASSERT_EQ(client.homes.size(), 1u);
-    NativeNotionHome answer{QStringLiteral("ready"), {{QStringLiteral("recent"), notionCollection({"r"}, std::nullopt)}}, true};
+    NativeNotionHome answer{
+        QStringLiteral("ready"), {{QStringLiteral("recent"), notionCollection({"r"}, std::nullopt)}}, true};
     client.homes[0].answer(answer);
     runTask(std::move(home));
     runTask(store.load({}, std::nullopt, notionToken, true, std::nullopt, client));
@@ -97,7 +99,8 @@ TEST(NotionStore, KeysDecideWhatIsAskedAndWhatStaysShown)
     auto retry = store.load({}, std::nullopt, notionToken, false, NativeNotionSection::shared, client);
     EXPECT_TRUE(store.home()) << "a refresh of the same key keeps the home on screen";
     EXPECT_EQ(client.homes[1].get<0>(), NativeNotionSection::shared);
-    client.homes[1].answer(NativeNotionHome{QStringLiteral("ready"), {{QStringLiteral("shared"), notionCollection({"s"}, std::nullopt)}}, false});
+    client.homes[1].answer(NativeNotionHome{
+        QStringLiteral("ready"), {{QStringLiteral("shared"), notionCollection({"s"}, std::nullopt)}}, false});
     runTask(std::move(retry));
     ASSERT_TRUE(store.home());
     EXPECT_EQ(store.home()->sample, true);
@@ -125,16 +128,18 @@ TEST(NotionStore, LostAccessClearsTheContentAndOnlyTheNewestAnswerCounts)
     struct Lost {
         const char* name;
         std::function<void(HeldRequest<NativeNotionCollection, QString, std::optional<NativeNotionSection>,
-                                        std::optional<QString>, QString>&)>
+                                       std::optional<QString>, QString>&)>
             answer;
         std::optional<QString> status;
         std::optional<QString> error;
     };
     const std::vector<Lost> cases{
-        {"409", [](auto& r) { r.failStatus(409); }, QStringLiteral("reconnect_required"), QStringLiteral("Reconnect to restore access.")},
+        {"409", [](auto& r) { r.failStatus(409); }, QStringLiteral("reconnect_required"),
+         QStringLiteral("Reconnect to restore access.")},
         {"401", [](auto& r) { r.failStatus(401); }, QStringLiteral("reconnect_required"),
          QStringLiteral("Couldn’t load Notion pages. Try again when you’re connected.")},
-        {"a lost-access status", [](auto& r) { r.answer(notionCollection({"x"}, std::nullopt, QStringLiteral("disconnected"))); },
+        {"a lost-access status",
+         [](auto& r) { r.answer(notionCollection({"x"}, std::nullopt, QStringLiteral("disconnected"))); },
          QStringLiteral("disconnected"), std::nullopt},
         {"no network keeps the rows and the cursor", [](auto& r) { r.fail(APIError::networkError({})); }, std::nullopt,
          QStringLiteral("Couldn’t load Notion pages. Try again when you’re connected.")},

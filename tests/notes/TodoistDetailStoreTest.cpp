@@ -48,7 +48,8 @@ TEST(TodoistDetailStore, LoadsKeepTheShownTaskForItsOwnTokenAndIdOnly)
     EXPECT_EQ(store.error(), QStringLiteral("Couldn’t load task. Try again when you’re connected."));
     EXPECT_EQ(store.detail()->object.id, QStringLiteral("t1"));
 
-    for (const auto& [id, token] : {std::pair{QStringLiteral("t9"), todoistToken}, std::pair{QStringLiteral("t1"), QStringLiteral("other")}}) {
+    for (const auto& [id, token] :
+         {std::pair{QStringLiteral("t9"), todoistToken}, std::pair{QStringLiteral("t1"), QStringLiteral("other")}}) {
         auto fresh = store.load(id, token, client);
         EXPECT_FALSE(store.detail()) << "another task or account starts from nothing";
         EXPECT_EQ(store.account(), token);
@@ -70,8 +71,10 @@ TEST(TodoistDetailStore, RefusesChangesItMustNotSendAndSendsNothingForThem)
         QString token;
     };
     const std::vector<Refusal> cases{
-        {"a title of spaces and line breaks", todoistDetail(QStringLiteral("t1")), edit(QStringLiteral(" \n ")), todoistToken},
-        {"a priority outside p1 to p4", todoistDetail(QStringLiteral("t1")), edit(QStringLiteral("x"), QStringLiteral("P1")), todoistToken},
+        {"a title of spaces and line breaks", todoistDetail(QStringLiteral("t1")), edit(QStringLiteral(" \n ")),
+         todoistToken},
+        {"a priority outside p1 to p4", todoistDetail(QStringLiteral("t1")),
+         edit(QStringLiteral("x"), QStringLiteral("P1")), todoistToken},
         {"a completion the guard refuses", recurring, std::nullopt, todoistToken},
         {"a completed task", checked, edit(QStringLiteral("x")), todoistToken},
         {"another account", todoistDetail(QStringLiteral("t1")), edit(QStringLiteral("x")), QStringLiteral("other")},
@@ -130,7 +133,8 @@ TEST(TodoistDetailStore, AChangeCountsOnlyWhenItsAnswerIsTheSameTask)
         shown.client.reads.back().answer(todoistDetail(QStringLiteral("t1"), QStringLiteral("Renamed")));
         runTask(std::move(refresh));
         EXPECT_FALSE(shown.store.uncertain());
-        EXPECT_EQ(shown.store.notice(), QStringLiteral("Task refreshed. Check the details before making another change."));
+        EXPECT_EQ(shown.store.notice(),
+                  QStringLiteral("Task refreshed. Check the details before making another change."));
         EXPECT_FALSE(shown.store.error());
     }
 }

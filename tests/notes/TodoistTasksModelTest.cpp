@@ -13,7 +13,8 @@ namespace {
 NativeTodoistCatalog catalog()
 {
     NativeTodoistCatalog c;
-    c.projects = {{QStringLiteral("p1"), QStringLiteral("Work"), false, false}, {QStringLiteral("p2"), QStringLiteral("Home"), true, false}};
+    c.projects = {{QStringLiteral("p1"), QStringLiteral("Work"), false, false},
+                  {QStringLiteral("p2"), QStringLiteral("Home"), true, false}};
     c.filters = {{QStringLiteral("f1"), QStringLiteral("Urgent"), QStringLiteral("p1")}};
     return c;
 }
@@ -121,8 +122,8 @@ TEST(TodoistTasksModel, PagesMergeByIdInPlaceAndPagingEndsByItsRules)
         bool more;
     };
     const std::vector<Case> cases{
-        {"a repeated id keeps its first place with the later data", todoistPage({"a", "b", "a"}, QStringLiteral("c1"), true),
-         std::nullopt, ids({"a", "b"}), true},
+        {"a repeated id keeps its first place with the later data",
+         todoistPage({"a", "b", "a"}, QStringLiteral("c1"), true), std::nullopt, ids({"a", "b"}), true},
         {"a follow-up page appends new tasks", todoistPage({"a"}, QStringLiteral("c1"), true),
          todoistPage({"a", "b"}, QStringLiteral("c2"), true), ids({"a", "b"}), true},
         {"a follow-up of known tasks ends paging", todoistPage({"a", "b"}, QStringLiteral("c1"), true),

@@ -14,9 +14,13 @@ public:
                 const QString& name, bool completed, bool visible) override
     {
         sent_ << QStringLiteral("update %1 %2 %3 %4 %5 %6 %7")
-                     .arg(reaction, lifecycle, label, color, name, completed ? "completed" : "-", visible ? "visible" : "hidden");
+                     .arg(reaction, lifecycle, label, color, name, completed ? "completed" : "-",
+                          visible ? "visible" : "hidden");
     }
-    void showReply(const QString& id, const QString& text) override { sent_ << QStringLiteral("reply %1 %2").arg(id, text); }
+    void showReply(const QString& id, const QString& text) override
+    {
+        sent_ << QStringLiteral("reply %1 %2").arg(id, text);
+    }
     void setOpenChat(std::function<void()> c) override { openChat_ = std::move(c); }
     void setReceiveDrop(std::function<bool(const QList<QUrl>&)> c) override { receiveDrop_ = std::move(c); }
     void setUnavailable(std::function<void()> c) override { unavailable_ = std::move(c); }

@@ -21,12 +21,14 @@ struct SheetFixture : test::ShareFixture {
     void SetUp() override
     {
         ShareFixture::SetUp();
-        controller = std::make_unique<ShareViewController>(ShareModel::Services{.loadSession = loader(), .transport = {}});
+        controller =
+            std::make_unique<ShareViewController>(ShareModel::Services{.loadSession = loader(), .transport = {}});
     }
     void start(std::vector<ShareAttachment> attachments)
     {
         controller->start(std::move(attachments));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (model().content() || model().error()) && !model().loadingChats(); }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (model().content() || model().error()) && !model().loadingChats(); }, 10000));
     }
     ShareModel& model() { return controller->model(); }
     QuibbShareView& view() { return *controller->view(); }
@@ -48,7 +50,8 @@ TEST_F(SheetFixture, ShowsWhatIsSharedWithTheRightCards)
     const QString photo = dir.filePath("p.png");
     image.save(photo);
     start({ShareAttachment::ofFile(photo), ShareAttachment::ofURL("HTTPS://Example.com/story")});
-    EXPECT_EQ(view().textPreview(), (QStringList{"example.com", "https://example.com/story"})) << "one link: the link card";
+    EXPECT_EQ(view().textPreview(), (QStringList{"example.com", "https://example.com/story"}))
+        << "one link: the link card";
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().previews() == QStringList{"photo"}; }, 10000));
     EXPECT_EQ(view().destinationButton()->text(), QStringLiteral("Main chat"));
     EXPECT_EQ(view().sendButton()->text(), QStringLiteral("Send"));

@@ -50,7 +50,8 @@ TEST_F(Fixture, RequestsCarryTheSessionAndTheTurnGoesToItsChat)
     const auto turns = sent("/api/v1/conversations/turns");
     ASSERT_EQ(turns.size(), 3);
     EXPECT_EQ(turns[0].target, QByteArray("/api/v1/conversations/turns"));
-    EXPECT_EQ(turns[1].target, "/api/v1/conversations/turns?chat_id=" + side.id.toString(QUuid::WithoutBraces).toUpper().toUtf8());
+    EXPECT_EQ(turns[1].target,
+              "/api/v1/conversations/turns?chat_id=" + side.id.toString(QUuid::WithoutBraces).toUpper().toUtf8());
     EXPECT_NE(turns[1].header("Content-Type"), turns[2].header("Content-Type"));
     EXPECT_TRUE(turns[1].header("Content-Type").startsWith("multipart/form-data; boundary=Quibb-"));
     const QByteArray id = toSide.id.toString(QUuid::WithoutBraces).toUpper().toUtf8();
@@ -64,9 +65,9 @@ TEST_F(Fixture, TheSessionIsCheckedBeforeAndAfterEveryRequest)
     published->revision = QUuid::createUuid();
     EXPECT_NO_THROW(test::runTask(client.chats()));
 
-    for (const auto& change : std::vector<std::function<void()>>{
-             [&] { published.reset(); }, [&] { published->token = "other"; },
-             [&] { published->baseURL = QUrl("https://api.tessary.app"); }}) {
+    for (const auto& change :
+         std::vector<std::function<void()>>{[&] { published.reset(); }, [&] { published->token = "other"; },
+                                            [&] { published->baseURL = QUrl("https://api.tessary.app"); }}) {
         published = QuibbWidgetSession{token, baseUrl, QUuid::createUuid()};
         change();
         server->clearRequests();
@@ -83,10 +84,11 @@ TEST_F(Fixture, TheSessionIsCheckedBeforeAndAfterEveryRequest)
     EXPECT_EQ(shareFailure([&] { test::runTask(racing.chats()); }), Kind::accountChanged);
 
     // A session that cannot be read fails as the reader does.
-    ShareClient unreadable(QuibbWidgetSession{token, baseUrl, QUuid::createUuid()}, []() -> QCoro::Task<std::optional<QuibbWidgetSession>> {
-        throw QuibbWidgetSession::KeychainError(QuibbWidgetSession::statusUnavailable);
-        co_return std::nullopt;
-    });
+    ShareClient unreadable(QuibbWidgetSession{token, baseUrl, QUuid::createUuid()},
+                           []() -> QCoro::Task<std::optional<QuibbWidgetSession>> {
+                               throw QuibbWidgetSession::KeychainError(QuibbWidgetSession::statusUnavailable);
+                               co_return std::nullopt;
+                           });
     EXPECT_THROW(test::runTask(unreadable.chats()), QuibbWidgetSession::KeychainError);
 }
 

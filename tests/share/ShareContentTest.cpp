@@ -66,15 +66,18 @@ struct ContentFixture : ::testing::Test {
     QStringList staging() const { return QDir(dir.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
 };
 
-ShareAttachment typed(QStringList types, const QString& file) { return ShareAttachment{std::move(types), file, std::nullopt, std::nullopt}; }
+ShareAttachment typed(QStringList types, const QString& file)
+{
+    return ShareAttachment{std::move(types), file, std::nullopt, std::nullopt};
+}
 
 } // namespace
 
 TEST_F(ContentFixture, PhotosArePreparedAndPdfsKeptAsTheyAre)
 {
     const QString document = pdf("Plan.pdf", ShareContent::largestPdf);
-    const ShareContent content = load({ShareAttachment::ofFile(photo("a.png")), ShareAttachment::ofFile(document),
-                                       ShareAttachment::ofText("Look")});
+    const ShareContent content = load(
+        {ShareAttachment::ofFile(photo("a.png")), ShareAttachment::ofFile(document), ShareAttachment::ofText("Look")});
     ASSERT_EQ(content.files.size(), 2u);
     EXPECT_EQ(content.files[0].mimeType, QStringLiteral("image/jpeg"));
     EXPECT_EQ(content.files[0].pixelWidth, 40);
@@ -88,8 +91,10 @@ TEST_F(ContentFixture, PhotosArePreparedAndPdfsKeptAsTheyAre)
 
     // The first registered type that is a picture or a PDF decides, the picture tested first.
     const QString both = write("both.bin", "%PDF-1.4 not a picture");
-    EXPECT_EQ(load({typed({"application/pdf", "image/png"}, both)}).files[0].mimeType, QStringLiteral("application/pdf"));
-    EXPECT_EQ(load({typed({"image/png", "application/pdf"}, photo("b.png"))}).files[0].mimeType, QStringLiteral("image/jpeg"));
+    EXPECT_EQ(load({typed({"application/pdf", "image/png"}, both)}).files[0].mimeType,
+              QStringLiteral("application/pdf"));
+    EXPECT_EQ(load({typed({"image/png", "application/pdf"}, photo("b.png"))}).files[0].mimeType,
+              QStringLiteral("image/jpeg"));
 }
 
 TEST_F(ContentFixture, LimitsAndFormatsRefuseTheWholeShare)
@@ -111,9 +116,12 @@ TEST_F(ContentFixture, LimitsAndFormatsRefuseTheWholeShare)
         QString said;
     } cases[] = {
         {"a PDF a byte too large", {ShareAttachment::ofFile(pdf("big.pdf", ShareContent::largestPdf + 1))}, tooLarge},
-        {"a PDF without its signature", {typed({"application/pdf"}, write("fake.pdf", "%PDX-1.4 ......"))}, unsupported},
+        {"a PDF without its signature",
+         {typed({"application/pdf"}, write("fake.pdf", "%PDX-1.4 ......"))},
+         unsupported},
         {"a PDF shorter than its signature", {typed({"application/pdf"}, write("short.pdf", "%PD"))}, unsupported},
-        {"a picture that is not one", {typed({"image/png"}, write("broken.png", "not a picture"))},
+        {"a picture that is not one",
+         {typed({"image/png"}, write("broken.png", "not a picture"))},
          ConversationImagePreparationError(ConversationImagePreparationError::Kind::unreadableImage).message()},
         {"a text file", {ShareAttachment::ofFile(write("notes.txt", "notes"))}, unsupported},
         {"a file link", {ShareAttachment::ofURL("file:///etc/passwd")}, unsupported},
@@ -124,7 +132,9 @@ TEST_F(ContentFixture, LimitsAndFormatsRefuseTheWholeShare)
         {"only white space", {ShareAttachment::ofText(" \n\t ")}, unsupported},
         {"nothing", {}, unsupported},
         {"4,001 units", {ShareAttachment::ofText(QString(4001, 'a'))}, tooLarge},
-        {"4,000 units of two-unit characters and one more", {ShareAttachment::ofText(QString::fromUtf8("\U0001F600").repeated(2000) + "a")}, tooLarge},
+        {"4,000 units of two-unit characters and one more",
+         {ShareAttachment::ofText(QString::fromUtf8("\U0001F600").repeated(2000) + "a")},
+         tooLarge},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(failure(c.attachments), c.said) << c.what;
@@ -135,8 +145,9 @@ TEST_F(ContentFixture, LimitsAndFormatsRefuseTheWholeShare)
 
 TEST_F(ContentFixture, TextsAreJoinedTrimmedAndLinksKeptOnce)
 {
-    const ShareContent content = load({ShareAttachment::ofText("\n\n  first\n\n\nsecond"), ShareAttachment::ofURL("HTTPS://Example.com/a"),
-                                       ShareAttachment::ofURL("https://example.com/a"), ShareAttachment::ofText("last \n")});
+    const ShareContent content =
+        load({ShareAttachment::ofText("\n\n  first\n\n\nsecond"), ShareAttachment::ofURL("HTTPS://Example.com/a"),
+              ShareAttachment::ofURL("https://example.com/a"), ShareAttachment::ofText("last \n")});
     EXPECT_EQ(content.text, QStringLiteral("first\n\n\nsecond\n\nhttps://example.com/a\n\nlast"));
     // White space beside a photo is no text at all.
     const ShareContent photoOnly = load({ShareAttachment::ofText("  "), ShareAttachment::ofFile(photo("c.png"))});
@@ -157,7 +168,8 @@ TEST_F(ContentFixture, StagingIsPrivateAndACancelledLoadStopsBeforeTheNextItem)
     // A temporary folder that can hold no folder: nothing can be staged, and the load says so.
     const QString photoPath = photo("d.png");
     qputenv("TMPDIR", QFile::encodeName(write("not-a-folder", "x")));
-    EXPECT_EQ(failure({ShareAttachment::ofFile(photoPath)}), QStringLiteral("The shared file couldn\u2019t be copied."));
+    EXPECT_EQ(failure({ShareAttachment::ofFile(photoPath)}),
+              QStringLiteral("The shared file couldn\u2019t be copied."));
     qputenv("TMPDIR", QFile::encodeName(dir.filePath("tmp")));
     EXPECT_TRUE(staging().isEmpty());
 }
@@ -167,9 +179,10 @@ TEST(ShareCommandLine, ArgumentsBecomeAttachmentsInTheirOrder)
     QTemporaryDir dir;
     const QString file = dir.filePath("photo.jpg");
     QFile(file).open(QIODevice::WriteOnly);
-    const auto line = ShareCommandLine::parse({"tessary-share", file, "--text", "hello", QUrl::fromLocalFile(file).toString(),
-                                               "--url=https://example.com/", "https://example.org/x", "--", "--text"},
-                                              true);
+    const auto line =
+        ShareCommandLine::parse({"tessary-share", file, "--text", "hello", QUrl::fromLocalFile(file).toString(),
+                                 "--url=https://example.com/", "https://example.org/x", "--", "--text"},
+                                true);
     ASSERT_FALSE(line.error);
     ASSERT_EQ(line.attachments.size(), 6u);
     EXPECT_EQ(line.attachments[0].file, file);
@@ -206,7 +219,8 @@ TEST(ShareDesktopEntry, OffersWhatTheShareTakes)
         if (type.startsWith(u"image/"))
             EXPECT_TRUE(readable.contains(type.toUtf8())) << type.toStdString();
         else
-            EXPECT_TRUE(type == u"application/pdf" || type == u"text/plain" || type == u"text/uri-list") << type.toStdString();
+            EXPECT_TRUE(type == u"application/pdf" || type == u"text/plain" || type == u"text/uri-list")
+                << type.toStdString();
     }
     for (const char* needed : {"image/jpeg", "image/png", "application/pdf", "text/plain", "text/uri-list"})
         EXPECT_TRUE(types.contains(QString::fromLatin1(needed))) << needed;

@@ -107,7 +107,9 @@ TEST_F(ModelFixture, ANewSideChatIsMadeOnceAndAFailedOneCannotBeSentTo)
     EXPECT_EQ(model->submission()->chatID, std::optional(chat));
     EXPECT_TRUE(send());
     EXPECT_EQ(chatCreations(), 1);
-    EXPECT_TRUE(sent("/api/v1/conversations/turns").last().target.endsWith(chat.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
+    EXPECT_TRUE(sent("/api/v1/conversations/turns")
+                    .last()
+                    .target.endsWith(chat.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
 }
 
 TEST_F(ModelFixture, AChangedAccountStopsTheSendBeforeAnythingIsFrozen)

@@ -91,7 +91,8 @@ TEST_F(SmsScreens, InboxPagesOpensAThreadKeepsTheReadingPlaceAndOpensAnAttachmen
     show(stack);
     ASSERT_TRUE(waitUntil([&] { return inbox->list()->rowCount() == standin::SmsModule::threadsPerPage; }, 20000));
     // The saved contact names the first row; the list's end brings the rest, once.
-    EXPECT_TRUE(waitUntil([&] { return inbox->list()->model()->index(0, 0).data().toString() == QStringLiteral("Maya Chen"); }, 10000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return inbox->list()->model()->index(0, 0).data().toString() == QStringLiteral("Maya Chen"); }, 10000));
     inbox->list()->verticalScrollBar()->setValue(inbox->list()->verticalScrollBar()->maximum());
     ASSERT_TRUE(waitUntil([&] { return inbox->list()->rowCount() == 30 && !inbox->model().loading(); }, 20000));
     EXPECT_FALSE(inbox->model().cursor());
@@ -105,7 +106,8 @@ TEST_F(SmsScreens, InboxPagesOpensAThreadKeepsTheReadingPlaceAndOpensAnAttachmen
     PaintedListView* list = thread->list();
     ASSERT_TRUE(waitUntil([&] { return list->rowCount() == standin::SmsModule::messagesPerPage; }, 20000));
     // At the end once, and the conversation read on the server and in the inbox.
-    ASSERT_TRUE(waitUntil([&] { return list->verticalScrollBar()->value() == list->verticalScrollBar()->maximum(); }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return list->verticalScrollBar()->value() == list->verticalScrollBar()->maximum(); }, 5000));
     ASSERT_TRUE(waitUntil([&] { return !module().threads(user)[0].unread; }, 10000));
     ASSERT_TRUE(waitUntil([&] { return !inbox->model().threads()[0].unread; }, 5000));
     const auto reads = requestsTo("POST", "/api/v1/sms/threads/read");
@@ -172,14 +174,16 @@ TEST_F(SmsScreens, ConnectionPageGetsANumberPollsUntilReadyAndCopiesIt)
     auto* stack = new MiniAppPageStack(page, QStringLiteral("SMS"));
     show(stack);
     ASSERT_TRUE(click(page, QStringLiteral("Get a number")));
-    ASSERT_TRUE(waitUntil([&] { return store->summary() && store->summary()->smsReadiness == QStringLiteral("activating"); },
-                          20000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return store->summary() && store->summary()->smsReadiness == QStringLiteral("activating"); }, 20000));
     ASSERT_TRUE(waitUntil([&] { return !store->busy(); }, 5000));
     EXPECT_EQ(requestsTo("POST", "/api/v1/sms/number/enable").size(), 1);
-    ASSERT_TRUE(waitUntil([&] {
-        auto* status = page->findChild<QLabel*>(QStringLiteral("sms.status"));
-        return status && status->isVisible() && status->text().contains(QStringLiteral("Activating texting"));
-    }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto* status = page->findChild<QLabel*>(QStringLiteral("sms.status"));
+            return status && status->isVisible() && status->text().contains(QStringLiteral("Activating texting"));
+        },
+        5000));
     // The page reads the number again every ten seconds while the window is active.
     const auto reads = [&] { return requestsTo("GET", "/api/v1/sms/number").size(); };
     const qsizetype before = reads();
@@ -209,8 +213,9 @@ TEST_F(SmsScreens, SettingsSectionConfirmsEachChange)
     ASSERT_TRUE(waitUntil([&] { return section->confirmation() != nullptr; }, 5000));
     EXPECT_EQ(section->confirmation()->text(), QStringLiteral("Disable your number?"));
     ASSERT_TRUE(click(section->confirmation(), QStringLiteral("Disable")));
-    ASSERT_TRUE(waitUntil([&] { return !requestsTo("POST", "/api/v1/sms/number/disable").isEmpty() && !section->model().busy(); },
-                          20000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !requestsTo("POST", "/api/v1/sms/number/disable").isEmpty() && !section->model().busy(); },
+        20000));
     EXPECT_EQ(section->model().summary()->status, QStringLiteral("disabled"));
     // The shared store was read again too.
     EXPECT_TRUE(store->summary());
@@ -219,10 +224,12 @@ TEST_F(SmsScreens, SettingsSectionConfirmsEachChange)
     ASSERT_TRUE(waitUntil([&] { return section->confirmation() != nullptr; }, 5000));
     EXPECT_TRUE(section->confirmation()->informativeText().contains(QStringLiteral("(555) 014-2000")));
     ASSERT_TRUE(click(section->confirmation(), QStringLiteral("Release permanently")));
-    ASSERT_TRUE(waitUntil([&] { return !requestsTo("POST", "/api/v1/sms/number/release").isEmpty() && !section->model().busy(); },
-                          20000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !requestsTo("POST", "/api/v1/sms/number/release").isEmpty() && !section->model().busy(); },
+        20000));
     const auto release = requestsTo("POST", "/api/v1/sms/number/release");
-    EXPECT_EQ(QJsonDocument::fromJson(release[0].body).object().value(u"number").toString(), QStringLiteral("+15550142000"));
+    EXPECT_EQ(QJsonDocument::fromJson(release[0].body).object().value(u"number").toString(),
+              QStringLiteral("+15550142000"));
     EXPECT_FALSE(section->model().hasNumber());
     EXPECT_FALSE(section->model().error());
 }

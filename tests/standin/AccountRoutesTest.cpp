@@ -40,7 +40,8 @@ TEST_F(AccountRoutes, SignUpReadPatchAndDelete)
     EXPECT_TRUE(profile.json().value("access_allowed").toBool());
     EXPECT_FALSE(profile.json().contains("email")) << "absent fields are left out";
 
-    auto patched = http("PATCH", url("/auth/profile"), R"({"quibb_notification_previews_enabled":false})", bearer(token));
+    auto patched =
+        http("PATCH", url("/auth/profile"), R"({"quibb_notification_previews_enabled":false})", bearer(token));
     ASSERT_EQ(patched.status, 200);
     EXPECT_FALSE(patched.json().value("quibb_notification_previews_enabled").toBool());
     EXPECT_TRUE(patched.json().value("quibb_notifications_enabled").toBool());
@@ -68,23 +69,28 @@ TEST_F(AccountRoutes, RefusesBadInput)
 TEST_F(AccountRoutes, ChangingAnIdentifierNeedsItsCodeAndChangesNothingOtherwise)
 {
     const QString token = signUp(R"({"phone":"+15550000001"})");
-    const auto refused = http("PATCH", url("/auth/profile"),
-                              R"({"email":"new@example.com","email_code":"999999","quibb_notifications_enabled":false})", bearer(token));
+    const auto refused =
+        http("PATCH", url("/auth/profile"),
+             R"({"email":"new@example.com","email_code":"999999","quibb_notifications_enabled":false})", bearer(token));
     EXPECT_EQ(refused.status, 400);
     const auto unchanged = http("GET", url("/auth/profile"), {}, bearer(token)).json();
     EXPECT_TRUE(unchanged.value("quibb_notifications_enabled").toBool());
     EXPECT_FALSE(unchanged.contains("email"));
 
-    const QString code = http("POST", url("/auth/send-code"), R"({"email":"new@example.com"})").json().value("dev_code").toString();
-    const auto changed = http("PATCH", url("/auth/profile"),
-                              QJsonDocument(QJsonObject{{"email", "new@example.com"}, {"email_code", code}}).toJson(), bearer(token));
+    const QString code =
+        http("POST", url("/auth/send-code"), R"({"email":"new@example.com"})").json().value("dev_code").toString();
+    const auto changed =
+        http("PATCH", url("/auth/profile"),
+             QJsonDocument(QJsonObject{{"email", "new@example.com"}, {"email_code", code}}).toJson(), bearer(token));
     ASSERT_EQ(changed.status, 200);
     EXPECT_EQ(changed.json().value("email").toString(), "new@example.com");
 
     const QString other = signUp(R"({"phone":"+15550000002"})");
-    const QString code2 = http("POST", url("/auth/send-code"), R"({"email":"new@example.com"})").json().value("dev_code").toString();
+    const QString code2 =
+        http("POST", url("/auth/send-code"), R"({"email":"new@example.com"})").json().value("dev_code").toString();
     EXPECT_EQ(http("PATCH", url("/auth/profile"),
-                   QJsonDocument(QJsonObject{{"email", "new@example.com"}, {"email_code", code2}}).toJson(), bearer(other))
+                   QJsonDocument(QJsonObject{{"email", "new@example.com"}, {"email_code", code2}}).toJson(),
+                   bearer(other))
                   .status,
               409);
 }

@@ -29,10 +29,12 @@ TEST_F(AnalyticsRoutes, RecordsEveryBatchAndAnswersAsScripted)
     const auto& first = ingestion().received()[0].payload;
     EXPECT_EQ(first.apiKey, QStringLiteral("key-1"));
     ASSERT_EQ(first.batch.size(), 1u);
-    EXPECT_EQ(first.batch[0].properties.at(QStringLiteral("$screen_name")), AnalyticsJSONValue::fromString(QStringLiteral("chat")));
+    EXPECT_EQ(first.batch[0].properties.at(QStringLiteral("$screen_name")),
+              AnalyticsJSONValue::fromString(QStringLiteral("chat")));
     EXPECT_EQ(ingestion().events().size(), 4u);
 
-    EXPECT_EQ(http("POST", url("/ingest/batch"), R"({"api_key":"k"})").status, 400) << "a batch without events is refused";
+    EXPECT_EQ(http("POST", url("/ingest/batch"), R"({"api_key":"k"})").status, 400)
+        << "a batch without events is refused";
     EXPECT_EQ(ingestion().received().size(), 4u);
 }
 

@@ -39,12 +39,12 @@ TEST_F(AssistantRoutes, ChangesFollowTheRulesAndARefusedChangeChangesNothing)
         int status;
     };
     const Case refused[] = {
-        {R"({"name":"Juniper"})", 409},                                        // a rename needs the word
+        {R"({"name":"Juniper"})", 409}, // a rename needs the word
         {R"({"name":"Juniper","confirm_session_reset":false})", 409},
         {R"({"name":"Bad\u0007","confirm_session_reset":true})", 422},
         {R"({"name":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","confirm_session_reset":true})", 422},
         {R"({"color":"Blue"})", 422},
-        {R"({"color":"blue","voice_id":"nobody"})", 422},                     // all or nothing
+        {R"({"color":"blue","voice_id":"nobody"})", 422}, // all or nothing
         {R"({"shared_voice_id":"nova"})", 422},
         {R"({"name":1})", 422},
         {R"([1])", 422},
@@ -67,7 +67,8 @@ TEST_F(AssistantRoutes, ChangesFollowTheRulesAndARefusedChangeChangesNothing)
 
 TEST_F(AssistantRoutes, VoiceListsLinkEachCallVoiceToItsLiveTwinAndSamplesNeedTLS)
 {
-    const QJsonArray live = http("GET", url("/auth/assistant-live-voices"), {}, bearer()).json().value("voices").toArray();
+    const QJsonArray live =
+        http("GET", url("/auth/assistant-live-voices"), {}, bearer()).json().value("voices").toArray();
     const QJsonArray calls = http("GET", url("/auth/assistant-voices"), {}, bearer()).json().value("voices").toArray();
     EXPECT_EQ(live.size(), 10);
     EXPECT_EQ(calls.first().toObject().value("live_voice_id").toString(), QStringLiteral("cedar"));
@@ -89,7 +90,8 @@ TEST_F(AssistantRoutes, InvitesCountDownAndRefuseWithTheirDetails)
               QStringLiteral("This number cannot be invited."));
     EXPECT_EQ(invite(R"({"phone":"12"})").status, 422);
     server->accounts().signIn(QStringLiteral("+15550000001"));
-    EXPECT_EQ(invite(R"({"phone":"+15550000001"})").json().value("status").toString(), QStringLiteral("already_approved"));
+    EXPECT_EQ(invite(R"({"phone":"+15550000001"})").json().value("status").toString(),
+              QStringLiteral("already_approved"));
 
     summary = http("GET", url("/api/v1/invites"), {}, bearer()).json();
     EXPECT_EQ(summary.value("available").toInt(), standin::InvitesModule::allowance - 1);

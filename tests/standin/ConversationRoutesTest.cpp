@@ -6,7 +6,7 @@
 namespace tessary::test {
 namespace {
 
-class ConversationRoutes : public StandInFixture {};
+class ConversationRoutes : public StandInFixture { };
 
 TEST_F(ConversationRoutes, EndingASessionDropsItsDeviceBindingsAndRefusesItsToken)
 {
@@ -28,7 +28,8 @@ TEST_F(ConversationRoutes, RejectsMalformedTurnsAndPagesBackwards)
 {
     const QString token = server->accounts().signIn(QStringLiteral("+15550178"));
     const QList<QPair<QByteArray, QByteArray>> auth{qMakePair(QByteArray("Authorization"), "Bearer " + token.toUtf8())};
-    EXPECT_EQ(http("POST", url("/api/v1/conversations/turns"), R"({"client_turn_id":"nope","text":"x"})", auth).status, 422);
+    EXPECT_EQ(http("POST", url("/api/v1/conversations/turns"), R"({"client_turn_id":"nope","text":"x"})", auth).status,
+              422);
     EXPECT_EQ(http("POST", url("/api/v1/conversations/cancel"), R"({})", auth).status, 422);
     const auto page = http("GET", url("/api/v1/conversations"), {}, auth);
     EXPECT_EQ(page.status, 200);

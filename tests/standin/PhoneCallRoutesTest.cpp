@@ -130,9 +130,10 @@ TEST_F(PhoneCallRoutes, EndingTheSessionOrDroppingStreamsCutsThem)
 TEST_F(PhoneCallRoutes, AScriptedCallRingsConnectsSpeaksAndEndsWithItsOutcome)
 {
     const QUuid owner = *server->accounts().userForToken(token);
-    calls().playScriptedCall(owner, QJsonObject{{"call_id", "s1"}, {"to_number", "+15550001"}},
-                             {{QStringLiteral("agent"), QStringLiteral("Hello")}, {QStringLiteral("user"), QStringLiteral("Hi")}},
-                             100, QStringLiteral("completed"));
+    calls().playScriptedCall(
+        owner, QJsonObject{{"call_id", "s1"}, {"to_number", "+15550001"}},
+        {{QStringLiteral("agent"), QStringLiteral("Hello")}, {QStringLiteral("user"), QStringLiteral("Hi")}}, 100,
+        QStringLiteral("completed"));
     EXPECT_EQ(calls().call(QStringLiteral("s1"))->value("status").toString(), "ringing");
     const HttpResult live = http("POST", url("/phone-calls/s1/stream"), body, cookie(token));
     QList<QByteArray> names;
@@ -155,7 +156,8 @@ TEST_F(PhoneCallRoutes, ListsCallsConversationsAndContactsOfTheBearerAlone)
     const Headers bearer{qMakePair(QByteArray("Authorization"), "Bearer " + token.toUtf8())};
     const QUuid owner = *server->accounts().userForToken(token);
     calls().addCall(QUuid::createUuid(), QJsonObject{{"call_id", "theirs"}, {"status", "completed"}});
-    calls().addVoiceConversation(owner, QJsonObject{{"id", "v1"}, {"started_at", "2026-01-01T10:00:00Z"}, {"preview", "Trip"}});
+    calls().addVoiceConversation(
+        owner, QJsonObject{{"id", "v1"}, {"started_at", "2026-01-01T10:00:00Z"}, {"preview", "Trip"}});
     calls().addContact(owner, QStringLiteral("+15550001"), QStringLiteral("Ada"));
 
     EXPECT_EQ(http("GET", url("/phone-calls")).status, 401);
@@ -174,9 +176,10 @@ TEST_F(PhoneCallRoutes, ListsCallsConversationsAndContactsOfTheBearerAlone)
     EXPECT_EQ(http("GET", url("/api/v1/conversations/voice/v1"), {}, bearer).status, 200);
     EXPECT_EQ(http("GET", url("/api/v1/conversations/voice/v2"), {}, bearer).status, 404);
 
-    const QJsonObject identities = http("POST", url("/api/v1/contacts/identities"),
-                                        R"({"identities":[{"kind":"phone","value":"+15550001"},{"kind":"phone","value":"+1"}]})",
-                                        bearer).json();
+    const QJsonObject identities =
+        http("POST", url("/api/v1/contacts/identities"),
+             R"({"identities":[{"kind":"phone","value":"+15550001"},{"kind":"phone","value":"+1"}]})", bearer)
+            .json();
     const QJsonArray results = identities.value("identities").toArray();
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0].toObject().value("status").toString(), "matched");

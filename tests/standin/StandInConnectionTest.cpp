@@ -38,7 +38,10 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return condition();
     }
-    bool waitForClose(int ms = 60000) { return waitFor([this] { return closed(); }, ms); }
+    bool waitForClose(int ms = 60000)
+    {
+        return waitFor([this] { return closed(); }, ms);
+    }
     bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
     int answers() const { return int(received.count("HTTP/1.1 ")); }
     int status() const { return received.startsWith("HTTP/1.1 ") ? received.mid(9, 3).toInt() : 0; }
@@ -47,7 +50,7 @@ public:
     QByteArray received;
 };
 
-class StandInConnection : public StandInFixture {};
+class StandInConnection : public StandInFixture { };
 
 TEST_F(StandInConnection, AmbiguousOrMalformedFramingIsRefusedWith400AndTheConnectionCloses)
 {
@@ -60,12 +63,16 @@ TEST_F(StandInConnection, AmbiguousOrMalformedFramingIsRefusedWith400AndTheConne
         {"signed length", "POST /healthz HTTP/1.1\r\nHost: a\r\nContent-Length: +5\r\n\r\nhello"},
         {"two equal lengths", "POST /healthz HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nhi"},
         {"two lengths", "POST /healthz HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\nContent-Length: 7\r\n\r\nhi"},
-        {"length with chunked", "POST /healthz HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"},
-        {"chunked with length", "POST /healthz HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n"},
+        {"length with chunked",
+         "POST /healthz HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"},
+        {"chunked with length",
+         "POST /healthz HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n"},
         {"length not a number", "POST /healthz HTTP/1.1\r\nHost: a\r\nContent-Length: 1x\r\n\r\nhi"},
         {"unknown coding", "POST /healthz HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n"},
-        {"bad chunk size", "POST /healthz HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhi\r\n0\r\n\r\n"},
-        {"chunk longer than its size", "POST /healthz HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nhi\r\n0\r\n\r\n"},
+        {"bad chunk size",
+         "POST /healthz HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhi\r\n0\r\n\r\n"},
+        {"chunk longer than its size",
+         "POST /healthz HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nhi\r\n0\r\n\r\n"},
         {"folded header", "GET /healthz HTTP/1.1\r\nHost: a\r\nX-A: 1\r\n continued\r\n\r\n"},
         {"bare line feed in a header", "GET /healthz HTTP/1.1\r\nHost: a\r\nX-A: 1\nContent-Length: 3\r\n\r\n"},
         {"no colon", "GET /healthz HTTP/1.1\r\nHost: a\r\nHost\r\n\r\n"},
@@ -116,8 +123,9 @@ TEST_F(StandInConnection, OversizedHeadsAndBodiesAreRefusedBeforeTheyAreRead)
         {"long head", "GET /healthz HTTP/1.1\r\nHost: a\r\nX-Pad: " + QByteArray(2000, 'a') + "\r\n\r\n", 431},
         {"endless head", "GET /healthz HTTP/1.1\r\nHost: a\r\n" + QByteArray(2000, 'a'), 431},
         {"declared body", "POST /healthz HTTP/1.1\r\nHost: a\r\nContent-Length: 5000\r\n\r\n", 413},
-        {"chunked body", "POST /healthz HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n800\r\n" + QByteArray(0x800, 'b')
-                              + "\r\n800\r\n" + QByteArray(0x800, 'b') + "\r\n1\r\n",
+        {"chunked body",
+         "POST /healthz HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n800\r\n" + QByteArray(0x800, 'b')
+             + "\r\n800\r\n" + QByteArray(0x800, 'b') + "\r\n1\r\n",
          413},
     };
     for (const Case& c : cases) {
@@ -168,7 +176,8 @@ TEST_F(StandInConnection, IdleAndSlowConnectionsAreClosedButAnOpenEventStreamIsN
 
     const QString token = server->accounts().signIn(QStringLiteral("+15550190"));
     RawClient stream(baseUrl.port());
-    stream.send("GET /api/v1/conversations/events HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + token.toUtf8() + "\r\n\r\n");
+    stream.send("GET /api/v1/conversations/events HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + token.toUtf8()
+                + "\r\n\r\n");
     ASSERT_TRUE(stream.waitFor([&] { return stream.received.contains("ready"); }));
     EXPECT_FALSE(stream.waitFor([&] { return stream.closed(); }, 700));
 }
@@ -200,7 +209,6 @@ TEST_F(StandInConnection, TheRequestLogKeepsTheNewestWithinItsCountAndBytes)
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log[0].target, "/healthz?last");
 }
-
 
 TEST_F(StandInConnection, EachRequestWaitsForTheAnswerBeforeItAndNoneFollowsAClose)
 {
@@ -300,7 +308,8 @@ TEST_F(StandInConnection, AnEventStreamNobodyReadsDropsItsClient)
         std::shared_ptr<standin::StreamWriter> flood;
         flooding.streamRoute("GET", QStringLiteral("/flood"),
                              [&flood](const standin::Request&, std::shared_ptr<standin::StreamWriter> w) {
-                                 w->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream"))});
+                                 w->begin(200,
+                                          {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream"))});
                                  flood = std::move(w);
                              });
         // A client that stops reading at once: the system's buffers fill, then the server's.
@@ -312,7 +321,8 @@ TEST_F(StandInConnection, AnEventStreamNobodyReadsDropsItsClient)
         else
             reader.connectToHost(QHostAddress::LocalHost, flooding.baseUrl().port());
         QDeadlineTimer deadline(60000);
-        while (!(tls ? reader.isEncrypted() : reader.state() == QAbstractSocket::ConnectedState) && !deadline.hasExpired())
+        while (!(tls ? reader.isEncrypted() : reader.state() == QAbstractSocket::ConnectedState)
+               && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         reader.write("GET /flood HTTP/1.1\r\nHost: a\r\n\r\n");
         reader.flush();

@@ -49,17 +49,21 @@ TEST(StandInPersistence, ASecondRunKnowsTheSessionAndTheConversation)
         ASSERT_TRUE(first.server->database().isOpen()) << first.server->database().errorText().toStdString();
         ASSERT_EQ(http("POST", first.url("/auth/send-code"), R"({"phone":"+15551230000"})").status, 200);
         ASSERT_EQ(first.lastCode.size(), 6) << "the code reaches the development console hook";
-        const auto verified = http("POST", first.url("/auth/verify"),
-                                   QJsonDocument(QJsonObject{{"phone", "+15551230000"}, {"code", first.lastCode}}).toJson());
+        const auto verified =
+            http("POST", first.url("/auth/verify"),
+                 QJsonDocument(QJsonObject{{"phone", "+15551230000"}, {"code", first.lastCode}}).toJson());
         ASSERT_EQ(verified.status, 200);
         token = verified.json().value("token").toString();
         for (int i = 0; i < 11; ++i) {
             const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
                                    {"text", QStringLiteral("message %1").arg(i)}};
-            ASSERT_EQ(http("POST", first.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token)).status,
-                      200);
+            ASSERT_EQ(
+                http("POST", first.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token))
+                    .status,
+                200);
         }
-        sessionID = http("POST", first.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("id").toString();
+        sessionID =
+            http("POST", first.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("id").toString();
         ASSERT_FALSE(sessionID.isEmpty());
     }
     const QFileInfo file(path);
@@ -71,8 +75,9 @@ TEST(StandInPersistence, ASecondRunKnowsTheSessionAndTheConversation)
     const auto profile = http("GET", second.url("/auth/profile"), {}, bearer(token));
     ASSERT_EQ(profile.status, 200) << "still signed in";
     EXPECT_EQ(profile.json().value("phone").toString(), QStringLiteral("+15551230000"));
-    EXPECT_EQ(http("POST", second.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("id").toString(),
-              sessionID);
+    EXPECT_EQ(
+        http("POST", second.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("id").toString(),
+        sessionID);
 
     // 22 messages, newest first in pages of 20.
     const QJsonObject newest = http("GET", second.url("/api/v1/conversations"), {}, bearer(token)).json();
@@ -83,12 +88,26 @@ TEST(StandInPersistence, ASecondRunKnowsTheSessionAndTheConversation)
     EXPECT_EQ(page.first().toObject().value("content").toArray().first().toObject().value("text").toString(),
               QStringLiteral("You said: message 10"));
     const QString oldestID = newest.value("last_id").toString();
-    const QJsonObject older = http("GET", second.url("/api/v1/conversations?after=" + oldestID), {}, bearer(token)).json();
+    const QJsonObject older =
+        http("GET", second.url("/api/v1/conversations?after=" + oldestID), {}, bearer(token)).json();
     EXPECT_EQ(older.value("data").toArray().size(), 2);
     EXPECT_FALSE(older.value("has_more").toBool());
-    EXPECT_EQ(older.value("data").toArray().last().toObject().value("content").toArray().first().toObject().value("text").toString(),
+    EXPECT_EQ(older.value("data")
+                  .toArray()
+                  .last()
+                  .toObject()
+                  .value("content")
+                  .toArray()
+                  .first()
+                  .toObject()
+                  .value("text")
+                  .toString(),
               QStringLiteral("message 0"));
-    EXPECT_TRUE(http("GET", second.url("/api/v1/conversations?after=unknown"), {}, bearer(token)).json().value("data").toArray().isEmpty());
+    EXPECT_TRUE(http("GET", second.url("/api/v1/conversations?after=unknown"), {}, bearer(token))
+                    .json()
+                    .value("data")
+                    .toArray()
+                    .isEmpty());
 
     // The file never holds a usable token.
     QFile raw(path);
@@ -124,11 +143,12 @@ TEST(StandInPersistence, SideChatsKeepTheirNamesOrderAndConversationsAcrossARest
         for (int i = 0; i < 3; ++i)
             ids << http("POST", first.url(chats), "{}", bearer(token)).json().value("id").toString();
         tripID = ids[1];
-        const auto renamed = http("PATCH", first.url(chats + u'/' + tripID.toUpper()), R"({"title":"Trip to Lisbon"})",
-                                  bearer(token));
+        const auto renamed =
+            http("PATCH", first.url(chats + u'/' + tripID.toUpper()), R"({"title":"Trip to Lisbon"})", bearer(token));
         ASSERT_EQ(renamed.status, 200);
         EXPECT_EQ(renamed.json().value("title").toString(), QStringLiteral("Trip to Lisbon"));
-        const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)}, {"text", "pack light"}};
+        const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                               {"text", "pack light"}};
         ASSERT_EQ(http("POST", first.url("/api/v1/conversations/turns?chat_id=" + tripID.toUpper()),
                        QJsonDocument(turn).toJson(), bearer(token))
                       .status,
@@ -146,13 +166,15 @@ TEST(StandInPersistence, SideChatsKeepTheirNamesOrderAndConversationsAcrossARest
     EXPECT_EQ(after, before) << "the same chats, names and order: " << QJsonDocument(after).toJson().toStdString();
     EXPECT_TRUE(after.first().toObject().value("is_main").toBool());
     EXPECT_EQ(after[2].toObject().value("title").toString(), QStringLiteral("Trip to Lisbon"));
-    const QJsonArray trip
-        = http("GET", second.url("/api/v1/conversations?chat_id=" + tripID.toUpper()), {}, bearer(token)).json().value("data").toArray();
+    const QJsonArray trip =
+        http("GET", second.url("/api/v1/conversations?chat_id=" + tripID.toUpper()), {}, bearer(token))
+            .json()
+            .value("data")
+            .toArray();
     ASSERT_FALSE(trip.isEmpty()) << "the side chat's conversation is still there";
     EXPECT_EQ(trip.last().toObject().value("content").toArray().first().toObject().value("text").toString(),
               QStringLiteral("pack light"));
 }
-
 
 TEST(StandInPersistence, AReplyCutByTheServersDeathIsAFailedReplyAtTheNextStart)
 {
@@ -163,16 +185,19 @@ TEST(StandInPersistence, AReplyCutByTheServersDeathIsAFailedReplyAtTheNextStart)
         StandInRun first(path);
         first.server->module<standin::ConversationModule>().replyStepMs = 60000; // still writing when it dies
         token = first.server->accounts().signIn(QStringLiteral("+15551230001"));
-        const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)}, {"text", "hello"}};
-        ASSERT_EQ(http("POST", first.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token)).status,
-                  200);
+        const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                               {"text", "hello"}};
+        ASSERT_EQ(
+            http("POST", first.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token)).status,
+            200);
         ASSERT_EQ(http("POST", first.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("status"),
                   QStringLiteral("in_progress"));
     }
     StandInRun second(path);
     EXPECT_EQ(http("POST", second.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("status"),
               QStringLiteral("idle"));
-    const QJsonArray page = http("GET", second.url("/api/v1/conversations"), {}, bearer(token)).json().value("data").toArray();
+    const QJsonArray page =
+        http("GET", second.url("/api/v1/conversations"), {}, bearer(token)).json().value("data").toArray();
     ASSERT_EQ(page.size(), 2);
     const QJsonObject reply = page.first().toObject();
     const QJsonObject question = page.last().toObject();
@@ -183,7 +208,8 @@ TEST(StandInPersistence, AReplyCutByTheServersDeathIsAFailedReplyAtTheNextStart)
     // Found once: a third run adds nothing.
     second.server.reset();
     StandInRun third(path);
-    EXPECT_EQ(http("GET", third.url("/api/v1/conversations"), {}, bearer(token)).json().value("data").toArray().size(), 2);
+    EXPECT_EQ(http("GET", third.url("/api/v1/conversations"), {}, bearer(token)).json().value("data").toArray().size(),
+              2);
 }
 
 } // namespace

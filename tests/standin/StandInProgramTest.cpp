@@ -41,7 +41,9 @@ TEST(StandInProgram, ServesTheConnectorsDrawingsAndStaysUp)
     QNetworkAccessManager network;
     for (const char* name : {"gmail.png", "notion.svg", "todoist.png"}) {
         int status = 0;
-        const QByteArray body = fetch(network, base.resolved(QUrl(QStringLiteral("/api/v1/connections/artwork/") + QLatin1String(name))), &status);
+        const QByteArray body =
+            fetch(network, base.resolved(QUrl(QStringLiteral("/api/v1/connections/artwork/") + QLatin1String(name))),
+                  &status);
         EXPECT_EQ(status, 200) << name << program.readAllStandardError().toStdString();
         EXPECT_FALSE(body.isEmpty()) << name;
     }

@@ -61,7 +61,8 @@ void expectKeys(const char* fixture, std::initializer_list<KeyCase> cases)
 {
     ASSERT_TRUE(test::decodes<T>(fixture)) << fixture;
     for (const KeyCase& c : cases)
-        EXPECT_EQ(decodesWith<T>(fixture, c.key, c.value), c.decodes) << c.key << " = " << (c.value ? c.value : "(missing)");
+        EXPECT_EQ(decodesWith<T>(fixture, c.key, c.value), c.decodes)
+            << c.key << " = " << (c.value ? c.value : "(missing)");
 }
 
 } // namespace tessary::test

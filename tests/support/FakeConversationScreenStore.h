@@ -70,7 +70,10 @@ public:
     bool hasMoreBefore() const override { return moreBefore; }
     bool isLoadingOlder() const override { return loadingOlder; }
     bool showsTyping() const override { return typing; }
-    std::optional<QString> sessionID() const override { return session ? std::optional<QString>(session->id) : std::nullopt; }
+    std::optional<QString> sessionID() const override
+    {
+        return session ? std::optional<QString>(session->id) : std::nullopt;
+    }
     std::optional<QString> sessionStatus() const override { return session ? session->status : std::nullopt; }
     bool isLoadingInitial() const override { return loadingInitial; }
     bool isConnected() const override { return connected; }

@@ -58,7 +58,10 @@ struct HostileContent {
     }
 
     // One word of `characters` letters without a place to break it.
-    static QString oneWord(qsizetype characters) { return QStringLiteral("<p>") + QString(characters, u'w') + QStringLiteral("</p>"); }
+    static QString oneWord(qsizetype characters)
+    {
+        return QStringLiteral("<p>") + QString(characters, u'w') + QStringLiteral("</p>");
+    }
 
     // One paragraph of ordinary words, `characters` long.
     static QString paragraph(qsizetype characters)
@@ -74,7 +77,9 @@ struct HostileContent {
         const QByteArray png = ImageFixtures::encode(ImageFixtures::solid(24, 24), "PNG").toBase64();
         QString out;
         for (int i = 0; i < count; ++i)
-            out += QStringLiteral("<img alt=\"%1\" src=\"data:image/png;base64,%2\">").arg(i).arg(QString::fromLatin1(png));
+            out += QStringLiteral("<img alt=\"%1\" src=\"data:image/png;base64,%2\">")
+                       .arg(i)
+                       .arg(QString::fromLatin1(png));
         return out;
     }
 
@@ -89,7 +94,8 @@ struct HostileContent {
     // A style-sheet link between two paragraphs; the second must still be shown.
     static QString linkedStyleSheet()
     {
-        return QStringLiteral("<p>Before</p><link rel=\"stylesheet\" href=\"https://style.example/a.css\"><p>After</p>");
+        return QStringLiteral(
+            "<p>Before</p><link rel=\"stylesheet\" href=\"https://style.example/a.css\"><p>After</p>");
     }
 
     // Formatting tags with distinct attributes, each followed by a paragraph: a parser rebuilds

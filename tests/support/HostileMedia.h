@@ -64,10 +64,10 @@ struct HostileMedia {
         const auto le16 = [](quint16 v) { return QByteArray(1, char(v & 0xFF)) + char(v >> 8); };
         QByteArray b("GIF89a");
         b += le16(width) + le16(height);
-        b += QByteArray("\x80\x00\x00", 3);                // a two-colour table follows
+        b += QByteArray("\x80\x00\x00", 3); // a two-colour table follows
         b += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
         b += ',' + le16(0) + le16(0) + le16(width) + le16(height) + '\0';
-        b += QByteArray("\x02\x02\x44\x01\x00", 5);         // code size 2, one block: clear, 0, end
+        b += QByteArray("\x02\x02\x44\x01\x00", 5); // code size 2, one block: clear, 0, end
         b += ';';
         return b;
     }

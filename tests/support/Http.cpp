@@ -11,7 +11,8 @@
 namespace tessary::test {
 namespace {
 
-QCoro::Task<HttpResult> exchange(QByteArray method, QUrl url, QByteArray body, QList<QPair<QByteArray, QByteArray>> headers)
+QCoro::Task<HttpResult> exchange(QByteArray method, QUrl url, QByteArray body,
+                                 QList<QPair<QByteArray, QByteArray>> headers)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);

@@ -93,9 +93,9 @@ struct ImageFixtures {
     {
         const QByteArray jpeg = encode(solid(width, height), "jpeg", 90);
         QByteArray tiff("MM\x00\x2A\x00\x00\x00\x08", 8);
-        tiff += QByteArray("\x00\x01", 2);                                 // one entry
+        tiff += QByteArray("\x00\x01", 2); // one entry
         tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00", 12); // Orientation = 6
-        tiff += QByteArray("\x00\x00\x00\x00", 4);                         // no next IFD
+        tiff += QByteArray("\x00\x00\x00\x00", 4); // no next IFD
         const QByteArray payload = QByteArray("Exif\x00\x00", 6) + tiff;
         const int length = int(payload.size()) + 2;
         QByteArray app1("\xFF\xE1", 2);

@@ -10,7 +10,7 @@ namespace tessary::test {
 
 // An uploader that keeps what the facade hands it, in order.
 struct RecordingSink : AnalyticsSink {
-    QStringList calls;                                // "capture <event>", "identify <id>", "reset", "register", "flush"
+    QStringList calls; // "capture <event>", "identify <id>", "reset", "register", "flush"
     std::vector<AnalyticsJSONValue::Object> properties; // of each capture and registration
 
     void capture(const QString& event, const AnalyticsJSONValue::Object& p) override

@@ -15,7 +15,10 @@ public:
         copied.push_back(text);
         lastSensitive = sensitive;
     }
-    std::optional<QString> text() const override { return copied.empty() ? std::nullopt : std::optional(copied.back()); }
+    std::optional<QString> text() const override
+    {
+        return copied.empty() ? std::nullopt : std::optional(copied.back());
+    }
     void clear() override { copied.clear(); }
     std::vector<QString> copied;
     bool lastSensitive = false;

@@ -12,9 +12,7 @@ namespace tessary::test {
 // Sets the default locale and the process time zone for one test; restores both on exit.
 class ScopedLocale {
 public:
-    ScopedLocale(const char* locale, const char* zone = nullptr)
-        : m_locale(QLocale())
-        , m_zone(qgetenv("TZ"))
+    ScopedLocale(const char* locale, const char* zone = nullptr) : m_locale(QLocale()), m_zone(qgetenv("TZ"))
     {
         QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
         if (zone)

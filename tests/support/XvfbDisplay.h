@@ -16,18 +16,20 @@ namespace tessary::test {
 inline std::optional<QString> startXvfb(QProcess& xvfb, QSize screen, const QStringList& extra = {})
 {
     xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb.start(QStringLiteral("Xvfb"), QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                   QStringLiteral("-screen"), QStringLiteral("0"),
-                                                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                                                   QStringLiteral("-nolisten"), QStringLiteral("tcp")}
-                                           + extra);
+    xvfb.start(QStringLiteral("Xvfb"),
+               QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp")}
+                   + extra);
     if (!xvfb.waitForStarted(5000))
         return std::nullopt;
     QByteArray number;
-    waitUntil([&] {
-        number += xvfb.readAllStandardOutput();
-        return number.contains('\n') || xvfb.state() == QProcess::NotRunning;
-    }, 20'000);
+    waitUntil(
+        [&] {
+            number += xvfb.readAllStandardOutput();
+            return number.contains('\n') || xvfb.state() == QProcess::NotRunning;
+        },
+        20'000);
     if (!number.contains('\n'))
         return std::nullopt;
     return u':' + QString::fromLatin1(number.trimmed());

@@ -164,7 +164,8 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
         const int left = within.left();
         const int right = window->width() - within.right() - 1;
         EXPECT_LE(within.width(), maximumWidth(page.layout));
-        EXPECT_GE(within.width(), maximumWidth(page.layout) - 2 * 24 - 20) << "the column is the page's, not a narrow part of it";
+        EXPECT_GE(within.width(), maximumWidth(page.layout) - 2 * 24 - 20)
+            << "the column is the page's, not a narrow part of it";
         // Centred; a vertical scroll bar takes its width from one side.
         EXPECT_LE(std::abs(left - right), 20) << left << " left, " << right << " right";
         shown.reset();

@@ -11,7 +11,7 @@ namespace {
 using standin::Scripted;
 using standin::TripsModule;
 
-class TripsOverHTTP : public TravelFixture {};
+class TripsOverHTTP : public TravelFixture { };
 
 TEST_F(TripsOverHTTP, TheListClampsItsOffsetAndADetailAsksForEligibilityOnlyWhenTold)
 {

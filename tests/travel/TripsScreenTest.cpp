@@ -91,7 +91,8 @@ TEST_F(TripsScreen, ABookingsPageCopiesItsReferenceRechecksEligibilityAndHandsTh
     NativeTripDetailView* detail = view->detail();
     ASSERT_TRUE(detail);
     ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));
-    EXPECT_TRUE(detail->shownTexts().contains(QStringLiteral("Refresh to check current change and refund eligibility.")));
+    EXPECT_TRUE(
+        detail->shownTexts().contains(QStringLiteral("Refresh to check current change and refund eligibility.")));
     EXPECT_TRUE(detail->shownTexts().contains(QStringLiteral("Stored fare rules are estimates.")));
 
     detail->copyReference();
@@ -105,17 +106,21 @@ TEST_F(TripsScreen, ABookingsPageCopiesItsReferenceRechecksEligibilityAndHandsTh
     EXPECT_TRUE(detail->data()->eligibilityCheckedAt);
     EXPECT_FALSE(detail->shownTexts().contains(QStringLiteral("Stored fare rules are estimates.")));
 
-    server->script("GET", QStringLiteral("/api/v1/trips/") + TripsModule::tripID(0), standin::Scripted{.status = 500, .body = "{}"});
+    server->script("GET", QStringLiteral("/api/v1/trips/") + TripsModule::tripID(0),
+                   standin::Scripted{.status = 500, .body = "{}"});
     detail->load(true);
     ASSERT_TRUE(waitUntil([&] { return !detail->loading(); }));
-    EXPECT_EQ(detail->eligibilityError(), QStringLiteral("Could not check eligibility. Previously loaded details are shown. Tap Refresh to retry."));
+    EXPECT_EQ(
+        detail->eligibilityError(),
+        QStringLiteral("Could not check eligibility. Previously loaded details are shown. Tap Refresh to retry."));
     EXPECT_FALSE(detail->error());
 
     for (auto* action : detail->findChildren<QAbstractButton*>())
         if (action->text() == u"Discuss this trip")
             action->click();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].question, QStringLiteral("Help me with my trip. Booking ") + TripsModule::bookingReference(0) + u'.');
+    EXPECT_EQ(asked[0].question,
+              QStringLiteral("Help me with my trip. Booking ") + TripsModule::bookingReference(0) + u'.');
 }
 
 TEST_F(TripsScreen, ABookingThatIsGoneIsMarkedFailedOnTheList)
@@ -150,7 +155,9 @@ TEST_F(TripsScreen, AnotherAccountEmptiesTheListAndReadsForItsOwnToken)
 NativeTripDetail itineraryFixture(int legs)
 {
     NativeTripDetail d{QStringLiteral("t"), QStringLiteral("REF123"), QStringLiteral("completed"), {}};
-    NativeTripItem flight{QStringLiteral("f"), QStringLiteral("flight"), QStringLiteral("Out"), QStringLiteral("completed"), std::nullopt, {}};
+    NativeTripItem flight{QStringLiteral("f"),   QStringLiteral("flight"),
+                          QStringLiteral("Out"), QStringLiteral("completed"),
+                          std::nullopt,          {}};
     for (int i = 0; i < legs; ++i)
         flight.sections.push_back({QStringLiteral("Flight"),
                                    {{QStringLiteral("Airline name"), QStringLiteral("Northwind Air")},
@@ -178,8 +185,9 @@ TEST(TripItinerary, ThePDFIsWrittenPrivatelyAndReadsBackAsTheItinerarysText)
     ASSERT_EQ(pdf.pageCount(), 1);
     EXPECT_EQ(pdf.pagePointSize(0), QSizeF(600, 840));
     const QString text = pdf.getAllText(0).text().simplified();
-    for (const QString& expected : {QStringLiteral("Travel itinerary"), QStringLiteral("Northwind Air · Flight NA 101"),
-                                    QStringLiteral("Departs Mar 4, 2025 at 9:05 AM"), QStringLiteral("All times are local.")})
+    for (const QString& expected :
+         {QStringLiteral("Travel itinerary"), QStringLiteral("Northwind Air · Flight NA 101"),
+          QStringLiteral("Departs Mar 4, 2025 at 9:05 AM"), QStringLiteral("All times are local.")})
         EXPECT_TRUE(text.contains(expected)) << text.toStdString();
 
     auto second = NativeTripSharePresentation::make(itineraryFixture(1), true, root);
@@ -191,7 +199,8 @@ TEST(TripItinerary, ThePDFIsWrittenPrivatelyAndReadsBackAsTheItinerarysText)
     EXPECT_TRUE(QFileInfo::exists(*second->pdfPath));
     second->removeTemporaryFile();
 
-    EXPECT_FALSE(NativeTripSharePresentation::make(itineraryFixture(1), true, QStringLiteral("/proc/no-such/itineraries")));
+    EXPECT_FALSE(
+        NativeTripSharePresentation::make(itineraryFixture(1), true, QStringLiteral("/proc/no-such/itineraries")));
 }
 
 TEST(TripItinerary, LongItinerariesBreakIntoNumberedPagesAndImagesAtScaleTwo)
@@ -226,10 +235,16 @@ TEST(TripItinerary, LongItinerariesBreakIntoNumberedPagesAndImagesAtScaleTwo)
 
 TEST(TripItinerary, LineBreaksInsideAValueGiveLinesWithoutTheBreak)
 {
-    NativeTripDetail d{QStringLiteral("t"), QStringLiteral("R"), QStringLiteral("completed"),
-                       {NativeTripItem{QStringLiteral("h"), QStringLiteral("hotel"), QStringLiteral("Stay"), QStringLiteral("completed"),
+    NativeTripDetail d{QStringLiteral("t"),
+                       QStringLiteral("R"),
+                       QStringLiteral("completed"),
+                       {NativeTripItem{QStringLiteral("h"),
+                                       QStringLiteral("hotel"),
+                                       QStringLiteral("Stay"),
+                                       QStringLiteral("completed"),
                                        std::nullopt,
-                                       {{QStringLiteral("Stay"), {{QStringLiteral("Address"), QStringLiteral("1 Main St\nSpringfield")}}}}}}};
+                                       {{QStringLiteral("Stay"),
+                                         {{QStringLiteral("Address"), QStringLiteral("1 Main St\nSpringfield")}}}}}}};
     const auto pages = NativeTripShareRenderer::pages(NativeTripShareContent(d));
     QStringList lines;
     for (const auto& line : pages[0])

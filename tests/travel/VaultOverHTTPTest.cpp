@@ -52,14 +52,15 @@ TEST_F(VaultOverHTTP, RevealSendsTheIdsAsReceivedAndAnswersOneValue)
     const QString upper = mail.id->toUpper();
     EXPECT_EQ(runTask(vault->revealVaultField(upper, mail.fields[1].id, token)), u"tr0ub4dor&3");
     const auto sent = server->requests().back();
-    EXPECT_EQ(sent.target, "/api/v1/vault/items/" + upper.toUtf8() + "/fields/" + mail.fields[1].id.toUtf8() + "/reveal");
+    EXPECT_EQ(sent.target,
+              "/api/v1/vault/items/" + upper.toUtf8() + "/fields/" + mail.fields[1].id.toUtf8() + "/reveal");
     EXPECT_EQ(sent.body, "{}");
     EXPECT_EQ(vaultModule().reveals(user), 1);
 
     server->clearRequests();
-    for (const auto& [itemID, fieldID] : {std::pair{QStringLiteral("abc"), mail.fields[1].id},
-                                          std::pair{QString(*mail.id).remove(u'-'), mail.fields[1].id},
-                                          std::pair{*mail.id, QStringLiteral("../../x")}})
+    for (const auto& [itemID, fieldID] :
+         {std::pair{QStringLiteral("abc"), mail.fields[1].id},
+          std::pair{QString(*mail.id).remove(u'-'), mail.fields[1].id}, std::pair{*mail.id, QStringLiteral("../../x")}})
         EXPECT_TRUE(isInvalidURL(failureOf(vault->revealVaultField(itemID, fieldID, token))));
     EXPECT_TRUE(server->requests().isEmpty());
 
@@ -94,7 +95,8 @@ TEST_F(VaultOverHTTP, SavesSendTheEncodersKeysAndReallyChangeTheItem)
     note.title = QStringLiteral("Gate code");
     note.kind = QStringLiteral("custom");
     note.template_ = QStringLiteral("custom");
-    note.fields = {NativeVaultField::make(QStringLiteral("Code"), QStringLiteral("text"), true, QStringLiteral("1234"))};
+    note.fields = {
+        NativeVaultField::make(QStringLiteral("Code"), QStringLiteral("text"), true, QStringLiteral("1234"))};
     note.additional_websites = std::vector<QString>{QStringLiteral("https://x.example")};
     const auto created = runTask(vault->saveVaultItem(note, token));
     EXPECT_TRUE(created.id);
@@ -150,7 +152,6 @@ TEST_F(VaultOverHTTP, TheRevealedValueHolderCopiesWithoutKeeping)
     EXPECT_EQ(copies, std::vector<QString>{QStringLiteral("tr0ub4dor&3")});
     EXPECT_FALSE(secret.value());
 }
-
 
 TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
 {

@@ -191,7 +191,8 @@ TEST_F(VaultScreen, EditingSavesTheChangeAndTheListShowsItOnce)
     view->back();
     EXPECT_EQ(titles().count(QStringLiteral("Locker code")), 1);
     const auto stored = vaultModule().items(user);
-    const auto found = std::find_if(stored.begin(), stored.end(), [](const auto& o) { return o.value("title").toString() == u"Locker code"; });
+    const auto found = std::find_if(stored.begin(), stored.end(),
+                                    [](const auto& o) { return o.value("title").toString() == u"Locker code"; });
     ASSERT_NE(found, stored.end());
     EXPECT_EQ(vaultModule().version(user, found->value("id").toString()), 2);
 }
@@ -218,7 +219,8 @@ TEST_F(VaultScreen, DeletingAfterTheConfirmationRemovesTheItemAndAFailureSaysSo)
 {
     view->openRow(rowTitled(QStringLiteral("Home Wi-Fi")));
     const QString id = *view->detail()->item().id;
-    server->script("DELETE", QStringLiteral("/api/v1/vault/items/") + id, standin::Scripted{.status = 500, .body = "{}"});
+    server->script("DELETE", QStringLiteral("/api/v1/vault/items/") + id,
+                   standin::Scripted{.status = 500, .body = "{}"});
     view->detail()->confirmDelete();
     ASSERT_TRUE(waitUntil([&] { return view->detail() && !view->detail()->busy(); }));
     EXPECT_EQ(view->detail()->error(), QStringLiteral("Refresh Vault before trying again."));
@@ -237,7 +239,6 @@ TEST_F(VaultScreen, AnotherAccountEmptiesTheVaultAndClosesWhatIsOpen)
     EXPECT_TRUE(view->searchField()->text().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !view->loading() && !view->items().empty(); }));
 }
-
 
 // The vault as a mini app shows it: in a modal whose exit guard its pages find.
 class VaultInMiniApp : public VaultScreen {
@@ -444,7 +445,8 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     EXPECT_TRUE(editor->scannerCoverActive());
     const QUuid shown = editor->scanSession()->id;
     const NativeVaultItem before = editor->model().draft();
-    const ScanOutcome read = ScanOutcome::completed({CardValidationStatus::valid, QStringLiteral("4111 1111 1111 1111"), QStringLiteral("12/30")});
+    const ScanOutcome read = ScanOutcome::completed(
+        {CardValidationStatus::valid, QStringLiteral("4111 1111 1111 1111"), QStringLiteral("12/30")});
     editor->handleScanOutcome(read, QUuid::createUuid()); // an older sheet's
     EXPECT_TRUE(editor->scanner());
     EXPECT_EQ(editor->model().draft(), before);
@@ -512,10 +514,11 @@ TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
     view->back();
 
     std::optional<FeatureScreenContext> opened;
-    FeatureScreens::add(FeatureScreen::contactDetail, [&](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-        opened = context;
-        return new QWidget(parent);
-    });
+    FeatureScreens::add(FeatureScreen::contactDetail,
+                        [&](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+                            opened = context;
+                            return new QWidget(parent);
+                        });
     view->detail()->contactButton()->click();
     FeatureScreens::remove(FeatureScreen::contactDetail);
     ASSERT_TRUE(opened);
@@ -531,8 +534,8 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
     card.title = QStringLiteral("Card");
     card.kind = QStringLiteral("custom");
     card.template_ = QStringLiteral("card");
-    card.fields = {NativeVaultField{QStringLiteral("n-1"), QStringLiteral("Number"), QStringLiteral("text"), false, std::nullopt,
-                                    QStringLiteral("card_number")}};
+    card.fields = {NativeVaultField{QStringLiteral("n-1"), QStringLiteral("Number"), QStringLiteral("text"), false,
+                                    std::nullopt, QStringLiteral("card_number")}};
     const auto done = [](const char* number, std::optional<QString> expiry) {
         return ScanOutcome::completed({CardValidationStatus::valid, QString::fromLatin1(number), std::move(expiry)});
     };
@@ -543,14 +546,16 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
         QString number;
         QString expiry;
     } cases[] = {
-        {done("4111 1111 1111 1111", QStringLiteral("09/29")), check, QStringLiteral("4111111111111111"), QStringLiteral("09/29")},
+        {done("4111 1111 1111 1111", QStringLiteral("09/29")), check, QStringLiteral("4111111111111111"),
+         QStringLiteral("09/29")},
         {done("4111 1111 1111 1111", QStringLiteral("  ")), check, QStringLiteral("4111111111111111"), QString()},
         {done("", std::nullopt), check, QString(), QString()},
         {ScanOutcome::cancelled(CancelReason::user), std::nullopt, QString(), QString()},
         {ScanOutcome::manualEntryRequested(), std::nullopt, QString(), QString()},
-        {ScanOutcome::failed(ScannerFailure::cameraUnavailable), QStringLiteral("The camera is unavailable. Enter your card details below."),
-         QString(), QString()},
-        {ScanOutcome::timedOut(), QStringLiteral("No clear scan yet. Try again or enter the details below."), QString(), QString()},
+        {ScanOutcome::failed(ScannerFailure::cameraUnavailable),
+         QStringLiteral("The camera is unavailable. Enter your card details below."), QString(), QString()},
+        {ScanOutcome::timedOut(), QStringLiteral("No clear scan yet. Try again or enter the details below."), QString(),
+         QString()},
     };
     for (const auto& c : cases) {
         NativeVaultItem draft = card;
@@ -588,8 +593,8 @@ TEST(VaultCardPreview, TheFaceNeverShowsMoreThanTheLastFour)
         NativeVaultItem item;
         item.template_ = QStringLiteral("card");
         for (const auto& [role, value] : values)
-            item.fields.push_back(NativeVaultField::make(QStringLiteral("x"), QStringLiteral("text"), false, QString::fromUtf8(value),
-                                                         QString::fromLatin1(role)));
+            item.fields.push_back(NativeVaultField::make(QStringLiteral("x"), QStringLiteral("text"), false,
+                                                         QString::fromUtf8(value), QString::fromLatin1(role)));
         return item;
     };
     const struct {
@@ -600,12 +605,17 @@ TEST(VaultCardPreview, TheFaceNeverShowsMoreThanTheLastFour)
         const char* expiry;
         const char* label;
     } cases[] = {
-        {card({{"card_number", "4111 1111 1111 1234"}, {"card_network", "Mastercard"}, {"card_name", "ada lovelace"}}), "Visa", "1234",
-         "ADA LOVELACE", "MM/YY", "Visa, ending in 1234"},
-        {card({{"card_number", "12"}, {"card_last_four", "9876"}, {"card_network", "Mastercard"}, {"card_expiry", "1/30"}}), "Card",
-         "9876", "YOUR CARD", "1/30", "Card, ending in 9876"},
-        {card({{"card_network", "Mastercard"}}), "Mastercard", "", "YOUR CARD", "MM/YY", "Mastercard, ending in not entered"},
-        {card({{"card_number", "6011000000000000004"}}), "Discover", "0004", "YOUR CARD", "MM/YY", "Discover, ending in 0004"},
+        {card({{"card_number", "4111 1111 1111 1234"}, {"card_network", "Mastercard"}, {"card_name", "ada lovelace"}}),
+         "Visa", "1234", "ADA LOVELACE", "MM/YY", "Visa, ending in 1234"},
+        {card({{"card_number", "12"},
+               {"card_last_four", "9876"},
+               {"card_network", "Mastercard"},
+               {"card_expiry", "1/30"}}),
+         "Card", "9876", "YOUR CARD", "1/30", "Card, ending in 9876"},
+        {card({{"card_network", "Mastercard"}}), "Mastercard", "", "YOUR CARD", "MM/YY",
+         "Mastercard, ending in not entered"},
+        {card({{"card_number", "6011000000000000004"}}), "Discover", "0004", "YOUR CARD", "MM/YY",
+         "Discover, ending in 0004"},
         {card({}), "Card", "", "YOUR CARD", "MM/YY", "Card, ending in not entered"},
     };
     for (const auto& c : cases) {

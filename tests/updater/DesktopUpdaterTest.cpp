@@ -84,9 +84,10 @@ TEST(UpdateFeed, OnlyNewerSignedReleasesAreCandidates)
     EXPECT_FALSE(feed.newest("0.9.1"));
     EXPECT_EQ(UpdateFeed::compareVersions("0.10.0", "0.9.9"), 1);
     EXPECT_EQ(UpdateFeed::compareVersions("1.0", "1.0.0"), 0);
-    for (const char* broken : {"[]", R"({"items":{}})", R"({"items":[{"version":"1"}]})",
-                               R"({"items":[{"version":"1","url":"no url","length":1}]})",
-                               R"({"items":[{"version":"1","url":"https://u.example/","length":1,"ed_signature":"%%"}]})"})
+    for (const char* broken :
+         {"[]", R"({"items":{}})", R"({"items":[{"version":"1"}]})",
+          R"({"items":[{"version":"1","url":"no url","length":1}]})",
+          R"({"items":[{"version":"1","url":"https://u.example/","length":1,"ed_signature":"%%"}]})"})
         EXPECT_THROW(UpdateFeed::parse(broken), json::DecodeError) << broken;
 }
 
@@ -122,12 +123,13 @@ TEST_F(UpdaterFixture, WhatDoesNotVerifyIsNeverOffered)
     } cases[] = {
         {"a signature over other bytes", [&](auto& r) { r.signature = updates().sign("other bytes"); }, refused, 1},
         {"a signature of the wrong size", [](auto& r) { r.signature = QByteArray(12, 'x'); }, refused, 1},
-        {"a package over http", [&](auto& r) { r.url = "http://127.0.0.1:" + port + "/updates/packages/" + r.name; }, noDownload, 0},
+        {"a package over http", [&](auto& r) { r.url = "http://127.0.0.1:" + port + "/updates/packages/" + r.name; },
+         noDownload, 0},
         {"a package of 2 GB", [](auto& r) { r.length = 2LL * 1024 * 1024 * 1024; }, noDownload, 0},
         {"more bytes than the feed says", [](auto& r) { r.length = r.bytes.size() - 1; }, noDownload, 1},
         {"fewer bytes than the feed says", [](auto& r) { r.length = r.bytes.size() + 1; }, refused, 1},
-        {"a package that is not there", [&](auto& r) { r.url = server->baseUrl().toString() + "/updates/packages/gone"; },
-         noDownload, 1},
+        {"a package that is not there",
+         [&](auto& r) { r.url = server->baseUrl().toString() + "/updates/packages/gone"; }, noDownload, 1},
     };
     const UpdatesModule::Release original = release;
     for (const auto& c : cases) {

@@ -45,8 +45,9 @@ NativeVaultItem item(std::vector<NativeVaultField> fields)
 
 TEST(NativeVaultPresetRules, LayoutOfRequestsAndTheEditor)
 {
-    const NativeVaultItem login = item({field("Website", "website", false, "website", QStringLiteral("https://acme.example.com")),
-                                        field("Username", "text", false, "username"), field("Password", "text", true, "password")});
+    const NativeVaultItem login =
+        item({field("Website", "website", false, "website", QStringLiteral("https://acme.example.com")),
+              field("Username", "text", false, "username"), field("Password", "text", true, "password")});
     auto l = NativeVaultPresetLayout::of(login, QStringLiteral("login"), true, false, false);
     EXPECT_TRUE(l.summary);
     EXPECT_EQ(l.summaryText, QStringLiteral("acme.example.com"));
@@ -67,24 +68,27 @@ TEST(NativeVaultPresetRules, LayoutOfRequestsAndTheEditor)
     EXPECT_TRUE(l.nameOnTop);
     EXPECT_EQ(l.mainFields, (QStringList{"Website", "Username", "Password"}));
 
-    const NativeVaultItem membership = item({field("Program", "text", false, nullptr, QStringLiteral("Skyline")),
-                                             field("Website", "website", false, "website", QStringLiteral("https://sky.example")),
-                                             field("Number"), field("Expires", "date")});
+    const NativeVaultItem membership =
+        item({field("Program", "text", false, nullptr, QStringLiteral("Skyline")),
+              field("Website", "website", false, "website", QStringLiteral("https://sky.example")), field("Number"),
+              field("Expires", "date")});
     l = NativeVaultPresetLayout::of(membership, QStringLiteral("membership"), true, false, false);
     EXPECT_EQ(l.contextFields, (QStringList{"Program", "Website"}));
     EXPECT_EQ(l.summaryText, QStringLiteral("Skyline · sky.example"));
     EXPECT_EQ(l.disclosureFields, QStringList{"Expires"});
     EXPECT_EQ(l.disclosureTitle, QStringLiteral("Expiration date"));
 
-    const NativeVaultItem card = item({field("Card number", "text", true, "card_number"), field("Billing", "address", false, "card_billing_address"),
-                                       field("Network", "text", false, "card_network"), field("Last", "text", false, "card_last_four")});
+    const NativeVaultItem card = item(
+        {field("Card number", "text", true, "card_number"), field("Billing", "address", false, "card_billing_address"),
+         field("Network", "text", false, "card_network"), field("Last", "text", false, "card_last_four")});
     l = NativeVaultPresetLayout::of(card, QStringLiteral("card"), true, false, false);
     EXPECT_EQ(l.mainFields, QStringList{"Card number"});
     EXPECT_EQ(l.disclosureFields, QStringList{"Billing"});
     EXPECT_EQ(l.disclosureTitle, QStringLiteral("More"));
     EXPECT_TRUE(l.nameInDisclosure);
     EXPECT_FALSE(l.nameOnTop);
-    l = NativeVaultPresetLayout::of(item({field("Card number", "text", true, "card_number")}), QStringLiteral("card"), false, true, false);
+    l = NativeVaultPresetLayout::of(item({field("Card number", "text", true, "card_number")}), QStringLiteral("card"),
+                                    false, true, false);
     EXPECT_TRUE(l.nameOnTop);
     EXPECT_FALSE(l.disclosure);
 }
@@ -103,8 +107,10 @@ TEST(NativeVaultPresetRules, InputsAndWrites)
     EXPECT_EQ(shown.control, NativeVaultFieldInput::Control::text);
     EXPECT_EQ(shown.revealSymbol, QStringLiteral("eye.slash"));
     EXPECT_TRUE(NativeVaultFieldInput::of(field("Site", "website"), false, false).hints & Qt::ImhUrlCharactersOnly);
-    EXPECT_EQ(NativeVaultFieldInput::of(field("Expiry", "text", false, "card_expiry"), false, false).placeholder, QStringLiteral("MM/YY"));
-    EXPECT_EQ(NativeVaultFieldInput::of(field("When", "date"), false, false).control, NativeVaultFieldInput::Control::date);
+    EXPECT_EQ(NativeVaultFieldInput::of(field("Expiry", "text", false, "card_expiry"), false, false).placeholder,
+              QStringLiteral("MM/YY"));
+    EXPECT_EQ(NativeVaultFieldInput::of(field("When", "date"), false, false).control,
+              NativeVaultFieldInput::Control::date);
 
     NativeVaultItem draft = item({field("Password", "text", true, "password", QStringLiteral("old")), field("Note")});
     NativeVaultPresetValues::write(draft, QStringLiteral("Password"), QString(), true);
@@ -123,9 +129,10 @@ TEST(NativeVaultPresetRules, InputsAndWrites)
 
 TEST(NativeVaultPresetFields, RevealsAndHidesAgainInTheBackground)
 {
-    NativeVaultItem draft = item({field("Username", "text", false, "username"), field("Password", "text", true, "password")});
-    NativeVaultPresetFields fields({[&] { return draft; }, [&](const NativeVaultItem& d) { draft = d; }}, QStringLiteral("login"),
-                                   false, false);
+    NativeVaultItem draft =
+        item({field("Username", "text", false, "username"), field("Password", "text", true, "password")});
+    NativeVaultPresetFields fields({[&] { return draft; }, [&](const NativeVaultItem& d) { draft = d; }},
+                                   QStringLiteral("login"), false, false);
     fields.show();
     auto* password = qobject_cast<QLineEdit*>(fields.input(QStringLiteral("Password")));
     ASSERT_TRUE(password);
@@ -155,7 +162,8 @@ TEST(NativeVaultPresetFields, RevealsAndHidesAgainInTheBackground)
 
 TEST(NativeVerificationRules, HostLengthAndIcon)
 {
-    EXPECT_EQ(NativeVerificationRules::siteHost(QStringLiteral("https://bank.example.com/sign-in")), QStringLiteral("bank.example.com"));
+    EXPECT_EQ(NativeVerificationRules::siteHost(QStringLiteral("https://bank.example.com/sign-in")),
+              QStringLiteral("bank.example.com"));
     EXPECT_EQ(NativeVerificationRules::siteHost(QStringLiteral("bank.example.com")), QString());
     EXPECT_EQ(NativeVerificationRules::faviconPath(QStringLiteral("a&b=c+d.example")),
               QStringLiteral("/api/v1/vault/favicon?domain=a%26b%3Dc%2Bd.example"));
@@ -177,18 +185,22 @@ TEST(NativeDetailDateField, TitlesEditorAndRemove)
     EXPECT_EQ(NativeDetailDateField::title(QStringLiteral("2024-01-05")), QStringLiteral("Jan 5, 2024"));
     for (const char* odd : {"2024-02-30", "2024-1-5", "soon"})
         EXPECT_EQ(NativeDetailDateField::title(QString::fromLatin1(odd)), QString::fromLatin1(odd));
-    EXPECT_EQ(NativeDetailDateField::accessibleLabel(QStringLiteral("2024-01-05")), QStringLiteral("Change date, 2024-01-05"));
+    EXPECT_EQ(NativeDetailDateField::accessibleLabel(QStringLiteral("2024-01-05")),
+              QStringLiteral("Change date, 2024-01-05"));
 
-    EXPECT_EQ(NativeDateEditorRules::startDate(NativeContactBirthday{2, 29, std::nullopt}, std::nullopt), QDate(2000, 2, 29));
+    EXPECT_EQ(NativeDateEditorRules::startDate(NativeContactBirthday{2, 29, std::nullopt}, std::nullopt),
+              QDate(2000, 2, 29));
     EXPECT_EQ(NativeDateEditorRules::startDate(std::nullopt, std::nullopt), QDate(2000, 1, 1));
     EXPECT_EQ(NativeDateEditorRules::startDate(NativeContactBirthday{99, 99, 1}, std::nullopt), QDate(2000, 1, 1));
     EXPECT_FALSE(NativeDateEditorRules::includeYear(false, NativeContactBirthday{2, 29, std::nullopt}));
     EXPECT_TRUE(NativeDateEditorRules::includeYear(true, NativeContactBirthday{2, 29, std::nullopt}));
     EXPECT_EQ(NativeDateEditorRules::result(QDate(2000, 2, 29), false), (NativeContactBirthday{2, 29, std::nullopt}));
-    EXPECT_EQ(NativeDateEditorRules::footer(QStringLiteral("Birthday"), true), QStringLiteral("Your date of birth includes the year."));
+    EXPECT_EQ(NativeDateEditorRules::footer(QStringLiteral("Birthday"), true),
+              QStringLiteral("Your date of birth includes the year."));
     EXPECT_EQ(NativeDateEditorRules::footer(QStringLiteral("Birthday"), false),
               QStringLiteral("Turn off Include year to save only the month and day."));
-    EXPECT_EQ(NativeDateEditorRules::footer(QStringLiteral("Date"), false), QStringLiteral("Choose a date, then tap Done."));
+    EXPECT_EQ(NativeDateEditorRules::footer(QStringLiteral("Date"), false),
+              QStringLiteral("Choose a date, then tap Done."));
     EXPECT_EQ(NativeDateEditorRules::sheetHeight(true), 240);
 
     QString value;
@@ -213,7 +225,7 @@ TEST(NativeDetailDateField, TitlesEditorAndRemove)
 
 namespace {
 
-class VaultForms : public test::VaultRequestFixture {};
+class VaultForms : public test::VaultRequestFixture { };
 
 } // namespace
 
@@ -225,8 +237,8 @@ TEST_F(VaultForms, TheCodeBlockLoadsTheSiteIconWithoutTheSession)
     request.inputMode = QStringLiteral("numeric");
     request.length = 6;
     QString code;
-    NativeVerificationFields fields(request, AppEnvironment::staging, {[&] { return code; }, [&](const QString& c) { code = c; }},
-                                    *client);
+    NativeVerificationFields fields(request, AppEnvironment::staging,
+                                    {[&] { return code; }, [&](const QString& c) { code = c; }}, *client);
     fields.show();
     ASSERT_TRUE(test::waitUntil([&] { return fields.hasFavicon(); }, 30000));
     ASSERT_EQ(vault().faviconDomains().size(), 1u);
@@ -240,8 +252,8 @@ TEST_F(VaultForms, TheCodeBlockLoadsTheSiteIconWithoutTheSession)
     // A bare domain, or a host with "&", "=" or "+" (which no address parses to), asks for no icon.
     for (const char* website : {"bank.example.com", "https://a&b=c+d.example/login"}) {
         request.website = QString::fromLatin1(website);
-        NativeVerificationFields bare(request, AppEnvironment::staging, {[&] { return code; }, [&](const QString& c) { code = c; }},
-                                      *client);
+        NativeVerificationFields bare(request, AppEnvironment::staging,
+                                      {[&] { return code; }, [&](const QString& c) { code = c; }}, *client);
         bare.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(bare.host(), QString()) << website;
@@ -340,7 +352,8 @@ TEST_F(VaultForms, ChatCardsPreviewWithoutTheTokenAndOnlyWhole)
     EXPECT_EQ(preview->title, QStringLiteral("Save your Acme login"));
     EXPECT_FALSE(preview->image.isNull());
     for (const auto& r : server->requests())
-        EXPECT_FALSE(r.target.contains(record.token.toUtf8()) || r.body.contains(record.token.toUtf8())) << r.target.constData();
+        EXPECT_FALSE(r.target.contains(record.token.toUtf8()) || r.body.contains(record.token.toUtf8()))
+            << r.target.constData();
 
     // The title loads but the picture does not: no card at all.
     vault().script({Endpoint::image, 500, ""});

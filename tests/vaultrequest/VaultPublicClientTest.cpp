@@ -15,7 +15,7 @@ using Kind = NativeVaultPublicFailure::Kind;
 
 namespace {
 
-class VaultPublicClient : public test::VaultRequestFixture {};
+class VaultPublicClient : public test::VaultRequestFixture { };
 
 QJsonObject bodyOf(const standin::RecordedRequest& request)
 {
@@ -56,11 +56,13 @@ TEST_F(VaultPublicClient, OpensAndSubmitsWithTheTokenInTheBodyOnly)
     // An empty title is still a submission; a field without a value goes out empty.
     auto& card = vault().addCard();
     NativeVaultField absent = NativeVaultField::make(QStringLiteral("Card number"), QStringLiteral("text"), true);
-    EXPECT_EQ(NativeVaultPublicClient::body(card.token, QString(), {absent}),
-              QJsonDocument(QJsonObject{{"token", card.token}, {"title", ""}, {"values", QJsonObject{{"Card number", ""}}}})
-                  .toJson(QJsonDocument::Compact));
+    EXPECT_EQ(
+        NativeVaultPublicClient::body(card.token, QString(), {absent}),
+        QJsonDocument(QJsonObject{{"token", card.token}, {"title", ""}, {"values", QJsonObject{{"Card number", ""}}}})
+            .toJson(QJsonDocument::Compact));
     EXPECT_EQ(test::refusal(client->send(linkOf(card), QString(), {absent})), Kind::unavailable); // 422
-    EXPECT_EQ(received(QStringLiteral("/api/v1/vault/requests/") + uuidLower(card.id) + QStringLiteral("/submit")).size(), 1);
+    EXPECT_EQ(
+        received(QStringLiteral("/api/v1/vault/requests/") + uuidLower(card.id) + QStringLiteral("/submit")).size(), 1);
 
     // Two fields with one label are refused before anything is sent.
     const auto before = server->requests().size();
@@ -91,16 +93,18 @@ TEST_F(VaultPublicClient, StatusesMapToTheRefusalsTheFormTellsApart)
     for (const auto& c : cases) {
         vault().script({Endpoint::open, c.status, c.body,
                         c.status == 302 ? QByteArray("/api/v1/vault/favicon?domain=redirected") : QByteArray()});
-        EXPECT_EQ(test::refusal(client->send(link, std::nullopt, {})), c.refusal) << *c.status << " " << c.body.constData();
+        EXPECT_EQ(test::refusal(client->send(link, std::nullopt, {})), c.refusal)
+            << *c.status << " " << c.body.constData();
     }
     // The redirect's target was never asked for.
     EXPECT_TRUE(vault().faviconDomains().empty());
 
     // A success without a body: the raw request gives empty bytes, an open cannot decode it.
     vault().script({Endpoint::preview, 200, QByteArray()});
-    EXPECT_EQ(test::runTask(client->request(QStringLiteral("/api/v1/vault/requests/") + uuidLower(record.id) + "/preview",
-                                            AppEnvironment::staging, std::nullopt)),
-              QByteArray());
+    EXPECT_EQ(
+        test::runTask(client->request(QStringLiteral("/api/v1/vault/requests/") + uuidLower(record.id) + "/preview",
+                                      AppEnvironment::staging, std::nullopt)),
+        QByteArray());
     vault().script({Endpoint::open, 200, QByteArray()});
     EXPECT_THROW(test::runTask(client->send(link, std::nullopt, {})), json::DecodeError);
 
@@ -120,11 +124,13 @@ TEST_F(VaultPublicClient, StatusesMapToTheRefusalsTheFormTellsApart)
 TEST_F(VaultPublicClient, GetsCarryJSONAndNoCookieSurvives)
 {
     const auto& record = vault().addLogin();
-    const QString preview = QStringLiteral("/api/v1/vault/requests/") + uuidLower(record.id) + QStringLiteral("/preview");
-    server->script("GET", preview,
-                   standin::Scripted{.status = 200,
-                                     .body = R"({"title":"Hello"})",
-                                     .headers = {qMakePair(QByteArray("Set-Cookie"), QByteArray("session=abc; Path=/"))}});
+    const QString preview =
+        QStringLiteral("/api/v1/vault/requests/") + uuidLower(record.id) + QStringLiteral("/preview");
+    server->script(
+        "GET", preview,
+        standin::Scripted{.status = 200,
+                          .body = R"({"title":"Hello"})",
+                          .headers = {qMakePair(QByteArray("Set-Cookie"), QByteArray("session=abc; Path=/"))}});
     test::runTask(client->request(preview, AppEnvironment::staging, std::nullopt));
     test::runTask(client->request(preview, AppEnvironment::staging, std::nullopt));
     const auto gets = received(preview);
@@ -138,7 +144,8 @@ TEST_F(VaultPublicClient, PathsStayOnTheBackendAndAnswersAreBounded)
 {
     for (const char* path : {"//evil.example/api", "https://evil.example/api", "api/v1/x", "/\\evil.example", ""})
         EXPECT_FALSE(NativeVaultPublicClient::resolve(QString::fromLatin1(path), AppEnvironment::staging)) << path;
-    const auto resolved = NativeVaultPublicClient::resolve(QStringLiteral("/api/v1/vault/favicon?domain=a%26b"), AppEnvironment::staging);
+    const auto resolved =
+        NativeVaultPublicClient::resolve(QStringLiteral("/api/v1/vault/favicon?domain=a%26b"), AppEnvironment::staging);
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->host(), baseUrl.host());
     EXPECT_EQ(resolved->port(), baseUrl.port());
@@ -151,7 +158,8 @@ TEST_F(VaultPublicClient, PathsStayOnTheBackendAndAnswersAreBounded)
     }
 
     const auto& record = vault().addLogin();
-    const QString preview = QStringLiteral("/api/v1/vault/requests/") + uuidLower(record.id) + QStringLiteral("/preview");
+    const QString preview =
+        QStringLiteral("/api/v1/vault/requests/") + uuidLower(record.id) + QStringLiteral("/preview");
     // Larger than a record may be.
     vault().script({Endpoint::preview, 200, QByteArray(NativeVaultPublicClient::maximumRecordBytes + 10, 'x')});
     EXPECT_THROW(test::runTask(client->request(preview, AppEnvironment::staging, std::nullopt,

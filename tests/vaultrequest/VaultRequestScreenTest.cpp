@@ -121,7 +121,8 @@ TEST_F(VaultRequestScreen, SaveRulesAndTheStandInHoldsTheValues)
     EXPECT_EQ(login.submits, 1);
     EXPECT_EQ(screen->content(), Content::saved);
     ASSERT_TRUE(login.submitted);
-    EXPECT_EQ(login.submitted->value(u"values").toObject().value(u"Password").toString(), QStringLiteral("correct horse"));
+    EXPECT_EQ(login.submitted->value(u"values").toObject().value(u"Password").toString(),
+              QStringLiteral("correct horse"));
 
     // Optional fields may stay empty: the card's billing address.
     auto& cardRecord = vault().addCard();
@@ -168,7 +169,8 @@ TEST_F(VaultRequestScreen, AFailedSubmissionIsCheckedByOpeningAgain)
     test::runTask(verification->submit());
     EXPECT_EQ(verification->content(), Content::filled);
     EXPECT_EQ(verification->heading(), QStringLiteral("Code submitted"));
-    EXPECT_EQ(verification->detail(), QStringLiteral("Quibb will try to continue. You can return to your conversation."));
+    EXPECT_EQ(verification->detail(),
+              QStringLiteral("Quibb will try to continue. You can return to your conversation."));
 
     auto& uncertain = vault().addVerification(std::nullopt, QStringLiteral("email"));
     uncertain.outcome = QStringLiteral("outcome_uncertain");
@@ -179,7 +181,8 @@ TEST_F(VaultRequestScreen, AFailedSubmissionIsCheckedByOpeningAgain)
     third->setCode(QStringLiteral("AB-12"));
     test::runTask(third->submit());
     EXPECT_EQ(third->content(), Content::outcomeUncertain);
-    EXPECT_EQ(third->detail(), QStringLiteral("We couldn’t confirm the result. Return to Quibb so it can check the website."));
+    EXPECT_EQ(third->detail(),
+              QStringLiteral("We couldn’t confirm the result. Return to Quibb so it can check the website."));
     EXPECT_EQ(uncertain.submitted->value(u"values").toObject(), (QJsonObject{{"Code", "AB-12"}}));
 
     // A code that fails while the request is still open keeps the code and says so.
@@ -192,7 +195,8 @@ TEST_F(VaultRequestScreen, AFailedSubmissionIsCheckedByOpeningAgain)
     EXPECT_EQ(fourth->content(), Content::verification);
     EXPECT_EQ(fourth->code(), QStringLiteral("1234"));
     EXPECT_EQ(fourth->error(),
-              QStringLiteral("Could not confirm submission. Check the code and try again; this request can be used only once."));
+              QStringLiteral(
+                  "Could not confirm submission. Check the code and try again; this request can be used only once."));
 }
 
 TEST_F(VaultRequestScreen, SecretsAreWipedButTheRestStays)

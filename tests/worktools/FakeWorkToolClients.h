@@ -130,15 +130,20 @@ inline NativeLinearIssue linearIssue(const QString& id, const QString& state = Q
     return issue;
 }
 
-inline NativeLinearCollection linearPage(std::vector<NativeLinearIssue> issues, bool hasNext, std::optional<QString> end,
-                                         size_t projects = 0, bool projectsTruncated = false)
+inline NativeLinearCollection linearPage(std::vector<NativeLinearIssue> issues, bool hasNext,
+                                         std::optional<QString> end, size_t projects = 0,
+                                         bool projectsTruncated = false)
 {
     NativeLinearCollection page;
     page.issues.nodes = std::move(issues);
     page.issues.pageInfo = {hasNext, std::move(end)};
     for (size_t i = 0; i < projects; ++i)
-        page.projects.nodes.push_back(NativeLinearProject{QStringLiteral("p%1").arg(i), QStringLiteral("Project %1").arg(i),
-                                                          std::nullopt, QStringLiteral("https://linear.app/p"), {}, std::nullopt});
+        page.projects.nodes.push_back(NativeLinearProject{QStringLiteral("p%1").arg(i),
+                                                          QStringLiteral("Project %1").arg(i),
+                                                          std::nullopt,
+                                                          QStringLiteral("https://linear.app/p"),
+                                                          {},
+                                                          std::nullopt});
     page.projects.pageInfo.hasNextPage = projectsTruncated;
     return page;
 }

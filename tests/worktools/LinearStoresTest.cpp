@@ -34,7 +34,10 @@ TEST(LinearStore, PagesUntilTheBackendRepeatsItselfAndReplacesProjectsEachPage)
         bool hasMore;
     };
     const std::vector<Case> cases{
-        {"new issues and a fresh cursor", linearPage(issues({"3"}), true, QStringLiteral("c2"), 1), {"1", "2", "3"}, true},
+        {"new issues and a fresh cursor",
+         linearPage(issues({"3"}), true, QStringLiteral("c2"), 1),
+         {"1", "2", "3"},
+         true},
         {"known issues only", linearPage(issues({"2", "1"}), true, QStringLiteral("c2"), 1), {"1", "2"}, false},
         {"the cursor that was sent", linearPage(issues({"3"}), true, QStringLiteral("c1"), 1), {"1", "2", "3"}, false},
         {"an empty cursor", linearPage(issues({"3"}), true, QStringLiteral(""), 1), {"1", "2", "3"}, false},
@@ -73,7 +76,8 @@ TEST(LinearStore, AppliesAChangedIssueInPlaceOrDropsItWhenItLeavesTheFilters)
     EXPECT_EQ(client.lists[0].get<2>(), QStringLiteral("started"));
     std::vector<NativeLinearIssue> page;
     for (const char* id : {"a", "b", "c"}) {
-        NativeLinearIssue issue = linearIssue(QString::fromLatin1(id), QStringLiteral("prog"), QStringLiteral("started"));
+        NativeLinearIssue issue =
+            linearIssue(QString::fromLatin1(id), QStringLiteral("prog"), QStringLiteral("started"));
         issue.project = NativeLinearIssue::Project{QStringLiteral("p1"), QStringLiteral("P1")};
         page.push_back(issue);
     }
@@ -131,11 +135,13 @@ TEST(LinearStore, FailuresReadAsTheirSentencesAndLostAccessEmptiesTheList)
 
 NativeLinearIssue issueWithStates(const QString& state = QStringLiteral("todo"))
 {
-    NativeLinearIssue issue = linearIssue(QStringLiteral("i1"), state, state == u"todo" ? QStringLiteral("unstarted") : QStringLiteral("started"));
+    NativeLinearIssue issue = linearIssue(QStringLiteral("i1"), state,
+                                          state == u"todo" ? QStringLiteral("unstarted") : QStringLiteral("started"));
     issue.team.states = NativeLinearIssue::States{{linearState(QStringLiteral("todo"), QStringLiteral("unstarted")),
                                                    linearState(QStringLiteral("prog"), QStringLiteral("started")),
                                                    linearState(QStringLiteral("done"), QStringLiteral("completed"))}};
-    issue.comments = NativeLinearIssue::Comments{{{QStringLiteral("c1"), QStringLiteral("Hi"), QStringLiteral("x"), std::nullopt}}, {true}};
+    issue.comments = NativeLinearIssue::Comments{
+        {{QStringLiteral("c1"), QStringLiteral("Hi"), QStringLiteral("x"), std::nullopt}}, {true}};
     return issue;
 }
 
@@ -157,8 +163,8 @@ TEST(LinearIssueStore, ChangesStateOnlyWhenTheAnswerConfirmsIt)
     struct Case {
         const char* name;
         Outcome outcome;
-        QString selected;        // after the change
-        QString held;            // the held issue's state after the change
+        QString selected; // after the change
+        QString held; // the held issue's state after the change
         std::optional<QString> error;
         std::optional<QString> notice;
         bool needsReadback;
@@ -169,9 +175,12 @@ TEST(LinearIssueStore, ChangesStateOnlyWhenTheAnswerConfirmsIt)
         {"answered in another state", Outcome::otherState, QStringLiteral("done"), QStringLiteral("done"),
          QStringLiteral("Change not applied."), std::nullopt, false},
         {"403", Outcome::unconfirmed, QStringLiteral("prog"), QStringLiteral("todo"),
-         QStringLiteral("Could not confirm the status change. Refresh this issue before trying again."), std::nullopt, true},
-        {"409", Outcome::lost, QString(), QString(), QStringLiteral("Reconnect Linear to restore access."), std::nullopt, false},
-        {"cancelled", Outcome::cancelled, QStringLiteral("prog"), QStringLiteral("todo"), std::nullopt, std::nullopt, false},
+         QStringLiteral("Could not confirm the status change. Refresh this issue before trying again."), std::nullopt,
+         true},
+        {"409", Outcome::lost, QString(), QString(), QStringLiteral("Reconnect Linear to restore access."),
+         std::nullopt, false},
+        {"cancelled", Outcome::cancelled, QStringLiteral("prog"), QStringLiteral("todo"), std::nullopt, std::nullopt,
+         false},
         {"reset meanwhile", Outcome::reset, QString(), QString(), std::nullopt, std::nullopt, false},
     };
     for (const auto& c : cases) {
@@ -187,7 +196,8 @@ TEST(LinearIssueStore, ChangesStateOnlyWhenTheAnswerConfirmsIt)
         // A read never overlaps a change.
         runTask(f.store.load(QStringLiteral("i1"), linearToken));
         EXPECT_EQ(f.client.reads.size(), 1u);
-        NativeLinearIssue answered = linearIssue(QStringLiteral("i1"), QStringLiteral("prog"), QStringLiteral("started"));
+        NativeLinearIssue answered =
+            linearIssue(QStringLiteral("i1"), QStringLiteral("prog"), QStringLiteral("started"));
         switch (c.outcome) {
         case Outcome::confirmed: f.client.changes[0].answer({answered}); break;
         case Outcome::otherState:

@@ -46,13 +46,30 @@ struct BoardsPaging {
 TEST(MondayBoardsStore, MergesPagesAndEndsPagingByItsRules)
 {
     const std::vector<BoardsPaging> cases{
-        {"an empty first page ends paging whatever its cursor", {}, boardsPage({}, QStringLiteral("c1")), {}, {}, std::nullopt},
-        {"a repeated id keeps the first; a known page ends paging", {}, boardsPage({"1", "2", "1"}, QStringLiteral("c1")),
-         boardsPage({"2", "1"}, QStringLiteral("c2")), ids({"1", "2"}), std::nullopt},
-        {"a fresh cursor with new boards keeps paging", {}, boardsPage({"1"}, QStringLiteral("c1")),
-         boardsPage({"2"}, QStringLiteral("c2")), ids({"1", "2"}), QStringLiteral("c2")},
-        {"a search keeps paging over an empty page with a fresh cursor", QStringLiteral("x"),
-         boardsPage({}, QStringLiteral("c1")), boardsPage({}, QStringLiteral("c2")), {}, QStringLiteral("c2")},
+        {"an empty first page ends paging whatever its cursor",
+         {},
+         boardsPage({}, QStringLiteral("c1")),
+         {},
+         {},
+         std::nullopt},
+        {"a repeated id keeps the first; a known page ends paging",
+         {},
+         boardsPage({"1", "2", "1"}, QStringLiteral("c1")),
+         boardsPage({"2", "1"}, QStringLiteral("c2")),
+         ids({"1", "2"}),
+         std::nullopt},
+        {"a fresh cursor with new boards keeps paging",
+         {},
+         boardsPage({"1"}, QStringLiteral("c1")),
+         boardsPage({"2"}, QStringLiteral("c2")),
+         ids({"1", "2"}),
+         QStringLiteral("c2")},
+        {"a search keeps paging over an empty page with a fresh cursor",
+         QStringLiteral("x"),
+         boardsPage({}, QStringLiteral("c1")),
+         boardsPage({}, QStringLiteral("c2")),
+         {},
+         QStringLiteral("c2")},
         {"a repeated cursor ends paging, a search too", QStringLiteral("x"), boardsPage({"1"}, QStringLiteral("c1")),
          boardsPage({"2"}, QStringLiteral("c1")), ids({"1", "2"}), std::nullopt},
         {"an empty cursor ends paging", {}, boardsPage({"1"}, QStringLiteral("")), {}, ids({"1"}), std::nullopt},
@@ -201,7 +218,8 @@ TEST(MondayBoardStore, KeepsTheHeaderAcrossFiltersAndClearsItForAnotherBoardOrAc
     runTask(std::move(next));
     EXPECT_FALSE(store.cursor());
 
-    for (const auto& [board, account] : {std::pair{QStringLiteral("43"), mondayToken}, std::pair{QStringLiteral("42"), QStringLiteral("t2")}}) {
+    for (const auto& [board, account] :
+         {std::pair{QStringLiteral("43"), mondayToken}, std::pair{QStringLiteral("42"), QStringLiteral("t2")}}) {
         auto other = store.load(board, account, {}, {}, false);
         EXPECT_FALSE(store.board());
         EXPECT_TRUE(store.statuses().empty());
@@ -215,7 +233,8 @@ TEST(MondayBoardStore, LostAccessClearsEverythingAndMarksItUntilTheNextKey)
     FakeMondayClient client;
     NativeMondayBoardStore store(client);
     auto first = store.load(QStringLiteral("42"), mondayToken, {}, {}, false);
-    client.pages[0].answer(boardPage(QStringLiteral("42"), {"a"}, std::vector<QString>{QStringLiteral("Done")}, QStringLiteral("c")));
+    client.pages[0].answer(
+        boardPage(QStringLiteral("42"), {"a"}, std::vector<QString>{QStringLiteral("Done")}, QStringLiteral("c")));
     runTask(std::move(first));
     auto refresh = store.load(QStringLiteral("42"), mondayToken, {}, {}, false);
     client.pages[1].fail(APIError::httpError(409, {}));

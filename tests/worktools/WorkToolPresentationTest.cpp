@@ -90,16 +90,18 @@ TEST(WorkToolPresentation, LinearGroupsByCategoryAndStacksFiltersAtAccessibility
 {
     Apps apps;
     auto* issues = qobject_cast<NativeLinearView*>(apps.open("linear")->top());
-    std::vector<NativeLinearIssue> page{linearIssue(QStringLiteral("1"), QStringLiteral("s"), QStringLiteral("started")),
-                                        linearIssue(QStringLiteral("2"), QStringLiteral("t"), QStringLiteral("triage")),
-                                        linearIssue(QStringLiteral("3"), QStringLiteral("b"), QStringLiteral("backlog")),
-                                        linearIssue(QStringLiteral("4"), QStringLiteral("c"), QStringLiteral("Completed"))};
+    std::vector<NativeLinearIssue> page{
+        linearIssue(QStringLiteral("1"), QStringLiteral("s"), QStringLiteral("started")),
+        linearIssue(QStringLiteral("2"), QStringLiteral("t"), QStringLiteral("triage")),
+        linearIssue(QStringLiteral("3"), QStringLiteral("b"), QStringLiteral("backlog")),
+        linearIssue(QStringLiteral("4"), QStringLiteral("c"), QStringLiteral("Completed"))};
     apps.linear.lists[0].answer(linearPage(page, false, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !issues->store().issues().empty(); }));
     std::vector<QString> titles;
     for (const auto& s : issues->sections())
         titles.push_back(s.title);
-    EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Backlog"), QStringLiteral("In progress"), QStringLiteral("Other")}));
+    EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Backlog"), QStringLiteral("In progress"),
+                                            QStringLiteral("Other")}));
     EXPECT_EQ(issues->sections()[2].rows, (std::vector<size_t>{1, 3}));
     EXPECT_EQ(NativeLinearIssueRow::symbol(page[3]), QStringLiteral("circle"));
     EXPECT_EQ(NativeLinearIssueRow::initials(QStringLiteral("Grace  Brewster Hopper")), QStringLiteral("GB"));

@@ -31,12 +31,14 @@ TEST(WorkToolRules, LostAccessAndEachProvidersSentences)
     const std::vector<Case> cases{
         {err(APIError::unauthorized()), true, mondayLoad, linearLoad, githubLoad},
         {err(APIError::httpError(401, {})), true, mondayLoad, linearLoad, githubLoad},
-        {err(APIError::httpError(409, {})), true, "Reconnect Monday to restore access.", "Reconnect Linear to restore access.",
-         "Reconnect GitHub to restore access."},
-        {err(APIError::httpError(403, {})), false, mondayGone, "Your Linear connection does not allow this action.", githubGone},
+        {err(APIError::httpError(409, {})), true, "Reconnect Monday to restore access.",
+         "Reconnect Linear to restore access.", "Reconnect GitHub to restore access."},
+        {err(APIError::httpError(403, {})), false, mondayGone, "Your Linear connection does not allow this action.",
+         githubGone},
         {err(APIError::httpError(404, {})), false, mondayGone, "This issue is no longer available.", githubGone},
         {err(APIError::httpError(410, {})), false, mondayLoad, linearLoad, githubGone},
-        {err(APIError::httpError(429, {})), false, mondayLoad, linearLoad, "GitHub is receiving too many requests. Try again shortly."},
+        {err(APIError::httpError(429, {})), false, mondayLoad, linearLoad,
+         "GitHub is receiving too many requests. Try again shortly."},
         {err(APIError::httpError(500, {})), false, mondayLoad, linearLoad, githubLoad},
         {err(APIError::invalidURL()), false, mondayLoad, linearLoad, githubLoad},
         {std::make_exception_ptr(std::runtime_error("x")), false, mondayLoad, linearLoad, githubLoad},
@@ -107,7 +109,8 @@ TEST(WorkToolRules, ProviderLinksPassOnlyOnTheirOwnHostOverHTTPS)
 
     // The hosts are settings.
     const WorkToolHosts saved = WorkToolHosts::current();
-    WorkToolHosts::setCurrent({QStringLiteral("monday.test"), QStringLiteral("linear.test"), QStringLiteral("git.test")});
+    WorkToolHosts::setCurrent(
+        {QStringLiteral("monday.test"), QStringLiteral("linear.test"), QStringLiteral("git.test")});
     EXPECT_TRUE(safeProviderURL(QStringLiteral("https://a.monday.test/")));
     EXPECT_FALSE(safeProviderURL(QStringLiteral("https://monday.com/")));
     EXPECT_TRUE(safeLinearURL(QStringLiteral("https://linear.test/x")));

@@ -62,7 +62,8 @@ protected:
             token, WorkToolsSession::Services{monday.get(), linear.get(), github.get(),
                                               [this](const QuibbHandoff& h) { handoffs.push_back(h); },
                                               [](const QString& provider, QWidget* parent) {
-                                                  auto* page = new QLabel(QStringLiteral("Connection page of ") + provider, parent);
+                                                  auto* page = new QLabel(
+                                                      QStringLiteral("Connection page of ") + provider, parent);
                                                   return page;
                                               },
                                               [this](const QUrl& url) { opened.push_back(url); }});
@@ -127,8 +128,10 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
     EXPECT_EQ(requestsTo("GET", "/api/v1/monday/boards").size(), sent);
     QTest::keyClick(boards->searchField(), Qt::Key_Return);
     EXPECT_EQ(boards->query(), QStringLiteral("Launch"));
-    ASSERT_TRUE(waitUntil([&] { return !boards->store().loading() && boards->store().loadedKey().endsWith(u":Launch"); }));
-    EXPECT_EQ(requestsTo("GET", "/api/v1/monday/boards").last().target, QByteArray("/api/v1/monday/boards?query=Launch"));
+    ASSERT_TRUE(
+        waitUntil([&] { return !boards->store().loading() && boards->store().loadedKey().endsWith(u":Launch"); }));
+    EXPECT_EQ(requestsTo("GET", "/api/v1/monday/boards").last().target,
+              QByteArray("/api/v1/monday/boards?query=Launch"));
     EXPECT_EQ(boards->list()->rows()[0].title, QStringLiteral("Board search"));
 
     boards->list()->activate(1);
@@ -180,7 +183,8 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
     auto* issues = qobject_cast<NativeLinearView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return !issues->store().issues().empty(); }));
     issues->statusPicker()->setCurrentIndex(issues->statusPicker()->findData(QStringLiteral("started")));
-    ASSERT_TRUE(waitUntil([&] { return !issues->store().loading() && issues->store().loadedKey().endsWith(u":started"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !issues->store().loading() && issues->store().loadedKey().endsWith(u":started"); }));
     ASSERT_EQ(issues->sections().size(), 1u);
     EXPECT_EQ(issues->sections()[0].title, QStringLiteral("In progress"));
 
@@ -250,7 +254,8 @@ TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
     ASSERT_TRUE(pulls);
     pulls->scopePicker()->setCurrentIndex(1);
     pulls->statePicker()->setCurrentIndex(1);
-    ASSERT_TRUE(waitUntil([&] { return !pulls->store().loading() && pulls->store().loadedKey().endsWith(u":review:closed"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !pulls->store().loading() && pulls->store().loadedKey().endsWith(u":review:closed"); }));
     EXPECT_EQ(requestsTo("GET", "/api/v1/github/collection").last().target,
               QByteArray("/api/v1/github/collection?kind=pulls&scope=review&state=closed&page=1"));
     ASSERT_GT(pulls->list()->rows().size(), 1u);
@@ -308,7 +313,8 @@ TEST(WorkToolScreens, ASaveInFlightWhenTheScreenGoesAwayIsDropped)
     auto* issues = qobject_cast<NativeLinearView*>(stack->top());
     ASSERT_EQ(apps.linear.lists.size(), 1u);
     NativeLinearIssue issue = linearIssue(QStringLiteral("i1"));
-    issue.team.states = NativeLinearIssue::States{{issue.state, linearState(QStringLiteral("prog"), QStringLiteral("started"))}};
+    issue.team.states =
+        NativeLinearIssue::States{{issue.state, linearState(QStringLiteral("prog"), QStringLiteral("started"))}};
     apps.linear.lists[0].answer(linearPage({issue}, false, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !issues->store().issues().empty(); }));
     issues->openIssue(0);

@@ -23,7 +23,7 @@ bool isInvalidURL(const std::exception_ptr& error)
     }
 }
 
-class MondayOverHTTP : public WorkToolsFixture {};
+class MondayOverHTTP : public WorkToolsFixture { };
 
 TEST_F(MondayOverHTTP, SendsTheSearchAlwaysAndEncodesEveryReservedCharacter)
 {
@@ -43,20 +43,29 @@ TEST_F(MondayOverHTTP, SendsTheSearchAlwaysAndEncodesEveryReservedCharacter)
     // An item id is sent as it is, reserved characters encoded; the stand-in finds no such item.
     const NativeMondayPage none = runTask(monday->mondayItem(board, item + QStringLiteral("&x=1#+"), token));
     EXPECT_TRUE(none.items.empty());
-    EXPECT_TRUE(requestsTo("GET", "/api/v1/monday/boards/" + board.toLatin1()).last().target.endsWith("%26x%3D1%23%2B"));
+    EXPECT_TRUE(
+        requestsTo("GET", "/api/v1/monday/boards/" + board.toLatin1()).last().target.endsWith("%26x%3D1%23%2B"));
 
-    const auto page = runTask(monday->mondayBoard(board, QStringLiteral("Draft"), QStringLiteral("Done"), std::nullopt, token));
+    const auto page =
+        runTask(monday->mondayBoard(board, QStringLiteral("Draft"), QStringLiteral("Done"), std::nullopt, token));
     for (const auto& i : page.items) {
         EXPECT_TRUE(i.name.contains(QStringLiteral("Draft")));
         EXPECT_EQ(i.fields[0].text, QStringLiteral("Done"));
     }
-    EXPECT_TRUE(requestsTo("GET", "/api/v1/monday/boards/" + board.toLatin1()).last().target.endsWith("?query=Draft&status=Done"));
+    EXPECT_TRUE(requestsTo("GET", "/api/v1/monday/boards/" + board.toLatin1())
+                    .last()
+                    .target.endsWith("?query=Draft&status=Done"));
 }
 
 TEST_F(MondayOverHTTP, RefusesHostileBoardIdsBeforeSending)
 {
-    const QStringList hostile{QStringLiteral("0"), QStringLiteral("012"), QStringLiteral("12345678901234567"),
-                              QStringLiteral("42\n"), QStringLiteral("4a"), QStringLiteral("../42"), QString()};
+    const QStringList hostile{QStringLiteral("0"),
+                              QStringLiteral("012"),
+                              QStringLiteral("12345678901234567"),
+                              QStringLiteral("42\n"),
+                              QStringLiteral("4a"),
+                              QStringLiteral("../42"),
+                              QString()};
     server->clearRequests();
     for (const QString& id : hostile) {
         SCOPED_TRACE(id.toStdString());
@@ -64,7 +73,8 @@ TEST_F(MondayOverHTTP, RefusesHostileBoardIdsBeforeSending)
         EXPECT_TRUE(isInvalidURL(failureOf(monday->mondayItem(id, QStringLiteral("1"), token))));
     }
     EXPECT_TRUE(server->requests().isEmpty());
-    EXPECT_FALSE(failureOf(monday->mondayBoard(QStringLiteral("1234567890123456"), {}, {}, std::nullopt, token)) == nullptr)
+    EXPECT_FALSE(failureOf(monday->mondayBoard(QStringLiteral("1234567890123456"), {}, {}, std::nullopt, token))
+                 == nullptr)
         << "sixteen digits go out (the stand-in knows no such board)";
 }
 
@@ -113,7 +123,7 @@ TEST_F(MondayOverHTTP, ADisconnectedProviderAnswers409AndTheListShowsTheReconnec
     EXPECT_TRUE(board.items().empty());
 }
 
-class LinearOverHTTP : public WorkToolsFixture {};
+class LinearOverHTTP : public WorkToolsFixture { };
 
 TEST_F(LinearOverHTTP, AChangeSendsOnlyTheStateAndReallyChangesTheIssue)
 {
@@ -148,7 +158,8 @@ TEST_F(LinearOverHTTP, AChangeSendsOnlyTheStateAndReallyChangesTheIssue)
     store.setSelectedState(store.states()[1].id);
     runTask(store.saveStatus(token));
     EXPECT_TRUE(store.needsReadback());
-    EXPECT_EQ(store.error(), QStringLiteral("Could not confirm the status change. Refresh this issue before trying again."));
+    EXPECT_EQ(store.error(),
+              QStringLiteral("Could not confirm the status change. Refresh this issue before trying again."));
     runTask(store.load(id, token));
     EXPECT_FALSE(store.needsReadback());
     EXPECT_EQ(store.issue()->state.id, store.states()[1].id) << "the read shows what the backend applied";
@@ -206,12 +217,13 @@ TEST_F(LinearOverHTTP, AnAnswerPastTheSizeCapIsAnErrorNotData)
     EXPECT_EQ(store.error(), QStringLiteral("Could not load Linear. Please try again."));
 }
 
-class GitHubOverHTTP : public WorkToolsFixture {};
+class GitHubOverHTTP : public WorkToolsFixture { };
 
 TEST_F(GitHubOverHTTP, SendsAllFourItemsAndRefusesHostileReferences)
 {
     NativeGitHubCollectionStore store(*github);
-    runTask(store.load(NativeGitHubKind::pulls, QStringLiteral("review"), QStringLiteral("closed"), token, false, false));
+    runTask(
+        store.load(NativeGitHubKind::pulls, QStringLiteral("review"), QStringLiteral("closed"), token, false, false));
     EXPECT_EQ(requestsTo("GET", "/api/v1/github/collection").last().target,
               QByteArray("/api/v1/github/collection?kind=pulls&scope=review&state=closed&page=1"));
     ASSERT_FALSE(store.items().empty());
@@ -236,22 +248,27 @@ TEST_F(GitHubOverHTTP, SendsAllFourItemsAndRefusesHostileReferences)
         EXPECT_TRUE(isInvalidURL(failureOf(github->gitHubItem(reference, token)))) << reference.title().toStdString();
     EXPECT_TRUE(server->requests().isEmpty());
 
-    const NativeGitHubItem pull = runTask(github->gitHubItem({K::pulls, QStringLiteral("tessary-demo"), QStringLiteral("quibb-engine"), 2}, token));
+    const NativeGitHubItem pull = runTask(
+        github->gitHubItem({K::pulls, QStringLiteral("tessary-demo"), QStringLiteral("quibb-engine"), 2}, token));
     EXPECT_EQ(pull.number, 2);
-    EXPECT_EQ(requestsTo("GET", "/api/v1/github/repos").last().target, QByteArray("/api/v1/github/repos/tessary-demo/quibb-engine/pulls/2"));
+    EXPECT_EQ(requestsTo("GET", "/api/v1/github/repos").last().target,
+              QByteArray("/api/v1/github/repos/tessary-demo/quibb-engine/pulls/2"));
 }
 
 TEST_F(GitHubOverHTTP, A403ClearsTheListAndADisconnectRevokesAccess)
 {
     NativeGitHubCollectionStore store(*github);
-    runTask(store.load(NativeGitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, false, false));
+    runTask(store.load(NativeGitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, false,
+                       false));
     ASSERT_TRUE(store.hasMore());
     server->script("GET", QStringLiteral("/api/v1/github/collection"), Scripted{.status = 403, .body = "{}"});
-    runTask(store.load(NativeGitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, true, false));
+    runTask(store.load(NativeGitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, true,
+                       false));
     EXPECT_TRUE(store.items().empty());
     EXPECT_FALSE(store.accessRevoked());
     connect(QStringLiteral("github"), false);
-    runTask(store.load(NativeGitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, false, false));
+    runTask(store.load(NativeGitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, false,
+                       false));
     EXPECT_TRUE(store.accessRevoked());
     EXPECT_EQ(store.error(), QStringLiteral("Reconnect GitHub to restore access."));
 }

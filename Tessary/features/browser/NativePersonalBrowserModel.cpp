@@ -6,7 +6,8 @@
 
 namespace tessary {
 
-NativePersonalBrowserModel::NativePersonalBrowserModel(PersonalBrowserClient& client, TokenSource token, QObject* parent)
+NativePersonalBrowserModel::NativePersonalBrowserModel(PersonalBrowserClient& client, TokenSource token,
+                                                       QObject* parent)
     : QObject(parent), client_(client), token_(std::move(token))
 {
 }
@@ -27,7 +28,7 @@ bool NativePersonalBrowserModel::canOpen() const
 QString NativePersonalBrowserModel::footnote(const QString& assistantName)
 {
     return QStringLiteral("Shared with ") + assistantName
-        + QStringLiteral(". Your website sign-ins stay across chats. Take control to browse or sign in.");
+           + QStringLiteral(". Your website sign-ins stay across chats. Take control to browse or sign in.");
 }
 
 void NativePersonalBrowserModel::present(const QString& browserID)

@@ -22,8 +22,8 @@ public:
     using TokenSource = std::function<std::optional<QString>()>;
 
     static constexpr const char* openFailure = "Could not open your browser. Please try again.";
-    static constexpr const char* navigationWarningText
-        = "Your browser opened, but the website could not be loaded. Take control to try the address again.";
+    static constexpr const char* navigationWarningText =
+        "Your browser opened, but the website could not be loaded. Take control to try the address again.";
 
     NativePersonalBrowserModel(PersonalBrowserClient& client, TokenSource token, QObject* parent = nullptr);
 

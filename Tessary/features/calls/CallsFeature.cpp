@@ -49,7 +49,8 @@ public:
     {
         return PhoneCallAPI::shared().detail(std::move(token), std::move(id), std::move(cancel));
     }
-    QCoro::Task<std::unique_ptr<PhoneCallEventStream>> events(QString token, QString id, CancellationToken cancel) override
+    QCoro::Task<std::unique_ptr<PhoneCallEventStream>> events(QString token, QString id,
+                                                              CancellationToken cancel) override
     {
         return PhoneCallAPI::shared().events(std::move(token), std::move(id), std::move(cancel));
     }
@@ -156,13 +157,10 @@ QWidget* callCover(const ConversationCallDestination& destination, std::function
 ScenePhase scenePhase(Qt::ApplicationState state)
 {
     switch (state) {
-    case Qt::ApplicationActive:
-        return ScenePhase::active;
-    case Qt::ApplicationInactive:
-        return ScenePhase::inactive;
+    case Qt::ApplicationActive: return ScenePhase::active;
+    case Qt::ApplicationInactive: return ScenePhase::inactive;
     case Qt::ApplicationHidden:
-    case Qt::ApplicationSuspended:
-        break;
+    case Qt::ApplicationSuspended: break;
     }
     return ScenePhase::background;
 }

@@ -58,7 +58,8 @@ void QtCallRecordingMedia::fetch(const QUrl& url, const Options& options)
 {
     if (!m_player) {
         // Nothing to play with: said on the next turn, once the caller listens.
-        QMetaObject::invokeMethod(this, [this] { setStatus(Status::failed); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { setStatus(Status::failed); }, Qt::QueuedConnection);
         return;
     }
     HTTPRequest request;

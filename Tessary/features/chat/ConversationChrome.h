@@ -32,17 +32,17 @@ struct ConversationBanner {
 // The rows around the composer, top to bottom; the whole area is absent while live voice is busy.
 struct ConversationStatusRows {
     std::optional<ConversationBanner> banner;
-    std::optional<QString> notice;           // the store's notice, hidden for a failed session
+    std::optional<QString> notice; // the store's notice, hidden for a failed session
     std::optional<QString> fileActionNotice;
-    std::optional<QString> voiceNotice;      // below the composer
+    std::optional<QString> voiceNotice; // below the composer
 
     bool operator==(const ConversationStatusRows&) const = default;
 };
 
 // What the top bar shows and allows.
 struct ConversationTopBar {
-    bool showsControls = true;      // hidden while a call is under way and not minimised
-    bool showsNavigation = false;   // only with a chat list to open
+    bool showsControls = true; // hidden while a call is under way and not minimised
+    bool showsNavigation = false; // only with a chat list to open
     bool navigationEnabled = true;
     bool trailingReturnsToChat = false;
     QString trailingSymbol;

@@ -28,15 +28,12 @@ ConversationComposerHost::ConversationComposerHost(ConversationScreen* page, QOb
     connect(ports.appState, &AppState::didChange, this, &ConversationComposerHost::sync);
 
     // What the composer writes goes back to the page.
-    connect(state_, &ComposerState::draftChanged, this, [this] {
-        writeBack([this] { page_->ports().dictation->setDraft(state_->draft()); });
-    });
-    connect(state_, &ComposerState::attachmentsChanged, this, [this] {
-        writeBack([this] { page_->setPreparedImages(state_->attachments()); });
-    });
-    connect(state_, &ComposerState::focusedChanged, this, [this] {
-        writeBack([this] { page_->setComposerFocused(state_->focused()); });
-    });
+    connect(state_, &ComposerState::draftChanged, this,
+            [this] { writeBack([this] { page_->ports().dictation->setDraft(state_->draft()); }); });
+    connect(state_, &ComposerState::attachmentsChanged, this,
+            [this] { writeBack([this] { page_->setPreparedImages(state_->attachments()); }); });
+    connect(state_, &ComposerState::focusedChanged, this,
+            [this] { writeBack([this] { page_->setComposerFocused(state_->focused()); }); });
     // The composer empties the files once it has imported them (or refused them): the page
     // then deletes the staging folder.
     connect(state_, &ComposerState::droppedFilesChanged, this, [this] {
@@ -57,8 +54,8 @@ ComposerFlags ConversationComposerHost::flags() const
     flags.cancelling = store.isCancelling();
     const std::optional<QuibbHandoff>& active = page_->composerContext().active;
     flags.requiresDictationReview = active && active->requiresDictationReview();
-    flags.desktopCommandsEnabled
-        = page_->isOnScreen() && !page_->launchpadOpen() && !page_->isVoiceBusy() && !page_->previewPath();
+    flags.desktopCommandsEnabled =
+        page_->isOnScreen() && !page_->launchpadOpen() && !page_->isVoiceBusy() && !page_->previewPath();
     return flags;
 }
 

@@ -18,7 +18,7 @@ public:
     QUuid turnID() const override { return turnID_; }
     std::optional<Submission> pendingSubmission() const override { return std::nullopt; }
 
-    void interrupt() override {}
+    void interrupt() override { }
     void reset(bool scope) override;
     void restoreTake(const std::optional<QUuid>&, const std::optional<QString>&, const std::optional<QString>&,
                      bool) override
@@ -29,8 +29,8 @@ public:
     {
         return std::nullopt;
     }
-    void confirmDelivery(const QUuid&, bool) override {}
-    void unblock() override {}
+    void confirmDelivery(const QUuid&, bool) override { }
+    void unblock() override { }
 
 private:
     QString draft_;

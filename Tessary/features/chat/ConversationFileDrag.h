@@ -41,7 +41,7 @@ struct ConversationFileDrag {
 
     // The drop was withdrawn, signed out or cancelled; the receiver gets nothing.
     struct Cancelled : std::runtime_error {
-        Cancelled() : std::runtime_error("cancelled") {}
+        Cancelled() : std::runtime_error("cancelled") { }
     };
     struct WriteFailed : std::runtime_error {
         using std::runtime_error::runtime_error;

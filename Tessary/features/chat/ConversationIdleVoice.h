@@ -12,9 +12,9 @@ public:
 
     State state() const override { return State::idle; }
     bool minimized() const override { return false; }
-    void setMinimized(bool) override {}
+    void setMinimized(bool) override { }
     std::optional<QString> notice() const override { return std::nullopt; }
-    void clearNotice() override {}
+    void clearNotice() override { }
     qint64 finalizedCallVersion() const override { return 0; }
     QCoro::Task<> start(QString, QString, StartSource) override { co_return; }
     QCoro::Task<> end(bool) override { co_return; }

@@ -22,7 +22,8 @@ QImage ConversationLibraryThumbnail::pdfThumbnail(const QByteArray& bytes)
     return DecodingService::renderPdfNow(bytes, 0, pdfPageSize.toSize()).image;
 }
 
-ConversationLibraryThumbnail::Preview ConversationLibraryThumbnail::preview(Kind kind, const QByteArray& bytes, QSize fit)
+ConversationLibraryThumbnail::Preview ConversationLibraryThumbnail::preview(Kind kind, const QByteArray& bytes,
+                                                                            QSize fit)
 {
     Preview p;
     switch (kind) {

@@ -46,7 +46,10 @@ struct ConversationLibraryThumbnail {
     static double aspectRatio(QSize pictureSize);
     static double cornerRadius(bool naturalRatio, Kind kind) { return natural(naturalRatio, kind) ? 18 : 10; }
     static double inset(bool naturalRatio, Kind kind) { return natural(naturalRatio, kind) ? 0 : 4; }
-    static QString placeholderSymbol(Kind kind) { return kind == Kind::image ? QStringLiteral("photo") : QStringLiteral("doc.text"); }
+    static QString placeholderSymbol(Kind kind)
+    {
+        return kind == Kind::image ? QStringLiteral("photo") : QStringLiteral("doc.text");
+    }
     // The miniature page's text: the snippet, or a note for an empty file.
     static QString pageText(const QString& snippet);
 };

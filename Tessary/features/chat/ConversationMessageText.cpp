@@ -29,9 +29,7 @@ qsizetype trimmedLength(QStringView link)
             continue;
         }
         // A closing bracket belongs to the link only when the link opened it.
-        const auto pair = [&](QChar open) {
-            return link.left(length).count(open) < link.left(length).count(last);
-        };
+        const auto pair = [&](QChar open) { return link.left(length).count(open) < link.left(length).count(last); };
         if ((last == u')' && pair(u'(')) || (last == u']' && pair(u'[')) || (last == u'}' && pair(u'{'))) {
             --length;
             continue;
@@ -45,8 +43,9 @@ qsizetype trimmedLength(QStringView link)
 
 std::vector<ConversationLinkMatch> ConversationMessageText::detect(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"((?<![\w@.])(?:[A-Za-z][A-Za-z0-9+.\-]*://|www\.)[^\s<>"]+)"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression pattern(
+        QStringLiteral(R"((?<![\w@.])(?:[A-Za-z][A-Za-z0-9+.\-]*://|www\.)[^\s<>"]+)"),
+        QRegularExpression::UseUnicodePropertiesOption);
     std::vector<ConversationLinkMatch> matches;
     auto it = pattern.globalMatch(text);
     while (it.hasNext()) {

@@ -10,7 +10,7 @@
 
 namespace tessary {
 
-ConversationReplySound::ConversationReplySound(QObject* parent) : QObject(parent), pcm_(samples()) {}
+ConversationReplySound::ConversationReplySound(QObject* parent) : QObject(parent), pcm_(samples()) { }
 
 ConversationReplySound::~ConversationReplySound() = default;
 
@@ -55,7 +55,8 @@ void ConversationReplySound::play()
         return;
     const bool started = output_->start(pcm_, false, [this] {
         // Dropped on the next turn: the output is still reporting its end.
-        QMetaObject::invokeMethod(this, [this] { output_.reset(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { output_.reset(); }, Qt::QueuedConnection);
     });
     if (!started)
         output_.reset();

@@ -25,12 +25,16 @@ QString phaseName(ConversationScreen::ScenePhase phase)
     return {};
 }
 
-QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 } // namespace
 
 ConversationScreen::ConversationScreen(Ports ports, std::optional<QUuid> chatID, ConversationScreenEffects effects,
-                                   ConversationScreenNetwork network, ConversationLinkParsers parsers, QObject* parent)
+                                       ConversationScreenNetwork network, ConversationLinkParsers parsers,
+                                       QObject* parent)
     : QObject(parent), ports_(ports), chatID_(chatID), effects_(std::move(effects)), network_(std::move(network)),
       parsers_(std::move(parsers)),
       previewDirectory_(PreviewCopies::shared().pathFor(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))
@@ -51,7 +55,8 @@ ConversationScreen::ConversationScreen(Ports ports, std::optional<QUuid> chatID,
         if (scenePhase_ == ScenePhase::active)
             refreshStore();
     });
-    connect(ports_.dictation, &ConversationScreenDictation::stateChanged, this, &ConversationScreen::dictationStateChanged);
+    connect(ports_.dictation, &ConversationScreenDictation::stateChanged, this,
+            &ConversationScreen::dictationStateChanged);
     connect(ports_.dictation, &ConversationScreenDictation::draftChanged, this, [this] {
         isFileDropTarget_ = false;
         reevaluate();
@@ -112,8 +117,8 @@ std::optional<QUuid> ConversationScreen::pendingFocusRequestID() const
 QString ConversationScreen::companionDropKey() const
 {
     const qint64 version = ports_.companion ? ports_.companion->dropVersion() : 0;
-    return QStringList{QString::number(version),     flag(ports_.store->canEdit()), phaseName(scenePhase_),
-                       flag(isOnScreen_),           flag(launchpadOpen_),         flag(isVoiceBusy()),
+    return QStringList{QString::number(version), flag(ports_.store->canEdit()), phaseName(scenePhase_),
+                       flag(isOnScreen_),        flag(launchpadOpen_),          flag(isVoiceBusy()),
                        flag(isDictationBusy())}
         .join(u'-');
 }
@@ -295,9 +300,7 @@ void ConversationScreen::setComposerFocused(bool focused)
 void ConversationScreen::appStateChanged(int field)
 {
     switch (AppState::Field(field)) {
-    case AppState::Field::token:
-        tokenChanged();
-        break;
+    case AppState::Field::token: tokenChanged(); break;
     case AppState::Field::userID:
         // The account may become known after the conversation: the take waits for both.
         if (isActive())
@@ -307,18 +310,13 @@ void ConversationScreen::appStateChanged(int field)
         if (isActive() != wasActive_)
             activeChanged(isActive());
         break;
-    case AppState::Field::pendingQuibbHandoff:
-        takeHandoff();
-        break;
-    case AppState::Field::conversationResetVersion:
-        resetRequested();
-        break;
+    case AppState::Field::pendingQuibbHandoff: takeHandoff(); break;
+    case AppState::Field::conversationResetVersion: resetRequested(); break;
     case AppState::Field::conversationReloadVersion:
         if (isActive() && ports_.store->isConnected())
             refreshStore();
         break;
-    default:
-        break;
+    default: break;
     }
     reevaluate();
 }
@@ -344,8 +342,9 @@ void ConversationScreen::storeChanged(ConversationStore::Field field)
         if (submission) {
             const auto& messages = ports_.store->messages();
             const bool delivered = std::any_of(messages.begin(), messages.end(), [&](const ConversationMessage& m) {
-                return m.clientTurnID == turn && (m.delivery == ConversationDeliveryState::canonical
-                                                  || m.delivery == ConversationDeliveryState::accepted);
+                return m.clientTurnID == turn
+                       && (m.delivery == ConversationDeliveryState::canonical
+                           || m.delivery == ConversationDeliveryState::accepted);
             });
             if (delivered)
                 ports_.dictation->confirmDelivery(turn, true);
@@ -483,7 +482,8 @@ void ConversationScreen::restoreDictationTake()
     const auto& messages = ports_.store->messages();
     const bool delivered = std::any_of(messages.begin(), messages.end(), [&](const ConversationMessage& m) {
         return m.clientTurnID == turn
-               && (m.delivery == ConversationDeliveryState::canonical || m.delivery == ConversationDeliveryState::accepted);
+               && (m.delivery == ConversationDeliveryState::canonical
+                   || m.delivery == ConversationDeliveryState::accepted);
     });
     if (delivered)
         dictation.confirmDelivery(turn, true);

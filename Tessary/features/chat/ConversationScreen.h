@@ -37,7 +37,8 @@ public:
     };
 
     ConversationScreen(Ports ports, std::optional<QUuid> chatID, ConversationScreenEffects effects,
-                     ConversationScreenNetwork network, ConversationLinkParsers parsers = {}, QObject* parent = nullptr);
+                       ConversationScreenNetwork network, ConversationLinkParsers parsers = {},
+                       QObject* parent = nullptr);
     ~ConversationScreen() override;
 
     const Ports& ports() const { return ports_; }

@@ -26,14 +26,9 @@ void ConversationScreen::openLink(const QUrl& url)
         callLinkTask_.reset();
     }
     switch (route.kind) {
-    case Kind::ignored:
-        return;
-    case Kind::setup:
-        setupLink_ = route.setup;
-        break;
-    case Kind::vaultRequest:
-        ports_.appState->setVaultRequestLink(route.vaultRequest);
-        break;
+    case Kind::ignored: return;
+    case Kind::setup: setupLink_ = route.setup; break;
+    case Kind::vaultRequest: ports_.appState->setVaultRequestLink(route.vaultRequest); break;
     case Kind::customMCP:
         if (effects_.openMiniApp)
             effects_.openMiniApp(*route.miniApp);
@@ -42,21 +37,15 @@ void ConversationScreen::openLink(const QUrl& url)
         vaultCardRequested_ = route.vaultCard;
         addingVaultItem_ = true;
         break;
-    case Kind::call:
-        callDestination_ = route.call;
-        break;
+    case Kind::call: callDestination_ = route.call; break;
     case Kind::shortCall: {
         CancellationToken cancel;
         callLinkTask_ = cancel;
         resolveCallLink(url, ports_.appState->token(), cancel);
         break;
     }
-    case Kind::browser:
-        browserDestination_ = route.browser;
-        break;
-    case Kind::file:
-        openFile(*route.file, ConversationFileAction::preview);
-        break;
+    case Kind::browser: browserDestination_ = route.browser; break;
+    case Kind::file: openFile(*route.file, ConversationFileAction::preview); break;
     case Kind::external:
         if (effects_.openExternally)
             effects_.openExternally(url);
@@ -108,8 +97,8 @@ void ConversationScreen::send(const std::optional<QString>& text, std::vector<Co
 }
 
 QCoro::Task<> ConversationScreen::runSend(std::optional<QString> guard, QString text,
-                                        std::vector<ConversationPreparedImage> images,
-                                        std::optional<QuibbHandoff> handoff)
+                                          std::vector<ConversationPreparedImage> images,
+                                          std::optional<QuibbHandoff> handoff)
 {
     if (!sameAccount(ports_.appState->token(), guard))
         co_return;
@@ -138,8 +127,8 @@ void ConversationScreen::sendDictation()
     set();
 }
 
-QCoro::Task<> ConversationScreen::sendDraft(std::optional<QString> guard, ConversationScreenDictation::Submission submission,
-                                          QUuid turnID)
+QCoro::Task<> ConversationScreen::sendDraft(std::optional<QString> guard,
+                                            ConversationScreenDictation::Submission submission, QUuid turnID)
 {
     QPointer<ConversationScreen> self(this);
     if (!sameAccount(ports_.appState->token(), guard))
@@ -254,15 +243,9 @@ void ConversationScreen::bannerAction()
     if (!banner)
         return;
     switch (banner->kind) {
-    case ConversationBanner::Kind::unavailable:
-        ports_.store->startNewChat();
-        break;
-    case ConversationBanner::Kind::fileError:
-        dismissFileError();
-        break;
-    case ConversationBanner::Kind::connection:
-        ports_.store->recover();
-        break;
+    case ConversationBanner::Kind::unavailable: ports_.store->startNewChat(); break;
+    case ConversationBanner::Kind::fileError: dismissFileError(); break;
+    case ConversationBanner::Kind::connection: ports_.store->recover(); break;
     }
 }
 

@@ -18,7 +18,10 @@ namespace {
 
 constexpr int maxAttachments = 4;
 
-QString tooManyImages() { return QObject::tr("You can attach up to four images."); }
+QString tooManyImages()
+{
+    return QObject::tr("You can attach up to four images.");
+}
 
 } // namespace
 
@@ -50,7 +53,7 @@ bool ConversationScreen::receiveDrop(const QList<ConversationDropItem>& items)
 }
 
 bool ConversationScreen::dropStillWanted(const std::optional<QString>& guard,
-                                       const std::optional<QString>& sessionID) const
+                                         const std::optional<QString>& sessionID) const
 {
     const ConversationScreenStore& store = *ports_.store;
     return sameAccount(ports_.appState->token(), guard) && store.sessionID() == sessionID && store.canEdit()
@@ -59,7 +62,7 @@ bool ConversationScreen::dropStillWanted(const std::optional<QString>& guard,
 }
 
 QCoro::Task<> ConversationScreen::loadDrop(QList<ConversationDropItem> items, std::optional<QString> guard,
-                                         std::optional<QString> sessionID)
+                                           std::optional<QString> sessionID)
 {
     QPointer<ConversationScreen> self(this);
     std::optional<ConversationFileDrop::Batch> batch;
@@ -173,8 +176,9 @@ void ConversationScreen::cancelFileTask()
     }
 }
 
-QCoro::Task<> ConversationScreen::runFileOpening(QUrl url, QString token, QUuid requestID, ConversationFileAction action,
-                                               ConversationFile file, CancellationToken cancel)
+QCoro::Task<> ConversationScreen::runFileOpening(QUrl url, QString token, QUuid requestID,
+                                                 ConversationFileAction action, ConversationFile file,
+                                                 CancellationToken cancel)
 {
     QPointer<ConversationScreen> self(this);
     bool failed = false;
@@ -198,8 +202,8 @@ QCoro::Task<> ConversationScreen::runFileOpening(QUrl url, QString token, QUuid 
         copied = picture.image;
     }
     // Only a request that is still current, under the account it began with, changes the screen.
-    const bool current = !cancel.isCancelled() && sameAccount(ports_.appState->token(), token)
-                         && fileOpening_.isCurrent(requestID);
+    const bool current =
+        !cancel.isCancelled() && sameAccount(ports_.appState->token(), token) && fileOpening_.isCurrent(requestID);
     if (!failed && current) {
         if (action == ConversationFileAction::copyImage) {
             if (copied.isNull()) {
@@ -230,7 +234,8 @@ QCoro::Task<> ConversationScreen::runFileOpening(QUrl url, QString token, QUuid 
 std::optional<QString> ConversationScreen::writeCopy(const QString& filename, const QByteArray& bytes) const
 {
     // Each request gets a folder of its own, so two files of one name never meet.
-    const QString folder = QDir(previewDirectory_).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QString folder =
+        QDir(previewDirectory_).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     if (!PrivateFiles::makeFolder(previewDirectory_) || !PrivateFiles::makeFolder(folder))
         return std::nullopt;
     const QString path = QDir(folder).filePath(safeFileName(filename));

@@ -11,13 +11,11 @@ bool ConversationScreenDictation::isBusy(State state)
     case State::saved:
     case State::failed:
     case State::empty:
-    case State::sending:
-        return true;
+    case State::sending: return true;
     case State::idle:
     case State::review:
     case State::blocked:
-    case State::deliveryUncertain:
-        return false;
+    case State::deliveryUncertain: return false;
     }
     return false;
 }

@@ -121,8 +121,19 @@ signals:
 class ConversationScreenDictation : public QObject {
     Q_OBJECT
 public:
-    enum class State { idle, permission, recording, transcribing, review, saved, failed, empty, blocked, sending,
-                       deliveryUncertain };
+    enum class State {
+        idle,
+        permission,
+        recording,
+        transcribing,
+        review,
+        saved,
+        failed,
+        empty,
+        blocked,
+        sending,
+        deliveryUncertain
+    };
     struct Submission {
         QString text;
         std::vector<ConversationPreparedImage> attachments;
@@ -183,14 +194,14 @@ signals:
 
 // What a chat page does outside itself; each may be left empty.
 struct ConversationScreenEffects {
-    std::function<void(const QUrl&)> openExternally;   // the desktop opens a link or a local file
+    std::function<void(const QUrl&)> openExternally; // the desktop opens a link or a local file
     std::function<void(const NativeConnectorDestination&)> openMiniApp;
-    std::function<void()> openChats;                    // the chat list; absent: no navigation button
+    std::function<void()> openChats; // the chat list; absent: no navigation button
     std::function<void()> playReplySound;
-    std::function<void()> softHaptic;                   // no haptics on the desktop
-    std::function<void(const QString&)> announce;       // accessibility announcement
-    std::function<void()> resignFirstResponder;         // the keyboard focus leaves every field
-    std::function<void(const QImage&)> copyImage;       // onto the clipboard
+    std::function<void()> softHaptic; // no haptics on the desktop
+    std::function<void(const QString&)> announce; // accessibility announcement
+    std::function<void()> resignFirstResponder; // the keyboard focus leaves every field
+    std::function<void(const QImage&)> copyImage; // onto the clipboard
     std::function<void(bool)> setLaunchpadOpen;
     std::function<void()> refreshAssistantPreferences;
     std::function<void(AnalyticsEventName, const std::map<AnalyticsPropertyKey, AnalyticsValue>&)> capture;

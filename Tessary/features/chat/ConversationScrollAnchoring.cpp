@@ -18,8 +18,9 @@ ConversationScrollAnchoring::Scroll ConversationScrollAnchoring::newestChanged(c
     return Scroll::none;
 }
 
-ConversationScrollAnchoring::Scroll ConversationScrollAnchoring::lastMessageChanged(
-    const std::optional<ConversationMessage>& before, const std::optional<ConversationMessage>& after) const
+ConversationScrollAnchoring::Scroll
+ConversationScrollAnchoring::lastMessageChanged(const std::optional<ConversationMessage>& before,
+                                                const std::optional<ConversationMessage>& after) const
 {
     // The reader scrolled away: the reply goes on without moving the view.
     if (showsScrollToBottom_ || !after || after->role != u"assistant")

@@ -98,8 +98,7 @@ ConversationTimelineModel::Row ConversationTimelineModel::row(int index) const
     r.kind = kind(index);
     switch (r.kind) {
     case Kind::loadControl:
-    case Kind::working:
-        break;
+    case Kind::working: break;
     case Kind::message: {
         const ConversationMessage& message = store_.messages()[size_t(index - headCount_)];
         r.message = &message;
@@ -203,9 +202,7 @@ const ConversationMessage* ConversationTimelineModel::lastMessage() const
 void ConversationTimelineModel::storeChanged(ConversationStore::Field field)
 {
     switch (field) {
-    case Field::messages:
-        messagesChanged();
-        break;
+    case Field::messages: messagesChanged(); break;
     case Field::voiceCalls:
     case Field::browsers:
     case Field::itemOrder:
@@ -219,11 +216,8 @@ void ConversationTimelineModel::storeChanged(ConversationStore::Field field)
         break;
     case Field::hasMoreBefore:
     case Field::earlierDownloads:
-    case Field::isLoadingOlder:
-        rebuildHead();
-        break;
-    default:
-        break;
+    case Field::isLoadingOlder: rebuildHead(); break;
+    default: break;
     }
     updateWorking();
 }
@@ -250,15 +244,11 @@ void ConversationTimelineModel::messagesChanged()
     for (const Change& c : changes) {
         const auto from = now.begin() + c.first;
         switch (c.kind) {
-        case Change::Kind::inserted:
-            shown_.insert(shown_.begin() + c.first, size_t(c.count), {});
-            [[fallthrough]];
+        case Change::Kind::inserted: shown_.insert(shown_.begin() + c.first, size_t(c.count), {}); [[fallthrough]];
         case Change::Kind::changed:
             std::transform(from, from + c.count, shown_.begin() + c.first, &ShownMessage::of);
             break;
-        case Change::Kind::removed:
-            shown_.erase(shown_.begin() + c.first, shown_.begin() + c.first + c.count);
-            break;
+        case Change::Kind::removed: shown_.erase(shown_.begin() + c.first, shown_.begin() + c.first + c.count); break;
         case Change::Kind::reset:
             shown_.resize(now.size());
             std::transform(now.begin(), now.end(), shown_.begin(), &ShownMessage::of);
@@ -347,9 +337,9 @@ void ConversationTimelineModel::apply(const std::vector<ConversationTimelineRowC
         ids_.resize(messages.size());
         for (const Change& c : changes) {
             const qsizetype from = c.kind == Change::Kind::reset ? 0 : c.first;
-            const qsizetype to = c.kind == Change::Kind::reset ? qsizetype(messages.size())
+            const qsizetype to = c.kind == Change::Kind::reset     ? qsizetype(messages.size())
                                  : c.kind == Change::Kind::removed ? c.first
-                                                                  : c.first + c.count;
+                                                                   : c.first + c.count;
             for (qsizetype i = from; i < to && i < qsizetype(messages.size()); ++i)
                 ids_[size_t(i)] = qHash(messages[size_t(i)].id);
         }

@@ -29,11 +29,11 @@ public:
     struct Row {
         Kind kind = Kind::message;
         const ConversationMessage* message = nullptr;
-        const ConversationFile* file = nullptr;                  // an earlier download
-        const ConversationBrowser* browser = nullptr;            // a leading browser card
-        const ConversationVoiceTranscript* call = nullptr;       // a leading call card
-        std::vector<const ConversationVoiceTranscript*> calls;   // under a message
-        std::vector<const ConversationBrowser*> browsers;        // under a message, after its calls
+        const ConversationFile* file = nullptr; // an earlier download
+        const ConversationBrowser* browser = nullptr; // a leading browser card
+        const ConversationVoiceTranscript* call = nullptr; // a leading call card
+        std::vector<const ConversationVoiceTranscript*> calls; // under a message
+        std::vector<const ConversationBrowser*> browsers; // under a message, after its calls
     };
 
     explicit ConversationTimelineModel(ConversationScreenStore& store, QObject* parent = nullptr);
@@ -104,7 +104,7 @@ private:
     std::map<QString, std::vector<ConversationVoiceTranscript>> callAnchors_;
     std::map<QString, std::vector<ConversationBrowser>> browserAnchors_;
     std::vector<quint64> revisions_; // per message
-    std::vector<size_t> ids_;        // per message, a digest of its id: whether a change gave it another
+    std::vector<size_t> ids_; // per message, a digest of its id: whether a change gave it another
     std::optional<ConversationMessage> lastShown_;
     qsizetype markedFirst_ = -1; // message rows whose cards changed, announced with the head
     qsizetype markedLast_ = -1;

@@ -7,7 +7,7 @@
 namespace tessary {
 
 ConversationWorkingIndicatorMotion::Dot ConversationWorkingIndicatorMotion::dot(int index, double elapsed,
-                                                                               bool reduceMotion)
+                                                                                bool reduceMotion)
 {
     if (reduceMotion)
         return {0, 0.65};

@@ -11,7 +11,7 @@ struct ConversationWorkingIndicatorMotion {
     static constexpr double rise = 3;
 
     struct Dot {
-        double lift = 0;    // points upwards
+        double lift = 0; // points upwards
         double opacity = 0;
     };
 

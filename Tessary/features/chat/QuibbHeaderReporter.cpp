@@ -9,8 +9,8 @@ QuibbHeaderReporter::QuibbHeaderReporter(bool tracksDisplay)
 {
 }
 
-std::optional<std::map<AnalyticsPropertyKey, AnalyticsValue>> QuibbHeaderReporter::report(
-    const QuibbHeaderDisplay& display, bool sceneActive, const QDateTime& now)
+std::optional<std::map<AnalyticsPropertyKey, AnalyticsValue>>
+QuibbHeaderReporter::report(const QuibbHeaderDisplay& display, bool sceneActive, const QDateTime& now)
 {
     if (!tracksDisplay_ || !sceneActive)
         return std::nullopt;

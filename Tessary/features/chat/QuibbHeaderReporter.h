@@ -20,8 +20,8 @@ public:
     qint64 sequence() const { return sequence_; }
 
     // The properties of the event to send for this display now, or none.
-    std::optional<std::map<AnalyticsPropertyKey, AnalyticsValue>> report(
-        const QuibbHeaderDisplay& display, bool sceneActive, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    std::optional<std::map<AnalyticsPropertyKey, AnalyticsValue>>
+    report(const QuibbHeaderDisplay& display, bool sceneActive, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 private:
     bool tracksDisplay_;

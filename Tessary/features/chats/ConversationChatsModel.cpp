@@ -8,8 +8,8 @@
 
 namespace tessary {
 
-ConversationChatsModel::ConversationChatsModel(AppState* appState, ClientFactory clients, KitBinding<bool> launchpadOpen,
-                                               QObject* parent)
+ConversationChatsModel::ConversationChatsModel(AppState* appState, ClientFactory clients,
+                                               KitBinding<bool> launchpadOpen, QObject* parent)
     : QObject(parent), appState_(appState), clients_(std::move(clients)), launchpad_(std::move(launchpadOpen))
 {
     if (appState_)
@@ -116,7 +116,8 @@ QCoro::Task<> ConversationChatsModel::prepareSelectedChat()
         if (selected() != wanted)
             co_return;
         if (!store(*wanted)) {
-            auto* created = new ConversationStore(std::move(client), [](const QString&) {}, Clock::system(), this);
+            auto* created = new ConversationStore(
+                std::move(client), [](const QString&) {}, Clock::system(), this);
             stores_.emplace(*wanted, created);
             emit storeAdded(*wanted, created);
             emit changed();

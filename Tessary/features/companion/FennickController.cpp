@@ -19,7 +19,8 @@ namespace tessary {
 namespace {
 
 const QString kEnabledKey = QStringLiteral("desktopQuibbEnabled");
-const QString kLoadFailure = QStringLiteral("Couldn\u2019t open desktop Quibb. Quit and reopen the app, then try again.");
+const QString kLoadFailure =
+    QStringLiteral("Couldn\u2019t open desktop Quibb. Quit and reopen the app, then try again.");
 const QString kDropFailure = QStringLiteral("That item couldn\u2019t be added. Try Attach File in chat.");
 const QString kUnavailable = QStringLiteral("Desktop Quibb stopped. Turn it off and on to reconnect.");
 
@@ -30,7 +31,8 @@ QString lifecycleOf(const FennickController::LiveCall& call)
 
 bool isKnownReaction(const QString& name)
 {
-    static const QStringList names{"blink", "breathe", "scan", "read", "write", "browse", "download", "call", "tidy", "still"};
+    static const QStringList names{"blink",  "breathe",  "scan", "read", "write",
+                                   "browse", "download", "call", "tidy", "still"};
     return names.contains(name);
 }
 
@@ -101,14 +103,16 @@ QString FennickController::replyText(const QString& copyable, bool previewsEnabl
 {
     const QString fallback = QStringLiteral("New message");
     const QString source = previewsEnabled ? copyable : fallback;
-    QString joined = source.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    QString joined =
+        source.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
     joined = leftGraphemes(joined, longestReply);
     return joined.isEmpty() ? fallback : joined;
 }
 
 bool FennickController::isFinalReply(const Message& m)
 {
-    return m.role == u"assistant" && m.phase == QStringLiteral("final_answer") && m.status == QStringLiteral("completed");
+    return m.role == u"assistant" && m.phase == QStringLiteral("final_answer")
+           && m.status == QStringLiteral("completed");
 }
 
 std::optional<FennickController::Message> FennickController::finalReply(const QList<Message>& messages)
@@ -243,7 +247,8 @@ void FennickController::publish()
         bridge_->update(update.reaction, update.lifecycle, update.label, update.color, update.name, update.completed,
                         update.visible);
     if (active && completed_ && !busy && reply && bridge_)
-        bridge_->showReply(reply->id, replyText(reply->copyableText, sources_.previewsEnabled && sources_.previewsEnabled()));
+        bridge_->showReply(reply->id,
+                           replyText(reply->copyableText, sources_.previewsEnabled && sources_.previewsEnabled()));
 }
 
 void FennickController::loadBridge()
@@ -259,7 +264,8 @@ void FennickController::loadBridge()
     QObject* instance = loader->instance();
     auto* bridge = instance ? qobject_cast<QuibbFennickBridge*>(instance) : nullptr;
     if (!bridge) {
-        const QString name = instance ? QString::fromLatin1(instance->metaObject()->className()) : QStringLiteral("none");
+        const QString name =
+            instance ? QString::fromLatin1(instance->metaObject()->className()) : QStringLiteral("none");
         loader->unload();
         return reportLoadFailure(QStringLiteral("missing_bridge class=") + name);
     }
@@ -299,7 +305,7 @@ void FennickController::clearPending()
 }
 
 std::optional<std::pair<QList<QUrl>, QString>> FennickController::takePendingDrop(const std::optional<QString>& token,
-                                                                                   const std::optional<QUuid>& chatID)
+                                                                                  const std::optional<QUuid>& chatID)
 {
     if (!token || !pending_)
         return std::nullopt;
@@ -320,7 +326,8 @@ void FennickController::setEnabled(bool on)
     settings_->setValue(kEnabledKey, on);
     if (!on) {
         clearPending();
-        if (sources_.applicationInBackground && sources_.applicationInBackground() && store_ && store_->stopForBackground)
+        if (sources_.applicationInBackground && sources_.applicationInBackground() && store_
+            && store_->stopForBackground)
             store_->stopForBackground();
     } else if (const auto token = sources_.token ? sources_.token() : std::nullopt) {
         if (store_ && store_->resumeFromBackground)
@@ -359,13 +366,14 @@ bool FennickController::receiveDrop(const QList<QUrl>& urls)
 {
     const std::optional<QString> token = sources_.token ? sources_.token() : std::nullopt;
     if (!enabled_ || pending_ || !sources_.handleIncomingURL || !token || !owner_ || owner_ != token
-        || sources_.accessAllowed() != std::optional<bool>(true) || !sources_.hasCompletedOnboarding()
-        || urls.isEmpty() || urls.size() > 4)
+        || sources_.accessAllowed() != std::optional<bool>(true) || !sources_.hasCompletedOnboarding() || urls.isEmpty()
+        || urls.size() > 4)
         return false;
     setNotice(std::nullopt);
 
     // A private staging folder: created with 0700 in one step, so no other user can enter or pre-create it.
-    const QString directory = QDir::temp().filePath(QStringLiteral("quibb-companion-") + uuidUpper(QUuid::createUuid()));
+    const QString directory =
+        QDir::temp().filePath(QStringLiteral("quibb-companion-") + uuidUpper(QUuid::createUuid()));
     QList<QUrl> staged;
     const bool created = ::mkdir(QFile::encodeName(directory).constData(), 0700) == 0;
     bool ok = created;

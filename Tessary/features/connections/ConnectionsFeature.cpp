@@ -103,8 +103,8 @@ void whenInEnvironment(QWidget* widget, std::function<void(AppState*)> then)
 NativeConnectionStore& store()
 {
     static AssistantNumberAPI* numbers = new AssistantNumberAPI(APIClient::shared());
-    static NativeConnectionStore* made
-        = new NativeConnectionStore(ConnectionsAPI::shared(), CustomMCPAPI::shared(), *numbers, privateSettings());
+    static NativeConnectionStore* made =
+        new NativeConnectionStore(ConnectionsAPI::shared(), CustomMCPAPI::shared(), *numbers, privateSettings());
     return *made;
 }
 
@@ -124,7 +124,8 @@ QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoa
     if (service.provider == u"native-contacts" && deviceContacts().page)
         return deviceContacts().page(parent);
     ConnectionPageServices services{&store(), tokenOf(parent), {}};
-    auto* view = new NativeConnectionDetailView(new NativeConnectionDetailModel(service, services, reportsInitialLoad), parent);
+    auto* view =
+        new NativeConnectionDetailView(new NativeConnectionDetailModel(service, services, reportsInitialLoad), parent);
     if (const ScreenEnvironment* env = ScreenEnvironment::of(parent); env && env->appState()) {
         QObject::connect(env->appState(), &AppState::didChange, view, [view](AppState::Field field) {
             if (field == AppState::Field::token) {
@@ -139,10 +140,9 @@ QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoa
 QWidget* connectionSetup(const NativeSetupLink& link, AppState* appState, std::function<QWidget*(QWidget*)> sms,
                          std::function<QWidget*(QWidget*)> mailbox, QWidget* parent)
 {
-    NativeConnectionSetupView::Pages pages{std::move(sms), std::move(mailbox),
-                                           [](const ConnectionService& service, QWidget* holder) {
-                                               return connectionPage(service, false, holder);
-                                           }};
+    NativeConnectionSetupView::Pages pages{
+        std::move(sms), std::move(mailbox),
+        [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); }};
     return new NativeConnectionSetupView(link, appState, store(), std::move(pages), parent);
 }
 
@@ -184,7 +184,10 @@ QWidget* connectionsList(QWidget* parent)
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
     NativeConnectionsListModel::Sources sources{
-        &store(), [state] { return state ? state->assistantPreferences().name : QString(); }, deviceContacts().status, {}};
+        &store(),
+        [state] { return state ? state->assistantPreferences().name : QString(); },
+        deviceContacts().status,
+        {}};
     // The health page opens inside the list, not on the settings' stack: its "Done" closes it there.
     auto list = std::make_shared<QPointer<NativeConnectionsView>>();
     auto* view = new NativeConnectionsView(
@@ -193,14 +196,17 @@ QWidget* connectionsList(QWidget* parent)
             if (service.provider == u"apple-health") {
                 if (!healthPage())
                     return nullptr;
-                return healthPage()([list] {
-                    if (NativeConnectionsView* shown = *list)
-                        shown->closeOpened();
-                }, holder);
+                return healthPage()(
+                    [list] {
+                        if (NativeConnectionsView* shown = *list)
+                            shown->closeOpened();
+                    },
+                    holder);
             }
             return connectionPage(service, false, holder);
         },
-        [](const std::optional<QUuid>& server, QWidget* holder) { return customMCPScreen(server, false, holder); }, parent);
+        [](const std::optional<QUuid>& server, QWidget* holder) { return customMCPScreen(server, false, holder); },
+        parent);
     *list = view;
     if (state) {
         QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
@@ -253,7 +259,8 @@ QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen,
     });
     auto* view = new NativeLauncherView(
         model, ConnectorArtworkCache::shared(), std::move(onOpen),
-        [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); }, parent);
+        [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); },
+        parent);
     *where = view;
     whenInEnvironment(view, [view](AppState* state) {
         view->setAssistantName(assistantName(state));
@@ -274,7 +281,8 @@ QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen,
 void presentConnectionSheet(const QString& serviceID, QWidget* parent, std::function<void()> dismissed)
 {
     const auto& all = ConnectionService::all();
-    const auto found = std::find_if(all.begin(), all.end(), [&](const ConnectionService& s) { return s.id == serviceID; });
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const ConnectionService& s) { return s.id == serviceID; });
     if (found == all.end())
         return;
     auto* sheet = new ConnectionSheet(found->name, parent);
@@ -309,13 +317,14 @@ void install()
     // Lives as long as the application; icons read it while they paint.
     static auto* icons = new ConnectorIconSource(store(), ConnectorArtworkCache::shared());
     MiniAppIconArt::setSource(icons);
-    FeatureScreens::add(FeatureScreen::connectionDetail, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-        const auto connector = NativeConnector::find(context.id);
-        const auto service = connector ? connector->service() : std::nullopt;
-        if (!service)
-            return nullptr;
-        return connectionPage(*service, true, parent);
-    });
+    FeatureScreens::add(FeatureScreen::connectionDetail,
+                        [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+                            const auto connector = NativeConnector::find(context.id);
+                            const auto service = connector ? connector->service() : std::nullopt;
+                            if (!service)
+                                return nullptr;
+                            return connectionPage(*service, true, parent);
+                        });
 }
 
 } // namespace tessary::ConnectionsFeature

@@ -42,7 +42,7 @@ struct NativeConnectionAuth::Wait {
 
 class NativeConnectionAuth::OutcomeAwaiter {
 public:
-    explicit OutcomeAwaiter(std::shared_ptr<Wait> wait) : m_wait(std::move(wait)) {}
+    explicit OutcomeAwaiter(std::shared_ptr<Wait> wait) : m_wait(std::move(wait)) { }
     // The desktop may hand the callback back before the wait begins.
     bool await_ready() const noexcept { return m_wait->outcome.has_value(); }
     void await_suspend(std::coroutine_handle<> waiter) noexcept { m_wait->waiter = waiter; }
@@ -108,7 +108,8 @@ void NativeConnectionAuth::cancel()
 {
     if (!m_pending)
         return;
-    ConnectionDiagnostics::logElapsed(QStringLiteral("app_canceled"), std::nullopt, m_diagnosticStarted, m_diagnosticID);
+    ConnectionDiagnostics::logElapsed(QStringLiteral("app_canceled"), std::nullopt, m_diagnosticStarted,
+                                      m_diagnosticID);
     finish(Outcome{QStringLiteral("canceled"), std::nullopt});
 }
 
@@ -125,13 +126,15 @@ void NativeConnectionAuth::finish(Outcome outcome)
     // handler): the application is the context, so the resumption outlives this object.
     if (wait->waiter && QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [wait] { std::exchange(wait->waiter, nullptr).resume(); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [wait] { std::exchange(wait->waiter, nullptr).resume(); },
+            Qt::QueuedConnection);
 }
 
 void NativeConnectionAuth::receive(const QUrl& url)
 {
     if (const auto status = ConnectionCallback::parse(url, m_provider, m_connectionID)) {
-        ConnectionDiagnostics::logElapsed(QStringLiteral("callback_validated"), status, m_diagnosticStarted, m_diagnosticID);
+        ConnectionDiagnostics::logElapsed(QStringLiteral("callback_validated"), status, m_diagnosticStarted,
+                                          m_diagnosticID);
         finish(Outcome{status, std::nullopt});
         return;
     }

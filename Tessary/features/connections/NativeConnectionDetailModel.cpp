@@ -17,12 +17,9 @@ bool contains(const std::optional<std::vector<QString>>& list, const QString& va
 
 NativeConnectionDetailModel::NativeConnectionDetailModel(ConnectionService service, ConnectionPageServices services,
                                                          bool reportsInitialLoad, QObject* parent)
-    : ChangeNotifier(parent)
-    , m_service(std::move(service))
-    , m_services(std::move(services))
-    , m_reportsInitialLoad(reportsInitialLoad)
-    , m_runner(new BusyRunner(m_services.token, this))
-    , m_auth(new NativeConnectionAuth(this))
+    : ChangeNotifier(parent), m_service(std::move(service)), m_services(std::move(services)),
+      m_reportsInitialLoad(reportsInitialLoad), m_runner(new BusyRunner(m_services.token, this)),
+      m_auth(new NativeConnectionAuth(this))
 {
     QObject::connect(m_runner, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
     QObject::connect(m_auth, &NativeConnectionAuth::pendingChanged, this, &ChangeNotifier::changed);
@@ -60,7 +57,8 @@ std::vector<ConnectionService> NativeConnectionDetailModel::accessOptions() cons
     std::vector<ConnectionService> out;
     if (m_service.provider == u"google") {
         for (ConnectionService option : ConnectionService::google()) {
-            if (const auto entry = store().presentationFor(ConnectorPresentation::catalogID(option.id, option.provider)))
+            if (const auto entry =
+                    store().presentationFor(ConnectorPresentation::catalogID(option.id, option.provider)))
                 option.name = entry->name;
             out.push_back(std::move(option));
         }
@@ -88,7 +86,8 @@ bool NativeConnectionDetailModel::showsSelectAll() const
 
 QString NativeConnectionDetailModel::continueTitle() const
 {
-    return m_service.provider == u"google" ? QStringLiteral("Continue with Google") : QStringLiteral("Continue with Outlook");
+    return m_service.provider == u"google" ? QStringLiteral("Continue with Google")
+                                           : QStringLiteral("Continue with Outlook");
 }
 
 bool NativeConnectionDetailModel::showsConnectAction() const
@@ -200,15 +199,13 @@ void NativeConnectionDetailModel::run(bool financialInsights, std::optional<bool
         return;
     assign(m_error, std::optional<QString>());
     assign(m_message, std::optional<QString>());
-    m_runner->run(
-        [this, financialInsights, paymentAccess](AccountGuard guard) {
-            return connect(std::move(guard), financialInsights, paymentAccess);
-        },
-        [this](const std::exception_ptr&, const AccountGuard&) {
-            ConnectionDiagnostics::log(QStringLiteral("operation_failed"), m_diagnosticAttemptID);
-            setError(QString::fromUtf8(operationFailedText));
-        },
-        [this](AccountGuard guard) { return refreshAfter(std::move(guard)); });
+    m_runner->run([this, financialInsights, paymentAccess](
+                      AccountGuard guard) { return connect(std::move(guard), financialInsights, paymentAccess); },
+                  [this](const std::exception_ptr&, const AccountGuard&) {
+                      ConnectionDiagnostics::log(QStringLiteral("operation_failed"), m_diagnosticAttemptID);
+                      setError(QString::fromUtf8(operationFailedText));
+                  },
+                  [this](AccountGuard guard) { return refreshAfter(std::move(guard)); });
 }
 
 QCoro::Task<> NativeConnectionDetailModel::connect(AccountGuard guard, bool financialInsights,
@@ -219,8 +216,8 @@ QCoro::Task<> NativeConnectionDetailModel::connect(AccountGuard guard, bool fina
     if (c && c->status == u"reconnect_required" && c->capabilities)
         ids.insert(c->capabilities->begin(), c->capabilities->end());
     const std::vector<QString> capabilities(ids.begin(), ids.end()); // a set keeps them in text order
-    const std::optional<QUuid> attempt = m_service.provider == u"link" ? std::optional<QUuid>(QUuid::createUuid())
-                                                                       : std::nullopt;
+    const std::optional<QUuid> attempt =
+        m_service.provider == u"link" ? std::optional<QUuid>(QUuid::createUuid()) : std::nullopt;
     m_diagnosticAttemptID = attempt;
     const std::optional<bool> held = c ? c->payment_access : std::nullopt;
     bool insightsSent = financialInsights;
@@ -233,8 +230,8 @@ QCoro::Task<> NativeConnectionDetailModel::connect(AccountGuard guard, bool fina
         insightsSent = held ? !*held : false;
         paymentSent = held.value_or(true);
     }
-    const ConnectionAuthorization authorization = co_await store().client().authorize(
-        m_service, capabilities, insightsSent, paymentSent, guard.token(), attempt);
+    const ConnectionAuthorization authorization =
+        co_await store().client().authorize(m_service, capabilities, insightsSent, paymentSent, guard.token(), attempt);
     if (!guard.holds() || (m_services.presented && !m_services.presented()))
         co_return;
     if (authorization.attemptID)

@@ -49,7 +49,8 @@ NativeConnectionsListModel::ServiceRow NativeConnectionsListModel::row(const Con
     if (service.provider == u"native-contacts") {
         r.kind = RowKind::phoneContacts;
         const auto sync = read(m_sources.contacts);
-        r.detail = sync && sync->connected ? QString::number(sync->count) + QStringLiteral(" contacts") : service.description;
+        r.detail =
+            sync && sync->connected ? QString::number(sync->count) + QStringLiteral(" contacts") : service.description;
     } else if (service.provider == u"apple-health") {
         r.kind = r.status == u"connected" ? RowKind::appleHealth : RowKind::healthSetup;
         r.detail = service.description;
@@ -65,7 +66,7 @@ NativeConnectionsListModel::ServiceRow NativeConnectionsListModel::row(const Con
     }
     r.trailing = r.status == u"connected"            ? QString()
                  : r.status == u"reconnect_required" ? QStringLiteral("Reconnect")
-                                                      : QStringLiteral("Connect");
+                                                     : QStringLiteral("Connect");
     return r;
 }
 
@@ -81,7 +82,8 @@ NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(boo
         for (const CustomMCPConnection& c : custom.connections()) {
             if ((c.status != u"disconnected") != connectedTab)
                 continue;
-            p.customRows.push_back(CustomRow{c, c.status == u"connected" ? c.host() : QStringLiteral("Reconnect needed")});
+            p.customRows.push_back(
+                CustomRow{c, c.status == u"connected" ? c.host() : QStringLiteral("Reconnect needed")});
         }
         p.addCustom = !connectedTab;
     }
@@ -106,8 +108,9 @@ NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(boo
             p.sections.push_back(std::move(*s));
     }
     if (connectedTab) {
-        const bool customConnected = std::any_of(custom.connections().begin(), custom.connections().end(),
-                                                 [](const CustomMCPConnection& c) { return c.status != u"disconnected"; });
+        const bool customConnected =
+            std::any_of(custom.connections().begin(), custom.connections().end(),
+                        [](const CustomMCPConnection& c) { return c.status != u"disconnected"; });
         p.welcome = services.empty() && !customConnected;
         p.welcomeMessage = QStringLiteral("Connect the apps you use with ")
                            + (m_sources.assistantName ? m_sources.assistantName() : QString()) + u'.';

@@ -58,7 +58,7 @@ public:
         std::function<std::optional<DeviceSyncStatus>()> health;
     };
 
-    explicit NativeConnectionsListModel(Sources sources) : m_sources(std::move(sources)) {}
+    explicit NativeConnectionsListModel(Sources sources) : m_sources(std::move(sources)) { }
 
     std::vector<ConnectionService> tabServices(bool connectedTab) const;
     QString statusOf(const ConnectionService& service) const;

@@ -40,8 +40,7 @@ std::vector<NativeConnectorStoreModel::Entry> NativeConnectorStoreModel::entries
         Entry entry{m_store.presentedService(service)};
         if (status(entry) == u"unavailable")
             continue;
-        if (!query.isEmpty()
-            && !containsIgnoringCase(entry.service.name + u' ' + entry.service.description, query))
+        if (!query.isEmpty() && !containsIgnoringCase(entry.service.name + u' ' + entry.service.description, query))
             continue;
         out.push_back(std::move(entry));
     }

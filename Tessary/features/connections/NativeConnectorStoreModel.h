@@ -23,7 +23,7 @@ public:
     };
     enum class Action { none, open, setUp };
 
-    explicit NativeConnectorStoreModel(const NativeConnectionStore& store) : m_store(store) {}
+    explicit NativeConnectorStoreModel(const NativeConnectionStore& store) : m_store(store) { }
 
     QString status(const Entry& entry) const;
     std::vector<Entry> entries(const QString& query) const;

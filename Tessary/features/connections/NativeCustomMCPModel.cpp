@@ -29,12 +29,8 @@ QString describe(const std::exception_ptr& error)
 
 NativeCustomMCPModel::NativeCustomMCPModel(std::optional<QUuid> activeID, bool startSignIn,
                                            CustomMCPScreenServices services, QObject* parent)
-    : ChangeNotifier(parent)
-    , m_activeID(activeID)
-    , m_startSignIn(startSignIn)
-    , m_services(std::move(services))
-    , m_runner(new BusyRunner(m_services.token, this))
-    , m_auth(new NativeConnectionAuth(this))
+    : ChangeNotifier(parent), m_activeID(activeID), m_startSignIn(startSignIn), m_services(std::move(services)),
+      m_runner(new BusyRunner(m_services.token, this)), m_auth(new NativeConnectionAuth(this))
 {
     if (m_services.presented)
         m_runner->setCanStart(m_services.presented);
@@ -233,8 +229,8 @@ void NativeCustomMCPModel::submitCredential()
     emit changed();
     const QString headerName = m_apiKey ? m_header : QStringLiteral("Authorization");
     run([this, id, headerName, credential](AccountGuard guard) -> QCoro::Task<> {
-        const CustomMCPConnection record
-            = co_await store().client().saveCredential(id, headerName, credential, guard.token());
+        const CustomMCPConnection record =
+            co_await store().client().saveCredential(id, headerName, credential, guard.token());
         if (!guard.holds())
             co_return;
         if (store().upsert(record, guard.token(), guard.cancellation()) && record.status != u"connected")

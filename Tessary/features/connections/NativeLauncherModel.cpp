@@ -176,7 +176,8 @@ void NativeLauncherModel::disconnect(const NativeConnector& app)
         },
         [this, target](const std::exception_ptr&, const AccountGuard&) {
             assign(m_disconnectError,
-                   std::optional<QString>(QStringLiteral("Could not disconnect %1. Try again.").arg(target.connectionName())));
+                   std::optional<QString>(
+                       QStringLiteral("Could not disconnect %1. Try again.").arg(target.connectionName())));
         });
 }
 

@@ -53,8 +53,8 @@ QWidget* detail(const FeatureScreenContext& context, QWidget* parent)
     if (context.token.isEmpty())
         return nullptr;
     auto* view = new NativeContactDetailView(services(context, parent),
-                                             context.route.initialSource.value_or(NativeContactSource::quibb), context.id,
-                                             context.token, {}, parent);
+                                             context.route.initialSource.value_or(NativeContactSource::quibb),
+                                             context.id, context.token, {}, parent);
     return view;
 }
 

@@ -56,7 +56,8 @@ QString countLine(qint64 count)
            + QStringLiteral(" connected");
 }
 
-std::optional<QString> syncLine(const std::optional<QDateTime>& lastSyncedAt, const QDateTime& now, const QLocale& locale)
+std::optional<QString> syncLine(const std::optional<QDateTime>& lastSyncedAt, const QDateTime& now,
+                                const QLocale& locale)
 {
     if (!lastSyncedAt)
         return std::nullopt;
@@ -66,15 +67,16 @@ std::optional<QString> syncLine(const std::optional<QDateTime>& lastSyncedAt, co
 Placeholder emptyDirectory(const QString& query)
 {
     if (query.isEmpty())
-        return {QStringLiteral("No contacts shared yet"), QStringLiteral("Choose contacts in iOS to bring your people here.")};
+        return {QStringLiteral("No contacts shared yet"),
+                QStringLiteral("Choose contacts in iOS to bring your people here.")};
     return {QStringLiteral("No matching people"), QStringLiteral("Try another name, email or phone number.")};
 }
 
 QString birthdayText(const PhoneContactBirthday& birthday, const QLocale& locale)
 {
     const qint64 year = birthday.year.value_or(2000);
-    const QDate date = year >= -4713 && year <= 9999 && birthday.month >= 1 && birthday.month <= 12
-                               && birthday.day >= 1 && birthday.day <= 31
+    const QDate date = year >= -4713 && year <= 9999 && birthday.month >= 1 && birthday.month <= 12 && birthday.day >= 1
+                               && birthday.day <= 31
                            ? QDate(int(year), int(birthday.month), int(birthday.day))
                            : QDate();
     if (!date.isValid())
@@ -106,7 +108,12 @@ QColor avatarColour(int index)
 const std::array<OrbitBubble, 6>& orbitBubbles()
 {
     static const std::array<OrbitBubble, 6> bubbles{{
-        {"M", pink}, {"A", blue}, {"J", green}, {"N", purple}, {"S", orange}, {"R", teal},
+        {"M", pink},
+        {"A", blue},
+        {"J", green},
+        {"N", purple},
+        {"S", orange},
+        {"R", teal},
     }};
     return bubbles;
 }

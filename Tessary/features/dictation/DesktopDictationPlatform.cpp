@@ -44,10 +44,9 @@ bool writeEntry(const QString& file, const QString& name, const QString& executa
 DesktopDictationPlatform DesktopDictationPlatform::system(QSettings* settings)
 {
     DesktopDictationPlatform p;
-    const QString configured = settings ? settings->value(QStringLiteral("dictation/helperPath")).toString() : QString();
-    const QString helper = configured.isEmpty()
-                               ? InstallLayout::helper(QStringLiteral("quibb-dictation"))
-                               : configured;
+    const QString configured =
+        settings ? settings->value(QStringLiteral("dictation/helperPath")).toString() : QString();
+    const QString helper = configured.isEmpty() ? InstallLayout::helper(QStringLiteral("quibb-dictation")) : configured;
     const QString helperEntry = QStringLiteral("com.tessaryhq.ios.dictation.desktop");
     // The application's own id; the name earlier versions wrote still counts, and goes when the item is set.
     const QString appEntry = QStringLiteral("com.tessaryhq.Tessary.desktop");
@@ -57,14 +56,15 @@ DesktopDictationPlatform DesktopDictationPlatform::system(QSettings* settings)
     p.helperStatus = [helper, helperEntry] {
         if (!QFileInfo(helper).isExecutable())
             return AgentStatus::notFound;
-        return QFileInfo::exists(autostartFolder() + u'/' + helperEntry) ? AgentStatus::enabled : AgentStatus::notRegistered;
+        return QFileInfo::exists(autostartFolder() + u'/' + helperEntry) ? AgentStatus::enabled
+                                                                         : AgentStatus::notRegistered;
     };
     p.registerHelper = [helper, helperEntry] {
         return QFileInfo(helper).isExecutable() && writeEntry(helperEntry, QStringLiteral("Quibb Dictation"), helper);
     };
     p.loginItemEnabled = [appEntry, earlierAppEntry] {
         return QFileInfo::exists(autostartFolder() + u'/' + appEntry)
-            || QFileInfo::exists(autostartFolder() + u'/' + earlierAppEntry);
+               || QFileInfo::exists(autostartFolder() + u'/' + earlierAppEntry);
     };
     p.setLoginItem = [appEntry, earlierAppEntry](bool on) {
         const QString earlier = autostartFolder() + u'/' + earlierAppEntry;

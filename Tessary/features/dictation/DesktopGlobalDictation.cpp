@@ -17,30 +17,29 @@ namespace tessary {
 
 namespace {
 
-const QString reachNotice = QStringLiteral("Couldn’t reach Dictation. Try setup again. If it keeps failing, quit and reopen Quibb.");
+const QString reachNotice =
+    QStringLiteral("Couldn’t reach Dictation. Try setup again. If it keeps failing, quit and reopen Quibb.");
 const QString unavailableAnswer = QStringLiteral("Recording unavailable. Start a new dictation.");
-const QString transcriptionFailed = QStringLiteral("Transcription couldn’t finish. Check your connection and try again.");
+const QString transcriptionFailed =
+    QStringLiteral("Transcription couldn’t finish. Check your connection and try again.");
 const QString cancelledAnswer = QStringLiteral("Dictation cancelled.");
 const QString noTranscript = QStringLiteral("No transcript available. Try again.");
-const QString browserUnreachable = QStringLiteral("Couldn’t reach Quibb’s Desktop browser. Quit and reopen Quibb, then try again.");
+const QString browserUnreachable =
+    QStringLiteral("Couldn’t reach Quibb’s Desktop browser. Quit and reopen Quibb, then try again.");
 
-constexpr std::array lifecycleNames{"setup_requested",    "setup_blocked",       "registration_attempted",
-                                    "registration_succeeded", "registration_failed", "approval_required",
-                                    "service_unavailable", "connection_started",  "connection_ready",
-                                    "connection_failed",  "connection_timed_out", "settings_acknowledged",
-                                    "settings_failed",    "settings_timed_out"};
+constexpr std::array lifecycleNames{"setup_requested",        "setup_blocked",        "registration_attempted",
+                                    "registration_succeeded", "registration_failed",  "approval_required",
+                                    "service_unavailable",    "connection_started",   "connection_ready",
+                                    "connection_failed",      "connection_timed_out", "settings_acknowledged",
+                                    "settings_failed",        "settings_timed_out"};
 
 QString statusName(DesktopDictationPlatform::AgentStatus status)
 {
     switch (status) {
-    case DesktopDictationPlatform::AgentStatus::notRegistered:
-        return QStringLiteral("not_registered");
-    case DesktopDictationPlatform::AgentStatus::enabled:
-        return QStringLiteral("enabled");
-    case DesktopDictationPlatform::AgentStatus::requiresApproval:
-        return QStringLiteral("requires_approval");
-    case DesktopDictationPlatform::AgentStatus::notFound:
-        return QStringLiteral("not_found");
+    case DesktopDictationPlatform::AgentStatus::notRegistered: return QStringLiteral("not_registered");
+    case DesktopDictationPlatform::AgentStatus::enabled: return QStringLiteral("enabled");
+    case DesktopDictationPlatform::AgentStatus::requiresApproval: return QStringLiteral("requires_approval");
+    case DesktopDictationPlatform::AgentStatus::notFound: return QStringLiteral("not_found");
     }
     return QStringLiteral("unknown");
 }
@@ -117,12 +116,8 @@ bool DictationStartupDeadline::finish(const QUuid& id)
 DesktopGlobalDictation::DesktopGlobalDictation(QuilletModel* quillet, QSettings* defaults,
                                                DesktopDictationPlatform platform, std::shared_ptr<QuilletAPI> api,
                                                Clock* clock, QObject* parent)
-    : DesktopBrowserHelper(parent)
-    , m_quillet(quillet)
-    , m_defaults(defaults)
-    , m_platform(std::move(platform))
-    , m_api(std::move(api))
-    , m_clock(clock ? clock : &Clock::system())
+    : DesktopBrowserHelper(parent), m_quillet(quillet), m_defaults(defaults), m_platform(std::move(platform)),
+      m_api(std::move(api)), m_clock(clock ? clock : &Clock::system())
 {
     m_enabled = m_defaults->value(QStringLiteral("macGlobalDictation")).toBool();
     m_setupComplete = m_defaults->value(QStringLiteral("macDictationSetupComplete")).toBool();
@@ -155,22 +150,26 @@ void DesktopGlobalDictation::setNotice(std::optional<QString> notice)
 
 void DesktopGlobalDictation::logLifecycle(DictationLifecycleMetric stage, std::optional<int> code)
 {
-    const auto status = m_platform.helperStatus ? m_platform.helperStatus() : DesktopDictationPlatform::AgentStatus::notFound;
+    const auto status =
+        m_platform.helperStatus ? m_platform.helperStatus() : DesktopDictationPlatform::AgentStatus::notFound;
     Analytics::Properties properties = baseProperties(m_installationID);
-    properties.insert_or_assign(AnalyticsPropertyKey::surface, AnalyticsValue::fromString(QStringLiteral("mac_global_dictation")));
+    properties.insert_or_assign(AnalyticsPropertyKey::surface,
+                                AnalyticsValue::fromString(QStringLiteral("mac_global_dictation")));
     properties.insert_or_assign(AnalyticsPropertyKey::source, AnalyticsValue::fromString(QStringLiteral("host")));
     properties.insert_or_assign(AnalyticsPropertyKey::stage, AnalyticsValue::fromString(dictationLifecycleName(stage)));
     properties.insert_or_assign(AnalyticsPropertyKey::sessionID, AnalyticsValue::fromUuid(m_startupID));
     properties.insert_or_assign(AnalyticsPropertyKey::status, AnalyticsValue::fromString(statusName(status)));
-    properties.insert_or_assign(AnalyticsPropertyKey::elapsedMS,
-                                AnalyticsValue::fromDouble(static_cast<double>(std::max<qint64>(0, m_startupBegan.elapsed()))));
+    properties.insert_or_assign(AnalyticsPropertyKey::elapsedMS, AnalyticsValue::fromDouble(static_cast<double>(
+                                                                     std::max<qint64>(0, m_startupBegan.elapsed()))));
     if (code) {
         properties.insert_or_assign(AnalyticsPropertyKey::errorCode, AnalyticsValue::fromInt(*code));
-        properties.insert_or_assign(AnalyticsPropertyKey::errorDomain, AnalyticsValue::fromString(QStringLiteral("xpc")));
+        properties.insert_or_assign(AnalyticsPropertyKey::errorDomain,
+                                    AnalyticsValue::fromString(QStringLiteral("xpc")));
     }
     Analytics::capture(AnalyticsEventName::mac_dictation_lifecycle, properties);
-    qInfo().noquote() << "[Desktop Dictation]" << dictationLifecycleName(stage) + QStringLiteral(" status=")
-                             + statusName(status) + QStringLiteral(" code=int(%1)").arg(code.value_or(0));
+    qInfo().noquote() << "[Desktop Dictation]"
+                      << dictationLifecycleName(stage) + QStringLiteral(" status=") + statusName(status)
+                             + QStringLiteral(" code=int(%1)").arg(code.value_or(0));
 }
 
 bool DesktopGlobalDictation::ensureRegistered(bool openSettings)
@@ -189,14 +188,16 @@ bool DesktopGlobalDictation::ensureRegistered(bool openSettings)
     }
     if (failed && status != Status::requiresApproval) {
         logLifecycle(DictationLifecycleMetric::registrationFailed);
-        setNotice(QStringLiteral("Couldn’t start Dictation. Move Quibb to Applications, reopen it, then try setup again."));
+        setNotice(
+            QStringLiteral("Couldn’t start Dictation. Move Quibb to Applications, reopen it, then try setup again."));
         return false;
     }
     if (status == Status::enabled)
         return true;
     if (status == Status::requiresApproval) {
         logLifecycle(DictationLifecycleMetric::approvalRequired);
-        setNotice(QStringLiteral("Allow Quibb in System Settings → General → Login Items & Extensions, then try setup again."));
+        setNotice(QStringLiteral(
+            "Allow Quibb in System Settings → General → Login Items & Extensions, then try setup again."));
         return false;
     }
     logLifecycle(DictationLifecycleMetric::serviceUnavailable);
@@ -218,7 +219,8 @@ void DesktopGlobalDictation::connectHelper()
             sendSettings();
         return;
     }
-    const auto status = m_platform.helperStatus ? m_platform.helperStatus() : DesktopDictationPlatform::AgentStatus::notFound;
+    const auto status =
+        m_platform.helperStatus ? m_platform.helperStatus() : DesktopDictationPlatform::AgentStatus::notFound;
     if (status != DesktopDictationPlatform::AgentStatus::enabled) {
         logLifecycle(DictationLifecycleMetric::serviceUnavailable);
         publish(m_openingSettings, false);
@@ -350,7 +352,8 @@ void DesktopGlobalDictation::sendSettings()
         self->publish(self->m_openingSettings, false);
         if (answer.error) {
             self->logLifecycle(DictationLifecycleMetric::settingsFailed, weak->failureCode().value_or(0));
-            self->setNotice(QStringLiteral("Couldn’t open dictation setup. Try again. If it keeps failing, quit and reopen Quibb."));
+            self->setNotice(QStringLiteral(
+                "Couldn’t open dictation setup. Try again. If it keeps failing, quit and reopen Quibb."));
             return;
         }
         self->logLifecycle(DictationLifecycleMetric::settingsAcknowledged);
@@ -559,9 +562,7 @@ void DesktopGlobalDictation::receive(const DictationMessage& message, DictationC
         }
         reply(DictationMessage{});
         return;
-    default:
-        reply(DictationMessage::failure(QStringLiteral("Unsupported request.")));
-        return;
+    default: reply(DictationMessage::failure(QStringLiteral("Unsupported request."))); return;
     }
 }
 
@@ -575,14 +576,17 @@ void DesktopGlobalDictation::telemetry(const DictationMessage& message)
     if (!session)
         return;
     Analytics::Properties properties = baseProperties(m_installationID);
-    properties.insert_or_assign(AnalyticsPropertyKey::surface, AnalyticsValue::fromString(QStringLiteral("mac_global_dictation")));
-    properties.insert_or_assign(AnalyticsPropertyKey::stage, AnalyticsValue::fromString(dictationMetricName(*message.metric)));
+    properties.insert_or_assign(AnalyticsPropertyKey::surface,
+                                AnalyticsValue::fromString(QStringLiteral("mac_global_dictation")));
+    properties.insert_or_assign(AnalyticsPropertyKey::stage,
+                                AnalyticsValue::fromString(dictationMetricName(*message.metric)));
     properties.insert_or_assign(AnalyticsPropertyKey::sessionID, AnalyticsValue::fromUuid(*session));
     properties.insert_or_assign(AnalyticsPropertyKey::elapsedMS, AnalyticsValue::fromDouble(message.elapsedMS));
     if (const auto& p = message.permissions) {
         properties.insert_or_assign(AnalyticsPropertyKey::microphoneState,
                                     AnalyticsValue::fromString(DictationPermissionSnapshot::name(p->microphone)));
-        properties.insert_or_assign(AnalyticsPropertyKey::accessibilityAllowed, AnalyticsValue::fromBool(p->accessibility));
+        properties.insert_or_assign(AnalyticsPropertyKey::accessibilityAllowed,
+                                    AnalyticsValue::fromBool(p->accessibility));
         properties.insert_or_assign(AnalyticsPropertyKey::shortcutState,
                                     AnalyticsValue::fromString(DictationPermissionSnapshot::name(p->shortcut)));
         properties.insert_or_assign(AnalyticsPropertyKey::shortcutTrigger,
@@ -611,7 +615,8 @@ bool DesktopGlobalDictation::allowsBegin(const QString& id)
     return true;
 }
 
-void DesktopGlobalDictation::startTranscription(const QByteArray& audio, const QString& id, DictationChannel::Reply reply)
+void DesktopGlobalDictation::startTranscription(const QByteArray& audio, const QString& id,
+                                                DictationChannel::Reply reply)
 {
     const auto take = parseUuid(id);
     // The recording must fit in one upload with its form around it.
@@ -623,8 +628,8 @@ void DesktopGlobalDictation::startTranscription(const QByteArray& audio, const Q
     }
     CancellationToken cancel;
     m_worker = cancel;
-    transcribe(QPointer<DesktopGlobalDictation>(this), m_generation, *m_lease, *take, m_takeStyle,
-               m_appState->userID(), audio, std::move(reply), cancel);
+    transcribe(QPointer<DesktopGlobalDictation>(this), m_generation, *m_lease, *take, m_takeStyle, m_appState->userID(),
+               audio, std::move(reply), cancel);
 }
 
 bool DesktopGlobalDictation::isTakeCurrent(const QUuid& generation, const QString& token,
@@ -636,7 +641,8 @@ bool DesktopGlobalDictation::isTakeCurrent(const QUuid& generation, const QStrin
 
 QCoro::Task<> DesktopGlobalDictation::transcribe(QPointer<DesktopGlobalDictation> self, QUuid generation, QString token,
                                                  QUuid take, DictationStyle style, std::optional<QUuid> user,
-                                                 QByteArray audio, DictationChannel::Reply reply, CancellationToken cancel)
+                                                 QByteArray audio, DictationChannel::Reply reply,
+                                                 CancellationToken cancel)
 {
     if (!self)
         co_return;

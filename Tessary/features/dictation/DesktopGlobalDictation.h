@@ -38,9 +38,20 @@ private:
 
 // The stages of setting up and connecting to the helper, as analytics names them.
 enum class DictationLifecycleMetric {
-    setupRequested, setupBlocked, registrationAttempted, registrationSucceeded, registrationFailed, approvalRequired,
-    serviceUnavailable, connectionStarted, connectionReady, connectionFailed, connectionTimedOut, settingsAcknowledged,
-    settingsFailed, settingsTimedOut
+    setupRequested,
+    setupBlocked,
+    registrationAttempted,
+    registrationSucceeded,
+    registrationFailed,
+    approvalRequired,
+    serviceUnavailable,
+    connectionStarted,
+    connectionReady,
+    connectionFailed,
+    connectionTimedOut,
+    settingsAcknowledged,
+    settingsFailed,
+    settingsTimedOut
 };
 QString dictationLifecycleName(DictationLifecycleMetric metric);
 
@@ -141,8 +152,8 @@ private:
     void startTranscription(const QByteArray& audio, const QString& id, DictationChannel::Reply reply);
     void telemetry(const DictationMessage& message);
     DictationMessage settingsAnswer() const;
-    static QCoro::Task<> transcribe(QPointer<DesktopGlobalDictation> self, QUuid generation, QString token,
-                                    QUuid take, DictationStyle style, std::optional<QUuid> user, QByteArray audio,
+    static QCoro::Task<> transcribe(QPointer<DesktopGlobalDictation> self, QUuid generation, QString token, QUuid take,
+                                    DictationStyle style, std::optional<QUuid> user, QByteArray audio,
                                     DictationChannel::Reply reply, CancellationToken cancel);
     bool isTakeCurrent(const QUuid& generation, const QString& token, const CancellationToken& cancel) const;
 

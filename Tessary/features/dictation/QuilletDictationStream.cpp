@@ -11,7 +11,7 @@ namespace tessary {
 namespace {
 
 struct StreamFailed : std::runtime_error {
-    StreamFailed() : std::runtime_error("the dictation stream ended") {}
+    StreamFailed() : std::runtime_error("the dictation stream ended") { }
 };
 
 } // namespace
@@ -137,15 +137,19 @@ void QuilletDictationStream::send(const QByteArray& chunk)
     if (m_closed)
         return;
     if (chunk.isEmpty() || m_waiting.fetch_add(1) >= queueLimit) {
-        QMetaObject::invokeMethod(this, [this] { cancel(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { cancel(); }, Qt::QueuedConnection);
         m_closed = true;
         return;
     }
     QPointer<QuilletDictationStream> self(this);
-    QMetaObject::invokeMethod(this, [self, chunk] {
-        if (self)
-            self->enqueue(chunk);
-    }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self, chunk] {
+            if (self)
+                self->enqueue(chunk);
+        },
+        Qt::AutoConnection);
 }
 
 void QuilletDictationStream::enqueue(const QByteArray& chunk)

@@ -17,7 +17,7 @@
 namespace tessary {
 
 struct QuilletDictationStreamTiming {
-    std::chrono::milliseconds ready{8000};   // from opening to "ready"
+    std::chrono::milliseconds ready{8000}; // from opening to "ready"
     std::chrono::milliseconds finish{18000}; // from finish() to "completed"
 };
 

@@ -198,8 +198,8 @@ QCoro::Task<> QuilletModel::stopEngine()
     QPointer<QuilletModel> self(this);
     if (m_keyboardPractice)
         dismissPractice(m_keyboardPractice->id);
-    const std::optional<QUuid> busy
-        = m_current && isBusy(m_current->phase) ? std::optional<QUuid>(m_current->id) : std::nullopt;
+    const std::optional<QUuid> busy =
+        m_current && isBusy(m_current->phase) ? std::optional<QUuid>(m_current->id) : std::nullopt;
     cancelLiveStream();
     cancelOperation();
     co_await m_services.audio->stop();
@@ -302,8 +302,7 @@ void QuilletModel::fail(const DictationSession& session, const QString& failure,
             reason = RoradedReason::transcription;
     }
     const RoradedEvent event = session.activationOnly == true ? RoradedEvent::activation : RoradedEvent::dictation;
-    record(event, RoradedOutcome::failed, session,
-           {.reason = reason, .warm = m_engineReady, .transport = transport});
+    record(event, RoradedOutcome::failed, session, {.reason = reason, .warm = m_engineReady, .transport = transport});
 }
 
 void QuilletModel::handleFailure(std::exception_ptr error)
@@ -318,7 +317,8 @@ void QuilletModel::handleFailure(std::exception_ptr error)
             co_await self->stopEngine();
             if (!self)
                 co_return;
-            const std::optional<QString> now = self->m_account ? std::optional<QString>(self->m_account->token) : std::nullopt;
+            const std::optional<QString> now =
+                self->m_account ? std::optional<QString>(self->m_account->token) : std::nullopt;
             if (now != token || self->isAdmitted())
                 co_return;
             if (self->m_services.bridge) {
@@ -560,7 +560,8 @@ std::vector<DictationStyle> QuilletModel::loadCustomStyles(const QUuid& user) co
 DictationStyle QuilletModel::loadDefaultStyle(const QUuid& user) const
 {
     try {
-        const DictationStyle stored = decodeStyle(m_services.defaults->value(settingsKey("writingStyle.", user)).toByteArray());
+        const DictationStyle stored =
+            decodeStyle(m_services.defaults->value(settingsKey("writingStyle.", user)).toByteArray());
         return stored.isCustom() ? stored : DictationStyle::saved(stored.rawValue());
     } catch (const std::exception&) {
     }

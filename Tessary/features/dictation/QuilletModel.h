@@ -28,12 +28,12 @@ namespace tessary {
 // What the dictation model reaches outside itself.
 struct QuilletModelServices {
     std::shared_ptr<QuilletAPI> api;
-    std::optional<BridgeStore> bridge;          // none: no keyboard exchange is possible
-    QSettings* defaults = nullptr;              // the user defaults
+    std::optional<BridgeStore> bridge; // none: no keyboard exchange is possible
+    QSettings* defaults = nullptr; // the user defaults
     std::shared_ptr<QuilletAnalytics> analytics;
-    std::optional<QuilletPrivateStore> files;   // none: no recents and no recordings
+    std::optional<QuilletPrivateStore> files; // none: no recents and no recordings
     std::shared_ptr<QuilletAudioCapture> audio;
-    Clock* clock = nullptr;                     // the system clock when null
+    Clock* clock = nullptr; // the system clock when null
     // Another part of the application holds the microphone (live voice, in-app dictation).
     std::function<bool()> microphoneBusy;
     std::function<void()> stopCallPlayback;
@@ -152,7 +152,6 @@ private:
         std::shared_ptr<DictationStreaming> stream;
         QUuid attemptID;
     };
-
 
     ReferenceTime now() const;
     Clock& clock() const;

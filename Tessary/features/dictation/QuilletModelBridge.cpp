@@ -71,8 +71,8 @@ void QuilletModel::updateTicker()
 {
     // The 0.2 s tick runs only while the keyboard waits on us: a request or session under way, or
     // a warm engine whose heartbeat and idle release need passes. Otherwise only notices wake us.
-    const bool pending = m_running && isAdmitted() && !m_accountBusy
-                         && (m_engineReady || (m_current && isBusy(m_current->phase)));
+    const bool pending =
+        m_running && isAdmitted() && !m_accountBusy && (m_engineReady || (m_current && isBusy(m_current->phase)));
     if (pending && !m_ticker.isActive())
         m_ticker.start();
     else if (!pending)
@@ -98,7 +98,8 @@ QCoro::Task<> QuilletModel::refreshFromBridge()
 
     DictationStyle style = DictationStyle::original();
     if (record.defaultStyle)
-        style = record.defaultStyle->isCustom() ? *record.defaultStyle : DictationStyle::saved(record.defaultStyle->rawValue());
+        style = record.defaultStyle->isCustom() ? *record.defaultStyle
+                                                : DictationStyle::saved(record.defaultStyle->rawValue());
     applyDefaultStyle(style, user);
     assign(m_customStyles, record.customStyles.value_or(std::vector<DictationStyle>{}));
     assign(m_current, record.session);
@@ -129,9 +130,7 @@ QCoro::Task<> QuilletModel::refreshFromBridge()
             if (m_recordingStarted && at.secondsSince(*m_recordingStarted) >= recordingLimit)
                 setSessionPhase(Phase::finishRequested, {Phase::recording});
             break;
-        case Phase::finishRequested:
-            co_await finishRecording(*session);
-            break;
+        case Phase::finishRequested: co_await finishRecording(*session); break;
         case Phase::cancelled:
             if (!m_operation && !m_recordingStarted)
                 break;
@@ -152,8 +151,7 @@ QCoro::Task<> QuilletModel::refreshFromBridge()
         case Phase::processing:
         case Phase::completed:
         case Phase::failed:
-        case Phase::inserted:
-            break;
+        case Phase::inserted: break;
         }
         if (!self)
             co_return;
@@ -198,8 +196,8 @@ QCoro::Task<> QuilletModel::refreshFromBridge()
         std::vector<RoradedObservation> drained;
         try {
             const ReferenceTime stamp = now();
-            drained = m_services.bridge->change(
-                [&](BridgeState& state) { return state.drainObservations(user, stamp); });
+            drained =
+                m_services.bridge->change([&](BridgeState& state) { return state.drainObservations(user, stamp); });
         } catch (const std::exception&) {
             setProblem(keyboardProblem);
             co_return;

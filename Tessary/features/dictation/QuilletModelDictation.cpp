@@ -298,8 +298,8 @@ QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid 
         std::exception_ptr error;
         QuilletTranscription answer;
         try {
-            auto uploading = api->uploadFile(session.id, files.recordingPath(session.id), account.token, session.style,
-                                             cancel);
+            auto uploading =
+                api->uploadFile(session.id, files.recordingPath(session.id), account.token, session.style, cancel);
             answer = co_await std::move(uploading);
         } catch (...) {
             error = std::current_exception();
@@ -352,7 +352,8 @@ QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid 
                 if (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access
                     || problem == QuilletAPIProblem::noSpeech)
                     std::rethrow_exception(streamError);
-                observe(RoradedOutcome::fallback, RoradedReason::connection, RoradedTransport::httpUpload, std::nullopt);
+                observe(RoradedOutcome::fallback, RoradedReason::connection, RoradedTransport::httpUpload,
+                        std::nullopt);
             }
         } else if (retry) {
             try {
@@ -443,8 +444,8 @@ QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid 
             if (noSpeech)
                 files.removeRecording(session.id);
             const RoradedReason reason = isCancellation(failure) ? RoradedReason::cancelled
-                                         : problem             ? quilletProblemReason(*problem)
-                                                               : RoradedReason::transcription;
+                                         : problem               ? quilletProblemReason(*problem)
+                                                                 : RoradedReason::transcription;
             self->fail(session, noSpeech ? QStringLiteral("noSpeech") : QStringLiteral("transcription"), reason,
                        transport);
             if (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access)
@@ -485,7 +486,8 @@ void QuilletModel::deliver(const DictationSession& session, const QuilletAccount
     if (outcome == 2)
         return;
     assign(m_current, completed);
-    record(RoradedEvent::dictation, RoradedOutcome::succeeded, session, {.warm = m_engineReady, .transport = transport});
+    record(RoradedEvent::dictation, RoradedOutcome::succeeded, session,
+           {.warm = m_engineReady, .transport = transport});
     assign(m_history, std::move(entries));
     if (outcome == 1) {
         m_services.defaults->setValue(QStringLiteral("keyboardDictationEverUsed"), true);

@@ -30,7 +30,9 @@ EmailServices services(QWidget* parent, std::function<void(const QuibbHandoff&)>
     };
     made.pasteboard = &Pasteboard::system();
     // Each reader stages its files in a private folder of this run, which goes with the run.
-    made.stagingFolder = [] { return PreviewCopies::shared().pathFor(QStringLiteral("email-") + uuidUpper(QUuid::createUuid())); };
+    made.stagingFolder = [] {
+        return PreviewCopies::shared().pathFor(QStringLiteral("email-") + uuidUpper(QUuid::createUuid()));
+    };
     made.calendar = [state](QWidget* holder) -> QWidget* {
         const FeatureScreens::Factory* factory = FeatureScreens::find(FeatureScreen::quibbCalendar);
         if (!factory)

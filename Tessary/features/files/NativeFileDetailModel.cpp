@@ -41,12 +41,9 @@ NativeFileDetailModel::~NativeFileDetailModel()
 std::optional<QString> NativeFileDetailModel::notice() const
 {
     switch (file_.state()) {
-    case NativeRetainedFile::State::saving:
-        return QStringLiteral("This file has not finished saving.");
-    case NativeRetainedFile::State::deleting:
-        return QStringLiteral("Access is blocked until deletion finishes.");
-    case NativeRetainedFile::State::ready:
-        break;
+    case NativeRetainedFile::State::saving: return QStringLiteral("This file has not finished saving.");
+    case NativeRetainedFile::State::deleting: return QStringLiteral("Access is blocked until deletion finishes.");
+    case NativeRetainedFile::State::ready: break;
     }
     return std::nullopt;
 }

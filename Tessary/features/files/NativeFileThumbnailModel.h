@@ -24,7 +24,8 @@ public:
 
     static constexpr int maximumPixels = 160;
 
-    NativeFileThumbnailModel(NativeRetainedFile file, FilesClient& client, TokenSource token, QObject* parent = nullptr);
+    NativeFileThumbnailModel(NativeRetainedFile file, FilesClient& client, TokenSource token,
+                             QObject* parent = nullptr);
     ~NativeFileThumbnailModel() override;
 
     const NativeRetainedFile& file() const { return file_; }

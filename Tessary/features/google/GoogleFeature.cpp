@@ -70,13 +70,13 @@ QWidget* gmail(Services services, QWidget* parent)
     AppState* appState = services.appState;
     auto tokens = services.tokens;
     auto onAsk = services.onAsk;
-    return gated(services, GoogleConnectionTarget::gmail(),
-                 [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection,
-                                                   QWidget* holder) {
-                     return new NativeGmailInboxView(*google, token, connection.email.value_or(QString()), tokens,
-                                                     appState, onAsk, holder);
-                 },
-                 parent);
+    return gated(
+        services, GoogleConnectionTarget::gmail(),
+        [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
+            return new NativeGmailInboxView(*google, token, connection.email.value_or(QString()), tokens, appState,
+                                            onAsk, holder);
+        },
+        parent);
 }
 
 QWidget* tasks(Services services, QWidget* parent)
@@ -85,12 +85,12 @@ QWidget* tasks(Services services, QWidget* parent)
     AppState* appState = services.appState;
     auto tokens = services.tokens;
     auto onAsk = services.onAsk;
-    return gated(services, GoogleConnectionTarget::tasks(),
-                 [google, appState, tokens, onAsk](const QString& token, const ServiceConnection&, QWidget* holder) {
-                     return new NativeGoogleTaskListsView(*google, token, tokens, appState, onAsk, DeviceCalendar{},
-                                                          holder);
-                 },
-                 parent);
+    return gated(
+        services, GoogleConnectionTarget::tasks(),
+        [google, appState, tokens, onAsk](const QString& token, const ServiceConnection&, QWidget* holder) {
+            return new NativeGoogleTaskListsView(*google, token, tokens, appState, onAsk, DeviceCalendar{}, holder);
+        },
+        parent);
 }
 
 QWidget* calendar(Services services, QWidget* parent)
@@ -99,15 +99,15 @@ QWidget* calendar(Services services, QWidget* parent)
     AppState* appState = services.appState;
     auto tokens = services.tokens;
     auto onAsk = services.onAsk;
-    return gated(services, GoogleConnectionTarget::calendar(),
-                 [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection,
-                                                   QWidget* holder) {
-                     auto* pages = new GooglePageStack(holder);
-                     pages->setRoot(new NativeCalendarAgendaView(*google, token, tokens, DeviceCalendar{}, now, pages,
-                                                                 connection.email.value_or(QString()), appState, onAsk));
-                     return pages;
-                 },
-                 parent);
+    return gated(
+        services, GoogleConnectionTarget::calendar(),
+        [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
+            auto* pages = new GooglePageStack(holder);
+            pages->setRoot(new NativeCalendarAgendaView(*google, token, tokens, DeviceCalendar{}, now, pages,
+                                                        connection.email.value_or(QString()), appState, onAsk));
+            return pages;
+        },
+        parent);
 }
 
 QWidget* outlook(Services services, QWidget* parent)
@@ -116,28 +116,35 @@ QWidget* outlook(Services services, QWidget* parent)
     AppState* appState = services.appState;
     auto tokens = services.tokens;
     auto onAsk = services.onAsk;
-    return gated(services, GoogleConnectionTarget::outlook(),
-                 [client, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection,
-                                                   QWidget* holder) {
-                     auto* pages = new GooglePageStack(holder);
-                     pages->setRoot(new NativeOutlookAgendaView(*client, token, connection.account.value_or(QString()),
-                                                                tokens, DeviceCalendar{}, now, pages, appState, onAsk));
-                     return pages;
-                 },
-                 parent);
+    return gated(
+        services, GoogleConnectionTarget::outlook(),
+        [client, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
+            auto* pages = new GooglePageStack(holder);
+            pages->setRoot(new NativeOutlookAgendaView(*client, token, connection.account.value_or(QString()), tokens,
+                                                       DeviceCalendar{}, now, pages, appState, onAsk));
+            return pages;
+        },
+        parent);
 }
 
 // Google Drive, Docs, Sheets and Slides.
 void installFiles()
 {
     const std::pair<FeatureScreen, NativeGoogleFileKind> libraries[] = {
-        {FeatureScreen::drive, NativeGoogleFileKind::drive}, {FeatureScreen::docs, NativeGoogleFileKind::docs},
-        {FeatureScreen::sheets, NativeGoogleFileKind::sheets}, {FeatureScreen::slides, NativeGoogleFileKind::slides}};
+        {FeatureScreen::drive, NativeGoogleFileKind::drive},
+        {FeatureScreen::docs, NativeGoogleFileKind::docs},
+        {FeatureScreen::sheets, NativeGoogleFileKind::sheets},
+        {FeatureScreen::slides, NativeGoogleFileKind::slides}};
     for (const auto& [screen, kind] : libraries) {
         FeatureScreens::add(screen, [kind](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
             const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-            NativeGoogleFilesContext files{&GoogleFilesAPI::shared(), &Clock::system(), context.token, context.onAsk,
-                                           context.onGoogleManage, {}, env ? env->appState() : nullptr};
+            NativeGoogleFilesContext files{&GoogleFilesAPI::shared(),
+                                           &Clock::system(),
+                                           context.token,
+                                           context.onAsk,
+                                           context.onGoogleManage,
+                                           {},
+                                           env ? env->appState() : nullptr};
             return makeGoogleFilesScreen(std::move(files), kind, context.externalRefresh, parent);
         });
     }
@@ -146,12 +153,11 @@ void installFiles()
 void install()
 {
     using Build = QWidget* (*)(Services, QWidget*);
-    const std::pair<FeatureScreen, Build> screens[] = {
-        {FeatureScreen::gmail, &gmail},
-        {FeatureScreen::calendar, &calendar},
-        {FeatureScreen::outlook, &outlook},
-        {FeatureScreen::googleTasks, &tasks},
-        {FeatureScreen::quibbCalendar, &quibbCalendar}};
+    const std::pair<FeatureScreen, Build> screens[] = {{FeatureScreen::gmail, &gmail},
+                                                       {FeatureScreen::calendar, &calendar},
+                                                       {FeatureScreen::outlook, &outlook},
+                                                       {FeatureScreen::googleTasks, &tasks},
+                                                       {FeatureScreen::quibbCalendar, &quibbCalendar}};
     for (const auto& [screen, build] : screens) {
         FeatureScreens::add(screen, [build](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
             const ScreenEnvironment* env = ScreenEnvironment::of(parent);

@@ -27,28 +27,29 @@ QPointer<AppleHealthSync>& engineRef()
 void install(AppleHealthSync& engine)
 {
     engineRef() = &engine;
-    FeatureScreens::add(FeatureScreen::healthReader, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-        const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-        QPointer<AppState> state(env ? env->appState() : nullptr);
-        NativeHealthServices services;
-        services.client = &NativeHealthAPI::shared();
-        services.engine = engineRef();
-        const QString given = context.token;
-        services.token = [state, given]() -> std::optional<QString> {
-            if (state)
-                return state->token();
-            return given.isEmpty() ? std::nullopt : std::optional<QString>(given);
-        };
-        services.onAsk = context.onAsk;
-        services.assistantName = [state] { return assistantName(state.data()); };
-        auto* reader = new NativeHealthReaderView(std::move(services));
-        if (state)
-            QObject::connect(state, &AppState::didChange, reader, [reader](AppState::Field field) {
-                if (field == AppState::Field::token && reader->isVisible())
-                    reader->sessionChanged();
-            });
-        return new MiniAppPageStack(reader, QStringLiteral("Health"), parent);
-    });
+    FeatureScreens::add(FeatureScreen::healthReader,
+                        [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+                            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+                            QPointer<AppState> state(env ? env->appState() : nullptr);
+                            NativeHealthServices services;
+                            services.client = &NativeHealthAPI::shared();
+                            services.engine = engineRef();
+                            const QString given = context.token;
+                            services.token = [state, given]() -> std::optional<QString> {
+                                if (state)
+                                    return state->token();
+                                return given.isEmpty() ? std::nullopt : std::optional<QString>(given);
+                            };
+                            services.onAsk = context.onAsk;
+                            services.assistantName = [state] { return assistantName(state.data()); };
+                            auto* reader = new NativeHealthReaderView(std::move(services));
+                            if (state)
+                                QObject::connect(state, &AppState::didChange, reader, [reader](AppState::Field field) {
+                                    if (field == AppState::Field::token && reader->isVisible())
+                                        reader->sessionChanged();
+                                });
+                            return new MiniAppPageStack(reader, QStringLiteral("Health"), parent);
+                        });
 }
 
 QWidget* appleHealthScreen(bool settingsOnly, std::function<void()> dismiss, QWidget* parent)

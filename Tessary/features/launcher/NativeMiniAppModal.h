@@ -18,7 +18,7 @@ class NativeMiniAppModal : public QObject {
 public:
     struct Guard {
         std::function<bool()> hasUnsavedChanges; // an editor marked itself dirty
-        std::function<bool()> isSaving;          // an editor's save is running
+        std::function<bool()> isSaving; // an editor's save is running
     };
 
     NativeMiniAppModal(NativeMiniAppSession* session, Guard guard, QObject* parent = nullptr);

@@ -41,12 +41,9 @@ std::unique_ptr<NaturalPendingReferences>& references()
 ScenePhase phaseOf(Qt::ApplicationState state)
 {
     switch (state) {
-    case Qt::ApplicationActive:
-        return ScenePhase::active;
-    case Qt::ApplicationInactive:
-        return ScenePhase::inactive;
-    default:
-        return ScenePhase::background;
+    case Qt::ApplicationActive: return ScenePhase::active;
+    case Qt::ApplicationInactive: return ScenePhase::inactive;
+    default: return ScenePhase::background;
     }
 }
 
@@ -66,8 +63,8 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     services.assistantName = [state] { return assistantName(state.data()); };
     services.manageConnection = [state](QWidget* over) -> QDialog* {
         auto* sheet = new NativeFinanceConnectionSheet(
-            QStringLiteral("natural"), [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
-            over);
+            QStringLiteral("natural"),
+            [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, over);
         if (!sheet->page()) {
             delete sheet;
             return nullptr;
@@ -189,17 +186,16 @@ QWidget* quickBooksScreen(const FeatureScreenContext& context, QWidget* parent)
         ConnectionsAPI::shared(), *linkConnections(),
         [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, holder);
     QPointer<NativeQuickBooksStore> weak(store);
-    auto* view = new NativeQuickBooksView(
-        *store,
-        {context.onAsk,
-         [state, weak](QWidget* over) {
-             showConnectionSheet(QStringLiteral("quickbooks"), state, over, [weak] {
-                 if (weak)
-                     weak->load();
-             });
-         },
-         assistantName(state.data())},
-        holder);
+    auto* view = new NativeQuickBooksView(*store,
+                                          {context.onAsk,
+                                           [state, weak](QWidget* over) {
+                                               showConnectionSheet(QStringLiteral("quickbooks"), state, over, [weak] {
+                                                   if (weak)
+                                                       weak->load();
+                                               });
+                                           },
+                                           assistantName(state.data())},
+                                          holder);
     if (state)
         QObject::connect(state, &AppState::didChange, store, [store](AppState::Field field) {
             if (field == AppState::Field::token) {

@@ -36,7 +36,8 @@ NaturalActivityRowText NaturalActivityRowText::of(const NativeNaturalTransaction
     const bool inbound = row.direction == u"INBOUND";
     return {row.title(),
             NativeFinanceFormat::label(row.status) + QStringLiteral(" · ") + NativeFinanceFormat::date(row.createdAt),
-            (inbound ? QStringLiteral("+") : QStringLiteral("\u2212")) + NativeFinanceFormat::money(row.amount, row.currency, true),
+            (inbound ? QStringLiteral("+") : QStringLiteral("\u2212"))
+                + NativeFinanceFormat::money(row.amount, row.currency, true),
             inbound};
 }
 
@@ -58,8 +59,9 @@ NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const Native
     const auto& connection = store.connection();
     p.loadingRow = store.loading() && !connection;
     if (store.connectionError())
-        p.connectionNotice = connection ? QStringLiteral("Could not refresh Natural. Previously loaded records are retained.")
-                                        : QStringLiteral("Could not load Natural.");
+        p.connectionNotice = connection
+                                 ? QStringLiteral("Could not refresh Natural. Previously loaded records are retained.")
+                                 : QStringLiteral("Could not load Natural.");
     if (connection) {
         if (connection->status != u"connected") {
             p.body = Body::notConnected;
@@ -82,8 +84,8 @@ NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const Native
     }
     if (store.activityError())
         p.activityNotice = store.transactions().empty()
-            ? QStringLiteral("Could not load activity.")
-            : QStringLiteral("Could not refresh activity. Previously loaded records are shown.");
+                               ? QStringLiteral("Could not load activity.")
+                               : QStringLiteral("Could not refresh activity. Previously loaded records are shown.");
     if (noRowsShown && !store.loading() && !store.activityError())
         p.emptyTitle = !query.isEmpty() || filter != u"all" ? QStringLiteral("No matching activity")
                                                             : QStringLiteral("No activity returned");
@@ -195,22 +197,16 @@ QVariant NaturalActivityModel::data(const QModelIndex& index, int role) const
         return {};
     const NativeNaturalTransaction& row = transaction(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return row.title();
-    case subtitleRole:
-        return NaturalActivityRowText::of(row).subtitle;
-    case amountRole:
-        return NaturalActivityRowText::of(row).amount;
-    case inboundRole:
-        return row.direction == u"INBOUND";
-    case storeRowRole:
-        return qlonglong(shown_[size_t(index.row())]);
+    case Qt::DisplayRole: return row.title();
+    case subtitleRole: return NaturalActivityRowText::of(row).subtitle;
+    case amountRole: return NaturalActivityRowText::of(row).amount;
+    case inboundRole: return row.direction == u"INBOUND";
+    case storeRowRole: return qlonglong(shown_[size_t(index.row())]);
     case Qt::AccessibleTextRole: {
         const auto text = NaturalActivityRowText::of(row);
         return text.title + QStringLiteral(", ") + text.subtitle + QStringLiteral(", ") + text.amount;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

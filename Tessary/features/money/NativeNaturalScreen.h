@@ -26,8 +26,8 @@ bool naturalActivityPasses(const NativeNaturalTransaction& row, const QString& q
 // What an activity row shows.
 struct NaturalActivityRowText {
     QString title;
-    QString subtitle;   // the status label, " · " and the day
-    QString amount;     // "+" or "−", then the amount in cents of its currency
+    QString subtitle; // the status label, " · " and the day
+    QString amount; // "+" or "−", then the amount in cents of its currency
     bool inbound = false;
 
     static NaturalActivityRowText of(const NativeNaturalTransaction& row);

@@ -19,8 +19,8 @@ std::vector<NativeNaturalWallet> naturalEligibleWallets(const std::vector<Native
     return out;
 }
 
-NaturalMoneySheetPresentation::Content NaturalMoneySheetPresentation::content(bool initialized, const NaturalMoneyStore& store,
-                                                                            bool details)
+NaturalMoneySheetPresentation::Content
+NaturalMoneySheetPresentation::content(bool initialized, const NaturalMoneyStore& store, bool details)
 {
     if (!initialized)
         return Content::loading;
@@ -31,7 +31,8 @@ NaturalMoneySheetPresentation::Content NaturalMoneySheetPresentation::content(bo
     return details ? Content::details : Content::keypad;
 }
 
-std::vector<NaturalMoneySheetPresentation::Button> NaturalMoneySheetPresentation::actions(const NaturalMoneyStore& store)
+std::vector<NaturalMoneySheetPresentation::Button>
+NaturalMoneySheetPresentation::actions(const NaturalMoneyStore& store)
 {
     const bool busy = store.busy();
     const Button check{Action::checkStatus, QStringLiteral("Check confirmation state"), false, true, !busy};
@@ -39,10 +40,11 @@ std::vector<NaturalMoneySheetPresentation::Button> NaturalMoneySheetPresentation
     if (!proposal)
         return {Button{Action::checkStatus, QStringLiteral("Check confirmation state"), true, true, true}};
     if (proposal->status == u"REVIEW" && !store.recovering())
-        return {Button{Action::confirm,
-                       proposal->kind == u"send" ? QStringLiteral("Confirm payment") : QStringLiteral("Confirm request"),
-                       true, true, !busy},
-                Button{Action::editDetails, QStringLiteral("Edit details"), false, false, !busy}};
+        return {
+            Button{Action::confirm,
+                   proposal->kind == u"send" ? QStringLiteral("Confirm payment") : QStringLiteral("Confirm request"),
+                   true, true, !busy},
+            Button{Action::editDetails, QStringLiteral("Edit details"), false, false, !busy}};
     if (store.recovering() || !proposal->safeToLeave())
         return {check};
     return {Button{Action::done, QStringLiteral("Done"), true, false, true}};
@@ -64,8 +66,8 @@ std::optional<QString> NaturalMoneySheetPresentation::walletName(const NaturalMo
     return std::nullopt;
 }
 
-NaturalMoneyReviewText NaturalMoneyReviewText::of(const NaturalMoneyProposal& p, const std::optional<QString>& walletName,
-                                                  bool uncertain)
+NaturalMoneyReviewText NaturalMoneyReviewText::of(const NaturalMoneyProposal& p,
+                                                  const std::optional<QString>& walletName, bool uncertain)
 {
     const bool send = p.kind == u"send";
     NaturalMoneyReviewText t;
@@ -79,8 +81,9 @@ NaturalMoneyReviewText NaturalMoneyReviewText::of(const NaturalMoneyProposal& p,
     t.status = uncertain ? QStringLiteral("Unconfirmed") : NativeFinanceFormat::label(p.status);
     t.message = p.message;
     if (p.status == u"REVIEW")
-        t.note = {p.fees ? QStringLiteral("Fees: ") + *p.fees : QStringLiteral("Fees are not quoted."),
-                  QStringLiteral("Review the recipient and amount carefully. Confirming authorizes this exact movement.")};
+        t.note = {
+            p.fees ? QStringLiteral("Fees: ") + *p.fees : QStringLiteral("Fees are not quoted."),
+            QStringLiteral("Review the recipient and amount carefully. Confirming authorizes this exact movement.")};
     else if (p.status == u"COMPLETED" || p.message)
         t.note = {};
     else if (uncertain || p.status == u"UNKNOWN")
@@ -103,11 +106,12 @@ QString NaturalMoneyDetailsRules::walletLabel(const NaturalMoneyDraft& draft)
 
 QString NaturalMoneyDetailsRules::submitTitle(const NaturalMoneyDraft& draft)
 {
-    return (sends(draft) ? QStringLiteral("Send $") : QStringLiteral("Request $")) + draft.canonicalAmount().value_or(draft.amount);
+    return (sends(draft) ? QStringLiteral("Send $") : QStringLiteral("Request $"))
+           + draft.canonicalAmount().value_or(draft.amount);
 }
 
-bool NaturalMoneyDetailsRules::canSubmit(const NaturalMoneyDraft& draft, const std::vector<NativeNaturalWallet>& wallets,
-                                         bool busy)
+bool NaturalMoneyDetailsRules::canSubmit(const NaturalMoneyDraft& draft,
+                                         const std::vector<NativeNaturalWallet>& wallets, bool busy)
 {
     if (busy || !draft.canonicalAmount() || trimmedWhitespaceAndNewlines(draft.recipient).isEmpty())
         return false;
@@ -119,10 +123,12 @@ bool NaturalMoneyDetailsRules::canSubmit(const NaturalMoneyDraft& draft, const s
 
 std::array<QString, 12> NativeMoneyKeypadRules::keys(bool allowsDecimal)
 {
-    return {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-            QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
-            QStringLiteral("9"), allowsDecimal ? QStringLiteral(".") : QString(), QStringLiteral("0"),
-            QStringLiteral("delete")};
+    return {QStringLiteral("1"), QStringLiteral("2"),
+            QStringLiteral("3"), QStringLiteral("4"),
+            QStringLiteral("5"), QStringLiteral("6"),
+            QStringLiteral("7"), QStringLiteral("8"),
+            QStringLiteral("9"), allowsDecimal ? QStringLiteral(".") : QString(),
+            QStringLiteral("0"), QStringLiteral("delete")};
 }
 
 QString NativeMoneyKeypadRules::accessibleLabel(const QString& key)
@@ -146,7 +152,9 @@ QString NativeMoneyKeypadRules::amountAccessibleText(const QString& amount)
 
 bool NativeMoneyKeypadRules::valid(const QString& amount)
 {
-    return NaturalMoneyDraft{QStringLiteral("send"), amount, QStringLiteral("USD"), QString(), QString()}.canonicalAmount().has_value();
+    return NaturalMoneyDraft{QStringLiteral("send"), amount, QStringLiteral("USD"), QString(), QString()}
+        .canonicalAmount()
+        .has_value();
 }
 
 NaturalTransactionDetailText NaturalTransactionDetailText::of(const NativeNaturalTransaction& item)

@@ -47,7 +47,7 @@ struct NaturalMoneyReviewText {
     QString headline;
     QString metricLabel; // "Send" or "Request"
     QString metricValue; // currency, a space, the amount as received
-    QString partyLabel;  // "To" or "From"
+    QString partyLabel; // "To" or "From"
     QString party;
     QString walletLabel; // "Pay from" or "Receive into"
     QString wallet;

@@ -2,7 +2,8 @@
 
 namespace tessary {
 
-NaturalSession::NaturalSession(std::optional<QString> token, std::optional<QUuid> userID, Services services, QObject* parent)
+NaturalSession::NaturalSession(std::optional<QString> token, std::optional<QUuid> userID, Services services,
+                               QObject* parent)
     : QObject(parent), token_(std::move(token)), userID_(std::move(userID)), services_(std::move(services))
 {
 }

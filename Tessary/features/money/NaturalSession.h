@@ -41,7 +41,8 @@ public:
         std::function<QDialog*(QWidget* parent)> manageConnection;
     };
 
-    NaturalSession(std::optional<QString> token, std::optional<QUuid> userID, Services services, QObject* parent = nullptr);
+    NaturalSession(std::optional<QString> token, std::optional<QUuid> userID, Services services,
+                   QObject* parent = nullptr);
 
     const std::optional<QString>& token() const { return token_; }
     const std::optional<QUuid>& userID() const { return userID_; }

@@ -40,8 +40,8 @@ ConnectorArtworkCache& NotesSession::icons() const
 
 ConnectorArtworkCache& NotesSession::sharedIcons()
 {
-    static ConnectorArtworkCache* cache
-        = new ConnectorArtworkCache(ConnectorArtworkCache::Limits{512 * 1024, std::chrono::milliseconds(10000), true});
+    static ConnectorArtworkCache* cache =
+        new ConnectorArtworkCache(ConnectorArtworkCache::Limits{512 * 1024, std::chrono::milliseconds(10000), true});
     return *cache;
 }
 

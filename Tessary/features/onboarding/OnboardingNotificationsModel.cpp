@@ -14,7 +14,8 @@ void OnboardingNotificationsModel::enableNotifications()
 {
     const bool granted = services_.permission && services_.permission->requestAuthorization();
     if (services_.appState)
-        services_.appState->setNotificationStatus(granted ? NotificationStatus::authorized : NotificationStatus::denied);
+        services_.appState->setNotificationStatus(granted ? NotificationStatus::authorized
+                                                          : NotificationStatus::denied);
     if (granted)
         services_.permission->registerForRemoteNotifications();
     finish();
@@ -40,8 +41,8 @@ OnboardingResume::Outcome OnboardingResume::run(const AccountScreenServices& ser
     if (!state || !state->token())
         return Outcome::nothing;
     const QString token = *state->token();
-    const NotificationStatus status
-        = services.permission ? services.permission->status() : NotificationStatus::notDetermined;
+    const NotificationStatus status =
+        services.permission ? services.permission->status() : NotificationStatus::notDetermined;
     if (status == NotificationStatus::notDetermined)
         return Outcome::notificationStep;
     state->completeSignIn(token);

@@ -13,7 +13,10 @@ public:
     explicit OnboardingNotificationsModel(AccountScreenServices services, QObject* parent = nullptr);
 
     static QString title() { return QString::fromUtf8("You don\u2019t have to wait here."); }
-    static QString subtitle() { return QStringLiteral("Get notified when Quibb replies, even after you close the app."); }
+    static QString subtitle()
+    {
+        return QStringLiteral("Get notified when Quibb replies, even after you close the app.");
+    }
     static QString sampleBody() { return QString::fromUtf8("I finished looking into it. Here\u2019s what I found."); }
 
     // "Enable Notifications": asks, records the answer, registers for push after consent, then finishes.

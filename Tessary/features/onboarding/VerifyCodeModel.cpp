@@ -106,8 +106,8 @@ QCoro::Task<> VerifyCodeModel::verify(QPointer<VerifyCodeModel> self, AccountScr
         state->updateToken(answer.token);
     }
     Analytics::identify(answer.user_id);
-    const NotificationStatus status
-        = services.permission ? services.permission->status() : NotificationStatus::notDetermined;
+    const NotificationStatus status =
+        services.permission ? services.permission->status() : NotificationStatus::notDetermined;
     if (status == NotificationStatus::notDetermined) {
         if (path)
             path->append(OnboardingRoute::notifications);

@@ -8,14 +8,11 @@
 
 namespace tessary {
 
-AddIdentifierModel::AddIdentifierModel(IdentifierType type, QString token, bool isChange, std::function<void()> onSuccess,
-                                       AccountClient* accounts, Clock& clock, QObject* parent)
-    : QObject(parent)
-    , type_(type)
-    , token_(std::move(token))
-    , isChange_(isChange)
-    , onSuccess_(std::move(onSuccess))
-    , accounts_(accounts)
+AddIdentifierModel::AddIdentifierModel(IdentifierType type, QString token, bool isChange,
+                                       std::function<void()> onSuccess, AccountClient* accounts, Clock& clock,
+                                       QObject* parent)
+    : QObject(parent), type_(type), token_(std::move(token)), isChange_(isChange), onSuccess_(std::move(onSuccess)),
+      accounts_(accounts)
 {
     cooldown_ = new OTPResendCooldownTimer(clock, this);
     connect(cooldown_, &OTPResendCooldownTimer::changed, this, &AddIdentifierModel::changed);
@@ -35,7 +32,8 @@ bool AddIdentifierModel::hasIdentifierInput() const
 
 bool AddIdentifierModel::isIdentifierValid() const
 {
-    return type_ == IdentifierType::phone ? normalizedPhoneNumber(identifier_).has_value() : looksLikeEmailAddress(identifier_);
+    return type_ == IdentifierType::phone ? normalizedPhoneNumber(identifier_).has_value()
+                                          : looksLikeEmailAddress(identifier_);
 }
 
 QString AddIdentifierModel::navigationTitle() const
@@ -78,7 +76,8 @@ QString AddIdentifierModel::codeTitle() const
 
 QString AddIdentifierModel::codeSubtitle() const
 {
-    const QString shown = type_ == IdentifierType::phone ? formatUSPhone(normalizedIdentifier()) : normalizedIdentifier();
+    const QString shown =
+        type_ == IdentifierType::phone ? formatUSPhone(normalizedIdentifier()) : normalizedIdentifier();
     return QStringLiteral("Enter the code we sent to\n") + shown;
 }
 

@@ -21,7 +21,8 @@ bool NotificationsModel::isEnabled(Channel channel) const
 {
     if (!profile_)
         return false;
-    return channel == Channel::quibb ? profile_->quibb_notifications_enabled : profile_->quibb_notification_previews_enabled;
+    return channel == Channel::quibb ? profile_->quibb_notifications_enabled
+                                     : profile_->quibb_notification_previews_enabled;
 }
 
 bool NotificationsModel::toggleInteractive(Channel channel) const
@@ -33,8 +34,8 @@ bool NotificationsModel::toggleInteractive(Channel channel) const
 
 NotificationsModel::PushRow NotificationsModel::pushRow() const
 {
-    const NotificationStatus status
-        = services_.appState ? services_.appState->notificationStatus() : NotificationStatus::notDetermined;
+    const NotificationStatus status =
+        services_.appState ? services_.appState->notificationStatus() : NotificationStatus::notDetermined;
     if (status == NotificationStatus::authorized)
         return PushRow::on;
     return status == NotificationStatus::notDetermined ? PushRow::enable : PushRow::settings;
@@ -48,7 +49,8 @@ void NotificationsModel::keepPreviewsInState()
 
 void NotificationsModel::write(ProfileResponse& profile, Channel channel, bool value)
 {
-    (channel == Channel::quibb ? profile.quibb_notifications_enabled : profile.quibb_notification_previews_enabled) = value;
+    (channel == Channel::quibb ? profile.quibb_notifications_enabled : profile.quibb_notification_previews_enabled) =
+        value;
 }
 
 void NotificationsModel::restart()
@@ -107,8 +109,8 @@ void NotificationsModel::setEnabled(bool value, Channel channel)
     save(QPointer<NotificationsModel>(this), services_, channel, value, token, previous);
 }
 
-QCoro::Task<> NotificationsModel::save(QPointer<NotificationsModel> self, AccountScreenServices services, Channel channel,
-                                       bool value, QString token, bool previous)
+QCoro::Task<> NotificationsModel::save(QPointer<NotificationsModel> self, AccountScreenServices services,
+                                       Channel channel, bool value, QString token, bool previous)
 {
     ProfilePatchRequest patch;
     (channel == Channel::quibb ? patch.quibb_notifications_enabled : patch.quibb_notification_previews_enabled) = value;

@@ -41,8 +41,8 @@ ProfileModel::Row ProfileModel::row(IdentifierType type) const
 {
     Row row;
     row.title = type == IdentifierType::email ? QStringLiteral("Email") : QStringLiteral("Phone");
-    const std::optional<QString> value = profile_ ? (type == IdentifierType::email ? profile_->email : profile_->phone)
-                                                  : std::nullopt;
+    const std::optional<QString> value =
+        profile_ ? (type == IdentifierType::email ? profile_->email : profile_->phone) : std::nullopt;
     if (!value) {
         row.value = QStringLiteral("Add");
         row.add = true;

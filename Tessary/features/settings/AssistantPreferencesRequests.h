@@ -45,10 +45,7 @@ struct AssistantPreferencesPatch {
 class AssistantPreferencesSaveError : public std::runtime_error {
 public:
     enum class Kind { confirmationRequired };
-    explicit AssistantPreferencesSaveError(Kind kind)
-        : std::runtime_error("confirmation required"), kind_(kind)
-    {
-    }
+    explicit AssistantPreferencesSaveError(Kind kind) : std::runtime_error("confirmation required"), kind_(kind) { }
     Kind kind() const { return kind_; }
 
 private:

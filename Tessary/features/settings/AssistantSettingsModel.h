@@ -41,7 +41,8 @@ public:
     static constexpr const char* loadFailedText = "Could not load your assistant. Please reopen this page to retry.";
     static constexpr const char* saveFailedText = "Could not save your assistant. Please try again.";
     static constexpr const char* voicesFailedText = "Voice list unavailable. You can still save your name and color.";
-    static constexpr const char* liveVoicesFailedText = "Live voices are unavailable. You can still save your name and color.";
+    static constexpr const char* liveVoicesFailedText =
+        "Live voices are unavailable. You can still save your name and color.";
 
     explicit AssistantSettingsModel(Services services, QObject* parent = nullptr);
 

@@ -8,7 +8,6 @@
 
 namespace tessary {
 
-
 AssistantVoiceSelectionModel::AssistantVoiceSelectionModel(AssistantPreferences value, Inputs inputs, Audio audio,
                                                            QObject* parent)
     : QObject(parent), inputs_(std::move(inputs)), audio_(std::move(audio)), pending_(std::move(value)),
@@ -125,7 +124,8 @@ std::vector<AssistantVoice> AssistantVoiceSelectionModel::rows(Destination page)
     std::vector<AssistantVoice> out;
     if (page == Destination::more)
         return out;
-    const std::vector<AssistantVoice> common = page == Destination::common ? commonVoices() : std::vector<AssistantVoice>{};
+    const std::vector<AssistantVoice> common =
+        page == Destination::common ? commonVoices() : std::vector<AssistantVoice>{};
     const std::vector<AssistantVoice>& list = page == Destination::live   ? inputs_.live
                                               : page == Destination::call ? inputs_.calls
                                                                           : common;

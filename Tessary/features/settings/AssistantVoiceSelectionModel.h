@@ -32,9 +32,9 @@ public:
     };
     // The application's audio neighbours.
     struct Audio {
-        CallRecordingMediaFactory media;          // loads a sample from its https address
-        std::function<void()> stopCallPlayback;   // a playing call recording stops
-        std::function<bool()> liveVoiceIdle;      // no live conversation starting, running or ending
+        CallRecordingMediaFactory media; // loads a sample from its https address
+        std::function<void()> stopCallPlayback; // a playing call recording stops
+        std::function<bool()> liveVoiceIdle; // no live conversation starting, running or ending
         // Calls `changed` with `context` whenever live voice changes state, for as long as `context` lives.
         std::function<void(QObject* context, std::function<void()> changed)> watchLiveVoice;
     };

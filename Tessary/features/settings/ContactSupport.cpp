@@ -22,7 +22,8 @@ QCoro::Task<> timeoutAfter(QPointer<FAQPageModel> model, Clock& clock, std::chro
 
 ContactSupportDiagnostics ContactSupportDiagnostics::current(std::optional<QUuid> userID, const AppBundle& bundle)
 {
-    return {SettingsHub::bundleText(bundle, "CFBundleShortVersionString"), SettingsHub::bundleText(bundle, "CFBundleVersion"),
+    return {SettingsHub::bundleText(bundle, "CFBundleShortVersionString"),
+            SettingsHub::bundleText(bundle, "CFBundleVersion"),
             QSysInfo::currentCpuArchitecture() + QStringLiteral(" desktop"), QSysInfo::prettyProductName(), userID};
 }
 
@@ -41,10 +42,11 @@ std::optional<QUrl> supportMailURL(const QString& recipient, const QString& diag
         || !recipient.contains(u'@'))
         return std::nullopt;
     const QString body = QStringLiteral("Tell us what happened:\n\n\nDiagnostics:\n") + diagnostics;
-    const QByteArray query = "subject=" + QUrl::toPercentEncoding(QStringLiteral("Quibb Support")) + "&body="
-                             + QUrl::toPercentEncoding(body);
+    const QByteArray query = "subject=" + QUrl::toPercentEncoding(QStringLiteral("Quibb Support"))
+                             + "&body=" + QUrl::toPercentEncoding(body);
     QUrl url(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(recipient, "@")) + u'?'
-             + QString::fromLatin1(query), QUrl::StrictMode);
+                 + QString::fromLatin1(query),
+             QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     return url;

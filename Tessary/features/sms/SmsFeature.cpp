@@ -55,10 +55,11 @@ SmsServices services(QWidget* parent, std::function<void(const QuibbHandoff&)> o
     made.appState = state;
     made.pasteboard = &Pasteboard::system();
     made.openURL = [](const QUrl& url) { URLOpener::open(url); };
-    made.onAsk = onAsk ? std::move(onAsk) : std::function<void(const QuibbHandoff&)>([state](const QuibbHandoff& handoff) {
-        if (state)
-            state->returnToChat(handoff);
-    });
+    made.onAsk =
+        onAsk ? std::move(onAsk) : std::function<void(const QuibbHandoff&)>([state](const QuibbHandoff& handoff) {
+            if (state)
+                state->returnToChat(handoff);
+        });
     made.inbox = [](const SmsServices& services) -> QWidget* { return new NativeSMSView(services); };
     return made;
 }
@@ -71,7 +72,8 @@ QWidget* screen(SmsServices services, QWidget* parent)
 
 QWidget* connectionPage(QWidget* parent)
 {
-    return new MiniAppPageStack(new NativeSMSConnectionView(services(parent)), NativeSMSConnectionView::title(), parent);
+    return new MiniAppPageStack(new NativeSMSConnectionView(services(parent)), NativeSMSConnectionView::title(),
+                                parent);
 }
 
 QWidget* settingsSection(QWidget* parent)

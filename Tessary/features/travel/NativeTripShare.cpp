@@ -28,10 +28,22 @@ QFont shareFont(int size, QFont::Weight weight)
     return font;
 }
 
-QFont headingFont() { return shareFont(22, QFont::DemiBold); }
-QFont bodyFont() { return shareFont(18, QFont::Normal); }
-QFont titleFont() { return shareFont(28, QFont::Bold); }
-QFont footerFont() { return shareFont(14, QFont::Normal); }
+QFont headingFont()
+{
+    return shareFont(22, QFont::DemiBold);
+}
+QFont bodyFont()
+{
+    return shareFont(18, QFont::Normal);
+}
+QFont titleFont()
+{
+    return shareFont(28, QFont::Bold);
+}
+QFont footerFont()
+{
+    return shareFont(14, QFont::Normal);
+}
 
 QString shareTrimmedBreaks(QString text)
 {
@@ -67,7 +79,8 @@ std::vector<NativeTripSharePage> NativeTripShareRenderer::pages(const NativeTrip
                 out.emplace_back();
                 y = firstLineY;
             }
-            const QString piece = shareTrimmedBreaks(text.mid(line.textStart(), line.textLength()).replace(QChar::LineSeparator, u'\n'));
+            const QString piece =
+                shareTrimmedBreaks(text.mid(line.textStart(), line.textLength()).replace(QChar::LineSeparator, u'\n'));
             out.back().push_back({piece, QRectF(columnX, y, columnWidth, height), block.heading});
             y += height;
         }
@@ -77,7 +90,8 @@ std::vector<NativeTripSharePage> NativeTripShareRenderer::pages(const NativeTrip
     return out;
 }
 
-void NativeTripShareRenderer::drawPage(QPainter& p, const NativeTripSharePage& page, int index, int count, double height)
+void NativeTripShareRenderer::drawPage(QPainter& p, const NativeTripSharePage& page, int index, int count,
+                                       double height)
 {
     p.fillRect(QRectF(0, 0, pageWidth, height), Qt::white);
     p.setPen(Qt::black);
@@ -105,7 +119,8 @@ QByteArray NativeTripShareRenderer::pdfData(const NativeTripShareContent& conten
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
-        writer.setPageSize(QPageSize(QSizeF(pageWidth, pdfPageHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageSize(
+            QPageSize(QSizeF(pageWidth, pdfPageHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setTitle(NativeTripShareContent::title());
         QPainter painter(&writer);

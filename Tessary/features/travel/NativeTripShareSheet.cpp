@@ -37,8 +37,9 @@ QFileDialog* NativeTripShareSheet::run(QWidget* anchor, const NativeTripSharePre
     if (!pdf)
         pasteboard.setText(presentation.text, false);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    auto* dialog = new QFileDialog(anchor->window(), pdf ? QStringLiteral("Save as PDF") : QStringLiteral("Save itinerary images"),
-                                   QDir(folder).filePath(pdf ? QStringLiteral("Itinerary.pdf") : QStringLiteral("Itinerary.png")));
+    auto* dialog =
+        new QFileDialog(anchor->window(), pdf ? QStringLiteral("Save as PDF") : QStringLiteral("Save itinerary images"),
+                        QDir(folder).filePath(pdf ? QStringLiteral("Itinerary.pdf") : QStringLiteral("Itinerary.png")));
     dialog->setObjectName(QStringLiteral("tripShareDialog"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);

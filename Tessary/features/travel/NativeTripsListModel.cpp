@@ -217,8 +217,7 @@ QVariant NativeTripsListModel::data(const QModelIndex& index, int role) const
     const int row = index.row();
     const Kind k = kind(row);
     switch (role) {
-    case kindRole:
-        return int(k);
+    case kindRole: return int(k);
     case idRole: {
         const int trip = bookingAt(row);
         return trip < 0 ? QVariant() : QVariant(store_.trips()[size_t(trip)].id);
@@ -226,12 +225,9 @@ QVariant NativeTripsListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         switch (k) {
-        case Kind::header:
-            return QStringLiteral("Needs attention");
-        case Kind::footnote:
-            return QStringLiteral("All flight times are local.");
-        case Kind::paging:
-            return QStringLiteral("Loading more bookings…");
+        case Kind::header: return QStringLiteral("Needs attention");
+        case Kind::footnote: return QStringLiteral("All flight times are local.");
+        case Kind::paging: return QStringLiteral("Loading more bookings…");
         case Kind::booking: {
             const NativeTripCardText c = card(row);
             QStringList parts{c.kindLabel};

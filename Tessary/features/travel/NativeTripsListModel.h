@@ -42,7 +42,7 @@ private:
     int tailStart() const;
 
     NativeTripsStore& store_;
-    std::vector<int> others_;    // store indices, ascending
+    std::vector<int> others_; // store indices, ascending
     std::vector<int> attention_; // store indices, ascending
     QHash<QString, int> indexOf_;
     QSet<int> flightTrips_;

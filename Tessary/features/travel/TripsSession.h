@@ -43,7 +43,10 @@ public:
         emit tokenChanged();
     }
     const Services& services() const { return services_; }
-    QString assistantName() const { return services_.assistantName ? services_.assistantName() : QStringLiteral("Quibb"); }
+    QString assistantName() const
+    {
+        return services_.assistantName ? services_.assistantName() : QStringLiteral("Quibb");
+    }
 
 signals:
     void tokenChanged();

@@ -24,12 +24,9 @@ NativeConnectionStore* connectionStore = nullptr;
 ScenePhase vaultPhase(Qt::ApplicationState state)
 {
     switch (state) {
-    case Qt::ApplicationActive:
-        return ScenePhase::active;
-    case Qt::ApplicationInactive:
-        return ScenePhase::inactive;
-    default:
-        return ScenePhase::background;
+    case Qt::ApplicationActive: return ScenePhase::active;
+    case Qt::ApplicationInactive: return ScenePhase::inactive;
+    default: return ScenePhase::background;
     }
 }
 

@@ -44,8 +44,9 @@ QCoro::Task<std::optional<NativeChatLinkPreview>> loadChatLinkPreview(NativeVaul
     NativeChatLinkPreview preview;
     QByteArray picture;
     try {
-        const QByteArray record = co_await client.request(card.basePath + QStringLiteral("/preview"), card.environment,
-                                                          std::nullopt, NativeVaultPublicClient::maximumRecordBytes, cancel);
+        const QByteArray record =
+            co_await client.request(card.basePath + QStringLiteral("/preview"), card.environment, std::nullopt,
+                                    NativeVaultPublicClient::maximumRecordBytes, cancel);
         preview.title = json::decode<Preview>(record).title;
         picture = co_await client.request(card.basePath + QStringLiteral("/image.png"), card.environment, std::nullopt,
                                           NativeVaultPublicClient::maximumPictureBytes, cancel);

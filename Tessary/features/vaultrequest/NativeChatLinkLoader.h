@@ -30,7 +30,7 @@ struct NativeChatLinkCard {
 // Fetches a card's preview record, then its picture, and decodes the picture off the window's
 // thread. Any failure, a preview without a text "title", bytes that are no picture, or a cancel
 // before both answers are in gives none.
-QCoro::Task<std::optional<NativeChatLinkPreview>> loadChatLinkPreview(NativeVaultPublicClient& client,
-                                                                      NativeChatLinkCard card, CancellationToken cancel);
+QCoro::Task<std::optional<NativeChatLinkPreview>>
+loadChatLinkPreview(NativeVaultPublicClient& client, NativeChatLinkCard card, CancellationToken cancel);
 
 } // namespace tessary

@@ -10,9 +10,7 @@
 namespace tessary {
 
 NativeVaultRequestScreen::NativeVaultRequestScreen(NativeVaultRequestLink link, Send send, QObject* parent)
-    : QObject(parent)
-    , link_(std::move(link))
-    , send_(std::move(send))
+    : QObject(parent), link_(std::move(link)), send_(std::move(send))
 {
 }
 
@@ -156,8 +154,8 @@ QCoro::Task<> NativeVaultRequestScreen::submit()
     std::vector<NativeVaultField> values;
     QString title;
     if (verification_) {
-        values.push_back(NativeVaultField{uuidLower(QUuid::createUuid()), QStringLiteral("Code"), QStringLiteral("text"),
-                                          false, code_, std::nullopt});
+        values.push_back(NativeVaultField{uuidLower(QUuid::createUuid()), QStringLiteral("Code"),
+                                          QStringLiteral("text"), false, code_, std::nullopt});
     } else {
         values = draft_.fields;
         title = draft_.presetTitle();
@@ -185,8 +183,9 @@ QCoro::Task<> NativeVaultRequestScreen::submit()
             apply(*reopened);
         } else {
             handleFailure(failure);
-            error_ = coded ? QStringLiteral("Could not confirm submission. Check the code and try again; this request can be "
-                                            "used only once.")
+            error_ = coded ? QStringLiteral(
+                         "Could not confirm submission. Check the code and try again; this request can be "
+                         "used only once.")
                            : QStringLiteral("Check the fields and try again.");
         }
     }

@@ -54,9 +54,9 @@ public:
     QCoro::Task<bool> requestMicrophonePermission() override { co_return false; }
     QCoro::Task<QString> start() override { throw URLError::make(URLError::cancelled); }
     QCoro::Task<> answer(QString) override { co_return; }
-    void setMuted(bool) override {}
+    void setMuted(bool) override { }
     void selectAudioOutput(const LiveVoiceAudioOutput&) override { throw URLError::make(URLError::cancelled); }
-    void close() override {}
+    void close() override { }
 };
 
 class InertClient : public LiveVoiceClient {
@@ -89,8 +89,7 @@ ConversationLiveVoice& ConversationLiveVoice::shared()
 }
 
 ConversationLiveVoice::ConversationLiveVoice(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , deps_(std::move(dependencies))
+    : QObject(parent), deps_(std::move(dependencies))
 {
     if (!deps_.diagnostics.clock)
         deps_.diagnostics.clock = deps_.clock;
@@ -379,7 +378,8 @@ void ConversationLiveVoice::handleTransportEvent(const QString& name, const Call
 void ConversationLiveVoice::endLater()
 {
     // The transport's callback returns before the call is torn down.
-    QMetaObject::invokeMethod(this, [this] { end(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { end(false); }, Qt::QueuedConnection);
 }
 
 void ConversationLiveVoice::trackActivityContent(const CallPtr& call)
@@ -494,15 +494,16 @@ QCoro::Task<> ConversationLiveVoice::handleBackground()
         co_await end(false);
 }
 
-void ConversationLiveVoice::setStateForTesting(State state, bool speaking, VoiceActivityAttributes::ContentState content)
+void ConversationLiveVoice::setStateForTesting(State state, bool speaking,
+                                               VoiceActivityAttributes::ContentState content)
 {
     // A call under way has a call: one that starts, closes and posts nothing.
     if (state != State::idle && !call_) {
         static InertClient client;
         auto call = std::make_shared<Call>();
         call->transport = std::make_shared<InertTransport>();
-        call->diagnostics = std::make_unique<VoiceDiagnosticReporter>(client, QString(), QString(),
-                                                                      VoiceDiagnosticsEnvironment{nullptr, deps_.clock, {}});
+        call->diagnostics = std::make_unique<VoiceDiagnosticReporter>(
+            client, QString(), QString(), VoiceDiagnosticsEnvironment{nullptr, deps_.clock, {}});
         setCall(std::move(call));
     } else if (state == State::idle) {
         setCall(nullptr);

@@ -63,7 +63,8 @@ QString sharedResultsButton(const ConversationLiveResults& results)
     const auto n = static_cast<qsizetype>(results.items().size());
     if (!results.collapsed || n == 0)
         return {};
-    QString text = QStringLiteral("Show %1 shared %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+    QString text =
+        QStringLiteral("Show %1 shared %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items"));
     if (const qsizetype unseen = results.unseen(); unseen > 0)
         text += QStringLiteral(" \u00B7 %1 new").arg(unseen);
     return text;

@@ -9,12 +9,13 @@
 
 namespace tessary {
 
-PendingVoiceDiagnostics::PendingVoiceDiagnostics(QString path) : m_path(std::move(path)) {}
+PendingVoiceDiagnostics::PendingVoiceDiagnostics(QString path) : m_path(std::move(path)) { }
 
 PendingVoiceDiagnostics& PendingVoiceDiagnostics::shared()
 {
-    static PendingVoiceDiagnostics* store = new PendingVoiceDiagnostics(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/pendingLiveVoiceDiagnostics.json"));
+    static PendingVoiceDiagnostics* store =
+        new PendingVoiceDiagnostics(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                    + QStringLiteral("/pendingLiveVoiceDiagnostics.json"));
     return *store;
 }
 

@@ -62,12 +62,8 @@ void keepLast(std::vector<VoiceDiagnosticEvent>& events)
 
 VoiceDiagnosticReporter::VoiceDiagnosticReporter(LiveVoiceClient& client, QString token, QString sessionID,
                                                  VoiceDiagnosticsEnvironment environment, QObject* parent)
-    : QObject(parent)
-    , m_client(client)
-    , m_token(std::move(token))
-    , m_sessionID(std::move(sessionID))
-    , m_environment(std::move(environment))
-    , m_began(m_environment.clock->monotonic())
+    : QObject(parent), m_client(client), m_token(std::move(token)), m_sessionID(std::move(sessionID)),
+      m_environment(std::move(environment)), m_began(m_environment.clock->monotonic())
 {
     if (!m_environment.saved)
         return;
@@ -99,15 +95,16 @@ void VoiceDiagnosticReporter::record(VoiceDiagnosticEvent event)
     event.stage = m_stage;
     if (isLifecycle(event.name) && m_environment.capture) {
         using Key = AnalyticsPropertyKey;
-        m_environment.capture(AnalyticsEvent{
-            AnalyticsEventName::ios_voice_lifecycle,
-            {{Key::callID, AnalyticsValue::fromUuid(m_id)},
-             {Key::status, AnalyticsValue::fromString(json::encode(event.name).toString())},
-             {Key::elapsedMS, AnalyticsValue::fromInt(event.elapsed_ms)},
-             {Key::stage, AnalyticsValue::fromString(json::encode(event.stage).toString())},
-             {Key::surface, AnalyticsValue::fromString(QStringLiteral("ios"))}}});
+        m_environment.capture(
+            AnalyticsEvent{AnalyticsEventName::ios_voice_lifecycle,
+                           {{Key::callID, AnalyticsValue::fromUuid(m_id)},
+                            {Key::status, AnalyticsValue::fromString(json::encode(event.name).toString())},
+                            {Key::elapsedMS, AnalyticsValue::fromInt(event.elapsed_ms)},
+                            {Key::stage, AnalyticsValue::fromString(json::encode(event.stage).toString())},
+                            {Key::surface, AnalyticsValue::fromString(QStringLiteral("ios"))}}});
     }
-    qCInfo(lcVoice).noquote() << QStringLiteral("call_id=%1 %2").arg(uuidUpper(m_id), QString::fromUtf8(json::encodeBytes(event)));
+    qCInfo(lcVoice).noquote()
+        << QStringLiteral("call_id=%1 %2").arg(uuidUpper(m_id), QString::fromUtf8(json::encodeBytes(event)));
     m_pending.push_back(std::move(event));
     keepLast(m_pending);
     scheduleUpload();
@@ -149,8 +146,8 @@ QCoro::Task<> VoiceDiagnosticReporter::drain(QPointer<VoiceDiagnosticReporter> s
                 co_await client.uploadDiagnostics(id, batch, token);
             } catch (const APIError& error) {
                 failed = true;
-                clientError = error.kind() == APIError::Kind::httpError && error.statusCode() >= 400
-                    && error.statusCode() <= 499;
+                clientError =
+                    error.kind() == APIError::Kind::httpError && error.statusCode() >= 400 && error.statusCode() <= 499;
             } catch (...) {
                 failed = true;
             }
@@ -161,7 +158,8 @@ QCoro::Task<> VoiceDiagnosticReporter::drain(QPointer<VoiceDiagnosticReporter> s
                 if (PendingVoiceDiagnostics* saved = self->m_environment.saved) {
                     if (const auto data = saved->read()) {
                         const auto report = SavedReport::decode(*data);
-                        const qint64 savedLast = report && !report->events.empty() ? report->events.back().sequence : -1;
+                        const qint64 savedLast =
+                            report && !report->events.empty() ? report->events.back().sequence : -1;
                         if (report && report->id == id && !batch.empty() && batch.back().sequence >= savedLast)
                             saved->remove(*data);
                     }

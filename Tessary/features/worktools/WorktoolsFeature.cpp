@@ -29,8 +29,13 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     QPointer<AppState> state(env ? env->appState() : nullptr);
     auto* holder = new QWidget(parent);
     auto* session = new WorkToolsSession(state ? state->token() : std::nullopt,
-                                         {&MondayAPI::shared(), &LinearAPI::shared(), &GitHubAPI::shared(), context.onAsk,
-                                          connectionPages(), {}, state.data()},
+                                         {&MondayAPI::shared(),
+                                          &LinearAPI::shared(),
+                                          &GitHubAPI::shared(),
+                                          context.onAsk,
+                                          connectionPages(),
+                                          {},
+                                          state.data()},
                                          holder);
     if (state)
         QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
@@ -69,9 +74,9 @@ QWidget* miniApp(const QString& id, WorkToolsSession& session, QWidget* parent)
         return nullptr;
     }
     QPointer<WorkToolsSession> owner(&session);
-    return new WorkToolStack(root, label, [owner, id](QWidget* holder) {
-        return owner ? owner->connectionPage(id, holder) : nullptr;
-    }, parent);
+    return new WorkToolStack(
+        root, label, [owner, id](QWidget* holder) { return owner ? owner->connectionPage(id, holder) : nullptr; },
+        parent);
 }
 
 } // namespace tessary::WorktoolsFeature

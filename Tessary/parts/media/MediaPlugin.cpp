@@ -116,7 +116,7 @@ private:
 // Samples read round and round.
 class LoopingBuffer : public QIODevice {
 public:
-    LoopingBuffer(QByteArray samples, QObject* parent) : QIODevice(parent), samples_(std::move(samples)) {}
+    LoopingBuffer(QByteArray samples, QObject* parent) : QIODevice(parent), samples_(std::move(samples)) { }
 
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return samples_.size() + QIODevice::bytesAvailable(); }

@@ -23,7 +23,7 @@ struct AddressBookChoice {
     enum class Kind { desktop, vcard };
     Kind kind = Kind::desktop;
     QStringList sources; // address-book uids, for desktop
-    QString path;        // file or folder, for vcard
+    QString path; // file or folder, for vcard
     QStringList subset;
 };
 

@@ -69,7 +69,7 @@ void DesktopAddressBook::setChoice(const std::optional<AddressBookChoice>& choic
         settings_.setValue(kindKey, deniedValue);
     } else {
         settings_.setValue(kindKey, choice->kind == AddressBookChoice::Kind::vcard ? QStringLiteral("vcard")
-                                                                                  : QStringLiteral("desktop"));
+                                                                                   : QStringLiteral("desktop"));
         settings_.setValue(sourcesKey, choice->sources);
         settings_.setValue(pathKey, choice->path);
         if (!choice->subset.isEmpty())
@@ -116,14 +116,10 @@ std::vector<PhoneContactRecord> DesktopAddressBook::readChoice(const AddressBook
         throw CodedError(errorDomain, 5, QStringLiteral("The address-book reader is not installed."));
     AddressBookReadOutcome outcome = part->read(choice);
     switch (outcome.failure) {
-    case AddressBookReadOutcome::Failure::none:
-        return std::move(outcome.records);
-    case AddressBookReadOutcome::Failure::tooLarge:
-        throw PhoneContactErrors::tooLarge();
-    case AddressBookReadOutcome::Failure::tooMany:
-        throw PhoneContactErrors::tooMany();
-    case AddressBookReadOutcome::Failure::failed:
-        break;
+    case AddressBookReadOutcome::Failure::none: return std::move(outcome.records);
+    case AddressBookReadOutcome::Failure::tooLarge: throw PhoneContactErrors::tooLarge();
+    case AddressBookReadOutcome::Failure::tooMany: throw PhoneContactErrors::tooMany();
+    case AddressBookReadOutcome::Failure::failed: break;
     }
     throw CodedError(errorDomain, outcome.code, outcome.message);
 }

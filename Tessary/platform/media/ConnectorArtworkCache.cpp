@@ -56,14 +56,13 @@ ConnectorArtworkCache& ConnectorArtworkCache::shared()
 
 ConnectorArtworkCache::ConnectorArtworkCache(Limits limits, QObject* parent,
                                              std::unique_ptr<QNetworkAccessManager> network)
-    : QObject(parent), m_limits(limits),
-      m_network(
-          [deadline = m_limits.deadline](QNetworkAccessManager& network) {
-              network.setCookieJar(new NoCookies(&network));
-              network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-              network.setTransferTimeout(static_cast<int>(deadline.count()));
-          },
-          std::shared_ptr<QNetworkAccessManager>(std::move(network)))
+    : QObject(parent), m_limits(limits), m_network(
+                                             [deadline = m_limits.deadline](QNetworkAccessManager& network) {
+                                                 network.setCookieJar(new NoCookies(&network));
+                                                 network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+                                                 network.setTransferTimeout(static_cast<int>(deadline.count()));
+                                             },
+                                             std::shared_ptr<QNetworkAccessManager>(std::move(network)))
 {
 }
 
@@ -79,7 +78,8 @@ bool ConnectorArtworkCache::isSelfContainedSVG(const QByteArray& bytes)
 {
     const QString text = QString::fromUtf8(bytes);
     static const QRegularExpression outside(
-        QStringLiteral("<\\s*(image|script|foreignObject|style)\\b|href\\s*=\\s*[\"'](?!#)|url\\(\\s*[\"']?(?!#)|@import"),
+        QStringLiteral(
+            "<\\s*(image|script|foreignObject|style)\\b|href\\s*=\\s*[\"'](?!#)|url\\(\\s*[\"']?(?!#)|@import"),
         QRegularExpression::CaseInsensitiveOption);
     return !outside.match(text).hasMatch();
 }
@@ -87,7 +87,7 @@ bool ConnectorArtworkCache::isSelfContainedSVG(const QByteArray& bytes)
 bool ConnectorArtworkCache::isWebAddress(const QUrl& url)
 {
     return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty() && url.userInfo().isEmpty()
-        && (url.port() == -1 || url.port() == 443);
+           && (url.port() == -1 || url.port() == 443);
 }
 
 QString ConnectorArtworkCache::key(const QUrl& url, int side)
@@ -126,7 +126,8 @@ void ConnectorArtworkCache::load(const QUrl& url, int side)
     const QString k = key(url, side);
     if (m_limits.webOnly && !isWebAddress(url)) {
         m_entries[k].state = State::failed;
-        QMetaObject::invokeMethod(this, [this, url, side] { emit loaded(url, side); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, url, side] { emit loaded(url, side); }, Qt::QueuedConnection);
         return;
     }
     QNetworkRequest request(url);
@@ -151,8 +152,8 @@ void ConnectorArtworkCache::load(const QUrl& url, int side)
             co_return;
         }
         ConnectorArtworkCache* cache = self;
-        auto future = DecodingService::shared().run([bytes = std::move(*body), side] { return decodeArtwork(bytes, side); },
-                                                   cache);
+        auto future = DecodingService::shared().run(
+            [bytes = std::move(*body), side] { return decodeArtwork(bytes, side); }, cache);
         DecodingService::deliver(future, cache, [cache, url, side](const QImage& image) {
             cache->decoded(key(url, side), url, side, image);
         });

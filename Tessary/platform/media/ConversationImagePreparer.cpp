@@ -42,7 +42,8 @@ std::optional<QImage> ConversationImagePreparer::decoded(const Picture& picture,
     return picture.image;
 }
 
-ConversationImagePreparer::Outcome ConversationImagePreparer::encode(const QImage& source, Work work, qsizetype byteLimit)
+ConversationImagePreparer::Outcome ConversationImagePreparer::encode(const QImage& source, Work work,
+                                                                     qsizetype byteLimit)
 {
     Outcome outcome;
     for (int side = startingSide; side >= smallestSide; side = int(side * shrinkFactor)) {
@@ -77,8 +78,8 @@ ConversationImagePreparer::Outcome ConversationImagePreparer::encode(const QImag
 ConversationImagePreparer::Outcome ConversationImagePreparer::prepareData(const QByteArray& bytes, qsizetype byteLimit)
 {
     Work work;
-    const std::optional<QImage> image = decoded(
-        DecodingService::decodeNow(bytes, PicturePurpose::composer, QSize(startingSide, startingSide)), &work);
+    const std::optional<QImage> image =
+        decoded(DecodingService::decodeNow(bytes, PicturePurpose::composer, QSize(startingSide, startingSide)), &work);
     if (!image) {
         Outcome outcome;
         outcome.work = work;
@@ -98,7 +99,7 @@ ConversationImagePreparer::Outcome ConversationImagePreparer::prepareFileNow(con
 }
 
 QCoro::Task<std::vector<ConversationPreparedImage>> ConversationImagePreparer::prepare(std::vector<QByteArray> sources,
-                                                                                      CancellationToken cancel)
+                                                                                       CancellationToken cancel)
 {
     if (sources.size() > size_t(maximumImages))
         throw ConversationImagePreparationError(Kind::tooManyImages);

@@ -57,11 +57,13 @@ public:
 
     // The synchronous work, for any thread. `byteLimit` is the attachment cap; tests lower it to walk
     // the ladder, since no 1536-pixel JPEG reaches 3 MiB at the first quality.
-    static Outcome prepareData(const QByteArray& bytes, qsizetype byteLimit = ConversationComposerLimits::attachmentBytes);
+    static Outcome prepareData(const QByteArray& bytes,
+                               qsizetype byteLimit = ConversationComposerLimits::attachmentBytes);
     static Outcome prepareFileNow(const QString& path);
     // The decoded picture (orientation applied, at most `startingSide` on the longer side), counted.
     static std::optional<QImage> decoded(const Picture& picture, Work* work = nullptr);
-    static Outcome encode(const QImage& source, Work work, qsizetype byteLimit = ConversationComposerLimits::attachmentBytes);
+    static Outcome encode(const QImage& source, Work work,
+                          qsizetype byteLimit = ConversationComposerLimits::attachmentBytes);
     // An opaque copy at most `maxSide` on its longer side, white where the source was transparent; never enlarged.
     static QImage render(const QImage& source, int maxSide);
     // The size `render` gives.

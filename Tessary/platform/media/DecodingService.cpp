@@ -43,9 +43,9 @@ QSize fitted(QSize size, QSize fit, Qt::AspectRatioMode mode)
 
 QStringList pageArguments(int page, QSize pixels)
 {
-    return {QStringLiteral("--page"), QString::number(page), QStringLiteral("--width"),
-            QString::number(std::max(0, pixels.width())), QStringLiteral("--height"),
-            QString::number(std::max(0, pixels.height()))};
+    return {QStringLiteral("--page"),   QString::number(page),
+            QStringLiteral("--width"),  QString::number(std::max(0, pixels.width())),
+            QStringLiteral("--height"), QString::number(std::max(0, pixels.height()))};
 }
 
 // Runs the renderer within `budget` and reads what it wrote.
@@ -104,11 +104,8 @@ PictureBudget PictureBudget::of(PicturePurpose purpose)
         budget.maxShownSide = 512;
         break;
     case PicturePurpose::bubble:
-    case PicturePurpose::preview:
-        break;
-    case PicturePurpose::composer:
-        budget.maxShownSide = 1536;
-        break;
+    case PicturePurpose::preview: break;
+    case PicturePurpose::composer: budget.maxShownSide = 1536; break;
     }
     return budget;
 }
@@ -263,7 +260,8 @@ Picture DecodingService::decodeFileNow(const QString& path, PicturePurpose purpo
 QFuture<Picture> DecodingService::decode(QByteArray bytes, PicturePurpose purpose, QSize fit, Qt::AspectRatioMode mode,
                                          const QObject* receiver)
 {
-    return run([bytes = std::move(bytes), purpose, fit, mode] { return decodeNow(bytes, purpose, fit, mode); }, receiver);
+    return run([bytes = std::move(bytes), purpose, fit, mode] { return decodeNow(bytes, purpose, fit, mode); },
+               receiver);
 }
 
 QFuture<Picture> DecodingService::decodeFile(QString path, PicturePurpose purpose, QSize fit, Qt::AspectRatioMode mode,
@@ -302,17 +300,15 @@ PdfPage DecodingService::renderPdfFileNow(const QString& path, int page, QSize p
 
 QFuture<PdfPage> DecodingService::renderPdf(QByteArray bytes, int page, QSize pixels, const QObject* receiver)
 {
-    return run([bytes = std::move(bytes), page, pixels](const Stopped& stopped) {
-        return renderPdfNow(bytes, page, pixels, {}, stopped);
-    },
+    return run([bytes = std::move(bytes), page,
+                pixels](const Stopped& stopped) { return renderPdfNow(bytes, page, pixels, {}, stopped); },
                receiver);
 }
 
 QFuture<PdfPage> DecodingService::renderPdfFile(QString path, int page, QSize pixels, const QObject* receiver)
 {
-    return run([path = std::move(path), page, pixels](const Stopped& stopped) {
-        return renderPdfFileNow(path, page, pixels, {}, stopped);
-    },
+    return run([path = std::move(path), page,
+                pixels](const Stopped& stopped) { return renderPdfFileNow(path, page, pixels, {}, stopped); },
                receiver);
 }
 

@@ -24,9 +24,9 @@ namespace tessary {
 // and the largest size it is ever shown at.
 enum class PicturePurpose {
     thumbnail, // library tiles, file cards, the composer's strip
-    bubble,    // a picture in the conversation
-    preview,   // the preview window, a copy to the clipboard
-    composer,  // preparing an attachment for upload
+    bubble, // a picture in the conversation
+    preview, // the preview window, a copy to the clipboard
+    composer, // preparing an attachment for upload
 };
 
 struct PictureBudget {
@@ -69,10 +69,10 @@ struct JPEGStructure {
 
 // A page of a PDF rendered off the window's thread, with what the document says of itself.
 struct PdfPage {
-    QImage image;          // null when the page could not be rendered within the budget
-    int pageCount = 0;     // 0 when the bytes are not a PDF that opens
-    QSizeF pointSize;      // the page's size in points
-    bool cutOff = false;   // the page passed the time or memory budget and was stopped
+    QImage image; // null when the page could not be rendered within the budget
+    int pageCount = 0; // 0 when the bytes are not a PDF that opens
+    QSizeF pointSize; // the page's size in points
+    bool cutOff = false; // the page passed the time or memory budget and was stopped
     qint64 helperPeakBytes = 0; // the most memory the renderer was seen to hold
 
     bool opens() const { return pageCount > 0; }
@@ -184,12 +184,14 @@ public:
     static void deliver(QFuture<T> future, QObject* receiver, Done done)
     {
         auto* watcher = new Watcher<T>(receiver);
-        QObject::connect(watcher, &QFutureWatcherBase::finished, receiver,
-                         [watcher, done = std::move(done)]() mutable {
-                             watcher->deleteLater();
-                             if (!watcher->future().isCanceled() && watcher->future().resultCount() > 0)
-                                 done(watcher->future().result());
-                         }, Qt::QueuedConnection);
+        QObject::connect(
+            watcher, &QFutureWatcherBase::finished, receiver,
+            [watcher, done = std::move(done)]() mutable {
+                watcher->deleteLater();
+                if (!watcher->future().isCanceled() && watcher->future().resultCount() > 0)
+                    done(watcher->future().result());
+            },
+            Qt::QueuedConnection);
         watcher->setFuture(std::move(future));
     }
 

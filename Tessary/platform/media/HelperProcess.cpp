@@ -98,7 +98,7 @@ HelperProcess HelperProcess::run(const QString& program, const QStringList& argu
     }
     result.output = process.readAllStandardOutput();
     result.finished = !result.cutOff && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
-        && result.output.size() <= budget.maxOutputBytes;
+                      && result.output.size() <= budget.maxOutputBytes;
     return result;
 }
 

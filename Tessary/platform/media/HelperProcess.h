@@ -27,10 +27,10 @@ struct HelperBudget {
 // an HTML parse) done where it can be, and stopped when it passes its budget. Blocking: call it
 // off the window's thread.
 struct HelperProcess {
-    QByteArray output;     // what it wrote, whole only when it finished within the budget
-    bool cutOff = false;   // it passed the budget and was stopped
+    QByteArray output; // what it wrote, whole only when it finished within the budget
+    bool cutOff = false; // it passed the budget and was stopped
     bool finished = false; // it ended by itself with exit code 0
-    qint64 peakBytes = 0;  // the most memory it was seen to hold
+    qint64 peakBytes = 0; // the most memory it was seen to hold
 
     // `stopped`, asked while the helper runs, ends it early once nobody waits for what it makes
     // (the helper is stopped and nothing is returned).

@@ -135,13 +135,13 @@ QFuture<ReaderLayout> ReaderService::layOut(DocumentMaker make, Builder build, q
     QFuture<ReaderLayout> future = promise->future();
     promise->start();
     QThread* target = receiver ? receiver->thread() : thread();
-    queued_.push_back({[promise, make = std::move(make), build = std::move(build), width, images = std::move(images),
-                        target] {
-        // A build whose receiver went while it waited is skipped.
-        if (!promise->isCanceled())
-            promise->addResult(layOutNow(make, build, width, images, target));
-        promise->finish();
-    }});
+    queued_.push_back(
+        {[promise, make = std::move(make), build = std::move(build), width, images = std::move(images), target] {
+            // A build whose receiver went while it waited is skipped.
+            if (!promise->isCanceled())
+                promise->addResult(layOutNow(make, build, width, images, target));
+            promise->finish();
+        }});
     startNext();
     return future;
 }

@@ -25,7 +25,7 @@ namespace tessary {
 // stops and says the document was cut.
 class ReaderDeadline {
 public:
-    explicit ReaderDeadline(std::chrono::milliseconds budget) : deadline_(budget) {}
+    explicit ReaderDeadline(std::chrono::milliseconds budget) : deadline_(budget) { }
     bool passed() const { return deadline_.hasExpired(); }
 
 private:

@@ -18,7 +18,7 @@ struct TextPreview {
     static constexpr qsizetype maxLineLength = 1000;
     static constexpr qsizetype maxLines = 20000;
     static constexpr QChar continuation = QChar(0x21AA); // ↪
-    static constexpr QChar cut = QChar(0x2026);          // …
+    static constexpr QChar cut = QChar(0x2026); // …
 
     static QString shown(const QByteArray& bytes);
     // The start of the file at `path`, shown; none when it can't be read.

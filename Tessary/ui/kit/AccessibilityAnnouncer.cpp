@@ -29,6 +29,9 @@ void AccessibilityAnnouncer::announce(QWidget* source, const QString& text)
     QAccessible::updateAccessibility(&event);
 }
 
-void AccessibilityAnnouncer::setSink(Sink s) { sink() = std::move(s); }
+void AccessibilityAnnouncer::setSink(Sink s)
+{
+    sink() = std::move(s);
+}
 
 } // namespace tessary

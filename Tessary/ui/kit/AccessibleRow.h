@@ -12,7 +12,7 @@ namespace tessary {
 template <class List>
 class AccessibleRow : public QAccessibleInterface {
 public:
-    AccessibleRow(List* list, int row) : list_(list), row_(row) {}
+    AccessibleRow(List* list, int row) : list_(list), row_(row) { }
 
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
@@ -21,7 +21,7 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     int row() const { return row_; }
 

@@ -8,10 +8,8 @@
 namespace tessary {
 
 CaretRest::CaretRest(Clock& clock, QObject* parent)
-    : QObject(parent)
-    , clock_(clock)
-    , platformFlash_(QGuiApplication::styleHints()->cursorFlashTime())
-    , flash_(platformFlash_)
+    : QObject(parent), clock_(clock), platformFlash_(QGuiApplication::styleHints()->cursorFlashTime()),
+      flash_(platformFlash_)
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -41,11 +39,8 @@ bool CaretRest::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::InputMethod:
-    case QEvent::FocusIn:
-        input();
-        break;
-    default:
-        break;
+    case QEvent::FocusIn: input(); break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

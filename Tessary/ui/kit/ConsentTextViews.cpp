@@ -3,7 +3,6 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/account/ConsentTexts.h"
 
-
 namespace tessary {
 
 namespace {
@@ -50,8 +49,9 @@ void SignUpLegalLinksText::render()
         if (run.link.isEmpty())
             html += text;
         else
-            html += QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none; font-weight: 600;\">%3</a>")
-                        .arg(QString::fromUtf8(run.link.toEncoded()).toHtmlEscaped(), ink, text);
+            html +=
+                QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none; font-weight: 600;\">%3</a>")
+                    .arg(QString::fromUtf8(run.link.toEncoded()).toHtmlEscaped(), ink, text);
     }
     html += QStringLiteral("</p>");
     setText(html);

@@ -23,9 +23,8 @@ constexpr double kRadius = 14;
 
 ErrorStateView::ErrorStateView(const QString& title, const QString& message, std::function<void()> onRetry,
                                QWidget* parent)
-    : QWidget(parent),
-      title_(new MiniDesignLabel(title, MiniDesignText::serifFont(TextStyle::body, QFont::DemiBold),
-                                 Palette::primaryText())),
+    : QWidget(parent), title_(new MiniDesignLabel(title, MiniDesignText::serifFont(TextStyle::body, QFont::DemiBold),
+                                                  Palette::primaryText())),
       message_(new MiniDesignLabel(message, MiniDesignText::font(TextStyle::footnote), Palette::secondaryText())),
       retry_(new MiniDesignAction(tr("Try Again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
                                   std::nullopt, std::move(onRetry)))

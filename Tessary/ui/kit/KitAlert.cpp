@@ -31,7 +31,8 @@ KitAlert::KitAlert(const QString& title, const QString& message, QWidget* parent
     column_->setContentsMargins(inset, inset, inset, inset - 4);
     column_->setSpacing(Metrics::groupSpacing);
     column_->setSizeConstraint(QLayout::SetFixedSize);
-    title_ = new MiniDesignLabel(title, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), Palette::primaryText(), this);
+    title_ = new MiniDesignLabel(title, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
+                                 Palette::primaryText(), this);
     title_->setObjectName(QStringLiteral("alert-title"));
     message_ = new MiniDesignLabel(message, MiniDesignText::font(TextStyle::body), Palette::secondaryText(), this);
     message_->setObjectName(QStringLiteral("alert-message"));
@@ -78,7 +79,8 @@ QAbstractButton* KitAlert::addButton(const QString& title, Role role)
     actions_->addWidget(button, 1);
     // Side by side while every title fits its share of the row on one line; else one above the other,
     // the last added (the alert's own action) on top.
-    const int share = (alertWidth - 2 * inset - actions_->spacing() * (int(buttons_.size()) - 1)) / int(buttons_.size());
+    const int share =
+        (alertWidth - 2 * inset - actions_->spacing() * (int(buttons_.size()) - 1)) / int(buttons_.size());
     const bool stacked = std::any_of(buttons_.cbegin(), buttons_.cend(),
                                      [share](const QAbstractButton* b) { return b->sizeHint().width() > share; });
     actions_->setDirection(stacked ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight);

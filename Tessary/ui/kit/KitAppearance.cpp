@@ -179,7 +179,8 @@ void setSymbolPicture(QLabel* label, const QString& symbol, DynamicColour colour
 
 void setSymbolIcon(QAction* action, QMenu* menu, const QString& symbol, DynamicColour colour, double points)
 {
-    follow(action, menu, [action, symbol, colour, points] { action->setIcon(SystemSymbol::icon(symbol, colour.current(), points)); });
+    follow(action, menu,
+           [action, symbol, colour, points] { action->setIcon(SystemSymbol::icon(symbol, colour.current(), points)); });
 }
 
 } // namespace tessary

@@ -36,8 +36,8 @@ QRect sliderRect(const QStyleOptionSlider& bar)
     if (range > 0)
         thumb = int(std::clamp<qint64>(qint64(length) * bar.pageStep / (range + bar.pageStep),
                                        std::min(KitStyle::sliderMinimum, length), length));
-    const int start = QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition, length - thumb,
-                                                      bar.upsideDown);
+    const int start =
+        QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition, length - thumb, bar.upsideDown);
     return horizontal ? QRect(groove.x() + start, groove.y(), thumb, groove.height())
                       : QRect(groove.x(), groove.y() + start, groove.width(), thumb);
 }
@@ -114,7 +114,8 @@ void drawSwitch(QPainter* painter, const QStyleOption& option)
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(dimmed(on || partly ? Palette::accent().current() : Palette::controlOutline().current(), enabled));
+    painter->setBrush(
+        dimmed(on || partly ? Palette::accent().current() : Palette::controlOutline().current(), enabled));
     painter->drawRoundedRect(track, radius, radius);
     const double knob = track.height() - 4;
     const double x = on ? track.right() - 2 - knob : partly ? track.center().x() - knob / 2 : track.left() + 2;
@@ -190,7 +191,8 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
     }
 }
 
-int KitStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const
+int KitStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                        QStyleHintReturn* returnData) const
 {
     // A click on the track moves the thumb there, as the desktop's own bars do.
     if (hint == SH_ScrollBar_LeftClickAbsolutePosition)
@@ -255,8 +257,8 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
     }
     if (bar->maximum <= bar->minimum)
         return; // nothing to scroll: no thumb at all
-    const bool active = (bar->state & State_MouseOver) || (bar->activeSubControls & SC_ScrollBarSlider)
-                        || (bar->state & State_Sunken);
+    const bool active =
+        (bar->state & State_MouseOver) || (bar->activeSubControls & SC_ScrollBarSlider) || (bar->state & State_Sunken);
     QColor ink = Palette::secondaryText().current();
     ink.setAlphaF(active ? 0.62 : 0.38);
     const QRectF thumb = QRectF(sliderRect(*bar)).adjusted(3, 3, -3, -3);
@@ -279,9 +281,9 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
             // A boxed field keeps the outline its owner chose; any other takes the accent's with the focus.
             const std::optional<BoxedFieldLook> boxed = BoxedFieldLook::of(widget);
             const bool focused = option->state & State_HasFocus;
-            const QColor outline = boxed                  ? boxed->outline.current()
-                                   : focused               ? Palette::accent().current()
-                                                           : Palette::controlOutline().current();
+            const QColor outline = boxed     ? boxed->outline.current()
+                                   : focused ? Palette::accent().current()
+                                             : Palette::controlOutline().current();
             const double radius = boxed ? boxed->radius : 10;
             const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
             painter->save();
@@ -404,11 +406,12 @@ QIcon KitStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, co
 {
     switch (icon) {
     case SP_ToolBarHorizontalExtensionButton:
-        return SystemSymbol::icon(QStringLiteral("chevron.right"), Palette::label().current(), SystemSymbol::points(menuIconSide));
+        return SystemSymbol::icon(QStringLiteral("chevron.right"), Palette::label().current(),
+                                  SystemSymbol::points(menuIconSide));
     case SP_ToolBarVerticalExtensionButton:
-        return SystemSymbol::icon(QStringLiteral("chevron.down"), Palette::label().current(), SystemSymbol::points(menuIconSide));
-    default:
-        return QProxyStyle::standardIcon(icon, option, widget);
+        return SystemSymbol::icon(QStringLiteral("chevron.down"), Palette::label().current(),
+                                  SystemSymbol::points(menuIconSide));
+    default: return QProxyStyle::standardIcon(icon, option, widget);
     }
 }
 

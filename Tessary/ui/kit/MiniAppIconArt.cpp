@@ -27,8 +27,8 @@ QPointer<MiniAppArtworkSource>& installed()
 struct Wash {
     const char* key;
     const char* pigment; // the main wash
-    const char* bloom;   // the lighter wash it bleeds into
-    const char* ink;     // the glyph
+    const char* bloom; // the lighter wash it bleeds into
+    const char* ink; // the glyph
 };
 
 // One pigment pair per built-in app, so the tiles tell apart at a glance.
@@ -103,11 +103,11 @@ void paintBank(QPainter& painter, const QRectF& box, const QColor& colour)
 QColor providerColour(const QString& provider)
 {
     static const std::pair<const char*, const char*> known[] = {
-        {"google", "#4285F4"}, {"gmail", "#D93025"}, {"calendar", "#1A73E8"}, {"tasks", "#1967D2"},
-        {"drive", "#188038"}, {"docs", "#4285F4"}, {"sheets", "#0F9D58"}, {"slides", "#F4B400"},
-        {"contacts", "#1A73E8"}, {"outlook", "#0F6CBD"}, {"notion", "#191919"}, {"linear", "#5E6AD2"},
-        {"github", "#24292F"}, {"monday", "#FF3D57"}, {"todoist", "#E44332"}, {"granola", "#5B7F3A"},
-        {"quickbooks", "#2CA01C"}, {"natural", "#0B8F6A"}, {"link", "#00A866"}, {"native-contacts", "#8E8E93"},
+        {"google", "#4285F4"},     {"gmail", "#D93025"},   {"calendar", "#1A73E8"}, {"tasks", "#1967D2"},
+        {"drive", "#188038"},      {"docs", "#4285F4"},    {"sheets", "#0F9D58"},   {"slides", "#F4B400"},
+        {"contacts", "#1A73E8"},   {"outlook", "#0F6CBD"}, {"notion", "#191919"},   {"linear", "#5E6AD2"},
+        {"github", "#24292F"},     {"monday", "#FF3D57"},  {"todoist", "#E44332"},  {"granola", "#5B7F3A"},
+        {"quickbooks", "#2CA01C"}, {"natural", "#0B8F6A"}, {"link", "#00A866"},     {"native-contacts", "#8E8E93"},
     };
     for (const auto& [name, hex] : known)
         if (provider == QLatin1String(name))
@@ -205,7 +205,7 @@ void paintWatercolor(QPainter& painter, const QRectF& rect, const QString& key)
         QRadialGradient pool(centre, r);
         const double strength = 0.25 + 0.3 * strokes.next();
         pool.setColorAt(0, withAlpha(pigment, strength * 0.7));
-        pool.setColorAt(0.75, withAlpha(pigment, strength));   // pigment gathers at a wash's rim
+        pool.setColorAt(0.75, withAlpha(pigment, strength)); // pigment gathers at a wash's rim
         pool.setColorAt(1, withAlpha(pigment, 0));
         painter.setBrush(pool);
         const double stretch = 0.8 + 0.4 * strokes.next();
@@ -240,7 +240,8 @@ void paintGlyphTile(QPainter& painter, const QRectF& rect, const QString& id, co
         paintBank(painter, QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s), Qt::white);
     } else if (id == u"health" || provider == u"apple-health") {
         const double s = side * 33 / 72 * 1.15;
-        paintHeart(painter, QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s), colorFromHex(QStringLiteral("#FF2D55")));
+        paintHeart(painter, QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s),
+                   colorFromHex(QStringLiteral("#FF2D55")));
     } else if (provider) {
         const double s = side * 44 / 72;
         paintProviderMark(painter, QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s), *provider);
@@ -262,8 +263,8 @@ void paint(QPainter& painter, const QRectF& rect, const QString& id, const std::
         return;
     }
     const double side = std::min(rect.width(), rect.height());
-    const auto art = source ? source->artwork(ConnectorPresentation::catalogID(id, provider), int(side), traits.dark)
-                            : std::nullopt;
+    const auto art =
+        source ? source->artwork(ConnectorPresentation::catalogID(id, provider), int(side), traits.dark) : std::nullopt;
     if (!art) {
         paintGlyphTile(painter, rect, id, provider, traits.dark);
         paintEdge(painter, rect, traits);
@@ -343,7 +344,8 @@ void paintAppMark(QPainter& painter, const QRectF& rect)
     painter.setBrush(colorFromHex(QStringLiteral("#3B2A20")));
     const double eye = side * 0.075;
     for (const double dx : {-0.12, 0.12})
-        painter.drawEllipse(QPointF(blob.center().x() + side * dx, blob.center().y() - side * 0.02), eye / 2, eye * 0.7);
+        painter.drawEllipse(QPointF(blob.center().x() + side * dx, blob.center().y() - side * 0.02), eye / 2,
+                            eye * 0.7);
     painter.restore();
 }
 

@@ -23,7 +23,6 @@ QString buttonText(QString title)
     return title.replace(u'&', QStringLiteral("&&"));
 }
 
-
 constexpr int kMinHeight = Metrics::actionMinHeight;
 constexpr int kVerticalPadding = Metrics::rowPadding;
 constexpr int kHorizontalPadding = Metrics::contentPadding;
@@ -31,8 +30,14 @@ constexpr int kActionSpacing = Metrics::itemSpacing;
 constexpr double kRadius = Metrics::actionRadius;
 constexpr int kTitleFlags = Qt::AlignHCenter | Qt::TextWordWrap;
 
-QFont titleFont() { return MiniDesignText::font(TextStyle::body, QFont::DemiBold); }
-double glyphSide() { return SystemSymbol::side(MiniDesignText::pointSize(TextStyle::body)); }
+QFont titleFont()
+{
+    return MiniDesignText::font(TextStyle::body, QFont::DemiBold);
+}
+double glyphSide()
+{
+    return SystemSymbol::side(MiniDesignText::pointSize(TextStyle::body));
+}
 
 } // namespace
 
@@ -94,12 +99,8 @@ MiniDesignActionLook MiniDesignAction::look(MiniDesignActionKind kind, const std
         defaultFill = &Palette::accent();
         defaultInk = &Palette::onAccent();
         break;
-    case MiniDesignActionKind::secondary:
-        look.border = true;
-        break;
-    case MiniDesignActionKind::destructive:
-        defaultInk = &Palette::systemRed();
-        break;
+    case MiniDesignActionKind::secondary: look.border = true; break;
+    case MiniDesignActionKind::destructive: defaultInk = &Palette::systemRed(); break;
     }
     look.fill = (fill ? *fill : *defaultFill).resolved(traits);
     look.ink = (ink ? *ink : *defaultInk).resolved(traits);
@@ -194,7 +195,10 @@ QSize MiniDesignAction::sizeHint() const
     return QSize(width, heightForWidth(width));
 }
 
-QSize MiniDesignAction::minimumSizeHint() const { return QSize(2 * kHorizontalPadding, kMinHeight); }
+QSize MiniDesignAction::minimumSizeHint() const
+{
+    return QSize(2 * kHorizontalPadding, kMinHeight);
+}
 
 void MiniDesignAction::paintEvent(QPaintEvent*)
 {

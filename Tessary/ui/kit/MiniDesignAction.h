@@ -16,8 +16,8 @@ enum class MiniDesignActionKind { primary, secondary, destructive };
 struct MiniDesignActionLook {
     QColor fill;
     QColor ink;
-    bool border = false;     // 1-point line in the kit border colour
-    double opacity = 1.0;    // 0.42 when disabled from outside
+    bool border = false; // 1-point line in the kit border colour
+    double opacity = 1.0; // 0.42 when disabled from outside
     bool showsSpinner = false;
     bool showsSymbol = false;
     bool acceptsTaps = true;
@@ -37,12 +37,12 @@ class MiniDesignAction : public QAbstractButton {
     Q_OBJECT
 public:
     MiniDesignAction(QString title, std::optional<QString> symbol, MiniDesignActionKind kind, bool busy,
-                     std::optional<DynamicColour> fill, std::optional<DynamicColour> ink,
-                     std::function<void()> action, QWidget* parent = nullptr);
+                     std::optional<DynamicColour> fill, std::optional<DynamicColour> ink, std::function<void()> action,
+                     QWidget* parent = nullptr);
 
     static MiniDesignActionLook look(MiniDesignActionKind kind, const std::optional<DynamicColour>& fill,
-                                     const std::optional<DynamicColour>& ink, bool busy, bool hasSymbol,
-                                     bool enabled, const ThemeTraits& traits);
+                                     const std::optional<DynamicColour>& ink, bool busy, bool hasSymbol, bool enabled,
+                                     const ThemeTraits& traits);
     MiniDesignActionLook look() const;
 
     void setBusy(bool busy);

@@ -16,7 +16,10 @@ constexpr double kPadX = 10;
 constexpr double kPadY = 6;
 constexpr int kFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 
-QFont badgeFont() { return MiniDesignText::font(TextStyle::caption, QFont::Medium); }
+QFont badgeFont()
+{
+    return MiniDesignText::font(TextStyle::caption, QFont::Medium);
+}
 
 } // namespace
 
@@ -29,7 +32,10 @@ MiniDesignBadge::MiniDesignBadge(QString text, DynamicColour color, QWidget* par
     setAccessibleName(text_);
 }
 
-QColor MiniDesignBadge::capsuleColour(const QColor& color) { return KitPainting::faded(color, 0.1); }
+QColor MiniDesignBadge::capsuleColour(const QColor& color)
+{
+    return KitPainting::faded(color, 0.1);
+}
 
 QRectF MiniDesignBadge::textRect(int width) const
 {

@@ -19,6 +19,9 @@ bool miniDesignEditing(const QWidget* widget)
     return false;
 }
 
-void setMiniDesignEditing(QWidget* widget, bool editing) { widget->setProperty(kProperty, editing); }
+void setMiniDesignEditing(QWidget* widget, bool editing)
+{
+    widget->setProperty(kProperty, editing);
+}
 
 } // namespace tessary

@@ -26,7 +26,7 @@ MiniDesignEditorPage::MiniDesignEditorPage(QWidget* content, QWidget* parent)
     // Rows keep their natural height; the page scrolls when they outgrow it.
     column->addWidget(readableWidth(content_, MiniDesignPageLayout::form), 0, Qt::AlignTop);
     scroll_->setWidget(form);
-    form->setAutoFillBackground(false);  // the scroll area turns it on
+    form->setAutoFillBackground(false); // the scroll area turns it on
     canvas_->lower();
 }
 

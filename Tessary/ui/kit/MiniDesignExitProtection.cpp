@@ -50,7 +50,10 @@ void MiniDesignExitProtection::release(const QString& owner)
     emit busyOwnersChanged();
 }
 
-void MiniDesignExitProtection::install(QObject* host) { environment::put(host, kExitProperty, this); }
+void MiniDesignExitProtection::install(QObject* host)
+{
+    environment::put(host, kExitProperty, this);
+}
 
 MiniDesignExitProtection* MiniDesignExitProtection::find(const QObject* widget)
 {

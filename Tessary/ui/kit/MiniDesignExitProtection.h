@@ -11,7 +11,7 @@ namespace tessary {
 class MiniDesignExitProtection : public QObject {
     Q_OBJECT
 public:
-    explicit MiniDesignExitProtection(QObject* parent = nullptr) : QObject(parent) {}
+    explicit MiniDesignExitProtection(QObject* parent = nullptr) : QObject(parent) { }
 
     const QSet<QString>& dirtyOwners() const { return dirtyOwners_; }
     const QSet<QString>& busyOwners() const { return busyOwners_; }

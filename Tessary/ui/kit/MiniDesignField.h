@@ -12,8 +12,8 @@ class KitPanel;
 // Which look a field takes: a form row inside an editor page, a boxed value elsewhere.
 struct MiniDesignFieldLook {
     bool form = false;
-    bool stacked = false;  // form row at accessibility sizes: label above the value
-    int labelWidth = -1;   // fixed label column, -1 for natural width
+    bool stacked = false; // form row at accessibility sizes: label above the value
+    int labelWidth = -1; // fixed label column, -1 for natural width
     int minimumHeight = 0;
 
     static MiniDesignFieldLook of(bool editing, DynamicTypeSize size);

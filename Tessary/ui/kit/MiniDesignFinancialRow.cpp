@@ -135,8 +135,8 @@ MiniDesignFinancialRow::MiniDesignFinancialRow(const QString& title, std::option
     main->addWidget(tile_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(5);
-    texts->addWidget(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body, QFont::Medium, size),
-                                         Palette::label()));
+    texts->addWidget(
+        new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body, QFont::Medium, size), Palette::label()));
     if (look_.showsSubtitle)
         texts->addWidget(new MiniDesignLabel(*subtitle, MiniDesignText::font(TextStyle::caption, QFont::Normal, size),
                                              Palette::secondaryLabel()));
@@ -156,8 +156,8 @@ MiniDesignFinancialRow::MiniDesignFinancialRow(const QString& title, std::option
         amount->setAlignment(align);
         block->addWidget(amount);
         if (look_.showsValueLabel) {
-            auto* label = new MiniDesignLabel(*valueLabel, MiniDesignText::font(TextStyle::caption, QFont::Normal, size),
-                                              Palette::secondaryLabel());
+            auto* label = new MiniDesignLabel(
+                *valueLabel, MiniDesignText::font(TextStyle::caption, QFont::Normal, size), Palette::secondaryLabel());
             label->setAlignment(align);
             block->addWidget(label);
         }

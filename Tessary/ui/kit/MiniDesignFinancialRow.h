@@ -10,11 +10,11 @@ namespace tessary {
 
 // What a money row shows and how it is laid out at a text size.
 struct MiniDesignFinancialRowLook {
-    std::optional<QString> logoAsset;  // "PaymentNetwork-…" when the mark names a known network
+    std::optional<QString> logoAsset; // "PaymentNetwork-…" when the mark names a known network
     bool showsSubtitle = false;
     bool showsAmount = false;
     bool showsValueLabel = false;
-    bool stacked = false;              // accessibility sizes: parts stacked, amount leading-aligned
+    bool stacked = false; // accessibility sizes: parts stacked, amount leading-aligned
     bool showsChevron = true;
 };
 

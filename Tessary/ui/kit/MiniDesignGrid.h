@@ -13,8 +13,8 @@ struct MiniDesignGridColumn {
 
     Kind kind = Kind::flexible;
     double minimum = 10;
-    std::optional<double> maximum;  // none: no upper bound
-    std::optional<double> spacing;  // none: the grid's own spacing
+    std::optional<double> maximum; // none: no upper bound
+    std::optional<double> spacing; // none: the grid's own spacing
     Alignment alignment = Alignment::standard;
 
     bool operator==(const MiniDesignGridColumn&) const = default;

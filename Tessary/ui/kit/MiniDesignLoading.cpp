@@ -40,8 +40,9 @@ protected:
         const double x = measures_.blockWidth + kRowSpacing;
         KitPainting::fill(p, QRectF(x, kBarsTop, measures_.mainBarWidth, measures_.mainBarHeight),
                           measures_.mainBarHeight / 2.0, main);
-        KitPainting::fill(p, QRectF(x, kBarsTop + measures_.mainBarHeight + kBarSpacing, measures_.softBarWidth,
-                                    measures_.softBarHeight),
+        KitPainting::fill(p,
+                          QRectF(x, kBarsTop + measures_.mainBarHeight + kBarSpacing, measures_.softBarWidth,
+                                 measures_.softBarHeight),
                           measures_.softBarHeight / 2.0, soft);
     }
 
@@ -61,16 +62,16 @@ MiniDesignSkeletonRow MiniDesignSkeletonRow::at(int index)
 MiniDesignLoading::MiniDesignLoading(const QString& title, int rowCount, QWidget* parent)
     : QWidget(parent),
       title_(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryLabel())),
-      rowCount_(std::max(0, rowCount))  // a negative count draws no rows
+      rowCount_(std::max(0, rowCount)) // a negative count draws no rows
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(24);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new ProgressSpinner(int(MiniDesignText::pointSize(TextStyle::subheadline)) + 3,
-                                          Palette::secondaryLabel()),
-                      0, Qt::AlignVCenter);
+    header->addWidget(
+        new ProgressSpinner(int(MiniDesignText::pointSize(TextStyle::subheadline)) + 3, Palette::secondaryLabel()), 0,
+        Qt::AlignVCenter);
     header->addWidget(title_, 1, Qt::AlignVCenter);
     column->addLayout(header);
     for (int i = 0; i < rowCount_; ++i)

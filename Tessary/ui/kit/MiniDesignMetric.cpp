@@ -20,12 +20,11 @@ MiniDesignMetric::MiniDesignMetric(const QString& label, const QString& value, c
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new MiniDesignLabel(label, MiniDesignText::font(TextStyle::subheadline),
-                                          Palette::secondaryLabel()));
+    column->addWidget(
+        new MiniDesignLabel(label, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryLabel()));
     column->addWidget(value_);
     if (!context.isEmpty()) {
-        context_ = new MiniDesignLabel(context, MiniDesignText::font(TextStyle::caption),
-                                       Palette::secondaryLabel());
+        context_ = new MiniDesignLabel(context, MiniDesignText::font(TextStyle::caption), Palette::secondaryLabel());
         column->addWidget(context_);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -17,14 +17,16 @@ constexpr int kPadding = Metrics::contentPadding;
 constexpr int kNoticeSpacing = Metrics::groupSpacing;
 constexpr int kSymbolTop = 2;
 
-double symbolPoints() { return MiniDesignText::pointSize(TextStyle::body); }
+double symbolPoints()
+{
+    return MiniDesignText::pointSize(TextStyle::body);
+}
 
 } // namespace
 
 MiniDesignNotice::MiniDesignNotice(const QString& title, const QString& message, const QString& symbol, QWidget* parent)
-    : QWidget(parent),
-      title_(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                 Palette::label())),
+    : QWidget(parent), title_(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
+                                                  Palette::label())),
       message_(new MiniDesignLabel(message, MiniDesignText::font(TextStyle::footnote), Palette::secondaryLabel())),
       symbol_(symbol)
 {

@@ -75,7 +75,10 @@ QSize MiniDesignReadableWidth::minimumSizeHint() const
     return QSize(std::min(hint.width(), tessary::maximumWidth(layout_)), hint.height());
 }
 
-bool MiniDesignReadableWidth::hasHeightForWidth() const { return content_->hasHeightForWidth(); }
+bool MiniDesignReadableWidth::hasHeightForWidth() const
+{
+    return content_->hasHeightForWidth();
+}
 
 int MiniDesignReadableWidth::heightForWidth(int width) const
 {

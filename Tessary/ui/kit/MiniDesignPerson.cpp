@@ -25,7 +25,10 @@ MiniDesignPerson::Content MiniDesignPerson::contentFor(const QString& initials, 
     return initials.isEmpty() ? Content::glyph : Content::initials;
 }
 
-QFont MiniDesignPerson::initialsFont(double size) { return MiniDesignText::systemFont(size * 0.34, QFont::DemiBold); }
+QFont MiniDesignPerson::initialsFont(double size)
+{
+    return MiniDesignText::systemFont(size * 0.34, QFont::DemiBold);
+}
 
 void MiniDesignPerson::paint(QPainter& painter, const QRectF& box, const QString& initials,
                              const std::optional<QImage>& image)

@@ -22,7 +22,8 @@ public:
     static double glyphPoints(double size) { return size * 0.42; }
     Content content() const { return contentFor(initials_, image_.has_value()); }
 
-    static void paint(QPainter& painter, const QRectF& box, const QString& initials, const std::optional<QImage>& image);
+    static void paint(QPainter& painter, const QRectF& box, const QString& initials,
+                      const std::optional<QImage>& image);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

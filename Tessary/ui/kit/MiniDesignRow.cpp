@@ -106,11 +106,10 @@ MiniDesignRow::MiniDesignRow(const QString& title, const QString& subtitle, cons
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
-    texts->addWidget(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                         Palette::label()));
+    texts->addWidget(
+        new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::label()));
     if (l.showsSubtitle) {
-        subtitle_ = new MiniDesignLabel(subtitle, MiniDesignText::font(TextStyle::caption),
-                                        Palette::secondaryLabel());
+        subtitle_ = new MiniDesignLabel(subtitle, MiniDesignText::font(TextStyle::caption), Palette::secondaryLabel());
         texts->addWidget(subtitle_);
     }
     row->addLayout(texts, 1);

@@ -15,7 +15,7 @@ class MiniDesignLabel;
 struct MiniDesignTileLook {
     DynamicColour fill;
     double fillOpacity = 1.0;
-    bool washTinted = false;     // the wash drawn as a template in the tone colour
+    bool washTinted = false; // the wash drawn as a template in the tone colour
     double washOpacity = 0.28;
     DynamicColour icon;
 

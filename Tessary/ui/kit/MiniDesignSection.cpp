@@ -11,9 +11,8 @@
 namespace tessary {
 
 MiniDesignSection::MiniDesignSection(const QString& title, QWidget* content, QWidget* parent)
-    : QWidget(parent),
-      title_(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                 Palette::secondaryLabel())),
+    : QWidget(parent), title_(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
+                                                  Palette::secondaryLabel())),
       content_(content), group_(new KitPanel(Palette::surface(), 10, false, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

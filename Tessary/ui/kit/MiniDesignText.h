@@ -12,8 +12,18 @@ enum class TextStyle { largeTitle, title2, body, subheadline, footnote, caption 
 
 // The user's text size; the last five are the accessibility sizes.
 enum class DynamicTypeSize {
-    xSmall, small, medium, large, xLarge, xxLarge, xxxLarge,
-    accessibility1, accessibility2, accessibility3, accessibility4, accessibility5,
+    xSmall,
+    small,
+    medium,
+    large,
+    xLarge,
+    xxLarge,
+    xxxLarge,
+    accessibility1,
+    accessibility2,
+    accessibility3,
+    accessibility4,
+    accessibility5,
 };
 
 struct MiniDesignText {

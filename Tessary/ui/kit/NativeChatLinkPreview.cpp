@@ -68,8 +68,9 @@ void NativeChatLinkPreview::paint(QPainter& painter, const QRectF& rect) const
         const QRectF band(rect.left(), rect.top(), rect.width(), picture);
         const double scale = std::max(band.width() / image.width(), band.height() / image.height());
         const QSizeF shown(image.width() * scale, image.height() * scale);
-        painter.drawImage(QRectF(QPointF(band.center().x() - shown.width() / 2, band.center().y() - shown.height() / 2), shown),
-                          image);
+        painter.drawImage(
+            QRectF(QPointF(band.center().x() - shown.width() / 2, band.center().y() - shown.height() / 2), shown),
+            image);
     }
     if (!title.isEmpty()) {
         painter.setFont(titleFont());

@@ -21,8 +21,8 @@ OTPInputView::OTPInputView(int length, QWidget* parent) : QWidget(parent), lengt
     input_->setFrame(false);
     // Clear in every appearance: no colour of the moment to keep, so a palette rather than a sheet.
     QPalette clear = input_->palette();
-    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Text, QPalette::Highlight, QPalette::HighlightedText,
-                                     QPalette::PlaceholderText})
+    for (QPalette::ColorRole role :
+         {QPalette::Base, QPalette::Text, QPalette::Highlight, QPalette::HighlightedText, QPalette::PlaceholderText})
         clear.setColor(role, Qt::transparent);
     input_->setPalette(clear);
     input_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
@@ -99,7 +99,8 @@ void OTPInputView::paintEvent(QPaintEvent*)
         KitPainting::fill(painter, box, cornerRadius, Palette::surface().resolved(traits));
         const bool isActive = active == i;
         const double line = isActive ? 1.5 : 1.0;
-        painter.setPen(QPen(isActive ? Palette::accent().resolved(traits) : Palette::controlOutline().resolved(traits), line));
+        painter.setPen(
+            QPen(isActive ? Palette::accent().resolved(traits) : Palette::controlOutline().resolved(traits), line));
         painter.setBrush(Qt::NoBrush);
         const double inset = line / 2;
         painter.drawPath(KitPainting::continuousRect(box.adjusted(inset, inset, -inset, -inset), cornerRadius - inset));

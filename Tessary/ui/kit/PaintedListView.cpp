@@ -60,7 +60,7 @@ public:
 
 class ListAccessible : public QAccessibleWidget {
 public:
-    explicit ListAccessible(PaintedListView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    explicit ListAccessible(PaintedListView* view) : QAccessibleWidget(view, QAccessible::List) { }
 
     int childCount() const override { return view()->rowCount(); }
     QAccessibleInterface* child(int index) const override { return view()->accessibleRow(index); }
@@ -149,11 +149,10 @@ void PaintedListView::setModel(QAbstractItemModel* model)
                     if (!parent.isValid())
                         inserted(first, last);
                 });
-        connect(model_, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex& parent, int first, int last) {
-                    if (!parent.isValid())
-                        removed(first, last);
-                });
+        connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent, int first, int last) {
+            if (!parent.isValid())
+                removed(first, last);
+        });
         connect(model_, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) { changed(topLeft, bottomRight); });
     }
@@ -494,8 +493,7 @@ void PaintedListView::keyPressEvent(QKeyEvent* event)
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     QAbstractScrollArea::keyPressEvent(event);
 }

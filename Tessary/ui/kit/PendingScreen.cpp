@@ -18,7 +18,10 @@ PendingScreen::PendingScreen(const QString& text, QWidget* parent) : QWidget(par
     layout->addWidget(label);
 }
 
-QString PendingScreen::unavailableText() { return tr("This screen isn't available yet."); }
+QString PendingScreen::unavailableText()
+{
+    return tr("This screen isn't available yet.");
+}
 
 void PendingScreen::showEvent(QShowEvent* event)
 {

@@ -9,7 +9,7 @@ namespace tessary {
 namespace {
 constexpr int kSpokes = 8;
 constexpr int kTurnMs = 900;
-}
+} // namespace
 
 ProgressSpinner::ProgressSpinner(int side, const DynamicColour& colour, QWidget* parent)
     : QWidget(parent), colour_(colour)

@@ -16,12 +16,12 @@ namespace {
 
 // A symbol as line drawings in the unit square, in parts that differ in how they are inked.
 struct Glyph {
-    QPainterPath body;   // outlined; filled as well in a ".fill" variant
-    QPainterPath cut;    // marks on the body: outlined, or cut out of a filled body
+    QPainterPath body; // outlined; filled as well in a ".fill" variant
+    QPainterPath cut; // marks on the body: outlined, or cut out of a filled body
     QPainterPath detail; // always outlined
-    QPainterPath dots;   // always filled
+    QPainterPath dots; // always filled
     QPainterPath behind; // outlined where the body, with a gap around it, does not cover it
-    QPainterPath slash;  // a stroke across everything, with a gap either side
+    QPainterPath slash; // a stroke across everything, with a gap either side
 };
 
 void polyline(QPainterPath& p, std::initializer_list<QPointF> points, bool closed = false)
@@ -41,10 +41,16 @@ void segment(QPainterPath& p, double x1, double y1, double x2, double y2)
     p.lineTo(x2, y2);
 }
 
-void circle(QPainterPath& p, double x, double y, double radius) { p.addEllipse(QPointF(x, y), radius, radius); }
+void circle(QPainterPath& p, double x, double y, double radius)
+{
+    p.addEllipse(QPointF(x, y), radius, radius);
+}
 
 // A round dot as wide as the pen.
-void point(QPainterPath& p, double x, double y) { segment(p, x, y - 0.001, x, y + 0.001); }
+void point(QPainterPath& p, double x, double y)
+{
+    segment(p, x, y - 0.001, x, y + 0.001);
+}
 
 void roundedBox(QPainterPath& p, double x, double y, double w, double h, double radius)
 {
@@ -117,7 +123,10 @@ void picture(QPainterPath& p, const QRectF& frame)
 }
 
 // The rounded square of an app's tile.
-void appTile(QPainterPath& p) { roundedBox(p, 0.12, 0.12, 0.76, 0.76, 0.2); }
+void appTile(QPainterPath& p)
+{
+    roundedBox(p, 0.12, 0.12, 0.76, 0.76, 0.2);
+}
 
 // A play triangle of the given height, balanced on its centroid at (x, y).
 void playMark(QPainterPath& p, double x, double y, double height)
@@ -148,7 +157,8 @@ QPainterPath clockwiseArrow()
 void envelope(Glyph& g, const QRectF& b)
 {
     roundedBox(g.body, b.left(), b.top(), b.width(), b.height(), 0.08);
-    polyline(g.cut, {{b.left() + 0.02, b.top() + 0.04}, {b.center().x(), b.top() + b.height() / 2 + 0.04},
+    polyline(g.cut, {{b.left() + 0.02, b.top() + 0.04},
+                     {b.center().x(), b.top() + b.height() / 2 + 0.04},
                      {b.right() - 0.02, b.top() + 0.04}});
 }
 
@@ -213,7 +223,9 @@ void padlock(QPainterPath& body, QPainterPath& shackle, double x, double top, do
 // A torch standing upright, its head at the top.
 void flashlight(Glyph& g)
 {
-    polyline(g.body, {{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.42}, {0.6, 0.54}, {0.6, 0.94}, {0.4, 0.94}, {0.4, 0.54}, {0.3, 0.42}}, true);
+    polyline(g.body,
+             {{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.42}, {0.6, 0.54}, {0.6, 0.94}, {0.4, 0.94}, {0.4, 0.54}, {0.3, 0.42}},
+             true);
     segment(g.cut, 0.3, 0.42, 0.7, 0.42);
 }
 
@@ -610,8 +622,10 @@ QHash<QString, Glyph> drawings()
     }
     {
         Glyph& g = add("camera");
-        polyline(g.body, {{0.06, 0.3}, {0.3, 0.3}, {0.38, 0.18}, {0.62, 0.18}, {0.7, 0.3}, {0.94, 0.3}, {0.94, 0.84}, {0.06, 0.84}},
-                 true);
+        polyline(
+            g.body,
+            {{0.06, 0.3}, {0.3, 0.3}, {0.38, 0.18}, {0.62, 0.18}, {0.7, 0.3}, {0.94, 0.3}, {0.94, 0.84}, {0.06, 0.84}},
+            true);
         circle(g.cut, 0.5, 0.56, 0.15);
     }
     {
@@ -682,7 +696,8 @@ QHash<QString, Glyph> drawings()
     {
         Glyph& g = add("gearshape");
         const auto polar = [](double degrees, double radius) {
-            return QPointF(0.5 + radius * std::cos(degrees * M_PI / 180), 0.5 + radius * std::sin(degrees * M_PI / 180));
+            return QPointF(0.5 + radius * std::cos(degrees * M_PI / 180),
+                           0.5 + radius * std::sin(degrees * M_PI / 180));
         };
         for (int tooth = 0; tooth < 8; ++tooth) {
             const double a = tooth * 45;
@@ -745,9 +760,25 @@ QHash<QString, Glyph> drawings()
     }
     {
         QPainterPath plane;
-        polyline(plane, {{0.5, 0.06}, {0.56, 0.14}, {0.56, 0.4}, {0.92, 0.6}, {0.92, 0.68}, {0.56, 0.58}, {0.56, 0.8},
-                         {0.68, 0.88}, {0.68, 0.94}, {0.5, 0.9}, {0.32, 0.94}, {0.32, 0.88}, {0.44, 0.8}, {0.44, 0.58},
-                         {0.08, 0.68}, {0.08, 0.6}, {0.44, 0.4}, {0.44, 0.14}},
+        polyline(plane,
+                 {{0.5, 0.06},
+                  {0.56, 0.14},
+                  {0.56, 0.4},
+                  {0.92, 0.6},
+                  {0.92, 0.68},
+                  {0.56, 0.58},
+                  {0.56, 0.8},
+                  {0.68, 0.88},
+                  {0.68, 0.94},
+                  {0.5, 0.9},
+                  {0.32, 0.94},
+                  {0.32, 0.88},
+                  {0.44, 0.8},
+                  {0.44, 0.58},
+                  {0.08, 0.68},
+                  {0.08, 0.6},
+                  {0.44, 0.4},
+                  {0.44, 0.14}},
                  true);
         // Solid in both forms: an outline of so narrow a shape blurs into spots at small sizes.
         Glyph& g = add("airplane");
@@ -854,7 +885,8 @@ QHash<QString, Glyph> drawings()
             roundedBox(g.detail, x, y, 0.28, 0.28, 0.03);
             roundedBox(g.dots, x + 0.09, y + 0.09, 0.1, 0.1, 0.01);
         }
-        for (const auto& [x, y] : {std::pair{0.62, 0.62}, std::pair{0.8, 0.8}, std::pair{0.8, 0.62}, std::pair{0.62, 0.8}})
+        for (const auto& [x, y] :
+             {std::pair{0.62, 0.62}, std::pair{0.8, 0.8}, std::pair{0.8, 0.62}, std::pair{0.62, 0.8}})
             if (!(x == 0.8 && y == 0.62))
                 roundedBox(g.dots, x, y, 0.1, 0.1, 0.01);
     }
@@ -874,8 +906,18 @@ QHash<QString, Glyph> drawings()
     {
         // An open book: two pages from a shared spine.
         Glyph& g = add("book");
-        polyline(g.body, {{0.5, 0.24}, {0.34, 0.16}, {0.08, 0.16}, {0.08, 0.78}, {0.34, 0.78}, {0.5, 0.86},
-                          {0.66, 0.78}, {0.92, 0.78}, {0.92, 0.16}, {0.66, 0.16}}, true);
+        polyline(g.body,
+                 {{0.5, 0.24},
+                  {0.34, 0.16},
+                  {0.08, 0.16},
+                  {0.08, 0.78},
+                  {0.34, 0.78},
+                  {0.5, 0.86},
+                  {0.66, 0.78},
+                  {0.92, 0.78},
+                  {0.92, 0.16},
+                  {0.66, 0.16}},
+                 true);
         segment(g.cut, 0.5, 0.24, 0.5, 0.86);
     }
     closedBook(add("book.closed"));
@@ -1096,7 +1138,9 @@ constexpr double kInkUnits = 512;
 QPainterPath ink(const Glyph& g, double width, bool filled)
 {
     const QTransform scale = QTransform::fromScale(kInkUnits, kInkUnits);
-    const auto pen = [](double w) { return QPen(Qt::black, w * kInkUnits, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); };
+    const auto pen = [](double w) {
+        return QPen(Qt::black, w * kInkUnits, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    };
     QPainterPathStroker lineStroker(pen(width)), gapStroker(pen(width * 2.8));
     const auto line = [&](const QPainterPath& p) { return lineStroker.createStroke(scale.map(p)); };
     const auto gap = [&](const QPainterPath& p) { return gapStroker.createStroke(scale.map(p)); };
@@ -1131,8 +1175,8 @@ const QPainterPath& cachedInk(const QString& base, const Glyph& g, double width,
 
 } // namespace
 
-void SystemSymbol::paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour,
-                         double points, bool bold)
+void SystemSymbol::paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour, double points,
+                         bool bold)
 {
     const double s = side(points);
     const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);

@@ -7,8 +7,7 @@
 
 namespace tessary {
 
-TextPreviewView::TextPreviewView(QWidget* parent)
-    : QPlainTextEdit(parent)
+TextPreviewView::TextPreviewView(QWidget* parent) : QPlainTextEdit(parent)
 {
     setReadOnly(true);
     // Nothing here is ever undone; an undo record of every slice would only hold memory.
@@ -69,10 +68,13 @@ void TextPreviewView::appendSlice()
     }
     // Posted rather than timed: the event loop runs one slice a turn, where zero timers that come
     // due together would run two or more between two paints.
-    QMetaObject::invokeMethod(this, [this, generation = generation_] {
-        if (generation == generation_)
-            appendSlice();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = generation_] {
+            if (generation == generation_)
+                appendSlice();
+        },
+        Qt::QueuedConnection);
 }
 
 qsizetype TextPreviewView::textPosition(qsizetype position) const

@@ -24,7 +24,10 @@ double WatercolorCanvas::washOpacity(bool prominent, const ThemeTraits& traits)
     return prominent ? 0.3 : 0.2;
 }
 
-QSizeF WatercolorCanvas::washBox(double width) { return QSizeF(std::min(0.75 * width, 300.0), 100.0); }
+QSizeF WatercolorCanvas::washBox(double width)
+{
+    return QSizeF(std::min(0.75 * width, 300.0), 100.0);
+}
 
 namespace {
 
@@ -86,9 +89,8 @@ QImage WatercolorCanvas::washImage(QSize pixels, bool upsideDown)
     static std::vector<Entry> recent;
     constexpr std::size_t kept = 8;
     const std::lock_guard guard(lock);
-    const auto found = std::find_if(recent.begin(), recent.end(), [&](const Entry& e) {
-        return e.pixels == pixels && e.upsideDown == upsideDown;
-    });
+    const auto found = std::find_if(recent.begin(), recent.end(),
+                                    [&](const Entry& e) { return e.pixels == pixels && e.upsideDown == upsideDown; });
     if (found != recent.end()) {
         std::rotate(recent.begin(), found, found + 1);
         return recent.front().image;
@@ -133,10 +135,10 @@ void WatercolorCanvas::paint(QPainter& painter, const QRectF& rect, bool promine
         // Top-leading, turned upside down.
         drawWash(painter, QRectF(rect.topLeft() + QPointF(-100, prominent ? -12 : 44), box), true);
         // Bottom-trailing.
-        drawWash(painter,
-                 QRectF(QPointF(rect.right() - box.width() + 80, rect.bottom() - box.height() + (prominent ? 20 : 0)),
-                        box),
-                 false);
+        drawWash(
+            painter,
+            QRectF(QPointF(rect.right() - box.width() + 80, rect.bottom() - box.height() + (prominent ? 20 : 0)), box),
+            false);
     }
     painter.restore();
 }

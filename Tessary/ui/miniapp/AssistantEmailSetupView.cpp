@@ -55,16 +55,18 @@ QString AssistantEmailSetupView::title(const QString& name, bool hasInbox, bool 
 {
     if (calendar)
         return hasInbox ? QStringLiteral("Turn calendar back on") : QStringLiteral("A calendar for your assistant");
-    return hasInbox ? QStringLiteral("Turn email back on") : QStringLiteral("Give ") + name + QStringLiteral(" an email address");
+    return hasInbox ? QStringLiteral("Turn email back on")
+                    : QStringLiteral("Give ") + name + QStringLiteral(" an email address");
 }
 
 QString AssistantEmailSetupView::message(const QString& name, bool hasInbox, bool calendar)
 {
     if (calendar)
         return QStringLiteral("Calendar shares ") + name
-             + QStringLiteral("’s email address. Enable Email to receive invitations and make plans.");
+               + QStringLiteral("’s email address. Enable Email to receive invitations and make plans.");
     return hasInbox ? QStringLiteral("Enable email to give ") + name + QStringLiteral(" access to the inbox again.")
-                    : QStringLiteral("Forward emails or CC ") + name + QStringLiteral(" to bring your assistant into the conversation.");
+                    : QStringLiteral("Forward emails or CC ") + name
+                          + QStringLiteral(" to bring your assistant into the conversation.");
 }
 
 QString AssistantEmailSetupView::button(bool hasInbox)
@@ -92,15 +94,16 @@ AssistantEmailSetupView::AssistantEmailSetupView(const QString& name, bool hasIn
     words->setSpacing(12);
     title_ = centred(title(name, hasInbox, calendar), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
                      Palette::primaryText(), this);
-    message_ = centred(message(name, hasInbox, calendar), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), this);
+    message_ = centred(message(name, hasInbox, calendar), MiniDesignText::font(TextStyle::body),
+                       Palette::secondaryText(), this);
     words->addWidget(title_);
     words->addWidget(message_);
     column->addLayout(words);
 
     auto* actions = new QVBoxLayout;
     actions->setSpacing(16);
-    button_ = new MiniDesignAction(button(hasInbox), QStringLiteral("arrow.right"), MiniDesignActionKind::primary, false,
-                                   std::nullopt, std::nullopt, std::move(open), this);
+    button_ = new MiniDesignAction(button(hasInbox), QStringLiteral("arrow.right"), MiniDesignActionKind::primary,
+                                   false, std::nullopt, std::nullopt, std::move(open), this);
     button_->setObjectName(QStringLiteral("email-setup-button"));
     actions->addWidget(button_);
     auto* noteRow = new QHBoxLayout;
@@ -108,9 +111,11 @@ AssistantEmailSetupView::AssistantEmailSetupView(const QString& name, bool hasIn
     noteRow->addStretch(1);
     auto* shield = new QLabel(this);
     const double points = MiniDesignText::pointSize(TextStyle::footnote);
-    setSymbolPicture(shield, QStringLiteral("checkmark.shield"), Palette::secondaryText(), points, int(SystemSymbol::side(points) + 0.5));
+    setSymbolPicture(shield, QStringLiteral("checkmark.shield"), Palette::secondaryText(), points,
+                     int(SystemSymbol::side(points) + 0.5));
     shield->setAccessibleName(QString());
-    auto* noteText = new MiniDesignLabel(note(name), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
+    auto* noteText =
+        new MiniDesignLabel(note(name), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
     noteRow->addWidget(shield);
     noteRow->addWidget(noteText);
     noteRow->addStretch(1);

@@ -12,7 +12,8 @@ std::optional<Library> Library::load(const char* core, const char* extensions)
         return std::nullopt;
     Library l;
 #define TESSARY_CMARK(library, name) SharedLibrary::resolve(library, "cmark_" #name, l.name)
-    const bool complete = TESSARY_CMARK(coreLibrary, parser_new) && TESSARY_CMARK(coreLibrary, parser_free)
+    const bool complete =
+        TESSARY_CMARK(coreLibrary, parser_new) && TESSARY_CMARK(coreLibrary, parser_free)
         && TESSARY_CMARK(coreLibrary, parser_feed) && TESSARY_CMARK(coreLibrary, parser_finish)
         && TESSARY_CMARK(coreLibrary, parser_attach_syntax_extension)
         && TESSARY_CMARK(coreLibrary, find_syntax_extension) && TESSARY_CMARK(coreLibrary, node_free)

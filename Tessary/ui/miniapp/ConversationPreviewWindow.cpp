@@ -54,8 +54,8 @@ ConversationPreviewWindow::ConversationPreviewWindow(const QString& path, std::f
         break;
     }
     case Content::image:
-        DecodingService::deliver(decoding.decodeFile(path, PicturePurpose::preview, {}, Qt::KeepAspectRatio, this), this,
-                                 [this](const Picture& picture) {
+        DecodingService::deliver(decoding.decodeFile(path, PicturePurpose::preview, {}, Qt::KeepAspectRatio, this),
+                                 this, [this](const Picture& picture) {
                                      if (!picture.ok()) {
                                          showOther();
                                          return;
@@ -85,9 +85,7 @@ ConversationPreviewWindow::ConversationPreviewWindow(const QString& path, std::f
                                      settle();
                                  });
         break;
-    case Content::other:
-        showOther();
-        break;
+    case Content::other: showOther(); break;
     }
 }
 
@@ -117,7 +115,8 @@ void ConversationPreviewWindow::showOther()
     name->setAlignment(Qt::AlignCenter);
     name->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
     auto* open = new QPushButton(tr("Open in Default App"));
-    connect(open, &QPushButton::clicked, this, [path = path_] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    connect(open, &QPushButton::clicked, this,
+            [path = path_] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
     v->addStretch(1);
     v->addWidget(name);
     v->addWidget(open, 0, Qt::AlignHCenter);

@@ -52,7 +52,8 @@ MiniAppEmailReader::MiniAppEmailReader(const QString& text, const std::optional<
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    notice_ = new MiniDesignLabel(tooLongText(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
+    notice_ =
+        new MiniDesignLabel(tooLongText(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
     notice_->setObjectName(QStringLiteral("mail-too-long"));
     notice_->setWordWrap(true);
     notice_->hide();
@@ -82,8 +83,9 @@ MiniAppEmailReader::MiniAppEmailReader(const QString& text, const std::optional<
             return;
         }
         const QString document = wrappedDocument(mail.reduced->html);
-        html_->setContent([document](QTextDocument& built, const ReaderDeadline&, ReaderBuild&) { built.setHtml(document); },
-                          mail.pictures);
+        html_->setContent(
+            [document](QTextDocument& built, const ReaderDeadline&, ReaderBuild&) { built.setHtml(document); },
+            mail.pictures);
         showCut(mail.cut);
     });
 }
@@ -127,10 +129,13 @@ void MiniAppEmailReader::showPlain(const QString& text, bool cut)
     showCut(cut);
     // Filled from the next turn of the event loop, a slice a turn: what made the reader does not
     // pay for the first slice as well.
-    QMetaObject::invokeMethod(plain_, [this, text] {
-        plain_->setPreviewText(text);
-        fitPlain();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        plain_,
+        [this, text] {
+            plain_->setPreviewText(text);
+            fitPlain();
+        },
+        Qt::QueuedConnection);
 }
 
 void MiniAppEmailReader::fitPlain()
@@ -142,7 +147,8 @@ void MiniAppEmailReader::fitPlain()
     const double chrome = 2 * margin + 2 * plain_->frameWidth() + 1;
     const double lines = laidOutHeight(document, plain_->font(), width, maximumPlainHeight);
     const double least = QFontMetricsF(plain_->font()).lineSpacing();
-    plain_->setFixedHeight(int(std::ceil(std::clamp(std::max(lines, least) + chrome, 0.0, double(maximumPlainHeight)))));
+    plain_->setFixedHeight(
+        int(std::ceil(std::clamp(std::max(lines, least) + chrome, 0.0, double(maximumPlainHeight)))));
 }
 
 bool MiniAppEmailReader::eventFilter(QObject* watched, QEvent* event)
@@ -165,7 +171,7 @@ QString MiniAppEmailReader::wrappedDocument(const QString& body)
                "overflow-wrap:anywhere}img{max-width:100%;height:auto}table{max-width:100%}pre{white-space:pre-wrap}"
                "</style>\n"
                "</head><body>\n")
-        + body + QStringLiteral("</body></html>");
+           + body + QStringLiteral("</body></html>");
 }
 
 } // namespace tessary

@@ -11,7 +11,7 @@
 
 namespace tessary {
 
-MiniAppImageLoader::MiniAppImageLoader(QObject* parent) : MiniAppImageLoader(Limits{}, parent) {}
+MiniAppImageLoader::MiniAppImageLoader(QObject* parent) : MiniAppImageLoader(Limits{}, parent) { }
 
 MiniAppImageLoader::MiniAppImageLoader(Limits limits, QObject* parent)
     : QObject(parent), limits_(limits), network_(new QNetworkAccessManager(this))
@@ -85,7 +85,8 @@ void MiniAppImageLoader::finish(QNetworkReply* reply, const QUrl& url, std::opti
 
 void MiniAppImageLoader::decode(const QUrl& url, QByteArray bytes)
 {
-    auto future = DecodingService::shared().decode(std::move(bytes), PicturePurpose::bubble, {}, Qt::KeepAspectRatio, this);
+    auto future =
+        DecodingService::shared().decode(std::move(bytes), PicturePurpose::bubble, {}, Qt::KeepAspectRatio, this);
     DecodingService::deliver(future, this, [this, url](const Picture& picture) {
         if (picture.ok())
             emit loaded(url, picture.image);

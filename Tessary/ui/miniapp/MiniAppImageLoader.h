@@ -36,7 +36,6 @@ public:
     void load(const QUrl& url);
     int inFlight() const { return int(replies_.size()); }
 
-
 signals:
     void loaded(const QUrl& url, const QImage& image);
     void failed(const QUrl& url);

@@ -4,8 +4,14 @@
 
 namespace tessary::MiniAppLinkRule {
 
-bool allowsLink(const QUrl& url) { return isOpenableLink(url); }
+bool allowsLink(const QUrl& url)
+{
+    return isOpenableLink(url);
+}
 
-bool allowsImage(const QUrl& url) { return isSafeLink(url); }
+bool allowsImage(const QUrl& url)
+{
+    return isSafeLink(url);
+}
 
 } // namespace tessary::MiniAppLinkRule

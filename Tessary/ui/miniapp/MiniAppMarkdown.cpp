@@ -13,7 +13,8 @@ namespace tessary::MiniAppMarkdown {
 namespace {
 
 // What the readers read of GitHub's Markdown beyond CommonMark.
-const std::initializer_list<const char*> gitHubExtensions{"table", "strikethrough", "autolink", "tagfilter", "tasklist"};
+const std::initializer_list<const char*> gitHubExtensions{"table", "strikethrough", "autolink", "tagfilter",
+                                                          "tasklist"};
 
 void breakRuns(cmark_node* text, int maxRun)
 {
@@ -180,11 +181,9 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
         }
 
         switch (type) {
-        case CMARK_NODE_DOCUMENT:
-            break;
+        case CMARK_NODE_DOCUMENT: break;
         case CMARK_NODE_HTML_BLOCK:
-        case CMARK_NODE_HTML_INLINE:
-            break; // raw HTML is never shown, nor read
+        case CMARK_NODE_HTML_INLINE: break; // raw HTML is never shown, nor read
         case CMARK_NODE_BLOCK_QUOTE:
         case CMARK_NODE_LIST:
             if (enter) {
@@ -207,9 +206,9 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
                 if (!written.empty())
                     written.pop_back();
                 if (shown)
-                    html += type == CMARK_NODE_BLOCK_QUOTE ? QLatin1StringView("</blockquote>")
+                    html += type == CMARK_NODE_BLOCK_QUOTE                      ? QLatin1StringView("</blockquote>")
                             : cm.node_get_list_type(node) == CMARK_ORDERED_LIST ? QLatin1StringView("</ol>")
-                                                                                 : QLatin1StringView("</ul>");
+                                                                                : QLatin1StringView("</ul>");
                 run = 0;
             }
             break;
@@ -222,7 +221,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
             if (enter) {
                 if (isType(node, "tasklist"))
                     open(cm.gfm_extensions_get_tasklist_item_checked(node) ? u"<li class=\"checked\">"
-                                                                              : u"<li class=\"unchecked\">");
+                                                                           : u"<li class=\"unchecked\">");
                 else
                     open(u"<li>");
             } else {
@@ -248,9 +247,12 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
             const int level = std::clamp(cm.node_get_heading_level(node), 1, 6);
             if (enter) {
                 // The reader's own heading look: level 1 and 2 stand further apart, semibold.
-                const QString style = level == 1   ? QStringLiteral(" style=\"margin-top:20px;margin-bottom:8px;font-size:1.5em;font-weight:600\"")
-                                      : level == 2 ? QStringLiteral(" style=\"margin-top:16px;margin-bottom:8px;font-size:1.2em;font-weight:600\"")
-                                                   : QString();
+                const QString style =
+                    level == 1
+                        ? QStringLiteral(" style=\"margin-top:20px;margin-bottom:8px;font-size:1.5em;font-weight:600\"")
+                    : level == 2
+                        ? QStringLiteral(" style=\"margin-top:16px;margin-bottom:8px;font-size:1.2em;font-weight:600\"")
+                        : QString();
                 open(QStringLiteral("<h%1%2>").arg(level).arg(style));
             } else {
                 html += QStringLiteral("</h%1>").arg(level);
@@ -265,9 +267,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
             html += QLatin1StringView("</pre>");
             break;
         }
-        case CMARK_NODE_THEMATIC_BREAK:
-            open(u"<hr>");
-            break;
+        case CMARK_NODE_THEMATIC_BREAK: open(u"<hr>"); break;
         case CMARK_NODE_TEXT: {
             const QString value = literal(node);
             characters += value.size();
@@ -293,12 +293,8 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
             html += shown ? QLatin1StringView("</code>") : QLatin1StringView();
             break;
         }
-        case CMARK_NODE_EMPH:
-            inlineAround(enter, QLatin1StringView("em"));
-            break;
-        case CMARK_NODE_STRONG:
-            inlineAround(enter, QLatin1StringView("strong"));
-            break;
+        case CMARK_NODE_EMPH: inlineAround(enter, QLatin1StringView("em")); break;
+        case CMARK_NODE_STRONG: inlineAround(enter, QLatin1StringView("strong")); break;
         case CMARK_NODE_LINK:
             if (enter) {
                 const QUrl url = resolved(cm.node_get_url(node));

@@ -72,7 +72,8 @@ void MiniAppMarkdownReader::build(QTextDocument& document, const QString& text, 
             QString address;
             int run = 0;
             TextRuns::append(address, baseURL->toString(QUrl::FullyEncoded), run, true, 0);
-            html += QStringLiteral(" <a href=\"") + address + QStringLiteral("\">") + openInBrowserText() + QStringLiteral("</a>");
+            html += QStringLiteral(" <a href=\"") + address + QStringLiteral("\">") + openInBrowserText()
+                    + QStringLiteral("</a>");
         }
         html += QStringLiteral("</p>");
     }

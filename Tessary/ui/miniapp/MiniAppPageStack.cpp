@@ -22,7 +22,8 @@ MiniAppPageStack::MiniAppPageStack(QWidget* root, QString title, QWidget* parent
     back_->setObjectName(QStringLiteral("back"));
     back_->setAccessibleName(QStringLiteral("Back"));
     connect(back_, &QAbstractButton::clicked, this, &MiniAppPageStack::pop);
-    title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(), barBox);
+    title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                 Palette::primaryText(), barBox);
     title_->setAlignment(Qt::AlignCenter);
     trailingSlot_ = new QWidget(barBox);
     auto* trailing = new QHBoxLayout(trailingSlot_);
@@ -75,7 +76,8 @@ void MiniAppPageStack::pop()
 
 void MiniAppPageStack::popTo(QWidget* page)
 {
-    const auto found = std::find_if(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.page == page; });
+    const auto found =
+        std::find_if(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.page == page; });
     if (found == entries_.end())
         return;
     while (entries_.back().page != page)

@@ -29,13 +29,13 @@ MiniAppFact::MiniAppFact(const QString& title, const QString& value, QWidget* pa
     layout->addWidget(fact_);
 }
 
-MiniAppFootnote::MiniAppFootnote(const QString& text, QWidget* parent) : MiniDesignFooter(text, false, parent) {}
+MiniAppFootnote::MiniAppFootnote(const QString& text, QWidget* parent) : MiniDesignFooter(text, false, parent) { }
 
-AskQuibbButton::AskQuibbButton(const QString& assistantName, std::optional<QString> title,
-                               std::function<void()> action, QWidget* parent)
+AskQuibbButton::AskQuibbButton(const QString& assistantName, std::optional<QString> title, std::function<void()> action,
+                               QWidget* parent)
     : MiniDesignAction(label(title, assistantName), QStringLiteral("sparkle"), MiniDesignActionKind::primary, false,
-                       std::nullopt, std::nullopt, std::move(action), parent)
-    , title_(std::move(title))
+                       std::nullopt, std::nullopt, std::move(action), parent),
+      title_(std::move(title))
 {
     setObjectName(QStringLiteral("ask-quibb"));
     setAssistantName(assistantName);

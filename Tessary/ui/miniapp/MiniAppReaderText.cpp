@@ -83,7 +83,7 @@ QString copied(QString text)
 // The view as assistive technologies read it: read-only text, all of what is shown.
 class ReaderAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit ReaderAccessible(MiniAppReaderText* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+    explicit ReaderAccessible(MiniAppReaderText* view) : QAccessibleWidget(view, QAccessible::EditableText) { }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -106,11 +106,11 @@ public:
 
     void selection(int, int* start, int* end) const override { *start = *end = 0; }
     int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
     int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
+    void setCursorPosition(int) override { }
     QString text(int start, int end) const override
     {
         const QString all = shown();
@@ -121,7 +121,7 @@ public:
     int characterCount() const override { return int(shown().size()); }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
+    void scrollToSubstring(int, int) override { }
     QString attributes(int offset, int* start, int* end) const override
     {
         *start = *end = offset;
@@ -152,8 +152,7 @@ void MiniAppReaderDocument::drawPicturesFromResourcesOnly(QTextDocument& documen
     document.documentLayout()->registerHandler(QTextFormat::ImageObject, new ResourcePicture(&document));
 }
 
-QList<QUrl> MiniAppReaderDocument::removePictures(QTextDocument& document,
-                                                  const std::function<bool(const QUrl&)>& keep)
+QList<QUrl> MiniAppReaderDocument::removePictures(QTextDocument& document, const std::function<bool(const QUrl&)>& keep)
 {
     QList<int> positions;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
@@ -199,11 +198,8 @@ QVariant MiniAppReaderDocument::loadResource(int type, const QUrl& name)
 }
 
 MiniAppReaderText::MiniAppReaderText(int initialHeight, int minimumHeight, int maximumHeight, QWidget* parent)
-    : QAbstractScrollArea(parent)
-    , empty_(new MiniAppReaderDocument(this))
-    , height_(initialHeight)
-    , minimum_(minimumHeight)
-    , maximum_(maximumHeight)
+    : QAbstractScrollArea(parent), empty_(new MiniAppReaderDocument(this)), height_(initialHeight),
+      minimum_(minimumHeight), maximum_(maximumHeight)
 {
     static const bool accessible = [] {
         QAccessible::installFactory(accessibleFactory);
@@ -219,9 +215,8 @@ MiniAppReaderText::MiniAppReaderText(int initialHeight, int minimumHeight, int m
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true);
-    connect(this, &MiniAppReaderText::anchorClicked, this, [this](const QUrl& url) {
-        emit linkActivated(base_.isEmpty() ? url : base_.resolved(url));
-    });
+    connect(this, &MiniAppReaderText::anchorClicked, this,
+            [this](const QUrl& url) { emit linkActivated(base_.isEmpty() ? url : base_.resolved(url)); });
 }
 
 MiniAppReaderText::~MiniAppReaderText() = default;
@@ -255,7 +250,10 @@ void MiniAppReaderText::setImage(const QUrl& url, const QImage& image)
     }
 }
 
-int MiniAppReaderText::layoutWidth() const { return std::max(1, viewport()->width()); }
+int MiniAppReaderText::layoutWidth() const
+{
+    return std::max(1, viewport()->width());
+}
 
 void MiniAppReaderText::requestLayout()
 {
@@ -359,7 +357,10 @@ void MiniAppReaderText::showEvent(QShowEvent* event)
         requestLayout();
 }
 
-void MiniAppReaderText::scrollContentsBy(int, int) { viewport()->update(); }
+void MiniAppReaderText::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
 
 QPointF MiniAppReaderText::documentPoint(const QPoint& viewportPoint) const
 {
@@ -451,7 +452,10 @@ void MiniAppReaderText::mouseDoubleClickEvent(QMouseEvent* event)
     viewport()->update();
 }
 
-QString MiniAppReaderText::selectedText() const { return selection_.hasSelection() ? copied(selection_.selectedText()) : QString(); }
+QString MiniAppReaderText::selectedText() const
+{
+    return selection_.hasSelection() ? copied(selection_.selectedText()) : QString();
+}
 
 void MiniAppReaderText::copy() const
 {

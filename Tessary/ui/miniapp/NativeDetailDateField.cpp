@@ -54,11 +54,8 @@ int NativeDateEditorRules::sheetHeight(bool yearRequired)
 NativeDateEditor::NativeDateEditor(QString title, std::optional<NativeContactBirthday> birthday, bool yearRequired,
                                    std::optional<QDate> startingDate,
                                    std::function<void(const NativeContactBirthday&)> onSaved, QWidget* parent)
-    : QDialog(parent)
-    , title_(std::move(title))
-    , yearRequired_(yearRequired)
-    , includeYear_(NativeDateEditorRules::includeYear(yearRequired, birthday))
-    , onSaved_(std::move(onSaved))
+    : QDialog(parent), title_(std::move(title)), yearRequired_(yearRequired),
+      includeYear_(NativeDateEditorRules::includeYear(yearRequired, birthday)), onSaved_(std::move(onSaved))
 {
     setWindowTitle(title_);
     setModal(true);
@@ -72,7 +69,8 @@ NativeDateEditor::NativeDateEditor(QString title, std::optional<NativeContactBir
     auto* done = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
     toolbar->addWidget(cancel);
     toolbar->addStretch();
-    toolbar->addWidget(new MiniDesignLabel(title_, MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText()));
+    toolbar->addWidget(
+        new MiniDesignLabel(title_, MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText()));
     toolbar->addStretch();
     toolbar->addWidget(done);
     layout->addLayout(toolbar);
@@ -131,11 +129,10 @@ void NativeDateEditor::save()
 }
 
 NativeDetailDateField::NativeDetailDateField(KitBinding<QString> value, QWidget* parent)
-    : QWidget(parent)
-    , value_(std::move(value))
-    , picking_(this)
-    , choose_(new KitTextButton(QString(), MiniDesignText::font(TextStyle::body), 44, 0, this))
-    , remove_(new KitSymbolButton(QStringLiteral("xmark.circle.fill"), TextStyle::body, Palette::secondaryText(), 32, this))
+    : QWidget(parent), value_(std::move(value)), picking_(this),
+      choose_(new KitTextButton(QString(), MiniDesignText::font(TextStyle::body), 44, 0, this)),
+      remove_(
+          new KitSymbolButton(QStringLiteral("xmark.circle.fill"), TextStyle::body, Palette::secondaryText(), 32, this))
 {
     setMinimumHeight(44);
     auto* layout = new QHBoxLayout(this);

@@ -33,9 +33,11 @@ NativeFinanceError::NativeFinanceError(const QString& message, std::function<voi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(8);
-    notice_ = new MiniDesignNotice(QStringLiteral("Couldn’t refresh"), message, QStringLiteral("wifi.exclamationmark"), this);
+    notice_ =
+        new MiniDesignNotice(QStringLiteral("Couldn’t refresh"), message, QStringLiteral("wifi.exclamationmark"), this);
     retry_ = new MiniDesignAction(QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"),
-                                  MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, std::move(retry), this);
+                                  MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, std::move(retry),
+                                  this);
     column->addWidget(notice_);
     column->addWidget(retry_);
 }
@@ -60,7 +62,8 @@ std::optional<ConnectionService> NativeFinanceConnectionSheet::service(const QSt
 }
 
 NativeFinanceConnectionSheet::NativeFinanceConnectionSheet(const QString& provider,
-                                                           std::function<std::optional<QString>()> token, QWidget* parent)
+                                                           std::function<std::optional<QString>()> token,
+                                                           QWidget* parent)
     : QDialog(parent), token_(std::move(token))
 {
     setWindowModality(Qt::WindowModal);

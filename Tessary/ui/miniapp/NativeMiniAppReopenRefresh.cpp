@@ -19,7 +19,10 @@ NativeMiniAppReopenRefresh::NativeMiniAppReopenRefresh(QWidget* content, Action 
     check();
 }
 
-NativeMiniAppReopenRefresh::~NativeMiniAppReopenRefresh() { running_.cancel(); }
+NativeMiniAppReopenRefresh::~NativeMiniAppReopenRefresh()
+{
+    running_.cancel();
+}
 
 bool NativeMiniAppReopenRefresh::eventFilter(QObject* watched, QEvent* event)
 {

@@ -99,6 +99,9 @@ NativeMiniAppSession* NativeMiniAppSession::of(const QObject* widget)
     return qobject_cast<NativeMiniAppSession*>(MiniAppLoadRecorder::of(widget));
 }
 
-void NativeMiniAppSession::install(QObject* host) { installOn(host); }
+void NativeMiniAppSession::install(QObject* host)
+{
+    installOn(host);
+}
 
 } // namespace tessary

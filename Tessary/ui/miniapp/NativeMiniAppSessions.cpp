@@ -3,7 +3,7 @@
 namespace tessary {
 
 NativeMiniAppSession* NativeMiniAppSessions::session(const NativeConnectorDestination& destination,
-                                                      const std::optional<QString>& owner)
+                                                     const std::optional<QString>& owner)
 {
     if (owner != owner_) {
         reset();

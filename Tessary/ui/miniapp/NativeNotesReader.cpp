@@ -29,8 +29,8 @@ NativeNotesConnectionNotice::Texts NativeNotesConnectionNotice::texts(const QStr
         return {QStringLiteral("Page access is limited"),
                 QStringLiteral("Ask your workspace owner to share the pages you need."), true};
     if (status == u"unavailable")
-        return {name + QStringLiteral(" isn’t available"), name + QStringLiteral(" isn’t available for this account yet."),
-                false};
+        return {name + QStringLiteral(" isn’t available"),
+                name + QStringLiteral(" isn’t available for this account yet."), false};
     if (status == u"reconnect_required")
         return {QStringLiteral("Reconnect ") + name, share, true};
     return {QStringLiteral("Connect ") + name, share, true};
@@ -64,7 +64,10 @@ NativeNotesConnectionSheet::PageBuilder& pageBuilder()
 
 } // namespace
 
-void NativeNotesConnectionSheet::setPageBuilder(PageBuilder builder) { pageBuilder() = std::move(builder); }
+void NativeNotesConnectionSheet::setPageBuilder(PageBuilder builder)
+{
+    pageBuilder() = std::move(builder);
+}
 
 std::optional<ConnectionService> NativeNotesConnectionSheet::service(const QString& provider)
 {
@@ -124,7 +127,10 @@ NativeSafeNoteText::Line NativeSafeNoteText::classify(const QString& line)
 namespace {
 
 // Only web links without a user name or password stay links in a note.
-bool noteLinkAllowed(const QUrl& url) { return isSafeLink(url); }
+bool noteLinkAllowed(const QUrl& url)
+{
+    return isSafeLink(url);
+}
 
 // Put in front of the line so that cmark reads it as one paragraph of inline content: it is no block
 // marker, so "1. ", "+ " and indentation stay text.
@@ -164,14 +170,16 @@ QList<NativeSafeNoteText::Run> NativeSafeNoteText::inlineRuns(const QString& mar
                 links.removeLast();
             }
             style.link = links.isEmpty() ? std::nullopt : links.last();
-        } else if (enter && (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_HTML_INLINE
-                             || type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)) {
+        } else if (enter
+                   && (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_HTML_INLINE
+                       || type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)) {
             Run run = style;
             run.code = type == CMARK_NODE_CODE;
             const char* literal = cm.node_get_literal(node);
             // Inline HTML is shown as the text it is, never read as markup.
-            run.text = type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK ? QStringLiteral(" ")
-                                                                                      : QString::fromUtf8(literal ? literal : "");
+            run.text = type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK
+                           ? QStringLiteral(" ")
+                           : QString::fromUtf8(literal ? literal : "");
             if (!run.text.isEmpty())
                 runs.append(run);
         }

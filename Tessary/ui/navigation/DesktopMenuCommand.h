@@ -32,7 +32,10 @@ struct DesktopMenuCommands {
     static std::optional<DesktopMenuCommand> fromRawValue(const QString& text);
 };
 
-inline size_t qHash(DesktopMenuCommand command, size_t seed = 0) { return ::qHash(int(command), seed); }
+inline size_t qHash(DesktopMenuCommand command, size_t seed = 0)
+{
+    return ::qHash(int(command), seed);
+}
 
 using DesktopMenuCommandSet = QSet<DesktopMenuCommand>;
 

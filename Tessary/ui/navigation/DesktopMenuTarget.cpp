@@ -132,7 +132,9 @@ bool DesktopMenuTarget::hasMarkedText(const QWidget* window)
     return focus->property(kPreeditProperty).toBool();
 }
 
-DesktopMenuTargetChanges* DesktopMenuTarget::changes() { return &notifier(); }
+DesktopMenuTargetChanges* DesktopMenuTarget::changes()
+{
+    return &notifier();
+}
 
 } // namespace tessary
-

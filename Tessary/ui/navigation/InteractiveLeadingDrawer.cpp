@@ -27,7 +27,7 @@ constexpr qint64 velocityWindowMs = 100;
 // The dimmed layer over the content: a click on it closes the drawer.
 class InteractiveLeadingDrawer::Scrim : public QWidget {
 public:
-    explicit Scrim(InteractiveLeadingDrawer* owner) : QWidget(owner), owner_(owner) {}
+    explicit Scrim(InteractiveLeadingDrawer* owner) : QWidget(owner), owner_(owner) { }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -245,8 +245,9 @@ void InteractiveLeadingDrawer::relayout()
 
     const QRect frame = drawerGeometry();
     const int shadowWidth = static_cast<int>(shadowRadius + shadowOffset);
-    shadow_->setGeometry(layoutDirection() == Qt::RightToLeft ? QRect(frame.left() - shadowWidth, 0, shadowWidth, height())
-                                                              : QRect(frame.right() + 1, 0, shadowWidth, height()));
+    shadow_->setGeometry(layoutDirection() == Qt::RightToLeft
+                             ? QRect(frame.left() - shadowWidth, 0, shadowWidth, height())
+                             : QRect(frame.right() + 1, 0, shadowWidth, height()));
     shadow_->setVisible(visible);
     shadow_->raise();
     shadow_->update();
@@ -321,8 +322,7 @@ bool InteractiveLeadingDrawer::eventFilter(QObject* watched, QEvent* event)
         if (watched == window() && tracking_)
             cancelGesture();
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

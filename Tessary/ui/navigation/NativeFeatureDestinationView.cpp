@@ -42,7 +42,10 @@ QHash<int, FeatureScreens::Factory>& factories()
 }
 } // namespace
 
-void FeatureScreens::add(FeatureScreen screen, Factory factory) { factories().insert(int(screen), std::move(factory)); }
+void FeatureScreens::add(FeatureScreen screen, Factory factory)
+{
+    factories().insert(int(screen), std::move(factory));
+}
 
 const FeatureScreens::Factory* FeatureScreens::find(FeatureScreen screen)
 {
@@ -50,7 +53,10 @@ const FeatureScreens::Factory* FeatureScreens::find(FeatureScreen screen)
     return it == factories().constEnd() ? nullptr : &it.value();
 }
 
-void FeatureScreens::remove(FeatureScreen screen) { factories().remove(int(screen)); }
+void FeatureScreens::remove(FeatureScreen screen)
+{
+    factories().remove(int(screen));
+}
 
 NativeFeatureDestinationView::NativeFeatureDestinationView(QString id, Links links, QWidget* parent)
     : QWidget(parent), state_(std::move(id)), links_(std::move(links))
@@ -129,11 +135,13 @@ void NativeFeatureDestinationView::rebuild()
         .token = r.token ? links_.token().value_or(QString()) : QString(),
         .onAsk = r.ask ? links_.returnToChat : nullptr,
         .onStartLive = r.startLive ? std::function<void()>([this] { startLive(); }) : nullptr,
-        .onContactManage = r.contactManage
-                               ? std::function<void(NativeContactSource)>([this](NativeContactSource s) { state_.manageContacts(s); })
-                               : nullptr,
+        .onContactManage = r.contactManage ? std::function<void(NativeContactSource)>(
+                               [this](NativeContactSource s) { state_.manageContacts(s); })
+                                           : nullptr,
         .onGoogleManage = r.googleManage ? std::function<void()>([this] { manageGoogle(); }) : nullptr,
-        .externalRefresh = r.contactManage ? state_.contactRefresh() : r.googleManage ? state_.googleRefresh() : 0,
+        .externalRefresh = r.contactManage  ? state_.contactRefresh()
+                           : r.googleManage ? state_.googleRefresh()
+                                            : 0,
     };
     content_ = (*factory)(context, this);
     available_ = content_ != nullptr;

@@ -16,7 +16,7 @@ namespace tessary {
 // The router's own state: which management sheet is open and the reload counters it hands to screens.
 class FeatureDestinationState {
 public:
-    explicit FeatureDestinationState(QString id) : id_(std::move(id)) {}
+    explicit FeatureDestinationState(QString id) : id_(std::move(id)) { }
 
     const QString& id() const { return id_; }
     std::optional<NativeContactSource> manageSource() const { return manageSource_; }

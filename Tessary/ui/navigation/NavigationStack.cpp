@@ -84,9 +84,15 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
     syncBar();
 }
 
-QWidget* NavigationStack::topPage() const { return pushed_.isEmpty() ? root_ : pushed_.last(); }
+QWidget* NavigationStack::topPage() const
+{
+    return pushed_.isEmpty() ? root_ : pushed_.last();
+}
 
-QString NavigationStack::title() const { return topPage()->windowTitle(); }
+QString NavigationStack::title() const
+{
+    return topPage()->windowTitle();
+}
 
 void NavigationStack::setRootLeadingItem(QWidget* item)
 {
@@ -186,7 +192,10 @@ const NavigationStack::InnerPage* NavigationStack::innerPage() const
     return &inner_;
 }
 
-bool NavigationStack::canGoBack() const { return !path_.empty() || innerPage(); }
+bool NavigationStack::canGoBack() const
+{
+    return !path_.empty() || innerPage();
+}
 
 void NavigationStack::truncate(qsizetype depth)
 {

@@ -6,15 +6,15 @@ namespace tessary::Metrics {
 
 // Corner radii.
 inline constexpr double actionRadius = 16; // full-width actions
-inline constexpr double barRadius = 14;    // floating bars and call-to-action buttons
-inline constexpr double cardRadius = 12;   // cards and panels
+inline constexpr double barRadius = 14; // floating bars and call-to-action buttons
+inline constexpr double cardRadius = 12; // cards and panels
 
 // Padding and spacing.
-inline constexpr int contentPadding = 16;  // inside panels and actions, horizontally
-inline constexpr int rowPadding = 12;      // inside rows and actions, vertically
-inline constexpr int itemSpacing = 10;     // between a glyph and its text
-inline constexpr int groupSpacing = 12;    // between blocks of one group
-inline constexpr int hairlineMargin = 8;   // from a floating bar to the edge it floats along
+inline constexpr int contentPadding = 16; // inside panels and actions, horizontally
+inline constexpr int rowPadding = 12; // inside rows and actions, vertically
+inline constexpr int itemSpacing = 10; // between a glyph and its text
+inline constexpr int groupSpacing = 12; // between blocks of one group
+inline constexpr int hairlineMargin = 8; // from a floating bar to the edge it floats along
 
 // Heights and tiles.
 inline constexpr int actionMinHeight = 52;

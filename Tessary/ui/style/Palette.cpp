@@ -3,12 +3,12 @@
 namespace tessary {
 
 // name, light, dark, high-contrast light, high-contrast dark
-#define TESSARY_COLOUR(name, light, dark, hcLight, hcDark)                                                   \
-    const DynamicColour& Palette::name()                                                                     \
-    {                                                                                                        \
-        static const DynamicColour c = Theme::dynamicColour(QStringLiteral(light), QStringLiteral(dark),    \
-                                                            QStringLiteral(hcLight), QStringLiteral(hcDark)); \
-        return c;                                                                                            \
+#define TESSARY_COLOUR(name, light, dark, hcLight, hcDark)                                                             \
+    const DynamicColour& Palette::name()                                                                               \
+    {                                                                                                                  \
+        static const DynamicColour c = Theme::dynamicColour(QStringLiteral(light), QStringLiteral(dark),               \
+                                                            QStringLiteral(hcLight), QStringLiteral(hcDark));          \
+        return c;                                                                                                      \
     }
 
 TESSARY_COLOUR(background, "#FFFFFF", "#101B20", "#FFFFFF", "#101B20")
@@ -56,10 +56,22 @@ DynamicColour Palette::tone(MiniDesignIconTone tone)
     const char* dark = "#B8D6A3";
     switch (tone) {
     case MiniDesignIconTone::sage: break;
-    case MiniDesignIconTone::blue: light = "#28648B"; dark = "#ABD3F0"; break;
-    case MiniDesignIconTone::ochre: light = "#8C621D"; dark = "#F0D397"; break;
-    case MiniDesignIconTone::lavender: light = "#765195"; dark = "#D7BCEB"; break;
-    case MiniDesignIconTone::slate: light = "#596B75"; dark = "#C1CDD3"; break;
+    case MiniDesignIconTone::blue:
+        light = "#28648B";
+        dark = "#ABD3F0";
+        break;
+    case MiniDesignIconTone::ochre:
+        light = "#8C621D";
+        dark = "#F0D397";
+        break;
+    case MiniDesignIconTone::lavender:
+        light = "#765195";
+        dark = "#D7BCEB";
+        break;
+    case MiniDesignIconTone::slate:
+        light = "#596B75";
+        dark = "#C1CDD3";
+        break;
     }
     const QString l = QString::fromLatin1(light);
     const QString d = QString::fromLatin1(dark);

@@ -4,7 +4,10 @@ namespace tessary {
 
 namespace {
 
-bool isAlphanumeric(QChar c) { return c.isLetterOrNumber(); }
+bool isAlphanumeric(QChar c)
+{
+    return c.isLetterOrNumber();
+}
 
 ThemeTraits& currentTraits()
 {
@@ -15,9 +18,12 @@ ThemeTraits& currentTraits()
 int hexDigit(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
     return -1;
 }
 
@@ -45,16 +51,22 @@ QColor colorFromHex(const QString& hex)
     int r = 0, g = 0, b = 0, a = 255;
     switch (trimmed.size()) {
     case 3:
-        r = int((v >> 8) * 17); g = int(((v >> 4) & 0xF) * 17); b = int((v & 0xF) * 17);
+        r = int((v >> 8) * 17);
+        g = int(((v >> 4) & 0xF) * 17);
+        b = int((v & 0xF) * 17);
         break;
     case 6:
-        r = int(v >> 16); g = int((v >> 8) & 0xFF); b = int(v & 0xFF);
+        r = int(v >> 16);
+        g = int((v >> 8) & 0xFF);
+        b = int(v & 0xFF);
         break;
     case 8:
-        a = int(v >> 24); r = int((v >> 16) & 0xFF); g = int((v >> 8) & 0xFF); b = int(v & 0xFF);
+        a = int(v >> 24);
+        r = int((v >> 16) & 0xFF);
+        g = int((v >> 8) & 0xFF);
+        b = int(v & 0xFF);
         break;
-    default:
-        break;
+    default: break;
     }
     return QColor(r, g, b, a);
 }
@@ -64,25 +76,34 @@ QColor DynamicColour::resolved(const ThemeTraits& traits) const
     return Theme::resolve(traits, highContrastDark, highContrastLight, dark, light);
 }
 
-QColor DynamicColour::current() const { return resolved(Theme::traits()); }
+QColor DynamicColour::current() const
+{
+    return resolved(Theme::traits());
+}
 
-const QColor& Theme::resolve(const ThemeTraits& traits, const QColor& highContrastDark,
-                             const QColor& highContrastLight, const QColor& dark, const QColor& light)
+const QColor& Theme::resolve(const ThemeTraits& traits, const QColor& highContrastDark, const QColor& highContrastLight,
+                             const QColor& dark, const QColor& light)
 {
     if (traits.highContrast)
         return traits.dark ? highContrastDark : highContrastLight;
     return traits.dark ? dark : light;
 }
 
-DynamicColour Theme::dynamicColour(const QString& light, const QString& dark,
-                                   const QString& highContrastLight, const QString& highContrastDark)
+DynamicColour Theme::dynamicColour(const QString& light, const QString& dark, const QString& highContrastLight,
+                                   const QString& highContrastDark)
 {
     return DynamicColour{colorFromHex(light), colorFromHex(dark), colorFromHex(highContrastLight),
                          colorFromHex(highContrastDark)};
 }
 
-ThemeTraits Theme::traits() { return currentTraits(); }
+ThemeTraits Theme::traits()
+{
+    return currentTraits();
+}
 
-void Theme::setTraits(const ThemeTraits& traits) { currentTraits() = traits; }
+void Theme::setTraits(const ThemeTraits& traits)
+{
+    currentTraits() = traits;
+}
 
 } // namespace tessary

@@ -35,8 +35,8 @@ struct Theme {
     // Picks one of four colours: high contrast first, then dark against light.
     static const QColor& resolve(const ThemeTraits& traits, const QColor& highContrastDark,
                                  const QColor& highContrastLight, const QColor& dark, const QColor& light);
-    static DynamicColour dynamicColour(const QString& light, const QString& dark,
-                                       const QString& highContrastLight, const QString& highContrastDark);
+    static DynamicColour dynamicColour(const QString& light, const QString& dark, const QString& highContrastLight,
+                                       const QString& highContrastDark);
 
     // The traits every dynamic colour resolves against; kept current by ThemeTraitsSource.
     static ThemeTraits traits();

@@ -15,11 +15,11 @@ namespace tessary {
 
 // What the desktop settings portal answered; an unanswered key stays empty.
 struct PortalAppearance {
-    std::optional<uint> colorScheme;      // org.freedesktop.appearance color-scheme: 1 prefers dark, 2 light
-    std::optional<uint> contrast;         // org.freedesktop.appearance contrast: 1 is high
+    std::optional<uint> colorScheme; // org.freedesktop.appearance color-scheme: 1 prefers dark, 2 light
+    std::optional<uint> contrast; // org.freedesktop.appearance contrast: 1 is high
     std::optional<bool> enableAnimations; // org.gnome.desktop.interface enable-animations
-    std::optional<bool> cursorBlink;      // org.gnome.desktop.interface cursor-blink
-    std::optional<int> cursorBlinkTime;   // org.gnome.desktop.interface cursor-blink-time, milliseconds
+    std::optional<bool> cursorBlink; // org.gnome.desktop.interface cursor-blink
+    std::optional<int> cursorBlinkTime; // org.gnome.desktop.interface cursor-blink-time, milliseconds
     std::optional<int> cursorBlinkTimeout; // org.gnome.desktop.interface cursor-blink-timeout, seconds
 };
 

@@ -16,7 +16,7 @@ class CancellableWake {
 public:
     bool await_ready() const noexcept { return m_state->fired; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { m_state->waiter = handle; }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 
     bool hasFired() const { return m_state->fired; }
 
@@ -26,7 +26,8 @@ public:
             return;
         m_state->fired = true;
         if (auto waiter = std::exchange(m_state->waiter, {}))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
 
 private:

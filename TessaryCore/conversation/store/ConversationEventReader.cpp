@@ -7,8 +7,7 @@
 namespace tessary {
 
 ConversationEventReader::ConversationEventReader(ConversationClient& client, QString token, StoreTask task)
-    : m_channel(std::make_shared<Channel>())
-    , m_task(std::move(task))
+    : m_channel(std::make_shared<Channel>()), m_task(std::move(task))
 {
     std::weak_ptr<Channel> weak = m_channel;
     m_cancelHook = m_task->onCancel([weak, stream = m_stream] {

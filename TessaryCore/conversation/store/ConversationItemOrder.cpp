@@ -107,8 +107,9 @@ std::vector<ConversationRowChange> ConversationItemOrder::assign(std::vector<QSt
 
 std::vector<ConversationRowChange> ConversationItemOrder::replaceFrom(qsizetype start, std::vector<QString> ids)
 {
-    auto changes = rowChanges(std::span<const QString>(m_ids).subspan(std::size_t(start)), std::span<const QString>(ids),
-                              [](const QString& a, const QString& b) { return a == b; }, start);
+    auto changes = rowChanges(
+        std::span<const QString>(m_ids).subspan(std::size_t(start)), std::span<const QString>(ids),
+        [](const QString& a, const QString& b) { return a == b; }, start);
     if (changes.empty())
         return changes;
     if (start == 0) {

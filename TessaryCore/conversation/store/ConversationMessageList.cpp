@@ -36,8 +36,8 @@ qsizetype firstPosition(const QHash<Key, MessagePositions>& index, const Key& ke
 bool isStreamingReply(const ConversationMessage& message)
 {
     return message.role == u"assistant" && message.status == u"in_progress"
-        && std::any_of(message.content.cbegin(), message.content.cend(),
-                       [](const ConversationContent& part) { return !part.text.isEmpty(); });
+           && std::any_of(message.content.cbegin(), message.content.cend(),
+                          [](const ConversationContent& part) { return !part.text.isEmpty(); });
 }
 
 } // namespace
@@ -62,7 +62,8 @@ bool MessagePositions::remove(qsizetype position)
     }
     if (!m_more)
         return false;
-    if (const auto at = std::lower_bound(m_more->begin(), m_more->end(), position); at != m_more->end() && *at == position)
+    if (const auto at = std::lower_bound(m_more->begin(), m_more->end(), position);
+        at != m_more->end() && *at == position)
         m_more->erase(at);
     if (m_more->empty())
         m_more.reset();
@@ -154,9 +155,9 @@ std::vector<ConversationRowChange> ConversationMessageList::replaceFrom(qsizetyp
                                                                         std::vector<ConversationMessage> messages)
 {
     const std::span<const ConversationMessage> before = std::span(m_items).subspan(std::size_t(start));
-    auto changes = rowChanges(before, std::span<const ConversationMessage>(messages),
-                              [](const ConversationMessage& a, const ConversationMessage& b) { return a.id == b.id; },
-                              start);
+    auto changes = rowChanges(
+        before, std::span<const ConversationMessage>(messages),
+        [](const ConversationMessage& a, const ConversationMessage& b) { return a.id == b.id; }, start);
     if (changes.empty())
         return changes;
     // Every message that goes in is another version, even one equal to the message it replaces.

@@ -18,9 +18,10 @@ namespace tessary {
 // the room for more is a single pointer until a second one comes (most keys have one).
 class MessagePositions {
 public:
-    explicit MessagePositions(qsizetype position) : m_first(position) {}
+    explicit MessagePositions(qsizetype position) : m_first(position) { }
     MessagePositions(const MessagePositions& other)
-        : m_first(other.m_first), m_more(other.m_more ? std::make_unique<std::vector<qsizetype>>(*other.m_more) : nullptr)
+        : m_first(other.m_first),
+          m_more(other.m_more ? std::make_unique<std::vector<qsizetype>>(*other.m_more) : nullptr)
     {
     }
     MessagePositions& operator=(const MessagePositions& other)

@@ -25,10 +25,7 @@ constexpr seconds kQuietStreamSpell{100};
 
 ConversationStore::ConversationStore(std::shared_ptr<ConversationClient> client, Diagnostics diagnostics, Clock& clock,
                                      QObject* parent)
-    : QObject(parent)
-    , m_client(std::move(client))
-    , m_diagnostics(std::move(diagnostics))
-    , m_clock(clock)
+    : QObject(parent), m_client(std::move(client)), m_diagnostics(std::move(diagnostics)), m_clock(clock)
 {
 }
 
@@ -152,11 +149,9 @@ QCoro::Task<> ConversationStore::runStream(QString token, qint64 G, qint64 S, St
                 assign(m_streamTask, StoreTask{}, Field::streamTask);
             }
             co_return;
-        case ConversationEventReader::Outcome::cancelled:
-            co_return;
+        case ConversationEventReader::Outcome::cancelled: co_return;
         case ConversationEventReader::Outcome::ended:
-        case ConversationEventReader::Outcome::failed:
-            break;
+        case ConversationEventReader::Outcome::failed: break;
         }
     }
 }
@@ -229,7 +224,10 @@ void ConversationStore::stopForBackground()
         stop();
 }
 
-void ConversationStore::resumeFromBackground() { assign(m_backgroundStopPending, false, Field::backgroundStopPending); }
+void ConversationStore::resumeFromBackground()
+{
+    assign(m_backgroundStopPending, false, Field::backgroundStopPending);
+}
 
 QUuid ConversationStore::retainForVoiceActivity()
 {

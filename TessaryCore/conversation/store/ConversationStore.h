@@ -250,8 +250,7 @@ private:
     void loadSnapshot(const QString& token);
     QCoro::Task<> runSnapshot(QString token, qint64 generation, qint64 streamGeneration, qint64 revision,
                               std::optional<QString> sessionID, StoreTask task);
-    QCoro::Task<> runScheduledRefresh(bool reset, qint64 generation, qint64 historyGeneration,
-                                      bool onlyWhenNotLoaded);
+    QCoro::Task<> runScheduledRefresh(bool reset, qint64 generation, qint64 historyGeneration, bool onlyWhenNotLoaded);
     QCoro::Task<> restartStream(QString token, qint64 generation);
     // The page, or nothing when the request failed.
     QCoro::Task<std::optional<ConversationPage>> requestPage(QString token, std::optional<QString> after);

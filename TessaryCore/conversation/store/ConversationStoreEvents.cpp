@@ -89,7 +89,8 @@ void ConversationStore::receive(const ConversationEvent& event)
     // Browser.
     if (event.browser) {
         const ConversationBrowser& browser = *event.browser;
-        assign(m_browsers, ConversationBrowser::merge(m_browsers, std::vector{browser}, std::vector<QString>{}), Field::browsers);
+        assign(m_browsers, ConversationBrowser::merge(m_browsers, std::vector{browser}, std::vector<QString>{}),
+               Field::browsers);
         insertItem(browser.id, browser.turnID, event.outputIndex);
     }
 
@@ -98,8 +99,10 @@ void ConversationStore::receive(const ConversationEvent& event)
         const ConversationActivity& activity = *event.activity;
         if (m_activityTurnID && *m_activityTurnID == activity.turnID)
             assign(m_progress, ConversationProgress::working, Field::progress);
-        assign(m_liveActivities, ConversationTimeline::mergeActivities(m_liveActivities, std::vector{activity}), Field::liveActivities);
-        assign(m_activities, ConversationTimeline::mergeActivities(m_activities, std::vector{activity}), Field::activities);
+        assign(m_liveActivities, ConversationTimeline::mergeActivities(m_liveActivities, std::vector{activity}),
+               Field::liveActivities);
+        assign(m_activities, ConversationTimeline::mergeActivities(m_activities, std::vector{activity}),
+               Field::activities);
     }
 
     // Session.
@@ -150,7 +153,8 @@ void ConversationStore::receive(const ConversationEvent& event)
         receiveAttachments(event, *event.attachments);
 
     if (type == u"attachments_error")
-        assign(m_errorMessage, std::optional<QString>(QStringLiteral("Files could not be loaded. Refresh to try again.")),
+        assign(m_errorMessage,
+               std::optional<QString>(QStringLiteral("Files could not be loaded. Refresh to try again.")),
                Field::errorMessage);
 
     presentEarlierDownloads();

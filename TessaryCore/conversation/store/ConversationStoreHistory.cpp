@@ -73,7 +73,8 @@ QCoro::Task<> ConversationStore::refresh(bool reset)
             co_return;
         if (!page) {
             if (isHistoryCurrent(G, H))
-                assign(m_errorMessage, std::optional<QString>(QStringLiteral("Unable to refresh your assistant. Try again.")),
+                assign(m_errorMessage,
+                       std::optional<QString>(QStringLiteral("Unable to refresh your assistant. Try again.")),
                        Field::errorMessage);
             break;
         }
@@ -94,8 +95,7 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
                                                                   bool cancelWasAcknowledged, const QString& token,
                                                                   qint64 generation)
 {
-    const std::optional<QString> pageSessionID =
-        page.session ? std::optional<QString>(page.session->id) : std::nullopt;
+    const std::optional<QString> pageSessionID = page.session ? std::optional<QString>(page.session->id) : std::nullopt;
 
     assign(m_historyRevision, m_historyRevision + 1, Field::historyRevision);
     if (m_snapshotTask) {
@@ -181,7 +181,8 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
     }
 
     assign(m_activities,
-           ConversationTimeline::mergeActivities(m_activities, page.activity.value_or(std::vector<ConversationActivity>{}), m_liveActivities),
+           ConversationTimeline::mergeActivities(
+               m_activities, page.activity.value_or(std::vector<ConversationActivity>{}), m_liveActivities),
            Field::activities);
 
     assign(m_loadedSessionID, pageSessionID, Field::loadedSessionID);
@@ -206,7 +207,8 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
         sessionChanged ? std::vector<ConversationMessage>{}
                        : ConversationTimeline::copyForMerge(std::span(m_messages.items()).subspan(std::size_t(start)),
                                                             page.data.size());
-    std::vector<ConversationMessage> merged = ConversationTimeline::mergeMessages(std::move(reached), page.data, liveBefore);
+    std::vector<ConversationMessage> merged =
+        ConversationTimeline::mergeMessages(std::move(reached), page.data, liveBefore);
 
     mergeBrowserHistory(page, false);
 
@@ -266,7 +268,7 @@ void ConversationStore::recoverInitialHistory()
 }
 
 QCoro::Task<> ConversationStore::runScheduledRefresh(bool reset, qint64 generation, qint64 historyGeneration,
-                                                    bool onlyWhenNotLoaded)
+                                                     bool onlyWhenNotLoaded)
 {
     // Started from inside event handling and page application: let the caller finish first.
     QPointer<ConversationStore> self(this);
@@ -365,8 +367,8 @@ void ConversationStore::loadSnapshot(const QString& token)
     runSnapshot(token, m_generation, m_streamGeneration, m_historyRevision, currentSessionID(), task);
 }
 
-QCoro::Task<> ConversationStore::runSnapshot(QString token, qint64 generation, qint64 streamGeneration,
-                                             qint64 revision, std::optional<QString> sessionID, StoreTask task)
+QCoro::Task<> ConversationStore::runSnapshot(QString token, qint64 generation, qint64 streamGeneration, qint64 revision,
+                                             std::optional<QString> sessionID, StoreTask task)
 {
     QPointer<ConversationStore> self(this);
     std::optional<ConversationSnapshot> snapshot;

@@ -19,13 +19,25 @@ bool isStartingEnvironmentStatus(const QString& status)
 
 } // namespace
 
-bool ConversationStore::hasLoadedInitialHistory() const { return m_loaded; }
+bool ConversationStore::hasLoadedInitialHistory() const
+{
+    return m_loaded;
+}
 
-bool ConversationStore::hasPresentedHistory() const { return m_loaded || !m_messages.empty(); }
+bool ConversationStore::hasPresentedHistory() const
+{
+    return m_loaded || !m_messages.empty();
+}
 
-bool ConversationStore::canEdit() const { return m_loaded && m_isConnected; }
+bool ConversationStore::canEdit() const
+{
+    return m_loaded && m_isConnected;
+}
 
-bool ConversationStore::canSend() const { return m_loaded && m_isConnected && !m_isSending && !m_isCancelling; }
+bool ConversationStore::canSend() const
+{
+    return m_loaded && m_isConnected && !m_isSending && !m_isCancelling;
+}
 
 bool ConversationStore::isCheckingDelivery() const
 {
@@ -34,7 +46,10 @@ bool ConversationStore::isCheckingDelivery() const
     return m_messages.hasUncertainDelivery();
 }
 
-std::optional<QString> ConversationStore::voiceSessionID() const { return currentSessionID(); }
+std::optional<QString> ConversationStore::voiceSessionID() const
+{
+    return currentSessionID();
+}
 
 std::optional<QString> ConversationStore::currentSessionID() const
 {
@@ -43,8 +58,8 @@ std::optional<QString> ConversationStore::currentSessionID() const
 
 bool ConversationStore::canStartVoice(const std::optional<QString>& token) const
 {
-    return token && m_token && *m_token == *token && voiceSessionID()
-        && (!m_session || m_session->status != u"failed") && !m_isResetting;
+    return token && m_token && *m_token == *token && voiceSessionID() && (!m_session || m_session->status != u"failed")
+           && !m_isResetting;
 }
 
 bool ConversationStore::finalReply() const
@@ -114,7 +129,7 @@ QuibbActivityState ConversationStore::activityState() const
             inputs.progress = ConversationProgress::sending;
     }
     inputs.starting = (m_requestAccepted || (working && m_progress != ConversationProgress::sending))
-        && isStartingEnvironmentStatus(m_environmentStatus.value_or(QString()));
+                      && isStartingEnvironmentStatus(m_environmentStatus.value_or(QString()));
     return QuibbActivityState::resolve(inputs);
 }
 

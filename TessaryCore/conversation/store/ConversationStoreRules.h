@@ -17,7 +17,7 @@ inline bool isFinishedFinalAnswer(const ConversationMessage& message)
 inline std::size_t attachmentPartCount(const ConversationMessage& message)
 {
     return static_cast<std::size_t>(std::count_if(message.content.cbegin(), message.content.cend(),
-                                                   [](const ConversationContent& part) { return part.isAttachment(); }));
+                                                  [](const ConversationContent& part) { return part.isAttachment(); }));
 }
 
 } // namespace tessary::store

@@ -73,7 +73,8 @@ void ConversationStore::restorePending(const QString& text, const std::vector<Co
         return;
     if (m_messages.firstWithClientTurn(clientTurnID) >= 0)
         return;
-    ConversationMessage draft = makeDraft(clientTurnID, text, attachments, context, ConversationDeliveryState::uncertain);
+    ConversationMessage draft =
+        makeDraft(clientTurnID, text, attachments, context, ConversationDeliveryState::uncertain);
     m_drafts.insert(clientTurnID, draft);
     touch(Field::drafts);
     appendMessage(std::move(draft));
@@ -128,7 +129,7 @@ QCoro::Task<bool> ConversationStore::submit(QUuid clientTurnID)
     bool accepted = false;
     try {
         co_await m_client->submitTurn(token, clientTurnID, joinedText(copy), copy.localAttachments,
-                                     copy.localContext.toOptional());
+                                      copy.localContext.toOptional());
         accepted = true;
     } catch (...) {
     }

@@ -13,11 +13,15 @@ struct EventLoopYield {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) const
     {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
-inline EventLoopYield yieldToEventLoop() { return {}; }
+inline EventLoopYield yieldToEventLoop()
+{
+    return {};
+}
 
 } // namespace tessary

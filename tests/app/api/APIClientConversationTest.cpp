@@ -58,7 +58,8 @@ TEST_F(APIClientConversation, ATurnStreamsTheScriptedReplyAndLandsInHistory)
     EXPECT_EQ(opened.header("X-Tessary-App-Version"), "1.2.3");
 
     const QUuid turnID = QUuid::createUuid();
-    const ConversationReceipt receipt = runTask(conversation->submitTurn(token, turnID, QStringLiteral("hello there"), {}));
+    const ConversationReceipt receipt =
+        runTask(conversation->submitTurn(token, turnID, QStringLiteral("hello there"), {}));
     EXPECT_EQ(receipt.status, QStringLiteral("accepted"));
     const standin::RecordedRequest turn = lastRequest();
     EXPECT_EQ(turn.target, "/api/v1/conversations/turns");
@@ -114,9 +115,11 @@ TEST_F(APIClientConversation, OpeningTheStreamMapsEveryOtherAnswerToAnError)
         {{.status = 204}, APIError::Kind::httpError, 204},
         {{.status = 206, .body = "data: {}\n\n"}, APIError::Kind::httpError, 206},
         {{.status = 302, .headers = {qMakePair(QByteArray("Location"), QByteArray("http://elsewhere.example/"))}},
-         APIError::Kind::httpError, 302},
+         APIError::Kind::httpError,
+         302},
         {{.status = 401, .headers = {qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true"))}},
-         APIError::Kind::unauthorized, 0},
+         APIError::Kind::unauthorized,
+         0},
     };
     for (const Case& c : cases) {
         server->script("GET", path, c.answer);
@@ -135,7 +138,8 @@ TEST_F(APIClientConversation, OpeningTheStreamMapsEveryOtherAnswerToAnError)
     const auto chatClient = ConversationAPI::forChat(*client, chat);
     auto chatStream = chatClient->conversationEvents(token);
     runTask(collect(&chatStream, QStringLiteral("ready")));
-    EXPECT_EQ(lastRequest().target, "/api/v1/conversations/events?text_deltas=true&chat_id=" + uuidUpper(chat).toUtf8());
+    EXPECT_EQ(lastRequest().target,
+              "/api/v1/conversations/events?text_deltas=true&chat_id=" + uuidUpper(chat).toUtf8());
 }
 
 // A raw server that answers the event stream by writing a few bytes at a time, never past
@@ -249,8 +253,12 @@ TEST(APIClientEventStream, CancellingAnIdleStreamClosesTheSocketAtOnceAndEndsThe
 
 TEST_F(APIClientConversation, TurnsWithImagesGoAsMultipartAndHandOffsWithBothReferencesAreRefused)
 {
-    ConversationPreparedImage image{QUuid::createUuid(), QByteArray("\x89PNG fake", 9), QStringLiteral("image/png"),
-                                    QStringLiteral("photo.png"), 1, 1};
+    ConversationPreparedImage image{QUuid::createUuid(),
+                                    QByteArray("\x89PNG fake", 9),
+                                    QStringLiteral("image/png"),
+                                    QStringLiteral("photo.png"),
+                                    1,
+                                    1};
     runTask(conversation->submitTurn(token, QUuid::createUuid(), QStringLiteral("look"), {image}));
     const standin::RecordedRequest sent = lastRequest();
     EXPECT_TRUE(sent.header("Content-Type").startsWith("multipart/form-data; boundary=Quibb-"));
@@ -296,8 +304,10 @@ TEST_F(APIClientConversation, FileURLsAreRecognisedOnlyOnTheBackendAndDownloadsM
         EXPECT_EQ(conversation->conversationFileURL(QUrl(c.url)), c.accepted) << c.url.toStdString();
 
     const qsizetype before = server->requests().size();
-    EXPECT_EQ(failure(conversation->downloadFile(QUrl("https://evil.example/api/v1/conversations/uploads/a"), token, {})).kind(),
-              APIError::Kind::invalidURL);
+    EXPECT_EQ(
+        failure(conversation->downloadFile(QUrl("https://evil.example/api/v1/conversations/uploads/a"), token, {}))
+            .kind(),
+        APIError::Kind::invalidURL);
     EXPECT_EQ(server->requests().size(), before);
 
     const APIError missing = failure(conversation->downloadFile(QUrl(cases[0].url), token, {}));

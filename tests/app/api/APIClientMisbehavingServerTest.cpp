@@ -166,8 +166,12 @@ TEST(APIClientMisbehavingServer, AnswersCutShortSlowOrOversizedAreNetworkErrorsN
     // A plain POST takes any 2xx for success and a typed GET decodes "{}": only the transfer's
     // own fate can fail them, and it must fail them as the network, never as decoding.
     const auto exchanges = std::vector<std::pair<const char*, std::function<QCoro::Task<>(APIClient&)>>>{
-        {"post", [](APIClient& c) { return c.post(QStringLiteral("/api/v1/probe"), EmptyRequestBody{}, QStringLiteral("tok")); }},
-        {"get", [](APIClient& c) -> QCoro::Task<> {
+        {"post",
+         [](APIClient& c) {
+             return c.post(QStringLiteral("/api/v1/probe"), EmptyRequestBody{}, QStringLiteral("tok"));
+         }},
+        {"get",
+         [](APIClient& c) -> QCoro::Task<> {
              co_await c.get<EmptyRequestBody>(QStringLiteral("/api/v1/probe"), {}, QStringLiteral("tok"));
          }},
     };
@@ -182,7 +186,8 @@ TEST(APIClientMisbehavingServer, AnswersCutShortSlowOrOversizedAreNetworkErrorsN
                 runTask(exchange(client));
                 ADD_FAILURE() << m.name << ", " << method << ": taken as success";
             } catch (const APIError& error) {
-                EXPECT_EQ(error.kind(), APIError::Kind::networkError) << m.name << ", " << method << ": " << error.what();
+                EXPECT_EQ(error.kind(), APIError::Kind::networkError)
+                    << m.name << ", " << method << ": " << error.what();
                 ASSERT_NE(error.underlying(), nullptr) << m.name;
                 if (m.code) {
                     EXPECT_EQ(error.underlying()->code, *m.code) << m.name << ", " << method << ": " << error.what();
@@ -200,11 +205,13 @@ TEST(APIClientMisbehavingServer, AnswersAreDecodedOffTheWindowsThreadWithinTheir
     QByteArray body = "{\"pad\":\"\"}";
     // The server answers one request a connection, so each answer closes its own.
     RawServer server([&body](QTcpSocket* s) {
-        s->write(jsonHead + "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        s->write(jsonHead + "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                 + body);
         s->disconnectFromHost();
     });
     APIClient client(server.url());
-    const DecodedOn decoded = runTask(client.get<DecodedOn>(QStringLiteral("/api/v1/probe"), {}, QStringLiteral("tok")));
+    const DecodedOn decoded =
+        runTask(client.get<DecodedOn>(QStringLiteral("/api/v1/probe"), {}, QStringLiteral("tok")));
     ASSERT_NE(decoded.thread, nullptr);
     EXPECT_NE(decoded.thread, QThread::currentThread());
 
@@ -272,9 +279,7 @@ TEST(APIClientMisbehavingServer, DownloadsCutShortOrOversizedFailAndAWholeFileAr
     }
 
     const QByteArray file(60 * 1024, 'f');
-    EXPECT_EQ(download([&file](QTcpSocket* s) {
-                  s->write("HTTP/1.1 200 OK\r\nContent-Length: 61440\r\n\r\n" + file);
-              }),
+    EXPECT_EQ(download([&file](QTcpSocket* s) { s->write("HTTP/1.1 200 OK\r\nContent-Length: 61440\r\n\r\n" + file); }),
               file);
 }
 
@@ -288,7 +293,10 @@ TEST(APIClientMisbehavingServer, AFileOfMegabytesArrivesWholeInPiecesAndOneByteO
         qint64 size;
         bool refused;
     } cases[] = {
-        {"length", cap, false}, {"chunked", cap, false}, {"chunked", cap + 1, true}, {"chunked", cap / 2, false},
+        {"length", cap, false},
+        {"chunked", cap, false},
+        {"chunked", cap + 1, true},
+        {"chunked", cap / 2, false},
     };
     APIClient::TransferLimits limits = testLimits;
     limits.downloadDeadline = 20s;
@@ -344,7 +352,6 @@ TEST(APIClientMisbehavingServer, AnErrorStatusWithItsWholeBodyIsStillAnHTTPError
     }
 }
 
-
 TEST(APIClientMisbehavingServer, AnAnswerOfExactlyItsCapArrivesAndOneByteMoreIsRefused)
 {
     const qint64 cap = testLimits.maxAnswerBytes;
@@ -353,7 +360,10 @@ TEST(APIClientMisbehavingServer, AnAnswerOfExactlyItsCapArrivesAndOneByteMoreIsR
         qint64 size;
         bool refused;
     } cases[] = {
-        {"length", cap, false}, {"length", cap + 1, true}, {"chunked", cap, false}, {"chunked", cap + 1, true},
+        {"length", cap, false},
+        {"length", cap + 1, true},
+        {"chunked", cap, false},
+        {"chunked", cap + 1, true},
     };
     for (const auto& c : cases) {
         const QByteArray body(c.size, ' ');

@@ -15,7 +15,7 @@ namespace {
 
 using standin::Scripted;
 
-class APIClientTransport : public APIClientFixture {};
+class APIClientTransport : public APIClientFixture { };
 
 TEST_F(APIClientTransport, BuildsURLsWithChatScopeAndStrictQueryEncoding)
 {
@@ -35,7 +35,10 @@ TEST_F(APIClientTransport, BuildsURLsWithChatScopeAndStrictQueryEncoding)
         {client.get(), "api/v1/conversations/turns", {}, base + "/api/v1/conversations/turns"},
         {chatClient.get(), "/api/v1/conversations", {}, base + "/api/v1/conversations"},
         {chatClient.get(), "api/v1/conversations/turns/extra", {}, base + "/api/v1/conversations/turns/extra"},
-        {chatClient.get(), "api/v1/conversations", {{"after", "m1"}}, base + "/api/v1/conversations?after=m1&" + chatQuery},
+        {chatClient.get(),
+         "api/v1/conversations",
+         {{"after", "m1"}},
+         base + "/api/v1/conversations?after=m1&" + chatQuery},
         {client.get(), "/api/v1/contacts", {{"q", "a+b c&d=e"}}, base + "/api/v1/contacts?q=a%2Bb%20c%26d%3De"},
         {client.get(), "/auth/profile", {}, base + "/auth/profile"},
     };
@@ -63,7 +66,8 @@ TEST_F(APIClientTransport, AccountCallsSendTheirRequestAndDecodeTheAnswer)
     EXPECT_TRUE(sent.header("Content-Type").isEmpty());
     EXPECT_TRUE(sent.header("X-Tessary-Link-Request-ID").isEmpty());
 
-    const DeviceRegisterResponse device = runTask(devices->registerDevice(QStringLiteral("push-1"), token, std::nullopt));
+    const DeviceRegisterResponse device =
+        runTask(devices->registerDevice(QStringLiteral("push-1"), token, std::nullopt));
     sent = lastRequest();
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.header("Content-Type"), "application/json");
@@ -77,7 +81,8 @@ TEST_F(APIClientTransport, AccountCallsSendTheirRequestAndDecodeTheAnswer)
 
     const APIError rejected = failure(account->verifyEmail(QStringLiteral("a@example.com"), QStringLiteral("000000")));
     sent = lastRequest();
-    EXPECT_EQ(QJsonDocument::fromJson(sent.body).object(), (QJsonObject{{"email", "a@example.com"}, {"code", "000000"}}));
+    EXPECT_EQ(QJsonDocument::fromJson(sent.body).object(),
+              (QJsonObject{{"email", "a@example.com"}, {"code", "000000"}}));
     EXPECT_TRUE(sent.header("Authorization").isEmpty());
     EXPECT_EQ(rejected.kind(), APIError::Kind::httpError);
 }
@@ -194,7 +199,8 @@ TEST_F(APIClientTransport, SessionInvalidHandlerRunsOnceWhileItIsRunning)
         co_await gate.sleep(std::chrono::seconds(1));
     });
     const QString path = QStringLiteral("/api/v1/probe");
-    const Scripted invalid{.status = 401, .headers = {qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true"))}, .times = 2};
+    const Scripted invalid{
+        .status = 401, .headers = {qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true"))}, .times = 2};
     server->script("GET", path, invalid);
 
     auto first = client->get<EmptyRequestBody>(path, {}, QStringLiteral("tok"));
@@ -209,7 +215,8 @@ TEST_F(APIClientTransport, SessionInvalidHandlerRunsOnceWhileItIsRunning)
     ASSERT_TRUE(processEventsUntil([&calls] { return calls == 1; }));
     EXPECT_TRUE(client->isInvalidatingUserSession());
 
-    EXPECT_EQ(failure(client->get<EmptyRequestBody>(path, {}, QStringLiteral("tok"))).kind(), APIError::Kind::unauthorized);
+    EXPECT_EQ(failure(client->get<EmptyRequestBody>(path, {}, QStringLiteral("tok"))).kind(),
+              APIError::Kind::unauthorized);
     EXPECT_EQ(calls, 1);
 
     gate.advance(std::chrono::seconds(1));
@@ -218,8 +225,10 @@ TEST_F(APIClientTransport, SessionInvalidHandlerRunsOnceWhileItIsRunning)
     EXPECT_FALSE(client->isInvalidatingUserSession());
 
     // Other letter case, or no header: unauthorized without the handler.
-    server->script("GET", path, Scripted{401, {}, {qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("TRUE"))}});
-    EXPECT_EQ(failure(client->get<EmptyRequestBody>(path, {}, QStringLiteral("tok"))).kind(), APIError::Kind::unauthorized);
+    server->script("GET", path,
+                   Scripted{401, {}, {qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("TRUE"))}});
+    EXPECT_EQ(failure(client->get<EmptyRequestBody>(path, {}, QStringLiteral("tok"))).kind(),
+              APIError::Kind::unauthorized);
     EXPECT_EQ(calls, 1);
 
     // A chat client made before any handler was set never calls one.
@@ -230,7 +239,8 @@ TEST_F(APIClientTransport, SessionInvalidHandlerRunsOnceWhileItIsRunning)
         co_return;
     });
     server->script("GET", path, invalid);
-    EXPECT_EQ(failure(chatClient->get<EmptyRequestBody>(path, {}, QStringLiteral("tok"))).kind(), APIError::Kind::unauthorized);
+    EXPECT_EQ(failure(chatClient->get<EmptyRequestBody>(path, {}, QStringLiteral("tok"))).kind(),
+              APIError::Kind::unauthorized);
     EXPECT_EQ(calls, 1);
 }
 
@@ -257,8 +267,9 @@ TEST_F(APIClientTransport, TimedRequestsRecordOneEventWithTheirOutcome)
     EXPECT_EQ(propertyText(link, AnalyticsPropertyKey::requestID), QString::fromLatin1(requestID));
     EXPECT_EQ(propertyText(link, AnalyticsPropertyKey::destination), QStringLiteral("wallet"));
     EXPECT_EQ(propertyText(link, AnalyticsPropertyKey::appVersion), QStringLiteral("1.2.3"));
-    for (auto key : {AnalyticsPropertyKey::decodeMS, AnalyticsPropertyKey::sessionCallMS, AnalyticsPropertyKey::httpStatus,
-                     AnalyticsPropertyKey::metricsAvailable, AnalyticsPropertyKey::backgroundedDuringRequest}) {
+    for (auto key :
+         {AnalyticsPropertyKey::decodeMS, AnalyticsPropertyKey::sessionCallMS, AnalyticsPropertyKey::httpStatus,
+          AnalyticsPropertyKey::metricsAvailable, AnalyticsPropertyKey::backgroundedDuringRequest}) {
         EXPECT_TRUE(link.properties.contains(key)) << json::enumToString(key);
     }
 

@@ -30,10 +30,11 @@ protected:
 TEST_F(CallHistoryAPIStandIn, PhoneCallsArePagedByOffsetAndSearchedByTheServer)
 {
     for (int i = 0; i < 60; ++i)
-        module().addCall(owner, QJsonObject{{"call_id", QStringLiteral("c%1").arg(i)},
-                                            {"status", "completed"},
-                                            {"to_number", i == 7 ? "+1 (555) 0007" : "+15550000"},
-                                            {"created_at", QStringLiteral("2026-01-01T10:%1:00Z").arg(i, 2, 10, QChar(u'0'))}});
+        module().addCall(
+            owner, QJsonObject{{"call_id", QStringLiteral("c%1").arg(i)},
+                               {"status", "completed"},
+                               {"to_number", i == 7 ? "+1 (555) 0007" : "+15550000"},
+                               {"created_at", QStringLiteral("2026-01-01T10:%1:00Z").arg(i, 2, 10, QChar(u'0'))}});
     const SavedPhoneCallPage first = runTask(history->phoneCalls(token, QString(), 0));
     EXPECT_EQ(first.calls.size(), 50u);
     EXPECT_TRUE(first.hasMore);
@@ -59,12 +60,13 @@ TEST_F(CallHistoryAPIStandIn, VoiceConversationsArePagedByCursorAndReadInFull)
 {
     module().voicePageSize = 2;
     for (int i = 0; i < 3; ++i)
-        module().addVoiceConversation(owner, QJsonObject{{"id", QStringLiteral("v%1").arg(i)},
-                                                         {"started_at", "2026-01-01T10:00:00Z"},
-                                                         {"ended_at", "2026-01-01T10:02:30Z"},
-                                                         {"preview", QStringLiteral("talk %1").arg(i)},
-                                                         {"duration_seconds", 150},
-                                                         {"transcript", QJsonArray{QJsonObject{{"speaker", "user"}, {"text", "Hi"}}}}});
+        module().addVoiceConversation(
+            owner, QJsonObject{{"id", QStringLiteral("v%1").arg(i)},
+                               {"started_at", "2026-01-01T10:00:00Z"},
+                               {"ended_at", "2026-01-01T10:02:30Z"},
+                               {"preview", QStringLiteral("talk %1").arg(i)},
+                               {"duration_seconds", 150},
+                               {"transcript", QJsonArray{QJsonObject{{"speaker", "user"}, {"text", "Hi"}}}}});
     const NativeVoiceSummaryPage first = runTask(history->voiceSummaries(token, std::nullopt));
     EXPECT_EQ(lastRequest().target, "/api/v1/conversations/voice?summaries=true");
     ASSERT_EQ(first.calls.size(), 2u);
@@ -89,7 +91,8 @@ TEST_F(CallHistoryAPIStandIn, AConversationIdStaysOneSegmentOfTheOneEndpoint)
 {
     EXPECT_EQ(CallHistoryAPI::voiceDetailPath(QStringLiteral("a b/c?d")),
               QStringLiteral("/api/v1/conversations/voice/a%20b%2Fc%3Fd"));
-    EXPECT_EQ(CallHistoryAPI::voiceDetailPath(QStringLiteral("v-1.2_~")), QStringLiteral("/api/v1/conversations/voice/v-1.2_~"));
+    EXPECT_EQ(CallHistoryAPI::voiceDetailPath(QStringLiteral("v-1.2_~")),
+              QStringLiteral("/api/v1/conversations/voice/v-1.2_~"));
     server->clearRequests();
     for (const char* id : {"", ".", ".."})
         EXPECT_EQ(failureOf(history->voiceDetail(QString::fromLatin1(id), token)), APIError::invalidURL()) << id;
@@ -149,7 +152,8 @@ TEST(CallHistoryAPIRaw, SharedFilesComeWithTheSessionOnlyFromTheAPI)
     RawHttpServer api;
     RawHttpServer elsewhere;
     APIClient transport(api.url());
-    transport.session().cookieJar()->setCookiesFromUrl({QNetworkCookie("tessary_web_session", "secret")}, elsewhere.url());
+    transport.session().cookieJar()->setCookiesFromUrl({QNetworkCookie("tessary_web_session", "secret")},
+                                                       elsewhere.url());
     CallHistoryAPI history(transport);
     const auto fileAt = [](const QUrl& base, const QString& path, const QString& name) {
         ConversationFile file;
@@ -169,11 +173,13 @@ TEST(CallHistoryAPIRaw, SharedFilesComeWithTheSessionOnlyFromTheAPI)
     EXPECT_FALSE(elsewhere.received[0].hasHeader("Cookie"));
 
     // Elsewhere, only pictures, only a success, never a redirect.
-    elsewhere.answers.push_back(RawHttpServer::whole(302, {}, {"Location: " + api.url().toString().toUtf8() + "/x.png"}));
+    elsewhere.answers.push_back(
+        RawHttpServer::whole(302, {}, {"Location: " + api.url().toString().toUtf8() + "/x.png"}));
     EXPECT_TRUE(failureOf(history.sharedFile(fileAt(elsewhere.url(), "/moved.png", "moved.png"), "tok")));
     EXPECT_EQ(elsewhere.received.size(), 2u);
     EXPECT_EQ(api.received.size(), 1u);
-    EXPECT_EQ(failureOf(history.sharedFile(fileAt(elsewhere.url(), "/doc.pdf", "doc.pdf"), "tok")), APIError::invalidURL());
+    EXPECT_EQ(failureOf(history.sharedFile(fileAt(elsewhere.url(), "/doc.pdf", "doc.pdf"), "tok")),
+              APIError::invalidURL());
     ConversationFile unsafe;
     unsafe.url = QStringLiteral("file:///etc/passwd");
     unsafe.filename = QStringLiteral("passwd.png");

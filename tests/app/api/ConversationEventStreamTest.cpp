@@ -21,8 +21,9 @@ public:
                 if (std::exchange(m_answered, true))
                     return;
                 m_socket->readAll();
-                m_socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                + QByteArray::number(m_events.size(), 16) + "\r\n" + m_events + "\r\n");
+                m_socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    + QByteArray::number(m_events.size(), 16) + "\r\n" + m_events + "\r\n");
             });
         });
     }

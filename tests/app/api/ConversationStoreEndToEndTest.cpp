@@ -15,8 +15,8 @@ protected:
         server->module<standin::ConversationModule>().replyStepMs = 0;
         token = server->accounts().signIn(QStringLiteral("+15550142"));
         // The fixture owns the client; the store only borrows it.
-        store = std::make_unique<ConversationStore>(std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), conversation.get()),
-                                                    [](const QString&) {});
+        store = std::make_unique<ConversationStore>(
+            std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), conversation.get()), [](const QString&) {});
     }
     void TearDown() override
     {

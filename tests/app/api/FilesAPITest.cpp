@@ -62,7 +62,8 @@ TEST_F(FilesAPITest, PagesCarryTheSearchAndFilterExactlyAndFollowTheCursor)
     ASSERT_EQ(second.files.size(), 1u);
     EXPECT_FALSE(second.next_cursor);
 
-    const AccountFilePage found = runTask(files->filePage(token, QStringLiteral(" report"), QStringLiteral("documents"), std::nullopt));
+    const AccountFilePage found =
+        runTask(files->filePage(token, QStringLiteral(" report"), QStringLiteral("documents"), std::nullopt));
     EXPECT_EQ(lastRequest().target, QByteArray("/api/v1/files?query=%20report&kind=documents"));
     ASSERT_EQ(found.files.size(), 1u);
     EXPECT_EQ(found.files[0].filename, QStringLiteral("Quarterly report.pdf"));
@@ -96,7 +97,8 @@ TEST_F(FilesAPITest, MutationsUseTheIdAsOnePathSegment)
 
 TEST_F(FilesAPITest, ContentAndThumbnailsAreRealBytesFromTheAPIsOwnAddresses)
 {
-    EXPECT_EQ(runTask(files->accountFileData(seeded(QStringLiteral("Quarterly report.pdf")), token)), FilesModule::samplePDF());
+    EXPECT_EQ(runTask(files->accountFileData(seeded(QStringLiteral("Quarterly report.pdf")), token)),
+              FilesModule::samplePDF());
 
     const NativeRetainedFile picture = seeded(QStringLiteral("Harbour.png"));
     EXPECT_EQ(runTask(files->fileThumbnail(picture, token)), FilesModule::samplePNG());
@@ -122,11 +124,13 @@ TEST_F(FilesAPITest, ThumbnailsOutsideTheAllowListAreNeverRequested)
         NativeRetainedFile file;
     };
     const Case cases[] = {
-        {"a text thumbnail at a content path", withThumbnail(QStringLiteral("text"), "/api/v1/files/" + notes.id + "/content")},
-        {"a picture at a thumbnail path", withThumbnail(QStringLiteral("image"), "/api/v1/files/" + notes.id + "/thumbnail")},
-        {"another host", withThumbnail(QStringLiteral("image"), "http://127.0.0.2:1/api/v1/files/" + notes.id + "/content")},
-        {"a user name", withThumbnail(QStringLiteral("image"),
-                                      withUser + "/api/v1/files/" + notes.id + "/content")},
+        {"a text thumbnail at a content path",
+         withThumbnail(QStringLiteral("text"), "/api/v1/files/" + notes.id + "/content")},
+        {"a picture at a thumbnail path",
+         withThumbnail(QStringLiteral("image"), "/api/v1/files/" + notes.id + "/thumbnail")},
+        {"another host",
+         withThumbnail(QStringLiteral("image"), "http://127.0.0.2:1/api/v1/files/" + notes.id + "/content")},
+        {"a user name", withThumbnail(QStringLiteral("image"), withUser + "/api/v1/files/" + notes.id + "/content")},
         {"not a URL", withThumbnail(QStringLiteral("image"), QStringLiteral("http://[::1"))},
     };
     for (const Case& c : cases) {
@@ -156,7 +160,8 @@ TEST_F(FilesAPITest, ThumbnailSizeCapsHoldWhetherTheLengthIsDeclaredOrStreamed)
 
     // Other thumbnails may have 4 MiB.
     const NativeRetainedFile picture = seeded(QStringLiteral("Harbour.png"));
-    server->script("GET", "/api/v1/files/" + picture.id + "/content", standin::Scripted{200, QByteArray(4194305, 'c'), {}});
+    server->script("GET", "/api/v1/files/" + picture.id + "/content",
+                   standin::Scripted{200, QByteArray(4194305, 'c'), {}});
     EXPECT_EQ(failure(files->fileThumbnail(picture, token)).kind(), APIError::Kind::invalidURL);
 }
 
@@ -168,7 +173,9 @@ TEST_F(FilesAPITest, ThumbnailsFollowNoRedirectAndSendNoCookie)
 
     // The list hands out a cookie; the thumbnail request must not carry it.
     server->script("GET", QStringLiteral("/api/v1/files"),
-                   standin::Scripted{200, R"({"files":[]})", {qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=secret; Path=/"))}});
+                   standin::Scripted{200,
+                                     R"({"files":[]})",
+                                     {qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=secret; Path=/"))}});
     runTask(files->filePage(token, QString(), QString(), std::nullopt));
     runTask(files->fileThumbnail(picture, token));
     EXPECT_TRUE(lastRequest().header("Cookie").isEmpty());
@@ -185,8 +192,9 @@ TEST_F(FilesAPITest, ThumbnailsFollowNoRedirectAndSendNoCookie)
         co_return;
     });
     server->accounts().invalidateSession(token);
-    server->script("GET", "/api/v1/files/" + picture.id + "/content",
-                   standin::Scripted{401, "{}", {qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true"))}});
+    server->script(
+        "GET", "/api/v1/files/" + picture.id + "/content",
+        standin::Scripted{401, "{}", {qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true"))}});
     EXPECT_EQ(failure(files->fileThumbnail(picture, token)).kind(), APIError::Kind::unauthorized);
     EXPECT_EQ(invalidated, 1);
 }

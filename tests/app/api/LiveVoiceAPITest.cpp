@@ -35,8 +35,9 @@ protected:
 TEST_F(LiveVoiceAPITest, TheSessionOfferCarriesItsFourKeysAndDecodesTheAnswer)
 {
     const QString path = QStringLiteral("/api/v1/conversations/voice/session");
-    server->script("POST", path,
-                   Scripted{.status = 200, .body = R"({"id":"5a0e3f4c-3b61-4b0a-9c5e-7d2b1f0a9e11","sdp":"v=0","x":1})"});
+    server->script(
+        "POST", path,
+        Scripted{.status = 200, .body = R"({"id":"5a0e3f4c-3b61-4b0a-9c5e-7d2b1f0a9e11","sdp":"v=0","x":1})"});
     const LiveVoiceAnswer answer = runTask(voice->createSession(callID, "voice-1", "v=0 offer", token));
     EXPECT_EQ(uuidLower(answer.id), "5a0e3f4c-3b61-4b0a-9c5e-7d2b1f0a9e11");
     EXPECT_EQ(answer.sdp, "v=0");
@@ -68,8 +69,8 @@ TEST_F(LiveVoiceAPITest, CloseAndDiagnosticsUseTheUpperCaseIdAndOnlyCloseSignsOu
     const Scripted expired{.status = 401,
                            .headers = {qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true"))}};
     server->script("POST", diagnostics, expired);
-    const VoiceDiagnosticEvent event{VoiceDiagnosticEvent::Name::media_sample, 3, 10,
-                                     VoiceDiagnosticEvent::Stage::live, {}, {}, {}, {}, {}, {}};
+    const VoiceDiagnosticEvent event{
+        VoiceDiagnosticEvent::Name::media_sample, 3, 10, VoiceDiagnosticEvent::Stage::live, {}, {}, {}, {}, {}, {}};
     EXPECT_EQ(failure(voice->uploadDiagnostics(callID, {event}, token)).kind(), APIError::Kind::unauthorized);
     EXPECT_EQ(invalidations, 0);
     const QJsonObject batch = QJsonDocument::fromJson(lastRequest().body).object();

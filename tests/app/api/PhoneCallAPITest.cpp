@@ -35,7 +35,9 @@ protected:
         token = server->accounts().signIn(QStringLiteral("+15550142"));
         const QUuid user = *server->accounts().userForToken(token);
         server->module<standin::PhoneCallModule>().addCall(
-            user, QJsonObject{{"call_id", "call_1"}, {"status", "in_progress"}, {"to_number", "+15550002"},
+            user, QJsonObject{{"call_id", "call_1"},
+                              {"status", "in_progress"},
+                              {"to_number", "+15550002"},
                               {"transcript", QJsonArray{QJsonObject{{"role", "agent"}, {"content", "Hello"}}}}});
     }
     std::unique_ptr<PhoneCallAPI> calls;
@@ -45,8 +47,7 @@ protected:
 TEST_F(PhoneCallAPIStandIn, RequestsCarryTheSessionAsACookieAndNothingElse)
 {
     // A cookie stored for the host must not travel with these requests.
-    client->session().cookieJar()->setCookiesFromUrl(
-        {QNetworkCookie("tessary_web_session", "stale-session")}, baseUrl);
+    client->session().cookieJar()->setCookiesFromUrl({QNetworkCookie("tessary_web_session", "stale-session")}, baseUrl);
 
     const PhoneCallDetail detail = runTask(calls->detail(token, QStringLiteral("call_1")));
     EXPECT_EQ(detail.callID, "call_1");
@@ -90,9 +91,8 @@ TEST_F(PhoneCallAPIStandIn, IdsAndTokensOutOfFormAreRefusedBeforeAnythingIsSent)
 {
     const QString longID(121, u'a');
     const std::vector<std::pair<QString, QString>> cases{
-        {"", token},         {longID, token},        {"a/b", token},        {"..", token},
-        {"call 1", token},   {"call%31", token},     {"call_1", "a\rb"},   {"call_1", "a\nb"},
-        {"call_1", "a;b"},
+        {"", token},        {longID, token},    {"a/b", token},     {"..", token},     {"call 1", token},
+        {"call%31", token}, {"call_1", "a\rb"}, {"call_1", "a\nb"}, {"call_1", "a;b"},
     };
     server->clearRequests();
     for (const auto& [id, badToken] : cases) {
@@ -183,10 +183,11 @@ TEST_F(PhoneCallAPIRaw, OnlyA200IsAcceptedAndRedirectsAreNeverFollowed)
 
 TEST_F(PhoneCallAPIRaw, StreamLinesMayEndInCRLFAndArriveInAnyPieces)
 {
-    raw.answers.push_back(RawHttpServer::chunked(200,
-                                                 {"event: tu", "rn\r\ndata: {\"role\":\"agent\",", "\"content\":\"Hi\"}\r",
-                                                  "\n\r\n: ping\r\n", "data: a\n", "data: b\n\n", "event: ended\ndata: {}"},
-                                                 true, 5));
+    raw.answers.push_back(
+        RawHttpServer::chunked(200,
+                               {"event: tu", "rn\r\ndata: {\"role\":\"agent\",", "\"content\":\"Hi\"}\r",
+                                "\n\r\n: ping\r\n", "data: a\n", "data: b\n\n", "event: ended\ndata: {}"},
+                               true, 5));
     raw.answers.push_back(RawHttpServer::whole(200, "{}"));
     auto stream = runTask(calls.events(QStringLiteral("tok"), QStringLiteral("c1")));
     std::vector<PhoneCallEvent> events;
@@ -214,8 +215,9 @@ TEST_F(PhoneCallAPIRaw, ACutOrOversizedStreamFailsAfterTheEventsBeforeIt)
         {"oversized line", RawHttpServer::chunked(200, {first, ":" + QByteArray(300000, 'x') + "\n"}, true, 5),
          APIError::Kind::httpError, 502},
         {"oversized event",
-         RawHttpServer::chunked(200, {first, QByteArray("data: ") + QByteArray(200000, 'x') + "\n",
-                                      QByteArray("data: ") + QByteArray(60000, 'y') + "\n\n"},
+         RawHttpServer::chunked(200,
+                                {first, QByteArray("data: ") + QByteArray(200000, 'x') + "\n",
+                                 QByteArray("data: ") + QByteArray(60000, 'y') + "\n\n"},
                                 true, 5),
          APIError::Kind::httpError, 502},
     };
@@ -240,7 +242,8 @@ TEST_F(PhoneCallAPIRaw, ACutOrOversizedStreamFailsAfterTheEventsBeforeIt)
 TEST_F(PhoneCallAPIRaw, DetailBodiesAreBoundedAndMustBeWhole)
 {
     const QByteArray good = R"({"call_id":"c1","status":"completed","transcript":[]})";
-    const QByteArray big = R"({"call_id":"c1","status":"completed","summary":")" + QByteArray(5000, 'x') + R"(","transcript":[]})";
+    const QByteArray big =
+        R"({"call_id":"c1","status":"completed","summary":")" + QByteArray(5000, 'x') + R"(","transcript":[]})";
     struct Case {
         const char* what;
         RawHttpServer::Answer answer;
@@ -300,11 +303,13 @@ TEST_F(PhoneCallAPIRaw, DeadlinesEndSilentServersAndCancellingClosesTheConnectio
 TEST_F(PhoneCallAPIStandIn, AShortLinkIsAskedWithNothingOfOursAndItsRedirectIsReadNotFollowed)
 {
     auto& module = server->module<standin::PhoneCallModule>();
-    module.addShortLink(QStringLiteral("AbCdEfGhIjKlMnOpQrStUv"), QStringLiteral("call_1"), QStringLiteral("app.tessary.app"));
+    module.addShortLink(QStringLiteral("AbCdEfGhIjKlMnOpQrStUv"), QStringLiteral("call_1"),
+                        QStringLiteral("app.tessary.app"));
     client->session().cookieJar()->setCookiesFromUrl({QNetworkCookie("tessary_web_session", token.toUtf8())}, baseUrl);
     server->clearRequests();
 
-    const PhoneCallLink::Redirect answer = runTask(calls->fetchShortLink(url(QStringLiteral("/l/AbCdEfGhIjKlMnOpQrStUv"))));
+    const PhoneCallLink::Redirect answer =
+        runTask(calls->fetchShortLink(url(QStringLiteral("/l/AbCdEfGhIjKlMnOpQrStUv"))));
     EXPECT_EQ(answer.status, 302);
     EXPECT_EQ(answer.location, QByteArray("https://app.tessary.app/calls/call_1"));
     EXPECT_EQ(PhoneCallLink::callFrom(answer, AppEnvironment::production), QStringLiteral("call_1"));

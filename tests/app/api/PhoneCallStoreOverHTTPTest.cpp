@@ -18,14 +18,16 @@ QByteArray detailJson(const char* status, const QStringList& lines, const char* 
 {
     QByteArray transcript;
     for (const QString& line : lines)
-        transcript += (transcript.isEmpty() ? "" : ",") + QByteArray(R"({"role":"agent","content":")") + line.toUtf8() + "\"}";
-    return QByteArray(R"({"call_id":"c1","status":")") + status + R"(","transcript":[)" + transcript + "]" + extra + "}";
+        transcript +=
+            (transcript.isEmpty() ? "" : ",") + QByteArray(R"({"role":"agent","content":")") + line.toUtf8() + "\"}";
+    return QByteArray(R"({"call_id":"c1","status":")") + status + R"(","transcript":[)" + transcript + "]" + extra
+           + "}";
 }
 
 QByteArray turn(const char* content, const char* lineEnd = "\n")
 {
     return QByteArray("event: turn") + lineEnd + R"(data: {"role":"agent","content":")" + content + "\"}" + lineEnd
-        + lineEnd;
+           + lineEnd;
 }
 
 std::vector<QString> contents(const ConversationCallStore& store)
@@ -61,19 +63,21 @@ TEST_F(PhoneCallStoreRaw, FollowsALiveCallThroughRefusalsCutsAndOversizedLines)
     const QByteArray elsewhere = "Location: " + raw.url().toString().toUtf8() + "/elsewhere";
     raw.answers = {
         R::whole(200, detailJson("in_progress", {"A"})),
-        R::whole(204),                                              // no stream
+        R::whole(204), // no stream
         R::whole(200, detailJson("in_progress", {"A"})),
-        R::whole(302, {}, {elsewhere}),                             // a redirect, not followed
+        R::whole(302, {}, {elsewhere}), // a redirect, not followed
         R::whole(200, detailJson("in_progress", {"A"})),
         R::chunked(200, {turn("A", "\r\n"), turn("B", "\r\n"), "event: turn\r\ndata: {\"role\":\"ag"}, false, 5), // cut
-        R::whole(500),                                              // the refresh fails too
+        R::whole(500), // the refresh fails too
         R::chunked(200, {turn("A"), turn("B"), turn("C"), ":" + QByteArray(300000, 'x') + "\n"}, true, 5), // oversized
         R::whole(200, detailJson("in_progress", {"A", "B"})),
-        R::chunked(200, {turn("A"), turn("B"), turn("C"), turn("D"),
-                         "event: ended\ndata: {\"status\":\"completed\",\"ended_at\":\"2026-01-01T12:00:30Z\"}\n\n"},
+        R::chunked(200,
+                   {turn("A"), turn("B"), turn("C"), turn("D"),
+                    "event: ended\ndata: {\"status\":\"completed\",\"ended_at\":\"2026-01-01T12:00:30Z\"}\n\n"},
                    true, 5),
-        R::whole(200, detailJson("completed", {"A", "B"},
-                                 R"(,"completed_at":"2026-01-01T12:00:30Z","recording_url":"https://cdn.example.com/r.mp3")")),
+        R::whole(200, detailJson(
+                          "completed", {"A", "B"},
+                          R"(,"completed_at":"2026-01-01T12:00:30Z","recording_url":"https://cdn.example.com/r.mp3")")),
     };
     runTask(store.run(QStringLiteral("c1"), QStringLiteral("tok")));
 
@@ -89,9 +93,9 @@ TEST_F(PhoneCallStoreRaw, FollowsALiveCallThroughRefusalsCutsAndOversizedLines)
     std::vector<QByteArray> targets;
     for (const auto& request : raw.received)
         targets.push_back(request.target);
-    const std::vector<QByteArray> expected{"/phone-calls/c1", "/phone-calls/c1/stream", "/phone-calls/c1",
-                                           "/phone-calls/c1/stream", "/phone-calls/c1", "/phone-calls/c1/stream",
-                                           "/phone-calls/c1", "/phone-calls/c1/stream", "/phone-calls/c1",
+    const std::vector<QByteArray> expected{"/phone-calls/c1",        "/phone-calls/c1/stream", "/phone-calls/c1",
+                                           "/phone-calls/c1/stream", "/phone-calls/c1",        "/phone-calls/c1/stream",
+                                           "/phone-calls/c1",        "/phone-calls/c1/stream", "/phone-calls/c1",
                                            "/phone-calls/c1/stream", "/phone-calls/c1"};
     EXPECT_EQ(targets, expected);
     EXPECT_TRUE(raw.answers.empty());
@@ -120,14 +124,15 @@ TEST_F(PhoneCallStoreRaw, ALostSessionOrAMissingCallClearsWhatIsShown)
     EXPECT_EQ(raw.received.size(), 3u);
 }
 
-class PhoneCallStoreStandIn : public APIClientFixture {};
+class PhoneCallStoreStandIn : public APIClientFixture { };
 
 TEST_F(PhoneCallStoreStandIn, ShowsEveryLineOnceAcrossAReconnectUntilTheCallEnds)
 {
     const QString token = server->accounts().signIn(QStringLiteral("+15550142"));
     auto& calls = server->module<standin::PhoneCallModule>();
     calls.addCall(*server->accounts().userForToken(token),
-                  QJsonObject{{"call_id", "c1"}, {"status", "in_progress"},
+                  QJsonObject{{"call_id", "c1"},
+                              {"status", "in_progress"},
                               {"transcript", QJsonArray{QJsonObject{{"role", "agent"}, {"content", "Hello"}}}}});
     ManualClock clock{QDateTime::currentDateTimeUtc()};
     clock.setAutoAdvance(true);
@@ -146,8 +151,8 @@ TEST_F(PhoneCallStoreStandIn, ShowsEveryLineOnceAcrossAReconnectUntilTheCallEnds
 
     // The connection is lost; the store reopens the stream and the replay adds nothing.
     calls.dropStreams(QStringLiteral("c1"));
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return reconnected && !store.reconnecting() && calls.openStreamCount() == 1; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return reconnected && !store.reconnecting() && calls.openStreamCount() == 1; }));
     calls.addTurn(QStringLiteral("c1"), QStringLiteral("agent"), QStringLiteral("Bye"));
     ASSERT_TRUE(processEventsUntil([&] { return store.call()->transcript.size() == 3; }));
     EXPECT_EQ(store.arrivingTurn(), 2);

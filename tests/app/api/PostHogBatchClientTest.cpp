@@ -83,7 +83,8 @@ TEST_F(PostHogUploader, EveryCaptureIsOnDiskAndTheTwentiethUploads)
     const auto stored = PostHogEventQueue::fromFileContents(queueFile());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->size(), 19);
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const auto others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_FALSE(QFileInfo(queuePath()).permissions() & others);
     EXPECT_FALSE(QFileInfo(QFileInfo(queuePath()).absolutePath()).permissions() & others);
 
@@ -151,8 +152,8 @@ TEST_F(PostHogUploader, ADroppedConnectionIsRetriedAndRefusedBatchesAreDropped)
     // Qt sends the request once more on a fresh connection after a drop; the second drop reaches the uploader.
     server->script("POST", QString::fromLatin1(standin::AnalyticsModule::batchPath), {.drop = true, .times = 2});
     bool retried = false;
-    QObject::connect(client.get(), &PostHogBatchClient::uploadFinished, client.get(), [&] { retried = true; },
-                     Qt::DirectConnection);
+    QObject::connect(
+        client.get(), &PostHogBatchClient::uploadFinished, client.get(), [&] { retried = true; }, Qt::DirectConnection);
     captureMany(*client, 20);
     ASSERT_TRUE(processEventsUntil([&] { return ingestion().received().size() == 1; }));
     EXPECT_TRUE(retried);
@@ -211,13 +212,15 @@ TEST_F(PostHogUploader, IdentifyResetAndSuperProperties)
     const QString anonymous = client->snapshot().identity.distinctID;
     client->identify(QStringLiteral("user-7"));
     client->identify(QStringLiteral("user-7"));
-    client->capture(QStringLiteral("after_identify"), {{QStringLiteral("selected_tab"), JV::fromString(QStringLiteral("settings"))}});
+    client->capture(QStringLiteral("after_identify"),
+                    {{QStringLiteral("selected_tab"), JV::fromString(QStringLiteral("settings"))}});
     client->reset();
     client->capture(QStringLiteral("after_reset"), {});
     const auto s = client->snapshot();
     ASSERT_EQ(s.queued.size(), 4u);
     EXPECT_EQ(s.queued[0].event.properties.at(QStringLiteral("$anon_distinct_id")), JV::fromString(anonymous));
-    EXPECT_EQ(s.queued[1].event.properties.at(QStringLiteral("$anon_distinct_id")), JV::fromString(QStringLiteral("user-7")))
+    EXPECT_EQ(s.queued[1].event.properties.at(QStringLiteral("$anon_distinct_id")),
+              JV::fromString(QStringLiteral("user-7")))
         << "the same id again still identifies";
     const auto& identified = s.queued[2].event;
     EXPECT_EQ(identified.distinctID, QStringLiteral("user-7"));
@@ -225,9 +228,11 @@ TEST_F(PostHogUploader, IdentifyResetAndSuperProperties)
     EXPECT_EQ(identified.properties.at(QStringLiteral("authenticated")), JV::fromBool(true));
     const auto& anonymousAgain = s.queued[3].event;
     EXPECT_NE(anonymousAgain.distinctID, QStringLiteral("user-7"));
-    EXPECT_EQ(anonymousAgain.properties.count(QStringLiteral("authenticated")), 0u) << "reset removes the super properties";
+    EXPECT_EQ(anonymousAgain.properties.count(QStringLiteral("authenticated")), 0u)
+        << "reset removes the super properties";
     QSettings defaults(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
-    EXPECT_EQ(defaults.value(QString::fromLatin1(PostHogBatchClient::distinctIDKey)).toString(), anonymousAgain.distinctID);
+    EXPECT_EQ(defaults.value(QString::fromLatin1(PostHogBatchClient::distinctIDKey)).toString(),
+              anonymousAgain.distinctID);
     EXPECT_FALSE(defaults.contains(QString::fromLatin1(PostHogBatchClient::superPropertiesKey)));
 }
 

@@ -89,7 +89,8 @@ TEST_F(QuilletAPITest, StatusesBecomeTheirProblems)
         {500, {}, QuilletAPIProblem::unavailable, 0, 0},
         {302, {{"Location", "https://elsewhere.invalid/"}}, QuilletAPIProblem::unavailable, 0, 0},
     };
-    const QString path = QStringLiteral("/api/v1/quillet/dictations/") + dictation.toString(QUuid::WithoutBraces).toUpper();
+    const QString path =
+        QStringLiteral("/api/v1/quillet/dictations/") + dictation.toString(QUuid::WithoutBraces).toUpper();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         denied.clear();
@@ -103,7 +104,8 @@ TEST_F(QuilletAPITest, StatusesBecomeTheirProblems)
 
 TEST_F(QuilletAPITest, TransportFailuresAndCancellationAreToldApart)
 {
-    const QString path = QStringLiteral("/api/v1/quillet/dictations/") + dictation.toString(QUuid::WithoutBraces).toUpper();
+    const QString path =
+        QStringLiteral("/api/v1/quillet/dictations/") + dictation.toString(QUuid::WithoutBraces).toUpper();
     server->script("GET", path, Scripted{.status = 200, .body = "not json"});
     EXPECT_THROW(runTask(api->transcription(dictation, token)), APIError);
 
@@ -131,15 +133,17 @@ TEST_F(QuilletAPITest, AnOversizedRecordingIsNeverSent)
 TEST_F(QuilletAPITest, PreviewsFollowTheStyleRule)
 {
     EXPECT_EQ(runTask(api->preview(QStringLiteral("hello"), DictationStyle::casual(), token)), u"[casual] hello");
-    EXPECT_EQ(runTask(api->preview(QStringLiteral("hello"),
-                                   DictationStyle(QStringLiteral("c"), QStringLiteral("N"), QStringLiteral("I")), token)),
-              u"[custom] hello");
+    EXPECT_EQ(
+        runTask(api->preview(QStringLiteral("hello"),
+                             DictationStyle(QStringLiteral("c"), QStringLiteral("N"), QStringLiteral("I")), token)),
+        u"[custom] hello");
 }
 
 TEST(QuilletStandInTest, MultipartFormsAreReadStrictly)
 {
     const QByteArray boundary = "Roraded-X";
-    const QByteArray body = QuilletUploadForm::body(boundary, QUuid::createUuid(), DictationStyle::casual(), "AUDIO\r\n--");
+    const QByteArray body =
+        QuilletUploadForm::body(boundary, QUuid::createUuid(), DictationStyle::casual(), "AUDIO\r\n--");
     const auto parts = QuilletModule::parseMultipart("multipart/form-data; boundary=" + boundary, body);
     ASSERT_TRUE(parts);
     ASSERT_EQ(parts->size(), 4u);

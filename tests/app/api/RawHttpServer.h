@@ -23,8 +23,8 @@ class RawHttpServer : public QObject {
 public:
     struct Answer {
         QList<QByteArray> pieces; // written one after another
-        int pieceDelayMs = 0;     // pause before each piece after the first
-        bool close = true;        // drop the connection after the last piece
+        int pieceDelayMs = 0; // pause before each piece after the first
+        bool close = true; // drop the connection after the last piece
     };
 
     struct Received {
@@ -78,7 +78,8 @@ public:
     // A whole answer with a Content-Length body.
     static Answer whole(int status, const QByteArray& body = {}, const QList<QByteArray>& headers = {})
     {
-        return Answer{{head(status, headers) + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body}};
+        return Answer{
+            {head(status, headers) + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body}};
     }
     // A streamed answer: the head, one chunk per piece, and the final chunk when `finish` is set;
     // without it the connection is dropped mid-body.
@@ -149,7 +150,8 @@ private:
         socket->write(answer.pieces[index]);
         socket->flush();
         if (answer.pieceDelayMs > 0 && index + 1 < answer.pieces.size())
-            QTimer::singleShot(answer.pieceDelayMs, this, [this, socket, answer, index] { write(socket, answer, index + 1); });
+            QTimer::singleShot(answer.pieceDelayMs, this,
+                               [this, socket, answer, index] { write(socket, answer, index + 1); });
         else
             write(socket, answer, index + 1);
     }

@@ -33,7 +33,8 @@ TEST_F(SideChatAPITest, ListsCreatesAndRenamesChats)
     EXPECT_EQ(request.header("Content-Type"), QByteArray("application/json"));
     EXPECT_EQ(request.header("Authorization"), "Bearer " + token.toUtf8());
 
-    const ConversationChat renamed = runTask(chats->renameConversationChat(created.id, QStringLiteral(" Trip plans "), token));
+    const ConversationChat renamed =
+        runTask(chats->renameConversationChat(created.id, QStringLiteral(" Trip plans "), token));
     EXPECT_EQ(renamed.title, QStringLiteral(" Trip plans ")) << "the title goes exactly as given";
     request = lastRequest();
     EXPECT_EQ(request.method, QByteArray("PATCH"));
@@ -57,7 +58,8 @@ TEST_F(SideChatAPITest, RecordsThatDoNotDecodeFailTheWholeList)
     const Case cases[] = {
         {R"({"items":[]})", true, 0},
         {R"({"items":[{"id":"3f2b8c1e-9a7d-4e21-b5c3-0d6f8a9e1b2c","title":"a","is_main":false}]})", true, 1},
-        {R"({"items":[{"id":"3f2b8c1e-9a7d-4e21-b5c3-0d6f8a9e1b2c","title":"a","session_id":null,"is_main":true}]})", true, 1},
+        {R"({"items":[{"id":"3f2b8c1e-9a7d-4e21-b5c3-0d6f8a9e1b2c","title":"a","session_id":null,"is_main":true}]})",
+         true, 1},
         {R"({})", false, 0},
         {R"({"items":[{"id":"3f2b8c1e-9a7d-4e21-b5c3-0d6f8a9e1b2c","title":"a"}]})", false, 0},
     };

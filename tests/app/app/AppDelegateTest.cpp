@@ -186,7 +186,8 @@ TEST_F(PushFixture, ForegroundPresentationAndTapRouting)
     const QUuid side = QUuid::fromString(QStringLiteral("12345678-2222-3333-4444-555555555555"));
     const QString sideLink = QStringLiteral("tessaryhq://chat?chat_id=") + side.toString(QUuid::WithoutBraces);
     const auto reply = [&](QUuid device, const QString& link) {
-        QJsonObject o{{"event", "conversation_response"}, {"user_id", kUser.toString(QUuid::WithoutBraces)},
+        QJsonObject o{{"event", "conversation_response"},
+                      {"user_id", kUser.toString(QUuid::WithoutBraces)},
                       {"device_id", device.toString(QUuid::WithoutBraces)}};
         if (!link.isEmpty())
             o.insert("deep_link_url", link);

@@ -73,7 +73,8 @@ TEST(NativeMiniAppModalView, PushedDestinationsArePagesOfTheSameModal)
     QList<bool> closes;
     session.setClose([&](bool discard) { closes << discard; });
     QWidget* root = nullptr;
-    NativeMiniAppModalView view(&session, [&](QWidget* parent) { return root = new QWidget(parent); }, &NativeMiniAppRoot::page);
+    NativeMiniAppModalView view(
+        &session, [&](QWidget* parent) { return root = new QWidget(parent); }, &NativeMiniAppRoot::page);
     view.resize(800, 600);
     view.show();
     session.record(MiniAppLoadVisit::Outcome::ready);
@@ -103,8 +104,8 @@ TEST(NativeMiniAppHost, KeepsEveryResidentSessionAndShowsOnlyThePresentedOne)
 {
     NativeMiniAppSessions sessions;
     QWidget window;
-    NativeMiniAppHost host(&sessions, [](NativeMiniAppSession*, QWidget* parent) { return new QWidget(parent); },
-                           &window);
+    NativeMiniAppHost host(
+        &sessions, [](NativeMiniAppSession*, QWidget* parent) { return new QWidget(parent); }, &window);
     host.resize(400, 300);
     window.show();
     EXPECT_FALSE(host.isVisible());
@@ -285,7 +286,7 @@ struct KeyboardFixture : ContentViewFixture {
         window.activateWindow();
         QApplication::setActiveWindow(&window);
     }
-    void TearDown() override {}
+    void TearDown() override { }
     bool active() { return QTest::qWaitForWindowActive(&window, 2000); }
     void pressEscape()
     {

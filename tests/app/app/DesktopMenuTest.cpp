@@ -84,7 +84,8 @@ TEST(DesktopWindowHost, TheWindowOpensWithinTheScreensRoomForWindows)
 
     // Centred in the room for windows, whose top left need not be the screen's.
     EXPECT_EQ(DesktopWindowHost::openingGeometry(std::nullopt, QRect(0, 30, 1920, 1050)), QRect(320, 205, 1280, 700));
-    EXPECT_EQ(DesktopWindowHost::openingGeometry(QSize(1000, 700), QRect(0, 0, 1920, 1080)), QRect(460, 190, 1000, 700));
+    EXPECT_EQ(DesktopWindowHost::openingGeometry(QSize(1000, 700), QRect(0, 0, 1920, 1080)),
+              QRect(460, 190, 1000, 700));
     EXPECT_EQ(DesktopWindowHost::openingGeometry(std::nullopt, QRect(0, 30, 600, 400)), QRect(0, 30, 640, 500));
 
     // A real window on this screen: no saved size, two thirds of the screen's room, centred.
@@ -93,7 +94,8 @@ TEST(DesktopWindowHost, TheWindowOpensWithinTheScreensRoomForWindows)
     QWidget window;
     DesktopWindowHost host(&window, &settings);
     const QSize room = window.screen()->availableSize();
-    EXPECT_EQ(window.geometry(), DesktopWindowHost::openingGeometry(std::nullopt, window.screen()->availableGeometry()));
+    EXPECT_EQ(window.geometry(),
+              DesktopWindowHost::openingGeometry(std::nullopt, window.screen()->availableGeometry()));
     EXPECT_LE(window.width(), std::max(room.width(), int(DesktopWindowHost::minimumWidth)));
     EXPECT_LE(window.height(), std::max(room.height(), int(DesktopWindowHost::minimumHeight)));
 }

@@ -308,10 +308,12 @@ TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSi
     // "FAQ & Support" from the help command shows the stand-in's FAQ page.
     content->menu()->perform(DesktopMenuCommand::help);
     ContactSupportView* support = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        support = window().findChild<ContactSupportView*>();
-        return support && !support->page()->model()->isLoading();
-    }, 30000));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            support = window().findChild<ContactSupportView*>();
+            return support && !support->page()->model()->isLoading();
+        },
+        30000));
     EXPECT_FALSE(support->page()->model()->failed());
 
     // Invites: a phone number invited, and a code that reads as the installation link.
@@ -431,7 +433,8 @@ TEST_F(SignInEndToEnd, ANewUserOpensFilesFromTheLauncherAndReopensItAtOnce)
     app->appState()->signOut();
     ASSERT_TRUE(processEventsUntil([&] { return flowPage<WelcomeSignUpView>() != nullptr; }));
     signUpThroughTheWindow(QStringLiteral("555 010 4747"));
-    ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content || flowPage<OnboardingNotificationsView>(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return window().root() == Root::content || flowPage<OnboardingNotificationsView>(); }));
     if (flowPage<OnboardingNotificationsView>())
         QTest::mouseClick(flowPage<OnboardingNotificationsView>()->enableButton(), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content; }));

@@ -83,7 +83,8 @@ TEST(StartupCoverView, ASlowStartOffersSignOutInTheKitsOwnWidgets)
     QuibbStartupPresentation presentation{[] { return qint64(0); }};
     QWidget host;
     int signedOut = 0;
-    auto* cover = new StartupCoverView(&presentation, [&] { ++signedOut; }, &host);
+    auto* cover = new StartupCoverView(
+        &presentation, [&] { ++signedOut; }, &host);
     host.resize(800, 600);
     cover->setGeometry(host.rect());
     host.show();

@@ -100,10 +100,10 @@ TEST_F(TessaryAppStore, TheMainChatTalksToTheSharedClientAndFeedsTheCompanion)
                && sent().last().startsWith(QStringLiteral("reply "));
     }));
     // Away from the chat: the reply reaches the companion, its text only when the account allows previews.
-    EXPECT_EQ(sent().last(), QStringLiteral("reply %1 %2")
-                                 .arg(messages.back().id,
-                                      FennickController::replyText(messages.back().copyableText(),
-                                                                   state.quibbNotificationPreviewsEnabled())));
+    EXPECT_EQ(sent().last(),
+              QStringLiteral("reply %1 %2")
+                  .arg(messages.back().id, FennickController::replyText(messages.back().copyableText(),
+                                                                        state.quibbNotificationPreviewsEnabled())));
     EXPECT_TRUE(app->companion()->completed());
 
     // A call being set up holds the cover back; signing out ends it and empties the main chat.
@@ -145,10 +145,10 @@ TEST_F(TessaryAppStore, ALinkGivenToASecondLaunchReachesTheRunningApplication)
 class SilentRecording : public CallRecordingMedia {
 public:
     Status status() const override { return Status::unknown; }
-    void play(float) override {}
-    void pause() override {}
-    void setRate(float) override {}
-    void seek(double) override {}
+    void play(float) override { }
+    void pause() override { }
+    void setRate(float) override { }
+    void seek(double) override { }
     std::optional<double> duration() const override { return std::nullopt; }
 };
 
@@ -194,7 +194,8 @@ TEST_F(TessaryAppStore, TheChatReachesTheCallsAndTheVoiceFeatures)
     voice.start(token, QStringLiteral("voice-session"), nullptr);
     EXPECT_FALSE(playback.hasRecording());
     voice.end(true);
-    EXPECT_TRUE(processEventsUntil([&] { return voice.state() == ConversationLiveVoice::State::idle && !voice.isClosing(); }));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return voice.state() == ConversationLiveVoice::State::idle && !voice.isClosing(); }));
     // The ended call's cancelled waits resume from the event loop.
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
@@ -218,7 +219,8 @@ protected:
     void TearDown() override
     {
         TessaryAppStore::TearDown();
-        for (const auto& [name, value] : {std::pair{"XDG_CONFIG_HOME", savedConfig}, std::pair{"XDG_DATA_HOME", savedData}})
+        for (const auto& [name, value] :
+             {std::pair{"XDG_CONFIG_HOME", savedConfig}, std::pair{"XDG_DATA_HOME", savedData}})
             value.isNull() ? qunsetenv(name) : qputenv(name, value);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
@@ -226,7 +228,7 @@ protected:
     }
     static mode_t modeOf(const QString& path)
     {
-        struct stat st {};
+        struct stat st { };
         return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
     QTemporaryDir home;
@@ -241,7 +243,7 @@ TEST_F(TessaryAppFiles, TheSettingsHoldingTheEmailAndTheDataFolderAreTheUsersAlo
     app->appState()->completeSignIn(server->accounts().signIn(QStringLiteral("+15550142")));
     const QString file = QSettings().fileName();
     app->store()->stop();
-    app.reset();  // the settings are written out
+    app.reset(); // the settings are written out
 
     ASSERT_TRUE(file.startsWith(home.filePath(QStringLiteral("config/"))));
     ASSERT_TRUE(QFile::exists(file));

@@ -20,7 +20,8 @@ TEST(TessaryApp, SceneReactionsKeysAndDictationLinks)
 {
     EXPECT_EQ(TessaryApp::reactionsTo(P::active, P::inactive), (R{.reloadHomeWidget = true}));
     EXPECT_EQ(TessaryApp::reactionsTo(P::inactive, P::background), (R{.stampBackground = true}));
-    EXPECT_EQ(TessaryApp::reactionsTo(P::active, P::background), (R{.reloadHomeWidget = true, .stampBackground = true}));
+    EXPECT_EQ(TessaryApp::reactionsTo(P::active, P::background),
+              (R{.reloadHomeWidget = true, .stampBackground = true}));
     EXPECT_EQ(TessaryApp::reactionsTo(P::background, P::active), (R{.becameActive = true}));
 
     const QUuid user = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
@@ -29,7 +30,8 @@ TEST(TessaryApp, SceneReactionsKeysAndDictationLinks)
     EXPECT_EQ(TessaryApp::dictationBindingKey(QStringLiteral("t"), user, true, true),
               (QStringList{"t", "11111111-2222-3333-4444-555555555555", "true", "true"}));
     EXPECT_EQ(TessaryApp::accountSyncKey(std::nullopt, std::nullopt), QStringLiteral("0-"));
-    EXPECT_NE(TessaryApp::accountSyncKey(QStringLiteral("a"), user), TessaryApp::accountSyncKey(QStringLiteral("b"), user));
+    EXPECT_NE(TessaryApp::accountSyncKey(QStringLiteral("a"), user),
+              TessaryApp::accountSyncKey(QStringLiteral("b"), user));
 
     EXPECT_TRUE(QuilletIntegration::claims(QUrl("TessaryHQ://QUILLET/settings")));
     EXPECT_TRUE(QuilletIntegration::claims(QUrl("tessaryhq://quillet/garbage?x")));

@@ -27,7 +27,10 @@ public slots:
     uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap& hints, int timeout)
     {
-        Q_UNUSED(replaces); Q_UNUSED(icon); Q_UNUSED(hints); Q_UNUSED(timeout);
+        Q_UNUSED(replaces);
+        Q_UNUSED(icon);
+        Q_UNUSED(hints);
+        Q_UNUSED(timeout);
         calls << QStringLiteral("Notify %1|%2|%3|%4").arg(app, summary, body, actions.join(','));
         return 7;
     }
@@ -78,7 +81,8 @@ TEST(DesktopNotificationCenter, ShowsThroughTheServiceAndReportsClicks)
         // answer is on the way.
         const auto serviceCalls = [&] {
             QStringList now;
-            QMetaObject::invokeMethod(service, [&] { now = service->calls; }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                service, [&] { now = service->calls; }, Qt::BlockingQueuedConnection);
             return now;
         };
         EXPECT_TRUE(test::waitUntil([&] { return serviceCalls().contains(QStringLiteral("Close 7")); }, 10000));
@@ -86,7 +90,8 @@ TEST(DesktopNotificationCenter, ShowsThroughTheServiceAndReportsClicks)
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
     QStringList calls;
-    QMetaObject::invokeMethod(service, [&] { calls = service->calls; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        service, [&] { calls = service->calls; }, Qt::BlockingQueuedConnection);
     EXPECT_EQ(calls.value(0), QStringLiteral("Notify Tessary|Quibb|a &lt;b&gt;reply&lt;/b&gt;|default,Open"));
     QMetaObject::invokeMethod(service, &QObject::deleteLater);
     thread.quit();

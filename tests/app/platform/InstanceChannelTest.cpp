@@ -138,7 +138,7 @@ TEST_F(ChannelFixture, OversizedSilentOrUnfinishedPeersAreDropped)
     first.setPeerTimeout(300);
     EXPECT_TRUE(answered("tessaryhq://chat\n"));
     EXPECT_FALSE(answered(QByteArray(InstanceChannel::maxMessageBytes + 100, 'a') + '\n'));
-    EXPECT_FALSE(answered("tessaryhq://chat/voice"));  // no end of line: let go after the timeout
+    EXPECT_FALSE(answered("tessaryhq://chat/voice")); // no end of line: let go after the timeout
     EXPECT_EQ(received, QList<QByteArray>{"tessaryhq://chat"});
 }
 

@@ -25,8 +25,9 @@ TEST(KeychainStore, OverwritesInPlaceAndKeepsTheOldValueWhenAWriteFails)
 
     // Bytes that are not UTF-8 read as absent.
     keychain.setFailWrites(false);
-    ASSERT_EQ(keychain.writeNow(QString::fromLatin1(KeychainStore::service), QStringLiteral("bad"), QByteArray("\xff\xfe")),
-              Keychain::Status::success);
+    ASSERT_EQ(
+        keychain.writeNow(QString::fromLatin1(KeychainStore::service), QStringLiteral("bad"), QByteArray("\xff\xfe")),
+        Keychain::Status::success);
     EXPECT_EQ(test::runTask(store.string(QStringLiteral("bad"))), std::nullopt);
 
     test::runTask(store.deleteKey(QStringLiteral("authToken")));

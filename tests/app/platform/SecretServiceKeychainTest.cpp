@@ -38,7 +38,9 @@ TEST(SecretServiceKeychain, StoresReplacesAndRemovesItemsInTheRealKeyring)
     // write that came last is what is stored, and a read asked after a removal finds nothing.
     QList<Keychain::Status> statuses;
     QList<QByteArray> reads;
-    const auto note = [&](QCoro::Task<Keychain::Status> task) -> QCoro::Task<> { statuses << co_await std::move(task); };
+    const auto note = [&](QCoro::Task<Keychain::Status> task) -> QCoro::Task<> {
+        statuses << co_await std::move(task);
+    };
     const auto noteRead = [&](QCoro::Task<Keychain::ReadResult> task) -> QCoro::Task<> {
         reads << (co_await std::move(task)).data;
     };
@@ -93,9 +95,9 @@ TEST(SecretServiceKeychain, ReadsAndReplacesTextItemsOfOtherClients)
     EXPECT_EQ(runTask(keychain.read(service, account)).data, binary);
 
     QProcess lookup;
-    lookup.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("user"), account,
-                                                 QStringLiteral("server"), service, QStringLiteral("type"),
-                                                 QStringLiteral("plaintext")});
+    lookup.start(QStringLiteral("secret-tool"),
+                 {QStringLiteral("lookup"), QStringLiteral("user"), account, QStringLiteral("server"), service,
+                  QStringLiteral("type"), QStringLiteral("plaintext")});
     ASSERT_TRUE(lookup.waitForFinished());
     EXPECT_TRUE(lookup.readAllStandardOutput().isEmpty()) << "the text item was left to be read first";
     EXPECT_EQ(runTask(keychain.remove(service, account)), Keychain::Status::success);

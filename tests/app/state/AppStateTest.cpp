@@ -36,12 +36,15 @@ public:
         services.defaults = &defaults;
         services.bundle = bundle;
         services.productionBaseURL = QUrl(QStringLiteral("https://api.tessary.app"));
-        services.analytics = AppStateAnalytics{
-            [this](const AnalyticsJSONValue::Object& p) {
-                for (const auto& [key, value] : p)
-                    registered.push_back(key + u'=' + (value.string() ? *value.string() : value.boolean().value_or(false) ? "true" : "false"));
-            },
-            [this](const QUuid& id) { identified.push_back(id); }, [this] { ++analyticsResets; }};
+        services.analytics =
+            AppStateAnalytics{[this](const AnalyticsJSONValue::Object& p) {
+                                  for (const auto& [key, value] : p)
+                                      registered.push_back(key + u'='
+                                                           + (value.string()                    ? *value.string()
+                                                              : value.boolean().value_or(false) ? "true"
+                                                                                                : "false"));
+                              },
+                              [this](const QUuid& id) { identified.push_back(id); }, [this] { ++analyticsResets; }};
         services.quilletSignOut = [this] { ++quilletSignOuts; };
         services.stopCallPlayback = [this] { ++playbackStops; };
         services.resetConnectionStore = [this] { ++connectionResets; };
@@ -51,9 +54,15 @@ public:
         return state;
     }
 
-    std::optional<QuibbWidgetSession> widgetSession() { return test::runTask(QuibbWidgetSession::load(keychain, bundle)); }
+    std::optional<QuibbWidgetSession> widgetSession()
+    {
+        return test::runTask(QuibbWidgetSession::load(keychain, bundle));
+    }
     int count(Field f) const { return static_cast<int>(std::count(changes.begin(), changes.end(), f)); }
-    void store(const char* key, const QString& value) { ASSERT_TRUE(test::runTask(KeychainStore(keychain).set(value, QString::fromLatin1(key)))); }
+    void store(const char* key, const QString& value)
+    {
+        ASSERT_TRUE(test::runTask(KeychainStore(keychain).set(value, QString::fromLatin1(key))));
+    }
 
     QTemporaryDir dir;
     QSettings defaults;
@@ -72,7 +81,8 @@ const QUuid user = QUuid::fromString(QStringLiteral("{6F1C2B6E-0D2A-4E55-9C4B-1D
 TEST(AppStateLaunch, FirstLaunchStartsSignedOutAndClearsTheWidgetSession)
 {
     AppStateHarness h;
-    test::runTask(QuibbWidgetSession::save(QuibbWidgetSession{"stale", QUrl("https://x.example"), QUuid::createUuid()}, h.keychain, h.bundle));
+    test::runTask(QuibbWidgetSession::save(QuibbWidgetSession{"stale", QUrl("https://x.example"), QUuid::createUuid()},
+                                           h.keychain, h.bundle));
     const auto state = h.make();
     EXPECT_EQ(state->token(), std::nullopt);
     EXPECT_EQ(state->userID(), std::nullopt);
@@ -88,7 +98,10 @@ TEST(AppStateLaunch, FirstLaunchStartsSignedOutAndClearsTheWidgetSession)
 
 namespace {
 std::vector<QString>* consoleLines = nullptr;
-void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& line) { consoleLines->push_back(line); }
+void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& line)
+{
+    consoleLines->push_back(line);
+}
 } // namespace
 
 TEST(AppStateLaunch, WithoutAWidgetGroupNothingIsPublishedAndNothingSaid)
@@ -106,7 +119,7 @@ TEST(AppStateLaunch, WithoutAWidgetGroupNothingIsPublishedAndNothingSaid)
 
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("[Widget]"); }), 0);
     const auto item = h.keychain.readNow(QString::fromLatin1(QuibbWidgetSession::service),
-                                      QString::fromLatin1(QuibbWidgetSession::account));
+                                         QString::fromLatin1(QuibbWidgetSession::account));
     EXPECT_EQ(item.status, Keychain::Status::notFound);
     // The widget centre is still asked, as on every publication.
     EXPECT_EQ(h.reloads.size(), 3u);
@@ -117,7 +130,8 @@ TEST(AppStateLaunch, StoredSessionRestoresTokenUserAndCachedAppearance)
     AppStateHarness h;
     h.store(KeychainStore::authTokenKey, "tok-1");
     h.store(KeychainStore::authUserIDKey, uuidUpper(user));
-    h.defaults.setValue("assistantAppearance.production." + uuidLower(user), QByteArray(R"({"name":"Ada","color":"blue"})"));
+    h.defaults.setValue("assistantAppearance.production." + uuidLower(user),
+                        QByteArray(R"({"name":"Ada","color":"blue"})"));
     h.defaults.setValue("hasCompletedOnboarding", true);
     const auto state = h.make();
     EXPECT_EQ(state->token(), QStringLiteral("tok-1"));
@@ -151,7 +165,10 @@ public:
     {
         co_return items.writeNow(service, account, data);
     }
-    QCoro::Task<Status> remove(QString service, QString account) override { co_return items.removeNow(service, account); }
+    QCoro::Task<Status> remove(QString service, QString account) override
+    {
+        co_return items.removeNow(service, account);
+    }
 
     InMemoryKeychain items;
     ManualClock clock;
@@ -314,7 +331,8 @@ TEST(AppStateLinks, RoutesLinksIntoHandOverSlots)
     EXPECT_EQ(state->chatBackgroundedAt(), std::nullopt);
 
     const QUuid request = QUuid::createUuid();
-    const QString vault = QStringLiteral("https://app.tessary.app/vault/fill/") + uuidLower(request) + u'#' + QString(40, u'x');
+    const QString vault =
+        QStringLiteral("https://app.tessary.app/vault/fill/") + uuidLower(request) + u'#' + QString(40, u'x');
     state->handleIncomingURL(QUrl(vault));
     ASSERT_TRUE(state->vaultRequestLink().has_value());
     EXPECT_EQ(state->vaultRequestLink()->requestID, request);
@@ -358,7 +376,7 @@ TEST(AppStateScene, ReturnsToTheMainChatAfterHalfAnHourInTheBackground)
     }
 }
 
-class AppStateAccess : public APIClientFixture {};
+class AppStateAccess : public APIClientFixture { };
 
 TEST_F(AppStateAccess, AppliesTheProfileOnlyForTheTokenItWasAskedWith)
 {
@@ -436,9 +454,9 @@ TEST_F(AppStateAccess, TheAssistantsPreferencesApplyOnlyToTheSessionAndValueThey
     state->setUserID(QUuid::createUuid());
     state->setToken(server->accounts().signIn(QStringLiteral("+15550103")));
     ASSERT_EQ(state->assistantPreferences(), AssistantPreferences{});
-    server->script("GET", QStringLiteral("/auth/assistant-preferences"),
-                   standin::Scripted{.status = 200, .body = R"({"name":"Juniper","color":"blue","voice_id":"v"})",
-                                     .delayMs = 50});
+    server->script(
+        "GET", QStringLiteral("/auth/assistant-preferences"),
+        standin::Scripted{.status = 200, .body = R"({"name":"Juniper","color":"blue","voice_id":"v"})", .delayMs = 50});
     auto late = state->refreshAssistantPreferences(load);
     const QUuid second = QUuid::createUuid();
     state->setUserID(second);
@@ -449,7 +467,8 @@ TEST_F(AppStateAccess, TheAssistantsPreferencesApplyOnlyToTheSessionAndValueThey
     state->setToken(std::nullopt);
     state->setUserID(second);
     state->setToken(QStringLiteral("again"));
-    EXPECT_EQ(state->assistantPreferences().name, QStringLiteral("Quibb")) << "nothing was cached for the second account";
+    EXPECT_EQ(state->assistantPreferences().name, QStringLiteral("Quibb"))
+        << "nothing was cached for the second account";
 }
 
 TEST(QuibbWidgetSessionItem, NeedsAnAccessGroupAndRoundTripsItsRecord)
@@ -462,7 +481,8 @@ TEST(QuibbWidgetSessionItem, NeedsAnAccessGroupAndRoundTripsItsRecord)
     } catch (const QuibbWidgetSession::KeychainError& e) {
         EXPECT_EQ(e.status, -34018);
     }
-    EXPECT_THROW(test::runTask(QuibbWidgetSession::save(std::nullopt, keychain, unexpanded)), QuibbWidgetSession::KeychainError);
+    EXPECT_THROW(test::runTask(QuibbWidgetSession::save(std::nullopt, keychain, unexpanded)),
+                 QuibbWidgetSession::KeychainError);
 
     AppBundle bundle{QVariantMap{{QStringLiteral("QuibbWidgetKeychainGroup"), QStringLiteral("TEAM.group")}}};
     EXPECT_EQ(test::runTask(QuibbWidgetSession::load(keychain, bundle)), std::nullopt);
@@ -471,14 +491,17 @@ TEST(QuibbWidgetSessionItem, NeedsAnAccessGroupAndRoundTripsItsRecord)
     keychain.writeNow(QStringLiteral("com.tessaryhq.quibb.widget"), QStringLiteral("active-session"), "not json");
     EXPECT_THROW(test::runTask(QuibbWidgetSession::load(keychain, bundle)), json::DecodeError);
 
-    const QuibbWidgetSession first{QStringLiteral("t1"), QUrl(QStringLiteral("https://api.tessary.app")), QUuid::createUuid()};
-    const QuibbWidgetSession second{QStringLiteral("t2"), QUrl(QStringLiteral("https://api.tessary.app")), QUuid::createUuid()};
+    const QuibbWidgetSession first{QStringLiteral("t1"), QUrl(QStringLiteral("https://api.tessary.app")),
+                                   QUuid::createUuid()};
+    const QuibbWidgetSession second{QStringLiteral("t2"), QUrl(QStringLiteral("https://api.tessary.app")),
+                                    QUuid::createUuid()};
     test::runTask(QuibbWidgetSession::save(first, keychain, bundle));
     test::runTask(QuibbWidgetSession::save(second, keychain, bundle));
     EXPECT_EQ(test::runTask(QuibbWidgetSession::load(keychain, bundle)), second);
     EXPECT_EQ(keychain.itemCount(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(second.toJson()).object(),
-              (QJsonObject{{"token", "t2"}, {"baseURL", "https://api.tessary.app"}, {"revision", uuidUpper(second.revision)}}));
+              (QJsonObject{
+                  {"token", "t2"}, {"baseURL", "https://api.tessary.app"}, {"revision", uuidUpper(second.revision)}}));
 }
 
 TEST(AssistantPreferencesRecord, DefaultsOptionalVoicesAndRequiresTheRest)

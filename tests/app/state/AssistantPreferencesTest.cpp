@@ -7,8 +7,8 @@ using namespace tessary;
 TEST(AssistantPreferences, ColourNamesMapToTheirTintsAndUnknownNamesToGreen)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"blue", "#80bfff"}, {"lavender", "#bca2f5"}, {"rose", "#f5a7be"}, {"amber", "#f5ca71"},
-        {"green", "#75f06f"}, {"Blue", "#75f06f"}, {"", "#75f06f"},
+        {"blue", "#80bfff"},  {"lavender", "#bca2f5"}, {"rose", "#f5a7be"}, {"amber", "#f5ca71"},
+        {"green", "#75f06f"}, {"Blue", "#75f06f"},     {"", "#75f06f"},
     };
     for (const auto& [name, hex] : cases) {
         AssistantPreferences p;

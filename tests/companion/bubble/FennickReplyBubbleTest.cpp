@@ -26,7 +26,10 @@ struct BubbleFixture : ::testing::Test {
         anchor.move(screen.center() - QPoint(120, 88));
         anchor.show();
     }
-    void show(const QString& id, const QString& text) { bubble.show(id, text, &anchor, [this] { ++opened; }); }
+    void show(const QString& id, const QString& text)
+    {
+        bubble.show(id, text, &anchor, [this] { ++opened; });
+    }
     bool showing() const { return bubble.panel() && bubble.panel()->isVisible(); }
     void wait(std::chrono::milliseconds by)
     {
@@ -48,11 +51,11 @@ TEST(FennickReplyBubble, SitsAboveTheCompanionUnlessThereIsNoRoomAndPointsAtIt)
         double tail;
     } cases[] = {
         {{500, 400, 240, 176}, {470, 244}, false, 0},
-        {{500, 100, 240, 176}, {470, 276}, true, 0},          // less than the bubble's height above it
-        {{500, 156, 240, 176}, {470, 0}, false, 0},           // exactly enough room
-        {{0, 400, 240, 176}, {0, 244}, false, -30},           // the left edge: the tail leans toward the companion
+        {{500, 100, 240, 176}, {470, 276}, true, 0}, // less than the bubble's height above it
+        {{500, 156, 240, 176}, {470, 0}, false, 0}, // exactly enough room
+        {{0, 400, 240, 176}, {0, 244}, false, -30}, // the left edge: the tail leans toward the companion
         {{1150, 400, 130, 176}, {980, 244}, false, 85},
-        {{-200, 400, 240, 176}, {0, 244}, false, -120},       // mostly off screen: the tail stops at 120
+        {{-200, 400, 240, 176}, {0, 244}, false, -120}, // mostly off screen: the tail stops at 120
         {{500, 700, 240, 176}, {470, 544}, false, 0},
     };
     for (const auto& c : cases) {

@@ -48,7 +48,10 @@ QPoint onCanvas(QPointF design, double width = 416)
     return QPointF((26 + 1.08 * design.x()) * s, 1.08 * design.y() * s).toPoint();
 }
 
-bool isInk(QRgb pixel) { return qAbs(qRed(pixel) - 0x17) < 40 && qAbs(qGreen(pixel) - 0x3B) < 40 && qAbs(qBlue(pixel) - 0x20) < 40; }
+bool isInk(QRgb pixel)
+{
+    return qAbs(qRed(pixel) - 0x17) < 40 && qAbs(qGreen(pixel) - 0x3B) < 40 && qAbs(qBlue(pixel) - 0x20) < 40;
+}
 
 } // namespace
 
@@ -78,9 +81,9 @@ TEST(QuibbAvatarView, AStillFaceWakesOnlyForItsBlinks)
         double t;
         double next;
     } cases[] = {
-        {R::blink, false, 0, 2.365},     {R::blink, false, 2.0, 0.365}, {R::still, false, 2.4, frame},
-        {R::blink, false, 2.57, 0.015},  {R::blink, false, 2.6, 5.265}, {R::blink, false, 5.5 + 1.0, 1.365},
-        {R::scan, false, 1.0, frame},    {R::breathe, false, 9.0, frame}, {R::still, true, 1.0, frame},
+        {R::blink, false, 0, 2.365},    {R::blink, false, 2.0, 0.365},   {R::still, false, 2.4, frame},
+        {R::blink, false, 2.57, 0.015}, {R::blink, false, 2.6, 5.265},   {R::blink, false, 5.5 + 1.0, 1.365},
+        {R::scan, false, 1.0, frame},   {R::breathe, false, 9.0, frame}, {R::still, true, 1.0, frame},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(QuibbAvatarView::nextChange(c.reaction, c.connecting, c.t), c.next, 0.0015)
@@ -162,8 +165,8 @@ TEST(QuibbAvatarView, PropsAreFittedIntoTheirBoxesWhenTheyHaveASize)
         return QRectF(26 + 1.08 * r.x(), 1.08 * r.y(), 1.08 * r.width(), 1.08 * r.height());
     };
     const auto near = [](QRectF a, QRectF b) {
-        return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6 && std::abs(a.width() - b.width()) < 1e-6
-               && std::abs(a.height() - b.height()) < 1e-6;
+        return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6
+               && std::abs(a.width() - b.width()) < 1e-6 && std::abs(a.height() - b.height()) < 1e-6;
     };
 
     // At t = 0 breathing has not swelled yet: the laptop (3:1) is fitted by its width into 42 × 28.
@@ -234,7 +237,8 @@ TEST(QuibbAvatarView, AStillFacePaintsAsAWholeDrawAfterEveryChange)
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"first paint", [] {}},
         {"another colour", [&] { view.setColor(QColor(0xF0, 0x80, 0x30)); }},
-        {"still, reconnecting", [&] {
+        {"still, reconnecting",
+         [&] {
              view.setReaction(R::still);
              view.setReconnecting(true);
          }},

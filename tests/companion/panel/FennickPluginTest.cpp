@@ -14,7 +14,10 @@ using Fixture = tessary::test::CompanionFixture;
 
 namespace {
 
-QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+QRect screenArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
 
 // Presses at the centre of the panel, moves by `by` with the button held, and releases.
 void pressAndMove(QWidget* view, QPoint by)
@@ -133,8 +136,9 @@ TEST(FennickInteractionView, DropsCarryFilesAndWebLinksOnly)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl("HTTPS://example.com/x"), QUrl("http://example.com/y"),
                   QUrl("mailto:a@example.com"), QUrl("javascript:alert(1)"), QUrl("relative/path")});
-    EXPECT_EQ(FennickInteractionView::urls(&data),
-              (QList<QUrl>{QUrl::fromLocalFile("/tmp/a.txt"), QUrl("HTTPS://example.com/x"), QUrl("http://example.com/y")}));
+    EXPECT_EQ(
+        FennickInteractionView::urls(&data),
+        (QList<QUrl>{QUrl::fromLocalFile("/tmp/a.txt"), QUrl("HTTPS://example.com/x"), QUrl("http://example.com/y")}));
     QMimeData text;
     text.setText("https://example.com/just-text");
     EXPECT_TRUE(FennickInteractionView::urls(&text).isEmpty()) << "plain text is no link";
@@ -149,13 +153,13 @@ TEST(FennickInteractionView, ThePanelIsPulledOntoTheScreenThatHoldsMostOfIt)
         QList<QRect> screens;
         QPoint kept;
     } cases[] = {
-        {{100, 100, 240, 176}, {left, right}, {100, 100}},
-        {{-50, -20, 240, 176}, {left, right}, {0, 0}},
-        {{900, 650, 240, 176}, {left, right}, {760, 624}},   // more of it on the left
-        {{950, 500, 240, 176}, {left, right}, {1000, 500}},  // more of it on the right
+        {{100, 100, 240, 176}, {left, right}, {100, 100}},   {{-50, -20, 240, 176}, {left, right}, {0, 0}},
+        {{900, 650, 240, 176}, {left, right}, {760, 624}}, // more of it on the left
+        {{950, 500, 240, 176}, {left, right}, {1000, 500}}, // more of it on the right
         {{5000, 5000, 240, 176}, {left, right}, {760, 624}}, // on neither: the first
-        {{5000, 5000, 240, 176}, {}, {5000, 5000}},          // no screens: left where it is
+        {{5000, 5000, 240, 176}, {}, {5000, 5000}}, // no screens: left where it is
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FennickInteractionView::keptOnScreen(c.frame, c.screens), c.kept) << c.frame.x() << "," << c.frame.y();
+        EXPECT_EQ(FennickInteractionView::keptOnScreen(c.frame, c.screens), c.kept)
+            << c.frame.x() << "," << c.frame.y();
 }

@@ -24,11 +24,31 @@ TEST(FennickPresentation, TheStatusLineSaysTheMostPressingThing)
     } cases[] = {
         {[](State&) {}, QString()},
         {[](State& s) { s.hovering = true; }, QStringLiteral("Open Quibb")},
-        {[](State& s) { s.hovering = true; s.name = "Ada"; }, QStringLiteral("Open Ada")},
-        {[](State& s) { s.hovering = true; s.label = "Connecting"; }, QStringLiteral("Connecting")},
-        {[](State& s) { s.label = "Working"; s.completed = true; }, QStringLiteral("Ready for you")},
-        {[](State& s) { s.completed = true; s.dragging = true; }, QStringLiteral("A little to the left\u2026")},
-        {[](State& s) { s.dragging = true; s.dropTarget = true; }, QStringLiteral("Drop to add to chat")},
+        {[](State& s) {
+             s.hovering = true;
+             s.name = "Ada";
+         },
+         QStringLiteral("Open Ada")},
+        {[](State& s) {
+             s.hovering = true;
+             s.label = "Connecting";
+         },
+         QStringLiteral("Connecting")},
+        {[](State& s) {
+             s.label = "Working";
+             s.completed = true;
+         },
+         QStringLiteral("Ready for you")},
+        {[](State& s) {
+             s.completed = true;
+             s.dragging = true;
+         },
+         QStringLiteral("A little to the left\u2026")},
+        {[](State& s) {
+             s.dragging = true;
+             s.dropTarget = true;
+         },
+         QStringLiteral("Drop to add to chat")},
     };
     for (const auto& c : cases) {
         model.edit([&](State& s) {
@@ -67,10 +87,18 @@ TEST(FennickPresentation, ColoursReadAsTheLowBitsOfAHexNumber)
         QString text;
         std::optional<QColor> colour;
     } cases[] = {
-        {"75F06F", QColor(0x75, 0xF0, 0x6F)}, {"#75F06F", QColor(0x75, 0xF0, 0x6F)}, {"##75f06f#", QColor(0x75, 0xF0, 0x6F)},
-        {"+FF", QColor(0, 0, 0xFF)},          {"1FF0000", QColor(0xFF, 0, 0)},        {"FFFFFFFF", QColor(0xFF, 0xFF, 0xFF)},
-        {"", std::nullopt},                    {"#", std::nullopt},                     {"75F0 6F", std::nullopt},
-        {"0x10", std::nullopt},                {"100000000", std::nullopt},             {"-1", std::nullopt},
+        {"75F06F", QColor(0x75, 0xF0, 0x6F)},
+        {"#75F06F", QColor(0x75, 0xF0, 0x6F)},
+        {"##75f06f#", QColor(0x75, 0xF0, 0x6F)},
+        {"+FF", QColor(0, 0, 0xFF)},
+        {"1FF0000", QColor(0xFF, 0, 0)},
+        {"FFFFFFFF", QColor(0xFF, 0xFF, 0xFF)},
+        {"", std::nullopt},
+        {"#", std::nullopt},
+        {"75F0 6F", std::nullopt},
+        {"0x10", std::nullopt},
+        {"100000000", std::nullopt},
+        {"-1", std::nullopt},
         {"+", std::nullopt},
     };
     for (const auto& c : cases)

@@ -10,7 +10,10 @@ namespace Protocol = FennickLineProtocol;
 
 namespace {
 
-QByteArray line(const char* json) { return QByteArray(json) + '\n'; }
+QByteArray line(const char* json)
+{
+    return QByteArray(json) + '\n';
+}
 
 QStringList actions(const QList<QJsonObject>& messages)
 {
@@ -93,7 +96,10 @@ TEST(FennickLineProtocol, TheBridgeActsOnOpenHideAndDrop)
     } cases[] = {
         {R"({"action":"open"})", Kind::open, {}, {}},
         {R"({"action":"hide","extra":1})", Kind::hide, {}, {}},
-        {R"({"action":"drop","id":"D","urls":["https://a.example/","file:///x"]})", Kind::drop, "D", {"https://a.example/", "file:///x"}},
+        {R"({"action":"drop","id":"D","urls":["https://a.example/","file:///x"]})",
+         Kind::drop,
+         "D",
+         {"https://a.example/", "file:///x"}},
         {R"({"action":"drop"})", Kind::drop, "", {}},
         {R"({"action":"drop","id":7,"urls":"https://a.example/"})", Kind::drop, "", {}},
         {R"({"action":"drop","id":"D","urls":["https://a.example/",3]})", Kind::drop, "D", {}},
@@ -127,8 +133,10 @@ TEST(FennickLineProtocol, TheCompanionTakesRepliesAcknowledgementsAndStates)
     struct Ack {
         const char* json;
         bool refused;
-    } acks[] = {{R"({"dropAck":"P","accepted":false})", true}, {R"({"dropAck":"P","accepted":true})", false},
-                {R"({"dropAck":"P"})", false}, {R"({"dropAck":"P","accepted":"false"})", false}};
+    } acks[] = {{R"({"dropAck":"P","accepted":false})", true},
+                {R"({"dropAck":"P","accepted":true})", false},
+                {R"({"dropAck":"P"})", false},
+                {R"({"dropAck":"P","accepted":"false"})", false}};
     for (const Ack& a : acks) {
         const auto message = read(a.json);
         ASSERT_TRUE(std::holds_alternative<Protocol::CompanionAcknowledgement>(message)) << a.json;
@@ -142,8 +150,8 @@ TEST(FennickLineProtocol, TheCompanionTakesRepliesAcknowledgementsAndStates)
         ASSERT_TRUE(std::holds_alternative<Protocol::CompanionState>(message)) << json;
         EXPECT_EQ(std::get<Protocol::CompanionState>(message), defaults) << json;
     }
-    const auto state = std::get<Protocol::CompanionState>(
-        read(R"({"reaction":"write","lifecycle":"active","label":"Writing","name":"Ada","completed":true,"visible":"true"})"));
+    const auto state = std::get<Protocol::CompanionState>(read(
+        R"({"reaction":"write","lifecycle":"active","label":"Writing","name":"Ada","completed":true,"visible":"true"})"));
     EXPECT_EQ(state.reaction, QStringLiteral("write"));
     EXPECT_EQ(state.label, QStringLiteral("Writing"));
     EXPECT_EQ(state.color, QStringLiteral("75F06F")) << "missing colour";

@@ -36,12 +36,14 @@ TEST(AccountRecords, DecodeFixtures)
         dc<AuthSendCodeResponse>("send-code", R"({"ok":true,"expires_in_seconds":600.5})", false),
         dc<AuthSendCodeResponse>("send-code", R"({"ok":1,"expires_in_seconds":600})", false),
         dc<AuthSendCodeResponse>("send-code", R"({"ok":true,"expires_in_seconds":600,"dev_code":123456})", false),
-        dc<AuthVerifyResponse>("verify", R"({"token":"t","user_id":"0F8FAD5B-D9CB-469F-A165-70867728950E","extra":[1]})", true),
+        dc<AuthVerifyResponse>("verify",
+                               R"({"token":"t","user_id":"0F8FAD5B-D9CB-469F-A165-70867728950E","extra":[1]})", true),
         dc<AuthVerifyResponse>("verify", R"({"token":"t","user_id":"user-1"})", false),
         dc<AuthVerifyResponse>("verify", R"({"token":null,"user_id":"0F8FAD5B-D9CB-469F-A165-70867728950E"})", false),
         dc<DeleteAccountResponse>("delete", R"({"ok":true,"deleted":false})", true),
         dc<DeleteAccountResponse>("delete", R"({"ok":true})", false),
-        dc<DeviceRegisterResponse>("device", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","binding_key":"b"})", true),
+        dc<DeviceRegisterResponse>("device", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","binding_key":"b"})",
+                                   true),
         dc<DeviceRegisterResponse>("device", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e"})", false),
         dc<ProfileResponse>("profile", R"({})", true),
         dc<ProfileResponse>("profile", R"({"access_allowed":"true"})", false),
@@ -54,12 +56,14 @@ TEST(AccountRecords, DecodeFixtures)
 
 TEST(AccountRecords, DecodedValues)
 {
-    const auto send = json::decode<AuthSendCodeResponse>(QByteArray(R"({"ok":true,"expires_in_seconds":600,"dev_code":null})"));
+    const auto send =
+        json::decode<AuthSendCodeResponse>(QByteArray(R"({"ok":true,"expires_in_seconds":600,"dev_code":null})"));
     EXPECT_TRUE(send.ok);
     EXPECT_EQ(send.expires_in_seconds, 600);
     EXPECT_FALSE(send.dev_code.has_value());
 
-    const auto profile = json::decode<ProfileResponse>(QByteArray(R"({"quibb_notifications_enabled":null,"phone":"+15551234567"})"));
+    const auto profile =
+        json::decode<ProfileResponse>(QByteArray(R"({"quibb_notifications_enabled":null,"phone":"+15551234567"})"));
     EXPECT_FALSE(profile.access_allowed);
     EXPECT_FALSE(profile.email.has_value());
     EXPECT_FALSE(profile.suggested_email.has_value());
@@ -81,7 +85,8 @@ TEST(AccountRecords, EncodeFixtures)
         {json::encodeBytes(AuthSendCodeRequest::withPhone("+15551234567")), R"({"phone":"+15551234567"})"},
         {json::encodeBytes(AuthVerifyRequest::withPhone("+1555", "")), R"({"code":"","phone":"+1555"})"},
         {json::encodeBytes(device), R"({"apns_token":"tok","environment":"production","platform":"linux"})"},
-        {json::encodeBytes(rebinding), R"({"apns_token":"tok","environment":"production","platform":"linux","previous_binding":"old"})"},
+        {json::encodeBytes(rebinding),
+         R"({"apns_token":"tok","environment":"production","platform":"linux","previous_binding":"old"})"},
         {json::encodeBytes(ProfilePatchRequest{}), "{}"},
         {json::encodeBytes(previewsOff), R"({"quibb_notification_previews_enabled":false})"},
         {json::encodeBytes(EmptyRequestBody{}), "{}"},
@@ -104,7 +109,8 @@ TEST(AccountRecords, VersionHeadersFromTheBundle)
     EXPECT_FALSE(headers.version.has_value());
     EXPECT_FALSE(headers.build.has_value());
 
-    EXPECT_TRUE(APIClientAppVersionHeaders::current().version.has_value()) << "the application's own bundle has a version";
+    EXPECT_TRUE(APIClientAppVersionHeaders::current().version.has_value())
+        << "the application's own bundle has a version";
 }
 
 } // namespace

@@ -14,15 +14,15 @@ TEST(AssistantNameRule, TrimmedNamesOfOneToFortyAllowedCharacters)
         {QStringLiteral("Mary-Jo O'Neil 2."), true},
         {QStringLiteral("Zoë"), true},
         {QStringLiteral("Жанна"), true},
-        {QStringLiteral("Agent ٣"), true},                       // a decimal digit of another script
-        {QStringLiteral("e\u0301") + QString(39, u'a'), true},  // a combining accent joins its letter: 40 characters
+        {QStringLiteral("Agent ٣"), true}, // a decimal digit of another script
+        {QStringLiteral("e\u0301") + QString(39, u'a'), true}, // a combining accent joins its letter: 40 characters
         {QStringLiteral("Hey!"), false},
-        {QStringLiteral("O\u2019Neil"), false},                  // typographic apostrophe
+        {QStringLiteral("O\u2019Neil"), false}, // typographic apostrophe
         {QStringLiteral("Tab\there"), false},
         {QStringLiteral("Line\nbreak"), false},
         {QStringLiteral("ctrl\u0007"), false},
-        {QStringLiteral("abc\u202Edef"), false},                 // a direction override
-        {QStringLiteral("\U0001F600"), false},                   // an emoji
+        {QStringLiteral("abc\u202Edef"), false}, // a direction override
+        {QStringLiteral("\U0001F600"), false}, // an emoji
         {QString(), false},
         {QStringLiteral("   \n "), false},
     };
@@ -43,22 +43,26 @@ TEST(AssistantVoiceRules, SharedVoiceOnlyForTheExactOpenAITwinOfAKnownLiveVoice)
         {"openai-Cedar", "marin", std::nullopt},
         {"openai-cedar", "cedar", std::nullopt},
         {"11labs-aria", "cedar", std::nullopt},
-        {"openai-Nova", "nova", std::nullopt},   // not a known live voice
+        {"openai-Nova", "nova", std::nullopt}, // not a known live voice
         {"openai-Cedar", "Cedar", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AssistantVoiceRules::sharedVoiceID(QString::fromLatin1(c.voice), QString::fromLatin1(c.live)), c.shared)
+        EXPECT_EQ(AssistantVoiceRules::sharedVoiceID(QString::fromLatin1(c.voice), QString::fromLatin1(c.live)),
+                  c.shared)
             << c.voice << " / " << c.live;
 }
 
 TEST(AssistantVoiceRules, VoiceNamesComeFromTheListElseFromTheIdentifier)
 {
-    const std::vector<AssistantVoice> list{{.id = QStringLiteral("openai-Cedar"), .name = QStringLiteral("Cedar (warm)")}};
+    const std::vector<AssistantVoice> list{
+        {.id = QStringLiteral("openai-Cedar"), .name = QStringLiteral("Cedar (warm)")}};
     EXPECT_EQ(AssistantVoiceRules::voiceName(QStringLiteral("openai-Cedar"), list), QStringLiteral("Cedar (warm)"));
     EXPECT_EQ(AssistantVoiceRules::voiceName(QStringLiteral("openai-Cedar"), {}), QStringLiteral("Cedar"));
     EXPECT_EQ(AssistantVoiceRules::voiceName(QStringLiteral("11labs-rachel"), {}), QStringLiteral("Rachel"));
-    EXPECT_EQ(AssistantVoiceRules::voiceName(QStringLiteral("openai-BRIGHT voice"), {}), QStringLiteral("Bright Voice"));
-    EXPECT_EQ(AssistantVoiceRules::capitalizedWords(QStringLiteral("all genders-here")), QStringLiteral("All Genders-Here"));
+    EXPECT_EQ(AssistantVoiceRules::voiceName(QStringLiteral("openai-BRIGHT voice"), {}),
+              QStringLiteral("Bright Voice"));
+    EXPECT_EQ(AssistantVoiceRules::capitalizedWords(QStringLiteral("all genders-here")),
+              QStringLiteral("All Genders-Here"));
 }
 
 TEST(AssistantVoice, DecodesOptionalDetailsAndRefusesAVoiceWithoutItsRequiredKeys)
@@ -69,8 +73,10 @@ TEST(AssistantVoice, DecodesOptionalDetailsAndRefusesAVoiceWithoutItsRequiredKey
     ASSERT_EQ(decoded.voices.size(), 2u);
     EXPECT_FALSE(decoded.voices[0].accent);
     EXPECT_EQ(decoded.voices[1].live_voice_id, QStringLiteral("cedar"));
-    EXPECT_THROW(json::decode<AssistantVoicesResponse>(QByteArrayLiteral(R"({"voices":[{"id":"cedar","name":"Cedar"}]})")),
-                 json::DecodeError);
-    EXPECT_THROW(json::decode<AssistantVoicesResponse>(QByteArrayLiteral(R"({"voices":[{"id":1,"name":"Cedar","recommended":true}]})")),
+    EXPECT_THROW(
+        json::decode<AssistantVoicesResponse>(QByteArrayLiteral(R"({"voices":[{"id":"cedar","name":"Cedar"}]})")),
+        json::DecodeError);
+    EXPECT_THROW(json::decode<AssistantVoicesResponse>(
+                     QByteArrayLiteral(R"({"voices":[{"id":1,"name":"Cedar","recommended":true}]})")),
                  json::DecodeError);
 }

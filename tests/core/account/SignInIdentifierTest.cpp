@@ -37,7 +37,7 @@ TEST(PhoneNumberRule, TypedNumbersAndTheirInternationalForm)
         {u"555\u00a0123 4567", std::nullopt},
         {u"\uff15\uff15\uff15\uff11\uff12\uff13\uff14\uff15\uff16\uff17", std::nullopt}, // full-width digits
         {u"\u0665\u0665\u0665\u0661\u0662\u0663\u0664\u0665\u0666\u0667", std::nullopt}, // Arabic-Indic digits
-        {u"\uff0b15551234567", std::nullopt},                                          // full-width plus
+        {u"\uff0b15551234567", std::nullopt}, // full-width plus
         {u"   ", std::nullopt},
         {u"", std::nullopt},
     };

@@ -48,11 +48,12 @@ TEST(AnalyticsFacadeUnconfigured, DropsEverything)
 
 TEST_F(AnalyticsFacade, ScreenViewsSkipRepeatsUntilReset)
 {
-    for (AnalyticsScreen s : {AnalyticsScreen::welcomeSignUp, AnalyticsScreen::verifyCode, AnalyticsScreen::welcomeSignUp,
-                              AnalyticsScreen::welcomeSignUp})
+    for (AnalyticsScreen s : {AnalyticsScreen::welcomeSignUp, AnalyticsScreen::verifyCode,
+                              AnalyticsScreen::welcomeSignUp, AnalyticsScreen::welcomeSignUp})
         Analytics::screen(s);
     EXPECT_EQ(sink->calls.count(QStringLiteral("capture $screen")), 3);
-    EXPECT_EQ(sink->properties.back().at(QStringLiteral("$screen_name")), JV::fromString(QStringLiteral("welcome_sign_up")));
+    EXPECT_EQ(sink->properties.back().at(QStringLiteral("$screen_name")),
+              JV::fromString(QStringLiteral("welcome_sign_up")));
 
     Analytics::reset();
     Analytics::screen(AnalyticsScreen::welcomeSignUp);
@@ -69,9 +70,11 @@ TEST_F(AnalyticsFacade, EventsIdentifyAndScreenshots)
     Analytics::identify(user);
     Analytics::captureScreenshot(std::nullopt);
     Analytics::captureScreenshot(AnalyticsScreen::profile);
-    EXPECT_EQ(sink->calls, (QStringList{"capture delete_account_tapped", "identify 6f9619ff-8b86-d011-b42d-00c04fc964ff",
-                                        "register", "capture screenshot_taken", "capture screenshot_taken"}));
-    EXPECT_EQ(sink->properties[0].at(QStringLiteral("view_id")), JV::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff")));
+    EXPECT_EQ(sink->calls,
+              (QStringList{"capture delete_account_tapped", "identify 6f9619ff-8b86-d011-b42d-00c04fc964ff", "register",
+                           "capture screenshot_taken", "capture screenshot_taken"}));
+    EXPECT_EQ(sink->properties[0].at(QStringLiteral("view_id")),
+              JV::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff")));
     EXPECT_EQ(sink->properties[1].at(QStringLiteral("authenticated")), JV::fromBool(true));
     EXPECT_TRUE(sink->properties[2].empty()) << "no screen declared: no screen property";
     EXPECT_EQ(sink->properties[3].at(QStringLiteral("screen")), JV::fromString(QStringLiteral("profile")));
@@ -133,8 +136,9 @@ TEST(MiniAppLoadVisit, OutcomeFromTheScreensFlags)
         {false, false, false, false, true, false, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MiniAppLoadVisit::outcomeFor(c.hasContent, c.isLoading, c.failed, c.accessRequired, c.isEmpty, c.isPartial),
-                  c.outcome);
+        EXPECT_EQ(
+            MiniAppLoadVisit::outcomeFor(c.hasContent, c.isLoading, c.failed, c.accessRequired, c.isEmpty, c.isPartial),
+            c.outcome);
 }
 
 } // namespace

@@ -50,9 +50,14 @@ TEST(AnalyticsJSONValue, ReadsInOrder)
         const char* json;
         JV::Kind kind;
     } cases[] = {
-        {"true", JV::Kind::boolean},      {"1", JV::Kind::integer},  {"-9223372036854775808", JV::Kind::integer},
-        {"1.5", JV::Kind::real},          {"9223372036854775808", JV::Kind::real}, {"\"1\"", JV::Kind::string},
-        {"{}", JV::Kind::object},         {R"({"a":{"b":false}})", JV::Kind::object},
+        {"true", JV::Kind::boolean},
+        {"1", JV::Kind::integer},
+        {"-9223372036854775808", JV::Kind::integer},
+        {"1.5", JV::Kind::real},
+        {"9223372036854775808", JV::Kind::real},
+        {"\"1\"", JV::Kind::string},
+        {"{}", JV::Kind::object},
+        {R"({"a":{"b":false}})", JV::Kind::object},
     };
     for (const auto& c : cases) {
         const QByteArray doc = QByteArray("[") + c.json + "]";
@@ -73,9 +78,10 @@ TEST(PostHogRecords, CaptureAndBatch)
     const QDateTime at(QDate(2026, 3, 1), QTime(8, 9, 10, 750), QTimeZone(3600));
     const QUuid id = QUuid::fromString(QStringLiteral("ABCDEF01-2345-6789-ABCD-EF0123456789"));
     const PostHogCaptureEvent capture = makeCaptureEvent(event, "user-1", at, id);
-    EXPECT_EQ(json::encodeBytes(capture),
-              R"({"distinct_id":"user-1","event":"mini_app_opened","properties":{"destination":"files","elapsed_ms":42},)"
-              R"("timestamp":"2026-03-01T07:09:10Z","uuid":"abcdef01-2345-6789-abcd-ef0123456789"})");
+    EXPECT_EQ(
+        json::encodeBytes(capture),
+        R"({"distinct_id":"user-1","event":"mini_app_opened","properties":{"destination":"files","elapsed_ms":42},)"
+        R"("timestamp":"2026-03-01T07:09:10Z","uuid":"abcdef01-2345-6789-abcd-ef0123456789"})");
     EXPECT_EQ(json::decode<PostHogCaptureEvent>(json::encode(capture)), capture);
 
     const PostHogCaptureEvent bare = makeCaptureEvent({AnalyticsEventName::sign_out_tapped, {}}, "u", at, id);

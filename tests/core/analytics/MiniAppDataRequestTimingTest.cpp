@@ -18,7 +18,8 @@ TEST(MiniAppDataRequestTiming, TheFirstMatchingPathNamesTheRequest)
         const char* destination; // null: not timed
         const char* operation;
     } cases[] = {
-        {"GET", "https://api.test/api/v1/connections/google/gmail/threads?page=2", "gmail", "/api/v1/connections/google/gmail"},
+        {"GET", "https://api.test/api/v1/connections/google/gmail/threads?page=2", "gmail",
+         "/api/v1/connections/google/gmail"},
         {"GET", "https://api.test/api/v1/connections/google/gmail", "gmail", "/api/v1/connections/google/gmail"},
         {"GET", "https://api.test/api/v1/connections/slack/channels", "connections", "/api/v1/connections"},
         {"GET", "https://api.test/phone-calls/42", "calls", "/phone-calls"},
@@ -44,8 +45,10 @@ TEST(MiniAppDataRequestTiming, TheFirstMatchingPathNamesTheRequest)
 
 TEST(MiniAppDataRequestTiming, TheOutcomeAndElapsedTimeOfTheEvent)
 {
-    const ErrorValue cancelled = ErrorValue::fromNetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("cancel"));
-    const ErrorValue refused = ErrorValue::fromNetworkError(QNetworkReply::ConnectionRefusedError, QStringLiteral("refused"));
+    const ErrorValue cancelled =
+        ErrorValue::fromNetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("cancel"));
+    const ErrorValue refused =
+        ErrorValue::fromNetworkError(QNetworkReply::ConnectionRefusedError, QStringLiteral("refused"));
     const APIError http = APIError::httpError(404, QStringLiteral("{}"));
     const APIError decoding = APIError::decodingError(ErrorValue{});
     const APIError cut = APIError::networkError(cancelled);
@@ -60,19 +63,28 @@ TEST(MiniAppDataRequestTiming, TheOutcomeAndElapsedTimeOfTheEvent)
         const std::exception* error;
         const char* status;
     } cases[] = {
-        {nullptr, "decoded"},         {&http, "http_error"},       {&decoding, "decoding_error"},
-        {&cut, "cancelled"},          {&network, "network_error"}, {&invalid, "invalid_request"},
-        {&unauthorized, "unauthorized"}, {&other, "error"},  {&bareCancel, "cancelled"},
-        {&bareTimeout, "error"},      {&wrappedCancel, "cancelled"},
+        {nullptr, "decoded"},
+        {&http, "http_error"},
+        {&decoding, "decoding_error"},
+        {&cut, "cancelled"},
+        {&network, "network_error"},
+        {&invalid, "invalid_request"},
+        {&unauthorized, "unauthorized"},
+        {&other, "error"},
+        {&bareCancel, "cancelled"},
+        {&bareTimeout, "error"},
+        {&wrappedCancel, "cancelled"},
     };
-    const auto timing = MiniAppDataRequestTiming::make("GET", QUrl(QStringLiteral("https://api.test/api/v1/trips")), 10.0);
+    const auto timing =
+        MiniAppDataRequestTiming::make("GET", QUrl(QStringLiteral("https://api.test/api/v1/trips")), 10.0);
     ASSERT_TRUE(timing);
     for (const auto& c : cases) {
         const AnalyticsEvent event = timing->complete(c.error, 10.125);
         EXPECT_EQ(event.name, AnalyticsEventName::mini_app_data_request_completed);
         EXPECT_EQ(event.properties.at(AnalyticsPropertyKey::status).stringValue(), QString::fromLatin1(c.status));
         EXPECT_EQ(event.properties.at(AnalyticsPropertyKey::stage).stringValue(), QStringLiteral("data_request"));
-        EXPECT_EQ(event.properties.at(AnalyticsPropertyKey::elapsedMS).jsonValue(), AnalyticsJSONValue::fromDouble(125.0));
+        EXPECT_EQ(event.properties.at(AnalyticsPropertyKey::elapsedMS).jsonValue(),
+                  AnalyticsJSONValue::fromDouble(125.0));
     }
     EXPECT_EQ(timing->complete(nullptr, 9.0).properties.at(AnalyticsPropertyKey::elapsedMS).jsonValue(),
               AnalyticsJSONValue::fromDouble(0.0))

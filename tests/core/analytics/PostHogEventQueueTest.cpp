@@ -53,11 +53,11 @@ TEST(PostHogCapture, SuperPropertiesUnderTheEventsOwnThenIdentityAndLibrary)
                                     {QStringLiteral("screen"), JV::fromString(QStringLiteral("super"))},
                                     {QStringLiteral("$lib"), JV::fromString(QStringLiteral("other"))}}};
     const QUuid id = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
-    const PostHogCaptureEvent e = makePostHogCapture(
-        QStringLiteral("send_code_tapped"),
-        {{QStringLiteral("screen"), JV::fromString(QStringLiteral("welcome_sign_up"))},
-         {QStringLiteral("distinct_id"), JV::fromString(QStringLiteral("spoof"))}},
-        identity, moment, id);
+    const PostHogCaptureEvent e =
+        makePostHogCapture(QStringLiteral("send_code_tapped"),
+                           {{QStringLiteral("screen"), JV::fromString(QStringLiteral("welcome_sign_up"))},
+                            {QStringLiteral("distinct_id"), JV::fromString(QStringLiteral("spoof"))}},
+                           identity, moment, id);
     EXPECT_EQ(e.event, QStringLiteral("send_code_tapped"));
     EXPECT_EQ(e.distinctID, QStringLiteral("user-1"));
     EXPECT_EQ(e.timestamp, QStringLiteral("2026-01-31T09:15:02Z"));
@@ -193,8 +193,8 @@ TEST(PostHogQueueFile, RoundTripPrivateFileAndUnreadableContents)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tessary/Analytics/posthog-events-v1.json"));
     ASSERT_TRUE(PostHogQueueFile::write(path, queue.fileContents()));
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     const auto file = QFileInfo(path).permissions();
     EXPECT_FALSE(file & others);
     EXPECT_TRUE(file.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));

@@ -14,15 +14,15 @@ TEST(TextCount, GraphemesAndScalars)
     const Case cases[] = {
         {u"", 0, 0},
         {u"abc", 3, 3},
-        {u"\U0001F1E9\U0001F1EA", 1, 2},                     // flag: two regional indicators
-        {u"e\u0301", 1, 2},                                  // decomposed accent
-        {u"\u00E9", 1, 1},                                   // composed accent
+        {u"\U0001F1E9\U0001F1EA", 1, 2}, // flag: two regional indicators
+        {u"e\u0301", 1, 2}, // decomposed accent
+        {u"\u00E9", 1, 1}, // composed accent
         {u"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1, 5}, // family: ZWJ sequence
-        {u"\U0001F44D\U0001F3FD", 1, 2},                     // thumbs up with skin tone
+        {u"\U0001F44D\U0001F3FD", 1, 2}, // thumbs up with skin tone
         {u"\r\n", 1, 2},
         {u"a\U0001F600b", 3, 3},
         {u"\xD800x", 2, 2}, // a lone surrogate is one unit of its own
-        {u"\U0001F468\u0DD8", 1, 2},                       // emoji then a spacing mark: one cluster
+        {u"\U0001F468\u0DD8", 1, 2}, // emoji then a spacing mark: one cluster
         {u"\U0001F468\u0DD8\U0001F468\u0DD8", 2, 4},
         {u"\u0DD8\U0001F600", 2, 2},
     };

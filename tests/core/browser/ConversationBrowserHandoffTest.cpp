@@ -22,7 +22,8 @@ struct Sheet {
 
     explicit Sheet(std::optional<QString> id = browserID)
     {
-        handoff = std::make_unique<ConversationBrowserHandoff>(id, &helper, [this] { return token; }, origin, api);
+        handoff = std::make_unique<ConversationBrowserHandoff>(
+            id, &helper, [this] { return token; }, origin, api);
         QObject::connect(handoff.get(), &ConversationBrowserHandoff::dismissRequested, [this] { ++dismissals; });
     }
 };
@@ -49,7 +50,8 @@ TEST(ConversationBrowserHandoff, WaitsForTheHelperThenOpensItsWindowWithTheSessi
     sheet.helper.setConnected(true);
     ASSERT_EQ(sheet.helper.opens.size(), 1u);
     const auto& open = sheet.helper.opens.back();
-    EXPECT_EQ(open.request.pageURL.toString(), QStringLiteral("https://app.tessary.app/browser/") + browserID + QStringLiteral("?embedded=1"));
+    EXPECT_EQ(open.request.pageURL.toString(),
+              QStringLiteral("https://app.tessary.app/browser/") + browserID + QStringLiteral("?embedded=1"));
     EXPECT_EQ(open.request.apiHost, QStringLiteral("api.tessary.app"));
     EXPECT_EQ(open.request.token, QStringLiteral("tok-1"));
     EXPECT_EQ(open.id, sheet.handoff->requestID());
@@ -75,7 +77,8 @@ TEST(ConversationBrowserHandoff, FailuresRetriesAndTheEndOfTheWindow)
     const QString first = sheet.helper.opens[0].id;
     sheet.helper.answer(QStringLiteral("The Desktop browser didn\u2019t respond. Try again."));
     EXPECT_EQ(sheet.handoff->content(), Content::unavailable);
-    EXPECT_EQ(sheet.handoff->unavailableMessage(), QStringLiteral("The Desktop browser didn\u2019t respond. Try again."));
+    EXPECT_EQ(sheet.handoff->unavailableMessage(),
+              QStringLiteral("The Desktop browser didn\u2019t respond. Try again."));
 
     sheet.handoff->retry();
     ASSERT_EQ(sheet.helper.opens.size(), 2u);
@@ -112,8 +115,8 @@ TEST(ConversationBrowserHandoff, SignedOutAndBadIdentifiersNeverReachTheHelper)
     EXPECT_EQ(injected.handoff->unavailableMessage(),
               QString::fromUtf8(ConversationBrowserHandoff::unreachableMessage));
 
-    ConversationBrowserHandoff withoutHelper(browserID, nullptr, [] { return std::optional<QString>(QStringLiteral("t")); },
-                                             origin, api);
+    ConversationBrowserHandoff withoutHelper(
+        browserID, nullptr, [] { return std::optional<QString>(QStringLiteral("t")); }, origin, api);
     withoutHelper.update();
     EXPECT_EQ(withoutHelper.content(), Content::unavailable);
 }

@@ -28,7 +28,8 @@ public:
                      std::function<void(std::optional<QString>)> completion) override
     {
         if (!connected_) {
-            completion(QStringLiteral("Couldn\u2019t reach Quibb\u2019s Desktop browser. Quit and reopen Quibb, then try again."));
+            completion(QStringLiteral(
+                "Couldn\u2019t reach Quibb\u2019s Desktop browser. Quit and reopen Quibb, then try again."));
             return;
         }
         closeBrowser(std::nullopt);

@@ -16,7 +16,7 @@ TEST(PersonalBrowserRules, AddressesAreCompletedAndChecked)
         {"  example.com/path?q=1 \n", "https://example.com/path?q=1"},
         {"HTTP://Example.com", "http://example.com"},
         {"HtTpS://example.com", "https://example.com"},
-        {"example.com:8080", nullptr},   // "example.com" reads as a scheme
+        {"example.com:8080", nullptr}, // "example.com" reads as a scheme
         {"10.0.0.1:8080", "https://10.0.0.1:8080"},
         {"ftp://example.com", nullptr},
         {"mailto:a@example.com", nullptr},

@@ -71,13 +71,13 @@ PhoneCallDetail callWithRecording(const QString& id = QStringLiteral("c1"), std:
 struct Rig {
     Rig()
         : playback(
-              [this](const QUrl& url) {
-                  auto media = std::make_unique<FakeMedia>();
-                  urls.push_back(url);
-                  medias.push_back(media.get());
-                  return media;
-              },
-              neighbours())
+            [this](const QUrl& url) {
+                auto media = std::make_unique<FakeMedia>();
+                urls.push_back(url);
+                medias.push_back(media.get());
+                return media;
+            },
+            neighbours())
     {
     }
 
@@ -120,7 +120,7 @@ struct Rig {
     ConversationCallPlayback playback;
 };
 
-class PlaybackTest : public ::testing::Test, public Rig {};
+class PlaybackTest : public ::testing::Test, public Rig { };
 
 TEST_F(PlaybackTest, PlayStartsOnlyWhenNoLaterDecisionOrRecordingTookOver)
 {
@@ -130,8 +130,8 @@ TEST_F(PlaybackTest, PlayStartsOnlyWhenNoLaterDecisionOrRecordingTookOver)
         bool holdKeyboard;
         bool holdActivation;
         bool activationSucceeds;
-        Step beforeKeyboard;    // while keyboard dictation is still stopping
-        Step beforeActivation;  // while the audio is being readied
+        Step beforeKeyboard; // while keyboard dictation is still stopping
+        Step beforeActivation; // while the audio is being readied
         bool plays;
         bool failed;
     };
@@ -139,17 +139,19 @@ TEST_F(PlaybackTest, PlayStartsOnlyWhenNoLaterDecisionOrRecordingTookOver)
     const std::vector<Case> cases{
         {"plain play", false, false, true, nothing, nothing, true, false},
         {"paused while dictation stops", true, false, true, [](Rig& t) { t.playback.pause(); }, nothing, false, false},
-        {"paused while the audio readies", false, true, true, nothing, [](Rig& t) { t.playback.pause(); }, false, false},
-        {"stopped while the audio readies", false, true, true, nothing, [](Rig& t) { t.playback.stop(true); }, false, false},
+        {"paused while the audio readies", false, true, true, nothing, [](Rig& t) { t.playback.pause(); }, false,
+         false},
+        {"stopped while the audio readies", false, true, true, nothing, [](Rig& t) { t.playback.stop(true); }, false,
+         false},
         {"another call prepared meanwhile", true, false, true,
          [](Rig& t) { t.playback.prepare(callWithRecording("c2"), QStringLiteral("tok")); }, nothing, false, false},
-        {"live voice starts meanwhile", true, false, true,
-         [](Rig& t) { t.liveVoice = LiveVoice::State::connecting; }, nothing, false, false},
+        {"live voice starts meanwhile", true, false, true, [](Rig& t) { t.liveVoice = LiveVoice::State::connecting; },
+         nothing, false, false},
         {"the audio can't be had", false, true, false, nothing, nothing, false, true},
-        {"the audio can't be had, paused meanwhile", false, true, false, nothing,
-         [](Rig& t) { t.playback.pause(); }, false, true},
-        {"the audio can't be had, stopped meanwhile", false, true, false, nothing,
-         [](Rig& t) { t.playback.stop(); }, false, false},
+        {"the audio can't be had, paused meanwhile", false, true, false, nothing, [](Rig& t) { t.playback.pause(); },
+         false, true},
+        {"the audio can't be had, stopped meanwhile", false, true, false, nothing, [](Rig& t) { t.playback.stop(); },
+         false, false},
     };
     for (const Case& c : cases) {
         Rig t;
@@ -194,8 +196,8 @@ TEST_F(PlaybackTest, PlayRefusesWithoutARecordingAfterAFailureOrDuringLiveVoice)
     EXPECT_FALSE(playback.failed());
     EXPECT_FALSE(playback.callID());
 
-    for (const auto state : {LiveVoice::State::permission, LiveVoice::State::finishingPrevious, LiveVoice::State::connecting,
-                             LiveVoice::State::live, LiveVoice::State::ending}) {
+    for (const auto state : {LiveVoice::State::permission, LiveVoice::State::finishingPrevious,
+                             LiveVoice::State::connecting, LiveVoice::State::live, LiveVoice::State::ending}) {
         ready();
         liveVoice = state;
         const int pauses = media().pauses;

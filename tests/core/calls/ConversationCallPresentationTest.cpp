@@ -25,8 +25,9 @@ PhoneCallDetail finished()
 
 PhoneCallTurn at(int seconds, const QString& role = QStringLiteral("agent"))
 {
-    return PhoneCallTurn{role, QStringLiteral("line"),
-                         QDateTime(QDate(2026, 1, 1), QTime(11, 0), QTimeZone::utc()).addSecs(seconds).toString(Qt::ISODate)};
+    return PhoneCallTurn{
+        role, QStringLiteral("line"),
+        QDateTime(QDate(2026, 1, 1), QTime(11, 0), QTimeZone::utc()).addSecs(seconds).toString(Qt::ISODate)};
 }
 
 CallPlaybackSnapshot holding(const QString& id, double duration, bool playing = false, double position = 0)
@@ -87,7 +88,8 @@ TEST(ConversationCallPresentation, ATurnTimePlaysTheRecordingOnlyWithinIt)
         {holding("other", 60), 60, P::TurnTime::Kind::button},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(P::turnTime(call, at(c.seconds), c.player).kind, c.kind) << c.seconds << " " << c.player.callID->toStdString();
+        EXPECT_EQ(P::turnTime(call, at(c.seconds), c.player).kind, c.kind)
+            << c.seconds << " " << c.player.callID->toStdString();
 }
 
 TEST(ConversationCallPresentation, TheHighlightFollowsThePlayingRecordingElseTheArrivingTurn)
@@ -125,17 +127,43 @@ TEST(ConversationCallPresentation, TheOutcomeSaysWhatHappenedOnce)
         P::OutcomeBlock block;
     };
     const std::vector<Case> cases{
-        {"unknown outcome", "completed", QStringLiteral("unknown"), QStringLiteral("Booked"), std::nullopt,
+        {"unknown outcome",
+         "completed",
+         QStringLiteral("unknown"),
+         QStringLiteral("Booked"),
+         std::nullopt,
          {QStringLiteral("The outcome is unconfirmed"), true, std::nullopt, QStringLiteral("Booked"), true}},
         {"busy", "busy", std::nullopt, std::nullopt, std::nullopt, {QStringLiteral("Busy"), false, {}, {}, true}},
         {"short summary", "completed", std::nullopt, summary140, std::nullopt, {summary140, true, {}, {}, true}},
-        {"long summary", "completed", std::nullopt, summary141, std::nullopt, {std::nullopt, false, {}, summary141, true}},
-        {"empty summary", "completed", std::nullopt, QString(), std::nullopt, {std::nullopt, false, {}, QString(), true}},
-        {"failure reason equal to the sentence", "failed", std::nullopt, std::nullopt, QStringLiteral("Failed"),
+        {"long summary",
+         "completed",
+         std::nullopt,
+         summary141,
+         std::nullopt,
+         {std::nullopt, false, {}, summary141, true}},
+        {"empty summary",
+         "completed",
+         std::nullopt,
+         QString(),
+         std::nullopt,
+         {std::nullopt, false, {}, QString(), true}},
+        {"failure reason equal to the sentence",
+         "failed",
+         std::nullopt,
+         std::nullopt,
+         QStringLiteral("Failed"),
          {QStringLiteral("Failed"), false, {}, {}, true}},
-        {"failure reason of its own", "failed", std::nullopt, std::nullopt, QStringLiteral("Line busy"),
+        {"failure reason of its own",
+         "failed",
+         std::nullopt,
+         std::nullopt,
+         QStringLiteral("Line busy"),
          {QStringLiteral("Failed"), false, QStringLiteral("Line busy"), {}, true}},
-        {"inbound no answer", "no_answer", std::nullopt, std::nullopt, std::nullopt,
+        {"inbound no answer",
+         "no_answer",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
          {QStringLiteral("Missed"), false, {}, {}, true}},
     };
     for (const Case& c : cases) {

@@ -40,8 +40,7 @@ PhoneCallDetail finishedCall(std::vector<PhoneCallTurn> transcript = {})
 
 PhoneCallEvent turnEvent(const QString& role, const QString& content)
 {
-    return {QStringLiteral("turn"),
-            QStringLiteral(R"({"role":"%1","content":"%2"})").arg(role, content).toUtf8()};
+    return {QStringLiteral("turn"), QStringLiteral(R"({"role":"%1","content":"%2"})").arg(role, content).toUtf8()};
 }
 
 PhoneCallEvent endedEvent(const char* data = R"({"status":"completed","ended_at":"2026-01-01T12:00:00Z"})")
@@ -99,7 +98,9 @@ TEST_F(ConversationCallStoreTest, ReplaysAreDroppedButRepeatedLinesAfterThemAreK
     const PhoneCallTurn hello{"agent", "Hello"};
     client->details.push_back(liveCall({hello, hello, {"user", "Hi"}}));
     client->streams.push_back(ScriptedPhoneCallClient::endingStream({
-        turnEvent("agent", "Hello"), turnEvent("agent", "Hello"), turnEvent("user", "Hi"), // the replay
+        turnEvent("agent", "Hello"),
+        turnEvent("agent", "Hello"),
+        turnEvent("user", "Hi"), // the replay
         turnEvent("agent", "Hello"), // said a third time
         turnEvent("user", "Bye"),
         endedEvent(),
@@ -146,12 +147,14 @@ TEST(ConversationCallStoreApply, EventsChangeTheCallAsTheirNameSays)
         std::function<void(PhoneCallDetail&)> expect;
     };
     const std::vector<Case> cases{
-        {"connected with a status", {"connected", R"({"status":"ringing"})"},
+        {"connected with a status",
+         {"connected", R"({"status":"ringing"})"},
          [](PhoneCallDetail& d) { d.status = QStringLiteral("ringing"); }},
         {"connected with a numeric status", {"connected", R"({"status":3})"}, [](PhoneCallDetail&) {}},
         {"connected as a list", {"connected", R"(["in_progress"])"}, [](PhoneCallDetail&) {}},
         {"ended with every field",
-         {"ended", R"({"status":"failed","ended_at":"2026-01-01T11:59:59Z","duration_seconds":61,"disposition":"busy","failure_reason":"line busy","extra":1})"},
+         {"ended",
+          R"({"status":"failed","ended_at":"2026-01-01T11:59:59Z","duration_seconds":61,"disposition":"busy","failure_reason":"line busy","extra":1})"},
          [](PhoneCallDetail& d) {
              d.status = QStringLiteral("failed");
              d.completedAt = QStringLiteral("2026-01-01T11:59:59Z");
@@ -159,9 +162,11 @@ TEST(ConversationCallStoreApply, EventsChangeTheCallAsTheirNameSays)
              d.disposition = QStringLiteral("busy");
              d.failureReason = QStringLiteral("line busy");
          }},
-        {"ended without a time takes the current one", {"ended", R"({"duration_seconds":"61","disposition":7})"},
+        {"ended without a time takes the current one",
+         {"ended", R"({"duration_seconds":"61","disposition":7})"},
          [](PhoneCallDetail& d) { d.completedAt = QStringLiteral("2026-01-01T12:00:00Z"); }},
-        {"ended as a list", {"ended", R"([1,2])"},
+        {"ended as a list",
+         {"ended", R"([1,2])"},
          [](PhoneCallDetail& d) { d.completedAt = QStringLiteral("2026-01-01T12:00:00Z"); }},
         {"an unknown name", {"progress", "not json"}, [](PhoneCallDetail&) {}},
     };
@@ -223,17 +228,16 @@ TEST_F(ConversationCallStoreTest, BrokenStreamsAreReopenedWithAGrowingDelay)
         client->details.push_back(liveCall());
     }
     // The detail request after a failed stream fails too: still only a reconnect.
-    client->streams.push_back(ScriptedPhoneCallClient::failingStream(
-        APIError::httpError(502, QStringLiteral("Call updates unavailable."))));
+    client->streams.push_back(
+        ScriptedPhoneCallClient::failingStream(APIError::httpError(502, QStringLiteral("Call updates unavailable."))));
     client->details.push_back(failing<PhoneCallDetail>(http(500)));
     client->streams.push_back(ScriptedPhoneCallClient::endingStream({endedEvent()}));
     client->details.push_back(finishedCall());
     runToEnd();
 
     EXPECT_EQ(clock.sleeps(), (std::vector<std::chrono::milliseconds>{1s, 2s, 4s, 8s, 10s, 10s, 10s}));
-    const QStringList expected{"detail", "events", "detail", "events", "detail", "events", "detail", "events",
-                               "detail", "events", "detail", "events", "detail", "events", "detail", "events",
-                               "detail"};
+    const QStringList expected{"detail", "events", "detail", "events", "detail", "events", "detail", "events", "detail",
+                               "events", "detail", "events", "detail", "events", "detail", "events", "detail"};
     EXPECT_EQ(client->kinds(), expected);
     EXPECT_EQ(store.call()->status, "completed");
     EXPECT_FALSE(store.failed());
@@ -277,7 +281,8 @@ TEST_F(ConversationCallStoreTest, TerminalFailuresClearTheCallWhereverTheyHappen
         QStringList requests;
     };
     const std::vector<Case> cases{
-        {"404 on the first load", [](auto& c) { c.details.push_back(failing<PhoneCallDetail>(http(404))); },
+        {"404 on the first load",
+         [](auto& c) { c.details.push_back(failing<PhoneCallDetail>(http(404))); },
          {"detail"}},
         {"401 when the stream opens",
          [](auto& c) {

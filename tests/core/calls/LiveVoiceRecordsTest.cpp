@@ -20,7 +20,8 @@ TEST(LiveVoiceRecords, AnswerNeedsAUuidAndAnSdp)
     const std::vector<DecodeCase> cases{
         decodeCase<LiveVoiceAnswer>("no sdp", R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427"})", false),
         decodeCase<LiveVoiceAnswer>("id not a UUID", R"({"id":"session-1","sdp":"v=0"})", false),
-        decodeCase<LiveVoiceAnswer>("id in braces", R"({"id":"{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}","sdp":"v=0"})", false),
+        decodeCase<LiveVoiceAnswer>("id in braces", R"({"id":"{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}","sdp":"v=0"})",
+                                    false),
         decodeCase<LiveVoiceAnswer>("sdp not text", R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","sdp":1})", false),
     };
     expectDecodeTable(cases);
@@ -28,16 +29,25 @@ TEST(LiveVoiceRecords, AnswerNeedsAUuidAndAnSdp)
 
 TEST(LiveVoiceRecords, DiagnosticEventsWriteTheirGoldenForm)
 {
-    VoiceDiagnosticEvent event{Name::media_sample, 7, 1250, Stage::live, {{"rtt_ms", 42.5}, {"jitter", 0}},
-                               QStringLiteral("connected"), std::nullopt, QStringLiteral("speaker"), std::nullopt,
+    VoiceDiagnosticEvent event{Name::media_sample,
+                               7,
+                               1250,
+                               Stage::live,
+                               {{"rtt_ms", 42.5}, {"jitter", 0}},
+                               QStringLiteral("connected"),
+                               std::nullopt,
+                               QStringLiteral("speaker"),
+                               std::nullopt,
                                QStringLiteral("satisfied")};
-    EXPECT_EQ(encoded(event), R"({"audio_route":"speaker","elapsed_ms":1250,"ice_state":"connected",)"
-                              R"("metrics":{"jitter":0,"rtt_ms":42.5},"name":"media_sample","network_path":"satisfied",)"
-                              R"("sequence":7,"stage":"live"})");
+    EXPECT_EQ(encoded(event),
+              R"({"audio_route":"speaker","elapsed_ms":1250,"ice_state":"connected",)"
+              R"("metrics":{"jitter":0,"rtt_ms":42.5},"name":"media_sample","network_path":"satisfied",)"
+              R"("sequence":7,"stage":"live"})");
     EXPECT_TRUE(roundTrips(event));
 
     const VoiceDiagnosticEvent bare{Name::start_requested, 0, 0, Stage::permission, {}, {}, {}, {}, {}, {}};
-    EXPECT_EQ(encoded(bare), R"({"elapsed_ms":0,"metrics":{},"name":"start_requested","sequence":0,"stage":"permission"})");
+    EXPECT_EQ(encoded(bare),
+              R"({"elapsed_ms":0,"metrics":{},"name":"start_requested","sequence":0,"stage":"permission"})");
 
     const auto decoded = json::decode<VoiceDiagnosticEvent>(QByteArray(
         R"({"name":"close_failed","sequence":3,"elapsed_ms":9,"stage":"close","metrics":{},"ice_state":null,"x":1})"));
@@ -45,11 +55,18 @@ TEST(LiveVoiceRecords, DiagnosticEventsWriteTheirGoldenForm)
     EXPECT_EQ(encoded(decoded), R"({"elapsed_ms":9,"metrics":{},"name":"close_failed","sequence":3,"stage":"close"})");
 
     const std::vector<DecodeCase> cases{
-        decodeCase<VoiceDiagnosticEvent>("misspelt name", R"({"name":"live_Ready","sequence":1,"elapsed_ms":1,"stage":"live","metrics":{}})", false),
-        decodeCase<VoiceDiagnosticEvent>("unknown stage", R"({"name":"live_ready","sequence":1,"elapsed_ms":1,"stage":"Live","metrics":{}})", false),
-        decodeCase<VoiceDiagnosticEvent>("no metrics", R"({"name":"live_ready","sequence":1,"elapsed_ms":1,"stage":"live"})", false),
-        decodeCase<VoiceDiagnosticEvent>("metric not a number", R"({"name":"live_ready","sequence":1,"elapsed_ms":1,"stage":"live","metrics":{"a":"1"}})", false),
-        decodeCase<VoiceDiagnosticEvent>("fractional sequence", R"({"name":"live_ready","sequence":1.5,"elapsed_ms":1,"stage":"live","metrics":{}})", false),
+        decodeCase<VoiceDiagnosticEvent>(
+            "misspelt name", R"({"name":"live_Ready","sequence":1,"elapsed_ms":1,"stage":"live","metrics":{}})", false),
+        decodeCase<VoiceDiagnosticEvent>(
+            "unknown stage", R"({"name":"live_ready","sequence":1,"elapsed_ms":1,"stage":"Live","metrics":{}})", false),
+        decodeCase<VoiceDiagnosticEvent>("no metrics",
+                                         R"({"name":"live_ready","sequence":1,"elapsed_ms":1,"stage":"live"})", false),
+        decodeCase<VoiceDiagnosticEvent>(
+            "metric not a number",
+            R"({"name":"live_ready","sequence":1,"elapsed_ms":1,"stage":"live","metrics":{"a":"1"}})", false),
+        decodeCase<VoiceDiagnosticEvent>(
+            "fractional sequence", R"({"name":"live_ready","sequence":1.5,"elapsed_ms":1,"stage":"live","metrics":{}})",
+            false),
     };
     expectDecodeTable(cases);
 }
@@ -74,9 +91,11 @@ TEST(LiveVoiceRecords, FailureEventsReportTheStatusOrTheUnderlyingErrorCode)
         std::map<QString, double> metrics;
     };
     const std::vector<Case> cases{
-        {"HTTP error", VoiceDiagnosticEvent::failure(Name::startup_failed, APIError::httpError(503, "busy")),
+        {"HTTP error",
+         VoiceDiagnosticEvent::failure(Name::startup_failed, APIError::httpError(503, "busy")),
          {{"http_status", 503}}},
-        {"expired session", VoiceDiagnosticEvent::failure(Name::close_failed, APIError::unauthorized()),
+        {"expired session",
+         VoiceDiagnosticEvent::failure(Name::close_failed, APIError::unauthorized()),
          {{"http_status", 401}}},
         {"network error wrapping a transport error",
          VoiceDiagnosticEvent::failure(Name::startup_failed, APIError::networkError(refused)),
@@ -85,9 +104,11 @@ TEST(LiveVoiceRecords, FailureEventsReportTheStatusOrTheUnderlyingErrorCode)
          VoiceDiagnosticEvent::failure(Name::startup_failed,
                                        APIError::networkError(ErrorValue::fromAPIError(APIError::httpError(502, "")))),
          {{"http_status", 502}}},
-        {"invalid URL", VoiceDiagnosticEvent::failure(Name::startup_failed, APIError::invalidURL()),
+        {"invalid URL",
+         VoiceDiagnosticEvent::failure(Name::startup_failed, APIError::invalidURL()),
          {{"error_code", double(APIError::Kind::invalidURL)}}},
-        {"any other error", VoiceDiagnosticEvent::failure(Name::startup_failed, std::runtime_error("boom")),
+        {"any other error",
+         VoiceDiagnosticEvent::failure(Name::startup_failed, std::runtime_error("boom")),
          {{"error_code", 0}}},
     };
     for (const Case& c : cases) {

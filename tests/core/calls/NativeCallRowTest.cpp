@@ -58,16 +58,15 @@ TEST(NativeCallRow, PhoneRowsTakeTheirTitleAndResult)
         {"nothing known", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "failed",
          "Unknown caller", "Failed"},
         {"empty label", QString(), "inbound", "+15550001", "+15550002", std::nullopt, "completed", "", "Completed"},
-        {"inbound missed by disposition", "Mom", "inbound", std::nullopt, std::nullopt, "no-answer", "completed",
-         "Mom", "Missed"},
+        {"inbound missed by disposition", "Mom", "inbound", std::nullopt, std::nullopt, "no-answer", "completed", "Mom",
+         "Missed"},
         {"inbound missed by status", std::nullopt, "inbound", "+1", std::nullopt, std::nullopt, "missed", "+1",
          "Missed"},
         {"outbound no answer", std::nullopt, "outbound", std::nullopt, "+2", std::nullopt, "no_answer", "+2",
          "No answer"},
         {"unknown disposition", std::nullopt, "outbound", std::nullopt, "+2", "unknown", "completed", "+2",
          "Outcome unconfirmed"},
-        {"inbound live", std::nullopt, "inbound", "+1", std::nullopt, std::nullopt, "in_progress", "+1",
-         "Live call"},
+        {"inbound live", std::nullopt, "inbound", "+1", std::nullopt, std::nullopt, "in_progress", "+1", "Live call"},
     };
     for (const Case& c : cases) {
         SavedPhoneCall call = phone(QStringLiteral("c"), at(1, 9));
@@ -115,8 +114,8 @@ TEST(NativeCallRow, VoiceRowsAreFilteredByNameAndPreview)
         EXPECT_EQ(ids(NativeCallRow::ordered({}, summaries, c.query, QStringLiteral("Quibb"))), c.kept)
             << c.query.toStdString();
 
-    const auto rows = NativeCallRow::ordered({phone("c1", at(1, 9))}, summaries, QStringLiteral("zzz"),
-                                             QStringLiteral("Quibb"));
+    const auto rows =
+        NativeCallRow::ordered({phone("c1", at(1, 9))}, summaries, QStringLiteral("zzz"), QStringLiteral("Quibb"));
     EXPECT_EQ(ids(rows), (std::vector<QString>{"c1"})); // phone rows are never filtered
 
     const auto all = NativeCallRow::ordered({}, summaries, QString(), QStringLiteral("Quibb"));
@@ -163,23 +162,36 @@ TEST(NativeCallRow, InputOutOfOrderOrWithTiesOrdersAsAFullSortWould)
         std::vector<QString> expected;
     };
     const std::vector<Case> cases{
-        {"both newest first", {phone("p3", at(3, 9)), phone("p1", at(1, 9))},
-         {voice("v4", iso(at(4, 9))), voice("v2", iso(at(2, 9)))}, {"voice:v4", "p3", "voice:v2", "p1"}},
-        {"calls oldest first", {phone("p1", at(1, 9)), phone("p2", at(2, 9)), phone("p3", at(3, 9))},
-         {voice("v2", iso(at(2, 10)))}, {"p3", "voice:v2", "p2", "p1"}},
-        {"voices out of order", {phone("p2", at(2, 9))},
+        {"both newest first",
+         {phone("p3", at(3, 9)), phone("p1", at(1, 9))},
+         {voice("v4", iso(at(4, 9))), voice("v2", iso(at(2, 9)))},
+         {"voice:v4", "p3", "voice:v2", "p1"}},
+        {"calls oldest first",
+         {phone("p1", at(1, 9)), phone("p2", at(2, 9)), phone("p3", at(3, 9))},
+         {voice("v2", iso(at(2, 10)))},
+         {"p3", "voice:v2", "p2", "p1"}},
+        {"voices out of order",
+         {phone("p2", at(2, 9))},
          {voice("v1", iso(at(1, 9))), voice("v3", iso(at(3, 9))), voice("v2", iso(at(2, 12)))},
          {"voice:v3", "voice:v2", "p2", "voice:v1"}},
-        {"ties within a source, ids out of order", {phone("b", at(2, 9)), phone("a", at(2, 9)), phone("c", at(1, 9))},
-         {}, {"a", "b", "c"}},
-        {"ties across the sources go by id", {phone("w", at(2, 9)), phone("a", at(1, 9))},
-         {voice("x", iso(at(2, 9))), voice("b", iso(at(1, 9)))}, {"voice:x", "w", "a", "voice:b"}},
-        {"a live call late in the list", {phone("p3", at(3, 9)), phone("live", at(1, 9), QStringLiteral("in_progress"))},
-         {voice("v2", iso(at(2, 9)))}, {"live", "p3", "voice:v2"}},
-        {"a running voice among ended ones", {phone("p3", at(3, 9))},
+        {"ties within a source, ids out of order",
+         {phone("b", at(2, 9)), phone("a", at(2, 9)), phone("c", at(1, 9))},
+         {},
+         {"a", "b", "c"}},
+        {"ties across the sources go by id",
+         {phone("w", at(2, 9)), phone("a", at(1, 9))},
+         {voice("x", iso(at(2, 9))), voice("b", iso(at(1, 9)))},
+         {"voice:x", "w", "a", "voice:b"}},
+        {"a live call late in the list",
+         {phone("p3", at(3, 9)), phone("live", at(1, 9), QStringLiteral("in_progress"))},
+         {voice("v2", iso(at(2, 9)))},
+         {"live", "p3", "voice:v2"}},
+        {"a running voice among ended ones",
+         {phone("p3", at(3, 9))},
          {voice("v4", iso(at(4, 9))), voice("run", iso(at(1, 9)), std::nullopt, false), voice("v2", iso(at(2, 9)))},
          {"voice:run", "voice:v4", "p3", "voice:v2"}},
-        {"undated voices between dated ones", {phone("p1", at(1, 9))},
+        {"undated voices between dated ones",
+         {phone("p1", at(1, 9))},
          {voice("v3", iso(at(3, 9))), voice("z", "soon"), voice("v2", iso(at(2, 9))), voice("y", "later")},
          {"voice:v3", "voice:v2", "p1", "voice:y", "voice:z"}},
     };
@@ -235,15 +247,14 @@ TEST(NativeCallDay, ADayShortenedByTheClockChangeHoldsItsOwnRows)
 {
     const QDateTime now = at(12, 12);
     const std::vector<SavedPhoneCall> calls{
-        phone("after-midnight", at(10, 0, 30)),
-        phone("late", at(9, 23, 30)),
-        phone("after-the-change", at(9, 3, 30)),
-        phone("before-the-change", at(9, 1, 30)),
+        phone("after-midnight", at(10, 0, 30)),  phone("late", at(9, 23, 30)),
+        phone("after-the-change", at(9, 3, 30)), phone("before-the-change", at(9, 1, 30)),
         phone("day-before", at(8, 23, 59)),
     };
     std::vector<std::pair<QString, std::vector<QString>>> shown;
-    for (const NativeCallDay& day : NativeCallDay::grouped(NativeCallRow::ordered(calls, {}, QString(), QStringLiteral("Quibb")),
-                                                           now, kZone, QLocale(QLocale::English, QLocale::UnitedStates)))
+    for (const NativeCallDay& day :
+         NativeCallDay::grouped(NativeCallRow::ordered(calls, {}, QString(), QStringLiteral("Quibb")), now, kZone,
+                                QLocale(QLocale::English, QLocale::UnitedStates)))
         shown.emplace_back(day.title, ids(day.rows));
     const std::vector<std::pair<QString, std::vector<QString>>> expected{
         {"Mar 10, 2025", {"after-midnight"}},

@@ -44,7 +44,8 @@ TEST(NativeCallRowText, PhoneRowsSayDirectionResultAndLength)
     EXPECT_EQ(missed.initials, "(5");
 
     EXPECT_EQ(textOf(phone("outbound", "completed", 65)).subtitle, QStringLiteral("Outgoing \u00B7 1:05"));
-    EXPECT_EQ(textOf(phone("outbound", "completed", std::nullopt)).subtitle, QStringLiteral("Outgoing \u00B7 Completed"));
+    EXPECT_EQ(textOf(phone("outbound", "completed", std::nullopt)).subtitle,
+              QStringLiteral("Outgoing \u00B7 Completed"));
     EXPECT_EQ(textOf(phone("", "busy", 12)).subtitle, QStringLiteral("Call \u00B7 Busy \u00B7 0:12"));
 
     const NativeCallRowText named = textOf(phone("outbound", "completed", 65), QStringLiteral("Ada Lovelace"));
@@ -55,8 +56,8 @@ TEST(NativeCallRowText, PhoneRowsSayDirectionResultAndLength)
 
 TEST(NativeCallRowText, VoiceRowsReadTheirPreviewAndTheAssistant)
 {
-    NativeVoiceSummary done{QStringLiteral("v1"), QStringLiteral("2026-01-01T09:00:00Z"), QStringLiteral("2026-01-01T09:02:30Z"),
-                            QStringLiteral("Planning the trip"), 150};
+    NativeVoiceSummary done{QStringLiteral("v1"), QStringLiteral("2026-01-01T09:00:00Z"),
+                            QStringLiteral("2026-01-01T09:02:30Z"), QStringLiteral("Planning the trip"), 150};
     const NativeCallRowText finished = textOf(done);
     EXPECT_EQ(finished.heading, "Planning the trip");
     EXPECT_EQ(finished.subtitle, QStringLiteral("Live with Juniper \u00B7 2:30"));
@@ -72,8 +73,8 @@ TEST(NativeCallRowText, VoiceRowsReadTheirPreviewAndTheAssistant)
 TEST(NativeCallRowText, InitialsComeFromTitlesThatAreNotLettersAlone)
 {
     const std::vector<std::pair<QString, QString>> cases{
-        {"Ada Lovelace", "AL"}, {"Ada", ""}, {"", ""}, {"(415) 555-0123", "(5"},
-        {"Mary Ann Evans", "MA"}, {"  Ada   Byron ", "AB"}, {"Dr. Who", "DW"},
+        {"Ada Lovelace", "AL"},   {"Ada", ""},       {"", ""}, {"(415) 555-0123", "(5"}, {"Mary Ann Evans", "MA"},
+        {"  Ada   Byron ", "AB"}, {"Dr. Who", "DW"},
     };
     for (const auto& [title, initials] : cases)
         EXPECT_EQ(NativeCallRowText::initialsOf(title), initials) << title.toStdString();

@@ -422,10 +422,8 @@ TEST_F(NativeCallsStoreTest, OutcomeFollowsTheLastLoad)
         std::optional<Outcome> expected;
     };
     const std::vector<Case> cases{
-        {"both fail", true, true, false, Outcome::error},
-        {"phone fails", true, false, true, Outcome::partial},
-        {"voice fails", false, true, true, Outcome::partial},
-        {"nothing at all", false, false, false, Outcome::empty},
+        {"both fail", true, true, false, Outcome::error},     {"phone fails", true, false, true, Outcome::partial},
+        {"voice fails", false, true, true, Outcome::partial}, {"nothing at all", false, false, false, Outcome::empty},
         {"something", false, false, true, Outcome::ready},
     };
     EXPECT_EQ(store.outcome(), std::nullopt); // loading
@@ -435,11 +433,13 @@ TEST_F(NativeCallsStoreTest, OutcomeFollowsTheLastLoad)
         if (c.phoneFails)
             client->phone.back().fail(offline());
         else
-            client->phone.back().answer(phonePage(c.anything ? std::vector{call("p1")} : std::vector<SavedPhoneCall>{}));
+            client->phone.back().answer(
+                phonePage(c.anything ? std::vector{call("p1")} : std::vector<SavedPhoneCall>{}));
         if (c.voiceFails)
             client->voice.back().fail(offline());
         else
-            client->voice.back().answer(voicePage(c.anything ? std::vector{voiceSummary("v1")} : std::vector<NativeVoiceSummary>{}));
+            client->voice.back().answer(
+                voicePage(c.anything ? std::vector{voiceSummary("v1")} : std::vector<NativeVoiceSummary>{}));
         settle();
         EXPECT_EQ(store.outcome(), c.expected) << c.what;
     }

@@ -30,7 +30,8 @@ NativeVoiceDetail conversation(std::optional<QString> endedAt = QStringLiteral("
     detail.id = QStringLiteral("v1");
     detail.started_at = QStringLiteral("2026-01-01T10:00:00Z");
     detail.ended_at = std::move(endedAt);
-    detail.transcript = {{QStringLiteral("user"), QStringLiteral("Hi")}, {QStringLiteral("assistant"), QStringLiteral("Hello")}};
+    detail.transcript = {{QStringLiteral("user"), QStringLiteral("Hi")},
+                         {QStringLiteral("assistant"), QStringLiteral("Hello")}};
     detail.shared_items = std::vector<ConversationVoiceSharedItem>{
         {QStringLiteral("file"), QStringLiteral("a1"), QStringLiteral("https://files.example.com/notes.md"),
          QStringLiteral("notes.md")},
@@ -50,7 +51,7 @@ ConversationFile file(const QString& name)
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 0777;
 }

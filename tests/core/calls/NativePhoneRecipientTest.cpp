@@ -28,7 +28,7 @@ TEST(NativePhoneRecipient, NormalizesTypedNumbersToTheCanonicalForm)
         {"555\t010\t0123", std::nullopt},
         {"555/010/0123", std::nullopt},
         {QString::fromUtf8("\xef\xbc\x95") + "550100123", std::nullopt}, // a full-width digit
-        {QStringLiteral("5550100123\u0301"), std::nullopt},                 // a digit with an accent
+        {QStringLiteral("5550100123\u0301"), std::nullopt}, // a digit with an accent
         {"", std::nullopt},
         {"5+550100123", std::nullopt},
         {"++15550100123", std::nullopt},

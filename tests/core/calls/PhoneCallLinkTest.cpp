@@ -24,7 +24,8 @@ struct FakeFetch {
     }
 };
 
-std::optional<QString> resolve(const QString& link, FakeFetch& fake, AppEnvironment environment = AppEnvironment::production)
+std::optional<QString> resolve(const QString& link, FakeFetch& fake,
+                               AppEnvironment environment = AppEnvironment::production)
 {
     return runTask(PhoneCallLink::resolve(QUrl(link), environment, fake.fetch()));
 }

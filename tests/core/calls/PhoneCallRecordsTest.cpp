@@ -53,15 +53,22 @@ TEST(PhoneCallRecords, DetailReadingIsStrictExceptForOptionalKeys)
 {
     const std::vector<DecodeCase> cases{
         decodeCase<PhoneCallDetail>("minimal", R"({"call_id":"c","status":"queued","transcript":[]})", true),
-        decodeCase<PhoneCallDetail>("nulls", R"({"call_id":"c","status":"queued","transcript":[],"summary":null,"duration_seconds":null})", true),
-        decodeCase<PhoneCallDetail>("fractional seconds", R"({"call_id":"c","status":"x","transcript":[],"duration_seconds":1.5})", true),
+        decodeCase<PhoneCallDetail>(
+            "nulls", R"({"call_id":"c","status":"queued","transcript":[],"summary":null,"duration_seconds":null})",
+            true),
+        decodeCase<PhoneCallDetail>("fractional seconds",
+                                    R"({"call_id":"c","status":"x","transcript":[],"duration_seconds":1.5})", true),
         decodeCase<PhoneCallDetail>("no call_id", R"({"status":"queued","transcript":[]})", false),
         decodeCase<PhoneCallDetail>("null status", R"({"call_id":"c","status":null,"transcript":[]})", false),
         decodeCase<PhoneCallDetail>("no transcript", R"({"call_id":"c","status":"queued"})", false),
-        decodeCase<PhoneCallDetail>("number as text", R"({"call_id":"c","status":"x","transcript":[],"duration_seconds":"3"})", false),
-        decodeCase<PhoneCallDetail>("flag as number", R"({"call_id":"c","status":"x","transcript":[],"recording_check_failed":1})", false),
-        decodeCase<PhoneCallDetail>("summary as number", R"({"call_id":"c","status":"x","transcript":[],"summary":5})", false),
-        decodeCase<PhoneCallDetail>("turn without content", R"({"call_id":"c","status":"x","transcript":[{"role":"agent"}]})", false),
+        decodeCase<PhoneCallDetail>("number as text",
+                                    R"({"call_id":"c","status":"x","transcript":[],"duration_seconds":"3"})", false),
+        decodeCase<PhoneCallDetail>(
+            "flag as number", R"({"call_id":"c","status":"x","transcript":[],"recording_check_failed":1})", false),
+        decodeCase<PhoneCallDetail>("summary as number", R"({"call_id":"c","status":"x","transcript":[],"summary":5})",
+                                    false),
+        decodeCase<PhoneCallDetail>("turn without content",
+                                    R"({"call_id":"c","status":"x","transcript":[{"role":"agent"}]})", false),
         decodeCase<PhoneCallTurn>("turn with null time", R"({"role":"agent","content":"x","created_at":null})", true),
     };
     expectDecodeTable(cases);
@@ -70,12 +77,15 @@ TEST(PhoneCallRecords, DetailReadingIsStrictExceptForOptionalKeys)
 TEST(PhoneCallRecords, StatusWordsAndActivity)
 {
     const std::vector<std::pair<const char*, const char*>> words{
-        {"calling", "Calling"},       {"ringing", "Calling"},     {"queued", "Calling"},
-        {"initiated", "Calling"},     {"in_progress", "Live call"}, {"in-progress", "Live call"},
+        {"calling", "Calling"},       {"ringing", "Calling"},
+        {"queued", "Calling"},        {"initiated", "Calling"},
+        {"in_progress", "Live call"}, {"in-progress", "Live call"},
         {"completed", "Completed"},   {"outcome_unknown", "Outcome unconfirmed"},
-        {"failed", "Failed"},         {"busy", "Busy"},           {"no_answer", "No answer"},
-        {"no-answer", "No answer"},   {"canceled", "Canceled"},   {"cancelled", "Canceled"},
-        {"Completed", "Ended"},       {"", "Ended"},              {"voicemail", "Ended"},
+        {"failed", "Failed"},         {"busy", "Busy"},
+        {"no_answer", "No answer"},   {"no-answer", "No answer"},
+        {"canceled", "Canceled"},     {"cancelled", "Canceled"},
+        {"Completed", "Ended"},       {"", "Ended"},
+        {"voicemail", "Ended"},
     };
     for (const auto& [status, word] : words)
         EXPECT_EQ(PhoneCallStatus::label(QString::fromLatin1(status)), QLatin1StringView(word)) << status;
@@ -192,8 +202,8 @@ TEST(PhoneCallRecords, DurationText)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<double, const char*>> cases{
-        {0, "0:00"},      {59.9, "0:59"},  {61, "1:01"},     {3725, "62:05"}, {100000, "1440:00"},
-        {86401, "1440:00"}, {-5, "0:00"},  {nan, "0:00"},    {inf, "0:00"},   {-inf, "0:00"},
+        {0, "0:00"},        {59.9, "0:59"}, {61, "1:01"},  {3725, "62:05"}, {100000, "1440:00"},
+        {86401, "1440:00"}, {-5, "0:00"},   {nan, "0:00"}, {inf, "0:00"},   {-inf, "0:00"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(PhoneCallStatus::time(seconds), QLatin1StringView(text)) << seconds;

@@ -42,9 +42,7 @@ TEST(PhoneCallSSEParser, AssemblesEventsFromTheirLines)
          {{"turn", R"({"role":"agent"})"}}},
         {"data lines joined by line feeds", {"data: a", "data:b", ""}, {{"", "a\nb"}}},
         {"no event line gives an empty name", {"data: x", ""}, {{"", "x"}}},
-        {"a name without data is dropped, name and all",
-         {"event: ended", "", "data: x", ""},
-         {{"", "x"}}},
+        {"a name without data is dropped, name and all", {"event: ended", "", "data: x", ""}, {{"", "x"}}},
         {"a blank line with nothing pending", {"", ""}, {}},
         {"a later event line replaces the name", {"event: a", "event:b", "data: x", ""}, {{"b", "x"}}},
         {"comments, ids and unknown fields are ignored",
@@ -64,8 +62,8 @@ TEST(PhoneCallSSEParser, AssemblesEventsFromTheirLines)
 TEST(PhoneCallSSEParser, CapsOneEventAtItsLinesAndStaysFailed)
 {
     // Lines are counted in UTF-8 without their line breaks, ignored lines included.
-    const QString comment = u':' + QString(99999, u'x');         // 100 000 bytes
-    const QString data = QStringLiteral("data: ") + QString(55994, u'y');          // 56 000 bytes
+    const QString comment = u':' + QString(99999, u'x'); // 100 000 bytes
+    const QString data = QStringLiteral("data: ") + QString(55994, u'y'); // 56 000 bytes
     const QString euro = QStringLiteral("data: ") + QString(18664, QChar(0x20AC)); // 6 + 55 992 bytes
 
     PhoneCallSSEParser exact;
@@ -110,7 +108,8 @@ TEST(PhoneCallStreamReader, SplitsBytesIntoLinesWhereverTheChunksEnd)
     // and an unfinished event at the end that is never delivered.
     const QByteArray bytes = "event: turn\r\ndata: {\"content\":\"caf\xc3\xa9\"}\r\n\r\n"
                              ": ping\n"
-                             "data: a\xff" "b\n\n"
+                             "data: a\xff"
+                             "b\n\n"
                              "event: ended\ndata: {}";
     const std::vector<PhoneCallEvent> expected{
         {"turn", QStringLiteral("{\"content\":\"caf\u00e9\"}").toUtf8()},

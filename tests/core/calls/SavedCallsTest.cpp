@@ -38,13 +38,26 @@ TEST(SavedCalls, PhoneCallPagesDecodeStrictly)
     const std::vector<DecodeCase> cases{
         decodeCase<SavedPhoneCallPage>("no has_more", R"({"calls":[]})", false),
         decodeCase<SavedPhoneCallPage>("empty page", R"({"calls":[],"has_more":false})", true),
-        decodeCase<SavedPhoneCallPage>("no call_id", R"({"has_more":false,"calls":[{"status":"s","created_at":"2025-03-01T12:00:00Z"}]})", false),
-        decodeCase<SavedPhoneCallPage>("no status", R"({"has_more":false,"calls":[{"call_id":"c","created_at":"2025-03-01T12:00:00Z"}]})", false),
-        decodeCase<SavedPhoneCallPage>("no created_at", R"({"has_more":false,"calls":[{"call_id":"c","status":"s"}]})", false),
-        decodeCase<SavedPhoneCallPage>("bare date", R"({"has_more":false,"calls":[{"call_id":"c","status":"s","created_at":"2025-03-01"}]})", false),
-        decodeCase<SavedPhoneCallPage>("date without zone", R"({"has_more":false,"calls":[{"call_id":"c","status":"s","created_at":"2025-03-01T12:00:00"}]})", false),
-        decodeCase<SavedPhoneCallPage>("bad completed_at", R"({"has_more":false,"calls":[{"call_id":"c","status":"s","created_at":"2025-03-01T12:00:00Z","completed_at":"soon"}]})", false),
-        decodeCase<SavedPhoneCallPage>("one good, one bad", R"({"has_more":false,"calls":[{"call_id":"c","status":"s","created_at":"2025-03-01T12:00:00Z"},{"call_id":"d"}]})", false),
+        decodeCase<SavedPhoneCallPage>(
+            "no call_id", R"({"has_more":false,"calls":[{"status":"s","created_at":"2025-03-01T12:00:00Z"}]})", false),
+        decodeCase<SavedPhoneCallPage>(
+            "no status", R"({"has_more":false,"calls":[{"call_id":"c","created_at":"2025-03-01T12:00:00Z"}]})", false),
+        decodeCase<SavedPhoneCallPage>("no created_at", R"({"has_more":false,"calls":[{"call_id":"c","status":"s"}]})",
+                                       false),
+        decodeCase<SavedPhoneCallPage>(
+            "bare date", R"({"has_more":false,"calls":[{"call_id":"c","status":"s","created_at":"2025-03-01"}]})",
+            false),
+        decodeCase<SavedPhoneCallPage>(
+            "date without zone",
+            R"({"has_more":false,"calls":[{"call_id":"c","status":"s","created_at":"2025-03-01T12:00:00"}]})", false),
+        decodeCase<SavedPhoneCallPage>(
+            "bad completed_at",
+            R"({"has_more":false,"calls":[{"call_id":"c","status":"s","created_at":"2025-03-01T12:00:00Z","completed_at":"soon"}]})",
+            false),
+        decodeCase<SavedPhoneCallPage>(
+            "one good, one bad",
+            R"({"has_more":false,"calls":[{"call_id":"c","status":"s","created_at":"2025-03-01T12:00:00Z"},{"call_id":"d"}]})",
+            false),
     };
     expectDecodeTable(cases);
     // The first key read that fails is the one reported.
@@ -70,8 +83,9 @@ TEST(SavedCalls, StatusActivityAndDuration)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<std::optional<double>, std::optional<QString>>> durations{
-        {125.7, "2:05"}, {0, "0:00"}, {59.99, "0:59"}, {-3, "0:00"}, {100000, "1440:00"},
-        {std::nullopt, std::nullopt}, {inf, std::nullopt}, {nan, std::nullopt},
+        {125.7, "2:05"},     {0, "0:00"},         {59.99, "0:59"},
+        {-3, "0:00"},        {100000, "1440:00"}, {std::nullopt, std::nullopt},
+        {inf, std::nullopt}, {nan, std::nullopt},
     };
     for (const auto& [seconds, label] : durations) {
         SavedPhoneCall call = savedCall("completed");
@@ -102,7 +116,8 @@ TEST(SavedCalls, VoiceSummariesAndDetails)
     const std::vector<DecodeCase> cases{
         decodeCase<NativeVoiceSummary>("no started_at", R"({"id":"v"})", false),
         decodeCase<NativeVoiceSummaryPage>("no calls", R"({"next_cursor":"x"})", false),
-        decodeCase<NativeVoiceDetail>("shared_items null", R"({"id":"v","started_at":"x","transcript":[],"shared_items":null})", true),
+        decodeCase<NativeVoiceDetail>("shared_items null",
+                                      R"({"id":"v","started_at":"x","transcript":[],"shared_items":null})", true),
         decodeCase<NativeVoiceDetail>("no shared_items", R"({"id":"v","started_at":"x","transcript":[]})", true),
         decodeCase<NativeVoiceDetail>("no transcript", R"({"id":"v","started_at":"x"})", false),
     };

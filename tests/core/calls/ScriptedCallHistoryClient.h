@@ -31,9 +31,10 @@ public:
         bool answered() const { return pending->settled(); }
     };
 
-    using PhoneRequest = Request<SavedPhoneCallPage, QString, QString, int>;       // token, query, offset
+    using PhoneRequest = Request<SavedPhoneCallPage, QString, QString, int>; // token, query, offset
     using VoiceRequest = Request<NativeVoiceSummaryPage, QString, std::optional<QString>>; // token, cursor
-    using IdentityRequest = Request<std::vector<NativeContactIdentityResult>, std::vector<NativeContactIdentityQuery>, QString>;
+    using IdentityRequest =
+        Request<std::vector<NativeContactIdentityResult>, std::vector<NativeContactIdentityQuery>, QString>;
     using DetailRequest = Request<NativeVoiceDetail, QString, QString>; // id, token
     using FileRequest = Request<QByteArray, ConversationFile, QString>;
 

@@ -100,8 +100,7 @@ private:
 class ScriptedCallStream::Reader final : public PhoneCallEventStream {
 public:
     Reader(std::shared_ptr<ScriptedCallStream> script, CancellationToken cancel)
-        : m_script(std::move(script))
-        , m_cancel(std::move(cancel))
+        : m_script(std::move(script)), m_cancel(std::move(cancel))
     {
     }
     ~Reader() override { m_script->m_closed = true; }

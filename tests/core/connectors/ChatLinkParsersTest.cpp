@@ -59,7 +59,9 @@ TEST(NativeSetupLink, AcceptsExactSetupPagesOfAcceptedConnectorsOnBothWebHosts)
 
 TEST(NativeSetupLink, ServicesAndIdentity)
 {
-    const auto link = [](const char* path) { return *NativeSetupLink::parseText(QStringLiteral("https://app.tessary.app/setup/") + QLatin1StringView(path)); };
+    const auto link = [](const char* path) {
+        return *NativeSetupLink::parseText(QStringLiteral("https://app.tessary.app/setup/") + QLatin1StringView(path));
+    };
     EXPECT_FALSE(link("quibb-calendar").service());
     EXPECT_FALSE(link("sms").service());
     EXPECT_EQ(link("google").service()->id, QStringLiteral("gmail"));
@@ -103,8 +105,8 @@ TEST(VaultDeepLink, RecognisesTheNewItemPageWithOrWithoutTheCardTemplate)
 TEST(NativeVaultRequestLink, SafeURLIsThePageWithoutTheToken)
 {
     const QString token(40, u'a');
-    const auto link = NativeVaultRequestLink::parse(
-        QUrl(QStringLiteral("https://staging-app.tessary.app/vault/fill/1B4E28BA-2FA1-11D2-883F-0016D3CCA427#") + token));
+    const auto link = NativeVaultRequestLink::parse(QUrl(
+        QStringLiteral("https://staging-app.tessary.app/vault/fill/1B4E28BA-2FA1-11D2-883F-0016D3CCA427#") + token));
     ASSERT_TRUE(link);
     EXPECT_EQ(link->safeURL().toString(),
               QStringLiteral("https://staging-app.tessary.app/vault/fill/1b4e28ba-2fa1-11d2-883f-0016d3cca427"));

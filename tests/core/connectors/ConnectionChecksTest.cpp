@@ -40,7 +40,8 @@ TEST(ConnectionLaunchURL, OnlyHttpsOnTheAPIOriginWithTheProvidersPath)
         {"not a url", "google", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ConnectionLaunchURL::isValid(QString::fromLatin1(c.url), base, QString::fromLatin1(c.provider)), c.valid)
+        EXPECT_EQ(ConnectionLaunchURL::isValid(QString::fromLatin1(c.url), base, QString::fromLatin1(c.provider)),
+                  c.valid)
             << c.url << " for " << c.provider;
     }
     // The base decides the scheme too: an http backend accepts no launch address at all.
@@ -126,7 +127,8 @@ protected:
     void SetUp() override
     {
         ConnectionDiagnostics::setLineSink([this](const QString& line) { lines << line; });
-        ConnectionDiagnostics::setBundle(AppBundle{QVariantMap{{"CFBundleShortVersionString", "2.1"}, {"CFBundleVersion", 7}}});
+        ConnectionDiagnostics::setBundle(
+            AppBundle{QVariantMap{{"CFBundleShortVersionString", "2.1"}, {"CFBundleVersion", 7}}});
     }
     void TearDown() override
     {
@@ -141,7 +143,8 @@ TEST_F(Diagnostics, LinesAndPropertiesOnlyWithAnAttempt)
     const QUuid attempt = QUuid::fromString(QStringLiteral("{ABCDEF01-2345-6789-ABCD-EF0123456789}"));
     ConnectionDiagnostics::log(QStringLiteral("authorize_requested"), std::nullopt);
     EXPECT_TRUE(lines.isEmpty());
-    ConnectionDiagnostics::log(QStringLiteral("status_refresh_completed"), attempt, QStringLiteral("reconnect_required"));
+    ConnectionDiagnostics::log(QStringLiteral("status_refresh_completed"), attempt,
+                               QStringLiteral("reconnect_required"));
     ConnectionDiagnostics::log(QStringLiteral("made_up"), attempt, QStringLiteral("weird"), -5);
     ASSERT_EQ(lines.size(), 2) << "written while analytics is not configured";
     EXPECT_EQ(lines[0], QStringLiteral("[LinkOAuth] event=status_refresh_completed attempt_id=abcdef01-2345-6789-abcd-"
@@ -149,14 +152,16 @@ TEST_F(Diagnostics, LinesAndPropertiesOnlyWithAnAttempt)
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("[LinkOAuth] event=unknown "))) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral(" status=unknown "))) << lines[1].toStdString();
 
-    const auto props = ConnectionDiagnostics::analyticsProperties(QStringLiteral("browser_started"), attempt,
-                                                                  std::nullopt, -3);
+    const auto props =
+        ConnectionDiagnostics::analyticsProperties(QStringLiteral("browser_started"), attempt, std::nullopt, -3);
     EXPECT_EQ(props.at(AnalyticsPropertyKey::stage).stringValue(), QStringLiteral("browser_started"));
     EXPECT_EQ(props.at(AnalyticsPropertyKey::status).stringValue(), QStringLiteral("unknown"));
-    EXPECT_EQ(props.at(AnalyticsPropertyKey::attemptID).stringValue(), QStringLiteral("abcdef01-2345-6789-abcd-ef0123456789"));
+    EXPECT_EQ(props.at(AnalyticsPropertyKey::attemptID).stringValue(),
+              QStringLiteral("abcdef01-2345-6789-abcd-ef0123456789"));
     EXPECT_EQ(props.at(AnalyticsPropertyKey::elapsedMS).jsonValue(), AnalyticsValue::fromInt(0).jsonValue());
     EXPECT_EQ(props.at(AnalyticsPropertyKey::appVersion).stringValue(), QStringLiteral("2.1"));
-    EXPECT_EQ(props.at(AnalyticsPropertyKey::appBuild).stringValue(), QStringLiteral("unknown")) << "a number is no text";
+    EXPECT_EQ(props.at(AnalyticsPropertyKey::appBuild).stringValue(), QStringLiteral("unknown"))
+        << "a number is no text";
 }
 
 TEST(CustomMCPRecords, DecodingLabelsAndHostLines)
@@ -167,7 +172,8 @@ TEST(CustomMCPRecords, DecodingLabelsAndHostLines)
     EXPECT_TRUE(record.offersSignIn());
     EXPECT_EQ(customMCPPathID(record.id), QStringLiteral("6b1f7a52-98c4-4c5e-9a35-0d2f4a8e11aa"));
     EXPECT_EQ(record.hostLine(), QStringLiteral("mcp.example.com"));
-    EXPECT_THROW(json::decode<CustomMCPConnection>(QByteArray(R"({"id":"6B1F7A52-98C4-4C5E-9A35-0D2F4A8E11AA","name":"a","url":"b"})")),
+    EXPECT_THROW(json::decode<CustomMCPConnection>(
+                     QByteArray(R"({"id":"6B1F7A52-98C4-4C5E-9A35-0D2F4A8E11AA","name":"a","url":"b"})")),
                  json::DecodeError);
 
     CustomMCPConnection named = record;
@@ -210,7 +216,9 @@ TEST(CustomMCPLaunchLink, LaunchAndWebLinksOpenTheServersScreen)
         {"https://app.tessary.app/connectors/custom-mcp?connection_id=%1", AppEnvironment::production, {}},
         {"https://api.tessary.app/api/v1/custom-mcp/launch/?connection_id=%1", AppEnvironment::production, {}},
         {"https://api.tessary.app/api/v1/custom-mcp/launch/x?connection_id=%1", AppEnvironment::production, {}},
-        {"https://api.tessary.app/api/v1/custom-mcp/launch?connection_id=%1&connection_id=%1", AppEnvironment::production, {}},
+        {"https://api.tessary.app/api/v1/custom-mcp/launch?connection_id=%1&connection_id=%1",
+         AppEnvironment::production,
+         {}},
         {"https://api.tessary.app/api/v1/custom-mcp/launch?connection_id=%1#x", AppEnvironment::production, {}},
         {"https://me@api.tessary.app/api/v1/custom-mcp/launch?connection_id=%1", AppEnvironment::production, {}},
         {"https://api.tessary.app/api/v1/custom-mcp/launch?connection_id=nope", AppEnvironment::production, {}},

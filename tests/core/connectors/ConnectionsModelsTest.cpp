@@ -33,7 +33,8 @@ ServiceConnection connection(const char* status, std::optional<std::vector<QStri
 
 QByteArray summaryJSON(const char* extra = "", const char* omit = "")
 {
-    QByteArray text = R"({"launcher_order":["gmail"],"connector_statuses":{"gmail":"connected"},"launcher_connector_ids":[])";
+    QByteArray text =
+        R"({"launcher_order":["gmail"],"connector_statuses":{"gmail":"connected"},"launcher_connector_ids":[])";
     for (const char* provider : {"google", "link", "health", "contacts", "granola", "outlook", "github", "notion",
                                  "linear", "quickbooks", "monday", "todoist", "natural"})
         if (QByteArray(provider) != omit)
@@ -92,10 +93,10 @@ TEST(ConnectionService, TablesPathsNamesAndOrders)
         providers.push_back(QString::fromLatin1(p));
     EXPECT_EQ(ConnectionService::providers(), providers);
 
-    const QStringList expected{"Desktop Contacts", "Desktop Health",   "GitHub",        "Gmail",         "Google Calendar",
-                               "Google Contacts", "Google Docs",   "Google Drive",  "Google Sheets", "Google Slides",
-                               "Google Tasks",    "Granola",       "Linear",        "Link",          "Monday",
-                               "Natural",         "Notion",        "Outlook",       "QuickBooks",    "Todoist"};
+    const QStringList expected{"Desktop Contacts", "Desktop Health", "GitHub",       "Gmail",         "Google Calendar",
+                               "Google Contacts",  "Google Docs",    "Google Drive", "Google Sheets", "Google Slides",
+                               "Google Tasks",     "Granola",        "Linear",       "Link",          "Monday",
+                               "Natural",          "Notion",         "Outlook",      "QuickBooks",    "Todoist"};
     for (const char* locale : {"en_US", "de_DE", "ja_JP"}) {
         test::ScopedLocale pinned(locale);
         QStringList names;
@@ -136,10 +137,13 @@ TEST(NativeConnectionSummary, DecodesStrictlyAndListsThirteenProviders)
 
     const auto onlyStatus = json::decode<ServiceConnection>(QByteArray(R"({"status":"connected","x":[1]})"));
     EXPECT_FALSE(onlyStatus.email || onlyStatus.account || onlyStatus.capabilities || onlyStatus.proposed_address
-                 || onlyStatus.financial_insights_available || onlyStatus.financial_actions || onlyStatus.payment_access);
-    EXPECT_TRUE(decodes<ServiceConnection>(R"({"status":"x","email":null,"payment_access":false,"financial_actions":[]})"));
-    for (const char* bad : {R"({})", R"({"status":null})", R"({"status":1})", R"({"status":"x","capabilities":"drive"})",
-                            R"({"status":"x","capabilities":[1]})", R"({"status":"x","payment_access":"true"})"})
+                 || onlyStatus.financial_insights_available || onlyStatus.financial_actions
+                 || onlyStatus.payment_access);
+    EXPECT_TRUE(
+        decodes<ServiceConnection>(R"({"status":"x","email":null,"payment_access":false,"financial_actions":[]})"));
+    for (const char* bad :
+         {R"({})", R"({"status":null})", R"({"status":1})", R"({"status":"x","capabilities":"drive"})",
+          R"({"status":"x","capabilities":[1]})", R"({"status":"x","payment_access":"true"})"})
         EXPECT_FALSE(decodes<ServiceConnection>(bad)) << bad;
 }
 
@@ -158,14 +162,17 @@ TEST(ConnectorPresentation, CodingAndCatalogueIDs)
     const auto withoutAliases = json::decode<ConnectorPresentation>(bare);
     EXPECT_FALSE(withoutAliases.aliases);
     EXPECT_FALSE(json::encode(withoutAliases).toObject().contains(QStringLiteral("aliases")));
-    EXPECT_FALSE(json::encode(withoutAliases).toObject()[QStringLiteral("dark")].toObject().contains(QStringLiteral("launch_tint")));
+    EXPECT_FALSE(json::encode(withoutAliases)
+                     .toObject()[QStringLiteral("dark")]
+                     .toObject()
+                     .contains(QStringLiteral("launch_tint")));
 
-    for (const auto& [from, to] : std::vector<std::pair<QByteArray, QByteArray>>{
-             {R"("aliases":["inbox"])", R"("aliases":"inbox")"},
-             {R"("scale":2)", R"("scale":"2")"},
-             {R"("dark_url":"/d.png")", R"("dark_url":null)"},
-             {R"("foreground":"#000000")", R"("foreground":0)"},
-             {R"("background":[])", R"("background":null)"}}) {
+    for (const auto& [from, to] :
+         std::vector<std::pair<QByteArray, QByteArray>>{{R"("aliases":["inbox"])", R"("aliases":"inbox")"},
+                                                        {R"("scale":2)", R"("scale":"2")"},
+                                                        {R"("dark_url":"/d.png")", R"("dark_url":null)"},
+                                                        {R"("foreground":"#000000")", R"("foreground":0)"},
+                                                        {R"("background":[])", R"("background":null)"}}) {
         QByteArray broken(presentationJSON);
         broken.replace(from, to);
         EXPECT_FALSE(test::decodes<ConnectorPresentation>(broken.constData())) << to.constData();
@@ -185,7 +192,8 @@ TEST(ConnectorPresentation, CodingAndCatalogueIDs)
                {"wallet", std::nullopt, "wallet"},
                {"gmail", QStringLiteral("google"), "gmail"}};
     for (const auto& c : ids)
-        EXPECT_EQ(ConnectorPresentation::catalogID(QString::fromLatin1(c.id), c.provider), QString::fromLatin1(c.catalog))
+        EXPECT_EQ(ConnectorPresentation::catalogID(QString::fromLatin1(c.id), c.provider),
+                  QString::fromLatin1(c.catalog))
             << c.id;
 }
 
@@ -193,9 +201,9 @@ TEST(NativeConnector, ConnectedEntriesLookupAndServices)
 {
     const auto connected = NativeConnector::connected();
     ASSERT_EQ(connected.size(), 20u);
-    const char* order[] = {"gmail",   "calendar", "docs",       "drive",  "sheets",  "slides", "tasks",
-                           "outlook", "granola",  "github",     "notion", "linear",  "quickbooks", "monday",
-                           "todoist", "natural",  "wallet",     "health", "iphone-contacts", "google-contacts"};
+    const char* order[] = {"gmail",   "calendar", "docs",   "drive",  "sheets",          "slides",         "tasks",
+                           "outlook", "granola",  "github", "notion", "linear",          "quickbooks",     "monday",
+                           "todoist", "natural",  "wallet", "health", "iphone-contacts", "google-contacts"};
     for (size_t i = 0; i < connected.size(); ++i)
         EXPECT_EQ(connected[i].id, QString::fromLatin1(order[i]));
     EXPECT_EQ(connected[16], (NativeConnector{"wallet", "Link", "wallet.bifold"}));
@@ -230,7 +238,8 @@ TEST(NativeConnector, LauncherIDsAndSearch)
     for (const NativeConnector& c : NativeConnector::builtins())
         builtins.push_back(c.id);
     EXPECT_EQ(NativeConnector::launcherIDs({}), builtins);
-    EXPECT_EQ(NativeConnector::launcherIDs(ids({"money", "gmail", "wallet", "gmail"})), ids({"wallet", "gmail", "invites"}));
+    EXPECT_EQ(NativeConnector::launcherIDs(ids({"money", "gmail", "wallet", "gmail"})),
+              ids({"wallet", "gmail", "invites"}));
     EXPECT_EQ(NativeConnector::launcherIDs(ids({"invites", "gmail"})), ids({"invites", "gmail"}));
     EXPECT_EQ(NativeConnector::unifiedIDs(ids({"a", "money", "a", "wallet"})), ids({"a", "wallet"}));
 
@@ -255,7 +264,8 @@ TEST(NativeConnectorCaches, CatalogueAndLauncherCountLiveInSettings)
     const QUrl local(QStringLiteral("http://127.0.0.1:8000"));
 
     EXPECT_TRUE(NativeConnectorCatalogCache::read(production, defaults).empty());
-    ConnectorCatalog catalog{{QStringLiteral("gmail"), json::decode<ConnectorPresentation>(QByteArray(presentationJSON))}};
+    ConnectorCatalog catalog{
+        {QStringLiteral("gmail"), json::decode<ConnectorPresentation>(QByteArray(presentationJSON))}};
     NativeConnectorCatalogCache::save(catalog, production, defaults);
     EXPECT_TRUE(NativeConnectorCatalogCache::read(local, defaults).empty());
     defaults.sync();
@@ -265,7 +275,8 @@ TEST(NativeConnectorCaches, CatalogueAndLauncherCountLiveInSettings)
     EXPECT_EQ(read.at(QStringLiteral("gmail")).aliases, std::vector<QString>{QStringLiteral("inbox")});
     reopened.setValue(NativeConnectorCatalogCache::key(production), QByteArray(R"({"gmail":{"id":1}})"));
     EXPECT_TRUE(NativeConnectorCatalogCache::read(production, reopened).empty());
-    EXPECT_EQ(reopened.value(NativeConnectorCatalogCache::key(production)).toByteArray(), QByteArray(R"({"gmail":{"id":1}})"))
+    EXPECT_EQ(reopened.value(NativeConnectorCatalogCache::key(production)).toByteArray(),
+              QByteArray(R"({"gmail":{"id":1}})"))
         << "nothing is repaired";
     reopened.setValue(NativeConnectorCatalogCache::key(production), 42);
     EXPECT_TRUE(NativeConnectorCatalogCache::read(production, reopened).empty());

@@ -18,7 +18,8 @@ bool decodes(const char* text)
 
 TEST(ScheduledTiming, Coding)
 {
-    const auto once = json::decode<ScheduledTiming>(QByteArray(R"({"type":"once","timezone":"UTC","run_at":-5,"x":1})"));
+    const auto once =
+        json::decode<ScheduledTiming>(QByteArray(R"({"type":"once","timezone":"UTC","run_at":-5,"x":1})"));
     EXPECT_EQ(once, (ScheduledTiming{"once", "UTC", -5, std::nullopt}));
     EXPECT_EQ(json::encodeBytes(once), R"({"run_at":-5,"timezone":"UTC","type":"once"})");
 
@@ -27,9 +28,10 @@ TEST(ScheduledTiming, Coding)
     EXPECT_EQ(json::encodeBytes(ScheduledTiming{"t", "z", {}, {}}), R"({"timezone":"z","type":"t"})");
 
     EXPECT_TRUE(decodes(R"({"type":"a","timezone":"b","run_at":null,"expression":null})"));
-    for (const char* bad : {R"({"timezone":"b"})", R"({"type":null,"timezone":"b"})", R"({"type":"a","timezone":1})",
-                            R"({"type":"a","timezone":"b","run_at":"5"})", R"({"type":"a","timezone":"b","run_at":1.5})",
-                            R"({"type":"a","timezone":"b","expression":3})"})
+    for (const char* bad :
+         {R"({"timezone":"b"})", R"({"type":null,"timezone":"b"})", R"({"type":"a","timezone":1})",
+          R"({"type":"a","timezone":"b","run_at":"5"})", R"({"type":"a","timezone":"b","run_at":1.5})",
+          R"({"type":"a","timezone":"b","expression":3})"})
         EXPECT_FALSE(decodes(bad)) << bad;
     EXPECT_FALSE((ScheduledTiming{"a", "b", 1, {}} == ScheduledTiming{"a", "b", 2, {}}));
 }
@@ -39,10 +41,12 @@ TEST(NativeConnector, FindsBuiltinsExactly)
     const struct {
         const char* id;
         const char* name;
-    } known[] = {{"scheduled", "Scheduled"}, {"sms", "SMS"},           {"calls", "Calls"},
-                 {"quibb-calendar", "Calendar"}, {"email", "Email"},   {"contacts", "Contacts"},
-                 {"files", "Files"},           {"browser", "Browser"}, {"passwords", "Vault"},
-                 {"trips", "Trips"},           {"settings", "Settings"}, {"connector-store", "Connect Store"},
+    } known[] = {{"scheduled", "Scheduled"}, {"sms", "SMS"},
+                 {"calls", "Calls"},         {"quibb-calendar", "Calendar"},
+                 {"email", "Email"},         {"contacts", "Contacts"},
+                 {"files", "Files"},         {"browser", "Browser"},
+                 {"passwords", "Vault"},     {"trips", "Trips"},
+                 {"settings", "Settings"},   {"connector-store", "Connect Store"},
                  {"invites", "Invites"}};
     ASSERT_EQ(NativeConnector::builtins().size(), std::size(known));
     for (size_t i = 0; i < std::size(known); ++i) {

@@ -61,9 +61,10 @@ TEST(NativeDetailDate, StrictPartsTextAndLabel)
     EXPECT_TRUE(NativeDetailDate::parts(u"2024-02-29"));
     EXPECT_TRUE(NativeDetailDate::parts(u"9999-12-31"));
     EXPECT_TRUE(NativeDetailDate::parts(u"0001-01-01"));
-    for (const char16_t* bad : {u"2023-02-29", u"2023-02-30", u"2023-13-01", u"2023-00-10", u"2023-04-31", u"0000-01-01",
-                                u"1990-3-5", u"90-03-05", u"1990/03/05", u" 1990-03-05", u"1990-03-05T10:00",
-                                u"", u"--1990-03", u"+990-03-05", u"\uFF11\uFF19\uFF19\uFF10-03-05", u"1990-03-0\u0665"})
+    for (const char16_t* bad :
+         {u"2023-02-29", u"2023-02-30", u"2023-13-01", u"2023-00-10", u"2023-04-31", u"0000-01-01", u"1990-3-5",
+          u"90-03-05", u"1990/03/05", u" 1990-03-05", u"1990-03-05T10:00", u"", u"--1990-03", u"+990-03-05",
+          u"\uFF11\uFF19\uFF19\uFF10-03-05", u"1990-03-0\u0665"})
         EXPECT_FALSE(NativeDetailDate::parts(bad)) << QString::fromUtf16(bad).toStdString();
 
     EXPECT_EQ(NativeDetailDate::string({3, 5, 1990}), QStringLiteral("1990-03-05"));
@@ -171,8 +172,11 @@ TEST(NativeMoneySnapshot, MonthOutflowsAndRunningDailyTotals)
     };
     NativeMoneySnapshot snapshot;
     snapshot.period = {QStringLiteral("March"), QStringLiteral("2024-03-17"), 31, 17};
-    snapshot.transactions = {spend(-100, "2024-03-01"), spend(-200, "2024-03-17"), spend(-400, "2024-02-29"),
-                             spend(-800, "2024-03-18"), spend(5000, "2024-03-05"),
+    snapshot.transactions = {spend(-100, "2024-03-01"),
+                             spend(-200, "2024-03-17"),
+                             spend(-400, "2024-02-29"),
+                             spend(-800, "2024-03-18"),
+                             spend(5000, "2024-03-05"),
                              spend(-30, "2024-03-02", QStringLiteral("credit_card_payment")),
                              spend(-7, "2024-03-02", QStringLiteral("Transfer_in"))};
     EXPECT_EQ(snapshot.nonTransferOutflows(), 307);
@@ -203,8 +207,10 @@ TEST(NativeRetainedFile, ReadinessSafeNamesAndMailThumbnails)
 {
     NativeRetainedFile file;
     EXPECT_TRUE(file.isReady());
-    for (const auto& [status, ready] : std::vector<std::pair<QString, bool>>{
-             {QStringLiteral("ready"), true}, {QStringLiteral("Ready"), false}, {QString(), false}, {QStringLiteral("saving"), false}}) {
+    for (const auto& [status, ready] : std::vector<std::pair<QString, bool>>{{QStringLiteral("ready"), true},
+                                                                             {QStringLiteral("Ready"), false},
+                                                                             {QString(), false},
+                                                                             {QStringLiteral("saving"), false}}) {
         file.status = status;
         EXPECT_EQ(file.isReady(), ready) << status.toStdString();
     }
@@ -213,21 +219,30 @@ TEST(NativeRetainedFile, ReadinessSafeNamesAndMailThumbnails)
     EXPECT_EQ(file.kind(), QStringLiteral("image"));
     file.thumbnail = NativeRetainedFile::Thumbnail{QStringLiteral("other"), QStringLiteral("/t")};
     EXPECT_EQ(file.kind(), QStringLiteral("pdf"));
-    for (const auto& [name, kind] : std::vector<std::pair<const char*, const char*>>{
-             {"Photo.JPEG", "image"}, {"notes.markdown", "text"}, {"archive.tar.gz", "file"}, {"README", "file"}, {"a.b/c", "file"}}) {
+    for (const auto& [name, kind] : std::vector<std::pair<const char*, const char*>>{{"Photo.JPEG", "image"},
+                                                                                     {"notes.markdown", "text"},
+                                                                                     {"archive.tar.gz", "file"},
+                                                                                     {"README", "file"},
+                                                                                     {"a.b/c", "file"}}) {
         file.thumbnail.reset();
         file.filename = QString::fromLatin1(name);
         EXPECT_EQ(file.kind(), QString::fromLatin1(kind)) << name;
     }
 
-    for (const auto& [name, safe] : std::vector<std::pair<const char*, const char*>>{
-             {"../../etc/passwd", "passwd"}, {"a/b/c.txt", "c.txt"}, {"..", "download"}, {"/", "download"},
-             {"", "download"}, {"folder/", "folder"}, {"plain.txt", "plain.txt"}})
+    for (const auto& [name, safe] : std::vector<std::pair<const char*, const char*>>{{"../../etc/passwd", "passwd"},
+                                                                                     {"a/b/c.txt", "c.txt"},
+                                                                                     {"..", "download"},
+                                                                                     {"/", "download"},
+                                                                                     {"", "download"},
+                                                                                     {"folder/", "folder"},
+                                                                                     {"plain.txt", "plain.txt"}})
         EXPECT_EQ(NativeRetainedFile::safeFilename(QString::fromLatin1(name)), QString::fromLatin1(safe)) << name;
 
     EXPECT_EQ(json::decode<NativeEmailThumbnail>(QByteArray(R"({"type":"video","url":"/t","kind":null})")),
               (NativeEmailThumbnail{QStringLiteral("video"), QStringLiteral("/t")}));
-    for (const char* bad : {R"({"type":"image"})", R"({"type":1,"url":"/t"})", R"({"type":"image","url":"/t","kind":2})"})
+    for (const char* bad :
+         {R"({"type":"image"})", R"({"type":1,"url":"/t"})", R"({"type":"image","url":"/t","kind":2})"})
         EXPECT_FALSE(test::decodes<NativeEmailThumbnail>(bad)) << bad;
-    EXPECT_FALSE(test::decodes<NativeRetainedFile>(R"({"id":"a","filename":"f","url":"/u","source":"sms","thumbnail":{"type":"image"}})"));
+    EXPECT_FALSE(test::decodes<NativeRetainedFile>(
+        R"({"id":"a","filename":"f","url":"/u","source":"sms","thumbnail":{"type":"image"}})"));
 }

@@ -29,7 +29,8 @@ using test::plainSpaces;
 
 NativeTodoistDetail completable()
 {
-    return NativeTodoistDetail{json::decode<NativeTodoistTask>(QByteArray(task)), 0, std::nullopt, std::nullopt, std::nullopt};
+    return NativeTodoistDetail{json::decode<NativeTodoistTask>(QByteArray(task)), 0, std::nullopt, std::nullopt,
+                               std::nullopt};
 }
 
 } // namespace
@@ -78,13 +79,16 @@ TEST(NativeTodoist, RecordsDecodeStrictlyWithTheRecurringUnion)
     QByteArray brokenPage = page;
     brokenPage.replace(R"("recurring":false)", R"("recurring":null)");
     EXPECT_FALSE(test::decodes<NativeTodoistPage>(brokenPage.constData()));
-    EXPECT_FALSE(test::decodes<NativeTodoistCatalog>(R"({"projects":[{"id":"p","name":"Inbox","isShared":false}],"filters":[]})"));
+    EXPECT_FALSE(test::decodes<NativeTodoistCatalog>(
+        R"({"projects":[{"id":"p","name":"Inbox","isShared":false}],"filters":[]})"));
     EXPECT_TRUE(test::decodes<NativeTodoistCatalog>(
         R"({"projects":[{"id":"p","name":"Inbox","isShared":false,"inboxProject":true}],"filters":[{"id":"f","name":"n","query":"today"}]})"));
 
-    const QByteArray detail = QByteArray(R"({"object":)") + task + R"(,"childCount":0,"children":[{"id":"c","content":"x"}]})";
+    const QByteArray detail =
+        QByteArray(R"({"object":)") + task + R"(,"childCount":0,"children":[{"id":"c","content":"x"}]})";
     EXPECT_FALSE(test::decodes<NativeTodoistDetail>(detail.constData()));
-    EXPECT_EQ(json::decode<NativeTodoistDetail>(QByteArray(R"({"object":)") + task + R"(,"childCount":0})").childCount, 0);
+    EXPECT_EQ(json::decode<NativeTodoistDetail>(QByteArray(R"({"object":)") + task + R"(,"childCount":0})").childCount,
+              0);
     EXPECT_FALSE(json::decode<NativeTodoistDetail>(QByteArray(R"({"object":)") + task + "}").childCount);
 
     EXPECT_EQ(json::encodeBytes(NativeTodoistEdit{"Call Ana", "", "p4"}),
@@ -150,18 +154,22 @@ TEST(NativeTodoistDate, DaysStayPutAndDateTimesFollowTheUser)
 {
     EXPECT_EQ(NativeTodoistDate::label(std::nullopt), QStringLiteral("No date"));
     EXPECT_EQ(NativeTodoistDate::label(QString()), QString());
-    for (const char* asIs : {"2025-02-30", "2025-13-01", "07/03/2025", "2025-03-07T15:30:00", "2025-03-07 15:30:00Z", "soon"})
+    for (const char* asIs :
+         {"2025-02-30", "2025-13-01", "07/03/2025", "2025-03-07T15:30:00", "2025-03-07 15:30:00Z", "soon"})
         EXPECT_EQ(NativeTodoistDate::label(QString::fromLatin1(asIs)), QString::fromLatin1(asIs)) << asIs;
     {
         test::ScopedLocale pinned("en_US", "America/Los_Angeles");
         EXPECT_EQ(NativeTodoistDate::label(QStringLiteral("2025-03-07")), QStringLiteral("Mar 7, 2025"));
-        EXPECT_EQ(plainSpaces(NativeTodoistDate::label(QStringLiteral("2025-03-07T15:30:00Z"))), QStringLiteral("Mar 7, 2025, 7:30 AM"));
+        EXPECT_EQ(plainSpaces(NativeTodoistDate::label(QStringLiteral("2025-03-07T15:30:00Z"))),
+                  QStringLiteral("Mar 7, 2025, 7:30 AM"));
     }
     {
         test::ScopedLocale pinned("de_DE", "Europe/Berlin");
         EXPECT_EQ(NativeTodoistDate::label(QStringLiteral("2025-03-07")), QStringLiteral("07.03.2025"));
-        EXPECT_EQ(NativeTodoistDate::label(QStringLiteral("2025-03-07T15:30:00Z")), QStringLiteral("07.03.2025, 16:30"));
-        EXPECT_EQ(NativeTodoistDate::label(QStringLiteral("2025-03-07T15:30:00.250+02:00")), QStringLiteral("07.03.2025, 14:30"));
+        EXPECT_EQ(NativeTodoistDate::label(QStringLiteral("2025-03-07T15:30:00Z")),
+                  QStringLiteral("07.03.2025, 16:30"));
+        EXPECT_EQ(NativeTodoistDate::label(QStringLiteral("2025-03-07T15:30:00.250+02:00")),
+                  QStringLiteral("07.03.2025, 14:30"));
     }
     {
         test::ScopedLocale pinned("ja_JP", "Pacific/Kiritimati");
@@ -173,8 +181,8 @@ TEST(ScheduledTiming, SummaryRules)
 {
     const auto summary = [](const char* type, std::optional<qint64> runAt, std::optional<QString> expression,
                             const char* zone = "UTC") {
-        return plainSpaces(scheduledTimingSummary(ScheduledTiming{QString::fromLatin1(type), QString::fromLatin1(zone), runAt,
-                                                            std::move(expression)}));
+        return plainSpaces(scheduledTimingSummary(
+            ScheduledTiming{QString::fromLatin1(type), QString::fromLatin1(zone), runAt, std::move(expression)}));
     };
     const struct {
         const char* expression;
@@ -210,7 +218,8 @@ TEST(ScheduledTiming, SummaryRules)
     EXPECT_EQ(summary("once", 1741190400, std::nullopt, "Mars/Olympus"), QStringLiteral("Mar 5, 2025, 4:00 PM"));
     {
         test::ScopedLocale pinned("de_DE", "Pacific/Kiritimati");
-        EXPECT_EQ(summary("periodic", std::nullopt, QStringLiteral("5 18 * * 1,3,5")), QStringLiteral("Mon, Wed, Fri at 18:05"));
+        EXPECT_EQ(summary("periodic", std::nullopt, QStringLiteral("5 18 * * 1,3,5")),
+                  QStringLiteral("Mon, Wed, Fri at 18:05"));
         EXPECT_EQ(summary("once", 1741190400, std::nullopt, "Not/AZone"), QStringLiteral("06.03.2025, 06:00"));
     }
 }
@@ -236,12 +245,20 @@ TEST(NativeSchedule, RecordsLabelsAndHandOff)
     EXPECT_FALSE(test::decodes<NativeSchedule>(withKey(schedule, "run_at", "1.5").constData()));
     EXPECT_FALSE(test::decodes<NativeSchedule>(withKey(schedule, "current_chat", nullptr).constData()));
 
-    const auto runs = json::decode<NativeScheduledRuns>(QByteArray(R"({"items":[{"id":"r","scheduled_at":1.5,"status":"cancelled"}]})"));
+    const auto runs = json::decode<NativeScheduledRuns>(
+        QByteArray(R"({"items":[{"id":"r","scheduled_at":1.5,"status":"cancelled"}]})"));
     EXPECT_DOUBLE_EQ(runs.items[0].scheduled_at, 1.5);
-    for (const auto& [status, label] : std::vector<std::pair<const char*, const char*>>{
-             {"completed", "Delivered"}, {"queued", "Waiting"}, {"pending", "Waiting"}, {"skipped", "Skipped"},
-             {"failed", "Delivery failed"}, {"cancelled", "Canceled"}, {"canceled", "Delivery pending"}, {"", "Delivery pending"}})
-        EXPECT_EQ((NativeScheduledRun{"r", 0, QString::fromLatin1(status)}).label(), QString::fromLatin1(label)) << status;
+    for (const auto& [status, label] :
+         std::vector<std::pair<const char*, const char*>>{{"completed", "Delivered"},
+                                                          {"queued", "Waiting"},
+                                                          {"pending", "Waiting"},
+                                                          {"skipped", "Skipped"},
+                                                          {"failed", "Delivery failed"},
+                                                          {"cancelled", "Canceled"},
+                                                          {"canceled", "Delivery pending"},
+                                                          {"", "Delivery pending"}})
+        EXPECT_EQ((NativeScheduledRun{"r", 0, QString::fromLatin1(status)}).label(), QString::fromLatin1(label))
+            << status;
 
     const QuibbHandoff plainHandoff = decoded.handoff();
     EXPECT_EQ(plainHandoff.title, QStringLiteral("Digest"));

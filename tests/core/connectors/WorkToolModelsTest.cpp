@@ -29,17 +29,17 @@ TEST(NativeGitHub, DecodingKeepsIntegersExactAndFailsOnWrongTypes)
     const auto item = json::decode<NativeGitHubItem>(QByteArray(githubItem));
     EXPECT_EQ(item.id, 9007199254740993LL);
     test::expectKeys<NativeGitHubItem>(githubItem, {{"id", nullptr, false},
-                                              {"id", "null", false},
-                                              {"id", "1.5", false},
-                                              {"id", "9223372036854775808", false},
-                                              {"id", R"("1")", false},
-                                              {"title", "null", true},
-                                              {"title", "3", false},
-                                              {"private", "true", true},
-                                              {"private", R"("yes")", false},
-                                              {"labels", R"(["a",1])", false},
-                                              {"stargazers_count", "2.5", false},
-                                              {"merged", "0", false}});
+                                                    {"id", "null", false},
+                                                    {"id", "1.5", false},
+                                                    {"id", "9223372036854775808", false},
+                                                    {"id", R"("1")", false},
+                                                    {"title", "null", true},
+                                                    {"title", "3", false},
+                                                    {"private", "true", true},
+                                                    {"private", R"("yes")", false},
+                                                    {"labels", R"(["a",1])", false},
+                                                    {"stargazers_count", "2.5", false},
+                                                    {"merged", "0", false}});
     EXPECT_TRUE(json::decode<NativeGitHubItem>(QByteArray(R"({"id":1,"private":true})")).isPrivate.value());
     const QByteArray page = QByteArray(R"({"items":[)") + githubItem + R"(],"has_more":true})";
     EXPECT_EQ(json::decode<NativeGitHubCollection>(page).items.size(), 1u);
@@ -144,7 +144,8 @@ TEST(NativeGitHub, ItemNamesStatusesReferencesAndSearch)
     }
     row.repository.reset();
     row.full_name = QStringLiteral("acme/tools");
-    EXPECT_EQ(row.reference(NativeGitHubKind::repositories), (NativeGitHubReference{NativeGitHubKind::repositories, "acme", "tools", std::nullopt}));
+    EXPECT_EQ(row.reference(NativeGitHubKind::repositories),
+              (NativeGitHubReference{NativeGitHubKind::repositories, "acme", "tools", std::nullopt}));
     row.repository = QStringLiteral("org/app");
     EXPECT_EQ(row.reference(NativeGitHubKind::pulls)->title(), QStringLiteral("org/app #42"));
     row.number.reset();
@@ -165,25 +166,28 @@ TEST(NativeLinear, StrictCamelCaseRecords)
     EXPECT_FALSE(issue.comments);
     EXPECT_FALSE(issue.team.states);
     EXPECT_FALSE(issue.assignee);
-    test::expectKeys<NativeLinearIssue>(linearIssue,
-                                  {{"comments", "null", true},
-                                   {"comments", R"({"nodes":[]})", false},
-                                   {"comments", R"({"nodes":[{"id":"c","body":"","createdAt":"x"}],"pageInfo":{"hasNextPage":true}})", true},
-                                   {"comments", R"({"nodes":[{"id":"c","body":"","createdAt":"x","user":{}}],"pageInfo":{"hasNextPage":true}})", false},
-                                   {"team", R"({"id":"t","name":"n","key":"k","states":null})", true},
-                                   {"team", R"({"id":"t","name":"n","key":"k","states":{"nodes":[]}})", true},
-                                   {"team", R"({"id":"t","name":"n"})", false},
-                                   {"priority", R"("2")", false},
-                                   {"priority", "2.5", false},
-                                   {"priority", "-9223372036854775808", true},
-                                   {"labels", nullptr, false},
-                                   {"assignee", "{}", false},
-                                   {"assignee", R"({"name":"Ana"})", true},
-                                   {"priority_label", R"("High")", true},
-                                   {"priorityLabel", nullptr, false},
-                                   {"state", R"({"id":"s","name":"n"})", false}});
+    test::expectKeys<NativeLinearIssue>(
+        linearIssue,
+        {{"comments", "null", true},
+         {"comments", R"({"nodes":[]})", false},
+         {"comments", R"({"nodes":[{"id":"c","body":"","createdAt":"x"}],"pageInfo":{"hasNextPage":true}})", true},
+         {"comments", R"({"nodes":[{"id":"c","body":"","createdAt":"x","user":{}}],"pageInfo":{"hasNextPage":true}})",
+          false},
+         {"team", R"({"id":"t","name":"n","key":"k","states":null})", true},
+         {"team", R"({"id":"t","name":"n","key":"k","states":{"nodes":[]}})", true},
+         {"team", R"({"id":"t","name":"n"})", false},
+         {"priority", R"("2")", false},
+         {"priority", "2.5", false},
+         {"priority", "-9223372036854775808", true},
+         {"labels", nullptr, false},
+         {"assignee", "{}", false},
+         {"assignee", R"({"name":"Ana"})", true},
+         {"priority_label", R"("High")", true},
+         {"priorityLabel", nullptr, false},
+         {"state", R"({"id":"s","name":"n"})", false}});
     const QByteArray pageInfo = R"({"hasNextPage":true,"endCursor":null})";
-    const QByteArray list = QByteArray(R"({"issues":{"nodes":[)") + linearIssue + R"(],"pageInfo":)" + pageInfo
+    const QByteArray list =
+        QByteArray(R"({"issues":{"nodes":[)") + linearIssue + R"(],"pageInfo":)" + pageInfo
         + R"(},"projects":{"nodes":[{"id":"p","name":"Launch","url":"u","status":{"name":"Started","type":"started"}}],"pageInfo":)"
         + pageInfo + "}}";
     const auto collection = json::decode<NativeLinearCollection>(list);
@@ -205,9 +209,8 @@ TEST(NativeLinear, SearchAndHandOffs)
         const char16_t* query;
         bool matches;
     } cases[] = {
-        {u"   ", false},       {u"  crash ", true},   {u"eng-7", true},      {u"CRASH ON", true},
-        {u"7 crash", true},    {u"start launch", false}, {u"start  launch", true}, {u"stack", false},
-        {u"bug", false},       {u"core", false},
+        {u"   ", false},          {u"  crash ", true},      {u"eng-7", true},  {u"CRASH ON", true}, {u"7 crash", true},
+        {u"start launch", false}, {u"start  launch", true}, {u"stack", false}, {u"bug", false},     {u"core", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(issue.matches(c.query), c.matches) << QString::fromUtf16(c.query).toStdString();
@@ -238,17 +241,19 @@ TEST(NativeLinear, SearchAndHandOffs)
 
 TEST(NativeMonday, RecordsDatesAndHandOff)
 {
-    const char* page = R"({"board":{"id":"b1","name":"Sprint"},"items":[{"id":"i","name":"Task","fields":[]}],"statuses":null})";
+    const char* page =
+        R"({"board":{"id":"b1","name":"Sprint"},"items":[{"id":"i","name":"Task","fields":[]}],"statuses":null})";
     const auto decoded = json::decode<NativeMondayPage>(QByteArray(page));
     EXPECT_FALSE(decoded.statuses);
     EXPECT_TRUE(decoded.items[0].fields.empty());
-    test::expectKeys<NativeMondayPage>(page, {{"items", nullptr, false},
-                                        {"items", R"([{"id":"i","name":"Task"}])", false},
-                                        {"items", R"([{"id":"i","name":"T","fields":[{"id":"f","label":"L","type":"date"}]}])", false},
-                                        {"statuses", R"(["Done"])", true},
-                                        {"statuses", R"("Done")", false},
-                                        {"board", R"({"id":"b"})", false},
-                                        {"cursor", "7", false}});
+    test::expectKeys<NativeMondayPage>(
+        page, {{"items", nullptr, false},
+               {"items", R"([{"id":"i","name":"Task"}])", false},
+               {"items", R"([{"id":"i","name":"T","fields":[{"id":"f","label":"L","type":"date"}]}])", false},
+               {"statuses", R"(["Done"])", true},
+               {"statuses", R"("Done")", false},
+               {"board", R"({"id":"b"})", false},
+               {"cursor", "7", false}});
     EXPECT_FALSE(test::decodes<NativeMondayBoards>(R"({"boards":[]})"));
     EXPECT_TRUE(test::decodes<NativeMondayBoards>(R"({"boards":[{"id":"b","name":"n","url":null}],"scope":"all"})"));
 
@@ -275,23 +280,30 @@ TEST(NativeMonday, RecordsDatesAndHandOff)
 
 TEST(NativeNotion, RecordsAccessAndIconLinks)
 {
-    const char* collection = R"({"status":"ready","pages":[{"id":"p","title":"","url":"u","display_icon":null}],"sample":null})";
+    const char* collection =
+        R"({"status":"ready","pages":[{"id":"p","title":"","url":"u","display_icon":null}],"sample":null})";
     const auto decoded = json::decode<NativeNotionCollection>(QByteArray(collection));
     EXPECT_FALSE(decoded.pages[0].display_icon);
     EXPECT_FALSE(decoded.sample.value_or(false));
-    test::expectKeys<NativeNotionCollection>(collection, {{"pages", nullptr, false},
-                                                    {"pages", "[]", true},
-                                                    {"pages", R"([{"id":"p","title":"","url":"u","display_icon":{}}])", false},
-                                                    {"next_cursor", "1", false},
-                                                    {"sample", R"("true")", false}});
-    for (const auto& [status, lost] : std::vector<std::pair<const char*, bool>>{
-             {"ready", false}, {"error", false}, {"Disconnected", false}, {"disconnected", true},
-             {"reconnect_required", true}, {"permission", true}, {" permission", false}})
+    test::expectKeys<NativeNotionCollection>(
+        collection, {{"pages", nullptr, false},
+                     {"pages", "[]", true},
+                     {"pages", R"([{"id":"p","title":"","url":"u","display_icon":{}}])", false},
+                     {"next_cursor", "1", false},
+                     {"sample", R"("true")", false}});
+    for (const auto& [status, lost] : std::vector<std::pair<const char*, bool>>{{"ready", false},
+                                                                                {"error", false},
+                                                                                {"Disconnected", false},
+                                                                                {"disconnected", true},
+                                                                                {"reconnect_required", true},
+                                                                                {"permission", true},
+                                                                                {" permission", false}})
         EXPECT_EQ((NativeNotionCollection{QString::fromLatin1(status), {}}).lostAccess(), lost) << status;
 
     const auto block = json::decode<NativeNotionBlock>(QByteArray(R"({"id":"b","type":"todo","text":""})"));
     EXPECT_FALSE(block.checked.value_or(false));
-    EXPECT_TRUE(test::decodes<NativeNotionHome>(R"({"status":"ready","sections":{"recent":{"status":"error","pages":[]}}})"));
+    EXPECT_TRUE(
+        test::decodes<NativeNotionHome>(R"({"status":"ready","sections":{"recent":{"status":"error","pages":[]}}})"));
     EXPECT_FALSE(test::decodes<NativeNotionHome>(R"({"status":"ready","sections":{"recent":{"status":"error"}}})"));
     EXPECT_FALSE(test::decodes<NativeNotionContent>(R"({"page":{"id":"p","title":"t","url":"u"}})"));
 
@@ -321,20 +333,21 @@ TEST(NativeGranola, RecordsFailWithoutRequiredKeys)
 {
     const char* meeting = R"({"id":"m","title":"","date":"2025-03-05T10:00:00Z","attendees":[]})";
     test::expectKeys<NativeGranolaMeeting>(meeting, {{"attendees", nullptr, false},
-                                               {"attendees", R"(["Ana (note creator) <a@x.io>"])", true},
-                                               {"date", nullptr, false},
-                                               {"date_label", "null", true},
-                                               {"date_label", "5", false}});
+                                                     {"attendees", R"(["Ana (note creator) <a@x.io>"])", true},
+                                                     {"date", nullptr, false},
+                                                     {"date_label", "null", true},
+                                                     {"date_label", "5", false}});
     EXPECT_FALSE(test::decodes<NativeGranolaPage>(R"({"meetings":[]})"));
-    EXPECT_FALSE(json::decode<NativeGranolaPage>(QByteArray(R"({"meetings":[],"coverage":"Last 30 days","preview":null})"))
-                     .preview.value_or(false));
+    EXPECT_FALSE(
+        json::decode<NativeGranolaPage>(QByteArray(R"({"meetings":[],"coverage":"Last 30 days","preview":null})"))
+            .preview.value_or(false));
     const auto detail = json::decode<NativeGranolaDetail>(QByteArray(
         R"({"id":"m","title":"t","date":"d","attendees":[],"private_notes_supported":false,"private_notes":"x"})"));
     EXPECT_EQ(detail.private_notes_supported, false);
     const char* transcript = R"({"transcript":"Hello","truncated":true,"next_offset":5})";
     test::expectKeys<NativeGranolaTranscriptPage>(transcript, {{"truncated", nullptr, false},
-                                                         {"truncated", "null", false},
-                                                         {"next_offset", R"("5")", false},
-                                                         {"next_offset", "5.5", false},
-                                                         {"next_offset", "null", true}});
+                                                               {"truncated", "null", false},
+                                                               {"next_offset", R"("5")", false},
+                                                               {"next_offset", "5.5", false},
+                                                               {"next_offset", "null", true}});
 }

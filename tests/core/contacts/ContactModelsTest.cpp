@@ -78,7 +78,8 @@ TEST(PhoneContactRecord, WireFormOfSnapshotsStatusAndDirectory)
     const char* directory =
         R"({"connected":true,"count":1,"contacts":[{"identifier":"x","name":"","given_name":"","family_name":"","nickname":"","company":"","phones":[],"emails":[],"addresses":[],"relationships":[],"photo":null}],"has_more":false})";
     EXPECT_FALSE(json::decode<PhoneContactDirectory>(QByteArray(directory)).updated_at);
-    test::expectKeys<PhoneContactDirectory>(directory, {{"has_more", nullptr, false}, {"updated_at", "\"yesterday\"", true}});
+    test::expectKeys<PhoneContactDirectory>(directory,
+                                            {{"has_more", nullptr, false}, {"updated_at", "\"yesterday\"", true}});
     const char* status =
         R"({"connected":true,"count":3,"sources":[{"installation_id":"1b4e28ba-2fa1-11d2-883f-0016d3cca427","generation":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","revision":2,"access":"full","count":3}]})";
     EXPECT_TRUE(test::decodes<PhoneContactStatus>(status));
@@ -111,13 +112,15 @@ TEST(NativeContactIdentity, MatchingDisplayAndSources)
     EXPECT_EQ(QSet<NativeContactIdentityQuery>({phone, email, phone}).size(), 2);
     EXPECT_EQ(qHash(phone), qHash(NativeContactIdentityQuery{phone}));
 
-    const char* page = R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"iphone","id":"x","name":"N"}}]})";
+    const char* page =
+        R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"iphone","id":"x","name":"N"}}]})";
     EXPECT_TRUE(test::decodes<NativeContactIdentityPage>(page));
-    for (const char* broken :
-         {R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"IPHONE","id":"x","name":"N"}}]})",
-          R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"outlook","id":"x","name":"N"}}]})",
-          R"({"identities":[{"kind":"fax","value":"1","status":"matched"}]})",
-          R"({"identities":[{"kind":"phone","value":"1"}]})"})
+    for (
+        const char* broken :
+        {R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"IPHONE","id":"x","name":"N"}}]})",
+         R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"outlook","id":"x","name":"N"}}]})",
+         R"({"identities":[{"kind":"fax","value":"1","status":"matched"}]})",
+         R"({"identities":[{"kind":"phone","value":"1"}]})"})
         EXPECT_FALSE(test::decodes<NativeContactIdentityPage>(broken)) << broken;
 
     ASSERT_EQ(NativeContactSources::allCases.size(), 3u);
@@ -141,7 +144,8 @@ TEST(NativeContactIdentity, MatchingDisplayAndSources)
 
 TEST(NativeContactFields, WritesAllFifteenKeysAndDecodesStrictly)
 {
-    const char* saved = R"({"name":"Ada","given_name":"","family_name":"","nickname":"","company":"","phones":[],"emails":[],
+    const char* saved =
+        R"({"name":"Ada","given_name":"","family_name":"","nickname":"","company":"","phones":[],"emails":[],
         "addresses":[],"notes":"","gender":null})";
     const NativeContactFields fields = json::decode<NativeContactFields>(QByteArray(saved));
     EXPECT_FALSE(fields.legal_given_name || fields.custom_fields || fields.birthday || fields.gender);
@@ -157,13 +161,16 @@ TEST(NativeContactFields, WritesAllFifteenKeysAndDecodesStrictly)
     EXPECT_EQ(again.legal_given_name, QString());
     EXPECT_FALSE(again.gender);
 
-    test::expectKeys<NativeContactFields>(saved, {{"notes", nullptr, false},
-                                                  {"phones", "null", false},
-                                                  {"birthday", R"({"month":3,"day":7})", true},
-                                                  {"birthday", R"({"month":3})", false},
-                                                  {"custom_fields", R"([{"id":"a","label":"L","type":"text"}])", false},
-                                                  {"custom_fields", R"([{"id":"a","label":"L","type":"text","value":""}])", true},
-                                                  {"addresses", R"([{"label":"","line1":"","line2":"","city":"","state":"","postal_code":"","is_default":false}])", false}});
+    test::expectKeys<NativeContactFields>(
+        saved,
+        {{"notes", nullptr, false},
+         {"phones", "null", false},
+         {"birthday", R"({"month":3,"day":7})", true},
+         {"birthday", R"({"month":3})", false},
+         {"custom_fields", R"([{"id":"a","label":"L","type":"text"}])", false},
+         {"custom_fields", R"([{"id":"a","label":"L","type":"text","value":""}])", true},
+         {"addresses",
+          R"([{"label":"","line1":"","line2":"","city":"","state":"","postal_code":"","is_default":false}])", false}});
 
     QJsonObject body{{QStringLiteral("version"), 4}};
     fields.encodeInto(body);
@@ -213,16 +220,16 @@ TEST(NativeContactPage, AppendingKeepsLoadedCopiesAndFirstOccurrences)
 {
     const std::vector<NativeContact> loaded{contact(NativeContactSource::quibb, "1", "Old"),
                                             contact(NativeContactSource::quibb, "2")};
-    const std::vector<NativeContact> page{contact(NativeContactSource::quibb, "1", "New"),
-                                          contact(NativeContactSource::google, "1", "Google one"),
-                                          contact(NativeContactSource::quibb, "3", "First"),
-                                          contact(NativeContactSource::quibb, "3", "Second")};
+    const std::vector<NativeContact> page{
+        contact(NativeContactSource::quibb, "1", "New"), contact(NativeContactSource::google, "1", "Google one"),
+        contact(NativeContactSource::quibb, "3", "First"), contact(NativeContactSource::quibb, "3", "Second")};
     const auto merged = NativeContactPage::appending(loaded, page);
     ASSERT_EQ(merged.size(), 4u);
     EXPECT_EQ(merged[0].fields.name, QStringLiteral("Old"));
     EXPECT_EQ(merged[2].key(), QStringLiteral("google:1"));
     EXPECT_EQ(merged[3].fields.name, QStringLiteral("First"));
-    const std::vector<NativeContact> fresh{contact(NativeContactSource::quibb, "9"), contact(NativeContactSource::quibb, "8")};
+    const std::vector<NativeContact> fresh{contact(NativeContactSource::quibb, "9"),
+                                           contact(NativeContactSource::quibb, "8")};
     const auto all = NativeContactPage::appending(loaded, fresh);
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[2].id, QStringLiteral("9"));

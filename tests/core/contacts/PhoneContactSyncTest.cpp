@@ -97,7 +97,8 @@ public:
     }
     QCoro::Task<PhoneContactStatus> withdrawSource(QUuid installation, QUuid generation, QString) override
     {
-        calls.push_back({QStringLiteral("withdraw"), uuidUpper(installation) + QLatin1Char('/') + uuidUpper(generation), {}});
+        calls.push_back(
+            {QStringLiteral("withdraw"), uuidUpper(installation) + QLatin1Char('/') + uuidUpper(generation), {}});
         PhoneContactStatus none;
         co_return none;
     }
@@ -236,7 +237,8 @@ TEST_F(PhoneContactSyncTest, ConnectOutcomesWithoutUpload)
     };
     const Case cases[] = {
         {"denied", AddressBookAuthorization::denied, true, QString::fromLatin1(PhoneContactSync::deniedText), 0},
-        {"restricted", AddressBookAuthorization::restricted, true, QString::fromLatin1(PhoneContactSync::deniedText), 0},
+        {"restricted", AddressBookAuthorization::restricted, true, QString::fromLatin1(PhoneContactSync::deniedText),
+         0},
         {"no source of this installation", AddressBookAuthorization::authorized, false, std::nullopt, 1},
     };
     for (const Case& c : cases) {

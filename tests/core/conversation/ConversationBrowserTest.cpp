@@ -41,9 +41,11 @@ using Order = std::vector<QString>;
 TEST(ConversationBrowser, Json)
 {
     const test::DecodeCase cases[] = {
-        decodeCase<ConversationBrowser>("browser", R"({"id":"b","turn_id":"t","browser_id":"x","status":"open"})", true),
+        decodeCase<ConversationBrowser>("browser", R"({"id":"b","turn_id":"t","browser_id":"x","status":"open"})",
+                                        true),
         decodeCase<ConversationBrowser>("browser", R"({"id":"b","turn_id":"t","browser_id":"x"})", false),
-        decodeCase<ConversationBrowser>("browser", R"({"id":"b","turn_id":"t","browser_id":null,"status":"open"})", false),
+        decodeCase<ConversationBrowser>("browser", R"({"id":"b","turn_id":"t","browser_id":null,"status":"open"})",
+                                        false),
         decodeCase<ConversationBrowser>("browser", R"({"id":"b","turn_id":1,"browser_id":"x","status":"open"})", false),
     };
     test::expectDecodeTable(cases);
@@ -82,19 +84,60 @@ TEST(ConversationBrowser, Merge)
     const Case cases[] = {
         {"empty", {}, {}, {}, {}},
         {"same pair twice keeps the first", {}, {item("A", "T", "X"), item("B", "T", "X")}, {}, {item("A", "T", "X")}},
-        {"other status does not overwrite", {item("A", "T", "X", "open")}, {item("A", "T", "X", "busy")}, {}, {item("A", "T", "X", "open")}},
-        {"closed closes", {item("A", "T", "X", "open")}, {item("A", "T", "X", "closed")}, {}, {item("A", "T", "X", "closed")}},
-        {"earlier in order wins", {item("B", "T", "X", "open")}, {item("A", "T", "X", "busy")}, {"A", "B"}, {item("A", "T", "X", "busy")}},
-        {"winner inherits closed", {item("B", "T", "X", "closed")}, {item("A", "T", "X", "busy")}, {"A", "B"}, {item("A", "T", "X", "closed")}},
-        {"later in order loses", {item("A", "T", "X", "open")}, {item("B", "T", "X", "busy")}, {"A", "B"}, {item("A", "T", "X", "open")}},
-        {"ordered beats unordered", {item("B", "T", "X")}, {item("A", "T", "X", "busy")}, {"A"}, {item("A", "T", "X", "busy")}},
-        {"unordered never beats ordered", {item("A", "T", "X")}, {item("B", "T", "X", "busy")}, {"A"}, {item("A", "T", "X")}},
-        {"first occurrence in order counts", {item("B", "T", "X")}, {item("A", "T", "X", "busy")}, {"B", "A", "B"}, {item("B", "T", "X")}},
-        {"closed spreads across turns", {item("A", "T1", "X"), item("C", "T1", "Y")}, {item("B", "T2", "X", "closed")}, {},
+        {"other status does not overwrite",
+         {item("A", "T", "X", "open")},
+         {item("A", "T", "X", "busy")},
+         {},
+         {item("A", "T", "X", "open")}},
+        {"closed closes",
+         {item("A", "T", "X", "open")},
+         {item("A", "T", "X", "closed")},
+         {},
+         {item("A", "T", "X", "closed")}},
+        {"earlier in order wins",
+         {item("B", "T", "X", "open")},
+         {item("A", "T", "X", "busy")},
+         {"A", "B"},
+         {item("A", "T", "X", "busy")}},
+        {"winner inherits closed",
+         {item("B", "T", "X", "closed")},
+         {item("A", "T", "X", "busy")},
+         {"A", "B"},
+         {item("A", "T", "X", "closed")}},
+        {"later in order loses",
+         {item("A", "T", "X", "open")},
+         {item("B", "T", "X", "busy")},
+         {"A", "B"},
+         {item("A", "T", "X", "open")}},
+        {"ordered beats unordered",
+         {item("B", "T", "X")},
+         {item("A", "T", "X", "busy")},
+         {"A"},
+         {item("A", "T", "X", "busy")}},
+        {"unordered never beats ordered",
+         {item("A", "T", "X")},
+         {item("B", "T", "X", "busy")},
+         {"A"},
+         {item("A", "T", "X")}},
+        {"first occurrence in order counts",
+         {item("B", "T", "X")},
+         {item("A", "T", "X", "busy")},
+         {"B", "A", "B"},
+         {item("B", "T", "X")}},
+        {"closed spreads across turns",
+         {item("A", "T1", "X"), item("C", "T1", "Y")},
+         {item("B", "T2", "X", "closed")},
+         {},
          {item("A", "T1", "X", "closed"), item("C", "T1", "Y"), item("B", "T2", "X", "closed")}},
-        {"closed never undone", {item("A", "T1", "X", "closed")}, {item("B", "T2", "X", "open")}, {},
+        {"closed never undone",
+         {item("A", "T1", "X", "closed")},
+         {item("B", "T2", "X", "open")},
+         {},
          {item("A", "T1", "X", "closed"), item("B", "T2", "X", "open")}},
-        {"losing closed record still closes", {item("A", "T", "X", "open")}, {item("B", "T", "X", "closed")}, {"A", "B"},
+        {"losing closed record still closes",
+         {item("A", "T", "X", "open")},
+         {item("B", "T", "X", "closed")},
+         {"A", "B"},
          {item("A", "T", "X", "closed")}},
     };
     for (const Case& c : cases)
@@ -163,7 +206,8 @@ TEST(ConversationBrowser, Anchors)
                                                     reply("M2", "t", "assistant", std::nullopt, std::nullopt)};
     const Items browsers{item("B1", "t", "x"), item("B2", "t", "x"), item("B3", "t", "y"), item("B4", "t", "z"),
                          item("B2", "t", "dup")};
-    const auto placed = ConversationBrowser::anchors(browsers, messages, {"B1", "M1", "B2", "M2", "B3", "B3", "unknown"});
+    const auto placed =
+        ConversationBrowser::anchors(browsers, messages, {"B1", "M1", "B2", "M2", "B3", "B3", "unknown"});
     const std::map<QString, Items> expected{
         {"", {item("B1", "t", "x")}},
         {"M1", {item("B2", "t", "x")}},
@@ -178,7 +222,8 @@ TEST(ConversationBrowser, ViewerJson)
     const test::DecodeCase cases[] = {
         decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":false})", true),
         decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":true,"live_url":null})", true),
-        decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":true,"live_url":"https://live.example/v/1?t=2"})", true),
+        decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":true,"live_url":"https://live.example/v/1?t=2"})",
+                                              true),
         decodeCase<ConversationBrowserViewer>("viewer", R"({"live_url":"https://live.example/v/1"})", false),
         decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":"no"})", false),
         decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":true,"live_url":"https://exa mple/"})", false),
@@ -186,7 +231,8 @@ TEST(ConversationBrowser, ViewerJson)
         decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":true,"live_url":7})", false),
     };
     test::expectDecodeTable(cases);
-    const auto viewer = json::decode<ConversationBrowserViewer>(QByteArray(R"({"paused":true,"live_url":"https://live.example/v/1?t=2"})"));
+    const auto viewer = json::decode<ConversationBrowserViewer>(
+        QByteArray(R"({"paused":true,"live_url":"https://live.example/v/1?t=2"})"));
     EXPECT_TRUE(viewer.paused);
     EXPECT_EQ(viewer.liveURL, QUrl("https://live.example/v/1?t=2"));
 }
@@ -212,11 +258,16 @@ TEST(ConversationBrowser, DestinationLinks)
         {staging + id, AppEnvironment::production, std::nullopt},
         {"http://" + prod.mid(8) + id, AppEnvironment::production, std::nullopt},
         {"ftp://" + prod.mid(8) + id, AppEnvironment::production, std::nullopt},
-        {QStringLiteral("https://%1:443/browser/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
-        {QStringLiteral("https://me@%1/browser/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
-        {QStringLiteral("https://me:pw@%1/browser/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
-        {QStringLiteral("https://%1/browsers/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
-        {QStringLiteral("https://%1/Browser/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
+        {QStringLiteral("https://%1:443/browser/%2").arg(AppWebHost::production, id), AppEnvironment::production,
+         std::nullopt},
+        {QStringLiteral("https://me@%1/browser/%2").arg(AppWebHost::production, id), AppEnvironment::production,
+         std::nullopt},
+        {QStringLiteral("https://me:pw@%1/browser/%2").arg(AppWebHost::production, id), AppEnvironment::production,
+         std::nullopt},
+        {QStringLiteral("https://%1/browsers/%2").arg(AppWebHost::production, id), AppEnvironment::production,
+         std::nullopt},
+        {QStringLiteral("https://%1/Browser/%2").arg(AppWebHost::production, id), AppEnvironment::production,
+         std::nullopt},
         {prod + id + "/more", AppEnvironment::production, std::nullopt},
         {prod + "not-a-uuid", AppEnvironment::production, std::nullopt},
         {prod + id.left(35), AppEnvironment::production, std::nullopt},
@@ -224,7 +275,8 @@ TEST(ConversationBrowser, DestinationLinks)
         {prod + id + "?file=report.pdf", AppEnvironment::production, std::nullopt},
         {prod + id + "?a=1&file", AppEnvironment::production, std::nullopt},
         {QStringLiteral("https://evil.example/browser/%1").arg(id), AppEnvironment::production, std::nullopt},
-        {QStringLiteral("https://%1.evil.example/browser/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
+        {QStringLiteral("https://%1.evil.example/browser/%2").arg(AppWebHost::production, id),
+         AppEnvironment::production, std::nullopt},
     };
     for (const Case& c : cases) {
         const auto destination = ConversationBrowserDestination::from(QUrl(c.link), c.environment);

@@ -60,8 +60,10 @@ TEST(ConversationComposerRules, DictationBarStatesAndPreparationMessages)
         EXPECT_FALSE(ConversationDictation::showsBar(s));
 
     using Kind = ConversationImagePreparationError::Kind;
-    EXPECT_EQ(ConversationImagePreparationError(Kind::tooManyImages).message(), QStringLiteral("You can attach up to four images."));
-    EXPECT_EQ(ConversationImagePreparationError(Kind::unreadableImage).message(), QStringLiteral("That image couldn't be opened."));
+    EXPECT_EQ(ConversationImagePreparationError(Kind::tooManyImages).message(),
+              QStringLiteral("You can attach up to four images."));
+    EXPECT_EQ(ConversationImagePreparationError(Kind::unreadableImage).message(),
+              QStringLiteral("That image couldn't be opened."));
     EXPECT_EQ(ConversationImagePreparationError(Kind::couldNotMeetSizeLimit).message(),
               QStringLiteral("That image couldn't be made small enough to send."));
 }

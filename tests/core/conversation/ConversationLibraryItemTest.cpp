@@ -24,9 +24,9 @@ TEST(ConversationLibraryItem, KindsByExtension)
         const char* label;
     };
     const Case cases[] = {
-        {"Report.PDF", "PDF"},     {"photo.JPEG", "Image"}, {"notes.Markdown", "Text"},   {"archive.tar.gz", "File"},
-        {"README", "File"},        {"pic.heic", "File"},    {"dir.png/readme", "File"},   {"a/b/main.cpp", "Text"},
-        {"x.svelte", "Text"},      {"x.r", "Text"},         {".gitignore", "File"},       {"anim.webp", "Image"},
+        {"Report.PDF", "PDF"}, {"photo.JPEG", "Image"}, {"notes.Markdown", "Text"}, {"archive.tar.gz", "File"},
+        {"README", "File"},    {"pic.heic", "File"},    {"dir.png/readme", "File"}, {"a/b/main.cpp", "Text"},
+        {"x.svelte", "Text"},  {"x.r", "Text"},         {".gitignore", "File"},     {"anim.webp", "Image"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,10 +25,10 @@ std::vector<QString> urls(const ConversationLiveResults& results)
 TEST(ConversationLiveResults, OnlySafeKnownItemsBecomeResults)
 {
     ConversationLiveResults results(false);
-    EXPECT_FALSE(results.collect({shared("Link", "https://h/1"), shared("IMAGE", "https://h/2"),
-                                  shared("video", "https://h/3"), shared("link", std::nullopt),
-                                  shared("link", "ftp://h/4"), shared("link", "mailto:a@h"),
-                                  shared("link", "https://user@h/5"), shared("link", "https:///6")}));
+    EXPECT_FALSE(
+        results.collect({shared("Link", "https://h/1"), shared("IMAGE", "https://h/2"), shared("video", "https://h/3"),
+                         shared("link", std::nullopt), shared("link", "ftp://h/4"), shared("link", "mailto:a@h"),
+                         shared("link", "https://user@h/5"), shared("link", "https:///6")}));
     EXPECT_TRUE(results.items().empty());
     EXPECT_EQ(results.seen(), 0);
     EXPECT_FALSE(results.visible());
@@ -60,8 +60,8 @@ TEST(ConversationLiveResults, MergesLinksAndFiles)
 
     EXPECT_EQ(urls(results), (std::vector<QString>{"https://h/a.pdf", "https://h/b"}));
     EXPECT_EQ(results.unseen(), 0);
-    EXPECT_FALSE(results.collect({shared("link", "https://h/c"), shared("link", "https://h/d"),
-                                  shared("link", "https://h/c")}));
+    EXPECT_FALSE(
+        results.collect({shared("link", "https://h/c"), shared("link", "https://h/d"), shared("link", "https://h/c")}));
     EXPECT_EQ(results.unseen(), 2);
     results.collapsed = true;
     EXPECT_FALSE(results.visible());

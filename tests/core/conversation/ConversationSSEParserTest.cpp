@@ -140,7 +140,10 @@ TEST(ConversationSSEParser, TheVoiceIdComesFromVoiceIdThenId)
         ASSERT_EQ(out.events.size(), 1u) << c.payload;
         EXPECT_EQ(out.events.front().voiceID, c.voiceID) << c.payload;
     }
-    EXPECT_EQ(feed(R"(data: {"type":"t","id":7})" "\n\n").items, std::vector<QString>{"error"});
+    EXPECT_EQ(feed(R"(data: {"type":"t","id":7})"
+                   "\n\n")
+                  .items,
+              std::vector<QString>{"error"});
 }
 
 TEST(ConversationSSEParser, ChunksSplitAnywhereGiveTheSameEvent)
@@ -160,7 +163,8 @@ TEST(ConversationSSEParser, ChunksSplitAnywhereGiveTheSameEvent)
 
 TEST(ConversationSSEParser, IllFormedUtf8BecomesReplacementCharacter)
 {
-    const Outcome out = feed("data: {\"type\":\"x\",\"error\":\"a\xFF" "b\"}\n\n");
+    const Outcome out = feed("data: {\"type\":\"x\",\"error\":\"a\xFF"
+                             "b\"}\n\n");
     ASSERT_EQ(out.events.size(), 1u);
     EXPECT_EQ(out.events.front().error, QStringLiteral("a\uFFFDb"));
 }
@@ -246,7 +250,9 @@ TEST(ConversationSSEParser, TheCapHoldsExactlyAtItsLimitInBothChecks)
         {"data line with CR at both caps", dataLine(cap, true), {"big"}, {}},
         {"data line with CR one over, refused mid-line", dataLine(cap + 1, true), {"overflow"}, "\n\n" + small},
         // With the data at the cap, the CR of a CRLF blank line is a byte too many.
-        {"CR of the blank line after data at the cap", dataLine(cap - 1, false).chopped(1) + "\r\n", {"overflow"},
+        {"CR of the blank line after data at the cap",
+         dataLine(cap - 1, false).chopped(1) + "\r\n",
+         {"overflow"},
          "\n\n" + small},
         {"comment at the cap", comment(cap) + small, {"small"}, {}},
         {"comment one over, refused mid-line", comment(cap + 1) + small, {"overflow"}, "\n\n" + small},
@@ -290,7 +296,9 @@ TEST(ConversationSSEParser, ByteOrderMarksAndIllFormedBytesAcrossLines)
         {"mark alone on a later line is no blank line", a + mark + "\n", {}},
         {"mark alone on a later line, then a blank line", a + mark + "\n\n", {"a"}},
         {"mark opening a later data line hides it", a + "\n" + mark + b + "\n", {"a"}},
-        {"bad byte in a later data line", "data: {\"type\":\"x\",\ndata: \"error\":\"\xC3\"}\r\n\r\n", {QStringLiteral("\uFFFD")}},
+        {"bad byte in a later data line",
+         "data: {\"type\":\"x\",\ndata: \"error\":\"\xC3\"}\r\n\r\n",
+         {QStringLiteral("\uFFFD")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

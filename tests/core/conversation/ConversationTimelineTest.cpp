@@ -20,7 +20,8 @@ ConversationMessage msg(const char* spec)
     m.role = QStringLiteral("assistant");
     QString id = parts.value(0);
     if (const qsizetype at = id.indexOf(u'@'); at >= 0) {
-        m.clientTurnID = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(id.mid(at + 1).toInt(), 12, 10, QChar(u'0')));
+        m.clientTurnID = QUuid::fromString(
+            QStringLiteral("00000000-0000-0000-0000-%1").arg(id.mid(at + 1).toInt(), 12, 10, QChar(u'0')));
         id = id.left(at);
     }
     m.id = id;
@@ -74,7 +75,10 @@ TEST(ConversationTimeline, MergesMessages)
         {"nothing new", msgs({"a", "b", "c"}), {}, {"b"}, {"a", "b", "c"}},
         {"kept, then newest oldest first", msgs({"a", "b"}), msgs({"d", "c"}), {}, {"a", "b", "c", "d"}},
         {"known messages move to the newest part", msgs({"a", "b", "c"}), msgs({"b"}), {}, {"a", "c", "b"}},
-        {"draft gives way to its turn", msgs({"a", "draft@1", "b"}), msgs({"srv@1:completed:hi"}), {},
+        {"draft gives way to its turn",
+         msgs({"a", "draft@1", "b"}),
+         msgs({"srv@1:completed:hi"}),
+         {},
          {"a", "b", "srv=hi"}},
         {"completed not replaced by running", msgs({"a:completed:old"}), msgs({"a:in_progress:new"}), {}, {"a=old"}},
         {"completed not replaced by no status", msgs({"a:completed:old"}), msgs({"a::new"}), {}, {"a=old"}},
@@ -83,15 +87,24 @@ TEST(ConversationTimeline, MergesMessages)
         {"streaming equal wins", msgs({"a:in_progress:ab"}), msgs({"a:in_progress:xy"}), {}, {"a=xy"}},
         {"streaming never shrinks", msgs({"a:in_progress:abc"}), msgs({"a:in_progress:ab"}), {}, {"a=abc"}},
         // One flag is one user-perceived character: four UTF-16 units against two letters.
-        {"length counts graphemes", msgs({"a:in_progress:ab"}), msgs({"a:in_progress:\U0001F1EB\U0001F1F7"}), {},
+        {"length counts graphemes",
+         msgs({"a:in_progress:ab"}),
+         msgs({"a:in_progress:\U0001F1EB\U0001F1F7"}),
+         {},
          {"a=ab"}},
         {"running replaced by completed", msgs({"a:in_progress:abc"}), msgs({"a:completed:x"}), {}, {"a=x"}},
         {"last live stays last", msgs({"a", "live"}), msgs({"c", "b"}), {"live"}, {"a", "b", "c", "live"}},
         {"live returns between neighbours", msgs({"a", "live", "b"}), msgs({"c"}), {"live"}, {"a", "live", "b", "c"}},
-        {"run of live keeps order", msgs({"a", "l1", "l2", "b"}), msgs({"c"}), {"l1", "l2"},
+        {"run of live keeps order",
+         msgs({"a", "l1", "l2", "b"}),
+         msgs({"c"}),
+         {"l1", "l2"},
          {"a", "l1", "l2", "b", "c"}},
         {"live before a message that moved", msgs({"a", "live", "b"}), msgs({"b"}), {"live"}, {"a", "live", "b"}},
-        {"live and newest occurs once", msgs({"a", "x:in_progress:ab"}), msgs({"x:in_progress:abcd"}), {"x"},
+        {"live and newest occurs once",
+         msgs({"a", "x:in_progress:ab"}),
+         msgs({"x:in_progress:abcd"}),
+         {"x"},
          {"a", "x=abcd"}},
         {"newest not deduplicated", {}, msgs({"a", "a"}), {}, {"a", "a"}},
     };
@@ -263,18 +276,28 @@ TEST(ConversationTimeline, TimelineThatGoesBehindThePageMovesOnceOrNotAtAll)
         const char* name;
         std::vector<ConversationMessage> existing;
         std::vector<ConversationMessage> newest; // newest first
-        std::optional<QSet<QString>> live;        // none: every message is live
+        std::optional<QSet<QString>> live; // none: every message is live
         std::vector<QString> expected;
     };
     const Case cases[] = {
-        {"all go back, ids repeating", msgs({"a", "b", "a"}), msgs({"d", "c"}), std::nullopt, {"c", "d", "a", "b", "a"}},
+        {"all go back, ids repeating",
+         msgs({"a", "b", "a"}),
+         msgs({"d", "c"}),
+         std::nullopt,
+         {"c", "d", "a", "b", "a"}},
         {"all live by their ids", msgs({"a", "b"}), msgs({"c"}), QSet<QString>{"a", "b"}, {"c", "a", "b"}},
         {"nothing new", msgs({"a::x", "b::y"}), {}, std::nullopt, {"a=x", "b=y"}},
         {"nothing new, the oldest not live", msgs({"a::x", "b::y"}), {}, QSet<QString>{"b"}, {"a=x", "b=y"}},
-        {"the oldest is in the page", msgs({"a", "b", "c"}), msgs({"a:completed:new"}), std::nullopt,
+        {"the oldest is in the page",
+         msgs({"a", "b", "c"}),
+         msgs({"a:completed:new"}),
+         std::nullopt,
          {"a=new", "b", "c"}},
-        {"a draft in the middle gives way to its turn", msgs({"a", "draft@1", "b"}), msgs({"srv@1:completed:hi"}),
-         std::nullopt, {"a", "srv=hi", "b"}},
+        {"a draft in the middle gives way to its turn",
+         msgs({"a", "draft@1", "b"}),
+         msgs({"srv@1:completed:hi"}),
+         std::nullopt,
+         {"a", "srv=hi", "b"}},
         {"the newest on screen is not live", msgs({"a", "b"}), msgs({"c"}), QSet<QString>{"a"}, {"a", "b", "c"}},
     };
     for (const Case& c : cases) {
@@ -309,7 +332,8 @@ TEST(ConversationTimeline, SuccessorOrderFollowsTheRuleAsWritten)
                 continue;
             auto at = result.end();
             if (j + 1 < qsizetype(old.size()))
-                at = std::find_if(result.begin(), result.end(), [&](const auto& e) { return e.first == old[size_t(j + 1)]; });
+                at = std::find_if(result.begin(), result.end(),
+                                  [&](const auto& e) { return e.first == old[size_t(j + 1)]; });
             result.insert(at, {old[size_t(j)], qsizetype(base.size()) + j});
         }
         std::vector<qsizetype> order;
@@ -344,9 +368,10 @@ TEST(ConversationTimeline, SuccessorOrderFollowsTheRuleAsWritten)
 
 TEST(ConversationTimeline, MergesFiles)
 {
-    const auto merged = ConversationTimeline::mergeFiles(
-        std::vector{file("A", "https://h/1", "first"), file(nullptr, "https://h/u")},
-        std::vector{file(nullptr, "https://h/x"), file("A", "https://h/2", "second"), file(nullptr, "https://h/u", "u2")});
+    const auto merged =
+        ConversationTimeline::mergeFiles(std::vector{file("A", "https://h/1", "first"), file(nullptr, "https://h/u")},
+                                         std::vector{file(nullptr, "https://h/x"), file("A", "https://h/2", "second"),
+                                                     file(nullptr, "https://h/u", "u2")});
     ASSERT_EQ(merged.size(), 3u);
     EXPECT_EQ(merged[0], file("A", "https://h/2", "second")); // first place, last content
     EXPECT_EQ(merged[1], file(nullptr, "https://h/u", "u2")); // identified by URL
@@ -388,9 +413,9 @@ TEST(ConversationTimeline, MergesActivities)
     EXPECT_TRUE(ConversationTimeline::mergeActivities().empty());
     EXPECT_TRUE(ConversationTimeline::mergeActivities(std::vector<ConversationActivity>{}).empty());
 
-    const auto merged = ConversationTimeline::mergeActivities(std::vector{act("A", "running"), act("B", "running")},
-                                                              std::vector{act("B", "completed"), act("C", "running"),
-                                                                          act("C", "failed")});
+    const auto merged = ConversationTimeline::mergeActivities(
+        std::vector{act("A", "running"), act("B", "running")},
+        std::vector{act("B", "completed"), act("C", "running"), act("C", "failed")});
     EXPECT_EQ(merged, (std::vector{act("A", "running"), act("B", "completed"), act("C", "failed")}));
 
     for (const int count : {100, 101, 150}) {

@@ -31,7 +31,8 @@ QuibbHandoff handoff(bool withSource, bool withFile)
 
 ConversationPreparedImage image(QString filename, QString mimeType, QByteArray data)
 {
-    return ConversationPreparedImage{QUuid::createUuid(), std::move(data), std::move(mimeType), std::move(filename), 4, 3};
+    return ConversationPreparedImage{
+        QUuid::createUuid(), std::move(data), std::move(mimeType), std::move(filename), 4, 3};
 }
 
 QJsonObject jsonBody(const ConversationTurnPayload& payload)
@@ -44,7 +45,8 @@ QJsonObject jsonBody(const ConversationTurnPayload& payload)
 
 TEST(ConversationTurnPayload, JsonBodyWithoutImages)
 {
-    const QJsonObject plain = jsonBody(ConversationTurnPayload(turnID, QString(), {}, std::nullopt, "Europe/Paris", boundary));
+    const QJsonObject plain =
+        jsonBody(ConversationTurnPayload(turnID, QString(), {}, std::nullopt, "Europe/Paris", boundary));
     EXPECT_EQ(plain.keys(), (QStringList{"client_turn_id", "text", "timezone"}));
     EXPECT_EQ(plain["client_turn_id"].toString(), "5F1D3C2B-7A6E-4D1C-8B9A-0A1B2C3D4E5F");
     EXPECT_TRUE(plain["text"].isString());
@@ -52,7 +54,8 @@ TEST(ConversationTurnPayload, JsonBodyWithoutImages)
     EXPECT_EQ(plain["timezone"].toString(), "Europe/Paris");
 
     // A context without references still sends its display, and no null members.
-    const QJsonObject bare = jsonBody(ConversationTurnPayload(turnID, "Hi", {}, handoff(false, false), "UTC", boundary));
+    const QJsonObject bare =
+        jsonBody(ConversationTurnPayload(turnID, "Hi", {}, handoff(false, false), "UTC", boundary));
     EXPECT_EQ(bare.keys(), (QStringList{"client_turn_id", "context_display", "text", "timezone"}));
     EXPECT_EQ(bare["context_display"].toObject()["title"].toString(), "Quarterly numbers");
 
@@ -60,7 +63,8 @@ TEST(ConversationTurnPayload, JsonBodyWithoutImages)
     EXPECT_EQ(full["source_reference"].toObject(), (QJsonObject{{"source", "email"}, {"id", "thread-1"}}));
     EXPECT_EQ(full["file_reference"].toObject(), (QJsonObject{{"id", "file-9"}, {"session_id", "session-3"}}));
     EXPECT_EQ(full["context_display"].toObject(),
-              (QJsonObject{{"title", "Quarterly numbers"}, {"subtitle", QString::fromUtf8("Email \u00b7 Email conversation")}}));
+              (QJsonObject{{"title", "Quarterly numbers"},
+                           {"subtitle", QString::fromUtf8("Email \u00b7 Email conversation")}}));
 }
 
 TEST(ConversationTurnPayload, MultipartBodyIsByteExact)
@@ -92,7 +96,8 @@ TEST(ConversationTurnPayload, MultipartWithoutContextHasOnlyTheTextParts)
     EXPECT_EQ(payload.data(), expected);
 
     // A boundary from the caller cannot split the content type header either.
-    const ConversationTurnPayload odd(turnID, "t", {image("x.png", "image/png", "P")}, std::nullopt, "UTC", "B\r\nX: y");
+    const ConversationTurnPayload odd(turnID, "t", {image("x.png", "image/png", "P")}, std::nullopt, "UTC",
+                                      "B\r\nX: y");
     EXPECT_EQ(odd.contentType(), "multipart/form-data; boundary=B__X: y");
     EXPECT_TRUE(odd.data().startsWith("--B__X: y\r\n"));
 }

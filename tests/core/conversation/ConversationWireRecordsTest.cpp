@@ -38,28 +38,41 @@ ConversationMessage message(const char* id)
 TEST(ConversationWireRecords, DecodeFixtures)
 {
     const test::DecodeCase cases[] = {
-        decodeCase<ConversationChat>("chat", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","title":"Main","is_main":true})", true),
+        decodeCase<ConversationChat>(
+            "chat", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","title":"Main","is_main":true})", true),
         decodeCase<ConversationChat>("chat", R"({"id":"chat-1","title":"Main","is_main":true})", false),
         decodeCase<ConversationChat>("chat", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","title":"Main"})", false),
-        decodeCase<ConversationChat>("chat", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","title":"S","is_main":false,"session_id":7})", false),
+        decodeCase<ConversationChat>(
+            "chat", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","title":"S","is_main":false,"session_id":7})",
+            false),
         decodeCase<ConversationSession>("session", R"({"id":"s1","status":null})", true),
         decodeCase<ConversationSession>("session", R"({"status":"in_progress"})", false),
         decodeCase<ConversationFile>("file", R"({"filename":"a.png","url":"https://x/a.png"})", true),
-        decodeCase<ConversationFile>("file", R"({"id":"f1","filename":"a.png","url":"u","path":null,"turn_id":"t","content_type":"image/png"})", true),
+        decodeCase<ConversationFile>(
+            "file", R"({"id":"f1","filename":"a.png","url":"u","path":null,"turn_id":"t","content_type":"image/png"})",
+            true),
         decodeCase<ConversationFile>("file", R"({"filename":"a.png"})", false),
         decodeCase<ConversationFile>("file", R"({"id":1,"filename":"a.png","url":"u"})", false),
         decodeCase<ConversationContent>("content", R"({"type":"output_text","text":"hi"})", true),
-        decodeCase<ConversationContent>("content", R"({"type":"image","text":"","file":{"filename":"a.png","url":"u"}})", true),
+        decodeCase<ConversationContent>("content",
+                                        R"({"type":"image","text":"","file":{"filename":"a.png","url":"u"}})", true),
         decodeCase<ConversationContent>("content", R"({"type":"image","file":{"filename":"a.png","url":"u"}})", false),
         decodeCase<ConversationContent>("content", R"({"type":"image","text":"","file":{"url":"u"}})", false),
         decodeCase<ConversationMessage>("message", R"({"id":"m1","role":"user","content":[],"attachments":[]})", true),
         decodeCase<ConversationMessage>("message", R"({"id":"m1","role":"user","content":[]})", false),
         decodeCase<ConversationMessage>("message", R"({"id":"m1","role":"user","attachments":[]})", false),
-        decodeCase<ConversationMessage>("message", R"({"id":"m1","role":"user","content":[],"attachments":[],"status":null,"phase":null,"turn_id":null,"context":null,"created_at":null,"client_turn_id":null})", true),
-        decodeCase<ConversationMessage>("message", R"({"id":"m1","role":"user","content":[],"attachments":[],"client_turn_id":"turn-1"})", false),
-        decodeCase<ConversationMessage>("message", R"({"id":"m1","role":"user","content":[{"type":"output_text"}],"attachments":[]})", false),
-        decodeCase<ConversationMessage>("message", R"({"id":"m1","role":"user","content":[],"attachments":[],"context":{"title":"t"}})", false),
-        decodeCase<ConversationMessage>("message", R"({"id":"m1","role":"user","content":[],"attachments":[],"status":1})", false),
+        decodeCase<ConversationMessage>(
+            "message",
+            R"({"id":"m1","role":"user","content":[],"attachments":[],"status":null,"phase":null,"turn_id":null,"context":null,"created_at":null,"client_turn_id":null})",
+            true),
+        decodeCase<ConversationMessage>(
+            "message", R"({"id":"m1","role":"user","content":[],"attachments":[],"client_turn_id":"turn-1"})", false),
+        decodeCase<ConversationMessage>(
+            "message", R"({"id":"m1","role":"user","content":[{"type":"output_text"}],"attachments":[]})", false),
+        decodeCase<ConversationMessage>(
+            "message", R"({"id":"m1","role":"user","content":[],"attachments":[],"context":{"title":"t"}})", false),
+        decodeCase<ConversationMessage>("message",
+                                        R"({"id":"m1","role":"user","content":[],"attachments":[],"status":1})", false),
         decodeCase<ConversationMessage>("message", R"({"id":"m1","content":[],"attachments":[]})", false),
         decodeCase<ConversationRequest>("request", R"({"turn_id":"t","status":"queued"})", true),
         decodeCase<ConversationRequest>("request", R"({"turn_id":"t"})", false),
@@ -69,18 +82,31 @@ TEST(ConversationWireRecords, DecodeFixtures)
         decodeCase<ConversationSnapshot>("snapshot", R"({"session_id":"s","data":[]})", true),
         decodeCase<ConversationSnapshot>("snapshot", R"({"session_id":"s","data":[{"id":"m1"}]})", false),
         decodeCase<ConversationSnapshot>("snapshot", R"({"data":[]})", false),
-        decodeCase<ConversationPage>("page", R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[]})", true),
-        decodeCase<ConversationPage>("page", R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"voice_calls":null,"browsers":null,"item_order":null,"activity":null,"session":null,"last_id":null})", true),
+        decodeCase<ConversationPage>("page", R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[]})",
+                                     true),
+        decodeCase<ConversationPage>(
+            "page",
+            R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"voice_calls":null,"browsers":null,"item_order":null,"activity":null,"session":null,"last_id":null})",
+            true),
         decodeCase<ConversationPage>("page", R"({"has_more":false,"uploads":[],"earlier_downloads":[]})", false),
         decodeCase<ConversationPage>("page", R"({"data":[],"uploads":[],"earlier_downloads":[]})", false),
         decodeCase<ConversationPage>("page", R"({"data":[],"has_more":false,"earlier_downloads":[]})", false),
         decodeCase<ConversationPage>("page", R"({"data":[],"has_more":false,"uploads":[]})", false),
-        decodeCase<ConversationPage>("page", R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"item_order":[1]})", false),
-        decodeCase<ConversationPage>("page", R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"browsers":[{"id":"b","turn_id":"t","browser_id":"x"}]})", false),
-        decodeCase<ConversationPage>("page", R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"activity":[{"id":"a","turn_id":"t","label":"l"}]})", false),
-        decodeCase<ConversationVoiceTranscript>("voice", R"({"id":"v","started_at":"2026-01-01T00:00:00Z","transcript":[]})", true),
+        decodeCase<ConversationPage>(
+            "page", R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"item_order":[1]})", false),
+        decodeCase<ConversationPage>(
+            "page",
+            R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"browsers":[{"id":"b","turn_id":"t","browser_id":"x"}]})",
+            false),
+        decodeCase<ConversationPage>(
+            "page",
+            R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"activity":[{"id":"a","turn_id":"t","label":"l"}]})",
+            false),
+        decodeCase<ConversationVoiceTranscript>(
+            "voice", R"({"id":"v","started_at":"2026-01-01T00:00:00Z","transcript":[]})", true),
         decodeCase<ConversationVoiceTranscript>("voice", R"({"id":"v","transcript":[]})", false),
-        decodeCase<ConversationVoiceTranscript>("voice", R"({"id":"v","started_at":"x","transcript":[{"speaker":"user"}]})", false),
+        decodeCase<ConversationVoiceTranscript>(
+            "voice", R"({"id":"v","started_at":"x","transcript":[{"speaker":"user"}]})", false),
     };
     test::expectDecodeTable(cases);
 }
@@ -120,7 +146,8 @@ TEST(ConversationWireRecords, FullPageDecodes)
     EXPECT_TRUE(test::roundTrips(m));
     EXPECT_TRUE(test::roundTrips(page.data.at(0).attachments.at(0)));
 
-    const auto bare = json::decode<ConversationPage>(QByteArray(R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"browsers":[]})"));
+    const auto bare = json::decode<ConversationPage>(
+        QByteArray(R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"browsers":[]})"));
     EXPECT_FALSE(bare.voiceCalls || bare.itemOrder || bare.activity || bare.session || bare.lastID);
     ASSERT_TRUE(bare.browsers); // an empty list is not an absent one
     EXPECT_TRUE(bare.browsers->empty());
@@ -148,11 +175,13 @@ TEST(ConversationWireRecords, LocalFieldsAreNeitherReadNorWritten)
     draft.clientTurnID = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
     draft.createdAt = "2026-01-01T00:00:00Z";
     draft.context = ConversationSelectedContext{"files", "Doc", std::nullopt};
-    EXPECT_EQ(test::encoded(draft),
-              QByteArray(R"({"attachments":[],"client_turn_id":")") + kTurn
-                  + R"(","content":[],"context":{"connector_id":"files","title":"Doc"},"created_at":"2026-01-01T00:00:00Z","id":"m1","role":"user"})");
+    EXPECT_EQ(
+        test::encoded(draft),
+        QByteArray(R"({"attachments":[],"client_turn_id":")") + kTurn
+            + R"(","content":[],"context":{"connector_id":"files","title":"Doc"},"created_at":"2026-01-01T00:00:00Z","id":"m1","role":"user"})");
 
-    const ConversationChat side{QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")), "Side", std::nullopt, false};
+    const ConversationChat side{QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")), "Side",
+                                std::nullopt, false};
     EXPECT_EQ(test::encoded(side), QByteArray(R"({"id":")") + kTurn + R"(","is_main":false,"title":"Side"})");
     EXPECT_TRUE(test::roundTrips(side));
 }
@@ -185,16 +214,11 @@ TEST(ConversationWireRecords, ImageDetection)
         bool image;
     };
     const Case cases[] = {
-        {"image/png", "report.pdf", true},
-        {"application/pdf", "SCAN.JPEG", true},
-        {"IMAGE/PNG", "scan", false},
-        {std::nullopt, "photo.webp", true},
-        {std::nullopt, "a.tar.gif", true},
-        {std::nullopt, "dir.png/readme", false},
-        {std::nullopt, "png", false},
-        {std::nullopt, "photo.", false},
-        {std::nullopt, "notes.txt", false},
-        {std::nullopt, "x.AvIf", true},
+        {"image/png", "report.pdf", true},  {"application/pdf", "SCAN.JPEG", true},
+        {"IMAGE/PNG", "scan", false},       {std::nullopt, "photo.webp", true},
+        {std::nullopt, "a.tar.gif", true},  {std::nullopt, "dir.png/readme", false},
+        {std::nullopt, "png", false},       {std::nullopt, "photo.", false},
+        {std::nullopt, "notes.txt", false}, {std::nullopt, "x.AvIf", true},
     };
     for (const Case& c : cases) {
         const ConversationFile f{std::nullopt, c.filename, "u", std::nullopt, std::nullopt, c.contentType};
@@ -206,18 +230,21 @@ TEST(ConversationWireRecords, DisplayContentAndCopyableText)
 {
     ConversationMessage m = message("m1");
     const ConversationFile file{std::nullopt, "a.png", "u", std::nullopt, std::nullopt, std::nullopt};
-    m.content = {textPart("Hello"), {"image", "", file}, textPart("   "), {"output_text", "ignored", file}, textPart("World")};
+    m.content = {
+        textPart("Hello"), {"image", "", file}, textPart("   "), {"output_text", "ignored", file}, textPart("World")};
     EXPECT_EQ(m.displayContent().size(), 5u);
     EXPECT_EQ(m.copyableText(), "Hello\n\nWorld");
 
     m.localAttachments.push_back({QUuid::createUuid(), {}, "image/jpeg", "b.jpg", 0, 0});
     const auto shown = m.displayContent();
     ASSERT_EQ(shown.size(), 4u);
-    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](const ConversationContent& c) { return c.isAttachment(); }));
+    EXPECT_TRUE(
+        std::none_of(shown.begin(), shown.end(), [](const ConversationContent& c) { return c.isAttachment(); }));
 
     m.content = {textPart("  keep spacing \n"), textPart("\n\t")};
     EXPECT_EQ(m.copyableText(), "  keep spacing \n");
-    m.content = {{"image", "caption", std::nullopt}, {"attachment_unavailable", "x", std::nullopt}, {"file", "y", std::nullopt}};
+    m.content = {
+        {"image", "caption", std::nullopt}, {"attachment_unavailable", "x", std::nullopt}, {"file", "y", std::nullopt}};
     EXPECT_EQ(m.copyableText(), "");
 }
 
@@ -281,7 +308,8 @@ TEST(ConversationWireRecords, DayLabel)
         EXPECT_EQ(ConversationDatePresentation::dayLabel(c.date, now, berlin, english), c.label)
             << c.date.toString(Qt::ISODate).toStdString();
     const QLocale german(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(ConversationDatePresentation::dayLabel(QDateTime(QDate(2025, 5, 1), QTime(12, 0), berlin), now, berlin, german),
-              "1. Mai 2025");
+    EXPECT_EQ(
+        ConversationDatePresentation::dayLabel(QDateTime(QDate(2025, 5, 1), QTime(12, 0), berlin), now, berlin, german),
+        "1. Mai 2025");
     EXPECT_EQ(ConversationDatePresentation::dayLabel(now.addDays(-1), now, berlin, german), "Yesterday");
 }

@@ -14,8 +14,12 @@ ConversationActivity act(const char* label, const char* status, std::optional<QS
                          std::optional<QString> summary = std::nullopt, const char* turn = "t1")
 {
     static int next = 0;
-    return ConversationActivity{QString::number(++next), QString::fromUtf8(turn), QString::fromUtf8(label),
-                                QString::fromUtf8(status), summary, kind};
+    return ConversationActivity{QString::number(++next),
+                                QString::fromUtf8(turn),
+                                QString::fromUtf8(label),
+                                QString::fromUtf8(status),
+                                summary,
+                                kind};
 }
 
 Inputs active(std::vector<ConversationActivity> actions = {}, std::optional<QString> turn = QStringLiteral("t1"))

@@ -33,7 +33,7 @@ TEST(QuibbComposerContext, ReceivesHandoffs)
         Behavior behavior;
         bool reference;
         QString draft;
-        bool expectActiveIsNew;   // else: see expectActiveEarlier
+        bool expectActiveIsNew; // else: see expectActiveEarlier
         bool expectActiveEarlier; // neither: absent
         bool expectHeld;
         QString expectDraft;
@@ -60,9 +60,9 @@ TEST(QuibbComposerContext, ReceivesHandoffs)
         QString draft = c.draft;
         context.receive(incoming, draft);
         EXPECT_EQ(draft, c.expectDraft);
-        EXPECT_EQ(idOf(context.active), c.expectActiveIsNew ? std::optional(incoming.id)
-                                                             : c.expectActiveEarlier ? std::optional(earlier.id)
-                                                                                     : std::nullopt);
+        EXPECT_EQ(idOf(context.active), c.expectActiveIsNew     ? std::optional(incoming.id)
+                                        : c.expectActiveEarlier ? std::optional(earlier.id)
+                                                                : std::nullopt);
         EXPECT_EQ(idOf(context.held), c.expectHeld ? std::optional(incoming.id) : std::nullopt);
         EXPECT_FALSE(context.removed());
     }

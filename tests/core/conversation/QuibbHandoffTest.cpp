@@ -43,11 +43,16 @@ QString expectedScope(const QuibbHandoff& h, const char* scope)
 TEST(QuibbHandoff, ConnectorIDs)
 {
     const std::pair<RefSource, const char*> cases[] = {
-        {RefSource::googleContacts, "google-contacts"}, {RefSource::savedContacts, "contacts"},
-        {RefSource::phoneContacts, "iphone-contacts"},  {RefSource::quibbCalendar, "quibb-calendar"},
-        {RefSource::phoneRecipient, "calls"},           {RefSource::healthRecord, "health"},
-        {RefSource::healthSummaries, "health"},         {RefSource::gmail, "gmail"},
-        {RefSource::sheets, "sheets"},                  {RefSource::scheduled, "scheduled"},
+        {RefSource::googleContacts, "google-contacts"},
+        {RefSource::savedContacts, "contacts"},
+        {RefSource::phoneContacts, "iphone-contacts"},
+        {RefSource::quibbCalendar, "quibb-calendar"},
+        {RefSource::phoneRecipient, "calls"},
+        {RefSource::healthRecord, "health"},
+        {RefSource::healthSummaries, "health"},
+        {RefSource::gmail, "gmail"},
+        {RefSource::sheets, "sheets"},
+        {RefSource::scheduled, "scheduled"},
     };
     for (const auto& [source, id] : cases)
         EXPECT_EQ(handoff(ref(source)).connectorID(), id) << sourceWireText(source).toStdString();
@@ -70,19 +75,46 @@ TEST(QuibbHandoff, Scope)
         {handoff(ref(RefSource::email), QStringLiteral("Flight receipts")), "Email · Flight receipts"},
         {handoff(ref(RefSource::email), QString()), "Email"},
         {handoff(ref(RefSource::money, [](auto& r) { r.start = "2026-03-01"; })), "Context · Transaction · 2026-03-01"},
-        {handoff(ref(RefSource::money, [](auto& r) { r.start = "2026-03-01"; r.end = "2026-03-31"; })),
+        {handoff(ref(RefSource::money,
+                     [](auto& r) {
+                         r.start = "2026-03-01";
+                         r.end = "2026-03-31";
+                     })),
          "Context · Transaction · 2026-03-01 – 2026-03-31"},
         {handoff(ref(RefSource::money, [](auto& r) { r.start = ""; })), "Context · Transaction"},
         // The dates join before empty entries are dropped: an empty one still brings its dash.
-        {handoff(ref(RefSource::money, [](auto& r) { r.start = ""; r.end = "2026-03-31"; })),
+        {handoff(ref(RefSource::money,
+                     [](auto& r) {
+                         r.start = "";
+                         r.end = "2026-03-31";
+                     })),
          "Context · Transaction ·  – 2026-03-31"},
-        {handoff(ref(RefSource::money, [](auto& r) { r.start = "2026-03-01"; r.end = ""; })),
+        {handoff(ref(RefSource::money,
+                     [](auto& r) {
+                         r.start = "2026-03-01";
+                         r.end = "";
+                     })),
          "Context · Transaction · 2026-03-01 – "},
-        {handoff(ref(RefSource::money, [](auto& r) { r.start = ""; r.end = ""; })), "Context · Transaction ·  – "},
+        {handoff(ref(RefSource::money,
+                     [](auto& r) {
+                         r.start = "";
+                         r.end = "";
+                     })),
+         "Context · Transaction ·  – "},
         {handoff(ref(RefSource::money, [](auto& r) { r.end = "2026-03-31"; })), "Context · Transaction · 2026-03-31"},
-        {handoff(ref(RefSource::healthSummaries, [](auto& r) { r.start = "a"; r.end = "b"; r.grouping = "week"; })),
+        {handoff(ref(RefSource::healthSummaries,
+                     [](auto& r) {
+                         r.start = "a";
+                         r.end = "b";
+                         r.grouping = "week";
+                     })),
          "Context · Summaries · a – b · week"},
-        {handoff(ref(RefSource::github, [](auto& r) { r.owner = "acme"; r.repo = "api"; r.number = RefNumber::item(12); })),
+        {handoff(ref(RefSource::github,
+                     [](auto& r) {
+                         r.owner = "acme";
+                         r.repo = "api";
+                         r.number = RefNumber::item(12);
+                     })),
          "Context · acme/api · #12"},
         {handoff(ref(RefSource::github, [](auto& r) { r.owner = "acme"; })), "Context"},
         {handoff(ref(RefSource::github, [](auto& r) { r.number = RefNumber::phone("x"); })), "Context · #x"},
@@ -90,7 +122,10 @@ TEST(QuibbHandoff, Scope)
         {handoff(ref(RefSource::linear, [](auto& r) { r.kind = "Project"; })), "Context · Issue"},
         {handoff(ref(RefSource::linear)), "Context · Issue"},
         {handoff(ref(RefSource::scheduled)), "Scheduled · Schedule"},
-        {handoff(ref(RefSource::scheduled, [](auto& r) { r.timing = ScheduledTiming{"once", "UTC", 1, std::nullopt}; })),
+        {handoff(ref(RefSource::scheduled,
+                     [](auto& r) {
+                         r.timing = ScheduledTiming{"once", "UTC", 1, std::nullopt};
+                     })),
          "Scheduled · Timing"},
         {handoff(ref(RefSource::calendar)), "Context · Selected calendar"},
         {handoff(ref(RefSource::calendar, [](auto& r) { r.eventID = ""; })), "Context · Selected event"},
@@ -129,9 +164,12 @@ TEST(QuibbHandoff, Chip)
         {titled(handoff(std::nullopt), "a\u200Bb\u200D"), {"files", "a b", "Question"}},
         {titled(handoff(std::nullopt), fiveHundred), {"files", QString(200, u'x'), "Question"}},
         {titled(handoff(std::nullopt), spaceAt200), {"files", QString(199, u'a') + u' ', "Question"}},
-        {handoff(ref(RefSource::sheets, [](auto& r) { r.range = QString(300, u'r'); })), {"sheets", "Item", QString(240, u'r')}},
-        {handoff(ref(RefSource::sheets)), {"sheets", "Item", expectedScope(handoff(ref(RefSource::sheets)), "Context · Spreadsheet")}},
-        {handoff(ref(RefSource::phoneRecipient, [](auto& r) { r.number = RefNumber::item(42); })), {"calls", "Call 42", std::nullopt}},
+        {handoff(ref(RefSource::sheets, [](auto& r) { r.range = QString(300, u'r'); })),
+         {"sheets", "Item", QString(240, u'r')}},
+        {handoff(ref(RefSource::sheets)),
+         {"sheets", "Item", expectedScope(handoff(ref(RefSource::sheets)), "Context · Spreadsheet")}},
+        {handoff(ref(RefSource::phoneRecipient, [](auto& r) { r.number = RefNumber::item(42); })),
+         {"calls", "Call 42", std::nullopt}},
         {titled(handoff(ref(RefSource::phoneRecipient)), fiveHundred), {"calls", "Call " + fiveHundred, std::nullopt}},
         {handoff(ref(RefSource::sms, [](auto& r) { r.peer = "+15550100"; })), {"sms", "SMS · +15550100", std::nullopt}},
         {handoff(ref(RefSource::sms)), {"sms", "SMS · Item", std::nullopt}},
@@ -179,36 +217,62 @@ TEST(QuibbHandoff, InitialValues)
 TEST(QuibbHandoff, Json)
 {
     const test::DecodeCase cases[] = {
-        decodeCase<QuibbHandoff>("handoff", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"attachToDraft"})", true),
-        decodeCase<QuibbHandoff>("handoff", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t"})", false),
-        decodeCase<QuibbHandoff>("handoff", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"attach_to_draft"})", false),
+        decodeCase<QuibbHandoff>(
+            "handoff",
+            R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"attachToDraft"})",
+            true),
+        decodeCase<QuibbHandoff>("handoff",
+                                 R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t"})", false),
+        decodeCase<QuibbHandoff>(
+            "handoff",
+            R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"attach_to_draft"})",
+            false),
         decodeCase<QuibbHandoff>("handoff", R"({"question":"q","title":"t","behavior":"holdQuestion"})", false),
-        decodeCase<QuibbHandoff>("handoff", R"({"id":"x","question":"q","title":"t","behavior":"holdQuestion"})", false),
-        decodeCase<QuibbHandoff>("handoff", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"holdQuestion","scope_detail":3,"scopeDetail":null,"source":null,"file":null})", true),
-        decodeCase<QuibbHandoff>("handoff", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"holdQuestion","scopeDetail":3})", false),
-        decodeCase<QuibbHandoff>("handoff", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"explicitAttach","source":{"source":"nope"}})", false),
-        decodeCase<QuibbHandoff>("handoff", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"explicitAttach","file":{"id":"f"}})", false),
+        decodeCase<QuibbHandoff>("handoff", R"({"id":"x","question":"q","title":"t","behavior":"holdQuestion"})",
+                                 false),
+        decodeCase<QuibbHandoff>(
+            "handoff",
+            R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"holdQuestion","scope_detail":3,"scopeDetail":null,"source":null,"file":null})",
+            true),
+        decodeCase<QuibbHandoff>(
+            "handoff",
+            R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"holdQuestion","scopeDetail":3})",
+            false),
+        decodeCase<QuibbHandoff>(
+            "handoff",
+            R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"explicitAttach","source":{"source":"nope"}})",
+            false),
+        decodeCase<QuibbHandoff>(
+            "handoff",
+            R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","question":"q","title":"t","behavior":"explicitAttach","file":{"id":"f"}})",
+            false),
         decodeCase<ConversationSelectedContext>("chip", R"({"connector_id":"gmail","title":"t"})", true),
         decodeCase<ConversationSelectedContext>("chip", R"({"connectorID":"gmail","title":"t"})", false),
         decodeCase<ConversationSelectedContext>("chip", R"({"connector_id":"gmail"})", false),
     };
     test::expectDecodeTable(cases);
 
-    QuibbHandoff h{.id = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")), .question = "q", .title = "t"};
+    QuibbHandoff h{
+        .id = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")), .question = "q", .title = "t"};
     EXPECT_EQ(test::encoded(h),
               R"({"behavior":"holdQuestion","id":"0F8FAD5B-D9CB-469F-A165-70867728950E","question":"q","title":"t"})");
-    h.source = ref(RefSource::sheets, [](auto& r) { r.id = "sheet"; r.range = "A1"; });
+    h.source = ref(RefSource::sheets, [](auto& r) {
+        r.id = "sheet";
+        r.range = "A1";
+    });
     h.file = QuibbFileReference{"f", "s"};
     h.behavior = QuibbHandoff::Behavior::explicitAttach;
     h.scopeDetail = "";
-    EXPECT_EQ(test::encoded(h),
-              R"({"behavior":"explicitAttach","file":{"id":"f","session_id":"s"},"id":"0F8FAD5B-D9CB-469F-A165-70867728950E",)"
-              R"("question":"q","scopeDetail":"","source":{"id":"sheet","range":"A1","source":"sheets"},"title":"t"})");
+    EXPECT_EQ(
+        test::encoded(h),
+        R"({"behavior":"explicitAttach","file":{"id":"f","session_id":"s"},"id":"0F8FAD5B-D9CB-469F-A165-70867728950E",)"
+        R"("question":"q","scopeDetail":"","source":{"id":"sheet","range":"A1","source":"sheets"},"title":"t"})");
     EXPECT_TRUE(test::roundTrips(h));
 
     QuibbHandoff other = h;
     other.scopeDetail.reset();
     EXPECT_NE(other, h);
     EXPECT_EQ(test::encoded(ConversationContextDisplay{"t", std::nullopt}), R"({"title":"t"})");
-    EXPECT_EQ(test::encoded(ConversationSelectedContext{"gmail", "t", "s"}), R"({"connector_id":"gmail","subtitle":"s","title":"t"})");
+    EXPECT_EQ(test::encoded(ConversationSelectedContext{"gmail", "t", "s"}),
+              R"({"connector_id":"gmail","subtitle":"s","title":"t"})");
 }

@@ -11,8 +11,9 @@ namespace {
 
 QuibbActivityState state(QString label, QuibbAvatarReaction reaction, QuibbActivityLifecycle lifecycle)
 {
-    return QuibbActivityState{std::move(label), true, QuibbActivityKind::reading, reaction, lifecycle,
-                              QStringLiteral("s1"), QStringLiteral("t1")};
+    return QuibbActivityState{
+        std::move(label),    true, QuibbActivityKind::reading, reaction, lifecycle, QStringLiteral("s1"),
+        QStringLiteral("t1")};
 }
 
 QString text(const std::map<Key, AnalyticsValue>& properties, Key key)
@@ -52,7 +53,8 @@ TEST(QuibbAvatarReaction, RawValuesAndProps)
 
 TEST(QuibbHeaderDisplay, ReactionAndPropFollowMotionAndLifecycle)
 {
-    const auto reconnecting = state("Reconnecting\u2026", QuibbAvatarReaction::still, QuibbActivityLifecycle::reconnecting);
+    const auto reconnecting =
+        state("Reconnecting\u2026", QuibbAvatarReaction::still, QuibbActivityLifecycle::reconnecting);
     const auto reading = state("Reading\u2026", QuibbAvatarReaction::read, QuibbActivityLifecycle::active);
 
     EXPECT_EQ((QuibbHeaderDisplay{reconnecting, false}).reaction(), QuibbAvatarReaction::still);
@@ -87,7 +89,7 @@ TEST(QuibbHeaderDisplay, AnalyticsProperties)
     EXPECT_TRUE(flag(p, Key::reducedMotion));
 
     // Absent kind and ids are reported as empty texts; a label of one space is visible.
-    QuibbActivityState bare{QStringLiteral(" "), false, std::nullopt, QuibbAvatarReaction::blink,
+    QuibbActivityState bare{QStringLiteral(" "),          false,        std::nullopt, QuibbAvatarReaction::blink,
                             QuibbActivityLifecycle::idle, std::nullopt, std::nullopt};
     const auto q = QuibbHeaderDisplay{bare, false}.properties(QString(), 7, now);
     EXPECT_TRUE(flag(q, Key::statusVisible));

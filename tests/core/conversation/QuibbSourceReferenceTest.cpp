@@ -30,9 +30,11 @@ TEST(QuibbSourceReference, DecodeFixtures)
         decodeCase<QuibbSourceReference>("source", R"({"source":"Gmail"})", false),
         decodeCase<QuibbSourceReference>("source", R"({"source":"quibb-calendar"})", false),
         decodeCase<QuibbSourceReference>("source", R"({"source":null,"id":"x"})", false),
-        decodeCase<QuibbSourceReference>("source", R"({"id":"x","calendar_id":"c","event_id":"e","range":"A1"})", false),
+        decodeCase<QuibbSourceReference>("source", R"({"id":"x","calendar_id":"c","event_id":"e","range":"A1"})",
+                                         false),
         decodeCase<QuibbSourceReference>("source", R"({"source":3})", false),
-        decodeCase<QuibbSourceReference>("source", R"({"source":"gmail","id":null,"metrics":null,"timing":null,"number":null})", true),
+        decodeCase<QuibbSourceReference>(
+            "source", R"({"source":"gmail","id":null,"metrics":null,"timing":null,"number":null})", true),
         decodeCase<QuibbSourceReference>("source", R"({"source":"gmail","id":12})", false),
         decodeCase<QuibbSourceReference>("source", R"({"source":"github","number":7})", true),
         decodeCase<QuibbSourceReference>("source", R"({"source":"github","number":"7"})", true),
@@ -42,7 +44,8 @@ TEST(QuibbSourceReference, DecodeFixtures)
         decodeCase<QuibbSourceReference>("source", R"({"source":"health_summaries","metrics":[]})", true),
         decodeCase<QuibbSourceReference>("source", R"({"source":"health_summaries","metrics":["steps",1]})", false),
         decodeCase<QuibbSourceReference>("source", R"({"source":"health_summaries","metrics":"steps"})", false),
-        decodeCase<QuibbSourceReference>("source", R"({"source":"scheduled","timing":{"type":"once","timezone":"UTC","run_at":1}})", true),
+        decodeCase<QuibbSourceReference>(
+            "source", R"({"source":"scheduled","timing":{"type":"once","timezone":"UTC","run_at":1}})", true),
         decodeCase<QuibbSourceReference>("source", R"({"source":"scheduled","timing":{"type":"once"}})", false),
         decodeCase<QuibbSourceReference>("source", R"({"source":"sms","peer":"+1555","unknown":{"deep":[1]}})", true),
         decodeCase<QuibbFileReference>("file", R"({"id":"f","session_id":"s","extra":1})", true),
@@ -65,7 +68,8 @@ TEST(QuibbSourceReference, Numbers)
         {R"({"source":"github","number":-12})", RefNumber::item(-12), "-12"},
         {R"({"source":"github","number":1234567})", RefNumber::item(1234567), "1234567"},
         {R"({"source":"github","number":"42"})", RefNumber::phone("42"), "42"},
-        {R"({"source":"phone_recipient","number":"+1 (555) 010-0199"})", RefNumber::phone("+1 (555) 010-0199"), "+1 (555) 010-0199"},
+        {R"({"source":"phone_recipient","number":"+1 (555) 010-0199"})", RefNumber::phone("+1 (555) 010-0199"),
+         "+1 (555) 010-0199"},
     };
     for (const Case& c : cases) {
         const auto ref = json::decode<QuibbSourceReference>(QByteArray(c.json));
@@ -88,7 +92,8 @@ TEST(QuibbSourceReference, EncodingAndEquality)
     EXPECT_FALSE(nullID.id);
     EXPECT_EQ(test::encoded(nullID), R"({"source":"drive"})");
 
-    const auto emptyMetrics = json::decode<QuibbSourceReference>(QByteArray(R"({"source":"health_summaries","metrics":[]})"));
+    const auto emptyMetrics =
+        json::decode<QuibbSourceReference>(QByteArray(R"({"source":"health_summaries","metrics":[]})"));
     ASSERT_TRUE(emptyMetrics.metrics);
     EXPECT_EQ(test::encoded(emptyMetrics), R"({"metrics":[],"source":"health_summaries"})");
     EXPECT_NE(emptyMetrics, QuibbSourceReference{RefSource::healthSummaries});
@@ -121,7 +126,8 @@ TEST(QuibbSourceReference, EncodingAndEquality)
     full.grouping = "day";
     full.timing = ScheduledTiming{"cron", "Europe/Berlin", std::nullopt, "0 9 * * *"};
     EXPECT_EQ(json::encode(full).toObject().size(), 21);
-    for (const QuibbSourceReference& ref : {full, once, cron, emptyMetrics, QuibbSourceReference{RefSource::healthSummaries}})
+    for (const QuibbSourceReference& ref :
+         {full, once, cron, emptyMetrics, QuibbSourceReference{RefSource::healthSummaries}})
         EXPECT_TRUE(test::roundTrips(ref)) << test::encoded(ref).toStdString();
     EXPECT_TRUE(test::roundTrips(QuibbFileReference{"f", "s"}));
     EXPECT_EQ(test::encoded(QuibbFileReference{"f", "s"}), R"({"id":"f","session_id":"s"})");

@@ -106,8 +106,8 @@ BridgeState minimalSessionState()
 {
     BridgeState state;
     state.accountID = accountA;
-    state.session = DictationSession(sessionID, accountA, Source::app, std::nullopt, std::nullopt, false, std::nullopt,
-                                     at(0));
+    state.session =
+        DictationSession(sessionID, accountA, Source::app, std::nullopt, std::nullopt, false, std::nullopt, at(0));
     state.customStyles = std::vector<DictationStyle>{};
     return state;
 }
@@ -194,9 +194,9 @@ TEST(BridgeStateJson, TolerantReading)
         EXPECT_EQ(json::decode<BridgeState>(fullWith(path, QJsonArray{1, "x"})), fullState()) << path;
     }
     // Optional keys may be null or missing at every level.
-    for (const char* path : {"practice.acknowledgedAt", "observations.0.handoff.heartbeatAgeMS",
-                             "observations.0.durationMS", "session.text", "session.failureReason", "session.style",
-                             "heartbeat", "defaultStyle"}) {
+    for (const char* path :
+         {"practice.acknowledgedAt", "observations.0.handoff.heartbeatAgeMS", "observations.0.durationMS",
+          "session.text", "session.failureReason", "session.style", "heartbeat", "defaultStyle"}) {
         EXPECT_FALSE(readFailure(fullWith(path, QJsonValue::Null))) << path;
         EXPECT_FALSE(readFailure(fullWith(path, missing))) << path;
     }
@@ -316,8 +316,8 @@ TEST(BridgeStateJson, ValueEncodings)
 TEST(BridgeStateJson, NonFiniteNumbersAreNotWritten)
 {
     BridgeState state;
-    state.session = DictationSession(sessionID, accountA, Source::app, std::nullopt, std::nullopt, false, std::nullopt,
-                                     at(10));
+    state.session =
+        DictationSession(sessionID, accountA, Source::app, std::nullopt, std::nullopt, false, std::nullopt, at(10));
     for (const float level : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
         state.session->level = level;
         EXPECT_FALSE(writeBridgeState(state));
@@ -331,9 +331,10 @@ TEST(BridgeStateJson, NonFiniteNumbersAreNotWritten)
 TEST(BridgeRecords, PhaseSourceAndInitialisers)
 {
     const std::pair<Phase, bool> phases[] = {
-        {Phase::requested, true},   {Phase::activated, true},      {Phase::recording, true}, {Phase::finishRequested, true},
-        {Phase::processing, true},  {Phase::completed, false},     {Phase::failed, false},   {Phase::cancelled, false},
-        {Phase::inserted, false},   {Phase::retryRequested, true},
+        {Phase::requested, true},       {Phase::activated, true},  {Phase::recording, true},
+        {Phase::finishRequested, true}, {Phase::processing, true}, {Phase::completed, false},
+        {Phase::failed, false},         {Phase::cancelled, false}, {Phase::inserted, false},
+        {Phase::retryRequested, true},
     };
     for (const auto& [phase, busy] : phases) {
         EXPECT_EQ(isBusy(phase), busy) << rawValue(phase).toStdString();

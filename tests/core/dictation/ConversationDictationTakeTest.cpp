@@ -55,7 +55,7 @@ protected:
 
 int modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return int(info.st_mode & 0777);
@@ -177,10 +177,10 @@ TEST_F(TakeFileTest, WriterKeepsTheLatestStatePrivateAndRemovesWholeFolders)
 TEST_F(TakeFileTest, SubmissionIsEncodedBesideTheTakeAndReadsBack)
 {
     Take take = sample();
-    ConversationDictationSubmission submission{QStringLiteral("Look"),
-                                               {{QUuid::createUuid(), QByteArray(5000, '\xff'),
-                                                 QStringLiteral("image/png"), QStringLiteral("p.png"), 10, 20}},
-                                               std::nullopt};
+    ConversationDictationSubmission submission{
+        QStringLiteral("Look"),
+        {{QUuid::createUuid(), QByteArray(5000, '\xff'), QStringLiteral("image/png"), QStringLiteral("p.png"), 10, 20}},
+        std::nullopt};
     const auto encoded = std::make_shared<TakeFileWriter::EncodedSubmission>(submission);
     TakeFileWriter writer(folder);
     take.recoveryReason = Recovery::noSpeech;

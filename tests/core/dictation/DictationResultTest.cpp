@@ -11,7 +11,9 @@ TEST(DictationResult, Decoding)
 {
     const test::DecodeCase cases[] = {
         decodeCase<DictationResult>("result", R"({"id":"j1","status":"processing"})", true),
-        decodeCase<DictationResult>("result", R"({"id":"j1","status":"completed","text":"Hi","error":null,"retry_after_seconds":null,"other":1})", true),
+        decodeCase<DictationResult>(
+            "result",
+            R"({"id":"j1","status":"completed","text":"Hi","error":null,"retry_after_seconds":null,"other":1})", true),
         decodeCase<DictationResult>("result", R"({"id":"j1","status":"processing","retry_after_seconds":2})", true),
         decodeCase<DictationResult>("result", R"({"id":"j1","status":"processing","retry_after_seconds":"5"})", false),
         decodeCase<DictationResult>("result", R"({"id":"j1","status":"processing","retry_after_seconds":1.5})", false),
@@ -31,8 +33,8 @@ TEST(DictationResult, Decoding)
 
     EXPECT_EQ(json::decode<DictationResult>(QByteArray(R"({"id":"j1","status":"queued"})")),
               (DictationResult{"j1", "queued"}));
-    EXPECT_EQ(json::decode<DictationResult>(
-                  QByteArray(R"({"id":"j2","status":"failed","error":"no_speech","retry_after_seconds":9007199254740993})")),
+    EXPECT_EQ(json::decode<DictationResult>(QByteArray(
+                  R"({"id":"j2","status":"failed","error":"no_speech","retry_after_seconds":9007199254740993})")),
               (DictationResult{"j2", "failed", std::nullopt, QString("no_speech"), 9007199254740993}));
     DictationResult result{"j1", "processing"};
     result.retry_after_seconds = 3;

@@ -18,8 +18,8 @@ DictationShortcutState state(bool held, bool active, bool handsFree)
 
 std::string describe(const DictationShortcutState& s)
 {
-    return "held=" + std::to_string(s.held) + " active=" + std::to_string(s.active) +
-           " handsFree=" + std::to_string(s.handsFree);
+    return "held=" + std::to_string(s.held) + " active=" + std::to_string(s.active)
+           + " handsFree=" + std::to_string(s.handsFree);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(DictationStyle, LookupMigrationAndSavedIdentifiers)
     struct Case {
         const char* raw;
         std::optional<QString> parsed; // init(rawValue:)
-        QString saved;                 // saved(_:) and, for a parsed preset, migrated
+        QString saved; // saved(_:) and, for a parsed preset, migrated
     };
     const Case cases[] = {
         {"original", QString("original"), "original"},
@@ -115,9 +115,9 @@ TEST(DictationStyle, Json)
     EXPECT_EQ(styleFrom(R"({"id":"natural","name":"N","instructions":"i","x":1})"),
               DictationStyle(QStringLiteral("natural"), QStringLiteral("N"), QStringLiteral("i")));
 
-    for (const char* bad : {R"("custom")", R"("Natural")", R"({"id":"a","instructions":"i"})",
-                            R"({"id":"a","name":null,"instructions":"i"})", R"({"id":"a","name":"n"})",
-                            R"({"name":"n","instructions":"i"})", R"({"id":1,"name":"n","instructions":"i"})", "7",
-                            "null", "[]"})
+    for (const char* bad :
+         {R"("custom")", R"("Natural")", R"({"id":"a","instructions":"i"})",
+          R"({"id":"a","name":null,"instructions":"i"})", R"({"id":"a","name":"n"})",
+          R"({"name":"n","instructions":"i"})", R"({"id":1,"name":"n","instructions":"i"})", "7", "null", "[]"})
         EXPECT_FALSE(styleFrom(bad)) << bad;
 }

@@ -38,7 +38,8 @@ protected:
 TEST_F(QuilletPrivateStoreTest, NamesAreUpperCaseIdentifiers)
 {
     EXPECT_TRUE(store.recordingPath(sessionID).endsWith(QStringLiteral("/0F8FAD5B-D9CB-469F-A165-70867728950E.m4a")));
-    EXPECT_TRUE(store.historyPath(accountB).endsWith(QStringLiteral("/B0B0B0B0-0000-4000-8000-000000000001-history.json")));
+    EXPECT_TRUE(
+        store.historyPath(accountB).endsWith(QStringLiteral("/B0B0B0B0-0000-4000-8000-000000000001-history.json")));
 }
 
 TEST_F(QuilletPrivateStoreTest, PruningRemovesOnlyRecordingsOlderThanADay)

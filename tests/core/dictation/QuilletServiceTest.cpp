@@ -20,7 +20,8 @@ TEST(QuilletUploadFormTest, BodiesAreByteExactForEachStyle)
     const QByteArray audio = "--Roraded-B\r\nContent-Disposition: form-data; name=\"audio\"; "
                              "filename=\"recording.m4a\"\r\nContent-Type: audio/mp4\r\n\r\nAAC\r\n--Roraded-B--\r\n";
     const auto part = [](const char* name, const char* value) {
-        return "--Roraded-B\r\nContent-Disposition: form-data; name=\"" + QByteArray(name) + "\"\r\n\r\n" + value + "\r\n";
+        return "--Roraded-B\r\nContent-Disposition: form-data; name=\"" + QByteArray(name) + "\"\r\n\r\n" + value
+               + "\r\n";
     };
     struct Case {
         const char* name;
@@ -46,9 +47,10 @@ TEST(QuilletUploadFormTest, BoundariesAreFreshUpperCaseUuids)
     const QByteArray first = QuilletUploadForm::newBoundary();
     EXPECT_NE(first, QuilletUploadForm::newBoundary());
     EXPECT_EQ(first.size(), 44);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Roraded-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
-                    .match(QString::fromLatin1(first))
-                    .hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Roraded-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+            .match(QString::fromLatin1(first))
+            .hasMatch());
 }
 
 TEST(QuilletUploadFormTest, TheLargestRecordingFillsTheBodyExactly)
@@ -64,18 +66,18 @@ class QuilletAnalyticsTest : public ::testing::Test {
 protected:
     std::vector<QJsonArray> sent;
     bool accept = true;
-    QuilletAnalytics analytics{[this](const QJsonArray& batch) {
-                                   if (accept)
-                                       sent.push_back(batch);
-                                   return accept;
-                               },
-                               {AppBundle{QVariantMap{{"CFBundleShortVersionString", "1.2.3"},
-                                                      {"CFBundleVersion", "1.2.3-beta"}}},
-                                false}};
+    QuilletAnalytics analytics{
+        [this](const QJsonArray& batch) {
+            if (accept)
+                sent.push_back(batch);
+            return accept;
+        },
+        {AppBundle{QVariantMap{{"CFBundleShortVersionString", "1.2.3"}, {"CFBundleVersion", "1.2.3-beta"}}}, false}};
 
     RoradedObservation observation(const QUuid& account, std::optional<qint64> duration = std::nullopt)
     {
-        DictationSession session(sessionID, account, Source::keyboard, keyboardK, documentD, false, std::nullopt, at(10));
+        DictationSession session(sessionID, account, Source::keyboard, keyboardK, documentD, false, std::nullopt,
+                                 at(10));
         return RoradedObservation(RoradedEvent::dictation, RoradedOutcome::succeeded, session, at(10),
                                   {.warm = true, .durationMS = duration});
     }

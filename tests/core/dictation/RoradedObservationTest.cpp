@@ -88,8 +88,8 @@ TEST(RoradedObservation, Properties)
 {
     DictationSession app(sessionID, accountA, Source::app, std::nullopt, std::nullopt, false, std::nullopt, at(t0));
     const RoradedObservation minimal(RoradedEvent::insertion, RoradedOutcome::skipped, app, at(t0));
-    EXPECT_EQ(minimal.properties(), (Properties{{"source", "app"}, {"outcome", "skipped"},
-                                                {"dictation_id", uuidLower(sessionID)}}));
+    EXPECT_EQ(minimal.properties(),
+              (Properties{{"source", "app"}, {"outcome", "skipped"}, {"dictation_id", uuidLower(sessionID)}}));
 
     DictationSession session = keyboardSession();
     session.activationID = activationID;
@@ -203,8 +203,12 @@ TEST(RoradedObservation, Json)
     EXPECT_TRUE(roundTrips(minimal));
 
     RoradedObservation full(RoradedEvent::transport, RoradedOutcome::fallback, session, at(t0),
-                            {.reason = RoradedReason::noSpeech, .warm = true, .durationMS = 5, .automatic = false,
-                             .transport = RoradedTransport::httpUpload, .attemptID = attemptID});
+                            {.reason = RoradedReason::noSpeech,
+                             .warm = true,
+                             .durationMS = 5,
+                             .automatic = false,
+                             .transport = RoradedTransport::httpUpload,
+                             .attemptID = attemptID});
     full.handoff = HandoffDiagnostics(session, BridgeState{.heartbeat = at(t0)}, keyboardK, documentD, true, at(t0));
     EXPECT_TRUE(roundTrips(full));
     EXPECT_EQ(json::encode(full).toObject().value("durationMS"), QJsonValue(5));

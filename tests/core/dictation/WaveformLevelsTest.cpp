@@ -34,8 +34,8 @@ TEST(WaveformLevels, AdvanceIgnoresEmptyAndInvalidSteps)
 {
     WaveformLevels meter;
     meter.receive(1);
-    for (const double step : {0.0, -0.1, std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity()})
+    for (const double step :
+         {0.0, -0.1, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         meter.advance(step);
     EXPECT_EQ(meter.bars()[9], 0); // nothing moved
     // Nor did time accumulate: the first scroll still takes two 0.1 s steps.

@@ -31,7 +31,8 @@ TEST(NativeRetainedFile, DecodesPagesAndFailsWithoutRequiredKeys)
     EXPECT_FALSE(page.next_cursor);
     EXPECT_FALSE(page.files[0].session_id);
     EXPECT_EQ(page.files[0].thumbnail->type, QStringLiteral("text"));
-    EXPECT_EQ(json::decode<AccountFilePage>(QByteArray(R"({"files":[],"next_cursor":"c2"})")).next_cursor, QStringLiteral("c2"));
+    EXPECT_EQ(json::decode<AccountFilePage>(QByteArray(R"({"files":[],"next_cursor":"c2"})")).next_cursor,
+              QStringLiteral("c2"));
     EXPECT_THROW(json::decode<AccountFilePage>(QByteArray(R"({"next_cursor":null})")), json::DecodeError);
     EXPECT_THROW(json::decode<AccountFilePage>(QByteArray(R"({"files":[{"id":"a","filename":"n","url":"/u"}]})")),
                  json::DecodeError);
@@ -54,7 +55,8 @@ TEST(NativeRetainedFile, KindsKeysReferencesAndStates)
         {file(QStringLiteral("noext")), "file", "file"},
         {file(QStringLiteral("report.pdf"), T{QStringLiteral("image"), QStringLiteral("/t")}), "image", "image"},
         {file(QStringLiteral("data.bin"), T{QStringLiteral("text"), QStringLiteral("/t")}), "text", "text"},
-        {file(QStringLiteral("slides.key"), T{QStringLiteral("other"), QStringLiteral("/t"), QStringLiteral("deck")}), "deck", "deck"},
+        {file(QStringLiteral("slides.key"), T{QStringLiteral("other"), QStringLiteral("/t"), QStringLiteral("deck")}),
+         "deck", "deck"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.file.kind(), QString::fromLatin1(c.kind)) << c.file.filename.toStdString();
@@ -70,9 +72,12 @@ TEST(NativeRetainedFile, KindsKeysReferencesAndStates)
     EXPECT_EQ(f.reference().sessionID, QStringLiteral("sess_1"));
 
     EXPECT_EQ(file(QStringLiteral("a"), std::nullopt, std::nullopt).state(), NativeRetainedFile::State::ready);
-    EXPECT_EQ(file(QStringLiteral("a"), std::nullopt, QStringLiteral("ready")).state(), NativeRetainedFile::State::ready);
-    EXPECT_EQ(file(QStringLiteral("a"), std::nullopt, QStringLiteral("saving")).state(), NativeRetainedFile::State::saving);
-    EXPECT_EQ(file(QStringLiteral("a"), std::nullopt, QStringLiteral("purging")).state(), NativeRetainedFile::State::deleting);
+    EXPECT_EQ(file(QStringLiteral("a"), std::nullopt, QStringLiteral("ready")).state(),
+              NativeRetainedFile::State::ready);
+    EXPECT_EQ(file(QStringLiteral("a"), std::nullopt, QStringLiteral("saving")).state(),
+              NativeRetainedFile::State::saving);
+    EXPECT_EQ(file(QStringLiteral("a"), std::nullopt, QStringLiteral("purging")).state(),
+              NativeRetainedFile::State::deleting);
 }
 
 TEST(NativeFilesRules, FiltersKeysSubtitlesAndOrigins)
@@ -83,21 +88,26 @@ TEST(NativeFilesRules, FiltersKeysSubtitlesAndOrigins)
     EXPECT_EQ(NativeFilesRules::selectedKind(QStringLiteral("Documents")), QStringLiteral("documents"));
     EXPECT_EQ(NativeFilesRules::selectedKind(QStringLiteral("Other")), QStringLiteral("file"));
     EXPECT_EQ(NativeFilesRules::selectedKind(QStringLiteral("All")), QString());
-    EXPECT_EQ(NativeFilesRules::taskKey(std::nullopt, 2, QStringLiteral("tax"), QStringLiteral("All")), QStringLiteral(":2:tax:All"));
+    EXPECT_EQ(NativeFilesRules::taskKey(std::nullopt, 2, QStringLiteral("tax"), QStringLiteral("All")),
+              QStringLiteral(":2:tax:All"));
 
     const QString name = QStringLiteral("Ada");
-    EXPECT_EQ(NativeFilesRules::subtitle(file(QStringLiteral("r.pdf"), std::nullopt, std::nullopt, QStringLiteral("generated")), name),
+    EXPECT_EQ(NativeFilesRules::subtitle(
+                  file(QStringLiteral("r.pdf"), std::nullopt, std::nullopt, QStringLiteral("generated")), name),
               QStringLiteral("PDF \u00B7 Created by Ada"));
     EXPECT_EQ(NativeFilesRules::subtitle(file(QStringLiteral("README")), name), QStringLiteral("Uploaded by you"));
     EXPECT_EQ(NativeFilesRules::subtitle(file(QStringLiteral("r.pdf"), std::nullopt, QStringLiteral("saving")), name),
               QStringLiteral("Save incomplete"));
     EXPECT_EQ(NativeFilesRules::subtitle(file(QStringLiteral("r.pdf"), std::nullopt, QStringLiteral("gone")), name),
               QStringLiteral("Deletion incomplete"));
-    EXPECT_EQ(NativeFilesRules::origin(file(QStringLiteral("r"), std::nullopt, std::nullopt, QStringLiteral("email")), name),
-              QStringLiteral("Email attachment"));
-    EXPECT_EQ(NativeFilesRules::origin(file(QStringLiteral("r"), std::nullopt, std::nullopt, QStringLiteral("sms")), name),
-              QStringLiteral("Message attachment"));
-    EXPECT_EQ(NativeFilesRules::origin(file(QStringLiteral("r"), std::nullopt, std::nullopt, QStringLiteral("generated")), name),
+    EXPECT_EQ(
+        NativeFilesRules::origin(file(QStringLiteral("r"), std::nullopt, std::nullopt, QStringLiteral("email")), name),
+        QStringLiteral("Email attachment"));
+    EXPECT_EQ(
+        NativeFilesRules::origin(file(QStringLiteral("r"), std::nullopt, std::nullopt, QStringLiteral("sms")), name),
+        QStringLiteral("Message attachment"));
+    EXPECT_EQ(NativeFilesRules::origin(
+                  file(QStringLiteral("r"), std::nullopt, std::nullopt, QStringLiteral("generated")), name),
               QStringLiteral("Created by Ada"));
 
     std::vector<NativeRetainedFile> files{file(QStringLiteral("a"))};
@@ -129,7 +139,8 @@ TEST(NativeFilesRules, TextThumbnailsComeOnlyFromTheirOwnPathsOnTheAPI)
     for (const Case& c : cases)
         EXPECT_EQ(NativeFilesRules::isTextThumbnailURL(QUrl(QString::fromLatin1(c.url)), base), c.allowed) << c.url;
 
-    NativeRetainedFile text = file(QStringLiteral("n.txt"), NativeRetainedFile::Thumbnail{QStringLiteral("text"), QStringLiteral("/t")});
+    NativeRetainedFile text =
+        file(QStringLiteral("n.txt"), NativeRetainedFile::Thumbnail{QStringLiteral("text"), QStringLiteral("/t")});
     EXPECT_EQ(NativeFilesRules::thumbnailCapFor(text), 16384);
     EXPECT_EQ(NativeFilesRules::thumbnailCapFor(file(QStringLiteral("n.txt"))), 4194304);
 }

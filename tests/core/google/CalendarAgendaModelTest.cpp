@@ -65,7 +65,8 @@ TEST(CalendarAgenda, LoadsTheWeekGroupedByLocalDayWithoutCancelledEvents)
     EXPECT_EQ(sent.get<3>(), QString());
     f.client.weeks[0].answer({event("late", "2024-03-10T18:00:00Z"), event("gone", "2024-03-10T12:00:00Z", "cancelled"),
                               event("bday", "2024-03-10"), event("none", std::nullopt),
-                              event("fri", "2024-03-09T03:30:00Z", "confirmed"), event("early", "2024-03-10T13:00:00Z")});
+                              event("fri", "2024-03-09T03:30:00Z", "confirmed"),
+                              event("early", "2024-03-10T13:00:00Z")});
     runTask(std::move(events));
     const auto sections = f.agenda.sections();
     ASSERT_EQ(sections.size(), 3u);
@@ -94,8 +95,9 @@ TEST(CalendarAgenda, ChooserWritableAndHandOffFollowTheCalendarList)
 {
     CalendarFixture f;
     EXPECT_EQ(f.agenda.newEventHandoff().title, QStringLiteral("Google Calendar"));
-    f.calendars({calendar("me", "reader", true, QStringLiteral("America/New_York")), calendar("team", "writerWithoutPrivateAccess"),
-                 calendar("odd", "freeBusyReader"), calendar("home", "owner", false, QStringLiteral("Europe/London"))});
+    f.calendars({calendar("me", "reader", true, QStringLiteral("America/New_York")),
+                 calendar("team", "writerWithoutPrivateAccess"), calendar("odd", "freeBusyReader"),
+                 calendar("home", "owner", false, QStringLiteral("Europe/London"))});
     EXPECT_FALSE(f.agenda.writable()) << "the primary calendar is read-only here";
     std::vector<QString> offered;
     for (const auto& c : f.agenda.offeredCalendars())

@@ -57,8 +57,7 @@ public:
     QCoro::Task<std::vector<NativeCalendarEvent>> calendarEvents(QString calendarID, QString start, QString end,
                                                                  QString query, QString token) override
     {
-        return hold(weeks, std::move(calendarID), std::move(start), std::move(end), std::move(query),
-                    std::move(token));
+        return hold(weeks, std::move(calendarID), std::move(start), std::move(end), std::move(query), std::move(token));
     }
     QCoro::Task<NativeCalendarEvent> googleCalendarEvent(QString, QString, QString) override
     {

@@ -150,7 +150,8 @@ TEST(GmailInbox, PartialPagesAndFailuresKeepWhatLoaded)
     runTask(std::move(refresh));
     EXPECT_EQ(ids(f.inbox), QStringLiteral("m1 m2"));
     EXPECT_EQ(f.inbox.noticeTitle(Notice::failure), QStringLiteral("Mail couldn’t refresh"));
-    EXPECT_EQ(f.inbox.noticeMessage(Notice::failure), QStringLiteral("Previously loaded conversations remain available."));
+    EXPECT_EQ(f.inbox.noticeMessage(Notice::failure),
+              QStringLiteral("Previously loaded conversations remain available."));
 
     auto clean = f.inbox.load(false);
     f.client.searches.back().answer(page("m8/t8"));

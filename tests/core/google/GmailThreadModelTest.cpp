@@ -9,8 +9,8 @@
 namespace tessary::test {
 namespace {
 
-NativeGmailMessage mail(QString id, std::optional<QString> body = std::nullopt, std::optional<qint64> next = std::nullopt,
-                        std::optional<QString> format = std::nullopt)
+NativeGmailMessage mail(QString id, std::optional<QString> body = std::nullopt,
+                        std::optional<qint64> next = std::nullopt, std::optional<QString> format = std::nullopt)
 {
     NativeGmailMessage m;
     m.id = std::move(id);

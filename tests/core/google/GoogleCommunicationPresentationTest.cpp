@@ -87,7 +87,9 @@ TEST(GoogleCommunicationPresentation, DayIsLocalNoonOfTheLeadingDateInEveryZone)
 {
     for (const char* zone : {"America/New_York", "Europe/Berlin", "Pacific/Auckland"}) {
         const DeviceCalendar here = device(zone);
-        const auto noon = [&](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(12, 0), here.zone).toUTC(); };
+        const auto noon = [&](int y, int m, int d) {
+            return QDateTime(QDate(y, m, d), QTime(12, 0), here.zone).toUTC();
+        };
         const struct {
             std::optional<QString> text;
             std::optional<QDateTime> expected;
@@ -109,7 +111,8 @@ TEST(GoogleCommunicationPresentation, DayIsLocalNoonOfTheLeadingDateInEveryZone)
         };
         for (const auto& c : cases) {
             const auto got = P::day(c.text, here);
-            EXPECT_EQ(got.has_value(), c.expected.has_value()) << zone << ' ' << c.text.value_or("(absent)").toStdString();
+            EXPECT_EQ(got.has_value(), c.expected.has_value())
+                << zone << ' ' << c.text.value_or("(absent)").toStdString();
             if (got && c.expected) {
                 EXPECT_EQ(*got, *c.expected) << zone << ' ' << c.text->toStdString();
                 EXPECT_EQ(got->toTimeZone(here.zone).time(), QTime(12, 0));
@@ -139,7 +142,8 @@ TEST(GoogleCommunicationPresentation, DayFollowsTheDeviceZoneWhenNoneIsGiven)
 TEST(GoogleCommunicationPresentation, DayLabelUsesTheLocalesAbbreviatedDate)
 {
     EXPECT_EQ(P::dayLabel(QStringLiteral("2024-03-10"), device("America/New_York")), QStringLiteral("Mar 10, 2024"));
-    EXPECT_EQ(P::dayLabel(QStringLiteral("2024-03-10"), device("Europe/Berlin", "de_DE")), QStringLiteral("10.03.2024"));
+    EXPECT_EQ(P::dayLabel(QStringLiteral("2024-03-10"), device("Europe/Berlin", "de_DE")),
+              QStringLiteral("10.03.2024"));
     EXPECT_EQ(P::dayLabel(std::nullopt, device("Europe/Berlin")), std::nullopt);
     EXPECT_EQ(P::dayLabel(QStringLiteral("2024-13-01"), device("Europe/Berlin")), std::nullopt);
 }
@@ -224,8 +228,16 @@ TEST(GoogleCommunicationPresentation, InitialsTakeTheFirstCharacterOfTwoWords)
         const char* text;
         const char* expected;
     } cases[] = {
-        {"Ana Lima", "AL"},   {"ana lima silva", "AL"}, {"ana@example.com", "AE"}, {"  \t ", ""},
-        {"", ""},             {"\xC3\x9F" "ig name", "SSN"}, {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 flag", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7" "F"},
+        {"Ana Lima", "AL"},
+        {"ana lima silva", "AL"},
+        {"ana@example.com", "AE"},
+        {"  \t ", ""},
+        {"", ""},
+        {"\xC3\x9F"
+         "ig name",
+         "SSN"},
+        {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 flag", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
+                                                  "F"},
         {"@@x", "X"},
     };
     for (const auto& c : cases)
@@ -234,10 +246,12 @@ TEST(GoogleCommunicationPresentation, InitialsTakeTheFirstCharacterOfTwoWords)
 
 TEST(GoogleCommunicationPresentation, WeekStartFollowsTheLocalesFirstWeekday)
 {
-    EXPECT_EQ(P::weekStart(utc("2024-03-13T17:00:00Z"), device("America/New_York", "en_US")), utc("2024-03-10T05:00:00Z"));
+    EXPECT_EQ(P::weekStart(utc("2024-03-13T17:00:00Z"), device("America/New_York", "en_US")),
+              utc("2024-03-10T05:00:00Z"));
     EXPECT_EQ(P::weekStart(utc("2024-03-13T17:00:00Z"), device("Europe/Berlin", "de_DE")), utc("2024-03-10T23:00:00Z"));
     // Sunday in New York is still the first day of its own week.
-    EXPECT_EQ(P::weekStart(utc("2024-03-11T03:00:00Z"), device("America/New_York", "en_US")), utc("2024-03-10T05:00:00Z"));
+    EXPECT_EQ(P::weekStart(utc("2024-03-11T03:00:00Z"), device("America/New_York", "en_US")),
+              utc("2024-03-10T05:00:00Z"));
 }
 
 TEST(GoogleCommunicationPresentation, DayKeysAreLocalCalendarDays)
@@ -255,9 +269,10 @@ TEST(GoogleCommunicationPresentation, DayKeysAreLocalCalendarDays)
 
 TEST(GoogleCommunicationPresentation, OrderedEventsPutAllDayFirstThenUnstartedThenTimedByInstant)
 {
-    EXPECT_EQ(ids(P::orderedCalendarEvents({event("timed", QStringLiteral("2024-03-10T09:00:00Z")),
-                                            event("none", std::nullopt), event("allday", QStringLiteral("2024-03-10"))})),
-              (std::vector<QString>{"allday", "none", "timed"}));
+    EXPECT_EQ(
+        ids(P::orderedCalendarEvents({event("timed", QStringLiteral("2024-03-10T09:00:00Z")),
+                                      event("none", std::nullopt), event("allday", QStringLiteral("2024-03-10"))})),
+        (std::vector<QString>{"allday", "none", "timed"}));
     EXPECT_EQ(ids(P::orderedCalendarEvents({event("utc9", QStringLiteral("2024-03-10T09:00:00Z")),
                                             event("plus2at10", QStringLiteral("2024-03-10T10:00:00+02:00")),
                                             event("later", QStringLiteral("2024-03-11")),
@@ -284,8 +299,13 @@ TEST(GoogleCommunicationPresentation, OrderedEventsStayAPermutationWhenTextAndIn
     for (int i = 0; i < 2000; ++i) {
         const int hour = int(random() % 24);
         const int kind = int(random() % 4);
-        const QString time = QStringLiteral("2024-03-10T%1:%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg(int(random() % 60), 2, 10, QLatin1Char('0'));
-        const QString start = kind == 0 ? time : kind == 1 ? time + QStringLiteral("+09:00") : kind == 2 ? time + u'Z' : QStringLiteral("2024-03-%1").arg(hour + 1, 2, 10, QLatin1Char('0'));
+        const QString time = QStringLiteral("2024-03-10T%1:%2:00")
+                                 .arg(hour, 2, 10, QLatin1Char('0'))
+                                 .arg(int(random() % 60), 2, 10, QLatin1Char('0'));
+        const QString start = kind == 0   ? time
+                              : kind == 1 ? time + QStringLiteral("+09:00")
+                              : kind == 2 ? time + u'Z'
+                                          : QStringLiteral("2024-03-%1").arg(hour + 1, 2, 10, QLatin1Char('0'));
         events.push_back(event("", start));
         events.back().id = QString::number(i);
     }

@@ -36,8 +36,12 @@ TEST(GoogleConnectionGate, DecidesWhatShowsFromTheAnsweredStatus)
         std::optional<Outcome> outcome;
     };
     const std::vector<Case> cases{
-        {"connected with the capability", connection("connected", std::vector<QString>{"calendar", "gmail"}),
-         Shows::content, {}, true, std::nullopt},
+        {"connected with the capability",
+         connection("connected", std::vector<QString>{"calendar", "gmail"}),
+         Shows::content,
+         {},
+         true,
+         std::nullopt},
         {"connected without it", connection("connected", std::vector<QString>{"calendar"}), Shows::connectionPage,
          QStringLiteral("Connect Gmail"), true, Outcome::accessRequired},
         {"connected, capabilities absent", connection("connected", std::nullopt), Shows::connectionPage,

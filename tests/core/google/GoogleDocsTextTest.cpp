@@ -73,25 +73,28 @@ QJsonArray nestedTables(int levels)
 
 TEST(GoogleDocsModel, DecodesStrictlyAndFlattensTabsDepthFirst)
 {
-    const char* doc = R"({"documentId":"d","title":"Plan","tabs":[)"
-                      R"({"tabProperties":{"tabId":"A","title":"A"},"childTabs":[)"
-                      R"({"tabProperties":{"tabId":"A1","title":"A1"},"childTabs":[{"tabProperties":{"tabId":"A1a","title":"x"}}]},)"
-                      R"({"tabProperties":{"tabId":"A2","title":"A2"},"documentTab":{"body":{"content":[]}}}]},)"
-                      R"({"tabProperties":{"tabId":"B","title":"B"}}]})";
+    const char* doc =
+        R"({"documentId":"d","title":"Plan","tabs":[)"
+        R"({"tabProperties":{"tabId":"A","title":"A"},"childTabs":[)"
+        R"({"tabProperties":{"tabId":"A1","title":"A1"},"childTabs":[{"tabProperties":{"tabId":"A1a","title":"x"}}]},)"
+        R"({"tabProperties":{"tabId":"A2","title":"A2"},"documentTab":{"body":{"content":[]}}}]},)"
+        R"({"tabProperties":{"tabId":"B","title":"B"}}]})";
     const auto document = json::decode<NativeGoogleDocument>(QByteArray(doc));
     QStringList order;
     for (const auto* tab : document.flattenedTabs())
         order << tab->id();
     EXPECT_EQ(order, (QStringList{"A", "A1", "A1a", "A2", "B"}));
-    test::expectKeys<NativeGoogleDocument>(doc, {{"title", nullptr, false},
-                                                 {"tabs", "[{\"documentTab\":{}}]", false},
-                                                 {"tabs", "[{\"tabProperties\":{\"title\":\"t\"}}]", false},
-                                                 {"tabs", "[{\"tabProperties\":{\"tabId\":\"t\"}}]", false},
-                                                 {"body", "{\"content\":[{\"paragraph\":{\"bullet\":{\"nestingLevel\":1.5}}}]}", false},
-                                                 {"body", "{\"content\":[{\"paragraph\":{\"bullet\":{}}}]}", true},
-                                                 {"body", "{\"content\":[{\"paragraph\":{\"elements\":[{\"textRun\":{\"content\":7}}]}}]}", false},
-                                                 {"body", "{\"content\":[{\"paragraph\":{\"elements\":[{\"textRun\":{\"textStyle\":{\"bold\":1}}}]}}]}", false},
-                                                 {"body", "{\"content\":[{\"sectionBreak\":{}}]}", true}});
+    test::expectKeys<NativeGoogleDocument>(
+        doc,
+        {{"title", nullptr, false},
+         {"tabs", "[{\"documentTab\":{}}]", false},
+         {"tabs", "[{\"tabProperties\":{\"title\":\"t\"}}]", false},
+         {"tabs", "[{\"tabProperties\":{\"tabId\":\"t\"}}]", false},
+         {"body", "{\"content\":[{\"paragraph\":{\"bullet\":{\"nestingLevel\":1.5}}}]}", false},
+         {"body", "{\"content\":[{\"paragraph\":{\"bullet\":{}}}]}", true},
+         {"body", "{\"content\":[{\"paragraph\":{\"elements\":[{\"textRun\":{\"content\":7}}]}}]}", false},
+         {"body", "{\"content\":[{\"paragraph\":{\"elements\":[{\"textRun\":{\"textStyle\":{\"bold\":1}}}]}}]}", false},
+         {"body", "{\"content\":[{\"sectionBreak\":{}}]}", true}});
     const auto bare = json::decode<NativeGoogleDocument>(QByteArray(R"({"documentId":"d","title":"t"})"));
     EXPECT_TRUE(bare.flattenedTabs().empty());
 
@@ -100,7 +103,8 @@ TEST(GoogleDocsModel, DecodesStrictlyAndFlattensTabsDepthFirst)
     for (int i = 23; i >= 0; --i)
         chain = QJsonObject{{"tabProperties", QJsonObject{{"tabId", QStringLiteral("t%1").arg(i)}, {"title", "t"}}},
                             {"childTabs", QJsonArray{chain}}};
-    const auto deep = json::decode<NativeGoogleDocument>(QJsonValue(QJsonObject{{"documentId", "d"}, {"title", "t"}, {"tabs", QJsonArray{chain}}}));
+    const auto deep = json::decode<NativeGoogleDocument>(
+        QJsonValue(QJsonObject{{"documentId", "d"}, {"title", "t"}, {"tabs", QJsonArray{chain}}}));
     const auto flat = deep.flattenedTabs();
     ASSERT_EQ(flat.size(), 21u);
     EXPECT_EQ(flat.back()->id(), QStringLiteral("t20"));
@@ -118,7 +122,8 @@ TEST(GoogleDocsModel, RunsReadAsTextTitleOrMarker)
         {R"({"textRun":{"content":""},"richLink":{"richLinkProperties":{"title":"Budget"}}})", ""},
         {R"({"textRun":{},"richLink":{"richLinkProperties":{"title":"Budget","uri":"https://x"}}})", "Budget"},
         {R"({"richLink":{"richLinkProperties":{"uri":"https://x"}}})", "[Embedded content]"},
-        {R"({"richLink":{"richLinkProperties":{"uri":"https://x"}},"inlineObjectElement":{}})", "[Image \u2014 open in Google Docs]"},
+        {R"({"richLink":{"richLinkProperties":{"uri":"https://x"}},"inlineObjectElement":{}})",
+         "[Image \u2014 open in Google Docs]"},
         {R"({"inlineObjectElement":{"inlineObjectId":"i"}})", "[Image \u2014 open in Google Docs]"},
         {R"({"pageBreak":{}})", "[Embedded content]"},
     };
@@ -141,10 +146,11 @@ TEST(GoogleDocsText, BudgetAndDepthLimits)
     EXPECT_EQ(read(QJsonArray{para("abc"), QJsonObject{}}, 3), (Preview{"abc", true}));
     EXPECT_EQ(read(QJsonArray{paragraph(QJsonArray{run("abc"), run("")})}, 3), (Preview{"abc", true}));
     // Nothing to read leaves the preview whole.
-    EXPECT_EQ(read(QJsonArray{QJsonObject{}, QJsonObject{{"paragraph", QJsonObject{}}}, QJsonObject{{"table", QJsonObject{}}},
-                              QJsonObject{{"tableOfContents", QJsonObject{}}}}),
+    EXPECT_EQ(read(QJsonArray{QJsonObject{}, QJsonObject{{"paragraph", QJsonObject{}}},
+                              QJsonObject{{"table", QJsonObject{}}}, QJsonObject{{"tableOfContents", QJsonObject{}}}}),
               (Preview{"", false}));
-    EXPECT_EQ(read(QJsonArray{QJsonObject{{"tableOfContents", QJsonObject{{"content", QJsonArray{}}}}}}, 10, 0), (Preview{"", true}));
+    EXPECT_EQ(read(QJsonArray{QJsonObject{{"tableOfContents", QJsonObject{{"content", QJsonArray{}}}}}}, 10, 0),
+              (Preview{"", true}));
     EXPECT_EQ(read(QJsonArray{QJsonObject{{"tableOfContents", QJsonObject{{"content", QJsonArray{para("toc\n")}}}}}}),
               (Preview{"toc\n", false}));
 
@@ -155,8 +161,9 @@ TEST(GoogleDocsText, BudgetAndDepthLimits)
     EXPECT_EQ(read(QJsonArray{para("a\r\nb")}, 2), (Preview{"a\r\n", true}));
 
     // Markers count against the budget like text.
-    EXPECT_EQ(read(QJsonArray{paragraph(QJsonArray{QJsonObject{{"inlineObjectElement", QJsonObject{}}}, run("x")})}, 29),
-              (Preview{"[Image \u2014 open in Google Docs]", true}));
+    EXPECT_EQ(
+        read(QJsonArray{paragraph(QJsonArray{QJsonObject{{"inlineObjectElement", QJsonObject{}}}, run("x")})}, 29),
+        (Preview{"[Image \u2014 open in Google Docs]", true}));
     EXPECT_EQ(read(QJsonArray{paragraph(QJsonArray{QJsonObject{}})}, 18), (Preview{"[Embedded content]", false}));
 }
 
@@ -221,26 +228,32 @@ TEST(GoogleSlidesModel, DecodesAndReadsSlidesLikeDocuments)
     EXPECT_FALSE(test::decodes<NativeGooglePresentation>(R"({"presentationId":"p"})"));
     const auto noSlides = json::decode<NativeGooglePresentation>(QByteArray(R"({"presentationId":"p","title":"t"})"));
     EXPECT_FALSE(noSlides.slides);
-    EXPECT_FALSE(test::decodes<NativeGooglePresentation>(R"({"presentationId":"p","title":"t","slides":[{"pageElements":[]}]})"));
+    EXPECT_FALSE(test::decodes<NativeGooglePresentation>(
+        R"({"presentationId":"p","title":"t","slides":[{"pageElements":[]}]})"));
 
     const auto slide = [](const char* json) { return json::decode<NativeGooglePresentation::Slide>(QByteArray(json)); };
     const auto empty = slide(R"({"objectId":"s"})");
     EXPECT_EQ(empty.preview(), (Preview{"", false}));
     EXPECT_EQ(empty.text(), QString());
 
-    const auto titled = slide(R"({"objectId":"s","pageElements":[)"
-                              R"({"shape":{"text":{"textElements":[{"textRun":{"content":"Title\n"}}]}}},)"
-                              R"({"image":{}},)"
-                              R"({"shape":{"text":{"textElements":[{"paragraphMarker":{}},{"textRun":{"content":"Line 1\n"}},{"textRun":{}},{"textRun":{"content":"Line 2\n"}}]}}}]})");
+    const auto titled = slide(
+        R"({"objectId":"s","pageElements":[)"
+        R"({"shape":{"text":{"textElements":[{"textRun":{"content":"Title\n"}}]}}},)"
+        R"({"image":{}},)"
+        R"({"shape":{"text":{"textElements":[{"paragraphMarker":{}},{"textRun":{"content":"Line 1\n"}},{"textRun":{}},{"textRun":{"content":"Line 2\n"}}]}}}]})");
     EXPECT_EQ(titled.preview(), (Preview{"Title\nLine 1\nLine 2\n", false}));
     EXPECT_EQ(titled.text(), QStringLiteral("Title\nLine 1\nLine 2"));
-    EXPECT_EQ(slide(R"({"objectId":"s","pageElements":[{"shape":{"text":{"textElements":[{"textRun":{"content":"\n\t Hello\u2028\n"}}]}}}]})").text(),
-              QStringLiteral("Hello"));
+    EXPECT_EQ(
+        slide(
+            R"({"objectId":"s","pageElements":[{"shape":{"text":{"textElements":[{"textRun":{"content":"\n\t Hello\u2028\n"}}]}}}]})")
+            .text(),
+        QStringLiteral("Hello"));
 
-    const auto grid = slide(R"({"objectId":"s","pageElements":[{"table":{"tableRows":[)"
-                            R"({"tableCells":[{"text":{"textElements":[{"textRun":{"content":"a"}}]}},{"text":{"textElements":[{"textRun":{"content":"b"}}]}}]},)"
-                            R"({"tableCells":[]},)"
-                            R"({"tableCells":[{"text":{"textElements":[{"textRun":{"content":"c"}}]}},{}]}]}}]})");
+    const auto grid = slide(
+        R"({"objectId":"s","pageElements":[{"table":{"tableRows":[)"
+        R"({"tableCells":[{"text":{"textElements":[{"textRun":{"content":"a"}}]}},{"text":{"textElements":[{"textRun":{"content":"b"}}]}}]},)"
+        R"({"tableCells":[]},)"
+        R"({"tableCells":[{"text":{"textElements":[{"textRun":{"content":"c"}}]}},{}]}]}}]})");
     EXPECT_EQ(grid.preview(), (Preview{"a\nb\n\nc\n", false}));
 }
 
@@ -252,7 +265,8 @@ TEST(GoogleSlidesText, GroupsPastTheDepthLimitAreSkippedAndTheWalkGoesOn)
     };
     QJsonArray group{shape(QStringLiteral("g25"))};
     for (int level = 24; level >= 0; --level)
-        group = QJsonArray{shape(QStringLiteral("g%1 ").arg(level)), QJsonObject{{"elementGroup", QJsonObject{{"children", group}}}}};
+        group = QJsonArray{shape(QStringLiteral("g%1 ").arg(level)),
+                           QJsonObject{{"elementGroup", QJsonObject{{"children", group}}}}};
     group.append(shape(QStringLiteral("after")));
     const auto elementsOf = json::decode<std::vector<PElement>>(QJsonValue(group));
     const Preview preview = NativeGoogleSlideText::read(elementsOf, 100000, 20);
@@ -262,7 +276,8 @@ TEST(GoogleSlidesText, GroupsPastTheDepthLimitAreSkippedAndTheWalkGoesOn)
     EXPECT_EQ(preview.text, expected + QStringLiteral("after"));
     EXPECT_TRUE(preview.truncated);
 
-    const auto flat = json::decode<std::vector<PElement>>(QJsonValue(QJsonArray{shape("top"), QJsonObject{{"elementGroup", QJsonObject{{"children", QJsonArray{}}}}}}));
+    const auto flat = json::decode<std::vector<PElement>>(
+        QJsonValue(QJsonArray{shape("top"), QJsonObject{{"elementGroup", QJsonObject{{"children", QJsonArray{}}}}}}));
     EXPECT_EQ(NativeGoogleSlideText::read(flat, 100000, 0), (Preview{"top", true}));
     EXPECT_EQ(NativeGoogleSlideText::read(flat, 0, 20), (Preview{"", true}));
     EXPECT_EQ(NativeGoogleSlideText::read({}, 0, 20), (Preview{"", false}));

@@ -101,14 +101,16 @@ TEST(GoogleFileRecords, PreviewAndTypeRules)
 
 TEST(GoogleFileRecords, DecodeStrictly)
 {
-    const char* page = R"({"files":[{"id":"f","name":"n","mimeType":"text/plain","size":"12","capabilities":{"canDownload":true}}],)"
-                       R"("nextPageToken":"t","incompleteSearch":true,"sample":false})";
-    test::expectKeys<NativeGoogleFilePage>(page, {{"files", "[{\"id\":\"f\"}]", false},
-                                                  {"files", "[{\"name\":\"n\"}]", false},
-                                                  {"files", "[{\"id\":\"f\",\"name\":\"n\",\"size\":12}]", false},
-                                                  {"files", "[{\"id\":\"f\",\"name\":\"n\",\"capabilities\":{\"canEdit\":1}}]", false},
-                                                  {"files", "null", true},
-                                                  {"incompleteSearch", "\"yes\"", false}});
+    const char* page =
+        R"({"files":[{"id":"f","name":"n","mimeType":"text/plain","size":"12","capabilities":{"canDownload":true}}],)"
+        R"("nextPageToken":"t","incompleteSearch":true,"sample":false})";
+    test::expectKeys<NativeGoogleFilePage>(
+        page, {{"files", "[{\"id\":\"f\"}]", false},
+               {"files", "[{\"name\":\"n\"}]", false},
+               {"files", "[{\"id\":\"f\",\"name\":\"n\",\"size\":12}]", false},
+               {"files", "[{\"id\":\"f\",\"name\":\"n\",\"capabilities\":{\"canEdit\":1}}]", false},
+               {"files", "null", true},
+               {"incompleteSearch", "\"yes\"", false}});
     const auto empty = decoded<NativeGoogleFilePage>("{}");
     EXPECT_FALSE(empty.files || empty.nextPageToken || empty.incompleteSearch || empty.sample);
 
@@ -218,7 +220,7 @@ TEST(GoogleFilesInput, SecureURLRefusesUserInfo)
 
 TEST(GoogleFilesInput, ColumnsAndRanges)
 {
-    const std::pair<qint64, const char*> columns[] = {{-5, "A"}, {0, "A"},   {1, "A"},    {26, "Z"},  {27, "AA"},
+    const std::pair<qint64, const char*> columns[] = {{-5, "A"},  {0, "A"},   {1, "A"},    {26, "Z"},   {27, "AA"},
                                                       {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
     for (const auto& [n, letters] : columns)
         EXPECT_EQ(Input::column(n), QLatin1StringView(letters)) << n;
@@ -248,7 +250,9 @@ TEST(GoogleFilesInput, ColumnsAndRanges)
         {"A1:B2:C3", std::nullopt},
         {"A1", std::nullopt},
         {"", std::nullopt},
-        {"\xEF\xBC\xA1" "1:B2", std::nullopt},
+        {"\xEF\xBC\xA1"
+         "1:B2",
+         std::nullopt},
     };
     for (const auto& r : ranges)
         EXPECT_EQ(Input::range(QString::fromUtf8(r.text)), r.expected) << r.text;
@@ -259,21 +263,26 @@ TEST(GoogleFilesInput, ColumnsAndRanges)
 
 TEST(GoogleWorkbook, TabsRangesAndDecoding)
 {
-    const char* workbook = R"({"spreadsheetId":"s1","properties":{"title":"Budget"},"sheets":[)"
-                           R"({"properties":{"sheetId":1,"title":"Grid","sheetType":"GRID","gridProperties":{"rowCount":10,"columnCount":3}}},)"
-                           R"({"properties":{"sheetId":2,"title":"Plain"}},)"
-                           R"({"properties":{"sheetId":3,"title":"Lower","sheetType":"grid"}},)"
-                           R"({"properties":{"sheetId":4,"title":"Chart","sheetType":"OBJECT"}}]})";
+    const char* workbook =
+        R"({"spreadsheetId":"s1","properties":{"title":"Budget"},"sheets":[)"
+        R"({"properties":{"sheetId":1,"title":"Grid","sheetType":"GRID","gridProperties":{"rowCount":10,"columnCount":3}}},)"
+        R"({"properties":{"sheetId":2,"title":"Plain"}},)"
+        R"({"properties":{"sheetId":3,"title":"Lower","sheetType":"grid"}},)"
+        R"({"properties":{"sheetId":4,"title":"Chart","sheetType":"OBJECT"}}]})";
     const auto book = decoded<NativeGoogleWorkbook>(workbook);
     const auto readable = book.readableTabs();
     ASSERT_EQ(readable.size(), 2u);
     EXPECT_EQ(readable[0].id(), 1);
     EXPECT_EQ(readable[1].title, QStringLiteral("Plain"));
-    EXPECT_TRUE(decoded<NativeGoogleWorkbook>(R"({"spreadsheetId":"s","properties":{"title":"t"},"sheets":[]})").readableTabs().empty());
-    test::expectKeys<NativeGoogleWorkbook>(workbook, {{"sheets", nullptr, false},
-                                                      {"sheets", "[{\"properties\":{\"sheetId\":1,\"title\":\"t\",\"gridProperties\":{\"rowCount\":1}}}]", false},
-                                                      {"sheets", "[{\"properties\":{\"sheetId\":1.5,\"title\":\"t\"}}]", false},
-                                                      {"properties", "{}", false}});
+    EXPECT_TRUE(decoded<NativeGoogleWorkbook>(R"({"spreadsheetId":"s","properties":{"title":"t"},"sheets":[]})")
+                    .readableTabs()
+                    .empty());
+    test::expectKeys<NativeGoogleWorkbook>(
+        workbook,
+        {{"sheets", nullptr, false},
+         {"sheets", "[{\"properties\":{\"sheetId\":1,\"title\":\"t\",\"gridProperties\":{\"rowCount\":1}}}]", false},
+         {"sheets", "[{\"properties\":{\"sheetId\":1.5,\"title\":\"t\"}}]", false},
+         {"properties", "{}", false}});
 
     const auto range = [](std::optional<std::pair<qint64, qint64>> grid) {
         NativeGoogleSheetTab tab;
@@ -292,11 +301,12 @@ TEST(GoogleWorkbook, TabsRangesAndDecoding)
 TEST(GoogleWorkbook, CellsAreAUnionAndNumbersReadBackExactly)
 {
     using Cell = NativeGoogleSheetValues::Cell;
-    const auto values = decoded<NativeGoogleSheetValues>(R"({"range":"'S'!A1:E1","values":[[null,"TRUE",true,5,"5",-3,0.1,1e-5,1.5e16]]})");
+    const auto values = decoded<NativeGoogleSheetValues>(
+        R"({"range":"'S'!A1:E1","values":[[null,"TRUE",true,5,"5",-3,0.1,1e-5,1.5e16]]})");
     ASSERT_TRUE(values.values);
-    const std::vector<Cell> expected{Cell::empty(),   Cell::string("TRUE"), Cell::boolean(true), Cell::number(5),
-                                     Cell::string("5"), Cell::number(-3),   Cell::number(0.1),   Cell::number(1e-5),
-                                     Cell::number(1.5e16)};
+    const std::vector<Cell> expected{Cell::empty(),     Cell::string("TRUE"), Cell::boolean(true),
+                                     Cell::number(5),   Cell::string("5"),    Cell::number(-3),
+                                     Cell::number(0.1), Cell::number(1e-5),   Cell::number(1.5e16)};
     EXPECT_EQ(values.values->at(0), expected);
     QStringList texts;
     for (const Cell& cell : values.values->at(0))
@@ -321,14 +331,18 @@ TEST(GoogleWorkbook, CellsAreAUnionAndNumbersReadBackExactly)
 TEST(GoogleWorkbook, RowsHonourTheMajorDimension)
 {
     using Cell = NativeGoogleSheetValues::Cell;
-    const auto columns = decoded<NativeGoogleSheetValues>(R"({"range":"A1:C3","majorDimension":"COLUMNS","values":[[1,2],[],["a","b","c"]]})");
+    const auto columns = decoded<NativeGoogleSheetValues>(
+        R"({"range":"A1:C3","majorDimension":"COLUMNS","values":[[1,2],[],["a","b","c"]]})");
     const auto rows = columns.rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (std::vector<Cell>{Cell::number(1), Cell::empty(), Cell::string("a")}));
     EXPECT_EQ(rows[2], (std::vector<Cell>{Cell::empty(), Cell::empty(), Cell::string("c")}));
     EXPECT_TRUE(decoded<NativeGoogleSheetValues>(R"({"range":"A1","majorDimension":"COLUMNS"})").rows().empty());
-    EXPECT_TRUE(decoded<NativeGoogleSheetValues>(R"({"range":"A1","majorDimension":"COLUMNS","values":[[],[]]})").rows().empty());
-    const auto lower = decoded<NativeGoogleSheetValues>(R"({"range":"A1","majorDimension":"columns","values":[[1,2],[3]]})");
+    EXPECT_TRUE(decoded<NativeGoogleSheetValues>(R"({"range":"A1","majorDimension":"COLUMNS","values":[[],[]]})")
+                    .rows()
+                    .empty());
+    const auto lower =
+        decoded<NativeGoogleSheetValues>(R"({"range":"A1","majorDimension":"columns","values":[[1,2],[3]]})");
     EXPECT_EQ(lower.rows(), *lower.values);
     EXPECT_EQ(lower.rows()[1].size(), 1u);
     EXPECT_TRUE(decoded<NativeGoogleSheetValues>(R"({"range":"A1"})").rows().empty());
@@ -343,12 +357,14 @@ TEST(GoogleFilesHandoff, EachItemCarriesItsSourceAndQuestion)
     EXPECT_EQ(drive.source->source, QuibbSourceReference::Source::drive);
     EXPECT_EQ(drive.source->id, QStringLiteral("f1"));
 
-    const auto document = NativeGoogleFilesHandoff::document(decoded<NativeGoogleDocument>(R"({"documentId":"d1","title":"Plan"})"));
+    const auto document =
+        NativeGoogleFilesHandoff::document(decoded<NativeGoogleDocument>(R"({"documentId":"d1","title":"Plan"})"));
     EXPECT_EQ(document.behavior, QuibbHandoff::Behavior::explicitAttach);
     EXPECT_EQ(document.question, QStringLiteral("Help me with this document."));
     EXPECT_EQ(document.source->source, QuibbSourceReference::Source::docs);
 
-    const auto book = decoded<NativeGoogleWorkbook>(R"({"spreadsheetId":"s1","properties":{"title":"Budget"},"sheets":[]})");
+    const auto book =
+        decoded<NativeGoogleWorkbook>(R"({"spreadsheetId":"s1","properties":{"title":"Budget"},"sheets":[]})");
     const auto sheet = NativeGoogleFilesHandoff::sheet(book, u"O'Brien", u"A1:B2");
     QuibbSourceReference sheetSource;
     sheetSource.source = QuibbSourceReference::Source::sheets;

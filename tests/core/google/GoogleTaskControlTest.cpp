@@ -34,8 +34,8 @@ TEST(GoogleTaskControl, AStatusChangeShowsOnlyWhatTheBackendStored)
         {"completed", Status::needsAction, Status::completed, Status::completed, "Task completed.", false},
         {"reopened", Status::completed, Status::needsAction, Status::needsAction, "Task reopened.", false},
         // The backend kept the old status: no success of either kind.
-        {"completion not applied", Status::needsAction, Status::needsAction, Status::needsAction,
-         "Change not applied.", false},
+        {"completion not applied", Status::needsAction, Status::needsAction, Status::needsAction, "Change not applied.",
+         false},
         {"reopening not applied", Status::completed, Status::completed, Status::completed, "Change not applied.",
          false},
         {"failed", Status::needsAction, std::nullopt, Status::needsAction, "Change unconfirmed.", true},
@@ -47,8 +47,8 @@ TEST(GoogleTaskControl, AStatusChangeShowsOnlyWhatTheBackendStored)
         auto run = control->toggleCompletion(list, token);
         ASSERT_EQ(client.statusChanges.size(), 1u);
         EXPECT_EQ(client.statusChanges[0].get<0>(), list);
-        EXPECT_EQ(client.statusChanges[0].get<2>(), c.from == Status::needsAction ? Status::completed
-                                                                                   : Status::needsAction);
+        EXPECT_EQ(client.statusChanges[0].get<2>(),
+                  c.from == Status::needsAction ? Status::completed : Status::needsAction);
         EXPECT_TRUE(control->busy());
         EXPECT_EQ(control->task().status, c.from) << "never optimistic";
         runTask(control->toggleCompletion(list, token));
@@ -117,10 +117,10 @@ TEST(GoogleTaskControl, AListPageRequestedBeforeAChangeCannotUndoIt)
     runTask(std::move(done));
     auto inFlight = running->toggleCompletion(list, token);
 
-    controls.applyFetched({task(QStringLiteral("idle"), Status::completed),
-                           task(QStringLiteral("changed"), Status::needsAction),
-                           task(QStringLiteral("running"), Status::completed), task(QStringLiteral("new"), Status::completed)},
-                          recorded);
+    controls.applyFetched(
+        {task(QStringLiteral("idle"), Status::completed), task(QStringLiteral("changed"), Status::needsAction),
+         task(QStringLiteral("running"), Status::completed), task(QStringLiteral("new"), Status::completed)},
+        recorded);
     EXPECT_EQ(idle->task().status, Status::completed);
     EXPECT_EQ(changed->task().status, Status::completed);
     EXPECT_EQ(running->task().status, Status::needsAction);

@@ -92,8 +92,8 @@ TEST(OutlookAgenda, LoadsTheWeekFromTheSelectedDayAndGroupsItByDay)
     EXPECT_FALSE(f.client.agendas[0].get<2>().has_value());
     f.answer(0,
              page({event("late", "2024-03-10T18:00:00Z"), event("bad", "whenever"),
-                   event("allday", "2024-03-10T00:00:00", "2024-03-11T00:00:00", true), event("early", "2024-03-10T14:00:00Z"),
-                   event("sat", "2024-03-09T16:00:00Z")},
+                   event("allday", "2024-03-10T00:00:00", "2024-03-11T00:00:00", true),
+                   event("early", "2024-03-10T14:00:00Z"), event("sat", "2024-03-09T16:00:00Z")},
                   QStringLiteral("c1")),
              std::move(first));
     const auto sections = f.agenda.sections();

@@ -98,8 +98,9 @@ TEST(HealthValue, DeepNestingFailsWithinBounds)
     // Ten thousand levels: the parser refuses them before a value is built.
     const QByteArray deep = QByteArray(10000, '[') + QByteArray(10000, ']');
     EXPECT_THROW(json::decode<HealthValue>(deep), json::DecodeError);
-    const QByteArray payload = R"({"source_id":"s","family":"quantity","type_identifier":"t","source":"w","schema_version":1,"metadata":{},"payload":{"v":)"
-                               + deep + "}}";
+    const QByteArray payload =
+        R"({"source_id":"s","family":"quantity","type_identifier":"t","source":"w","schema_version":1,"metadata":{},"payload":{"v":)"
+        + deep + "}}";
     EXPECT_THROW(json::decode<AppleHealthRecord>(payload), json::DecodeError);
 
     // A value built in memory deeper than the decoder's own limit is refused too.
@@ -136,7 +137,8 @@ TEST(AppleHealthRecords, OptionalKeysEmptyListsAndUUIDCase)
     const QJsonObject body = json::encode(batch).toObject();
     for (const char* key : {"records", "deleted_ids", "summaries", "coverage"})
         EXPECT_EQ(body.value(QLatin1StringView(key)), QJsonArray()) << key;
-    EXPECT_EQ(body.value(QStringLiteral("generation")).toString(), QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427"));
+    EXPECT_EQ(body.value(QStringLiteral("generation")).toString(),
+              QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427"));
     EXPECT_NE(AppleHealthBatch().batch_id, AppleHealthBatch().batch_id);
 
     AppleHealthSummary summary;
@@ -169,7 +171,8 @@ TEST(AppleHealthRecords, PeriodLabelOfAPoint)
     EXPECT_EQ(point.periodLabel(), QStringLiteral("2024-05-01"));
     point.bucket_start = QStringLiteral("2024-05-01T13:00:00Z");
     point.timezone = QStringLiteral("Not/AZone");
-    EXPECT_TRUE(test::plainSpaces(point.periodLabel()).startsWith(QStringLiteral("May 1, 3:00 PM"))) << point.periodLabel().toStdString();
+    EXPECT_TRUE(test::plainSpaces(point.periodLabel()).startsWith(QStringLiteral("May 1, 3:00 PM")))
+        << point.periodLabel().toStdString();
 }
 
 TEST(NativeHealthDisplay, NamesSymbolsAndUnits)
@@ -201,7 +204,8 @@ TEST(NativeHealthDisplay, NamesSymbolsAndUnits)
         EXPECT_EQ(NativeHealthDisplay::symbol(id), QString::fromLatin1(c.symbol)) << c.identifier;
     }
     EXPECT_EQ(NativeHealthDisplay::symbol(u"SLEEPY"), QStringLiteral("bed.double.fill"));
-    EXPECT_EQ(NativeHealthDisplay::unit(QStringLiteral("count"), u"HKQuantityTypeIdentifierStepCount"), QStringLiteral("steps"));
+    EXPECT_EQ(NativeHealthDisplay::unit(QStringLiteral("count"), u"HKQuantityTypeIdentifierStepCount"),
+              QStringLiteral("steps"));
     EXPECT_EQ(NativeHealthDisplay::unit(QStringLiteral("count"), u"HKQuantityTypeIdentifierRestingHeartRate"),
               QStringLiteral("count"));
 }
@@ -209,11 +213,14 @@ TEST(NativeHealthDisplay, NamesSymbolsAndUnits)
 TEST(NativeHealthDisplay, ValuesDurationsAndSummaries)
 {
     test::ScopedLocale locale("en_US");
-    const auto seconds = [](double d) { return HealthValueMap{{QStringLiteral("duration_seconds"), HealthValue::number(d)}}; };
+    const auto seconds = [](double d) {
+        return HealthValueMap{{QStringLiteral("duration_seconds"), HealthValue::number(d)}};
+    };
     EXPECT_EQ(NativeHealthDisplay::recordValue(record("sleep", "2025-03-04T23:00:00Z", "2025-03-05T06:30:00Z")),
               QStringLiteral("7h 30m"));
-    EXPECT_EQ(NativeHealthDisplay::recordValue(record("sleep", "2025-03-05T06:30:00Z", "2025-03-04T23:00:00Z", seconds(600))),
-              std::nullopt);
+    EXPECT_EQ(
+        NativeHealthDisplay::recordValue(record("sleep", "2025-03-05T06:30:00Z", "2025-03-04T23:00:00Z", seconds(600))),
+        std::nullopt);
     EXPECT_EQ(NativeHealthDisplay::recordValue(record("sleep", "2025-03-05", "2025-03-05T06:30:00Z", seconds(600))),
               QStringLiteral("10m"));
     EXPECT_EQ(NativeHealthDisplay::recordValue(record("workout", {}, {}, seconds(59.5))), QStringLiteral("<1m"));
@@ -227,17 +234,20 @@ TEST(NativeHealthDisplay, ValuesDurationsAndSummaries)
     EXPECT_EQ(NativeHealthDisplay::recordValue(
                   record("quantity", {}, {}, {{QStringLiteral("value"), HealthValue::string(QStringLiteral("72"))}})),
               std::nullopt);
-    EXPECT_EQ(NativeHealthDisplay::recordValue(record("quantity", {}, {}, {{QStringLiteral("value"), HealthValue::number(72.456)}})),
+    EXPECT_EQ(NativeHealthDisplay::recordValue(
+                  record("quantity", {}, {}, {{QStringLiteral("value"), HealthValue::number(72.456)}})),
               QStringLiteral("72.46"));
 
     EXPECT_EQ(NativeHealthDisplay::summary(72.0, u"HKQuantityTypeIdentifierHeartRate"), QStringLiteral("72"));
     EXPECT_EQ(NativeHealthDisplay::summary(10234.6, u"HKQuantityTypeIdentifierStepCount"), QStringLiteral("10,235"));
-    EXPECT_EQ(NativeHealthDisplay::summary(10234.6, u"HKQuantityTypeIdentifierBasalEnergyBurned"), QStringLiteral("10,235"));
+    EXPECT_EQ(NativeHealthDisplay::summary(10234.6, u"HKQuantityTypeIdentifierBasalEnergyBurned"),
+              QStringLiteral("10,235"));
     EXPECT_EQ(NativeHealthDisplay::summary(10234.6, u"HKQuantityTypeIdentifierBodyMass"), QStringLiteral("10,234.6"));
 
     const HealthValue object = HealthValue::object(
         {{QStringLiteral("b"), HealthValue::number(1)},
-         {QStringLiteral("a"), HealthValue::array({HealthValue::string(QStringLiteral("x")), HealthValue::number(2.5)})}});
+         {QStringLiteral("a"),
+          HealthValue::array({HealthValue::string(QStringLiteral("x")), HealthValue::number(2.5)})}});
     EXPECT_EQ(object.originalText(), QStringLiteral("a: x, 2.5; b: 1.0"));
     EXPECT_EQ(HealthValue::object({{QStringLiteral("HKQuantityTypeIdentifierStepCount"), HealthValue::boolean(true)}})
                   .originalText(),
@@ -247,8 +257,15 @@ TEST(NativeHealthDisplay, ValuesDurationsAndSummaries)
     const struct {
         double value;
         const char* text;
-    } numbers[] = {{1, "1.0"},     {72.5, "72.5"}, {1e20, "1e+20"}, {0.1, "0.1"},   {1e-5, "1e-05"},
-                   {0.0001, "0.0001"}, {-0.0, "-0.0"}, {1e16, "1e+16"}, {9007199254740992.0, "9007199254740992.0"},
+    } numbers[] = {{1, "1.0"},
+                   {72.5, "72.5"},
+                   {1e20, "1e+20"},
+                   {0.1, "0.1"},
+                   {1e-5, "1e-05"},
+                   {0.0001, "0.0001"},
+                   {-0.0, "-0.0"},
+                   {1e16, "1e+16"},
+                   {9007199254740992.0, "9007199254740992.0"},
                    {123456.789, "123456.789"}};
     for (const auto& n : numbers)
         EXPECT_EQ(roundTripText(n.value), QString::fromLatin1(n.text)) << n.text;
@@ -261,25 +278,30 @@ TEST(NativeHealthDisplay, DaysTimesAndZones)
     EXPECT_EQ(NativeHealthDisplay::recordDay(late, QStringLiteral("Europe/Berlin")), QStringLiteral("2025-03-06"));
     EXPECT_EQ(NativeHealthDisplay::recordDay(late, std::nullopt), QStringLiteral("2025-03-05"));
     EXPECT_EQ(NativeHealthDisplay::recordDay(late, QStringLiteral("Not/AZone")), QStringLiteral("2025-03-05"));
-    for (const std::optional<QString>& start : {std::optional<QString>(), std::optional<QString>(QStringLiteral("2025-03-05"))}) {
-        EXPECT_EQ(NativeHealthDisplay::recordDay(record("quantity", start, {}), {}), QStringLiteral("Date unavailable"));
-        EXPECT_EQ(NativeHealthDisplay::recordTime(record("quantity", start, {}), {}), QStringLiteral("Time unavailable"));
+    for (const std::optional<QString>& start :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("2025-03-05"))}) {
+        EXPECT_EQ(NativeHealthDisplay::recordDay(record("quantity", start, {}), {}),
+                  QStringLiteral("Date unavailable"));
+        EXPECT_EQ(NativeHealthDisplay::recordTime(record("quantity", start, {}), {}),
+                  QStringLiteral("Time unavailable"));
     }
     EXPECT_EQ(NativeHealthDisplay::dayHeading(u"not a day", {}), QStringLiteral("not a day"));
-    EXPECT_EQ(NativeHealthDisplay::dayHeading(u"2025-03-05", QStringLiteral("America/Los_Angeles")), QStringLiteral("Mar 5, 2025"));
+    EXPECT_EQ(NativeHealthDisplay::dayHeading(u"2025-03-05", QStringLiteral("America/Los_Angeles")),
+              QStringLiteral("Mar 5, 2025"));
     EXPECT_EQ(NativeHealthDisplay::timestamp(QStringLiteral("2025-03-05T14:30:00Z"), QStringLiteral("Not/AZone")),
               QStringLiteral("2025-03-05T14:30:00Z"));
     EXPECT_EQ(test::plainSpaces(NativeHealthDisplay::timestamp(QStringLiteral("2025-03-05T14:30:00Z"), {})),
               QStringLiteral("Mar 5, 2025, 2:30:00 PM"));
-    EXPECT_EQ(test::plainSpaces(NativeHealthDisplay::recordTime(record("quantity", QStringLiteral("2025-03-05T14:30:00Z"), {}),
-                                                                QStringLiteral("Not/AZone"))),
+    EXPECT_EQ(test::plainSpaces(NativeHealthDisplay::recordTime(
+                  record("quantity", QStringLiteral("2025-03-05T14:30:00Z"), {}), QStringLiteral("Not/AZone"))),
               QStringLiteral("2:30 PM"));
 
     const auto at = [](const char* text) { return *NativeHealthPeriod::parse(QString::fromLatin1(text)); };
     EXPECT_FALSE(NativeHealthPeriod::parse(u"2025-03-05"));
     EXPECT_EQ(NativeHealthPeriod::parse(u"2025-03-05T10:00:00.5+02:00")->toUTC(),
               QDateTime(QDate(2025, 3, 5), QTime(8, 0, 0, 500), QTimeZone::utc()));
-    EXPECT_EQ(NativeHealthPeriod::dayDate(u"2025-03-05T10:00:00Z", {}), QDateTime(QDate(2025, 3, 5), QTime(0, 0), QTimeZone::utc()));
+    EXPECT_EQ(NativeHealthPeriod::dayDate(u"2025-03-05T10:00:00Z", {}),
+              QDateTime(QDate(2025, 3, 5), QTime(0, 0), QTimeZone::utc()));
     EXPECT_FALSE(NativeHealthPeriod::dayDate(u"March 5", {}));
     EXPECT_FALSE(NativeHealthPeriod::dayDate(u"2025-02-30", {}));
 
@@ -292,7 +314,7 @@ TEST(NativeHealthDisplay, DaysTimesAndZones)
         {"2025-03-01T00:01:00Z", "2025-03-01T23:59:00Z", "hourly", true},
         {"2025-03-01T00:01:00Z", "2025-03-07T23:59:00Z", "hourly", true},
         {"2025-03-01T00:01:00Z", "2025-03-08T00:00:00Z", "hourly", false},
-        {"2024-01-01T12:00:00Z", "2025-01-01T12:00:00Z", "daily", true},  // 366 days
+        {"2024-01-01T12:00:00Z", "2025-01-01T12:00:00Z", "daily", true}, // 366 days
         {"2024-01-01T12:00:00Z", "2025-01-02T12:00:00Z", "daily", false},
         {"2025-03-02T00:00:00Z", "2025-03-01T00:00:00Z", "daily", false},
     };
@@ -320,9 +342,11 @@ TEST(NativeHealthReader, StatusMetricsPointsAndCompatibility)
     };
     EXPECT_EQ(ids(decoded.metrics(u"daily")), (QStringList{"C", "A"}));
     EXPECT_EQ(ids(decoded.metrics(u"hourly")), QStringList{"C"});
-    test::expectKeys<NativeHealthStatus>(status, {{"catalog", nullptr, false}, {"timezone", "null", true}, {"timezone", "3", false}});
+    test::expectKeys<NativeHealthStatus>(
+        status, {{"catalog", nullptr, false}, {"timezone", "null", true}, {"timezone", "3", false}});
 
-    const char* pointJson = R"({"metric":"HKQuantityTypeIdentifierStepCount","date":"2025-03-05","timezone":"America/Los_Angeles",
+    const char* pointJson =
+        R"({"metric":"HKQuantityTypeIdentifierStepCount","date":"2025-03-05","timezone":"America/Los_Angeles",
         "resolution":"daily","bucket_start":"2025-03-05T08:00:00Z","bucket_end":"2025-03-06T08:00:00Z","unit":"count",
         "method":"sum","sources":[],"value":12,"partial":false})";
     NativeHealthPoint point = json::decode<NativeHealthPoint>(QByteArray(pointJson));

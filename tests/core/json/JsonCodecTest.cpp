@@ -35,11 +35,16 @@ struct Sample {
     static constexpr auto jsonFields()
     {
         using S = Sample;
-        return std::tuple{json::field("text", &S::text),     json::field("count", &S::count),
-                          json::field("flag", &S::flag),     json::field("ratio", &S::ratio),
-                          json::field("id", &S::id),         json::field("note", &S::note),
-                          json::field("at", &S::at),         json::field("items", &S::items),
-                          json::field("child", &S::child),   json::field("colour", &S::colour),
+        return std::tuple{json::field("text", &S::text),
+                          json::field("count", &S::count),
+                          json::field("flag", &S::flag),
+                          json::field("ratio", &S::ratio),
+                          json::field("id", &S::id),
+                          json::field("note", &S::note),
+                          json::field("at", &S::at),
+                          json::field("items", &S::items),
+                          json::field("child", &S::child),
+                          json::field("colour", &S::colour),
                           json::fieldOr("defaults_true", &S::defaultsTrue)};
     }
 };
@@ -103,7 +108,7 @@ struct FailCase {
     const char* path;
 };
 
-class CodecFailures : public ::testing::TestWithParam<FailCase> {};
+class CodecFailures : public ::testing::TestWithParam<FailCase> { };
 
 TEST_P(CodecFailures, FailWithThePathOfTheKey)
 {
@@ -118,25 +123,22 @@ TEST_P(CodecFailures, FailWithThePathOfTheKey)
 
 INSTANTIATE_TEST_SUITE_P(
     Strict, CodecFailures,
-    ::testing::Values(FailCase{"required missing", "text", QJsonValue(QJsonValue::Undefined), "text"},
-                      FailCase{"required null", "text", QJsonValue(), "text"},
-                      FailCase{"number for text", "text", 5, "text"},
-                      FailCase{"text for integer", "count", "3", "count"},
-                      FailCase{"fraction for integer", "count", 5.5, "count"},
-                      FailCase{"integer beyond 64 bits", "count", 1e19, "count"},
-                      FailCase{"number for boolean", "flag", 1, "flag"},
-                      FailCase{"text for boolean", "flag", "true", "flag"},
-                      FailCase{"text for double", "ratio", "0.5", "ratio"},
-                      FailCase{"braced uuid", "id", "{0F8FAD5B-D9CB-469F-A165-70867728950E}", "id"},
-                      FailCase{"short uuid", "id", "0F8FAD5B-D9CB-469F-A165", "id"},
-                      FailCase{"optional of wrong type", "note", 7, "note"},
-                      FailCase{"date without zone", "at", "2026-12-16T10:00:00", "at"},
-                      FailCase{"date only", "at", "2026-12-16", "at"},
-                      FailCase{"nested record", "items", QJsonArray{QJsonObject{{"n", 1}}, QJsonObject{{"n", "x"}}}, "items[1].n"},
-                      FailCase{"array for object", "child", QJsonArray{}, "child"},
-                      FailCase{"nested required missing", "child", QJsonObject{}, "child.n"},
-                      FailCase{"unknown enum text", "colour", "green", "colour"},
-                      FailCase{"defaulted of wrong type", "defaults_true", "yes", "defaults_true"}),
+    ::testing::Values(
+        FailCase{"required missing", "text", QJsonValue(QJsonValue::Undefined), "text"},
+        FailCase{"required null", "text", QJsonValue(), "text"}, FailCase{"number for text", "text", 5, "text"},
+        FailCase{"text for integer", "count", "3", "count"}, FailCase{"fraction for integer", "count", 5.5, "count"},
+        FailCase{"integer beyond 64 bits", "count", 1e19, "count"}, FailCase{"number for boolean", "flag", 1, "flag"},
+        FailCase{"text for boolean", "flag", "true", "flag"}, FailCase{"text for double", "ratio", "0.5", "ratio"},
+        FailCase{"braced uuid", "id", "{0F8FAD5B-D9CB-469F-A165-70867728950E}", "id"},
+        FailCase{"short uuid", "id", "0F8FAD5B-D9CB-469F-A165", "id"},
+        FailCase{"optional of wrong type", "note", 7, "note"},
+        FailCase{"date without zone", "at", "2026-12-16T10:00:00", "at"},
+        FailCase{"date only", "at", "2026-12-16", "at"},
+        FailCase{"nested record", "items", QJsonArray{QJsonObject{{"n", 1}}, QJsonObject{{"n", "x"}}}, "items[1].n"},
+        FailCase{"array for object", "child", QJsonArray{}, "child"},
+        FailCase{"nested required missing", "child", QJsonObject{}, "child.n"},
+        FailCase{"unknown enum text", "colour", "green", "colour"},
+        FailCase{"defaulted of wrong type", "defaults_true", "yes", "defaults_true"}),
     [](const auto& info) {
         std::string s = info.param.name;
         for (char& ch : s)
@@ -239,8 +241,9 @@ TEST(Codec, AListDecodedElementByElementGivesWhatTheWholeTreeGives)
     };
     const Case cases[] = {
         {"two elements", page(R"([{"n":1},{"n":2}])"), true},
-        {"spaces everywhere", " \n{ \"items\" :\t[ {\"n\" : 1} ,\r\n {\"n\":2} ] , \"text\" : \"hi\", \"count\":3,"
-                              "\"flag\":true,\"ratio\":0.5,\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950E\" }\n",
+        {"spaces everywhere",
+         " \n{ \"items\" :\t[ {\"n\" : 1} ,\r\n {\"n\":2} ] , \"text\" : \"hi\", \"count\":3,"
+         "\"flag\":true,\"ratio\":0.5,\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950E\" }\n",
          true},
         {"no elements", page("[ ]"), true},
         {"brackets and quotes in strings", page(R"([{"n":1,"s":"]}\"[{"},{"n":2,"t":["}"]}])"), true},

@@ -15,12 +15,14 @@ TEST(AssistantNumber, StatusLabelAndActions)
         bool shouldDisable;
     } cases[] = {
         {R"({"available":true,"status":"connected"})", "Texting status unavailable", true, true},
-        {R"({"available":true,"status":"connected","sms_readiness":"ENABLED"})", "Texting status unavailable", true, true},
+        {R"({"available":true,"status":"connected","sms_readiness":"ENABLED"})", "Texting status unavailable", true,
+         true},
         {R"({"available":true,"status":"connected","sms_readiness":"enabled"})", "Texting ready", true, true},
         {R"({"available":true,"status":"connected","sms_readiness":"activating"})", "Activating texting", true, true},
         {R"({"available":true,"status":"connected","sms_readiness":"registration_required"})",
          "Texting registration needs attention", true, true},
-        {R"({"available":true,"status":"connected","smsReadiness":"enabled"})", "Texting status unavailable", true, true},
+        {R"({"available":true,"status":"connected","smsReadiness":"enabled"})", "Texting status unavailable", true,
+         true},
         {R"({"available":false,"status":"activating","sms_readiness":"enabled"})", "Number disabled", true, false},
         {R"({"available":true,"status":"provisioning_unknown"})", "Activation unconfirmed", false, false},
         {R"({"available":true,"status":"release_pending"})", "Release pending", false, false},
@@ -33,20 +35,27 @@ TEST(AssistantNumber, StatusLabelAndActions)
         EXPECT_EQ(number.canEnable(), c.canEnable) << c.json;
         EXPECT_EQ(number.shouldDisable(), c.shouldDisable) << c.json;
     }
-    test::expectKeys<AssistantNumber>(R"({"available":true,"status":"connected"})",
-                                      {{"available", nullptr, false}, {"number", "null", true}, {"sms_readiness", "7", false}});
+    test::expectKeys<AssistantNumber>(
+        R"({"available":true,"status":"connected"})",
+        {{"available", nullptr, false}, {"number", "null", true}, {"sms_readiness", "7", false}});
 }
 
 TEST(AssistantSMSMessage, DeliveryLabelsAttachmentsAndPages)
 {
-    const char* message = R"({"message_id":"m","peer":"+1","direction":"inbound","body":"hi","media_urls":[],"status":"sent","unread":true,"timestamp":"t"})";
+    const char* message =
+        R"({"message_id":"m","peer":"+1","direction":"inbound","body":"hi","media_urls":[],"status":"sent","unread":true,"timestamp":"t"})";
     test::expectKeys<AssistantSMSMessage>(message, {{"media_urls", nullptr, false}, {"unread", "null", false}});
     const struct {
         const char* status;
         const char* label;
-    } labels[] = {{"sent", "Sent"},         {"delivered", "Delivered"}, {"received", "Received"},
-                  {"queued", "Queued"},     {"sending", "Sending"},     {"failed", "Failed"},
-                  {"outcome_unknown", "Delivery unconfirmed"}, {"undelivered", "Status unavailable"},
+    } labels[] = {{"sent", "Sent"},
+                  {"delivered", "Delivered"},
+                  {"received", "Received"},
+                  {"queued", "Queued"},
+                  {"sending", "Sending"},
+                  {"failed", "Failed"},
+                  {"outcome_unknown", "Delivery unconfirmed"},
+                  {"undelivered", "Status unavailable"},
                   {"Sent", "Status unavailable"}};
     for (const auto& l : labels) {
         AssistantSMSMessage m = json::decode<AssistantSMSMessage>(QByteArray(message));
@@ -74,7 +83,8 @@ TEST(AssistantSMSMessage, DeliveryLabelsAttachmentsAndPages)
     EXPECT_FALSE(test::decodes<NativeSMSThreadPage>(R"({"next_cursor":"c"})"));
     EXPECT_FALSE(test::decodes<NativeSMSMessagePage>(
         R"({"messages":[{"message_id":"m","peer":"+1","direction":"inbound","body":"hi","status":"sent","unread":true,"timestamp":"t"}]})"));
-    EXPECT_EQ(json::decode<NativeSMSMessagePage>(QByteArray(QByteArray(R"({"messages":[)") + message + "],\"next_cursor\":\"n\"}"))
+    EXPECT_EQ(json::decode<NativeSMSMessagePage>(
+                  QByteArray(QByteArray(R"({"messages":[)") + message + "],\"next_cursor\":\"n\"}"))
                   .next_cursor,
               QStringLiteral("n"));
 }

@@ -16,7 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-AssistantNumber numberSummary(const char* status, std::optional<const char*> readiness = std::nullopt, bool withNumber = true)
+AssistantNumber numberSummary(const char* status, std::optional<const char*> readiness = std::nullopt,
+                              bool withNumber = true)
 {
     AssistantNumber n{true, QString::fromLatin1(status), std::nullopt, std::nullopt};
     if (withNumber)
@@ -141,7 +142,8 @@ TEST(NativePhoneSettings, GuardsAndTheSessionToken)
 TEST(NativePhoneSettings, PollsEveryTenSecondsOnlyWhileActivatingAndActive)
 {
     PhoneSectionFixture s;
-    s.api.numbers = {numberSummary("connected", "activating"), numberSummary("connected", "activating"), numberSummary("connected", "enabled")};
+    s.api.numbers = {numberSummary("connected", "activating"), numberSummary("connected", "activating"),
+                     numberSummary("connected", "enabled")};
     s.model.start();
     smsSettle();
     EXPECT_EQ(s.api.count(QStringLiteral("number")), 1);
@@ -173,7 +175,8 @@ TEST(NativeSMSConnection, PollsTheSharedStoreAndForgetsTheCopyOnANewNumber)
     std::optional<QString> token = QStringLiteral("tok");
     ScenePhase phase = ScenePhase::active;
     NativeSMSNumberStore store(api);
-    NativeSMSConnectionModel page(store, clock, [&] { return token; }, [&] { return phase; });
+    NativeSMSConnectionModel page(
+        store, clock, [&] { return token; }, [&] { return phase; });
     api.numbers = {numberSummary("disabled", std::nullopt, false), numberSummary("connected", "activating"),
                    numberSummary("connected", "activating"), numberSummary("connected", "enabled")};
     page.start();

@@ -210,10 +210,12 @@ TEST(NativeSMSInbox, NumberCopiesNamesAndCards)
     EXPECT_EQ(failed.model.emptyMessage(QStringLiteral("Quibb")), QStringLiteral("Get a number to start texting."));
 
     // The first result for the peer names it, only when it matched.
-    NativeContactIdentityContact maya{NativeContactSource::quibb, QStringLiteral("1"), QStringLiteral("Maya Chen Ortiz"), {}};
-    inbox.api.found = {{NativeContactIdentityKind::phone, QStringLiteral("+1a"), QStringLiteral("matched"), maya},
-                       {NativeContactIdentityKind::phone, QStringLiteral("+1a"), QStringLiteral("matched"), std::nullopt},
-                       {NativeContactIdentityKind::phone, QStringLiteral("+1b"), QStringLiteral("unmatched"), maya}};
+    NativeContactIdentityContact maya{
+        NativeContactSource::quibb, QStringLiteral("1"), QStringLiteral("Maya Chen Ortiz"), {}};
+    inbox.api.found = {
+        {NativeContactIdentityKind::phone, QStringLiteral("+1a"), QStringLiteral("matched"), maya},
+        {NativeContactIdentityKind::phone, QStringLiteral("+1a"), QStringLiteral("matched"), std::nullopt},
+        {NativeContactIdentityKind::phone, QStringLiteral("+1b"), QStringLiteral("unmatched"), maya}};
     inbox.api.threadPages = {threadPage({"+1a", "+1b"}, std::nullopt)};
     runTask(inbox.model.loadThreads(false));
     runTask(inbox.model.resolveIdentities());
@@ -221,7 +223,8 @@ TEST(NativeSMSInbox, NumberCopiesNamesAndCards)
     EXPECT_EQ(inbox.model.matchedName(QStringLiteral("+1b")), std::nullopt);
     EXPECT_EQ(NativeSMSInboxModel::contactInitials(QStringLiteral("Maya  Chen Ortiz")), QStringLiteral("MC"));
     EXPECT_EQ(NativeSMSInboxModel::contactInitials(QStringLiteral("élan")), QStringLiteral("é"));
-    EXPECT_EQ(NativeSMSInboxModel::contactInitials(QStringLiteral("👩‍👩‍👧 family")), QStringLiteral("👩‍👩‍👧f"));
+    EXPECT_EQ(NativeSMSInboxModel::contactInitials(QStringLiteral("👩‍👩‍👧 family")),
+              QStringLiteral("👩‍👩‍👧f"));
 
     // The read report clears the dot of the first row with that peer only.
     inbox.api.threadPages = {NativeSMSThreadPage{{smsThread("+1a", true), smsThread("+1b", true)}, std::nullopt}};

@@ -32,7 +32,8 @@ signals:
 
 AssistantNumber number(const char* status, bool available = true)
 {
-    return AssistantNumber{available, QString::fromLatin1(status), QStringLiteral("+15550001111"), QStringLiteral("enabled")};
+    return AssistantNumber{available, QString::fromLatin1(status), QStringLiteral("+15550001111"),
+                           QStringLiteral("enabled")};
 }
 
 // Answers in order; an absent answer is a failure. A held answer waits for the gate.

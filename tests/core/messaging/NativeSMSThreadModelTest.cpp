@@ -47,7 +47,8 @@ TEST(NativeSMSThread, OlderPagesGoInFrontOnceAndStopOnEachRule)
         int prepended; // -1: the list was laid out again
     };
     const Case cases[] = {
-        {"a new page goes in front", messagePage({"m1", "m2"}, "c3"), smsIDs({"m1", "m2", "m3", "m4"}), QStringLiteral("c3"), 2},
+        {"a new page goes in front", messagePage({"m1", "m2"}, "c3"), smsIDs({"m1", "m2", "m3", "m4"}),
+         QStringLiteral("c3"), 2},
         {"a repeated message keeps the page's copy at the page's place", messagePage({"m1", "m3"}, "c3"),
          smsIDs({"m1", "m3", "m4"}), QStringLiteral("c3"), -1},
         {"only repeats", messagePage({"m3"}, "c3"), smsIDs({"m3", "m4"}), std::nullopt, -1},
@@ -146,9 +147,12 @@ TEST(NativeSMSThread, EveryKeyedLoadMarksReadAndTheReaderHears)
 TEST(NativeSMSThread, AttachmentsAreSafeLinksNumberedByPosition)
 {
     AssistantSMSMessage m = smsMessage(QStringLiteral("m"));
-    m.media_urls = {QStringLiteral("http://media.example/1.png"), QStringLiteral("https://media.example/2.png"),
-                    QStringLiteral("https://user@media.example/3.png"), QStringLiteral("https://:pw@media.example/4.png"),
-                    QStringLiteral("https:///5.png"), QStringLiteral("HTTPS://media.example/6.png"),
+    m.media_urls = {QStringLiteral("http://media.example/1.png"),
+                    QStringLiteral("https://media.example/2.png"),
+                    QStringLiteral("https://user@media.example/3.png"),
+                    QStringLiteral("https://:pw@media.example/4.png"),
+                    QStringLiteral("https:///5.png"),
+                    QStringLiteral("HTTPS://media.example/6.png"),
                     QStringLiteral("https://media.example:8443/7.png?x=1")};
     const auto links = NativeSMSThreadModel::attachments(m);
     ASSERT_EQ(links.size(), 2u);

@@ -155,8 +155,9 @@ inline NativeSMSThreadPage threadPage(std::vector<const char*> peers, std::optio
 
 inline AssistantSMSMessage smsMessage(const QString& id, const QString& body = QStringLiteral("hi"))
 {
-    return AssistantSMSMessage{id, QStringLiteral("+14155550101"), QStringLiteral("inbound"), body, {},
-                               QStringLiteral("received"), false, QStringLiteral("2026-03-04T15:07:00Z")};
+    return AssistantSMSMessage{
+        id,    QStringLiteral("+14155550101"),        QStringLiteral("inbound"), body, {}, QStringLiteral("received"),
+        false, QStringLiteral("2026-03-04T15:07:00Z")};
 }
 
 inline NativeSMSMessagePage messagePage(std::vector<const char*> ids, std::optional<const char*> next)

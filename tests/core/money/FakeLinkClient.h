@@ -47,7 +47,8 @@ public:
     QCoro::Task<NativeMoneySnapshot> fetchSnapshot(QString month, QString currency, QString timezone, QString token,
                                                    CancellationToken cancel) override
     {
-        return cancellable(snapshots, cancel, std::move(month), std::move(currency), std::move(timezone), std::move(token));
+        return cancellable(snapshots, cancel, std::move(month), std::move(currency), std::move(timezone),
+                           std::move(token));
     }
     QCoro::Task<NativeWalletConnection> linkConnection(QString token, CancellationToken cancel) override
     {

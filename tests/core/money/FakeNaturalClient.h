@@ -42,8 +42,14 @@ public:
         }
     }
 
-    QCoro::Task<ServiceConnection> naturalConnection(QString token) override { return hold(connections, std::move(token)); }
-    QCoro::Task<NativeNaturalWalletPage> naturalWallets(QString token) override { return hold(wallets, std::move(token)); }
+    QCoro::Task<ServiceConnection> naturalConnection(QString token) override
+    {
+        return hold(connections, std::move(token));
+    }
+    QCoro::Task<NativeNaturalWalletPage> naturalWallets(QString token) override
+    {
+        return hold(wallets, std::move(token));
+    }
     QCoro::Task<NativeNaturalTransactionPage> naturalTransactions(std::optional<QString> cursor, QString token) override
     {
         return hold(transactions, std::move(cursor), std::move(token));

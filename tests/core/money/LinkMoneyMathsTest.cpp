@@ -16,7 +16,8 @@ namespace {
 constexpr qint64 maxInt = std::numeric_limits<qint64>::max();
 constexpr qint64 minInt = std::numeric_limits<qint64>::min();
 
-NativeLinkBalance balanceWith(std::optional<qint64> available, QString currency = QStringLiteral("usd"), bool hasBalance = true)
+NativeLinkBalance balanceWith(std::optional<qint64> available, QString currency = QStringLiteral("usd"),
+                              bool hasBalance = true)
 {
     NativeLinkBalance b;
     b.generation = QStringLiteral("g1");
@@ -64,8 +65,10 @@ TEST(LinkBalanceSetupForm, DesiredAmountFootnoteAndBodyPerMode)
 {
     const ScopedLocale locale("en_US");
     using Mode = NativeLinkBalanceSetupMode;
-    const QString plainFund = QStringLiteral("You’ll review and add the money in Link. Your spending permission stays the same.");
-    const QString plainSetup = QStringLiteral("You’ll review and add the money in Link. You can change your spending limit there.");
+    const QString plainFund =
+        QStringLiteral("You’ll review and add the money in Link. Your spending permission stays the same.");
+    const QString plainSetup =
+        QStringLiteral("You’ll review and add the money in Link. You can change your spending limit there.");
     const struct {
         Mode mode;
         NativeLinkBalance snapshot;
@@ -78,7 +81,8 @@ TEST(LinkBalanceSetupForm, DesiredAmountFootnoteAndBodyPerMode)
         {Mode::fund, balanceWith(1234), "20", "25", 3300, NativeLinkBalanceSetup{3300, std::nullopt},
          QStringLiteral("Link will suggest adding $20.66 to reach a whole-dollar balance. You can edit it there.")},
         {Mode::fund, balanceWith(1200), "20", "25", 3200, NativeLinkBalanceSetup{3200, std::nullopt}, plainFund},
-        {Mode::setup, balanceWith(std::nullopt, {}, false), "20", "25", 2000, NativeLinkBalanceSetup{2000, 2500}, plainSetup},
+        {Mode::setup, balanceWith(std::nullopt, {}, false), "20", "25", 2000, NativeLinkBalanceSetup{2000, 2500},
+         plainSetup},
         {Mode::setup, balanceWith(std::nullopt, {}, false), "20", "501", 2000, std::nullopt, plainSetup},
         {Mode::limit, balanceWith(0), "500", "25", 50000, NativeLinkBalanceSetup{std::nullopt, 50000},
          QStringLiteral("This applies to purchases you ask Quibb to make. You can change this limit in Link.")},
@@ -95,7 +99,8 @@ TEST(LinkBalanceSetupForm, DesiredAmountFootnoteAndBodyPerMode)
     };
     FakeLinkClient client;
     for (const auto& c : cases) {
-        NativeLinkBalanceSetupForm form(c.mode, c.snapshot, client, [] { return std::optional<QString>(QStringLiteral("t")); }, {});
+        NativeLinkBalanceSetupForm form(c.mode, c.snapshot, client,
+                                        [] { return std::optional<QString>(QStringLiteral("t")); }, {});
         form.setTarget(QString::fromLatin1(c.target));
         form.setLimit(QString::fromLatin1(c.limit));
         EXPECT_EQ(form.desiredAmount(), c.desired) << c.target;
@@ -145,9 +150,9 @@ TEST(LinkBalanceSetupForm, SubmitHandsOnOnlyTheLinkSetupPageOfTheSameAccount)
         FakeLinkClient client;
         QString token = QStringLiteral("t1");
         std::vector<QUrl> opened;
-        NativeLinkBalanceSetupForm form(NativeLinkBalanceSetupMode::fund, balanceWith(0), client,
-                                        [&] { return std::optional<QString>(token); },
-                                        [&](const QUrl& url) { opened.push_back(url); });
+        NativeLinkBalanceSetupForm form(
+            NativeLinkBalanceSetupMode::fund, balanceWith(0), client, [&] { return std::optional<QString>(token); },
+            [&](const QUrl& url) { opened.push_back(url); });
         form.setTarget(QStringLiteral("50"));
         form.submit();
         form.submit(); // busy: no second request
@@ -164,12 +169,14 @@ TEST(LinkBalanceSetupForm, SubmitHandsOnOnlyTheLinkSetupPageOfTheSameAccount)
     FakeLinkClient client;
     QString token = QStringLiteral("t1");
     int opened = 0;
-    NativeLinkBalanceSetupForm form(NativeLinkBalanceSetupMode::fund, balanceWith(0), client,
-                                    [&] { return std::optional<QString>(token); }, [&](const QUrl&) { ++opened; });
+    NativeLinkBalanceSetupForm form(
+        NativeLinkBalanceSetupMode::fund, balanceWith(0), client, [&] { return std::optional<QString>(token); },
+        [&](const QUrl&) { ++opened; });
     form.setTarget(QStringLiteral("50"));
     form.submit();
     token = QStringLiteral("t2");
-    client.setups[0].answer(NativeLinkBalanceSetupResult{QStringLiteral("https://app.link-wallet.example/balance/setup")});
+    client.setups[0].answer(
+        NativeLinkBalanceSetupResult{QStringLiteral("https://app.link-wallet.example/balance/setup")});
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, 0);
     EXPECT_FALSE(form.error());
@@ -191,7 +198,8 @@ TEST(LinkMoneyText, CreditMagnitudesAtTheEdges)
         {minInt, "-$92,233,720,368,547,758.08 owed"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NativeMoneyStore::creditBalanceText(c.amount, QStringLiteral("usd")), QString::fromUtf8(c.text)) << c.amount;
+        EXPECT_EQ(NativeMoneyStore::creditBalanceText(c.amount, QStringLiteral("usd")), QString::fromUtf8(c.text))
+            << c.amount;
 }
 
 TEST(LinkSpendingChart, DaySelectionAndReadOut)
@@ -203,7 +211,8 @@ TEST(LinkSpendingChart, DaySelectionAndReadOut)
         size_t count;
         std::optional<qint64> day;
     } positions[] = {
-        {10, 31, 1}, {310, 31, 31}, {-500, 31, 1}, {9000, 31, 31}, {160, 31, 16}, {163, 31, 16}, {166, 31, 17}, {40, 1, 1}, {40, 0, std::nullopt},
+        {10, 31, 1},   {310, 31, 31}, {-500, 31, 1}, {9000, 31, 31},        {160, 31, 16},
+        {163, 31, 16}, {166, 31, 17}, {40, 1, 1},    {40, 0, std::nullopt},
     };
     for (const auto& p : positions)
         EXPECT_EQ(NativeMoneyChartSeries::dayAt(p.x, plot, p.count), p.day) << p.x << " of " << p.count;
@@ -214,19 +223,22 @@ TEST(LinkSpendingChart, DaySelectionAndReadOut)
         bool up;
         qint64 next;
     } steps[] = {
-        {std::nullopt, 10, false, 9}, {std::nullopt, 10, true, 10}, {1, 10, false, 1}, {5, 10, true, 6}, {std::nullopt, 0, false, 1},
+        {std::nullopt, 10, false, 9}, {std::nullopt, 10, true, 10}, {1, 10, false, 1}, {5, 10, true, 6},
+        {std::nullopt, 0, false, 1},
     };
     for (const auto& s : steps)
         EXPECT_EQ(NativeMoneyChartSeries::adjusted(s.day, s.count, s.up), s.next);
 
     const std::vector<qint64> daily{450, 450, 1200};
-    EXPECT_EQ(NativeMoneyChartSeries::selectionSummary(daily, std::nullopt, QStringLiteral("usd")), "Through day 3: $12.00");
+    EXPECT_EQ(NativeMoneyChartSeries::selectionSummary(daily, std::nullopt, QStringLiteral("usd")),
+              "Through day 3: $12.00");
     EXPECT_EQ(NativeMoneyChartSeries::selectionSummary(daily, 2, QStringLiteral("usd")), "Through day 2: $4.50");
     EXPECT_EQ(NativeMoneyChartSeries::selectionSummary(daily, 99, QStringLiteral("usd")), "Through day 3: $12.00");
     EXPECT_EQ(NativeMoneyChartSeries::selectionSummary({}, 1, QStringLiteral("usd")), "No daily values returned");
 
     // Totals across the whole range stay inside the plot.
-    for (const auto& series : {std::vector<qint64>{0, maxInt}, std::vector<qint64>{minInt, maxInt}, std::vector<qint64>{5, 5}}) {
+    for (const auto& series :
+         {std::vector<qint64>{0, maxInt}, std::vector<qint64>{minInt, maxInt}, std::vector<qint64>{5, 5}}) {
         for (const QPointF& point : NativeMoneyChartSeries::points(series, plot)) {
             EXPECT_GE(point.y(), plot.top());
             EXPECT_LE(point.y(), plot.bottom());
@@ -242,7 +254,10 @@ TEST(LinkMonthPicker, DoneOnlyUpToTheLatestMonth)
         const char* latest;
         bool done;
     } cases[] = {
-        {2026, 3, "2026-03", true}, {2026, 4, "2026-03", false}, {1990, 1, "2026-03", true}, {2026, 1, "", false},
+        {2026, 3, "2026-03", true},
+        {2026, 4, "2026-03", false},
+        {1990, 1, "2026-03", true},
+        {2026, 1, "", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NativeMoneyMonthChoice::doneEnabled(c.year, c.month, QString::fromLatin1(c.latest)), c.done);

@@ -71,7 +71,8 @@ NativeLinkBalance balanceRecord(const char* generation, std::optional<qint64> av
     b.approval_policy.status = QStringLiteral("active");
     b.setup_available = true;
     if (available)
-        b.balance = NativeLinkBalance::Balance{QStringLiteral("bal"), NativeLinkBalance::Money{*available, QStringLiteral("usd")}};
+        b.balance = NativeLinkBalance::Balance{QStringLiteral("bal"),
+                                               NativeLinkBalance::Money{*available, QStringLiteral("usd")}};
     return b;
 }
 
@@ -177,7 +178,8 @@ TEST(LinkWalletShell, StatusAndOutcomeOverEveryCombination)
 {
     const std::optional<NativeWalletConnection> none;
     const std::optional<NativeWalletConnection> ok = linked();
-    const std::optional<NativeWalletConnection> lost = NativeWalletConnection{QStringLiteral("reconnect_required"), false, {}};
+    const std::optional<NativeWalletConnection> lost =
+        NativeWalletConnection{QStringLiteral("reconnect_required"), false, {}};
     const std::optional<NativeWalletConnection> noPay = NativeWalletConnection{QStringLiteral("connected"), false, {}};
     const struct {
         const char* tab;
@@ -192,27 +194,116 @@ TEST(LinkWalletShell, StatusAndOutcomeOverEveryCombination)
         {"wallet", ok, false, false, false, false, ReadState::loading, ReadState::loading, true, {}, std::nullopt},
         {"wallet", ok, false, false, false, false, ReadState::ready, ReadState::loading, false, {}, Outcome::ready},
         {"wallet", ok, true, false, false, false, ReadState::ready, ReadState::ready, true, {}, std::nullopt},
-        {"wallet", ok, false, false, false, true, ReadState::failed, ReadState::loading, false, {"balance", "payment methods"}, Outcome::partial},
-        {"wallet", noPay, false, false, false, false, ReadState::loading, ReadState::loading, false, {}, Outcome::ready},
-        {"wallet", none, false, true, false, false, ReadState::loading, ReadState::loading, false, {"Link"}, Outcome::error},
-        {"wallet", lost, false, true, false, false, ReadState::loading, ReadState::loading, false, {}, Outcome::accessRequired},
-        {"purchases", ok, false, true, true, true, ReadState::failed, ReadState::failed, false, {"Link", "purchases"}, Outcome::partial},
-        {"purchases", ok, false, false, false, false, ReadState::loading, ReadState::loading, false, {}, Outcome::ready},
+        {"wallet",
+         ok,
+         false,
+         false,
+         false,
+         true,
+         ReadState::failed,
+         ReadState::loading,
+         false,
+         {"balance", "payment methods"},
+         Outcome::partial},
+        {"wallet",
+         noPay,
+         false,
+         false,
+         false,
+         false,
+         ReadState::loading,
+         ReadState::loading,
+         false,
+         {},
+         Outcome::ready},
+        {"wallet",
+         none,
+         false,
+         true,
+         false,
+         false,
+         ReadState::loading,
+         ReadState::loading,
+         false,
+         {"Link"},
+         Outcome::error},
+        {"wallet",
+         lost,
+         false,
+         true,
+         false,
+         false,
+         ReadState::loading,
+         ReadState::loading,
+         false,
+         {},
+         Outcome::accessRequired},
+        {"purchases",
+         ok,
+         false,
+         true,
+         true,
+         true,
+         ReadState::failed,
+         ReadState::failed,
+         false,
+         {"Link", "purchases"},
+         Outcome::partial},
+        {"purchases",
+         ok,
+         false,
+         false,
+         false,
+         false,
+         ReadState::loading,
+         ReadState::loading,
+         false,
+         {},
+         Outcome::ready},
         {"accounts", none, true, true, false, false, ReadState::loading, ReadState::loading, true, {}, std::nullopt},
-        {"accounts", none, false, true, false, false, ReadState::loading, ReadState::failed, false, {"accounts"}, Outcome::error},
+        {"accounts",
+         none,
+         false,
+         true,
+         false,
+         false,
+         ReadState::loading,
+         ReadState::failed,
+         false,
+         {"accounts"},
+         Outcome::error},
         {"accounts", none, false, false, false, false, ReadState::loading, ReadState::ready, false, {}, Outcome::ready},
-        {"accounts", lost, false, true, false, false, ReadState::loading, ReadState::ready, false, {}, Outcome::accessRequired},
+        {"accounts",
+         lost,
+         false,
+         true,
+         false,
+         false,
+         ReadState::loading,
+         ReadState::ready,
+         false,
+         {},
+         Outcome::accessRequired},
     };
     for (const auto& c : cases) {
-        const NativeWalletShell shell{QString::fromLatin1(c.tab), c.connection, c.loading, c.error, c.purchaseError,
-                                      c.methodError, c.balance, c.money};
-        SCOPED_TRACE(::testing::Message() << c.tab << " " << (c.connection ? c.connection->status.toStdString() : "none"));
+        const NativeWalletShell shell{QString::fromLatin1(c.tab),
+                                      c.connection,
+                                      c.loading,
+                                      c.error,
+                                      c.purchaseError,
+                                      c.methodError,
+                                      c.balance,
+                                      c.money};
+        SCOPED_TRACE(::testing::Message()
+                     << c.tab << " " << (c.connection ? c.connection->status.toStdString() : "none"));
         EXPECT_EQ(shell.isUpdating(), c.updating);
         EXPECT_EQ(shell.failedParts(), c.failed);
         EXPECT_EQ(shell.loadOutcome(), c.outcome);
     }
-    const NativeWalletShell three{QStringLiteral("purchases"), ok, false, true, true, false, ReadState::failed, ReadState::ready};
-    const NativeWalletShell wallet{QStringLiteral("wallet"), ok, false, true, false, false, ReadState::failed, ReadState::ready};
+    const NativeWalletShell three{
+        QStringLiteral("purchases"), ok, false, true, true, false, ReadState::failed, ReadState::ready};
+    const NativeWalletShell wallet{QStringLiteral("wallet"), ok, false, true, false, false, ReadState::failed,
+                                   ReadState::ready};
     EXPECT_EQ(wallet.statusText(QLocale(QLocale::English)), QStringLiteral("Couldn’t update Link and balance."));
     EXPECT_EQ(three.statusText(QLocale(QLocale::English)), QStringLiteral("Couldn’t update Link and purchases."));
 }
@@ -315,7 +406,8 @@ TEST(LinkMoneyFilters, SearchAccountCategoryAndDirection)
         {{{}, {}, {}, QStringLiteral("in")}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.filters.matches(t), c.matches) << c.filters.query.toStdString() << c.filters.direction.toStdString();
+        EXPECT_EQ(c.filters.matches(t), c.matches)
+            << c.filters.query.toStdString() << c.filters.direction.toStdString();
 }
 
 class LinkBalanceWatchTest : public ::testing::Test {
@@ -348,7 +440,8 @@ protected:
     ManualClock clock;
     bool presented = true;
     std::vector<QUrl> opened;
-    NativeLinkBalanceModel model{{&client, &clock, [this](const QUrl& u) { opened.push_back(u); }, [this] { return presented; }}, true};
+    NativeLinkBalanceModel model{
+        {&client, &clock, [this](const QUrl& u) { opened.push_back(u); }, [this] { return presented; }}, true};
 };
 
 TEST_F(LinkBalanceWatchTest, ReadsEveryFiveSecondsUntilTheRecordChanges)
@@ -422,7 +515,8 @@ TEST(LinkBalanceAccess, ConflictNarrowedByItsDetail)
         {APIError::networkError({}), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NativeLinkBalanceModel::accessLost(std::make_exception_ptr(c.error)), c.lost) << c.error.body().toStdString();
+        EXPECT_EQ(NativeLinkBalanceModel::accessLost(std::make_exception_ptr(c.error)), c.lost)
+            << c.error.body().toStdString();
 }
 
 TEST_F(LinkMoneyStoreTest, AHundredThousandTransactionsAtTheIntegerEdgesStayWhole)

@@ -13,11 +13,12 @@ using namespace tessary;
 
 namespace {
 
-const char* snapshotText = R"({"connected":true,"currency":"USD","origin":"link",)"
-                           R"("period":{"label":"February","through":"2025-02-28","days":28,"elapsed":28},)"
-                           R"("accounts":[{"id":"a1","name":"Checking","kind":"cash","amount":5000}],)"
-                           R"("transactions":[{"id":"t1","name":"Coffee","amount":-450,"date":"2025-02-03","account_id":"a1"}],)"
-                           R"("spending":{"current":450,"daily":[450],"previous_daily":[],"categories":[{"name":"food","amount":450}]}})";
+const char* snapshotText =
+    R"({"connected":true,"currency":"USD","origin":"link",)"
+    R"("period":{"label":"February","through":"2025-02-28","days":28,"elapsed":28},)"
+    R"("accounts":[{"id":"a1","name":"Checking","kind":"cash","amount":5000}],)"
+    R"("transactions":[{"id":"t1","name":"Coffee","amount":-450,"date":"2025-02-03","account_id":"a1"}],)"
+    R"("spending":{"current":450,"daily":[450],"previous_daily":[],"categories":[{"name":"food","amount":450}]}})";
 
 NativeMoneyAccount account(const char* kind, std::optional<qint64> amount, std::optional<qint64> current = std::nullopt)
 {
@@ -44,19 +45,21 @@ using Rows = std::vector<std::pair<QString, qint64>>;
 
 TEST(NativeMoneySnapshot, DecodesStrictly)
 {
-    test::expectKeys<NativeMoneySnapshot>(snapshotText, {
-        {"connected", "1", false},
-        {"origin", nullptr, true},
-        {"currencies", R"(["USD","EUR"])", true},
-        {"currencies", R"(["USD",1])", false},
-        {"period", R"({"label":"F","through":"2025-02-28","days":"28","elapsed":1})", false},
-        {"accounts", R"([{"id":"a","name":"n","kind":"cash","amount":"5"}])", false},
-        {"accounts", R"([{"id":"a","name":"n"}])", false},
-        {"transactions", R"([{"id":"t","name":"n","amount":1,"date":"d","account_id":"a","pending":"no"}])", false},
-        {"spending", R"({"current":1,"daily":[1.5],"previous_daily":[],"categories":[]})", false},
-        {"spending", R"({"current":1,"daily":[],"categories":[]})", false},
-        {"spending", nullptr, false},
-    });
+    test::expectKeys<NativeMoneySnapshot>(
+        snapshotText,
+        {
+            {"connected", "1", false},
+            {"origin", nullptr, true},
+            {"currencies", R"(["USD","EUR"])", true},
+            {"currencies", R"(["USD",1])", false},
+            {"period", R"({"label":"F","through":"2025-02-28","days":"28","elapsed":1})", false},
+            {"accounts", R"([{"id":"a","name":"n","kind":"cash","amount":"5"}])", false},
+            {"accounts", R"([{"id":"a","name":"n"}])", false},
+            {"transactions", R"([{"id":"t","name":"n","amount":1,"date":"d","account_id":"a","pending":"no"}])", false},
+            {"spending", R"({"current":1,"daily":[1.5],"previous_daily":[],"categories":[]})", false},
+            {"spending", R"({"current":1,"daily":[],"categories":[]})", false},
+            {"spending", nullptr, false},
+        });
 }
 
 TEST(NativeMoneySnapshot, MonthKeysStepWithinTheLatestMonth)
@@ -89,7 +92,8 @@ TEST(NativeMoneySnapshot, MonthKeysStepWithinTheLatestMonth)
         {"2025-03", std::numeric_limits<qint64>::min(), "9999-12", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NativeMoneySnapshot::shiftedMonth(QString::fromLatin1(c.from), c.by, QString::fromLatin1(c.latest)), c.to)
+        EXPECT_EQ(NativeMoneySnapshot::shiftedMonth(QString::fromLatin1(c.from), c.by, QString::fromLatin1(c.latest)),
+                  c.to)
             << c.from << " by " << c.by;
 }
 
@@ -118,7 +122,8 @@ TEST(NativeMoneySnapshot, BalanceRowsAndSummaryLeaveOutWhatCannotBeSummed)
         {{account("cash", min), account("cash", -1)}, {}},
         {{account("cash", min), account("cash", max)}, {{"Available cash", -1, false}}},
         {{account("cash", 5), account("credit", max, max), account("credit", 1, 1)}, {{"Available cash", 5, false}}},
-        {{account("savings", 5), account("credit", 2, 3)}, {{"Posted card balance", 3, true}, {"Credit used", 2, true}}},
+        {{account("savings", 5), account("credit", 2, 3)},
+         {{"Posted card balance", 3, true}, {"Credit used", 2, true}}},
     };
     for (const auto& c : cases) {
         NativeMoneySnapshot s;

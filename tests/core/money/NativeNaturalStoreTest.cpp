@@ -11,9 +11,14 @@ namespace {
 
 NativeNaturalTransaction activityRow(int i, QString status = QStringLiteral("COMPLETED"))
 {
-    return NativeNaturalTransaction{QStringLiteral("txn_%1").arg(i), 100 * i, QStringLiteral("USD"), std::move(status),
-                                    QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("TRANSFER"),
-                                    QStringLiteral("OUTBOUND"), std::nullopt};
+    return NativeNaturalTransaction{QStringLiteral("txn_%1").arg(i),
+                                    100 * i,
+                                    QStringLiteral("USD"),
+                                    std::move(status),
+                                    QStringLiteral("2026-01-01T10:00:00Z"),
+                                    QStringLiteral("TRANSFER"),
+                                    QStringLiteral("OUTBOUND"),
+                                    std::nullopt};
 }
 
 NativeNaturalTransactionPage activityPage(int first, int count, bool more, std::optional<QString> next)
@@ -28,10 +33,11 @@ NativeNaturalTransactionPage activityPage(int first, int count, bool more, std::
 
 NativeNaturalWalletPage naturalWallets()
 {
-    return NativeNaturalWalletPage{{NativeNaturalWallet{QStringLiteral("w1"), QStringLiteral("Everyday"),
-                                                        QStringLiteral("active"), QStringLiteral("wallet"), std::nullopt}},
-                                   false,
-                                   std::nullopt};
+    return NativeNaturalWalletPage{
+        {NativeNaturalWallet{QStringLiteral("w1"), QStringLiteral("Everyday"), QStringLiteral("active"),
+                             QStringLiteral("wallet"), std::nullopt}},
+        false,
+        std::nullopt};
 }
 
 class NativeNaturalStoreTest : public ::testing::Test {
@@ -98,8 +104,9 @@ TEST_F(NativeNaturalStoreTest, AccessLossAndOtherFailures)
         APIError error;
         bool lost;
     } statuses[] = {
-        {APIError::httpError(403, {}), true}, {APIError::httpError(401, {}), true}, {APIError::unauthorized(), true},
-        {APIError::httpError(409, {}), true}, {APIError::httpError(404, {}), false}, {APIError::httpError(500, {}), false},
+        {APIError::httpError(403, {}), true},  {APIError::httpError(401, {}), true},
+        {APIError::unauthorized(), true},      {APIError::httpError(409, {}), true},
+        {APIError::httpError(404, {}), false}, {APIError::httpError(500, {}), false},
         {APIError::decodingError({}), false},
     };
     for (const auto& s : statuses) {

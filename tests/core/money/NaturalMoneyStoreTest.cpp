@@ -182,7 +182,8 @@ TEST_F(NaturalMoneyStoreTest, FailuresKeepTheReferenceAndOnlyAStatusCheckAnswers
     store->checkStatus(QStringLiteral("tok"));
     ASSERT_EQ(client.statuses.size(), 1u);
     EXPECT_EQ(client.statuses[0].get<0>(), QStringLiteral("nap_1"));
-    client.statuses[0].answer(proposalFor(client.proposals[1].get<0>(), QStringLiteral("COMPLETED"), QStringLiteral("nap_2")));
+    client.statuses[0].answer(
+        proposalFor(client.proposals[1].get<0>(), QStringLiteral("COMPLETED"), QStringLiteral("nap_2")));
     ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
     EXPECT_TRUE(store->recovering());
     EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::checkFailedMessage));
@@ -270,16 +271,20 @@ TEST_F(NaturalMoneyStoreTest, AnInvalidatedSubmissionSavesTheProposalWithoutConf
     auto unbound = NaturalMoneyStore::create(client, *references, clock);
     fill(unbound);
     unbound->submit(QStringLiteral("tok"));
-    client.proposals.back().answer(proposalFor(client.proposals.back().get<0>(), QStringLiteral("REVIEW"), QStringLiteral("nap_x")));
+    client.proposals.back().answer(
+        proposalFor(client.proposals.back().get<0>(), QStringLiteral("REVIEW"), QStringLiteral("nap_x")));
     ASSERT_TRUE(waitUntil([&] { return client.confirms.size() == 1; }));
     EXPECT_EQ(unbound->savedID(), QStringLiteral("nap_x"));
     EXPECT_EQ(QJsonDocument::fromJson([&] {
                   QFile f(references->path());
                   f.open(QIODevice::ReadOnly);
                   return f.readAll();
-              }()).object().size(),
+              }())
+                  .object()
+                  .size(),
               1);
-    client.confirms[0].answer(proposalFor(client.proposals.back().get<0>(), QStringLiteral("SUBMITTED"), QStringLiteral("nap_x")));
+    client.confirms[0].answer(
+        proposalFor(client.proposals.back().get<0>(), QStringLiteral("SUBMITTED"), QStringLiteral("nap_x")));
     ASSERT_TRUE(waitUntil([&] { return !unbound->busy(); }));
     EXPECT_FALSE(unbound->recovering());
     unbound->confirmReview(QStringLiteral("tok"));
@@ -329,7 +334,7 @@ TEST(NaturalPendingReferences, HostileFilesHoldNothingAndAreReplacedPrivately)
         EXPECT_FALSE(references.value(key)) << f.name;
         EXPECT_TRUE(references.setValue(key, QStringLiteral("nap_2"))) << f.name;
         EXPECT_EQ(references.value(key), QStringLiteral("nap_2")) << f.name;
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << f.name;
     }

@@ -16,21 +16,28 @@ namespace {
 
 const char* walletPage = R"({"wallets":[{"id":"w1","name":"Everyday","status":"active","type":"wallet",)"
                          R"("balance":{"available":1250,"total":1300,"currency":"USD"}}],"hasMore":false})";
-const char* transaction = R"({"transactionId":"txn_1","amount":1234,"currency":"USD","status":"COMPLETED",)"
-                          R"("createdAt":"2025-03-05T10:00:00Z","transactionType":"CARD_PAYMENT","direction":"OUTBOUND"})";
+const char* transaction =
+    R"({"transactionId":"txn_1","amount":1234,"currency":"USD","status":"COMPLETED",)"
+    R"("createdAt":"2025-03-05T10:00:00Z","transactionType":"CARD_PAYMENT","direction":"OUTBOUND"})";
 
 NativeNaturalTransaction entry(QString id, QString type = QStringLiteral("CARD_PAYMENT"),
                                std::optional<QString> description = std::nullopt)
 {
-    return NativeNaturalTransaction{std::move(id), 1234, QStringLiteral("USD"), QStringLiteral("COMPLETED"),
-                                    QStringLiteral("2025-03-05T10:00:00Z"), std::move(type), QStringLiteral("OUTBOUND"),
+    return NativeNaturalTransaction{std::move(id),
+                                    1234,
+                                    QStringLiteral("USD"),
+                                    QStringLiteral("COMPLETED"),
+                                    QStringLiteral("2025-03-05T10:00:00Z"),
+                                    std::move(type),
+                                    QStringLiteral("OUTBOUND"),
                                     std::move(description)};
 }
 
 qint64 decodedAmount(const char* amount)
 {
     const QByteArray text = QByteArray(R"({"transactionId":"t","currency":"USD","status":"S","createdAt":"x",)"
-                                       R"("transactionType":"T","direction":"D","amount":)") + amount + "}";
+                                       R"("transactionType":"T","direction":"D","amount":)")
+                            + amount + "}";
     return json::decode<NativeNaturalTransaction>(text).amount;
 }
 
@@ -58,36 +65,40 @@ NaturalMoneyDraft draft(QString amount = QStringLiteral("12.5"), QString recipie
 
 TEST(NativeNaturalRecords, PagesDecodeStrictlyAsAWhole)
 {
-    test::expectKeys<NativeNaturalWalletPage>(walletPage, {
-        {"hasMore", nullptr, false},
-        {"hasMore", "\"false\"", false},
-        {"nextCursor", "\"c2\"", true},
-        {"nextCursor", "null", true},
-        {"nextCursor", "2", false},
-        {"wallets", "[]", true},
-        {"wallets", R"([{"id":"w","status":"active","type":"vault"}])", true},
-        {"wallets", R"([{"id":"w","status":"active","type":"vault","balance":{"available":1,"currency":"USD"}}])", false},
-        {"wallets", R"([{"id":"w","status":"active","type":"vault","balance":null}])", true},
-        {"wallets", R"([{"id":"w","status":null,"type":"vault"}])", false},
-    });
+    test::expectKeys<NativeNaturalWalletPage>(
+        walletPage,
+        {
+            {"hasMore", nullptr, false},
+            {"hasMore", "\"false\"", false},
+            {"nextCursor", "\"c2\"", true},
+            {"nextCursor", "null", true},
+            {"nextCursor", "2", false},
+            {"wallets", "[]", true},
+            {"wallets", R"([{"id":"w","status":"active","type":"vault"}])", true},
+            {"wallets", R"([{"id":"w","status":"active","type":"vault","balance":{"available":1,"currency":"USD"}}])",
+             false},
+            {"wallets", R"([{"id":"w","status":"active","type":"vault","balance":null}])", true},
+            {"wallets", R"([{"id":"w","status":null,"type":"vault"}])", false},
+        });
     const auto page = json::decode<NativeNaturalWalletPage>(QByteArray(walletPage));
     EXPECT_FALSE(page.nextCursor);
     EXPECT_EQ(page.wallets.at(0).balance->total, 1300);
 
-    const QByteArray transactions = QByteArray(R"({"hasMore":true,"nextCursor":"c1","transactions":[)") + transaction + "]}";
+    const QByteArray transactions =
+        QByteArray(R"({"hasMore":true,"nextCursor":"c1","transactions":[)") + transaction + "]}";
     test::expectKeys<NativeNaturalTransactionPage>(transactions.constData(), {{"transactions", "[{}]", false}});
     test::expectKeys<NativeNaturalTransaction>(transaction, {
-        {"amount", "\"1234\"", false},
-        {"amount", "12.5", false},
-        {"amount", "1e30", false},
-        {"transactionId", nullptr, false},
-        {"transactionid", "\"x\"", true},
-        {"transaction_type", "\"X\"", true},
-        {"createdAt", "null", false},
-        {"description", "null", true},
-        {"description", "7", false},
-        {"direction", nullptr, false},
-    });
+                                                                {"amount", "\"1234\"", false},
+                                                                {"amount", "12.5", false},
+                                                                {"amount", "1e30", false},
+                                                                {"transactionId", nullptr, false},
+                                                                {"transactionid", "\"x\"", true},
+                                                                {"transaction_type", "\"X\"", true},
+                                                                {"createdAt", "null", false},
+                                                                {"description", "null", true},
+                                                                {"description", "7", false},
+                                                                {"direction", nullptr, false},
+                                                            });
     EXPECT_EQ(decodedAmount("9007199254740993"), 9007199254740993LL);
     EXPECT_EQ(decodedAmount("9223372036854775807"), std::numeric_limits<qint64>::max());
     EXPECT_EQ(decodedAmount("-9223372036854775808"), std::numeric_limits<qint64>::min());
@@ -102,20 +113,21 @@ TEST(NativeNaturalRecords, TitlePendingAndHandoff)
     EXPECT_EQ(entry("txn_1", "CARD_PAYMENT", QString()).title(), QString());
     EXPECT_EQ(entry("txn_1", "CARD_PAYMENT", QStringLiteral("Lunch_at 5")).title(), QStringLiteral("Lunch_at 5"));
 
-    for (const auto& [status, pending] : {std::pair{"CREATED", true}, std::pair{"PROCESSING", true},
-                                          std::pair{"IN_REVIEW", true}, std::pair{"PENDING_CLAIM", true},
-                                          std::pair{"COMPLETED", false}, std::pair{"created", false}, std::pair{"", false}}) {
+    for (const auto& [status, pending] :
+         {std::pair{"CREATED", true}, std::pair{"PROCESSING", true}, std::pair{"IN_REVIEW", true},
+          std::pair{"PENDING_CLAIM", true}, std::pair{"COMPLETED", false}, std::pair{"created", false},
+          std::pair{"", false}}) {
         NativeNaturalTransaction t = entry("txn_1");
         t.status = QString::fromLatin1(status);
         EXPECT_EQ(t.pending(), pending) << status;
     }
 
     const QString longest = QStringLiteral("txn_") + QString(196, u'a');
-    for (const auto& [id, present] : {std::pair{QStringLiteral("12345"), false}, std::pair{QStringLiteral("txn_"), false},
-                                      std::pair{QStringLiteral("txn_a b"), false}, std::pair{QStringLiteral("txn_a.b"), false},
-                                      std::pair{QStringLiteral("TXN_ab"), false}, std::pair{QStringLiteral("txn_a\n"), false},
-                                      std::pair{longest + u'a', false}, std::pair{longest, true},
-                                      std::pair{QStringLiteral("txn_A-9_z"), true}}) {
+    for (const auto& [id, present] :
+         {std::pair{QStringLiteral("12345"), false}, std::pair{QStringLiteral("txn_"), false},
+          std::pair{QStringLiteral("txn_a b"), false}, std::pair{QStringLiteral("txn_a.b"), false},
+          std::pair{QStringLiteral("TXN_ab"), false}, std::pair{QStringLiteral("txn_a\n"), false},
+          std::pair{longest + u'a', false}, std::pair{longest, true}, std::pair{QStringLiteral("txn_A-9_z"), true}}) {
         EXPECT_EQ(entry(id).handoff().has_value(), present) << id.toStdString();
     }
 
@@ -159,7 +171,8 @@ TEST(NaturalMoneyDraft, KeypadAppendFollowsTheAmountRule)
         {"Delete", "3", "3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NaturalMoneyDraft::append(QString::fromUtf8(c.key), c.before), c.after) << c.key << " on " << c.before.toStdString();
+        EXPECT_EQ(NaturalMoneyDraft::append(QString::fromUtf8(c.key), c.before), c.after)
+            << c.key << " on " << c.before.toStdString();
 
     QString typed;
     for (const char* key : {"0", "0", "5", ".", "0", "5", "9", ".", "delete", "1"})
@@ -173,22 +186,38 @@ TEST(NaturalMoneyDraft, CanonicalAmount)
         QString amount;
         std::optional<QString> canonical;
     } cases[] = {
-        {"", std::nullopt},         {"0", std::nullopt},          {"0.0", std::nullopt},
-        {"0.00", std::nullopt},     {"000.00", std::nullopt},     {".5", std::nullopt},
-        {"12.345", std::nullopt},   {"1234567890123", std::nullopt}, {"1e3", std::nullopt},
-        {"١٢", std::nullopt},       {"12\n", std::nullopt},       {" 12", std::nullopt},
-        {"-5", std::nullopt},       {"1,000", std::nullopt},
-        {"5", "5.00"},              {"007", "7.00"},              {"0005.5", "5.50"},
-        {"12.", "12.00"},           {"0.5", "0.50"},              {"0.05", "0.05"},
-        {"10", "10.00"},            {"123456789012.99", "123456789012.99"},
+        {"", std::nullopt},
+        {"0", std::nullopt},
+        {"0.0", std::nullopt},
+        {"0.00", std::nullopt},
+        {"000.00", std::nullopt},
+        {".5", std::nullopt},
+        {"12.345", std::nullopt},
+        {"1234567890123", std::nullopt},
+        {"1e3", std::nullopt},
+        {"١٢", std::nullopt},
+        {"12\n", std::nullopt},
+        {" 12", std::nullopt},
+        {"-5", std::nullopt},
+        {"1,000", std::nullopt},
+        {"5", "5.00"},
+        {"007", "7.00"},
+        {"0005.5", "5.50"},
+        {"12.", "12.00"},
+        {"0.5", "0.50"},
+        {"0.05", "0.05"},
+        {"10", "10.00"},
+        {"123456789012.99", "123456789012.99"},
     };
     for (const auto& c : cases) {
         const NaturalMoneyDraft d = draft(c.amount);
         EXPECT_EQ(d.canonicalAmount(), c.canonical) << c.amount.toStdString();
         EXPECT_EQ(d.positive(), c.canonical.has_value());
     }
-    EXPECT_EQ(json::toBytes(json::encode(draft())),
-              QByteArray(R"({"amount":"12.5","currency":"USD","kind":"send","recipient":"ana@example.com","wallet_id":"w1"})"));
+    EXPECT_EQ(
+        json::toBytes(json::encode(draft())),
+        QByteArray(
+            R"({"amount":"12.5","currency":"USD","kind":"send","recipient":"ana@example.com","wallet_id":"w1"})"));
     EXPECT_EQ(NaturalMoneyDraft{}, (NaturalMoneyDraft{QStringLiteral("send"), {}, QStringLiteral("USD"), {}, {}}));
 }
 
@@ -219,8 +248,10 @@ TEST(NaturalMoneyProposal, MatchIsExactAndChecksExpiryAgainstNow)
         << "no zone";
     EXPECT_FALSE(with([](auto& p) { p.expires_at = QStringLiteral("2026-03-01"); }).matches(draft(), now));
     EXPECT_TRUE(with([](auto& p) { p.expires_at = QStringLiteral("2026-03-01T11:00:00.001Z"); }).matches(draft(), now));
-    EXPECT_TRUE(with([](auto& p) { p.expires_at = QStringLiteral("2026-03-01T12:30:00+01:00"); }).matches(draft(), now));
-    EXPECT_FALSE(with([](auto& p) { p.expires_at = QStringLiteral("2026-03-01T11:30:00+01:00"); }).matches(draft(), now));
+    EXPECT_TRUE(
+        with([](auto& p) { p.expires_at = QStringLiteral("2026-03-01T12:30:00+01:00"); }).matches(draft(), now));
+    EXPECT_FALSE(
+        with([](auto& p) { p.expires_at = QStringLiteral("2026-03-01T11:30:00+01:00"); }).matches(draft(), now));
 }
 
 TEST(NaturalMoneyProposal, StatusRulesAndTitles)
@@ -259,12 +290,19 @@ TEST(NaturalMoneyProposal, StatusRulesAndTitles)
         const char* kind;
         const char* title;
     } titles[] = {
-        {"SUBMITTED", "request", "Submitted to Natural"}, {"OPEN", "request", "Request sent"}, {"OPEN", "send", "Open"},
-        {"PENDING_CLAIM", "send", "Waiting for recipient to claim"}, {"REVIEW", "send", "Review payment"},
-        {"REVIEW", "Send", "Review request"},              {"COMPLETED", "send", "Payment completed"},
-        {"COMPLETED", "request", "Request paid"},          {"UNKNOWN", "send", "Checking the outcome"},
-        {"FAILED", "send", "Couldn’t complete this movement"}, {"EXPIRED", "send", "Review expired"},
-        {"CANCELED", "send", "Canceled"},                  {"PENDING_APPROVAL", "send", "Pending approval"},
+        {"SUBMITTED", "request", "Submitted to Natural"},
+        {"OPEN", "request", "Request sent"},
+        {"OPEN", "send", "Open"},
+        {"PENDING_CLAIM", "send", "Waiting for recipient to claim"},
+        {"REVIEW", "send", "Review payment"},
+        {"REVIEW", "Send", "Review request"},
+        {"COMPLETED", "send", "Payment completed"},
+        {"COMPLETED", "request", "Request paid"},
+        {"UNKNOWN", "send", "Checking the outcome"},
+        {"FAILED", "send", "Couldn’t complete this movement"},
+        {"EXPIRED", "send", "Review expired"},
+        {"CANCELED", "send", "Canceled"},
+        {"PENDING_APPROVAL", "send", "Pending approval"},
         {"", "send", ""},
     };
     for (const auto& t : titles)
@@ -272,6 +310,11 @@ TEST(NaturalMoneyProposal, StatusRulesAndTitles)
 
     test::expectKeys<NaturalMoneyProposal>(
         R"({"approval_id":"a","kind":"send","amount":"12.50","currency":"USD","recipient":"r","wallet_id":"w","status":"REVIEW"})",
-        {{"approval_id", nullptr, false}, {"amount", "12.5", false}, {"fees", "0.3", false}, {"fees", "null", true},
-         {"record_id", "\"r1\"", true}, {"expires_at", "1772366400", false}, {"status", "null", false}});
+        {{"approval_id", nullptr, false},
+         {"amount", "12.5", false},
+         {"fees", "0.3", false},
+         {"fees", "null", true},
+         {"record_id", "\"r1\"", true},
+         {"expires_at", "1772366400", false},
+         {"status", "null", false}});
 }

@@ -80,8 +80,12 @@ TEST(NativeWalletRecords, PurchasesLinksLabelsAndLineTotals)
     test::expectKeys<NativeWalletPage>(
         R"({"purchases":[{"id":"p","merchant_name":"m","merchant_url":"u","amount":5,"currency":"USD","status":"created",)"
         R"("line_items":[],"totals":[]}]})",
-        {{"purchases", R"([{"id":"p","merchant_name":"m","merchant_url":"u","amount":5,"currency":"USD","status":"s","totals":[]}])", false},
-         {"purchases", R"([{"id":"p","merchant_name":"m","merchant_url":"u","amount":"5","currency":"USD","status":"s","line_items":[],"totals":[]}])", false}});
+        {{"purchases",
+          R"([{"id":"p","merchant_name":"m","merchant_url":"u","amount":5,"currency":"USD","status":"s","totals":[]}])",
+          false},
+         {"purchases",
+          R"([{"id":"p","merchant_name":"m","merchant_url":"u","amount":"5","currency":"USD","status":"s","line_items":[],"totals":[]}])",
+          false}});
 
     NativeWalletPurchase p = purchase("created");
     EXPECT_EQ(p.title(), QStringLiteral("Bakery"));
@@ -94,19 +98,22 @@ TEST(NativeWalletRecords, PurchasesLinksLabelsAndLineTotals)
     const QString valid = QStringLiteral("https://") + host + QStringLiteral("/approve/p1");
     EXPECT_FALSE(purchase("approved", valid).approvalURL());
     EXPECT_EQ(purchase("pending_approval", valid).approvalURL(), QUrl(valid));
-    EXPECT_TRUE(purchase("pending_approval", QStringLiteral("HTTPS://") + host.toUpper() + QStringLiteral("/a")).approvalURL());
-    for (const QString& bad : {QStringLiteral("http://") + host + QStringLiteral("/a"), QStringLiteral("https://evil.example/a"),
-                               QStringLiteral("https://u@") + host + QStringLiteral("/a"), QStringLiteral("not a url"),
-                               QStringLiteral("https://") + host + QStringLiteral(".evil.example/a")})
+    EXPECT_TRUE(
+        purchase("pending_approval", QStringLiteral("HTTPS://") + host.toUpper() + QStringLiteral("/a")).approvalURL());
+    for (const QString& bad :
+         {QStringLiteral("http://") + host + QStringLiteral("/a"), QStringLiteral("https://evil.example/a"),
+          QStringLiteral("https://u@") + host + QStringLiteral("/a"), QStringLiteral("not a url"),
+          QStringLiteral("https://") + host + QStringLiteral(".evil.example/a")})
         EXPECT_FALSE(purchase("pending_approval", bad).approvalURL()) << bad.toStdString();
     NativeWalletPurchase activity = purchase("succeeded");
     activity.activity_url = valid;
     EXPECT_EQ(activity.activityURL(), QUrl(valid));
 
-    for (const auto& [word, label] : {std::pair{"creation_unknown", "Checking request"}, std::pair{"creating", "Checking request"},
-                                      std::pair{"succeeded", "Paid"}, std::pair{"canceled", "Canceled"},
-                                      std::pair{"cancelled", "Status unavailable"}, std::pair{"Paid", "Status unavailable"},
-                                      std::pair{"Succeeded", "Status unavailable"}, std::pair{"rejected", "Not created"}})
+    for (const auto& [word, label] :
+         {std::pair{"creation_unknown", "Checking request"}, std::pair{"creating", "Checking request"},
+          std::pair{"succeeded", "Paid"}, std::pair{"canceled", "Canceled"},
+          std::pair{"cancelled", "Status unavailable"}, std::pair{"Paid", "Status unavailable"},
+          std::pair{"Succeeded", "Status unavailable"}, std::pair{"rejected", "Not created"}})
         EXPECT_EQ(purchase(word).statusLabel(), QString::fromLatin1(label)) << word;
 
     using Line = NativeWalletPurchase::Line;
@@ -124,7 +131,8 @@ TEST(NativeWalletRecords, MethodSubtitleAndExpiration)
     EXPECT_EQ(method("visa", std::nullopt, "4242").subtitle(), QStringLiteral("visa ···· 4242"));
     EXPECT_EQ(method(std::nullopt, "Chase", "1111").subtitle(), QStringLiteral("Chase ···· 1111"));
     EXPECT_EQ(method(std::nullopt, std::nullopt, "4242").subtitle(), QStringLiteral("Card ···· 4242"));
-    EXPECT_EQ(method(std::nullopt, std::nullopt, "4242", "us_bank_account").subtitle(), QStringLiteral("Account ···· 4242"));
+    EXPECT_EQ(method(std::nullopt, std::nullopt, "4242", "us_bank_account").subtitle(),
+              QStringLiteral("Account ···· 4242"));
     EXPECT_EQ(method("visa", "Chase", std::nullopt).subtitle(), QStringLiteral("visa"));
     EXPECT_EQ(method(std::nullopt, std::nullopt, std::nullopt).subtitle(), std::nullopt);
 
@@ -145,7 +153,8 @@ TEST(NativeWalletRecords, MethodSubtitleAndExpiration)
 TEST(NativeLinkBalance, PermissionTargetBalanceAndSetupLink)
 {
     const test::ScopedLocale pinned("en_US", "UTC");
-    EXPECT_EQ(balance("active", 2500).permissionText(), QStringLiteral("No extra approval for purchases below $25.00."));
+    EXPECT_EQ(balance("active", 2500).permissionText(),
+              QStringLiteral("No extra approval for purchases below $25.00."));
     EXPECT_EQ(balance("active", std::nullopt).permissionText(), QStringLiteral("Quibb asks before each purchase."));
     EXPECT_EQ(balance("Active", 2500).permissionText(), QStringLiteral("Quibb asks before each purchase."));
     EXPECT_EQ(balance("paused", 2500).permissionText(), QStringLiteral("Quibb asks before each purchase."));
@@ -161,8 +170,10 @@ TEST(NativeLinkBalance, PermissionTargetBalanceAndSetupLink)
     EXPECT_NE(a, b);
     test::expectKeys<NativeLinkBalance>(
         R"({"generation":"g","approval_policy":{"status":"active"},"setup_available":true})",
-        {{"setup_available", nullptr, false}, {"approval_policy", R"({"status":"active","per_purchase":{"amount":"1","currency":"USD"}})", false},
-         {"balance", R"({"id":"b","available":{"amount":5,"currency":"USD"}})", true}, {"balance", R"({"available":null})", false}});
+        {{"setup_available", nullptr, false},
+         {"approval_policy", R"({"status":"active","per_purchase":{"amount":"1","currency":"USD"}})", false},
+         {"balance", R"({"id":"b","available":{"amount":5,"currency":"USD"}})", true},
+         {"balance", R"({"available":null})", false}});
 
     const qint64 max = std::numeric_limits<qint64>::max();
     const struct {
@@ -170,13 +181,22 @@ TEST(NativeLinkBalance, PermissionTargetBalanceAndSetupLink)
         std::optional<qint64> to;
         std::optional<qint64> target;
     } targets[] = {
-        {500, 1234, 1800}, {500, 1200, 1700}, {550, 1200, std::nullopt}, {0, 1200, std::nullopt},
-        {50, 1200, std::nullopt}, {100, std::nullopt, std::nullopt}, {100, -300, std::nullopt}, {100, 0, 100},
-        {100, max - 50, std::nullopt}, {100, max - 100, std::nullopt}, {-100, 500, std::nullopt},
+        {500, 1234, 1800},
+        {500, 1200, 1700},
+        {550, 1200, std::nullopt},
+        {0, 1200, std::nullopt},
+        {50, 1200, std::nullopt},
+        {100, std::nullopt, std::nullopt},
+        {100, -300, std::nullopt},
+        {100, 0, 100},
+        {100, max - 50, std::nullopt},
+        {100, max - 100, std::nullopt},
+        {-100, 500, std::nullopt},
     };
     for (const auto& t : targets)
         EXPECT_EQ(NativeLinkBalanceSetup::targetBalance(t.adding, t.to), t.target) << t.adding;
-    EXPECT_EQ(json::toBytes(json::encode(NativeLinkBalanceSetup{std::nullopt, 2500})), QByteArray(R"({"desired_transaction_limit":2500})"));
+    EXPECT_EQ(json::toBytes(json::encode(NativeLinkBalanceSetup{std::nullopt, 2500})),
+              QByteArray(R"({"desired_transaction_limit":2500})"));
     EXPECT_EQ(json::toBytes(json::encode(NativeLinkBalanceSetup{})), QByteArray("{}"));
 
     const auto setup = [](const QString& link) { return NativeLinkBalanceSetupResult{link}.url().has_value(); };
@@ -221,14 +241,17 @@ TEST(NativeWalletRecords, TheLinkWebAppIsADeploymentSetting)
     EXPECT_EQ(linkWebPage(QStringLiteral("/wallet")), QUrl(QStringLiteral("https://127.0.0.1:8443/wallet")));
     const QString approve = QStringLiteral("https://127.0.0.1:8443/approve/0");
     EXPECT_EQ(purchase("pending_approval", approve).approvalURL(), QUrl(approve));
-    for (const QString& bad : {QStringLiteral("https://127.0.0.1/approve/0"), QStringLiteral("https://127.0.0.1:8444/approve/0"),
-                               QStringLiteral("https://") + host + QStringLiteral("/approve/0"),
-                               QStringLiteral("http://127.0.0.1:8443/approve/0")})
+    for (const QString& bad :
+         {QStringLiteral("https://127.0.0.1/approve/0"), QStringLiteral("https://127.0.0.1:8444/approve/0"),
+          QStringLiteral("https://") + host + QStringLiteral("/approve/0"),
+          QStringLiteral("http://127.0.0.1:8443/approve/0")})
         EXPECT_FALSE(purchase("pending_approval", bad).approvalURL()) << bad.toStdString();
     EXPECT_TRUE(NativeLinkBalanceSetupResult{QStringLiteral("https://127.0.0.1:8443/balance/setup?session=1")}.url());
 
     // The shipped origin accepts its host's default port written out.
     qunsetenv(variable.constData());
-    EXPECT_TRUE(purchase("pending_approval", QStringLiteral("https://") + host + QStringLiteral(":443/a")).approvalURL());
-    EXPECT_FALSE(purchase("pending_approval", QStringLiteral("https://") + host + QStringLiteral(":8443/a")).approvalURL());
+    EXPECT_TRUE(
+        purchase("pending_approval", QStringLiteral("https://") + host + QStringLiteral(":443/a")).approvalURL());
+    EXPECT_FALSE(
+        purchase("pending_approval", QStringLiteral("https://") + host + QStringLiteral(":8443/a")).approvalURL());
 }

@@ -83,8 +83,9 @@ TEST(DeepLinkRouter, AnOutsideLinkStartsACallOnlyInItsExactForm)
 
 TEST(DeepLinkRouter, ValuesHashByCaseThenPayload)
 {
-    const QSet<ParsedDeepLink> set{ParsedDeepLink::route(DeepLinkRoute::chat), ParsedDeepLink::route(DeepLinkRoute::chat),
-                                   ParsedDeepLink::sideChat(kUuid), ParsedDeepLink::route(DeepLinkRoute::chatVoice)};
+    const QSet<ParsedDeepLink> set{ParsedDeepLink::route(DeepLinkRoute::chat),
+                                   ParsedDeepLink::route(DeepLinkRoute::chat), ParsedDeepLink::sideChat(kUuid),
+                                   ParsedDeepLink::route(DeepLinkRoute::chatVoice)};
     EXPECT_EQ(set.size(), 3);
     EXPECT_FALSE(ParsedDeepLink::route(DeepLinkRoute::chat) == ParsedDeepLink::sideChat(QUuid()));
 }

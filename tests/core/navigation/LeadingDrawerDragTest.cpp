@@ -23,18 +23,12 @@ TEST(LeadingDrawerDrag, Classification)
         bool isOpen, enabled;
         Phase phase;
     } cases[] = {
-        {10, 0, 0, false, true, Phase::horizontal},
-        {12, 9.6, 20, false, true, Phase::rejected},
-        {12, 9.5, 20, false, true, Phase::horizontal},
-        {30, 0, 28, false, true, Phase::horizontal},
-        {30, 0, 28.5, false, true, Phase::rejected},
-        {30, 0, -1, false, true, Phase::rejected},
-        {-30, 0, 5, false, true, Phase::rejected},
-        {-30, 0, 400, true, true, Phase::horizontal},
-        {30, 0, 5, true, true, Phase::rejected},
-        {30, 0, 5, false, false, Phase::rejected},
-        {-30, 0, 400, true, false, Phase::rejected},
-        {0, 40, 5, false, true, Phase::rejected},
+        {10, 0, 0, false, true, Phase::horizontal},    {12, 9.6, 20, false, true, Phase::rejected},
+        {12, 9.5, 20, false, true, Phase::horizontal}, {30, 0, 28, false, true, Phase::horizontal},
+        {30, 0, 28.5, false, true, Phase::rejected},   {30, 0, -1, false, true, Phase::rejected},
+        {-30, 0, 5, false, true, Phase::rejected},     {-30, 0, 400, true, true, Phase::horizontal},
+        {30, 0, 5, true, true, Phase::rejected},       {30, 0, 5, false, false, Phase::rejected},
+        {-30, 0, 400, true, false, Phase::rejected},   {0, 40, 5, false, true, Phase::rejected},
     };
     for (const auto& c : cases) {
         const LeadingDrawerDrag drag = dragged(c.x, c.y, c.edge, c.isOpen, c.enabled);
@@ -69,16 +63,11 @@ TEST(LeadingDrawerDrag, ProgressAndSettling)
         double width, velocity;
         bool open;
     } cases[] = {
-        {{Phase::horizontal, false, 150}, 300, 0, false},
-        {{Phase::horizontal, false, 153}, 300, 0, true},
-        {{Phase::horizontal, false, 153}, 300, -500, true},
-        {{Phase::horizontal, false, 10}, 300, 501, true},
-        {{Phase::horizontal, false, 270}, 300, -501, false},
-        {{Phase::horizontal, true, -30}, 300, -501, false},
-        {{Phase::horizontal, true, 90}, 300, 0, true},
-        {{Phase::horizontal, true, -400}, 300, 0, false},
-        {{Phase::horizontal, true, -10}, 0, 0, true},
-        {{}, 300, 900, false},
+        {{Phase::horizontal, false, 150}, 300, 0, false},    {{Phase::horizontal, false, 153}, 300, 0, true},
+        {{Phase::horizontal, false, 153}, 300, -500, true},  {{Phase::horizontal, false, 10}, 300, 501, true},
+        {{Phase::horizontal, false, 270}, 300, -501, false}, {{Phase::horizontal, true, -30}, 300, -501, false},
+        {{Phase::horizontal, true, 90}, 300, 0, true},       {{Phase::horizontal, true, -400}, 300, 0, false},
+        {{Phase::horizontal, true, -10}, 0, 0, true},        {{}, 300, 900, false},
         {{Phase::rejected, true, 0}, 300, -900, true},
     };
     for (const auto& c : cases)

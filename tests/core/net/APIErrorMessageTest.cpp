@@ -7,7 +7,10 @@ using tessary::APIErrorMessage;
 TEST(APIErrorMessage, DetailOrTheFixedSentenceOrTheDescription)
 {
     const QString fixed = QStringLiteral("Something went wrong. Please try again.");
-    struct Case { QString in; QString out; };
+    struct Case {
+        QString in;
+        QString out;
+    };
     const Case cases[] = {
         {"HTTP 400: {\"detail\":\"Code expired\"}", "Code expired"},
         {"HTTP 400: {\"detail\":\"  spaced  \"}", "  spaced  "},
@@ -36,7 +39,8 @@ TEST(APIErrorMessage, ALongDetailIsCutBetweenCharacters)
     const QString shown = APIErrorMessage::text(QStringLiteral("HTTP 422: {\"detail\":\"%1\"}").arg(longDetail));
     EXPECT_LE(shown.size(), APIErrorMessage::maxShownCharacters + 1);
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
-    EXPECT_EQ(shown, QString(APIErrorMessage::maxShownCharacters - 2, u'a') + QChar(0x2026)) << "the family is kept whole or left out";
+    EXPECT_EQ(shown, QString(APIErrorMessage::maxShownCharacters - 2, u'a') + QChar(0x2026))
+        << "the family is kept whole or left out";
     const QString exact(APIErrorMessage::maxShownCharacters, u'c');
     EXPECT_EQ(APIErrorMessage::shortened(exact), exact);
 }

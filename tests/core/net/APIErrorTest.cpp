@@ -22,10 +22,12 @@ TEST(APIError, DescriptionsAndSummaries)
         QString description;
         QString summary;
     } cases[] = {
-        {APIError::httpError(404, R"({"detail":"Not found"})"), R"(HTTP 404: {"detail":"Not found"})", "http_status=404"},
+        {APIError::httpError(404, R"({"detail":"Not found"})"), R"(HTTP 404: {"detail":"Not found"})",
+         "http_status=404"},
         {APIError::httpError(503, ""), "HTTP 503: ", "http_status=503"},
         {APIError::httpError(-7, " x "), "HTTP -7:  x ", "http_status=-7"},
-        {APIError::decodingError(transport), "Decoding error: The network connection was lost.", "domain=Net Domain code=-1"},
+        {APIError::decodingError(transport), "Decoding error: The network connection was lost.",
+         "domain=Net Domain code=-1"},
         {APIError::networkError(transport), "The network connection was lost.", "domain=Net Domain code=-1"},
         {APIError::networkError(transport.withUnderlying(plain("U", 7, "inner"))), "The network connection was lost.",
          "domain=Net Domain code=-1 underlying_domain=U underlying_code=7"},
@@ -33,8 +35,8 @@ TEST(APIError, DescriptionsAndSummaries)
         {APIError::unauthorized(), "Session expired. Please sign in again.", "unauthorized"},
         {APIError::decodingError(ErrorValue::fromAPIError(APIError::unauthorized())),
          "Decoding error: Session expired. Please sign in again.", "unauthorized"},
-        {APIError::networkError(ErrorValue::fromAPIError(APIError::decodingError(
-             ErrorValue::fromAPIError(APIError::httpError(500, "boom"))))),
+        {APIError::networkError(ErrorValue::fromAPIError(
+             APIError::decodingError(ErrorValue::fromAPIError(APIError::httpError(500, "boom"))))),
          "Decoding error: HTTP 500: boom", "http_status=500"},
     };
     for (const auto& c : cases) {

@@ -70,7 +70,8 @@ TEST(ConversationItemOrder, PlacingAndMergingPagesFollowTheRules)
             const std::vector<QString> before = order.ids();
             std::vector<ConversationRowChange> changes;
             if (random.bounded(2)) {
-                const QString id = random.bounded(4) ? QStringLiteral("i%1").arg(next++) : QStringLiteral("i%1").arg(random.bounded(next + 1));
+                const QString id = random.bounded(4) ? QStringLiteral("i%1").arg(next++)
+                                                     : QStringLiteral("i%1").arg(random.bounded(next + 1));
                 if (random.bounded(3)) {
                     const QString turn = QStringLiteral("t%1").arg(random.bounded(3));
                     const qint64 index = random.bounded(5);
@@ -84,13 +85,17 @@ TEST(ConversationItemOrder, PlacingAndMergingPagesFollowTheRules)
                 const bool usual = random.bounded(3) != 0;
                 for (int i = random.bounded(0, 6); i > 0; --i) {
                     if (usual && !plain.ids.empty() && random.bounded(3))
-                        page.push_back(plain.ids[plain.ids.size() - size_t(random.bounded(1, std::min(6, int(plain.ids.size())) + 1))]);
+                        page.push_back(plain.ids[plain.ids.size()
+                                                 - size_t(random.bounded(1, std::min(6, int(plain.ids.size())) + 1))]);
                     else
-                        page.push_back(usual ? QStringLiteral("i%1").arg(next++) : QStringLiteral("i%1").arg(random.bounded(next + 3)));
+                        page.push_back(usual ? QStringLiteral("i%1").arg(next++)
+                                             : QStringLiteral("i%1").arg(random.bounded(next + 3)));
                 }
                 if (usual)
                     std::sort(page.begin(), page.end(), [&](const QString& a, const QString& b) {
-                        const auto at = [&](const QString& id) { return std::find(plain.ids.begin(), plain.ids.end(), id) - plain.ids.begin(); };
+                        const auto at = [&](const QString& id) {
+                            return std::find(plain.ids.begin(), plain.ids.end(), id) - plain.ids.begin();
+                        };
                         return at(a) < at(b);
                     });
                 const bool older = random.bounded(4) == 0;
@@ -100,7 +105,8 @@ TEST(ConversationItemOrder, PlacingAndMergingPagesFollowTheRules)
             ASSERT_EQ(order.ids(), plain.ids);
             ASSERT_EQ(test::applyRowChanges(before, changes, order.ids()), order.ids());
             for (const QString& id : order.ids())
-                ASSERT_EQ(order.position(id), std::find(order.ids().begin(), order.ids().end(), id) - order.ids().begin());
+                ASSERT_EQ(order.position(id),
+                          std::find(order.ids().begin(), order.ids().end(), id) - order.ids().begin());
         }
     }
 }

@@ -16,9 +16,12 @@ namespace {
 // Messages drawn from small pools, so that ids, client turns, turns and files repeat.
 class Messages {
 public:
-    explicit Messages(quint32 seed) : m_random(seed) {}
+    explicit Messages(quint32 seed) : m_random(seed) { }
 
-    QString pick(const char* prefix, int pool) { return QStringLiteral("%1%2").arg(prefix).arg(m_random.bounded(pool)); }
+    QString pick(const char* prefix, int pool)
+    {
+        return QStringLiteral("%1%2").arg(prefix).arg(m_random.bounded(pool));
+    }
     bool chance(int inTen) { return int(m_random.bounded(10)) < inTen; }
     int bounded(int lowest, int highest) { return int(m_random.bounded(lowest, highest)); }
 
@@ -33,7 +36,8 @@ public:
             m.turnID = pick("t", 4);
         if (chance(8))
             m.status = chance(5) ? QStringLiteral("in_progress") : QStringLiteral("completed");
-        m.content = {ConversationContent{QStringLiteral("output_text"), chance(7) ? pick("text", 3) : QString(), std::nullopt}};
+        m.content = {
+            ConversationContent{QStringLiteral("output_text"), chance(7) ? pick("text", 3) : QString(), std::nullopt}};
         if (chance(2))
             m.delivery = ConversationDeliveryState::uncertain;
         if (chance(3))
@@ -80,7 +84,7 @@ void expectIndexed(const ConversationMessageList& list)
                                                std::optional<QString>(QStringLiteral("t1"))}) {
         EXPECT_EQ(list.hasStreamingReply(turn), std::any_of(items.begin(), items.end(), [&](const auto& m) {
                       return m.turnID == turn && m.role == u"assistant" && m.status == u"in_progress"
-                          && !m.content.front().text.isEmpty();
+                             && !m.content.front().text.isEmpty();
                   }));
     }
     EXPECT_EQ(list.hasUncertainDelivery(), std::any_of(items.begin(), items.end(), [](const auto& m) {
@@ -174,7 +178,8 @@ TEST(ConversationMessageList, MergingFromTheMergeStartGivesTheWholeMerge)
                 newest.push_back(m);
             }
             for (int i = random.bounded(0, 3); i > 0 && !existing.empty(); --i)
-                live.insert(existing[existing.size() - size_t(random.bounded(1, std::min(5, int(existing.size())) + 1))].id);
+                live.insert(
+                    existing[existing.size() - size_t(random.bounded(1, std::min(5, int(existing.size())) + 1))].id);
         } else {
             existing = random.list(0, 12);
             newest = random.list(0, 5);

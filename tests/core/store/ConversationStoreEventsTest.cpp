@@ -27,8 +27,8 @@ TEST_F(ConversationStoreEventsTest, OneTurnFromSubmissionToFinalAnswer)
     EXPECT_EQ(access.activityTurnID(), QStringLiteral("t1"));
     EXPECT_TRUE(access.requestAccepted());
 
-    ConversationMessage echo = textMessage(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Hello"),
-                                           QStringLiteral("t1"));
+    ConversationMessage echo =
+        textMessage(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Hello"), QStringLiteral("t1"));
     echo.clientTurnID = turn;
     deliver(messageEvent(echo));
     EXPECT_FALSE(access.pendingRequestInput());
@@ -72,7 +72,8 @@ TEST_F(ConversationStoreEventsTest, TerminalOfAnotherTurnWaitsUntilThatTurnIsKno
     ASSERT_TRUE(settle([&] { return client->pages.size() == 2; })); // a failed turn refreshes history
     EXPECT_FALSE(client->pages[1]->after);
 
-    deliver(messageEvent(textMessage(QStringLiteral("u9"), QStringLiteral("user"), QStringLiteral("q"), QStringLiteral("t9"))));
+    deliver(messageEvent(
+        textMessage(QStringLiteral("u9"), QStringLiteral("user"), QStringLiteral("q"), QStringLiteral("t9"))));
     EXPECT_EQ(access.activityTurnID(), QStringLiteral("t9"));
     ASSERT_TRUE(access.turnResult());
     EXPECT_EQ(access.turnResult()->type, QStringLiteral("agent.session.turn.failed"));
@@ -171,8 +172,10 @@ TEST_F(ConversationStoreEventsTest, PublishedAttachmentsReplaceMessagesAndHideEa
     ConversationEvent e = decodeJson<ConversationEvent>(QStringLiteral(
         "{'type':'attachments','attachments':[{'id':'f1','filename':'r.pdf','url':'u1'}],"
         "'messages':[{'id':'a1','role':'assistant','status':'completed','phase':'final_answer','turn_id':'t1',"
-        "'content':[{'type':'output_text','text':'See file'}],'attachments':[{'id':'f1','filename':'r.pdf','url':'u1'}]},"
-        "{'id':'a2','role':'assistant','status':'completed','turn_id':'t1','content':[{'type':'output_text','text':'More'}],'attachments':[]}]}"));
+        "'content':[{'type':'output_text','text':'See "
+        "file'}],'attachments':[{'id':'f1','filename':'r.pdf','url':'u1'}]},"
+        "{'id':'a2','role':'assistant','status':'completed','turn_id':'t1','content':[{'type':'output_text','text':'"
+        "More'}],'attachments':[]}]}"));
     deliver(e);
     ASSERT_EQ(store.messages().size(), 2u);
     EXPECT_EQ(store.messages()[0].content[0].text, QStringLiteral("See file"));
@@ -262,7 +265,8 @@ TEST_F(ConversationStoreEventsTest, RowChangesLetAListFollowTheTimelineAndADelta
     });
     const auto follows = [&] { return messages == store.messages() && order == store.itemOrder(); };
 
-    deliver(messageEvent(textMessage(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Hi"), QStringLiteral("t1"))));
+    deliver(messageEvent(
+        textMessage(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Hi"), QStringLiteral("t1"))));
     ConversationMessage reply = textMessage(QStringLiteral("a1"), QStringLiteral("assistant"), QStringLiteral("He"),
                                             QStringLiteral("t1"), QStringLiteral("in_progress"));
     deliver(messageEvent(reply, QStringLiteral("text_delta")));
@@ -279,11 +283,10 @@ TEST_F(ConversationStoreEventsTest, RowChangesLetAListFollowTheTimelineAndADelta
     EXPECT_TRUE(follows());
 
     // A newest page that completes the reply and brings one more, with the paging cursor.
-    ConversationPage page = makePage({textMessage(QStringLiteral("u2"), QStringLiteral("user"), QStringLiteral("More"),
-                                                  QStringLiteral("t2")),
-                                      finalAnswer(QStringLiteral("a1"), QStringLiteral("t1"), QStringLiteral("Hello!")),
-                                      textMessage(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Hi"),
-                                                  QStringLiteral("t1"))});
+    ConversationPage page = makePage(
+        {textMessage(QStringLiteral("u2"), QStringLiteral("user"), QStringLiteral("More"), QStringLiteral("t2")),
+         finalAnswer(QStringLiteral("a1"), QStringLiteral("t1"), QStringLiteral("Hello!")),
+         textMessage(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Hi"), QStringLiteral("t1"))});
     page.lastID = QStringLiteral("u1");
     page.hasMore = true;
     auto refreshed = startTask(store.refresh(true));
@@ -294,8 +297,9 @@ TEST_F(ConversationStoreEventsTest, RowChangesLetAListFollowTheTimelineAndADelta
 
     // An earlier page goes in front.
     auto older = startTask(store.loadOlder());
-    ConversationPage earlier = makePage({textMessage(QStringLiteral("a0"), QStringLiteral("assistant"), QStringLiteral("Old")),
-                                         textMessage(QStringLiteral("u0"), QStringLiteral("user"), QStringLiteral("Old?"))});
+    ConversationPage earlier =
+        makePage({textMessage(QStringLiteral("a0"), QStringLiteral("assistant"), QStringLiteral("Old")),
+                  textMessage(QStringLiteral("u0"), QStringLiteral("user"), QStringLiteral("Old?"))});
     lastPage()->resolve(earlier);
     ASSERT_TRUE(settle([&] { return older.done(); }));
     EXPECT_EQ(store.messages().front().id, QStringLiteral("u0"));

@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         // Newest first: m3, m2, m1; older history continues after m1.
-        ConversationPage first = makePage({userMessage(QStringLiteral("m3")), userMessage(QStringLiteral("m2")),
-                                           userMessage(QStringLiteral("m1"))});
+        ConversationPage first = makePage(
+            {userMessage(QStringLiteral("m3")), userMessage(QStringLiteral("m2")), userMessage(QStringLiteral("m1"))});
         first.lastID = QStringLiteral("m1");
         first.hasMore = true;
         connect(first);
@@ -41,14 +41,15 @@ TEST_F(ConversationStoreHistoryTest, OlderPageGoesInFrontOldestFirst)
     EXPECT_EQ(client->pages[1]->after, QStringLiteral("m1"));
 
     // The page lists newest first and repeats m1, which the store already holds.
-    ConversationPage older = makePage({userMessage(QStringLiteral("m1")), userMessage(QStringLiteral("m0")),
-                                       userMessage(QStringLiteral("m-1"))});
+    ConversationPage older = makePage(
+        {userMessage(QStringLiteral("m1")), userMessage(QStringLiteral("m0")), userMessage(QStringLiteral("m-1"))});
     older.lastID = QStringLiteral("m-1");
     older.hasMore = false;
     client->pages[1]->resolve(older);
     ASSERT_TRUE(settle([&] { return done.done(); }));
-    EXPECT_EQ(ids(store.messages()), (std::vector<QString>{QStringLiteral("m-1"), QStringLiteral("m0"),
-                                                           QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3")}));
+    EXPECT_EQ(ids(store.messages()),
+              (std::vector<QString>{QStringLiteral("m-1"), QStringLiteral("m0"), QStringLiteral("m1"),
+                                    QStringLiteral("m2"), QStringLiteral("m3")}));
     EXPECT_EQ(store.itemOrder(), ids(store.messages()));
     EXPECT_EQ(access.oldestID(), QStringLiteral("m-1"));
     EXPECT_FALSE(store.hasMoreBefore());
@@ -81,8 +82,8 @@ TEST_F(ConversationStoreHistoryTest, RefreshesAskedForDuringAPassMakeOneMorePass
     for (const auto& other : others)
         EXPECT_TRUE(other.done());
 
-    ConversationPage page = makePage({userMessage(QStringLiteral("m3")), userMessage(QStringLiteral("m2")),
-                                      userMessage(QStringLiteral("m1"))});
+    ConversationPage page = makePage(
+        {userMessage(QStringLiteral("m3")), userMessage(QStringLiteral("m2")), userMessage(QStringLiteral("m1"))});
     page.lastID = QStringLiteral("x");
     client->pages[1]->resolve(page);
     ASSERT_TRUE(settle([&] { return client->pages.size() == 3; }));
@@ -185,7 +186,7 @@ struct LatePage {
 };
 
 class ConversationStoreLatePageTest : public ConversationStoreHistoryTest,
-                                      public ::testing::WithParamInterface<LatePage> {};
+                                      public ::testing::WithParamInterface<LatePage> { };
 
 TEST_P(ConversationStoreLatePageTest, SuccessfulPageAfterStopOrResetIsDropped)
 {
@@ -219,8 +220,10 @@ TEST_P(ConversationStoreLatePageTest, SuccessfulPageAfterStopOrResetIsDropped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, ConversationStoreLatePageTest,
-                         ::testing::Values(LatePage{"RefreshAfterStop", false, false}, LatePage{"RefreshAfterReset", false, true},
-                                           LatePage{"OlderAfterStop", true, false}, LatePage{"OlderAfterReset", true, true}),
+                         ::testing::Values(LatePage{"RefreshAfterStop", false, false},
+                                           LatePage{"RefreshAfterReset", false, true},
+                                           LatePage{"OlderAfterStop", true, false},
+                                           LatePage{"OlderAfterReset", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConversationStoreHistoryTest, FailedRefreshKeepsWhatIsLoaded)
@@ -296,7 +299,8 @@ TEST_F(ConversationStoreTest, SnapshotRestoresMessagesButNeverOverDraftsOrAfterA
     client->snapshots[1]->resolve(snapshot);
     settle();
     // The draft stays (it was last, so it stays last) and the server's copy of it is left out.
-    EXPECT_EQ(ids(store.messages()), (std::vector<QString>{QStringLiteral("m1"), QStringLiteral("a2"), uuidUpper(pending)}));
+    EXPECT_EQ(ids(store.messages()),
+              (std::vector<QString>{QStringLiteral("m1"), QStringLiteral("a2"), uuidUpper(pending)}));
     EXPECT_EQ(store.messages()[0].content[0].text, QStringLiteral("m1"));
 
     // A snapshot requested before a newer page was applied is dropped.
@@ -334,7 +338,8 @@ TEST_F(ConversationStoreHistoryTest, PageReportingAFailedSessionStopsStreamingAn
 {
     auto done = startTask(store.refresh(false));
     startTask(store.refresh(true));
-    client->pages[1]->resolve(makePage({userMessage(QStringLiteral("m4"))}, QStringLiteral("s1"), QStringLiteral("failed")));
+    client->pages[1]->resolve(
+        makePage({userMessage(QStringLiteral("m4"))}, QStringLiteral("s1"), QStringLiteral("failed")));
     ASSERT_TRUE(settle([&] { return done.done(); }));
     EXPECT_EQ(client->pages.size(), 2u);
     EXPECT_EQ(store.messages().back().id, QStringLiteral("m4"));

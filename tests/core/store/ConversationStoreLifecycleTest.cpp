@@ -342,7 +342,8 @@ TEST(ConversationStoreDestruction, WorkThatResumesAfterTheStoreIsGoneTouchesNoth
 {
     ManualClock clock;
     auto client = std::make_shared<ScriptedConversationClient>();
-    auto store = std::make_unique<ConversationStore>(client, [](const QString&) {}, clock);
+    auto store = std::make_unique<ConversationStore>(
+        client, [](const QString&) {}, clock);
     startTask(store->start(QStringLiteral("tok")));
     client->sessions[0]->resolve(ConversationSession{QStringLiteral("s1"), {}});
     for (int i = 0; i < 20 && client->streams.empty(); ++i)

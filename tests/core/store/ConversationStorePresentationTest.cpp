@@ -77,7 +77,8 @@ TEST_F(ConversationStorePresentationTest, ActivityLabelsKindsAndTheFinalAnswer)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label.toStdString());
-        deliver(activity(QStringLiteral("a%1").arg(++n), QStringLiteral("t1"), c.label, QStringLiteral("running"), c.kind));
+        deliver(
+            activity(QStringLiteral("a%1").arg(++n), QStringLiteral("t1"), c.label, QStringLiteral("running"), c.kind));
         const QuibbActivityState state = store.activityState();
         EXPECT_EQ(state.label, c.shown);
         EXPECT_EQ(state.kind, c.shownKind);

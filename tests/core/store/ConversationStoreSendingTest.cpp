@@ -28,17 +28,16 @@ TEST_F(ConversationStoreSendingTest, TextLimitAndEmptinessAreCheckedBeforeAnyDra
     };
     const QString astral = QString::fromUcs4(U"\U0001F600");
     const std::vector<Case> cases{
-        {QString(4000, u'a'), 0, true},
-        {QString(4001, u'a'), 0, false},
+        {QString(4000, u'a'), 0, true},           {QString(4001, u'a'), 0, false},
         {QString(3999, u'a') + astral, 0, false}, // the emoji counts as two units
-        {QStringLiteral(" \n\t "), 0, false},
-        {QStringLiteral(" \n\t "), 1, true},
+        {QStringLiteral(" \n\t "), 0, false},     {QStringLiteral(" \n\t "), 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.size());
         const auto submitsBefore = client->submits.size();
         const QUuid turn = QUuid::createUuid();
-        auto result = startTask(store.send(c.text, std::vector<ConversationPreparedImage>(c.images), turn, std::nullopt));
+        auto result =
+            startTask(store.send(c.text, std::vector<ConversationPreparedImage>(c.images), turn, std::nullopt));
         EXPECT_EQ(client->submits.size(), submitsBefore + (c.sent ? 1 : 0));
         EXPECT_EQ(access.drafts().contains(turn), c.sent);
         if (c.sent) {
@@ -86,8 +85,8 @@ TEST_F(ConversationStoreSendingTest, AcceptedDraftIsShownAcceptedWithoutReload)
 
 TEST_F(ConversationStoreSendingTest, AcceptedImagesReloadHistoryWithoutReset)
 {
-    auto sent = startTask(store.send(QStringLiteral("pic"), std::vector<ConversationPreparedImage>(1), QUuid::createUuid(),
-                                     std::nullopt));
+    auto sent = startTask(store.send(QStringLiteral("pic"), std::vector<ConversationPreparedImage>(1),
+                                     QUuid::createUuid(), std::nullopt));
     client->submits[0]->resolve(ConversationReceipt{QStringLiteral("ok")});
     ASSERT_TRUE(settle([&] { return client->pages.size() == 2; }));
     EXPECT_FALSE(sent.done());

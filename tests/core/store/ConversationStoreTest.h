@@ -20,10 +20,7 @@ namespace tessary {
 // Reads the store's private state for tests.
 class ConversationStoreTestAccess {
 public:
-    explicit ConversationStoreTestAccess(ConversationStore& store)
-        : s(store)
-    {
-    }
+    explicit ConversationStoreTestAccess(ConversationStore& store) : s(store) { }
     ConversationStore& s;
 
     qint64 generation() const { return s.m_generation; }
@@ -64,9 +61,18 @@ T decodeJson(QString text)
     return json::decode<T>(text.toUtf8());
 }
 
-inline ConversationEvent event(const QString& text) { return decodeJson<ConversationEvent>(text); }
-inline ConversationMessage message(const QString& text) { return decodeJson<ConversationMessage>(text); }
-inline ConversationPage page(const QString& text) { return decodeJson<ConversationPage>(text); }
+inline ConversationEvent event(const QString& text)
+{
+    return decodeJson<ConversationEvent>(text);
+}
+inline ConversationMessage message(const QString& text)
+{
+    return decodeJson<ConversationMessage>(text);
+}
+inline ConversationPage page(const QString& text)
+{
+    return decodeJson<ConversationPage>(text);
+}
 
 // A message of the assistant or the user with one text part.
 inline ConversationMessage textMessage(const QString& id, const QString& role, const QString& text,
@@ -84,13 +90,15 @@ inline ConversationMessage textMessage(const QString& id, const QString& role, c
     return m;
 }
 
-inline ConversationMessage finalAnswer(const QString& id, const QString& turnID, const QString& text = QStringLiteral("Done"))
+inline ConversationMessage finalAnswer(const QString& id, const QString& turnID,
+                                       const QString& text = QStringLiteral("Done"))
 {
     return textMessage(id, QStringLiteral("assistant"), text, turnID, QStringLiteral("completed"),
                        QStringLiteral("final_answer"));
 }
 
-inline ConversationPage makePage(std::vector<ConversationMessage> newestFirst, std::optional<QString> sessionID = QStringLiteral("s1"),
+inline ConversationPage makePage(std::vector<ConversationMessage> newestFirst,
+                                 std::optional<QString> sessionID = QStringLiteral("s1"),
                                  std::optional<QString> status = QStringLiteral("idle"))
 {
     ConversationPage p;
@@ -159,13 +167,12 @@ inline Started<bool> startTask(QCoro::Task<>&& task)
 class ConversationStoreTest : public ::testing::Test {
 protected:
     ConversationStoreTest()
-        : client(std::make_shared<ScriptedConversationClient>())
-        , store(client, [](const QString&) {}, clock)
-        , access(store)
+        : client(std::make_shared<ScriptedConversationClient>()), store(
+                                                                      client, [](const QString&) {}, clock),
+          access(store)
     {
-        QObject::connect(&store, &ConversationStore::changed, [this](ConversationStore::Field field) {
-            notified.push_back(field);
-        });
+        QObject::connect(&store, &ConversationStore::changed,
+                         [this](ConversationStore::Field field) { notified.push_back(field); });
     }
 
     // Lets queued work run until `done` holds (or nothing more can happen).
@@ -195,7 +202,8 @@ protected:
     {
         startTask(store.start(token));
         ASSERT_TRUE(settle([&] { return !client->sessions.empty(); }));
-        client->sessions.back()->resolve(ConversationSession{first.session ? first.session->id : QStringLiteral("s1"), {}});
+        client->sessions.back()->resolve(
+            ConversationSession{first.session ? first.session->id : QStringLiteral("s1"), {}});
         ASSERT_TRUE(settle([&] { return !client->streams.empty(); }));
         const auto pagesBefore = client->pages.size();
         lastStream().push(typed(QStringLiteral("ready")));

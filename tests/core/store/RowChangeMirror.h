@@ -18,15 +18,9 @@ void applyRowChange(std::vector<T>& mirror, const ConversationRowChange& change,
     case Kind::inserted:
         mirror.insert(first, now.begin() + change.first, now.begin() + change.first + change.count);
         break;
-    case Kind::removed:
-        mirror.erase(first, first + change.count);
-        break;
-    case Kind::changed:
-        std::copy(now.begin() + change.first, now.begin() + change.first + change.count, first);
-        break;
-    case Kind::reset:
-        mirror = now;
-        break;
+    case Kind::removed: mirror.erase(first, first + change.count); break;
+    case Kind::changed: std::copy(now.begin() + change.first, now.begin() + change.first + change.count, first); break;
+    case Kind::reset: mirror = now; break;
     }
 }
 

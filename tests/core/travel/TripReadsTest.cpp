@@ -17,7 +17,8 @@ struct Reader {
     {
         try {
             // Made before it is awaited: the compiler mishandles temporaries inside co_await.
-            auto pending = client.gate.read([&client, id] { return hold(client.details, id, QString(), false); }, cancel);
+            auto pending =
+                client.gate.read([&client, id] { return hold(client.details, id, QString(), false); }, cancel);
             co_await std::move(pending);
             done.push_back(id);
         } catch (const TripReadCancelled&) {
@@ -103,15 +104,9 @@ TEST(TripIDTest, OnlyShortIdsOfLettersDigitsHyphenAndUnderscoreAreAcceptable)
         QString id;
         bool acceptable;
     } cases[] = {
-        {QStringLiteral("aZ09-_x"), true},
-        {QString(255, u'a'), true},
-        {QString(), false},
-        {QString(256, u'a'), false},
-        {QStringLiteral("a b"), false},
-        {QStringLiteral("a/b"), false},
-        {QStringLiteral("a.b"), false},
-        {QStringLiteral(".."), false},
-        {QStringLiteral("caf\u00e9"), false},
+        {QStringLiteral("aZ09-_x"), true}, {QString(255, u'a'), true},     {QString(), false},
+        {QString(256, u'a'), false},       {QStringLiteral("a b"), false}, {QStringLiteral("a/b"), false},
+        {QStringLiteral("a.b"), false},    {QStringLiteral(".."), false},  {QStringLiteral("caf\u00e9"), false},
         {QStringLiteral("a%2Fb"), false},
     };
     for (const auto& c : cases)

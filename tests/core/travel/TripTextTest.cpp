@@ -17,8 +17,9 @@ NativeTripSection tripSection(const char* title, std::initializer_list<std::pair
 
 NativeTripItem tripItem(const char* kind, const char* status, std::vector<NativeTripSection> sections)
 {
-    return NativeTripItem{QStringLiteral("i"), QString::fromLatin1(kind), QStringLiteral("Item"), QString::fromLatin1(status),
-                          std::nullopt, std::move(sections)};
+    return NativeTripItem{QStringLiteral("i"),    QString::fromLatin1(kind),
+                          QStringLiteral("Item"), QString::fromLatin1(status),
+                          std::nullopt,           std::move(sections)};
 }
 
 TEST(TripTextTest, BookingDatesReadAsLocalTimesAndEverythingElseStaysAsWritten)
@@ -86,7 +87,7 @@ TEST(TripTextTest, JourneySummariesAndFlightPanels)
         const char* text;
     } cases[] = {
         {45, 0, "45m · Nonstop"}, {135, 1, "2h 15m · 1 stop"}, {std::nullopt, 2, "2 stops"},
-        {0, 0, "Nonstop"},        {60, -1, "1h 0m"},          {120, std::nullopt, "2h 0m"},
+        {0, 0, "Nonstop"},        {60, -1, "1h 0m"},           {120, std::nullopt, "2h 0m"},
     };
     for (const auto& c : cases) {
         NativeTripJourney journey;
@@ -95,8 +96,9 @@ TEST(TripTextTest, JourneySummariesAndFlightPanels)
         EXPECT_EQ(tripJourneySummary(journey), QString::fromUtf8(c.text));
     }
 
-    const auto flight = tripSection("Flight", {{"Airline name", "Northwind"}, {"Flight number", "NA 1"}, {"From", "SFO"},
-                                               {"To", "JFK"}, {"Seat", "12C"}});
+    const auto flight = tripSection(
+        "Flight",
+        {{"Airline name", "Northwind"}, {"Flight number", "NA 1"}, {"From", "SFO"}, {"To", "JFK"}, {"Seat", "12C"}});
     ASSERT_EQ(tripVisibleFacts(flight).size(), 1u);
     const auto oneEnd = tripSection("Flight", {{"Airline", "Bluejay"}, {"From", "SFO"}});
     ASSERT_EQ(tripVisibleFacts(oneEnd).size(), 1u);
@@ -118,7 +120,9 @@ TEST(TripTextTest, CardsFollowTheirDetailsState)
     EXPECT_EQ(loading.captions, QStringList{QStringLiteral("Booking · ABC123")});
     EXPECT_EQ(NativeTripCardText::make(ref, nullptr, true).lines.front(), u"Details unavailable — open to retry");
 
-    NativeTripDetail partial{QStringLiteral("t1"), QStringLiteral("ABC123"), QStringLiteral("partial"),
+    NativeTripDetail partial{QStringLiteral("t1"),
+                             QStringLiteral("ABC123"),
+                             QStringLiteral("partial"),
                              {tripItem("hotel", "partial", {tripSection("Stay", {{"Check-in", "2025-03-04"}})}),
                               tripItem("flight", "partial", {}), tripItem("car", "partial", {})}};
     const auto card = NativeTripCardText::make(ref, &partial, false);
@@ -128,7 +132,9 @@ TEST(TripTextTest, CardsFollowTheirDetailsState)
     EXPECT_EQ(card.lines, (QStringList{"Item", "Check-in · Mar 4, 2025"}));
     EXPECT_EQ(card.captions, (QStringList{"3 booking items", "Open booking for details."}));
 
-    NativeTripDetail flightOnly{QStringLiteral("t1"), QStringLiteral("ABC123"), QStringLiteral("completed"),
+    NativeTripDetail flightOnly{QStringLiteral("t1"),
+                                QStringLiteral("ABC123"),
+                                QStringLiteral("completed"),
                                 {tripItem("flight", "completed", {})}};
     const auto noCarrier = NativeTripCardText::make(ref, &flightOnly, false);
     EXPECT_EQ(noCarrier.kindLabel, u"Booking");
@@ -138,27 +144,38 @@ TEST(TripTextTest, CardsFollowTheirDetailsState)
 
 TEST(TripTextTest, TheSharedItineraryListsWhatTheBookingHoldsOnce)
 {
-    NativeTripDetail one{QStringLiteral("t"), QStringLiteral("R"), QStringLiteral("completed"),
+    NativeTripDetail one{QStringLiteral("t"),
+                         QStringLiteral("R"),
+                         QStringLiteral("completed"),
                          {tripItem("flight", "completed",
                                    {tripSection("Journey", {{"From", "SFO"}, {"To", "JFK"}}),
-                                    tripSection("Flight", {{"Airline name", "Northwind"}, {"Flight number", "NA 1"},
-                                                           {"From", "SFO"}, {"To", "JFK"},
-                                                           {"Departs", "2025-03-04T09:05"}, {"Operated by", "Cirrus"}}),
+                                    tripSection("Flight", {{"Airline name", "Northwind"},
+                                                           {"Flight number", "NA 1"},
+                                                           {"From", "SFO"},
+                                                           {"To", "JFK"},
+                                                           {"Departs", "2025-03-04T09:05"},
+                                                           {"Operated by", "Cirrus"}}),
                                     tripSection("Flight", {{"From", "JFK"}, {"To", "LHR"}}),
                                     tripSection("Stay", {{"Hotel", "Ignored, not a hotel item"}})})}};
     const NativeTripShareContent content(one);
     const std::vector<NativeTripShareBlock> expected{
-        {QStringLiteral("Confirmed"), true},           {QStringLiteral("SFO → JFK"), true},
-        {QStringLiteral("Northwind · Flight NA 1"), true}, {QStringLiteral("Departs Mar 4, 2025 at 9:05 AM"), false},
-        {QStringLiteral("Operated by Cirrus"), false}, {QStringLiteral("JFK → LHR"), false},
+        {QStringLiteral("Confirmed"), true},
+        {QStringLiteral("SFO → JFK"), true},
+        {QStringLiteral("Northwind · Flight NA 1"), true},
+        {QStringLiteral("Departs Mar 4, 2025 at 9:05 AM"), false},
+        {QStringLiteral("Operated by Cirrus"), false},
+        {QStringLiteral("JFK → LHR"), false},
     };
     EXPECT_EQ(content.blocks, expected);
     EXPECT_TRUE(content.text().startsWith(QStringLiteral("Travel itinerary\n\nConfirmed\n\nSFO → JFK")));
     EXPECT_TRUE(content.text().endsWith(QStringLiteral("Operated by Cirrus\n\nJFK → LHR\n\nAll times are local.")));
 
-    NativeTripDetail two{QStringLiteral("t"), QStringLiteral("R"), QStringLiteral("completed"),
-                         {tripItem("flight", "completed", {}),
-                          tripItem("hotel", "pending", {tripSection("Stay", {{"Room", "King"}, {"Check-in", "2025-03-04"}})})}};
+    NativeTripDetail two{
+        QStringLiteral("t"),
+        QStringLiteral("R"),
+        QStringLiteral("completed"),
+        {tripItem("flight", "completed", {}),
+         tripItem("hotel", "pending", {tripSection("Stay", {{"Room", "King"}, {"Check-in", "2025-03-04"}})})}};
     const NativeTripShareContent both(two);
     EXPECT_EQ(both.blocks[1].text, u"Flight · Confirmed");
     EXPECT_EQ(both.blocks[2].text, u"Hotel stay · Pending");

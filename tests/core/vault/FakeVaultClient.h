@@ -17,7 +17,10 @@ public:
     std::vector<HeldRequest<bool, QString, QString>> deletes;
     std::vector<HeldRequest<std::vector<NativeVaultPreset>, QString>> templates;
 
-    QCoro::Task<std::vector<NativeVaultItem>> vaultItems(QString token) override { return hold(lists, std::move(token)); }
+    QCoro::Task<std::vector<NativeVaultItem>> vaultItems(QString token) override
+    {
+        return hold(lists, std::move(token));
+    }
     QCoro::Task<NativeVaultItem> saveVaultItem(NativeVaultItem item, QString token) override
     {
         if (!item.valid())

@@ -17,15 +17,16 @@ NativeVaultField cardField(QStringView label, std::optional<QString> value, bool
 }
 
 // A stored or new card with the four fields of the editor.
-NativeVaultItem card(std::optional<QString> number, std::optional<QString> code, QString expiry = QStringLiteral("12/30"),
-                     QString name = QStringLiteral("Ana Diaz"))
+NativeVaultItem card(std::optional<QString> number, std::optional<QString> code,
+                     QString expiry = QStringLiteral("12/30"), QString name = QStringLiteral("Ana Diaz"))
 {
     NativeVaultItem item;
     item.title = QStringLiteral("Card");
     item.kind = QStringLiteral("custom");
     item.template_ = QStringLiteral("card");
-    item.fields = {cardField(NativeVaultCard::number, std::move(number), true), cardField(NativeVaultCard::expiry, expiry),
-                   cardField(NativeVaultCard::code, std::move(code), true), cardField(NativeVaultCard::name, name)};
+    item.fields = {cardField(NativeVaultCard::number, std::move(number), true),
+                   cardField(NativeVaultCard::expiry, expiry), cardField(NativeVaultCard::code, std::move(code), true),
+                   cardField(NativeVaultCard::name, name)};
     return item;
 }
 
@@ -36,16 +37,28 @@ const QDateTime march2026(QDate(2026, 3, 15), QTime(12, 0), QTimeZone::utc());
 TEST(NativeVaultCard, DigitsBrandsAndGrouping)
 {
     EXPECT_EQ(NativeVaultCard::digits(u"4242-4242 4242 4242"), QStringLiteral("4242424242424242"));
-    EXPECT_EQ(NativeVaultCard::digits(u"４２٤٢42"), QStringLiteral("42")) << "full-width and Arabic-Indic digits are dropped";
+    EXPECT_EQ(NativeVaultCard::digits(u"４２٤٢42"), QStringLiteral("42"))
+        << "full-width and Arabic-Indic digits are dropped";
 
     const struct {
         const char* number;
         const char* brand;
     } brands[] = {
-        {"4", "Visa"}, {"5105 1051 0510 5100", "Mastercard"}, {"2221000000000009", "Mastercard"},
-        {"2720990000000007", "Mastercard"}, {"2721000000000000", "Card"}, {"272", "Card"}, {"5", "Card"},
-        {"5612", "Card"}, {"6511", "Discover"}, {"6011", "Discover"}, {"6012", "Card"}, {"340000", "American Express"},
-        {"37", "American Express"}, {"", "Card"}, {"abc", "Card"},
+        {"4", "Visa"},
+        {"5105 1051 0510 5100", "Mastercard"},
+        {"2221000000000009", "Mastercard"},
+        {"2720990000000007", "Mastercard"},
+        {"2721000000000000", "Card"},
+        {"272", "Card"},
+        {"5", "Card"},
+        {"5612", "Card"},
+        {"6511", "Discover"},
+        {"6011", "Discover"},
+        {"6012", "Card"},
+        {"340000", "American Express"},
+        {"37", "American Express"},
+        {"", "Card"},
+        {"abc", "Card"},
     };
     for (const auto& b : brands)
         EXPECT_EQ(NativeVaultCard::brand(QString::fromLatin1(b.number)), QString::fromLatin1(b.brand)) << b.number;
@@ -64,10 +77,10 @@ TEST(NativeVaultCard, DigitsBrandsAndGrouping)
 
 TEST(NativeVaultCard, LuhnNumbersAndExpiry)
 {
-    for (const auto& [number, valid] : {std::pair{"4242 4242 4242 4242", true}, std::pair{"4242424242424241", false},
-                                        std::pair{"42424242424", false}, std::pair{"42424242424242424242", false},
-                                        std::pair{"123456789007", true}, std::pair{"000000000000", false},
-                                        std::pair{"4242424242424242١", true}, std::pair{"378282246310005", true}})
+    for (const auto& [number, valid] :
+         {std::pair{"4242 4242 4242 4242", true}, std::pair{"4242424242424241", false}, std::pair{"42424242424", false},
+          std::pair{"42424242424242424242", false}, std::pair{"123456789007", true}, std::pair{"000000000000", false},
+          std::pair{"4242424242424242١", true}, std::pair{"378282246310005", true}})
         EXPECT_EQ(NativeVaultCard::validNumber(QString::fromUtf8(number)), valid) << number;
 
     const test::ScopedLocale pinned("en_US", "America/New_York");
@@ -75,9 +88,9 @@ TEST(NativeVaultCard, LuhnNumbersAndExpiry)
         const char* text;
         bool valid;
     } expiries[] = {
-        {"03/26", true}, {"02/26", false}, {"12/25", false}, {"01/27", true}, {"13/27", false}, {"00/27", false},
-        {"3/27", false}, {"03/2027", false}, {"0327", false}, {"03//27", true}, {"/03/27/", true}, {"+3/27", true},
-        {"-3/27", false}, {"03/27/01", false}, {"ab/27", false}, {"", false}, {"٠٣/٢٧", false},
+        {"03/26", true},  {"02/26", false},    {"12/25", false}, {"01/27", true},  {"13/27", false},  {"00/27", false},
+        {"3/27", false},  {"03/2027", false},  {"0327", false},  {"03//27", true}, {"/03/27/", true}, {"+3/27", true},
+        {"-3/27", false}, {"03/27/01", false}, {"ab/27", false}, {"", false},      {"٠٣/٢٧", false},
     };
     for (const auto& e : expiries)
         EXPECT_EQ(NativeVaultCard::validExpiry(QString::fromUtf8(e.text), march2026), e.valid) << e.text;
@@ -134,9 +147,11 @@ TEST(NativeVaultCard, SaveCheck)
     EXPECT_FALSE(card(QStringLiteral("4242424242424242"), QStringLiteral("12a")).validCard(march2026));
     EXPECT_FALSE(card(QStringLiteral("4242424242424242"), QStringLiteral("١٢٣")).validCard(march2026));
     EXPECT_FALSE(card(QStringLiteral("4242424242424241"), QStringLiteral("123")).validCard(march2026));
-    EXPECT_FALSE(card(QStringLiteral("4242424242424242"), QStringLiteral("123"), QStringLiteral("02/26")).validCard(march2026));
-    EXPECT_FALSE(card(QStringLiteral("4242424242424242"), QStringLiteral("123"), QStringLiteral("12/30"), QStringLiteral(" \n"))
-                     .validCard(march2026));
+    EXPECT_FALSE(
+        card(QStringLiteral("4242424242424242"), QStringLiteral("123"), QStringLiteral("02/26")).validCard(march2026));
+    EXPECT_FALSE(
+        card(QStringLiteral("4242424242424242"), QStringLiteral("123"), QStringLiteral("12/30"), QStringLiteral(" \n"))
+            .validCard(march2026));
 
     NativeVaultItem stored = card(std::nullopt, std::nullopt);
     EXPECT_FALSE(stored.validCard(march2026)) << "a new card needs its number and code";

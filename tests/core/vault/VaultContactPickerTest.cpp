@@ -23,7 +23,8 @@ NativeContactPage pickerPage(std::initializer_list<const char*> ids, bool more)
 {
     NativeContactPage page;
     for (const char* id : ids)
-        page.contacts.push_back(pickerContact(QString::fromLatin1(id), QStringLiteral("Name ") + QString::fromLatin1(id)));
+        page.contacts.push_back(
+            pickerContact(QString::fromLatin1(id), QStringLiteral("Name ") + QString::fromLatin1(id)));
     page.more = more;
     return page;
 }
@@ -139,7 +140,8 @@ TEST_F(VaultContactPicker, NoSessionAsksForNothingAndInitialsTakeTwoWords)
         const char* initials;
     } cases[] = {{"Grace", "G"}, {"Grace  Brewster Hopper", "GB"}, {"  ada lovelace", "al"}, {"", ""}};
     for (const auto& c : cases)
-        EXPECT_EQ(NativeVaultContactPickerModel::initials(QString::fromUtf8(c.name)), QString::fromUtf8(c.initials)) << c.name;
+        EXPECT_EQ(NativeVaultContactPickerModel::initials(QString::fromUtf8(c.name)), QString::fromUtf8(c.initials))
+            << c.name;
 }
 
 } // namespace

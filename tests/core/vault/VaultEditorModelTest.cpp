@@ -13,7 +13,10 @@ const QString editorToken = QStringLiteral("tok");
 
 NativeVaultField roleField(const char* id, const char* label, const char* role, bool concealed, const char* value)
 {
-    return NativeVaultField{QString::fromLatin1(id), QString::fromLatin1(label), QStringLiteral("text"), concealed,
+    return NativeVaultField{QString::fromLatin1(id),
+                            QString::fromLatin1(label),
+                            QStringLiteral("text"),
+                            concealed,
                             value ? std::optional<QString>(QString::fromUtf8(value)) : std::nullopt,
                             QString::fromLatin1(role)};
 }
@@ -26,9 +29,10 @@ NativeVaultItem storedLogin()
     item.title = QStringLiteral("Mail");
     item.kind = QStringLiteral("login");
     item.template_ = QStringLiteral("login");
-    item.fields = {roleField("0f8fad5b-d9cb-469f-a165-70867728950e", "Username", "username", false, "ada"),
-                   roleField("1f8fad5b-d9cb-469f-a165-70867728950e", "Password", "password", true, nullptr),
-                   roleField("2f8fad5b-d9cb-469f-a165-70867728950e", "Website", "website", false, "https://mail.example")};
+    item.fields = {
+        roleField("0f8fad5b-d9cb-469f-a165-70867728950e", "Username", "username", false, "ada"),
+        roleField("1f8fad5b-d9cb-469f-a165-70867728950e", "Password", "password", true, nullptr),
+        roleField("2f8fad5b-d9cb-469f-a165-70867728950e", "Website", "website", false, "https://mail.example")};
     item.additional_websites = std::vector<QString>{QStringLiteral("https://a.example")};
     return item;
 }
@@ -68,8 +72,9 @@ TEST_F(VaultEditorModelTest, AStoredItemStartsUnchangedAndEveryEditCounts)
 
 TEST_F(VaultEditorModelTest, WebsitesSplitOnEveryNewline)
 {
-    const QString text = QStringLiteral(" https://a.example \r\nhttps://b.example\u2028\u2029https://c.example\vhttps://d.example"
-                                        "\u0085\fhttps://e.example\r\n\n");
+    const QString text =
+        QStringLiteral(" https://a.example \r\nhttps://b.example\u2028\u2029https://c.example\vhttps://d.example"
+                       "\u0085\fhttps://e.example\r\n\n");
     EXPECT_EQ(NativeVaultEditorModel::websiteLines(text),
               (std::vector<QString>{"https://a.example", "https://b.example", "https://c.example", "https://d.example",
                                     "https://e.example"}));
@@ -82,14 +87,22 @@ TEST_F(VaultEditorModelTest, SaveStaysDisabledForTheFirstRuleThatFails)
         std::function<void(NativeVaultEditorModel&)> edit;
         bool disabled;
     } cases[] = {
-        {"title changed", [](auto& e) { auto d = e.draft(); d.title = QStringLiteral("Mail 2"); e.setDraft(d); }, false},
-        {"website over http",
-         [](auto& e) { e.setDraft(withValue(e.draft(), 2, "http://mail.example")); }, true},
-        {"website with user info",
-         [](auto& e) { e.setDraft(withValue(e.draft(), 2, "https://me:pw@mail.example")); }, true},
+        {"title changed",
+         [](auto& e) {
+             auto d = e.draft();
+             d.title = QStringLiteral("Mail 2");
+             e.setDraft(d);
+         },
+         false},
+        {"website over http", [](auto& e) { e.setDraft(withValue(e.draft(), 2, "http://mail.example")); }, true},
+        {"website with user info", [](auto& e) { e.setDraft(withValue(e.draft(), 2, "https://me:pw@mail.example")); },
+         true},
         {"approved website over http", [](auto& e) { e.setAdditional(QStringLiteral("http://b.example")); }, true},
         {"six approved websites",
-         [](auto& e) { e.setAdditional(QStringLiteral("https://1.x\nhttps://2.x\nhttps://3.x\nhttps://4.x\nhttps://5.x\nhttps://6.x")); },
+         [](auto& e) {
+             e.setAdditional(
+                 QStringLiteral("https://1.x\nhttps://2.x\nhttps://3.x\nhttps://4.x\nhttps://5.x\nhttps://6.x"));
+         },
          true},
         {"protection removed without a value",
          [](auto& e) {
@@ -204,10 +217,13 @@ TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne
     EXPECT_EQ(login.navigationTitle(), u"Add login");
     login.loadPreset(editorToken, client, [] { return true; });
     EXPECT_TRUE(login.loadingPreset());
-    NativeVaultPreset preset{QStringLiteral("login"), QStringLiteral("Login"), QStringLiteral("login"),
-                             {{QStringLiteral("Username"), QStringLiteral("text"), false, QStringLiteral("username"), false},
-                              {QStringLiteral("Password"), QStringLiteral("text"), true, QStringLiteral("password"), false},
-                              {QStringLiteral("Website"), QStringLiteral("website"), false, QStringLiteral("website"), false}}};
+    NativeVaultPreset preset{
+        QStringLiteral("login"),
+        QStringLiteral("Login"),
+        QStringLiteral("login"),
+        {{QStringLiteral("Username"), QStringLiteral("text"), false, QStringLiteral("username"), false},
+         {QStringLiteral("Password"), QStringLiteral("text"), true, QStringLiteral("password"), false},
+         {QStringLiteral("Website"), QStringLiteral("website"), false, QStringLiteral("website"), false}}};
     client.templates.back().answer({preset});
     ASSERT_TRUE(waitUntil([&] { return !login.loadingPreset(); }));
     ASSERT_EQ(login.draft().fields.size(), 3u);
@@ -268,7 +284,8 @@ NativeVaultItem ownFields(size_t count)
     item.title = QStringLiteral("Locker");
     item.kind = QStringLiteral("custom");
     for (size_t i = 0; i < count; ++i)
-        item.fields.push_back(NativeVaultField::make(QStringLiteral("Row %1").arg(i), QStringLiteral("text"), false, QStringLiteral("v")));
+        item.fields.push_back(NativeVaultField::make(QStringLiteral("Row %1").arg(i), QStringLiteral("text"), false,
+                                                     QStringLiteral("v")));
     return item;
 }
 

@@ -37,7 +37,8 @@ NativeVaultItem custom(const char* kind = "custom")
     NativeVaultItem item;
     item.title = QStringLiteral("Locker");
     item.kind = QString::fromLatin1(kind);
-    item.fields = {NativeVaultField::make(QStringLiteral("Code"), QStringLiteral("text"), true, QStringLiteral("1234"))};
+    item.fields = {
+        NativeVaultField::make(QStringLiteral("Code"), QStringLiteral("text"), true, QStringLiteral("1234"))};
     return item;
 }
 
@@ -76,8 +77,10 @@ TEST(NativeVaultItem, CodecDecodesEveryKeyAndEncodesTheSaveBody)
 {
     const char* text = R"({"id":"i1","title":" Bank ","kind":"document","person_name":"Ana","template":"passport",)"
                        R"("fields":[{"id":"f","label":"L","type":"text","concealed":true}]})";
-    test::expectKeys<NativeVaultItem>(text, {{"fields", nullptr, false}, {"fields", R"([{"id":"f","label":"L","type":"text"}])", false},
-                                             {"contact_id", "null", true}, {"additional_websites", "[1]", false}});
+    test::expectKeys<NativeVaultItem>(text, {{"fields", nullptr, false},
+                                             {"fields", R"([{"id":"f","label":"L","type":"text"}])", false},
+                                             {"contact_id", "null", true},
+                                             {"additional_websites", "[1]", false}});
     const NativeVaultItem item = json::decode<NativeVaultItem>(QByteArray(text));
     EXPECT_EQ(item.person_name, QStringLiteral("Ana"));
     EXPECT_FALSE(item.fields[0].value);
@@ -109,16 +112,20 @@ TEST(NativeVaultItem, PresetTitleKindAndSymbol)
         return item.presetTitle();
     };
     const auto field = [](const char* label, const char* value, std::optional<QString> role = std::nullopt) {
-        return NativeVaultField::make(QString::fromLatin1(label), QStringLiteral("text"), false, QString::fromLatin1(value), role);
+        return NativeVaultField::make(QString::fromLatin1(label), QStringLiteral("text"), false,
+                                      QString::fromLatin1(value), role);
     };
-    EXPECT_EQ(titled("passport", "Passport", {field("Name on passport", "  Ana Diaz ")}), QStringLiteral("Ana Diaz · Passport"));
+    EXPECT_EQ(titled("passport", "Passport", {field("Name on passport", "  Ana Diaz ")}),
+              QStringLiteral("Ana Diaz · Passport"));
     EXPECT_EQ(titled("passport", " Travel ", {field("Name on passport", "Ana")}), QStringLiteral("Travel"));
     EXPECT_EQ(titled("passport", "", {field("Name on passport", " ")}), QStringLiteral("Passport"));
-    EXPECT_EQ(titled("card", "", {field("N", "4242 4242 4242 4242", QStringLiteral("card_number"))}), QStringLiteral("Card · 4242"));
+    EXPECT_EQ(titled("card", "", {field("N", "4242 4242 4242 4242", QStringLiteral("card_number"))}),
+              QStringLiteral("Card · 4242"));
     EXPECT_EQ(titled("card", "", {field("N", "--", QStringLiteral("card_number"))}), QStringLiteral("Card"));
     EXPECT_EQ(titled("wifi", "Wi-Fi", {field("Network name", "")}), QStringLiteral("Wi-Fi"));
     EXPECT_EQ(titled("wifi", "", {field("Network name", "Home")}), QStringLiteral("Home"));
-    EXPECT_EQ(titled("drivers_license", "", {field("Name on license", "Ana")}), QStringLiteral("Ana · Driver’s license"));
+    EXPECT_EQ(titled("drivers_license", "", {field("Name on license", "Ana")}),
+              QStringLiteral("Ana · Driver’s license"));
     EXPECT_EQ(titled("membership", "", {}), QStringLiteral("Membership"));
     EXPECT_EQ(titled("login", "Login"), QStringLiteral("Login"));
     EXPECT_EQ(titled("custom", " "), QStringLiteral("Custom item"));
@@ -141,7 +148,8 @@ TEST(NativeVaultItem, PresetTitleKindAndSymbol)
     EXPECT_FALSE(NativeVaultItem::website(QStringLiteral("https:///path")));
     EXPECT_FALSE(NativeVaultItem::website(QStringLiteral("HTTPS://bank.example")));
     EXPECT_FALSE(NativeVaultItem::website(QStringLiteral("https://u@bank.example")));
-    EXPECT_EQ(NativeVaultItem::website(QStringLiteral("https://bank.example/a/b")), QUrl(QStringLiteral("https://bank.example/a/b")));
+    EXPECT_EQ(NativeVaultItem::website(QStringLiteral("https://bank.example/a/b")),
+              QUrl(QStringLiteral("https://bank.example/a/b")));
 }
 
 TEST(NativeVaultItem, ValidityCountsCharactersAndChecksRoles)
@@ -161,8 +169,9 @@ TEST(NativeVaultItem, ValidityCountsCharactersAndChecksRoles)
     EXPECT_FALSE(validAfter(custom(), [](auto& i) { i.fields[0].id = QStringLiteral("f1"); }));
     EXPECT_TRUE(validAfter(custom(), [](auto& i) { i.fields[0].id = i.fields[0].id.toUpper(); }));
     EXPECT_FALSE(validAfter(custom(), [](auto& i) { i.fields[0].label = QString(81, u'a'); }));
-    EXPECT_TRUE(validAfter(custom(), [](auto& i) { i.fields[0].label = QString(80, u'e') + QString(80, QChar(0x301)); }))
-        << "accents combine with their letter";
+    EXPECT_TRUE(validAfter(custom(), [](auto& i) {
+        i.fields[0].label = QString(80, u'e') + QString(80, QChar(0x301));
+    })) << "accents combine with their letter";
     EXPECT_FALSE(validAfter(custom(), [](auto& i) { i.fields[0].value = QString(4097, u'a'); }));
     EXPECT_TRUE(validAfter(custom(), [](auto& i) { i.fields[0].value = QString(4096, u'a'); }));
     EXPECT_FALSE(validAfter(custom(), [](auto& i) { i.fields[0].type = QStringLiteral("url"); }));
@@ -181,14 +190,18 @@ TEST(NativeVaultItem, ValidityCountsCharactersAndChecksRoles)
     EXPECT_FALSE(validAfter(login(), [](auto& i) { i.fields[2].value = QString(); }));
     EXPECT_FALSE(validAfter(login(), [](auto& i) { i.fields[0].value = QStringLiteral("http://bank.example"); }));
     EXPECT_FALSE(validAfter(login(), [](auto& i) { i.fields[0].value = QStringLiteral("https://ana@bank.example"); }));
-    EXPECT_TRUE(validAfter(login(), [](auto& i) { i.additional_websites = std::vector<QString>(5, QStringLiteral("https://a.example")); }));
-    EXPECT_FALSE(validAfter(login(), [](auto& i) { i.additional_websites = std::vector<QString>(6, QStringLiteral("https://a.example")); }));
+    EXPECT_TRUE(validAfter(login(), [](auto& i) {
+        i.additional_websites = std::vector<QString>(5, QStringLiteral("https://a.example"));
+    }));
+    EXPECT_FALSE(validAfter(login(), [](auto& i) {
+        i.additional_websites = std::vector<QString>(6, QStringLiteral("https://a.example"));
+    }));
     EXPECT_FALSE(validAfter(login(), [](auto& i) {
         i.additional_websites = std::vector<QString>{QStringLiteral("https://a.example/") + QString(1983, u'a')};
     })) << "2,001 characters";
     EXPECT_FALSE(validAfter(login(), [](auto& i) {
-        i.fields.push_back(NativeVaultField::make(QStringLiteral("PIN"), QStringLiteral("text"), true, QStringLiteral("1"),
-                                                  QStringLiteral("pin")));
+        i.fields.push_back(NativeVaultField::make(QStringLiteral("PIN"), QStringLiteral("text"), true,
+                                                  QStringLiteral("1"), QStringLiteral("pin")));
     }));
 
     NativeVaultItem card;

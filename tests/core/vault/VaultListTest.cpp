@@ -19,8 +19,8 @@ NativeVaultItem listItem(const char* title, const char* kind, const char* templ 
     return item;
 }
 
-std::vector<QString> titlesOf(const NativeVaultList& rules, const std::vector<NativeVaultItem>& items, const QString& query,
-                              QStringView filter, bool cards)
+std::vector<QString> titlesOf(const NativeVaultList& rules, const std::vector<NativeVaultItem>& items,
+                              const QString& query, QStringView filter, bool cards)
 {
     std::vector<QCollatorSortKey> keys;
     for (const auto& item : items)
@@ -38,8 +38,8 @@ TEST(VaultListTest, TitlesSortByNumberAndIgnoreCaseKeepingEqualOnesInOrder)
     first.person_name = QStringLiteral("first");
     auto second = listItem("Mail", "login");
     second.person_name = QStringLiteral("second");
-    const std::vector<NativeVaultItem> items{listItem("Locker 10", "custom"), first, listItem("Locker 2", "custom"), second,
-                                             listItem("atlas", "custom")};
+    const std::vector<NativeVaultItem> items{listItem("Locker 10", "custom"), first, listItem("Locker 2", "custom"),
+                                             second, listItem("atlas", "custom")};
     EXPECT_EQ(titlesOf(rules, items, {}, u"all", true),
               (std::vector<QString>{"atlas", "Locker 2", "Locker 10", "mail", "Mail"}));
 }
@@ -47,27 +47,30 @@ TEST(VaultListTest, TitlesSortByNumberAndIgnoreCaseKeepingEqualOnesInOrder)
 TEST(VaultListTest, SearchReadsTitlesNamesAndVisibleValuesButNeverConcealedOnes)
 {
     NativeVaultList rules(QLocale(QLocale::English, QLocale::UnitedStates));
-    auto login = listItem("Mail", "login", "login",
-                          {NativeVaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false, QStringLiteral("ada@example.com")),
-                           NativeVaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, QStringLiteral("hunter2"))});
+    auto login = listItem(
+        "Mail", "login", "login",
+        {NativeVaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false,
+                                QStringLiteral("ada@example.com")),
+         NativeVaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, QStringLiteral("hunter2"))});
     login.person_name = QStringLiteral("Ada Lovelace");
     login.additional_websites = std::vector<QString>{QStringLiteral("https://extra.example")};
     const std::vector<NativeVaultItem> items{login};
     struct Case {
         const char* query;
         bool found;
-    } cases[] = {{"MAIL", true},      {"lovelace", true}, {"ADA@", true},    {"hunter2", false},
-                 {"Password", false}, {"Login", false},   {"extra", false},  {" mail", false},
-                 {"", true}};
+    } cases[] = {{"MAIL", true},   {"lovelace", true}, {"ADA@", true},   {"hunter2", false}, {"Password", false},
+                 {"Login", false}, {"extra", false},   {" mail", false}, {"", true}};
     for (const auto& c : cases)
-        EXPECT_EQ(titlesOf(rules, items, QString::fromLatin1(c.query), u"all", true).size(), c.found ? 1u : 0u) << c.query;
+        EXPECT_EQ(titlesOf(rules, items, QString::fromLatin1(c.query), u"all", true).size(), c.found ? 1u : 0u)
+            << c.query;
 }
 
 TEST(VaultListTest, FiltersAndTheCardGate)
 {
     NativeVaultList rules;
     const std::vector<NativeVaultItem> items{listItem("Visa", "custom", "card"), listItem("Mail", "login", "login"),
-                                             listItem("Passport", "document", "passport"), listItem("Wi-Fi", "custom", "wifi")};
+                                             listItem("Passport", "document", "passport"),
+                                             listItem("Wi-Fi", "custom", "wifi")};
     struct Case {
         const char* filter;
         bool cards;

@@ -47,16 +47,24 @@ TEST(NativeVaultRequest, RecordsPresetFieldsInstructionAndAcceptance)
 {
     test::expectKeys<NativeVerificationRequest>(
         R"({"website":"bank.example","source":"sms","destination":"","input_mode":"numeric"})",
-        {{"length", "6", true}, {"length", "\"6\"", false}, {"input_mode", nullptr, false}, {"inputMode", "\"numeric\"", true}});
+        {{"length", "6", true},
+         {"length", "\"6\"", false},
+         {"input_mode", nullptr, false},
+         {"inputMode", "\"numeric\"", true}});
     const auto response = json::decode<NativeVaultRequestResponse>(QByteArray(R"({"state":"pending"})"));
     EXPECT_EQ(response, NativeVaultRequestResponse{QStringLiteral("pending")});
     test::expectKeys<NativeVaultRequestResponse>(
         R"({"state":"pending","preset":{"id":"p","label":"Login","kind":"login","fields":[{"label":"Password","type":"text","concealed":true,"optional":false}]}})",
-        {{"preset", R"({"id":"p","label":"L","kind":"k","fields":[{"label":"P","type":"text","concealed":true}]})", false},
-         {"fields", R"([{"id":"f","label":"L","type":"text","concealed":false}])", true}, {"state", nullptr, false}});
+        {{"preset", R"({"id":"p","label":"L","kind":"k","fields":[{"label":"P","type":"text","concealed":true}]})",
+          false},
+         {"fields", R"([{"id":"f","label":"L","type":"text","concealed":false}])", true},
+         {"state", nullptr, false}});
 
-    NativeVaultPreset preset{QStringLiteral("p"), QStringLiteral("Login"), QStringLiteral("login"),
-                             {{QStringLiteral("Password"), QStringLiteral("text"), true, QStringLiteral("password"), true}}};
+    NativeVaultPreset preset{
+        QStringLiteral("p"),
+        QStringLiteral("Login"),
+        QStringLiteral("login"),
+        {{QStringLiteral("Password"), QStringLiteral("text"), true, QStringLiteral("password"), true}}};
     const auto fresh = preset.freshFields();
     ASSERT_EQ(fresh.size(), 1u);
     EXPECT_EQ(fresh[0].value, QString());
@@ -66,11 +74,13 @@ TEST(NativeVaultRequest, RecordsPresetFieldsInstructionAndAcceptance)
     EXPECT_TRUE((NativeVaultPreset{}).freshFields().empty());
 
     const auto instruction = [](const char* source, const char* destination) {
-        return NativeVerificationRequest{{}, QString::fromLatin1(source), QString::fromUtf8(destination), {}, {}}.instruction();
+        return NativeVerificationRequest{{}, QString::fromLatin1(source), QString::fromUtf8(destination), {}, {}}
+            .instruction();
     };
     EXPECT_EQ(instruction("sms", ""), QStringLiteral("Enter the code sent by text."));
     EXPECT_EQ(instruction("sms", "+1 ••• 12"), QStringLiteral("Enter the code sent by text to +1 ••• 12."));
-    EXPECT_EQ(instruction("email", "a•••@example.com"), QStringLiteral("Enter the code sent by email to a•••@example.com."));
+    EXPECT_EQ(instruction("email", "a•••@example.com"),
+              QStringLiteral("Enter the code sent by email to a•••@example.com."));
     EXPECT_EQ(instruction("SMS", ""), QStringLiteral("Enter the verification code to continue."));
     EXPECT_EQ(instruction("authenticator", "x"), QStringLiteral("Enter the code from your authenticator app."));
     EXPECT_EQ(instruction("recovery", ""), QStringLiteral("Enter a recovery code."));

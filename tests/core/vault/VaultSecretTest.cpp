@@ -16,7 +16,10 @@ class VaultSecretTest : public ::testing::Test {
 public:
     void TearDown() override { client.settleAll(); }
 
-    void start(bool copy) { secret.load(item, field, QStringLiteral("tok"), copy, client, [this] { return current; }); }
+    void start(bool copy)
+    {
+        secret.load(item, field, QStringLiteral("tok"), copy, client, [this] { return current; });
+    }
     void settle()
     {
         for (int i = 0; i < 4; ++i)

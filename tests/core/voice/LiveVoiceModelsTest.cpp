@@ -72,26 +72,36 @@ TEST(LiveVoiceStatisticsSample, SpeakingAndSnapshotMetrics)
         std::map<QString, double> metrics;
     };
     const std::vector<Row> rows{
-        {"only outbound audio", {{stat("outbound-rtp", {{"bytesSent", 10}, {"packetsSent", 2}})}}, false,
+        {"only outbound audio",
+         {{stat("outbound-rtp", {{"bytesSent", 10}, {"packetsSent", 2}})}},
+         false,
          {{"bytes_sent", 10}, {"packets_sent", 2}}},
         {"remote audio above the threshold",
-         {{stat("inbound-rtp", {{"audioLevel", 0.021}, {"jitter", 0.004}, {"packetsLost", 1}})}}, true,
+         {{stat("inbound-rtp", {{"audioLevel", 0.021}, {"jitter", 0.004}, {"packetsLost", 1}})}},
+         true,
          {{"output_level", 0.021}, {"jitter_seconds", 0.004}, {"packets_lost", 1}}},
-        {"exactly the threshold is silence", {{stat("inbound-rtp", {{"audioLevel", 0.02}})}}, false,
+        {"exactly the threshold is silence",
+         {{stat("inbound-rtp", {{"audioLevel", 0.02}})}},
+         false,
          {{"output_level", 0.02}}},
         {"not-a-number is neither speech nor a metric", {{stat("inbound-rtp", {{"audioLevel", nan}})}}, false, {}},
         {"the first loud inbound statistic wins",
-         {{stat("inbound-rtp", {{"audioLevel", 0.0}}), stat("inbound-rtp", {{"audioLevel", 0.5}})}}, true,
+         {{stat("inbound-rtp", {{"audioLevel", 0.0}}), stat("inbound-rtp", {{"audioLevel", 0.5}})}},
+         true,
          {{"output_level", 0.5}}},
         {"round trip only from a nominated pair",
          {{stat("candidate-pair", {{"nominated", 0}, {"currentRoundTripTime", 0.1}}),
            stat("candidate-pair", {{"currentRoundTripTime", 0.2}}),
            stat("candidate-pair", {{"nominated", 1}, {"currentRoundTripTime", 0.03}})}},
-         false, {{"rtt_seconds", 0.03}}},
+         false,
+         {{"rtt_seconds", 0.03}}},
         {"no nominated pair, no round trip",
-         {{stat("candidate-pair", {{"nominated", 0}, {"currentRoundTripTime", 0.1}})}}, false, {}},
+         {{stat("candidate-pair", {{"nominated", 0}, {"currentRoundTripTime", 0.1}})}},
+         false,
+         {}},
         {"microphone level and infinities",
-         {{stat("media-source", {{"audioLevel", 0.3}}), stat("inbound-rtp", {{"bytesReceived", INFINITY}})}}, false,
+         {{stat("media-source", {{"audioLevel", 0.3}}), stat("inbound-rtp", {{"bytesReceived", INFINITY}})}},
+         false,
          {{"input_level", 0.3}}},
     };
     for (const Row& row : rows) {
@@ -143,8 +153,8 @@ TEST(LiveVoiceAudioRoute, LabelsTheFirstOutput)
 
 TEST(VoiceDiagnosticFailure, ReportsTheCodeOfACodedError)
 {
-    const auto event = VoiceDiagnosticEvent::failure(VoiceDiagnosticEvent::Name::startup_failed,
-                                                     URLError::make(URLError::timedOut));
+    const auto event =
+        VoiceDiagnosticEvent::failure(VoiceDiagnosticEvent::Name::startup_failed, URLError::make(URLError::timedOut));
     EXPECT_EQ(event.metrics, (std::map<QString, double>{{"error_code", -1001}}));
     EXPECT_TRUE(URLError::is(URLError::make(URLError::cancelled), URLError::cancelled));
     EXPECT_FALSE(URLError::is(URLError::make(URLError::cancelled), URLError::timedOut));

@@ -120,7 +120,7 @@ struct Desktop::X {
     }
 };
 
-Desktop::Desktop(QSize screen) : m_screen(screen), m_x(std::make_unique<X>()) {}
+Desktop::Desktop(QSize screen) : m_screen(screen), m_x(std::make_unique<X>()) { }
 
 Desktop::~Desktop()
 {
@@ -147,7 +147,8 @@ QString Desktop::start()
         return QStringLiteral("no temporary folder");
     for (const char* sub : {"home", "run", "data", "config", "cache", "bin"})
         QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QFile browser(m_dir.filePath(QStringLiteral("bin/xdg-open")));
     if (!browser.open(QIODevice::WriteOnly) || browser.write(browserScript) < 0)
@@ -176,10 +177,12 @@ QString Desktop::start()
     m_bus.start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     QByteArray address;
-    if (!waitFor([&] {
-            address += m_bus.readAllStandardOutput();
-            return address.contains('\n') || m_bus.state() == QProcess::NotRunning;
-        }, 20000)
+    if (!waitFor(
+            [&] {
+                address += m_bus.readAllStandardOutput();
+                return address.contains('\n') || m_bus.state() == QProcess::NotRunning;
+            },
+            20000)
         || !address.contains('\n'))
         return QStringLiteral("the session bus did not start");
     m_busAddress = QString::fromLatin1(address.trimmed());
@@ -199,7 +202,8 @@ QString Desktop::start()
     if (!keyring.waitForFinished(20000))
         return QStringLiteral("the keyring did not start");
     const QString keyringOut = QString::fromLocal8Bit(keyring.readAllStandardOutput());
-    const QRegularExpressionMatch pid = QRegularExpression(QStringLiteral("GNOME_KEYRING_PID=(\\d+)")).match(keyringOut);
+    const QRegularExpressionMatch pid =
+        QRegularExpression(QStringLiteral("GNOME_KEYRING_PID=(\\d+)")).match(keyringOut);
     if (pid.hasMatch())
         m_keyringPid = pid.captured(1).toLongLong();
 
@@ -224,14 +228,16 @@ QProcessEnvironment Desktop::environment() const
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("PATH"), m_dir.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("PATH"),
+               m_dir.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("TESSARY_E2E_DIR"), m_dir.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
     // libxcb's own reads past a string's end trip the sanitizer's strndup check; not our code.
     env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")) + QStringLiteral(":intercept_strndup=0"));
+               env.value(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"))
+                   + QStringLiteral(":intercept_strndup=0"));
     return env;
 }
 
@@ -330,7 +336,8 @@ std::pair<KeyCode, bool> keyFor(Display* display, KeySym sym)
     const KeyCode code = XKeysymToKeycode(display, sym);
     if (!code)
         return {0, false};
-    const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != sym && XkbKeycodeToKeysym(display, code, 0, 1) == sym;
+    const bool shifted =
+        XkbKeycodeToKeysym(display, code, 0, 0) != sym && XkbKeycodeToKeysym(display, code, 0, 1) == sym;
     return {code, shifted};
 }
 
@@ -372,7 +379,11 @@ void Desktop::key(const QString& combo)
         KeySym sym = NoSymbol;
         if (i + 1 < parts.size()) {
             const QString m = part.toLower();
-            sym = m == u"ctrl" ? XK_Control_L : m == u"shift" ? XK_Shift_L : m == u"alt" ? XK_Alt_L : m == u"super" ? XK_Super_L : NoSymbol;
+            sym = m == u"ctrl"    ? XK_Control_L
+                  : m == u"shift" ? XK_Shift_L
+                  : m == u"alt"   ? XK_Alt_L
+                  : m == u"super" ? XK_Super_L
+                                  : NoSymbol;
         } else {
             sym = XStringToKeysym(part.toLatin1().constData());
             if (sym == NoSymbol && part.size() == 1)
@@ -448,10 +459,12 @@ QString App::start(int ms)
     if (!m_process.waitForStarted(20000))
         return QStringLiteral("could not start ") + m_program;
     const auto pid = static_cast<uint>(m_process.processId());
-    const bool found = findOnBus([&](const QString& service) {
-        const QDBusReply<uint> owner = m_tree->bus->interface()->servicePid(service);
-        return owner.isValid() && owner.value() == pid;
-    }, ms);
+    const bool found = findOnBus(
+        [&](const QString& service) {
+            const QDBusReply<uint> owner = m_tree->bus->interface()->servicePid(service);
+            return owner.isValid() && owner.value() == pid;
+        },
+        ms);
     if (!found)
         return QStringLiteral("%1 never showed in the accessibility tree:\n%2").arg(m_program, output());
     if (!waitUntil([&] { return find(Match::named({}, QStringLiteral("frame"))).has_value(); }, ms))
@@ -461,52 +474,57 @@ QString App::start(int ms)
 
 bool App::findOnBus(const std::function<bool(const QString& service)>& accept, int ms)
 {
-    return waitUntil([&] {
-        if (!m_tree->bus) {
-            QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                              QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-            // This desktop's own session bus, whatever bus the test process started with.
-            static int sessions = 0;
-            QDBusConnection session = QDBusConnection::connectToBus(
-                m_desktop.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")),
-                QStringLiteral("e2e-session-%1").arg(++sessions));
-            const QDBusMessage answer = session.call(ask, QDBus::Block, 5000);
-            QDBusConnection::disconnectFromBus(session.name());
-            if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
-                return false;
-            static int connections = 0;
-            const QString name = QStringLiteral("e2e-a11y-%1").arg(++connections);
-            QDBusConnection bus = QDBusConnection::connectToBus(answer.arguments().first().toString(), name);
-            if (!bus.isConnected())
-                return false;
-            m_tree->bus = bus;
-        }
-        const QDBusReply<QStringList> names = m_tree->bus->interface()->registeredServiceNames();
-        for (const QString& name : names.value()) {
-            if (name.startsWith(u':') && accept(name)) {
-                m_tree->service = name;
-                return true;
+    return waitUntil(
+        [&] {
+            if (!m_tree->bus) {
+                QDBusMessage ask =
+                    QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                   QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+                // This desktop's own session bus, whatever bus the test process started with.
+                static int sessions = 0;
+                QDBusConnection session = QDBusConnection::connectToBus(
+                    m_desktop.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")),
+                    QStringLiteral("e2e-session-%1").arg(++sessions));
+                const QDBusMessage answer = session.call(ask, QDBus::Block, 5000);
+                QDBusConnection::disconnectFromBus(session.name());
+                if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+                    return false;
+                static int connections = 0;
+                const QString name = QStringLiteral("e2e-a11y-%1").arg(++connections);
+                QDBusConnection bus = QDBusConnection::connectToBus(answer.arguments().first().toString(), name);
+                if (!bus.isConnected())
+                    return false;
+                m_tree->bus = bus;
             }
-        }
-        return false;
-    }, ms);
+            const QDBusReply<QStringList> names = m_tree->bus->interface()->registeredServiceNames();
+            for (const QString& name : names.value()) {
+                if (name.startsWith(u':') && accept(name)) {
+                    m_tree->service = name;
+                    return true;
+                }
+            }
+            return false;
+        },
+        ms);
 }
 
 QString App::attach(const QString& applicationName, int ms)
 {
     QStringList seen;
-    const bool found = findOnBus([&](const QString& service) {
-        const QDBusMessage answer = m_tree->bus->call(
-            callOn(service, QStringLiteral("/org/a11y/atspi/accessible/root"), "org.freedesktop.DBus.Properties", "Get",
-                   {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")}),
-            QDBus::Block, 2000);
-        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
-            return false;
-        const QString name = answer.arguments().first().value<QDBusVariant>().variant().toString();
-        if (!seen.contains(name))
-            seen << name;
-        return name == applicationName;
-    }, ms);
+    const bool found = findOnBus(
+        [&](const QString& service) {
+            const QDBusMessage answer = m_tree->bus->call(
+                callOn(service, QStringLiteral("/org/a11y/atspi/accessible/root"), "org.freedesktop.DBus.Properties",
+                       "Get", {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")}),
+                QDBus::Block, 2000);
+            if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+                return false;
+            const QString name = answer.arguments().first().value<QDBusVariant>().variant().toString();
+            if (!seen.contains(name))
+                seen << name;
+            return name == applicationName;
+        },
+        ms);
     if (!found)
         return applicationName + QStringLiteral(" never showed in the accessibility tree; seen: ") + seen.join(u", ");
     if (!waitUntil([&] { return find(Match::named({}, QStringLiteral("frame"))).has_value(); }, ms))
@@ -554,7 +572,8 @@ constexpr auto accessibleInterface = "org.a11y.atspi.Accessible";
 QDBusMessage callOn(const QString& service, const QString& path, const char* interface, const char* method,
                     const QVariantList& arguments)
 {
-    QDBusMessage m = QDBusMessage::createMethodCall(service, path, QString::fromLatin1(interface), QString::fromLatin1(method));
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(service, path, QString::fromLatin1(interface), QString::fromLatin1(method));
     m.setArguments(arguments);
     return m;
 }
@@ -577,7 +596,7 @@ QString roleName(uint role)
 bool textual(const QString& role)
 {
     return role == u"text" || role == u"password text" || role == u"paragraph" || role == u"entry" || role == u"label"
-        || role == u"heading" || role == u"static";
+           || role == u"heading" || role == u"static";
 }
 
 } // namespace
@@ -603,12 +622,13 @@ std::vector<Element> App::elements()
         std::vector<Asked> asked;
         asked.reserve(level.size());
         for (const Node& node : level) {
-            asked.push_back({bus.asyncCall(callOn(service, node.path, accessibleInterface, "GetState")),
-                             bus.asyncCall(callOn(service, node.path, accessibleInterface, "GetRole")),
-                             bus.asyncCall(callOn(service, node.path, "org.freedesktop.DBus.Properties", "Get",
-                                                  {QString::fromLatin1(accessibleInterface), QStringLiteral("Name")})),
-                             bus.asyncCall(callOn(service, node.path, accessibleInterface, "GetChildren")),
-                             bus.asyncCall(callOn(service, node.path, "org.a11y.atspi.Component", "GetExtents", {uint(0)}))});
+            asked.push_back(
+                {bus.asyncCall(callOn(service, node.path, accessibleInterface, "GetState")),
+                 bus.asyncCall(callOn(service, node.path, accessibleInterface, "GetRole")),
+                 bus.asyncCall(callOn(service, node.path, "org.freedesktop.DBus.Properties", "Get",
+                                      {QString::fromLatin1(accessibleInterface), QStringLiteral("Name")})),
+                 bus.asyncCall(callOn(service, node.path, accessibleInterface, "GetChildren")),
+                 bus.asyncCall(callOn(service, node.path, "org.a11y.atspi.Component", "GetExtents", {uint(0)}))});
         }
         std::vector<Node> next;
         struct TextAsked {
@@ -623,7 +643,8 @@ std::vector<Element> App::elements()
                 call->waitForFinished();
             const Node& node = level[i];
             QList<uint> states;
-            if (const QDBusMessage m = a.state.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+            if (const QDBusMessage m = a.state.reply();
+                m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
                 m.arguments().first().value<QDBusArgument>() >> states;
             // The application's own node is never "showing"; its windows are.
             if (node.depth > 0 && !hasState(states, ATSPI_STATE_SHOWING))
@@ -637,11 +658,14 @@ std::vector<Element> App::elements()
                 e.focused = hasState(states, ATSPI_STATE_FOCUSED);
                 e.checked = hasState(states, ATSPI_STATE_CHECKED) || hasState(states, ATSPI_STATE_PRESSED);
                 e.selected = hasState(states, ATSPI_STATE_SELECTED);
-                if (const QDBusMessage m = a.role.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+                if (const QDBusMessage m = a.role.reply();
+                    m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
                     e.role = roleName(m.arguments().first().toUInt());
-                if (const QDBusMessage m = a.name.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+                if (const QDBusMessage m = a.name.reply();
+                    m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
                     e.name = m.arguments().first().value<QDBusVariant>().variant().toString();
-                if (const QDBusMessage m = a.extents.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty()) {
+                if (const QDBusMessage m = a.extents.reply();
+                    m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty()) {
                     const QDBusArgument r = m.arguments().first().value<QDBusArgument>();
                     int x = 0, y = 0, w = 0, h = 0;
                     r.beginStructure();
@@ -651,15 +675,18 @@ std::vector<Element> App::elements()
                 }
                 index = static_cast<int>(out.size());
                 if (e.name.isEmpty() && textual(e.role))
-                    texts.push_back({out.size(), node.path,
-                                     bus.asyncCall(callOn(service, node.path, "org.a11y.atspi.Text", "GetText", {0, 4000})),
-                                     bus.asyncCall(callOn(service, node.path, "org.freedesktop.DBus.Properties", "Get",
-                                                          {QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("CharacterCount")}))});
+                    texts.push_back(
+                        {out.size(), node.path,
+                         bus.asyncCall(callOn(service, node.path, "org.a11y.atspi.Text", "GetText", {0, 4000})),
+                         bus.asyncCall(
+                             callOn(service, node.path, "org.freedesktop.DBus.Properties", "Get",
+                                    {QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("CharacterCount")}))});
                 out.push_back(std::move(e));
             }
             if (node.depth >= depthLimit)
                 continue;
-            if (const QDBusMessage m = a.children.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty()) {
+            if (const QDBusMessage m = a.children.reply();
+                m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty()) {
                 const QDBusArgument list = m.arguments().first().value<QDBusArgument>();
                 list.beginArray();
                 while (!list.atEnd()) {
@@ -676,12 +703,14 @@ std::vector<Element> App::elements()
         for (TextAsked& t : texts) {
             t.text.waitForFinished();
             t.count.waitForFinished();
-            if (const QDBusMessage m = t.text.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+            if (const QDBusMessage m = t.text.reply();
+                m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
                 out[t.at].text = m.arguments().first().toString();
             // A text view shorter than the range asked answers nothing at all (Qt moves no cursor past
             // its end): ask again for exactly what it holds.
             int count = 0;
-            if (const QDBusMessage m = t.count.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+            if (const QDBusMessage m = t.count.reply();
+                m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
                 count = m.arguments().first().value<QDBusVariant>().variant().toInt();
             if (out[t.at].text.isEmpty() && count > 0 && count < 4000) {
                 const QDBusMessage m = bus.call(callOn(service, t.path, "org.a11y.atspi.Text", "GetText", {0, count}));
@@ -725,7 +754,7 @@ namespace {
 bool topLevel(const QString& role)
 {
     return role == u"popup menu" || role == u"menu" || role == u"window" || role == u"dialog" || role == u"frame"
-        || role == u"alert" || role == u"file chooser" || role == u"tool tip";
+           || role == u"alert" || role == u"file chooser" || role == u"tool tip";
 }
 
 // Where the element can be seen: its window and every scrolled area around it clip it.
@@ -787,7 +816,8 @@ bool App::reveal(const Match& match, int ms)
         if (!e)
             return false;
         const QRect area = visibleArea(all, *e, screen);
-        if (area.contains(e->rect.center()) && area.intersected(e->rect).height() >= std::min(e->rect.height(), area.height()) / 2)
+        if (area.contains(e->rect.center())
+            && area.intersected(e->rect).height() >= std::min(e->rect.height(), area.height()) / 2)
             return true;
         // The wheel goes over the nearest scrolled area that cuts the element off.
         QPoint at = area.center();
@@ -817,10 +847,12 @@ bool App::waitUntil(const std::function<bool()>& condition, int ms)
 std::optional<Element> App::waitFor(const Match& match, int ms)
 {
     std::optional<Element> found;
-    waitUntil([&] {
-        found = find(match);
-        return found.has_value();
-    }, ms);
+    waitUntil(
+        [&] {
+            found = find(match);
+            return found.has_value();
+        },
+        ms);
     return found;
 }
 
@@ -844,13 +876,16 @@ QString App::dump()
     QString out;
     for (const Element& e : elements()) {
         out += QString(e.depth * 2, u' ')
-            + QStringLiteral("[%1] \"%2\"%3 (%4,%5 %6x%7)%8%9\n")
-                  .arg(e.role, e.name, e.text.isEmpty() || e.text == e.name ? QString() : QStringLiteral(" text=\"%1\"").arg(e.text.left(80)))
-                  .arg(e.rect.x())
-                  .arg(e.rect.y())
-                  .arg(e.rect.width())
-                  .arg(e.rect.height())
-                  .arg(e.enabled ? QString() : QStringLiteral(" disabled"), e.checked ? QStringLiteral(" checked") : QString());
+               + QStringLiteral("[%1] \"%2\"%3 (%4,%5 %6x%7)%8%9\n")
+                     .arg(e.role, e.name,
+                          e.text.isEmpty() || e.text == e.name ? QString()
+                                                               : QStringLiteral(" text=\"%1\"").arg(e.text.left(80)))
+                     .arg(e.rect.x())
+                     .arg(e.rect.y())
+                     .arg(e.rect.width())
+                     .arg(e.rect.height())
+                     .arg(e.enabled ? QString() : QStringLiteral(" disabled"),
+                          e.checked ? QStringLiteral(" checked") : QString());
     }
     return out;
 }
@@ -867,19 +902,21 @@ bool App::click(const Match& wanted, int ms)
     std::optional<Element> e;
     QRect last;
     QElapsedTimer still;
-    waitUntil([&] {
-        e = find(match);
-        if (!e || !e->enabled) {
-            last = QRect();
-            return false;
-        }
-        if (e->rect != last) {
-            last = e->rect;
-            still.start();
-            return false;
-        }
-        return still.elapsed() >= 300;
-    }, ms);
+    waitUntil(
+        [&] {
+            e = find(match);
+            if (!e || !e->enabled) {
+                last = QRect();
+                return false;
+            }
+            if (e->rect != last) {
+                last = e->rect;
+                still.start();
+                return false;
+            }
+            return still.elapsed() >= 300;
+        },
+        ms);
     if (!e)
         return false;
     const std::vector<Element> all = elements();

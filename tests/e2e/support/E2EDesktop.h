@@ -23,11 +23,11 @@ namespace tessary::e2e {
 
 // One element of the application's accessibility tree as it was when looked at.
 struct Element {
-    QString role;   // AT-SPI role name: "push button", "label", "text", "check box", "menu item", …
-    QString name;   // accessible name
-    QString text;   // the Text interface's content (fields, labels), when it has one
+    QString role; // AT-SPI role name: "push button", "label", "text", "check box", "menu item", …
+    QString name; // accessible name
+    QString text; // the Text interface's content (fields, labels), when it has one
     QString description;
-    QRect rect;     // on the screen
+    QRect rect; // on the screen
     bool enabled = true;
     bool focused = false;
     bool checked = false;

@@ -129,10 +129,12 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!app.click(available))
                 return fail(app, "no Available list");
-            if (app.waitUntil([&] {
-                    const auto shown = app.find(available);
-                    return shown && shown->checked;
-                }, 15000))
+            if (app.waitUntil(
+                    [&] {
+                        const auto shown = app.find(available);
+                        return shown && shown->checked;
+                    },
+                    15000))
                 return true;
         }
         return fail(app, "the Available list did not open");

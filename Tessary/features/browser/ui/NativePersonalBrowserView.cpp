@@ -33,8 +33,9 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserClient& clie
     outer->setSpacing(0);
     auto* bar = new QVBoxLayout;
     bar->setContentsMargins(20, 12, 20, 0);
-    bar->addWidget(new MiniDesignLabel(QStringLiteral("Browser"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                       Palette::primaryText(), this),
+    bar->addWidget(new MiniDesignLabel(QStringLiteral("Browser"),
+                                       MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(),
+                                       this),
                    0, Qt::AlignHCenter);
     outer->addLayout(bar);
 
@@ -78,7 +79,8 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserClient& clie
     cardColumn->addWidget(shared_);
     spinner_ = new ProgressSpinner(20, Palette::secondaryText(), cards);
     cardColumn->addWidget(spinner_, 0, Qt::AlignHCenter);
-    error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), cards);
+    error_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), cards);
     error_->setWordWrap(true);
     cardColumn->addWidget(error_);
     warning_ = new MiniDesignLabel(QString::fromUtf8(NativePersonalBrowserModel::navigationWarningText),

@@ -25,7 +25,8 @@ CallsSheet::CallsSheet(const QString& title, const QString& buttonLabel, const Q
     auto* bar = new QWidget(this);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 10, 16, 10);
-    auto* titleLabel = new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), bar);
+    auto* titleLabel =
+        new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), bar);
     titleLabel->setAlignment(Qt::AlignCenter);
     auto* button = new QPushButton(bar);
     button->setFlat(true);

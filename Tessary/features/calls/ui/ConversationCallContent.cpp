@@ -56,10 +56,7 @@ QLabel* textLabel(const QFont& font, const DynamicColour& colour, QWidget* paren
 class GlyphButton : public QAbstractButton {
 public:
     GlyphButton(QString glyph, int side, QString label, QWidget* parent, std::optional<QColor> disc = std::nullopt)
-        : QAbstractButton(parent)
-        , glyph_(std::move(glyph))
-        , side_(side)
-        , disc_(disc)
+        : QAbstractButton(parent), glyph_(std::move(glyph)), side_(side), disc_(disc)
     {
         setFixedSize(side, side);
         setCursor(Qt::PointingHandCursor);
@@ -146,9 +143,7 @@ private:
 
 // ---- participants strip ----
 
-CallParticipantsStrip::CallParticipantsStrip(Clock& clock, QWidget* parent)
-    : QWidget(parent)
-    , time_(clock)
+CallParticipantsStrip::CallParticipantsStrip(Clock& clock, QWidget* parent) : QWidget(parent), time_(clock)
 {
     clock_.setInterval(1000);
     connect(&clock_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -162,8 +157,8 @@ CallParticipantsStrip::CallParticipantsStrip(Clock& clock, QWidget* parent)
     setAccessibleName(QStringLiteral("Participants"));
 }
 
-void CallParticipantsStrip::setState(const PhoneCallDetail& call, std::optional<QString> contactName,
-                                     bool reconnecting, bool arrival)
+void CallParticipantsStrip::setState(const PhoneCallDetail& call, std::optional<QString> contactName, bool reconnecting,
+                                     bool arrival)
 {
     const bool wasActive = active_;
     call_ = call;
@@ -296,7 +291,8 @@ void CallParticipantsStrip::paintEvent(QPaintEvent*)
     const QFontMetricsF resultMetrics(result);
     const QFontMetricsF smallMetrics(small);
     const double total = 6 + 7 + resultMetrics.horizontalAdvance(status)
-        + (reconnect.isEmpty() ? 0 : 7 + smallMetrics.horizontalAdvance(reconnect)) + 7 + smallMetrics.horizontalAdvance(clock);
+                         + (reconnect.isEmpty() ? 0 : 7 + smallMetrics.horizontalAdvance(reconnect)) + 7
+                         + smallMetrics.horizontalAdvance(clock);
     double cursor = (width() - total) / 2;
     const QRectF line(0, lineTop, width(), 22);
     painter.setBrush(active_ ? Palette::success().current() : Palette::tertiaryText().current());
@@ -309,7 +305,8 @@ void CallParticipantsStrip::paintEvent(QPaintEvent*)
     painter.setFont(small);
     painter.setPen(Palette::secondaryText().current());
     if (!reconnect.isEmpty()) {
-        painter.drawText(QRectF(cursor, line.top(), width(), line.height()), Qt::AlignVCenter | Qt::AlignLeft, reconnect);
+        painter.drawText(QRectF(cursor, line.top(), width(), line.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         reconnect);
         cursor += smallMetrics.horizontalAdvance(reconnect) + 7;
     }
     painter.drawText(QRectF(cursor, line.top(), width(), line.height()), Qt::AlignVCenter | Qt::AlignLeft, clock);
@@ -320,12 +317,8 @@ void CallParticipantsStrip::paintEvent(QPaintEvent*)
 ConversationCallContent::ConversationCallContent(ConversationCallStore& store, ConversationCallPlayback& playback,
                                                  QPointer<AppState> appState, std::function<void()> retryRecording,
                                                  Clock& clock, QWidget* parent)
-    : QWidget(parent)
-    , store_(store)
-    , playback_(playback)
-    , appState_(std::move(appState))
-    , retryRecording_(std::move(retryRecording))
-    , clock_(clock)
+    : QWidget(parent), store_(store), playback_(playback), appState_(std::move(appState)),
+      retryRecording_(std::move(retryRecording)), clock_(clock)
 {
     arrivalEnd_.setSingleShot(true);
     arrivalEnd_.setInterval(CallsStyle::arrivalPulseMs);
@@ -346,7 +339,8 @@ ConversationCallContent::ConversationCallContent(ConversationCallStore& store, C
     refresh();
     // Shown for the first time with a live call: the newest line is in sight.
     if (store_.call() && store_.call()->isActive() && !store_.call()->transcript.empty())
-        QMetaObject::invokeMethod(this, [this] { scrollToLatest(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { scrollToLatest(false); }, Qt::QueuedConnection);
 }
 
 std::optional<QString> ConversationCallContent::token() const
@@ -356,7 +350,7 @@ std::optional<QString> ConversationCallContent::token() const
 
 CallPlaybackSnapshot ConversationCallContent::snapshot() const
 {
-    return CallPlaybackSnapshot{playback_.callID(), playback_.playing(),  playback_.loading(), playback_.failed(),
+    return CallPlaybackSnapshot{playback_.callID(),   playback_.playing(),  playback_.loading(), playback_.failed(),
                                 playback_.position(), playback_.duration(), playback_.speed()};
 }
 
@@ -385,11 +379,12 @@ void ConversationCallContent::build()
     title_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
                                  Palette::primaryText(), header);
     kind_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), header);
-    objective_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(),
-                                     header);
-    started_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::tertiaryText(), header);
-    for (QWidget* line : {static_cast<QWidget*>(title_), static_cast<QWidget*>(kind_), static_cast<QWidget*>(objective_),
-                          static_cast<QWidget*>(started_)})
+    objective_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), header);
+    started_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::tertiaryText(), header);
+    for (QWidget* line : {static_cast<QWidget*>(title_), static_cast<QWidget*>(kind_),
+                          static_cast<QWidget*>(objective_), static_cast<QWidget*>(started_)})
         headerLayout->addWidget(line);
     column_->addWidget(header);
 
@@ -403,9 +398,11 @@ void ConversationCallContent::build()
                               CallsStyle::recordingCardPadding, CallsStyle::recordingCardPadding);
     panel->setSpacing(16);
     auto* titleRow = new QHBoxLayout;
-    auto* listen = textLabel(MiniDesignText::font(TextStyle::subheadline, QFont::Medium), Palette::primaryText(), panelCard_);
+    auto* listen =
+        textLabel(MiniDesignText::font(TextStyle::subheadline, QFont::Medium), Palette::primaryText(), panelCard_);
     listen->setText(QStringLiteral("Listen to the call"));
-    auto* share = new GlyphButton(QStringLiteral("square.and.arrow.up"), 24, QStringLiteral("Share recording"), panelCard_);
+    auto* share =
+        new GlyphButton(QStringLiteral("square.and.arrow.up"), 24, QStringLiteral("Share recording"), panelCard_);
     // The desktop's share is the address on the clipboard: the https link itself, never a file.
     connect(share, &QAbstractButton::clicked, this, [this] {
         if (store_.call())
@@ -425,7 +422,8 @@ void ConversationCallContent::build()
     backButton_ = new GlyphButton(QStringLiteral("gobackward.10"), 30, QStringLiteral("Back 10 seconds"), panelCard_);
     connect(backButton_, &QAbstractButton::clicked, this,
             [this] { playback_.seek(playback_.position() - ConversationCallPlayback::skipSeconds); });
-    forwardButton_ = new GlyphButton(QStringLiteral("goforward.10"), 30, QStringLiteral("Forward 10 seconds"), panelCard_);
+    forwardButton_ =
+        new GlyphButton(QStringLiteral("goforward.10"), 30, QStringLiteral("Forward 10 seconds"), panelCard_);
     connect(forwardButton_, &QAbstractButton::clicked, this,
             [this] { playback_.seek(playback_.position() + ConversationCallPlayback::skipSeconds); });
     speedButton_ = new QToolButton(panelCard_);
@@ -549,9 +547,10 @@ void ConversationCallContent::build()
     followAppearance(jump, [jump] {
         const QColor ink = Palette::primaryText().current();
         jump->setIcon(SystemSymbol::icon(QStringLiteral("arrow.down"), ink, SystemSymbol::points(14)));
-        const QString sheet = QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
-                                             " padding: 12px 18px; }")
-                                  .arg(Palette::sage().name(), ink.name());
+        const QString sheet =
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
+                           " padding: 12px 18px; }")
+                .arg(Palette::sage().name(), ink.name());
         if (jump->styleSheet() != sheet)
             jump->setStyleSheet(sheet);
     });
@@ -688,7 +687,8 @@ void ConversationCallContent::syncRows(const PhoneCallDetail& call)
     for (qsizetype i = before; i < qsizetype(call.transcript.size()); ++i)
         appendRow(call, i);
     if (qsizetype(rows_.size()) > before && before > 0 && call.isActive() && following_)
-        QMetaObject::invokeMethod(this, [this] { scrollToLatest(!reduceMotion()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { scrollToLatest(!reduceMotion()); }, Qt::QueuedConnection);
 }
 
 void ConversationCallContent::appendRow(const PhoneCallDetail& call, qsizetype index)

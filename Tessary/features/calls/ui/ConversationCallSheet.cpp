@@ -19,10 +19,8 @@ namespace tessary {
 
 ConversationCallSheet::ConversationCallSheet(ConversationCallDestination destination, CallsServices services,
                                              QWidget* parent)
-    : QWidget(parent)
-    , destination_(std::move(destination))
-    , services_(services.completed(parent))
-    , phase_(CallsFeature::currentScenePhase())
+    : QWidget(parent), destination_(std::move(destination)), services_(services.completed(parent)),
+      phase_(CallsFeature::currentScenePhase())
 {
     store_ = new ConversationCallStore(services_.calls, *services_.clock, this);
 
@@ -31,8 +29,9 @@ ConversationCallSheet::ConversationCallSheet(ConversationCallDestination destina
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addStretch(1);
     loadingLayout->addWidget(new ProgressSpinner(22, Palette::secondaryText(), loading_), 0, Qt::AlignHCenter);
-    auto* opening = new MiniDesignLabel(QStringLiteral("Opening call\u2026"), MiniDesignText::font(TextStyle::subheadline),
-                                        Palette::secondaryText(), loading_);
+    auto* opening =
+        new MiniDesignLabel(QStringLiteral("Opening call\u2026"), MiniDesignText::font(TextStyle::subheadline),
+                            Palette::secondaryText(), loading_);
     opening->setAlignment(Qt::AlignCenter);
     loadingLayout->addWidget(opening);
     loadingLayout->addStretch(1);
@@ -43,8 +42,9 @@ ConversationCallSheet::ConversationCallSheet(ConversationCallDestination destina
     unavailableLayout->addStretch(1);
     unavailableLayout->addWidget(new MiniDesignEmpty(QStringLiteral("phone"), QStringLiteral("Call unavailable"),
                                                      QString(), std::nullopt, std::nullopt, unavailable_));
-    auto* again = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                       std::nullopt, std::nullopt, [this] { retry(); }, unavailable_);
+    auto* again = new MiniDesignAction(
+        QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { retry(); }, unavailable_);
     again->setMaximumWidth(260);
     unavailableLayout->addWidget(again, 0, Qt::AlignHCenter);
     unavailableLayout->addStretch(1);
@@ -99,12 +99,12 @@ void ConversationCallSheet::refreshFace()
 {
     const Face now = face();
     if (now == Face::call && !content_) {
-        content_ = new ConversationCallContent(*store_, *services_.playback, services_.appState, [this] { retry(); },
-                                               *services_.clock, this);
+        content_ = new ConversationCallContent(
+            *store_, *services_.playback, services_.appState, [this] { retry(); }, *services_.clock, this);
         content_->setContactName(matchedName_);
         faces_->addWidget(content_);
     }
-    faces_->setCurrentWidget(now == Face::call ? static_cast<QWidget*>(content_)
+    faces_->setCurrentWidget(now == Face::call          ? static_cast<QWidget*>(content_)
                              : now == Face::unavailable ? unavailable_
                                                         : loading_);
 }
@@ -166,14 +166,15 @@ QCoro::Task<> ConversationCallSheet::lookUpName(CancellationToken cancel)
     const std::optional<PhoneCallDetail>& call = store_->call();
     if (!session || !call)
         co_return;
-    const std::optional<QString> number
-        = call->direction == u"inbound" && call->fromNumber ? call->fromNumber : call->toNumber;
+    const std::optional<QString> number =
+        call->direction == u"inbound" && call->fromNumber ? call->fromNumber : call->toNumber;
     if (!number)
         co_return;
     const std::shared_ptr<CallHistoryClient> client = services_.history;
     std::vector<NativeContactIdentityResult> results;
     try {
-        auto pending = client->contactIdentities({{NativeContactIdentityQuery::Kind::phone, *number}}, *session, cancel);
+        auto pending =
+            client->contactIdentities({{NativeContactIdentityQuery::Kind::phone, *number}}, *session, cancel);
         results = co_await std::move(pending);
     } catch (...) {
         co_return;

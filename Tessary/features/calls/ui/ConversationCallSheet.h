@@ -29,8 +29,7 @@ public:
     ConversationCallSheet(ConversationCallDestination destination, CallsServices services, QWidget* parent = nullptr);
 
     // Presents the sheet over the whole of `host`; it goes when closed or when the session changes.
-    static CallsSheet* present(ConversationCallDestination destination, QWidget* host,
-                               CallsServices services = {});
+    static CallsSheet* present(ConversationCallDestination destination, QWidget* host, CallsServices services = {});
 
     const ConversationCallDestination& destination() const { return destination_; }
     ConversationCallStore& store() const { return *store_; }

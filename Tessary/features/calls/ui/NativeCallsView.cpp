@@ -46,10 +46,7 @@ class CallRowDelegate : public QStyledItemDelegate {
 public:
     // `tint` gives the assistant's colour, the avatar of a voice row.
     CallRowDelegate(NativeCallsListModel& model, QListView& view, std::function<QColor()> tint)
-        : QStyledItemDelegate(&view)
-        , model_(model)
-        , view_(view)
-        , tint_(std::move(tint))
+        : QStyledItemDelegate(&view), model_(model), view_(view), tint_(std::move(tint))
     {
     }
 
@@ -62,7 +59,8 @@ public:
         if (item.kind == Kind::row)
             return QSize(width, 2 * CallsStyle::rowVerticalInset + 58);
         if (QWidget* widget = view_.indexWidget(index))
-            return QSize(width, widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
+            return QSize(width,
+                         widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
         return QSize(width, 60);
     }
 
@@ -146,10 +144,8 @@ private:
 
 NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::function<void(const QuibbHandoff&)> onAsk,
                                  CallsServices services, QWidget* parent)
-    : QWidget(parent)
-    , onStartLive_(std::move(onStartLive))
-    , onAsk_(std::move(onAsk))
-    , services_(services.completed(parent))
+    : QWidget(parent), onStartLive_(std::move(onStartLive)), onAsk_(std::move(onAsk)),
+      services_(services.completed(parent))
 {
     store_ = new NativeCallsStore(services_.history, *services_.clock, this);
     store_->setPresentable([this] {
@@ -172,8 +168,9 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
     auto* bar = new QWidget(listPage);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(20, 10, 12, 4);
-    auto* title = new MiniDesignLabel(QStringLiteral("Calls"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                      Palette::primaryText(), bar);
+    auto* title =
+        new MiniDesignLabel(QStringLiteral("Calls"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
+                            Palette::primaryText(), bar);
     barLayout->addWidget(title);
     barLayout->addStretch(1);
     auto* keypad = new QPushButton(bar);
@@ -268,7 +265,8 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
 
     // The session and the assistant's name come from the app state.
     const auto takeAppState = [this, live] {
-        const QString name = services_.appState ? services_.appState->assistantPreferences().name : QStringLiteral("Quibb");
+        const QString name =
+            services_.appState ? services_.appState->assistantPreferences().name : QStringLiteral("Quibb");
         live->setAccessibleName(QStringLiteral("Call ") + name);
         live->setToolTip(QStringLiteral("Call ") + name);
         store_->setAssistantName(name);
@@ -333,7 +331,8 @@ void NativeCallsView::scheduleRefresh()
     if (refreshPending_)
         return;
     refreshPending_ = true;
-    QMetaObject::invokeMethod(this, [this] { refreshNow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refreshNow(); }, Qt::QueuedConnection);
 }
 
 void NativeCallsView::refreshNow()
@@ -385,18 +384,17 @@ QWidget* NativeCallsView::makeBlock(int row)
         layout->setSpacing(16);
         layout->addWidget(new MiniDesignNotice(QStringLiteral("Calls couldn\u2019t refresh"), message,
                                                QStringLiteral("exclamationmark.circle"), box));
-        auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                           false, std::nullopt, std::nullopt, [this] { store_->retry(); }, box);
+        auto* retry = new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { store_->retry(); }, box);
         retry->setEnabled(!store_->loading());
         layout->addWidget(retry);
         return box;
     };
     switch (item.kind) {
     case Kind::day:
-    case Kind::row:
-        return nullptr;
-    case Kind::loading:
-        return new MiniDesignLoading(QStringLiteral("Loading your calls"), 4);
+    case Kind::row: return nullptr;
+    case Kind::loading: return new MiniDesignLoading(QStringLiteral("Loading your calls"), 4);
     case Kind::refreshing: {
         auto* box = new QWidget;
         auto* layout = new QHBoxLayout(box);
@@ -407,8 +405,7 @@ QWidget* NativeCallsView::makeBlock(int row)
                           1);
         return box;
     }
-    case Kind::phoneError:
-        return errorBlock(QStringLiteral("Couldn\u2019t load your phone calls."));
+    case Kind::phoneError: return errorBlock(QStringLiteral("Couldn\u2019t load your phone calls."));
     case Kind::voiceError:
         return errorBlock(QStringLiteral("Couldn\u2019t load your conversations with ") + store_->assistantName()
                           + u'.');
@@ -426,9 +423,9 @@ QWidget* NativeCallsView::makeBlock(int row)
         auto* box = new QWidget;
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(20, 8, 20, 8);
-        layout->addWidget(new MiniDesignAction(QStringLiteral("Load more calls"), std::nullopt,
-                                               MiniDesignActionKind::secondary, store_->loading(), std::nullopt,
-                                               std::nullopt, [this] { store_->loadMore(); }, box));
+        layout->addWidget(new MiniDesignAction(
+            QStringLiteral("Load more calls"), std::nullopt, MiniDesignActionKind::secondary, store_->loading(),
+            std::nullopt, std::nullopt, [this] { store_->loadMore(); }, box));
         return box;
     }
     }

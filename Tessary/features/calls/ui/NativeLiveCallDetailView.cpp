@@ -70,10 +70,9 @@ QWidget* previewOf(const QString& path)
         scroll->setWidget(label);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        DecodingService::deliver(decoding.decodeFile(path, PicturePurpose::preview, {}, Qt::KeepAspectRatio, label),
-                                 label, [label](const Picture& picture) {
-                                     label->setPixmap(QPixmap::fromImage(picture.image));
-                                 });
+        DecodingService::deliver(
+            decoding.decodeFile(path, PicturePurpose::preview, {}, Qt::KeepAspectRatio, label), label,
+            [label](const Picture& picture) { label->setPixmap(QPixmap::fromImage(picture.image)); });
         return scroll;
     }
     auto* view = new TextPreviewView;
@@ -88,9 +87,7 @@ QWidget* previewOf(const QString& path)
 
 NativeLiveCallDetailView::NativeLiveCallDetailView(QString id, std::function<void()> onStartLive,
                                                    CallsServices services, QWidget* parent)
-    : QWidget(parent)
-    , onStartLive_(std::move(onStartLive))
-    , services_(services.completed(parent))
+    : QWidget(parent), onStartLive_(std::move(onStartLive)), services_(services.completed(parent))
 {
     store_ = new NativeLiveCallDetailStore(std::move(id), services_.history, *services_.clock,
                                            PreviewCopies::shared().runFolder(), this);
@@ -193,7 +190,8 @@ void NativeLiveCallDetailView::rebuild()
         headerLayout->addWidget(plainLabel(name, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
                                            Palette::primaryText(), header));
         headerLayout->addWidget(plainLabel(QStringLiteral("Your conversation \u00B7 ") + store_->durationText(),
-                                           MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), header));
+                                           MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(),
+                                           header));
         if (const auto started = parseInternetDateTime(detail->started_at))
             headerLayout->addWidget(plainLabel(formatDateTemplate(*started, u"MMMdjm", QTimeZone::systemTimeZone()),
                                                MiniDesignText::font(TextStyle::caption), Palette::secondaryText(),
@@ -205,8 +203,9 @@ void NativeLiveCallDetailView::rebuild()
 
         const auto& items = store_->results().items();
         if (!items.empty()) {
-            layout->addWidget(plainLabel(QStringLiteral("Shared with you"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                         Palette::primaryText(), body_));
+            layout->addWidget(plainLabel(QStringLiteral("Shared with you"),
+                                         MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(),
+                                         body_));
             for (const ConversationLiveResult& item : items) {
                 if (item.file) {
                     auto* button = rowButton(item.file->filename, QStringLiteral("doc"), body_);
@@ -216,7 +215,8 @@ void NativeLiveCallDetailView::rebuild()
                     layout->addWidget(button);
                 } else {
                     const QString host = item.url.host();
-                    auto* button = rowButton(host.isEmpty() ? QStringLiteral("Open link") : host, QStringLiteral("link"), body_);
+                    auto* button =
+                        rowButton(host.isEmpty() ? QStringLiteral("Open link") : host, QStringLiteral("link"), body_);
                     const QUrl url = item.url;
                     connect(button, &QPushButton::clicked, this, [this, url] {
                         if (services_.openURL)
@@ -227,8 +227,9 @@ void NativeLiveCallDetailView::rebuild()
             }
         }
 
-        layout->addWidget(plainLabel(QStringLiteral("Transcript"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                     Palette::primaryText(), body_));
+        layout->addWidget(plainLabel(QStringLiteral("Transcript"),
+                                     MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(),
+                                     body_));
         if (detail->transcript.empty())
             layout->addWidget(new MiniDesignNotice(QStringLiteral("No saved transcript"),
                                                    QStringLiteral("A transcript wasn\u2019t saved for this call."),
@@ -241,7 +242,8 @@ void NativeLiveCallDetailView::rebuild()
             rowLayout->addWidget(plainLabel(part.speaker == u"assistant" ? name : QStringLiteral("You"),
                                             MiniDesignText::font(TextStyle::caption, QFont::DemiBold),
                                             Palette::secondaryText(), row));
-            rowLayout->addWidget(plainLabel(part.text, MiniDesignText::font(TextStyle::body), Palette::primaryText(), row, true));
+            rowLayout->addWidget(
+                plainLabel(part.text, MiniDesignText::font(TextStyle::body), Palette::primaryText(), row, true));
             layout->addWidget(row);
         }
     } else if (!store_->error()) {
@@ -250,8 +252,9 @@ void NativeLiveCallDetailView::rebuild()
     if (const std::optional<QString>& error = store_->error()) {
         layout->addWidget(new MiniDesignNotice(QStringLiteral("Call couldn\u2019t load"), *error,
                                                QStringLiteral("exclamationmark.circle"), body_));
-        layout->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                               false, std::nullopt, std::nullopt, [this] { store_->retry(); }, body_));
+        layout->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { store_->retry(); }, body_));
     }
     column_->insertWidget(0, body_);
 }
@@ -296,16 +299,17 @@ void NativeLiveCallDetailView::syncSheets()
         layout->setContentsMargins(24, 24, 24, 24);
         layout->setSpacing(20);
         layout->addStretch(1);
-        auto* title = plainLabel(QStringLiteral("Preview unavailable"), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
-                                 Palette::primaryText(), content);
+        auto* title =
+            plainLabel(QStringLiteral("Preview unavailable"),
+                       MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), Palette::primaryText(), content);
         title->setAlignment(Qt::AlignCenter);
         layout->addWidget(title);
         auto* save = rowButton(QStringLiteral("Save or share file"), QStringLiteral("square.and.arrow.up"), content);
         const QString path = *unsupported;
         // The desktop's share is a copy saved where the user chooses.
         connect(save, &QPushButton::clicked, this, [this, path] {
-            const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Save or share file"),
-                                                                QFileInfo(path).fileName());
+            const QString target =
+                QFileDialog::getSaveFileName(this, QStringLiteral("Save or share file"), QFileInfo(path).fileName());
             // The dialog has asked before replacing a file there.
             if (!target.isEmpty()) {
                 QFile::remove(target);

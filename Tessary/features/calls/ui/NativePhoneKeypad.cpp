@@ -46,10 +46,7 @@ const DynamicColour& pressedFill()
 // ---- a key ----
 
 NativePhoneKey::NativePhoneKey(QString title, QString letters, bool filled, QWidget* parent)
-    : QAbstractButton(parent)
-    , title_(std::move(title))
-    , letters_(std::move(letters))
-    , filled_(filled)
+    : QAbstractButton(parent), title_(std::move(title)), letters_(std::move(letters)), filled_(filled)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -115,7 +112,7 @@ const QStringList& NativePhoneKeypad::digits()
 
 QString NativePhoneKeypad::letters(const QString& digit)
 {
-    static const QHash<QString, QString> map{{"2", "ABC"}, {"3", "DEF"}, {"4", "GHI"},  {"5", "JKL"},
+    static const QHash<QString, QString> map{{"2", "ABC"}, {"3", "DEF"},  {"4", "GHI"}, {"5", "JKL"},
                                              {"6", "MNO"}, {"7", "PQRS"}, {"8", "TUV"}, {"9", "WXYZ"}};
     return map.value(digit);
 }
@@ -123,9 +120,7 @@ QString NativePhoneKeypad::letters(const QString& digit)
 NativePhoneKeypad::NativePhoneKeypad(QString value, std::function<void(const QString&)> onChange,
                                      std::function<void(const QuibbHandoff&)> onAsk, const QString& assistantName,
                                      QWidget* parent)
-    : QWidget(parent)
-    , onChange_(std::move(onChange))
-    , onAsk_(std::move(onAsk))
+    : QWidget(parent), onChange_(std::move(onChange)), onAsk_(std::move(onAsk))
 {
     setFocusPolicy(Qt::StrongFocus);
     auto* outer = new QVBoxLayout(this);
@@ -199,11 +194,13 @@ NativePhoneKeypad::NativePhoneKeypad(QString value, std::function<void(const QSt
     barLayout->setContentsMargins(24, 12, 24, 12);
     barLayout->setSpacing(8);
     const QString askTitle = QStringLiteral("Ask ") + assistantName;
-    ask_ = new MiniDesignAction(askTitle, std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-                                [this] { call(); }, barColumn);
+    ask_ = new MiniDesignAction(
+        askTitle, std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt, [this] { call(); },
+        barColumn);
     ask_->setAccessibleName(askTitle);
     barLayout->addWidget(ask_);
-    barLayout->addWidget(new MiniDesignFooter(QStringLiteral("You\u2019ll add what to call about in chat."), true, barColumn));
+    barLayout->addWidget(
+        new MiniDesignFooter(QStringLiteral("You\u2019ll add what to call about in chat."), true, barColumn));
     auto* barOuter = new QVBoxLayout(bar);
     barOuter->setContentsMargins(0, 0, 0, 0);
     barOuter->addWidget(readableWidth(barColumn, MiniDesignPageLayout::form));

@@ -13,7 +13,8 @@ NativeSavedLiveDestination::NativeSavedLiveDestination(QString id, QWidget* pare
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    detail_ = new NativeLiveCallDetailView(id_, [this] { startLive(); }, CallsServices{}.completed(parent), this);
+    detail_ = new NativeLiveCallDetailView(
+        id_, [this] { startLive(); }, CallsServices{}.completed(parent), this);
     layout->addWidget(detail_);
 }
 

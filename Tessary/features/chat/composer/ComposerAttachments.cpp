@@ -38,7 +38,8 @@ ReadFile readFile(const QUrl& url)
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return {std::nullopt, std::nullopt,
-                QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened because there is no such file.").arg(info.fileName())};
+                QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened because there is no such file.")
+                    .arg(info.fileName())};
     const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
     if (!ConversationAttachable::isAttachable(type))
         return {std::nullopt, std::nullopt, QString::fromUtf8(ConversationAttachable::unsupportedMessage)};
@@ -184,11 +185,13 @@ QCoro::Task<> ComposerAttachments::loadPhotos(QList<QUrl> photos)
     QPointer<ComposerAttachments> self(this);
     setPreparing(true);
     setError(std::nullopt);
-    const qsizetype room = std::max<qsizetype>(0, ConversationComposerLimits::attachments - qsizetype(state_->attachments().size()));
+    const qsizetype room =
+        std::max<qsizetype>(0, ConversationComposerLimits::attachments - qsizetype(state_->attachments().size()));
     std::optional<QString> failure;
     for (const QUrl& photo : photos.first(std::min(room, photos.size()))) {
         try {
-            const ConversationPreparedImage prepared = co_await ConversationImagePreparer::prepareFile(photo.toLocalFile());
+            const ConversationPreparedImage prepared =
+                co_await ConversationImagePreparer::prepareFile(photo.toLocalFile());
             if (!self || !self->state_)
                 co_return;
             std::vector<ConversationPreparedImage> all = state_->attachments();

@@ -33,11 +33,11 @@ public:
     virtual QString composerAssistantName() const { return QStringLiteral("Quibb"); }
     // Live voice from the menu command; offered only while this answers true.
     virtual bool composerCanStartVoice() const { return false; }
-    virtual void composerStartVoice() {}
+    virtual void composerStartVoice() { }
     // A dictated message whose delivery is unconfirmed.
-    virtual void composerRetryDictationSend() {}
+    virtual void composerRetryDictationSend() { }
     // The context card's remove button.
-    virtual void composerRemoveContext() {}
+    virtual void composerRemoveContext() { }
 };
 
 } // namespace tessary

@@ -19,7 +19,7 @@ ComposerPresentation ComposerPresentation::of(const ComposerInputs& in)
 
     p.hasContent = ConversationComposerRules::hasContent(in.draft, in.attachmentCount);
     p.canSend = f.enabled && !f.sending && !f.cancelling && !in.preparing
-        && in.draft.size() <= ConversationComposerLimits::messageUnits && p.hasContent;
+                && in.draft.size() <= ConversationComposerLimits::messageUnits && p.hasContent;
     p.showsBar = !composing;
     const std::optional<QString> notice = ConversationComposerRules::notice(in.draft, in.dictation);
     if (notice && in.dismissedNotice != in.dictation)
@@ -42,7 +42,7 @@ ComposerPresentation ComposerPresentation::of(const ComposerInputs& in)
     p.lastIsStop = f.working && !p.hasContent && quiet;
     p.sendBusy = in.preparing || f.sending || f.cancelling;
     p.sendLabel = f.cancelling ? QStringLiteral("Stopping work")
-        : f.sending            ? QStringLiteral("Sending message")
+                  : f.sending  ? QStringLiteral("Sending message")
                                : QStringLiteral("Send message");
     p.inputHostEnabled = f.enabled && !f.sending && !f.cancelling && !in.preparing && composing;
 

@@ -16,14 +16,14 @@ struct ComposerInputs {
     QString draft;
     qsizetype attachmentCount = 0;
     ConversationDictation::State dictation = ConversationDictation::State::idle;
-    bool pendingSubmission = false;   // the dictation holds a message waiting to go
+    bool pendingSubmission = false; // the dictation holds a message waiting to go
     ComposerFlags flags;
-    bool preparing = false;           // an import or image preparation runs
-    bool focused = false;             // the text field has focus
+    bool preparing = false; // an import or image preparation runs
+    bool focused = false; // the text field has focus
     std::optional<ConversationDictation::State> dismissedNotice;
     bool accessibilitySize = false;
     bool hasContext = false;
-    bool canStartVoice = false;       // the page offers live voice
+    bool canStartVoice = false; // the page offers live voice
     bool cameraAvailable = false;
 };
 
@@ -31,11 +31,11 @@ struct ComposerInputs {
 struct ComposerPresentation {
     bool hasContent = false;
     bool canSend = false;
-    bool showsBar = false;            // the dictation bar replaces the controls
-    std::optional<QString> notice;    // shown unless dismissed at this dictation state
+    bool showsBar = false; // the dictation bar replaces the controls
+    std::optional<QString> notice; // shown unless dismissed at this dictation state
     bool showsContext = false;
     bool showsStrip = false;
-    bool textOnOwnRow = false;        // accessibility sizes
+    bool textOnOwnRow = false; // accessibility sizes
     bool showsText = false;
     bool menuEnabled = false;
     bool filesEnabled = false;
@@ -44,11 +44,11 @@ struct ComposerPresentation {
     bool photosEnabled = false;
     bool showsDictate = false;
     bool dictateEnabled = false;
-    bool showsExtraStop = false;      // stop beside send while there is content
-    bool lastIsStop = false;          // the last slot is the stop button, not send
-    bool sendBusy = false;            // the send button shows a spinner
+    bool showsExtraStop = false; // stop beside send while there is content
+    bool lastIsStop = false; // the last slot is the stop button, not send
+    bool sendBusy = false; // the send button shows a spinner
     QString sendLabel;
-    bool inputHostEnabled = false;    // pastes and drops on the text field are taken
+    bool inputHostEnabled = false; // pastes and drops on the text field are taken
     DesktopMenuCommandSet commands;
 
     static ComposerPresentation of(const ComposerInputs& in);

@@ -15,13 +15,13 @@ namespace tessary {
 
 // The chat's state as the composer needs it: whether a message can go now and what runs.
 struct ComposerFlags {
-    bool enabled = false;                 // the chat can take a message
-    bool voiceEnabled = false;            // live voice may start from the menu command
-    bool working = false;                 // the assistant works on a turn
-    bool sending = false;                 // a send is in flight
-    bool cancelling = false;              // a stop request is in flight
+    bool enabled = false; // the chat can take a message
+    bool voiceEnabled = false; // live voice may start from the menu command
+    bool working = false; // the assistant works on a turn
+    bool sending = false; // a send is in flight
+    bool cancelling = false; // a stop request is in flight
     bool requiresDictationReview = false; // a dictated text is reviewed before it goes
-    bool desktopCommandsEnabled = false;  // the composer's menu commands are published
+    bool desktopCommandsEnabled = false; // the composer's menu commands are published
 
     bool operator==(const ComposerFlags&) const = default;
 };

@@ -88,11 +88,14 @@ QList<ConversationDropItem> ConversationDropItem::from(const QMimeData& mime)
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         if (qvariant_cast<QImage>(mime.imageData()).save(&buffer, "PNG"))
-            items.append(ConversationDropItem{std::nullopt, {QStringLiteral("image/png")}, png, QStringLiteral("image.png")});
+            items.append(
+                ConversationDropItem{std::nullopt, {QStringLiteral("image/png")}, png, QStringLiteral("image.png")});
     }
     if (mime.hasFormat(QStringLiteral("application/pdf")))
-        items.append(ConversationDropItem{std::nullopt, {QStringLiteral("application/pdf")},
-                                          mime.data(QStringLiteral("application/pdf")), QStringLiteral("document.pdf")});
+        items.append(ConversationDropItem{std::nullopt,
+                                          {QStringLiteral("application/pdf")},
+                                          mime.data(QStringLiteral("application/pdf")),
+                                          QStringLiteral("document.pdf")});
     // The text is one item, in whichever of its two types the payload offers first.
     for (const QString& format : mime.formats()) {
         if (format == u"text/csv") {
@@ -100,8 +103,8 @@ QList<ConversationDropItem> ConversationDropItem::from(const QMimeData& mime)
             break;
         }
         if (format == u"text/plain" || format == u"text/plain;charset=utf-8") {
-            items.append(ConversationDropItem{std::nullopt, {QStringLiteral("text/plain")}, mime.text().toUtf8(),
-                                              QStringLiteral("text.txt")});
+            items.append(ConversationDropItem{
+                std::nullopt, {QStringLiteral("text/plain")}, mime.text().toUtf8(), QStringLiteral("text.txt")});
             break;
         }
     }

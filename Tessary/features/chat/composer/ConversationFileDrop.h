@@ -18,8 +18,8 @@ namespace tessary {
 // One item of a paste or a drop: a file of the computer, or data of one or more types the
 // application must write to a file of its own before it can attach it.
 struct ConversationDropItem {
-    std::optional<QUrl> fileURL;       // the item is this URL (any scheme; only files load)
-    QStringList types;                 // the data's MIME types, in the order offered
+    std::optional<QUrl> fileURL; // the item is this URL (any scheme; only files load)
+    QStringList types; // the data's MIME types, in the order offered
     QByteArray data;
     QString suggestedName;
 
@@ -35,7 +35,7 @@ struct ConversationDropItem {
 class ConversationFileDropError : public std::exception {
 public:
     enum class Kind { unsupportedScheme, unknown, fileSystem };
-    ConversationFileDropError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}
+    ConversationFileDropError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) { }
     Kind kind() const { return m_kind; }
     const QString& detail() const { return m_detail; }
     const char* what() const noexcept override { return "The dropped file could not be read."; }
@@ -49,7 +49,7 @@ private:
 // their own URL, everything else copied into a private folder of the batch.
 struct ConversationFileDrop {
     struct Batch {
-        QList<QUrl> urls;  // one per item, in the items' order
+        QList<QUrl> urls; // one per item, in the items' order
         QString directory; // "quibb-drop-<UUID>" in the temporary folder, mode 0700
 
         // Deletes the batch's folder and the copies in it; files that came by their own URL stay.

@@ -27,8 +27,8 @@ ConversationContextCard::ConversationContextCard(ConversationSelectedContext con
     texts->addWidget(new MiniDesignLabel(context_.title, MiniDesignText::font(TextStyle::subheadline, QFont::Medium),
                                          Palette::label()));
     if (showsSubtitle(context_)) {
-        auto* subtitle = new MiniDesignLabel(*context_.subtitle, MiniDesignText::font(TextStyle::caption),
-                                             Palette::label());
+        auto* subtitle =
+            new MiniDesignLabel(*context_.subtitle, MiniDesignText::font(TextStyle::caption), Palette::label());
         subtitle->setColour(Palette::label(), 0.75);
         texts->addWidget(subtitle);
     }

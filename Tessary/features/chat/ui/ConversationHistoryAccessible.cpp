@@ -12,7 +12,7 @@ namespace {
 // A link card inside a row: a button named by its preview's title.
 class CardAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    CardAccessible(ConversationHistoryView* list, int row, int card) : list_(list), row_(row), card_(card) {}
+    CardAccessible(ConversationHistoryView* list, int row, int card) : list_(list), row_(row), card_(card) { }
 
     bool isValid() const override { return list_ && card_ < int(list_->accessibleCards(row_).size()); }
     QObject* object() const override { return nullptr; }
@@ -22,7 +22,7 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
     QAccessible::Role role() const override { return QAccessible::Button; }
     QString text(QAccessible::Text t) const override
     {
@@ -148,9 +148,8 @@ QAccessibleInterface* ConversationHistoryAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    return QAccessible::accessibleInterface(view()->accessibleRowID(index, [this](int row) {
-        return QAccessible::registerAccessibleInterface(new RowAccessible(view(), row));
-    }));
+    return QAccessible::accessibleInterface(view()->accessibleRowID(
+        index, [this](int row) { return QAccessible::registerAccessibleInterface(new RowAccessible(view(), row)); }));
 }
 
 int ConversationHistoryAccessible::indexOfChild(const QAccessibleInterface* child) const

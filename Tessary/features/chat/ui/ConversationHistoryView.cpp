@@ -39,7 +39,10 @@ constexpr int scrollAnimationMs = 250;
 constexpr double imageDensity = 2;
 constexpr int dragExportDeadlineMs = 120000;
 
-int lowbit(int i) { return i & -i; }
+int lowbit(int i)
+{
+    return i & -i;
+}
 
 QSize bubbleImageSize()
 {
@@ -263,10 +266,8 @@ QString ConversationHistoryView::accessibleRowText(int row) const
     case Kind::message:
         return (r.message->role == u"user" ? tr("You") : assistantName_) + QStringLiteral(": ")
                + r.message->copyableText();
-    case Kind::working:
-        return tr("%1 is working").arg(assistantName_);
-    default:
-        return model_->data(model_->index(row), Qt::AccessibleTextRole).toString();
+    case Kind::working: return tr("%1 is working").arg(assistantName_);
+    default: return model_->data(model_->index(row), Qt::AccessibleTextRole).toString();
     }
 }
 
@@ -614,14 +615,9 @@ void ConversationHistoryView::lastMessageChanged(const std::optional<Conversatio
 void ConversationHistoryView::apply(Scroll scroll)
 {
     switch (scroll) {
-    case Scroll::none:
-        return;
-    case Scroll::jump:
-        scrollToEnd(false);
-        return;
-    case Scroll::animated:
-        scrollToEnd(true);
-        return;
+    case Scroll::none: return;
+    case Scroll::jump: scrollToEnd(false); return;
+    case Scroll::animated: scrollToEnd(true); return;
     }
 }
 
@@ -775,8 +771,8 @@ QCoro::Task<> ConversationHistoryView::loadImage(QString url, QString token, qui
     auto it = images_.find(url);
     if (it == images_.end() || it->token != token || current != token)
         co_return;
-    it->preview.state = failed || image.isNull() ? ConversationImagePreview::State::failed
-                                                 : ConversationImagePreview::State::loaded;
+    it->preview.state =
+        failed || image.isNull() ? ConversationImagePreview::State::failed : ConversationImagePreview::State::loaded;
     it->preview.image = image;
     invalidateLayouts();
 }
@@ -1002,8 +998,7 @@ void ConversationHistoryView::activate(int row, const Hit& hit)
         return;
     switch (hit.kind) {
     case Hit::Kind::none:
-    case Hit::Kind::copyable:
-        return;
+    case Hit::Kind::copyable: return;
     case Hit::Kind::link:
         // Opened only when it still passes the safety test.
         if (isSafeLink(hit.url) && callbacks_.openURL)
@@ -1069,8 +1064,8 @@ void ConversationHistoryView::contextMenuEvent(QContextMenuEvent* event)
         const ConversationRowLayout& layout = layoutFor(hit->first);
         if (layout.copyableText.isEmpty())
             return;
-        QAction* copy = menu.addAction(SystemSymbol::icon(QStringLiteral("doc.on.doc"), Palette::primaryText().current(), 15),
-                                       tr("Copy Message"));
+        QAction* copy = menu.addAction(
+            SystemSymbol::icon(QStringLiteral("doc.on.doc"), Palette::primaryText().current(), 15), tr("Copy Message"));
         const QString text = layout.copyableText;
         connect(copy, &QAction::triggered, this, [this, text] {
             if (callbacks_.copyText)

@@ -36,7 +36,8 @@ public:
         std::function<std::optional<QString>()> token;
         ConversationFileDrag::Download download; // the backend's files, with the session token
         // The preview of a link card (a vault request or a set-up link); without one no card shows.
-        std::function<QCoro::Task<std::optional<NativeChatLinkPreview>>(QUrl link, CancellationToken cancel)> linkPreview;
+        std::function<QCoro::Task<std::optional<NativeChatLinkPreview>>(QUrl link, CancellationToken cancel)>
+            linkPreview;
     };
     // A link card as assistive technologies read it: a button named by its preview's title.
     struct AccessibleCard {

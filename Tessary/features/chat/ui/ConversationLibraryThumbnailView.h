@@ -26,8 +26,9 @@ public:
         std::function<QCoro::Task<QByteArray>(ConversationFile file, QString token)> loadFileData;
     };
 
-    ConversationLibraryThumbnailView(ConversationLibraryItem item, bool naturalRatio, std::function<void()> onImageReady,
-                                     AppState* appState, Fetch fetch, QWidget* parent = nullptr);
+    ConversationLibraryThumbnailView(ConversationLibraryItem item, bool naturalRatio,
+                                     std::function<void()> onImageReady, AppState* appState, Fetch fetch,
+                                     QWidget* parent = nullptr);
 
     ConversationLibraryThumbnail::Kind kind() const { return kind_; }
     // What the tile shows now: a picture, a miniature page, or the placeholder's symbol.

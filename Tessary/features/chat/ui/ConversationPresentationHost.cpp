@@ -83,10 +83,13 @@ void ConversationPresentationHost::sync()
             old->deleteLater();
         }
         if (previewShown_) {
-            preview_ = new ConversationPreviewWindow(*previewShown_, [page] {
-                if (page)
-                    page->closePreview();
-            }, anchor_->window());
+            preview_ = new ConversationPreviewWindow(
+                *previewShown_,
+                [page] {
+                    if (page)
+                        page->closePreview();
+                },
+                anchor_->window());
             preview_->show();
         }
     }
@@ -99,7 +102,8 @@ void ConversationPresentationHost::sync()
                 if (page)
                     page->closeSetupLink();
             };
-            QWidget* content = presenters_.setupSheet ? presenters_.setupSheet(*setupShown_, done) : pendingScreen(done);
+            QWidget* content =
+                presenters_.setupSheet ? presenters_.setupSheet(*setupShown_, done) : pendingScreen(done);
             QDialog* sheet = present(content, tr("Connect"));
             setup_ = sheet;
             connect(sheet, &QDialog::rejected, this, done);
@@ -125,8 +129,8 @@ void ConversationPresentationHost::sync()
                 if (page)
                     page->closeVaultFlow();
             };
-            QWidget* content = presenters_.vaultFlow ? presenters_.vaultFlow(page_->vaultCardRequested(), done)
-                                                     : pendingScreen(done);
+            QWidget* content =
+                presenters_.vaultFlow ? presenters_.vaultFlow(page_->vaultCardRequested(), done) : pendingScreen(done);
             vault_ = present(content, tr("Add to Vault"));
             connect(static_cast<QDialog*>(vault_.data()), &QDialog::rejected, this, done);
         }
@@ -140,7 +144,8 @@ void ConversationPresentationHost::sync()
                 if (page)
                     page->closeBrowser();
             };
-            QWidget* content = presenters_.browserCover ? presenters_.browserCover(*browserShown_, done) : pendingScreen(done);
+            QWidget* content =
+                presenters_.browserCover ? presenters_.browserCover(*browserShown_, done) : pendingScreen(done);
             browser_ = present(content, tr("Browser"));
             connect(static_cast<QDialog*>(browser_.data()), &QDialog::rejected, this, done);
         }

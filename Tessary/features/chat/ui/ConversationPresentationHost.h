@@ -14,12 +14,9 @@
 #include <functional>
 #include <optional>
 
-
-
 namespace tessary {
 
 class ConversationScreen;
-
 
 // Screens other parts of the application show over the chat; each is made with what it shows and
 // a `done` that closes it. An empty factory shows a notice that the screen isn't in this build.

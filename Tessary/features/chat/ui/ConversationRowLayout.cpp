@@ -25,16 +25,31 @@ using Part = ConversationRowLayout::Part;
 using Kind = Part::Kind;
 using RowKind = ConversationTimelineModel::Kind;
 
-constexpr double partsGap = 8;   // between a message and the cards under it
+constexpr double partsGap = 8; // between a message and the cards under it
 constexpr double cardRadius = 16;
 constexpr double cardPadding = 12;
 
-QFont body() { return MiniDesignText::font(TextStyle::body); }
-QFont subheadline(QFont::Weight weight = QFont::Normal) { return MiniDesignText::font(TextStyle::subheadline, weight); }
-QFont caption(QFont::Weight weight = QFont::Normal) { return MiniDesignText::font(TextStyle::caption, weight); }
-QFont footnote(QFont::Weight weight = QFont::Normal) { return MiniDesignText::font(TextStyle::footnote, weight); }
+QFont body()
+{
+    return MiniDesignText::font(TextStyle::body);
+}
+QFont subheadline(QFont::Weight weight = QFont::Normal)
+{
+    return MiniDesignText::font(TextStyle::subheadline, weight);
+}
+QFont caption(QFont::Weight weight = QFont::Normal)
+{
+    return MiniDesignText::font(TextStyle::caption, weight);
+}
+QFont footnote(QFont::Weight weight = QFont::Normal)
+{
+    return MiniDesignText::font(TextStyle::footnote, weight);
+}
 
-double lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).height()); }
+double lineHeight(const QFont& font)
+{
+    return std::ceil(QFontMetricsF(font).height());
+}
 
 QString callText(const ConversationVoiceTranscript& call)
 {
@@ -83,7 +98,8 @@ Part callPart(const ConversationVoiceTranscript& call, double y, double width, C
     p.kind = Kind::callCard;
     p.title = QObject::tr("Voice call");
     p.block = texts.block(callText(call), width - 2 * cardPadding, footnote());
-    const double height = cardPadding + lineHeight(footnote(QFont::DemiBold)) + 6 + p.block->size.height() + cardPadding;
+    const double height =
+        cardPadding + lineHeight(footnote(QFont::DemiBold)) + 6 + p.block->size.height() + cardPadding;
     p.rect = QRectF(0, y, width, height);
     return p;
 }
@@ -151,8 +167,8 @@ void layOutMessage(ConversationRowLayout& layout, const ConversationMessage& mes
                 if (preview.state == ConversationImagePreview::State::loaded && !preview.image.isNull()) {
                     part.kind = Kind::image;
                     part.image = preview.image;
-                    const QSizeF size =
-                        fitted(preview.image.size() / preview.image.devicePixelRatio(), inner, ChatStyle::imageMaxHeight);
+                    const QSizeF size = fitted(preview.image.size() / preview.image.devicePixelRatio(), inner,
+                                               ChatStyle::imageMaxHeight);
                     part.rect = QRectF(QPointF(), size);
                 } else {
                     part.kind = Kind::imagePlaceholder;
@@ -192,7 +208,8 @@ void layOutMessage(ConversationRowLayout& layout, const ConversationMessage& mes
             if (NativeSetupLink::parse(url))
                 linkCard(Kind::setupCard, url);
         }
-        for (const NativeVaultRequestLink& link : ConversationMessageText::vaultRequestLinks(content.text, message.role))
+        for (const NativeVaultRequestLink& link :
+             ConversationMessageText::vaultRequestLinks(content.text, message.role))
             linkCard(Kind::vaultCard, ConversationMessageText::vaultRequestTarget(link));
     }
     for (const ConversationPreparedImage& attachment : message.localAttachments) {
@@ -203,7 +220,8 @@ void layOutMessage(ConversationRowLayout& layout, const ConversationMessage& mes
         if (image && !image->isNull()) {
             part.kind = Kind::localImage;
             part.image = *image;
-            part.rect = QRectF(QPointF(), fitted(image->size() / image->devicePixelRatio(), inner, ChatStyle::imageMaxHeight));
+            part.rect =
+                QRectF(QPointF(), fitted(image->size() / image->devicePixelRatio(), inner, ChatStyle::imageMaxHeight));
         } else if (!image && !pixels.isEmpty()) {
             // Still decoding: its place is kept at its size, so the bubble doesn't jump when it arrives.
             part.kind = Kind::localImage;
@@ -262,8 +280,8 @@ void layOutMessage(ConversationRowLayout& layout, const ConversationMessage& mes
     }
     layout.height = std::ceil(y);
     layout.copyableText = message.copyableText();
-    layout.accessibleText = (outgoing ? QObject::tr("You") : QObject::tr("Assistant")) + QStringLiteral(": ")
-                            + layout.copyableText;
+    layout.accessibleText =
+        (outgoing ? QObject::tr("You") : QObject::tr("Assistant")) + QStringLiteral(": ") + layout.copyableText;
 }
 
 QColor tinted(const DynamicColour& colour, double opacity = 1.0)
@@ -281,10 +299,12 @@ void paintCard(QPainter& p, const Part& part, const QString& symbol)
     const QRectF texts(x, part.rect.top() + 10, part.rect.right() - x - 30, part.rect.height() - 20);
     p.setFont(subheadline(QFont::DemiBold));
     p.setPen(Palette::primaryText().current());
-    p.drawText(texts, Qt::AlignLeft | Qt::AlignTop, QFontMetricsF(p.font()).elidedText(part.title, Qt::ElideRight, texts.width()));
+    p.drawText(texts, Qt::AlignLeft | Qt::AlignTop,
+               QFontMetricsF(p.font()).elidedText(part.title, Qt::ElideRight, texts.width()));
     p.setFont(caption());
     p.setPen(Palette::secondaryText().current());
-    p.drawText(texts, Qt::AlignLeft | Qt::AlignBottom, QFontMetricsF(p.font()).elidedText(part.subtitle, Qt::ElideRight, texts.width()));
+    p.drawText(texts, Qt::AlignLeft | Qt::AlignBottom,
+               QFontMetricsF(p.font()).elidedText(part.subtitle, Qt::ElideRight, texts.width()));
     if (part.kind != Kind::browserCard) {
         SystemSymbol::paint(p, QRectF(part.rect.right() - 28, part.rect.center().y() - 8, 16, 16),
                             QStringLiteral("chevron.right"), Palette::tertiaryText().current(), 12);
@@ -300,8 +320,9 @@ ConversationRowLayout ConversationRowLayout::make(const ConversationTimelineMode
     layout.kind = row.kind;
     switch (row.kind) {
     case RowKind::loadControl: {
-        Part part = cardPart(Kind::loadControl, QRectF(0, 0, width, 44),
-                             context.isLoadingOlder ? QObject::tr("Loading…") : QObject::tr("Load earlier messages"), {});
+        Part part =
+            cardPart(Kind::loadControl, QRectF(0, 0, width, 44),
+                     context.isLoadingOlder ? QObject::tr("Loading…") : QObject::tr("Load earlier messages"), {});
         part.enabled = !context.isLoadingOlder;
         layout.accessibleText = part.title;
         layout.parts.push_back(std::move(part));
@@ -342,9 +363,7 @@ ConversationRowLayout ConversationRowLayout::make(const ConversationTimelineMode
         layout.height = ChatStyle::indicatorHeight;
         break;
     }
-    case RowKind::message:
-        layOutMessage(layout, *row.message, row, rowIndex, width, context);
-        break;
+    case RowKind::message: layOutMessage(layout, *row.message, row, rowIndex, width, context); break;
     }
     return layout;
 }
@@ -370,8 +389,8 @@ double ConversationRowLayout::estimate(const ConversationTimelineModel::Row& row
     }
     const double perLine = std::max(10.0, width * 0.86 / 8.5);
     const double lines = std::max(1.0, std::ceil(double(characters) / perLine));
-    return std::ceil(lines * 22 + 2 * ChatStyle::bubbleVertical + 20 + extra
-                     + double(row.calls.size()) * 98 + double(row.browsers.size()) * 64);
+    return std::ceil(lines * 22 + 2 * ChatStyle::bubbleVertical + 20 + extra + double(row.calls.size()) * 98
+                     + double(row.browsers.size()) * 64);
 }
 
 void ConversationRowLayout::paint(QPainter& p, QPointF origin, double elapsed, bool reduceMotion) const
@@ -454,12 +473,14 @@ void ConversationRowLayout::paint(QPainter& p, QPointF origin, double elapsed, b
             p.setFont(caption());
             p.setPen(ink.current());
             if (part.failed) {
-                SystemSymbol::paint(p, QRectF(c.x() - 12, c.y() - 24, 24, 24), QStringLiteral("photo"), ink.current(), 17);
+                SystemSymbol::paint(p, QRectF(c.x() - 12, c.y() - 24, 24, 24), QStringLiteral("photo"), ink.current(),
+                                    17);
                 p.setPen(tint.current());
                 p.drawText(QRectF(part.rect.left(), c.y() + 4, part.rect.width(), 20), Qt::AlignHCenter | Qt::AlignTop,
                            QObject::tr("Retry image"));
             } else {
-                ProgressSpinner::paint(p, QRectF(c.x() - 10, c.y() - 24, 20, 20), ink.current(), std::fmod(elapsed, 1.0));
+                ProgressSpinner::paint(p, QRectF(c.x() - 10, c.y() - 24, 20, 20), ink.current(),
+                                       std::fmod(elapsed, 1.0));
                 p.drawText(QRectF(part.rect.left(), c.y() + 4, part.rect.width(), 20), Qt::AlignHCenter | Qt::AlignTop,
                            QObject::tr("Loading image…"));
             }
@@ -471,8 +492,8 @@ void ConversationRowLayout::paint(QPainter& p, QPointF origin, double elapsed, b
             const double pad = ChatStyle::attachmentPadding;
             SystemSymbol::paint(p, QRectF(part.rect.left() + pad, part.rect.center().y() - 12, 24, 24),
                                 QStringLiteral("paperclip"), ink.current(), 17);
-            const QRectF texts(part.rect.left() + pad + 34, part.rect.top() + pad, part.rect.width() - 2 * pad - 34 - 20,
-                               part.rect.height() - 2 * pad);
+            const QRectF texts(part.rect.left() + pad + 34, part.rect.top() + pad,
+                               part.rect.width() - 2 * pad - 34 - 20, part.rect.height() - 2 * pad);
             p.setFont(subheadline());
             p.setPen(ink.current());
             const QFontMetricsF metrics(p.font());
@@ -492,9 +513,7 @@ void ConversationRowLayout::paint(QPainter& p, QPointF origin, double elapsed, b
             break;
         }
         case Kind::setupCard:
-        case Kind::vaultCard:
-            NativeChatLinkPreview{part.title, part.image}.paint(p, part.rect);
-            break;
+        case Kind::vaultCard: NativeChatLinkPreview{part.title, part.image}.paint(p, part.rect); break;
         case Kind::localFile:
             SystemSymbol::paint(p, QRectF(part.rect.left(), part.rect.center().y() - 12, 24, 24), QStringLiteral("doc"),
                                 ink.current(), 17);
@@ -535,14 +554,13 @@ void ConversationRowLayout::paint(QPainter& p, QPointF origin, double elapsed, b
                 links.push_back(range);
             }
             p.setPen(Palette::primaryText().current());
-            part.block->layout.draw(&p, QPointF(part.rect.left() + cardPadding,
-                                                part.rect.top() + cardPadding + lineHeight(footnote(QFont::DemiBold)) + 6),
+            part.block->layout.draw(&p,
+                                    QPointF(part.rect.left() + cardPadding,
+                                            part.rect.top() + cardPadding + lineHeight(footnote(QFont::DemiBold)) + 6),
                                     links);
             break;
         }
-        case Kind::browserCard:
-            paintCard(p, part, QStringLiteral("globe"));
-            break;
+        case Kind::browserCard: paintCard(p, part, QStringLiteral("globe")); break;
         case Kind::loadControl:
             p.setFont(body());
             p.setPen(part.enabled ? Palette::accent().current() : Palette::secondaryText().current());
@@ -601,9 +619,7 @@ ConversationRowLayout::Hit ConversationRowLayout::hit(QPointF point) const
                 result.file = part.file;
             }
             return result;
-        case Kind::retry:
-            result.kind = Hit::Kind::retry;
-            return result;
+        case Kind::retry: result.kind = Hit::Kind::retry; return result;
         case Kind::setupCard:
             result.kind = Hit::Kind::setupCard;
             result.url = part.url;
@@ -616,8 +632,7 @@ ConversationRowLayout::Hit ConversationRowLayout::hit(QPointF point) const
             result.kind = Hit::Kind::loadControl;
             result.enabled = part.enabled;
             return result;
-        default:
-            break;
+        default: break;
         }
     }
     if (kind == RowKind::message && !copyableText.isEmpty())

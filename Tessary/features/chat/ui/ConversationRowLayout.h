@@ -51,19 +51,34 @@ struct ConversationRowContext {
 struct ConversationRowLayout {
     struct Part {
         enum class Kind {
-            dayHeader, context, text, image, imagePlaceholder, attachment, setupCard, vaultCard, localImage, localFile,
-            time, checkingDelivery, retry, callCard, browserCard, loadControl, working
+            dayHeader,
+            context,
+            text,
+            image,
+            imagePlaceholder,
+            attachment,
+            setupCard,
+            vaultCard,
+            localImage,
+            localFile,
+            time,
+            checkingDelivery,
+            retry,
+            callCard,
+            browserCard,
+            loadControl,
+            working
         };
         Kind kind = Kind::text;
         QRectF rect;
         std::shared_ptr<const ConversationTextBlock> block; // text and call transcripts
         std::optional<ConversationFile> file;
-        QUrl url;          // setup and vault cards
-        QString title;     // texts of the simpler parts; a link card's preview title
-        QImage image;      // a picture, a link card's preview picture
+        QUrl url; // setup and vault cards
+        QString title; // texts of the simpler parts; a link card's preview title
+        QImage image; // a picture, a link card's preview picture
         QString subtitle;
         bool opening = false;
-        bool failed = false;  // an image that didn't load
+        bool failed = false; // an image that didn't load
         bool enabled = true;
     };
 

@@ -68,15 +68,17 @@ void ConversationStatusRowsView::rebuild()
         v->setContentsMargins(14, 12, 14, 12);
         v->setSpacing(12);
         notice_ = new MiniDesignNotice(banner->title, banner->message, banner->symbol);
-        action_ = new MiniDesignAction(banner->actionTitle, banner->actionSymbol,
-                                       banner->primary ? MiniDesignActionKind::primary : MiniDesignActionKind::secondary,
-                                       banner->busy, std::nullopt, std::nullopt, actions_.banner);
+        action_ =
+            new MiniDesignAction(banner->actionTitle, banner->actionSymbol,
+                                 banner->primary ? MiniDesignActionKind::primary : MiniDesignActionKind::secondary,
+                                 banner->busy, std::nullopt, std::nullopt, actions_.banner);
         v->addWidget(notice_);
         v->addWidget(action_);
         layout_->addWidget(block);
     }
     if (rows.notice) {
-        noticeLabel_ = new MiniDesignLabel(*rows.notice, MiniDesignText::font(TextStyle::caption), Palette::secondaryText());
+        noticeLabel_ =
+            new MiniDesignLabel(*rows.notice, MiniDesignText::font(TextStyle::caption), Palette::secondaryText());
         noticeLabel_->setAlignment(Qt::AlignHCenter);
         layout_->addWidget(noticeLabel_);
     }

@@ -24,11 +24,8 @@ QString withLineBreaks(QString text)
         case 0x0B:
         case 0x0C:
         case 0x85:
-        case QChar::ParagraphSeparator:
-            c[i] = QChar::LineSeparator;
-            break;
-        default:
-            break;
+        case QChar::ParagraphSeparator: c[i] = QChar::LineSeparator; break;
+        default: break;
         }
     }
     return text;
@@ -54,7 +51,7 @@ const ConversationLinkMatch* ConversationTextBlock::linkAt(QPointF point) const
     return nullptr;
 }
 
-ConversationTextLayoutCache::ConversationTextLayoutCache(int capacity) : cache_(capacity) {}
+ConversationTextLayoutCache::ConversationTextLayoutCache(int capacity) : cache_(capacity) { }
 
 std::shared_ptr<ConversationTextBlock> ConversationTextLayoutCache::layOut(const QString& text, double width,
                                                                            const QFont& font, bool links)

@@ -16,7 +16,7 @@ namespace tessary {
 struct ConversationTextBlock {
     QTextLayout layout;
     std::vector<ConversationLinkMatch> links;
-    QSizeF size;      // height of all lines; width of the widest
+    QSizeF size; // height of all lines; width of the widest
     double width = 0; // the width it was laid out for
 
     // The link under a point of the block, if any.
@@ -47,7 +47,10 @@ private:
         bool links = true;
         bool operator==(const Key&) const = default;
     };
-    friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.text, key.width, key.font, key.links); }
+    friend size_t qHash(const Key& key, size_t seed)
+    {
+        return qHashMulti(seed, key.text, key.width, key.font, key.links);
+    }
     struct Entry {
         std::shared_ptr<const ConversationTextBlock> block;
     };

@@ -152,7 +152,7 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
     const auto linkPreview = network.linkPreview;
 
     page_ = new ConversationScreen({in.appState, ownedStore_.get(), voice, dictation, in.companion}, in.chatID,
-                                 std::move(effects), std::move(network), std::move(in.parsers), this);
+                                   std::move(effects), std::move(network), std::move(in.parsers), this);
     ConversationScreen* page = page_;
     AppState* appState = in.appState;
 
@@ -166,7 +166,9 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
     callbacks.loadOlder = [page] { page->loadOlder(); };
     callbacks.retry = [page](const ConversationMessage& message) { page->retry(message); };
     callbacks.openURL = [page](const QUrl& url) { page->openLink(url); };
-    callbacks.openFile = [page](const ConversationFile& file) { page->openFile(file, ConversationFileAction::preview); };
+    callbacks.openFile = [page](const ConversationFile& file) {
+        page->openFile(file, ConversationFileAction::preview);
+    };
     callbacks.fileAction = [page](const ConversationFile& file, ConversationFileAction action) {
         page->openFile(file, action);
     };
@@ -179,15 +181,17 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
 
     composerArea_ = new QWidget;
     composerArea_->setObjectName(QStringLiteral("composer-area"));
-    statusAbove_ = new ConversationStatusRowsView(ConversationStatusRowsView::Place::aboveComposer,
-                                                  {[page] { page->bannerAction(); }, [page] { page->dismissFileActionNotice(); }, {}});
+    statusAbove_ = new ConversationStatusRowsView(
+        ConversationStatusRowsView::Place::aboveComposer,
+        {[page] { page->bannerAction(); }, [page] { page->dismissFileActionNotice(); }, {}});
     statusBelow_ = new ConversationStatusRowsView(ConversationStatusRowsView::Place::belowComposer,
                                                   {{}, {}, [page] { page->dismissVoiceNotice(); }});
-    contextStrip_ = new QuibbComposerContextView(
-        {[page] { return page->composerContext(); }, [page](const QuibbComposerContext& c) { page->setComposerContext(c); }},
-        {[page] { return page->ports().dictation->draft(); },
-         [page](const QString& draft) { page->ports().dictation->setDraft(draft); }},
-        false, false);
+    contextStrip_ =
+        new QuibbComposerContextView({[page] { return page->composerContext(); },
+                                      [page](const QuibbComposerContext& c) { page->setComposerContext(c); }},
+                                     {[page] { return page->ports().dictation->draft(); },
+                                      [page](const QString& draft) { page->ports().dictation->setDraft(draft); }},
+                                     false, false);
     // The composer keeps its own state in step with the page through the host; without an in-app
     // dictation model it offers no dictation.
     composerHost_ = new ConversationComposerHost(page_, this);
@@ -220,13 +224,14 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
     launchpad_->setObjectName(QStringLiteral("launchpad"));
     launchpad_->hide();
     header_ = new QuibbHeaderView({}, page_->effects().capture);
-    topBar_ = new ConversationTopBarView(header_, {[page] { page->toggleLaunchpad(); }, [page] { page->openChats(); },
-                                                   [page] {
-                                                       if (page->launchpadOpen())
-                                                           page->toggleLaunchpad();
-                                                       else
-                                                           page->startVoice();
-                                                   }},
+    topBar_ = new ConversationTopBarView(header_,
+                                         {[page] { page->toggleLaunchpad(); }, [page] { page->openChats(); },
+                                          [page] {
+                                              if (page->launchpadOpen())
+                                                  page->toggleLaunchpad();
+                                              else
+                                                  page->startVoice();
+                                          }},
                                          this);
     connect(header_, &QuibbHeaderView::heightChanged, this, [page](int height) { page->setHeaderHeight(height); });
     auto* outline = new DropOutline(this);
@@ -321,10 +326,12 @@ void ConversationView::sync()
     // The strip is rebuilt only when what it shows changed.
     const QuibbComposerContext& context = page.composerContext();
     const auto id = [](const std::optional<QuibbHandoff>& h) { return h ? h->id.toString() : QString(); };
-    const QString strip = QStringList{id(context.active), id(context.held),
+    const QString strip = QStringList{id(context.active),
+                                      id(context.held),
                                       context.held ? QString::number(int(context.held->behavior)) : QString(),
-                                      id(context.removed()), KitPainting::isBlank(page.ports().dictation->draft())
-                                                                 ? QStringLiteral("blank") : QStringLiteral("draft"),
+                                      id(context.removed()),
+                                      KitPainting::isBlank(page.ports().dictation->draft()) ? QStringLiteral("blank")
+                                                                                            : QStringLiteral("draft"),
                                       store.isSending() ? QStringLiteral("locked") : QString()}
                               .join(u'|');
     if (strip != stripShown_) {

@@ -39,8 +39,7 @@ QString MiniDesignContextCard::spokenSummary(const QuibbHandoff& context, bool p
 MiniDesignContextCard::MiniDesignContextCard(QuibbHandoff context, bool pending, bool removalDisabled,
                                              std::function<void()> remove, QWidget* parent)
     : QWidget(parent), remove_(std::move(remove)), summary_(new QWidget),
-      removeButton_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::subheadline,
-                                        Palette::secondaryLabel(), 44))
+      removeButton_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::subheadline, Palette::secondaryLabel(), 44))
 {
     const MiniDesignContextCardText text = MiniDesignContextCardText::of(pending);
 
@@ -48,15 +47,12 @@ MiniDesignContextCard::MiniDesignContextCard(QuibbHandoff context, bool pending,
     summaryRow->setContentsMargins(12, 12, 0, 12);
     summaryRow->setSpacing(10);
     switch (artworkFor(context)) {
-    case Artwork::person:
-        artwork_ = new MiniDesignPerson(QString(), 32);
-        break;
+    case Artwork::person: artwork_ = new MiniDesignPerson(QString(), 32); break;
     case Artwork::connector:
-        artwork_ = new MiniAppIcon(context.connectorID(), 32,
-                                   ConversationContextCard::artworkProvider(context.connectorID()));
+        artwork_ =
+            new MiniAppIcon(context.connectorID(), 32, ConversationContextCard::artworkProvider(context.connectorID()));
         break;
-    case Artwork::none:
-        break;
+    case Artwork::none: break;
     }
     if (artwork_)
         summaryRow->addWidget(artwork_, 0, Qt::AlignVCenter);
@@ -64,8 +60,8 @@ MiniDesignContextCard::MiniDesignContextCard(QuibbHandoff context, bool pending,
     texts->setSpacing(3);
     texts->addWidget(new MiniDesignLabel(context.title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
                                          Palette::label()));
-    texts->addWidget(new MiniDesignLabel(context.scope(), MiniDesignText::font(TextStyle::caption),
-                                         Palette::secondaryLabel()));
+    texts->addWidget(
+        new MiniDesignLabel(context.scope(), MiniDesignText::font(TextStyle::caption), Palette::secondaryLabel()));
     summaryRow->addLayout(texts, 1);
     summaryRow->setAlignment(texts, Qt::AlignVCenter);
     summary_->setMinimumHeight(68);

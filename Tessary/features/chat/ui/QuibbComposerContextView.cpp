@@ -16,7 +16,10 @@ namespace {
 
 using Behavior = QuibbHandoff::Behavior;
 
-QFont buttonFont() { return MiniDesignText::font(TextStyle::subheadline, QFont::Medium); }
+QFont buttonFont()
+{
+    return MiniDesignText::font(TextStyle::subheadline, QFont::Medium);
+}
 
 MiniDesignLabel* secondary(const QString& text, TextStyle style)
 {
@@ -145,25 +148,25 @@ void QuibbComposerContextView::refresh()
         auto* block = new QVBoxLayout(held_);
         block->setContentsMargins(0, 0, 0, 0);
         block->setSpacing(8);
-        auto* caption = new MiniDesignLabel(QStringLiteral("Suggested context"),
-                                            MiniDesignText::font(TextStyle::caption, QFont::DemiBold),
-                                            Palette::secondaryLabel());
+        auto* caption =
+            new MiniDesignLabel(QStringLiteral("Suggested context"),
+                                MiniDesignText::font(TextStyle::caption, QFont::DemiBold), Palette::secondaryLabel());
         block->addWidget(caption);
         const auto dismiss = [this] { apply(&QuibbComposerContextActions::dismissSuggestion); };
         if (p.heldAsCard) {
             heldCard_ = new MiniDesignContextCard(held, true, false, dismiss);
             block->addWidget(heldCard_);
         } else {
-            block->addWidget(new MiniDesignLabel(held.title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                                 Palette::label()));
+            block->addWidget(new MiniDesignLabel(
+                held.title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), Palette::label()));
             block->addWidget(secondary(held.question, TextStyle::footnote));
             dismiss_ = new KitTextButton(QStringLiteral("Dismiss suggestion"), buttonFont(), 44);
             connect(dismiss_, &QAbstractButton::clicked, this, dismiss);
             block->addWidget(dismiss_);
         }
         if (p.showsHint)
-            block->addWidget(secondary(QStringLiteral("Send or clear your draft to use this question."),
-                                       TextStyle::footnote));
+            block->addWidget(
+                secondary(QStringLiteral("Send or clear your draft to use this question."), TextStyle::footnote));
         use_ = new KitTextButton(p.useTitle, buttonFont(), 44);
         use_->setEnabled(p.useEnabled);
         connect(use_, &QAbstractButton::clicked, this, [this] {

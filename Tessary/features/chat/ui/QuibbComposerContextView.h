@@ -15,10 +15,10 @@ struct QuibbComposerContextPresentation {
     bool showsAttached = false;
     bool attachedRemovalDisabled = false;
     bool showsHeld = false;
-    bool heldAsCard = false;        // a held hand-off with a reference shows as a pending card
-    bool heldEnabled = true;        // the whole suggestion block is disabled while locked
+    bool heldAsCard = false; // a held hand-off with a reference shows as a pending card
+    bool heldEnabled = true; // the whole suggestion block is disabled while locked
     bool showsHint = false;
-    QString useTitle;               // "Attach to draft" or "Use question"
+    QString useTitle; // "Attach to draft" or "Use question"
     bool useEnabled = false;
     bool showsUndo = false;
 

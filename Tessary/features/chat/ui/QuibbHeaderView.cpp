@@ -33,7 +33,8 @@ QuibbHeaderView::QuibbHeaderView(Fields fields, Capture capture, QWidget* parent
       avatar_(new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, fields_.color, 1.0, false, this)),
       spinner_(new ProgressSpinner(24, Palette::secondaryText(), this)),
       name_(new MiniDesignLabel(QString(), nameFont(), Palette::primaryText(), this)),
-      status_(new MiniDesignLabel(QString(), MiniDesignText::systemFont(11, QFont::Normal), Palette::secondaryText(), this))
+      status_(
+          new MiniDesignLabel(QString(), MiniDesignText::systemFont(11, QFont::Normal), Palette::secondaryText(), this))
 {
     setObjectName(QStringLiteral("quibb-activity-header"));
     status_->setObjectName(QStringLiteral("quibb-activity-status"));
@@ -68,7 +69,8 @@ QSize QuibbHeaderView::sizeHint() const
 {
     const QRect slot = avatarSlot();
     const int nameHeight = QFontMetrics(name_->font()).height();
-    const int statusHeight = fields_.activity.label.isEmpty() ? 0 : textSpacing + QFontMetrics(status_->font()).height();
+    const int statusHeight =
+        fields_.activity.label.isEmpty() ? 0 : textSpacing + QFontMetrics(status_->font()).height();
     const int textHeight = textTop + nameHeight + statusHeight + textBottom;
     return QSize(std::max(slot.width(), 160), slot.height() + int(spacing()) + textHeight);
 }
@@ -127,7 +129,8 @@ void QuibbHeaderView::apply()
     name_->setColour(Palette::primaryText(), known && !entranceVisible_ ? 1.0 : 0.0);
     status_->setColour(Palette::secondaryText(), known && !entranceVisible_ ? 1.0 : 0.0);
     status_->setVisible(!fields_.activity.label.isEmpty());
-    setAccessibleName(fields_.activity.label.isEmpty() ? fields_.name : fields_.name + QStringLiteral(", ") + fields_.activity.label);
+    setAccessibleName(fields_.activity.label.isEmpty() ? fields_.name
+                                                       : fields_.name + QStringLiteral(", ") + fields_.activity.label);
     status_->setAccessibleName(fields_.activity.label);
     updateGeometry();
     place();

@@ -78,7 +78,7 @@ private:
 // A chat row: the row's background around its select button and, for side chats, the options menu.
 class ChatRow : public QWidget {
 public:
-    ChatRow(bool selected, QWidget* parent) : QWidget(parent), selected_(selected) {}
+    ChatRow(bool selected, QWidget* parent) : QWidget(parent), selected_(selected) { }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -153,9 +153,11 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
     auto* errorColumn = new QVBoxLayout(errorBlock_);
     errorColumn->setContentsMargins(20, 0, 20, 16);
     errorColumn->setSpacing(8);
-    error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), errorBlock_);
+    error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(),
+                                 errorBlock_);
     error_->setWordWrap(true);
-    tryAgain_ = new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body), 44, 0, errorBlock_);
+    tryAgain_ =
+        new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body), 44, 0, errorBlock_);
     errorColumn->addWidget(error_);
     errorColumn->addWidget(tryAgain_);
     column->addWidget(errorBlock_);
@@ -177,8 +179,8 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
                                            Palette::secondaryText(), loadingRow_),
                        1);
     list_->addWidget(loadingRow_);
-    empty_ = new MiniDesignLabel(QStringLiteral("Give a topic its own space."), MiniDesignText::font(TextStyle::subheadline),
-                                 Palette::secondaryText(), listHost);
+    empty_ = new MiniDesignLabel(QStringLiteral("Give a topic its own space."),
+                                 MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), listHost);
     empty_->setContentsMargins(16, 16, 16, 16);
     list_->addWidget(empty_);
     list_->addStretch(1);
@@ -221,7 +223,8 @@ QWidget* ConversationChatDrawer::chatRow(const ConversationChat& chat)
                                        selected, chat.is_main ? 16 : 4, row);
     button->drawsBackground_ = false;
     button->setObjectName(chat.is_main ? QStringLiteral("chat-main") : QStringLiteral("chat-") + uuidUpper(chat.id));
-    button->setAccessibleDescription(chat.is_main ? QStringLiteral("Main conversation") : QStringLiteral("Switch conversation"));
+    button->setAccessibleDescription(chat.is_main ? QStringLiteral("Main conversation")
+                                                  : QStringLiteral("Switch conversation"));
     button->setEnabled(!busy);
     connect(button, &QAbstractButton::clicked, this, [this, chat] {
         if (model_ && model_->onSelect)
@@ -229,7 +232,8 @@ QWidget* ConversationChatDrawer::chatRow(const ConversationChat& chat)
     });
     layout->addWidget(button, 1);
     if (!chat.is_main) {
-        auto* options = new KitSymbolButton(QStringLiteral("ellipsis"), TextStyle::body, Palette::primaryText(), 44, row);
+        auto* options =
+            new KitSymbolButton(QStringLiteral("ellipsis"), TextStyle::body, Palette::primaryText(), 44, row);
         options->setObjectName(QStringLiteral("options-") + uuidUpper(chat.id));
         options->setAccessibleName(QStringLiteral("Options for ") + chat.title);
         options->setEnabled(!busy);
@@ -239,7 +243,8 @@ QWidget* ConversationChatDrawer::chatRow(const ConversationChat& chat)
                 model_->beginRename(chat);
         });
         setSymbolIcon(rename, menu, QStringLiteral("pencil"), Palette::primaryText(), 14);
-        connect(options, &QAbstractButton::clicked, menu, [menu, options] { menu->popup(options->mapToGlobal(QPoint(0, options->height()))); });
+        connect(options, &QAbstractButton::clicked, menu,
+                [menu, options] { menu->popup(options->mapToGlobal(QPoint(0, options->height()))); });
         layout->addWidget(options);
     }
     return row;

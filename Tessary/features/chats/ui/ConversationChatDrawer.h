@@ -23,8 +23,8 @@ class ProgressSpinner;
 
 // What the drawer needs of its host.
 struct ChatDrawerHost {
-    std::function<std::optional<QUuid>()> selected;     // the selected side chat; none is the main chat
-    std::function<bool()> appsSelected;                  // the app launcher shows
+    std::function<std::optional<QUuid>()> selected; // the selected side chat; none is the main chat
+    std::function<bool()> appsSelected; // the app launcher shows
     std::function<QString()> assistantName;
     std::function<void()> onDismiss;
     std::function<void()> onOpenApps;

@@ -95,7 +95,8 @@ ConversationChats::ConversationChats(AppState* appState, ConversationStore* main
     QPointer<AppState> state(appState);
     drawerModel_ = new ConversationChatDrawerModel(
         client, [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
-        KitBinding<bool>{[this] { return model_->chatsBusy(); }, [this](const bool& busy) { model_->setChatsBusy(busy); }},
+        KitBinding<bool>{[this] { return model_->chatsBusy(); },
+                         [this](const bool& busy) { model_->setChatsBusy(busy); }},
         this);
     drawerModel_->onSelect = [this](const ConversationChat& chat) { model_->select(chat); };
     content_ = new ConversationChatsView(model_, mainStore, std::move(screens));

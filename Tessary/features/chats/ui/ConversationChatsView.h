@@ -27,7 +27,8 @@ class ConversationChatsView : public QWidget {
     Q_OBJECT
 public:
     // Builds the chat screen of a store; `chatID` is none for the main chat.
-    using ChatScreenFactory = std::function<QWidget*(ConversationStore* store, std::optional<QUuid> chatID, QWidget* parent)>;
+    using ChatScreenFactory =
+        std::function<QWidget*(ConversationStore* store, std::optional<QUuid> chatID, QWidget* parent)>;
 
     ConversationChatsView(ConversationChatsModel* model, ConversationStore* mainStore, ChatScreenFactory screens,
                           QWidget* parent = nullptr);

@@ -20,9 +20,10 @@ FennickSettings::FennickSettings(FennickController* companion, QWidget* parent) 
 
     QFont footnote = font();
     footnote.setPointSizeF(footnote.pointSizeF() * 0.85);
-    auto* about = new MiniDesignLabel(QStringLiteral("A little company while you work. Click Quibb to open chat, or drop a file or "
-                                                     "link onto him to add it to your message."),
-                                      footnote, Palette::secondaryText(), this);
+    auto* about = new MiniDesignLabel(
+        QStringLiteral("A little company while you work. Click Quibb to open chat, or drop a file or "
+                       "link onto him to add it to your message."),
+        footnote, Palette::secondaryText(), this);
     notice_ = new MiniDesignLabel(QString(), footnote, Palette::secondaryText(), this);
     layout->addWidget(about);
     layout->addWidget(notice_);

@@ -14,7 +14,8 @@ ConnectionSheet::ConnectionSheet(const QString& title, QWidget* parent) : QDialo
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("sheet-done"));
+    buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("sheet-done"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     column->addWidget(buttons, 0, Qt::AlignRight);
 }

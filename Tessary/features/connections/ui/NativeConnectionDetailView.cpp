@@ -38,9 +38,7 @@ NativeConnectionDetailView::NativeConnectionDetailView(NativeConnectionDetailMod
     model_->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] {
-        rebuild();
-    }));
+    connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] { rebuild(); }));
     rebuild();
     reload();
 }
@@ -102,8 +100,8 @@ void NativeConnectionDetailView::rebuild()
     names->setSpacing(4);
     names->addWidget(label(m.title(), TextStyle::title2, Palette::primaryText(), header, QFont::Bold));
     if (connection && (connection->email || connection->account))
-        names->addWidget(label(connection->email.value_or(connection->account.value_or(QString())), TextStyle::subheadline,
-                               Palette::secondaryText(), header));
+        names->addWidget(label(connection->email.value_or(connection->account.value_or(QString())),
+                               TextStyle::subheadline, Palette::secondaryText(), header));
     headerRow->addLayout(names, 1);
     column->addWidget(header);
     if (status == u"connected") {
@@ -115,23 +113,26 @@ void NativeConnectionDetailView::rebuild()
         const int side = QFontMetrics(MiniDesignText::font(TextStyle::subheadline)).height();
         setSymbolPicture(mark, QStringLiteral("checkmark.circle"), Palette::secondaryText(), side, side);
         connectedRow->addWidget(mark);
-        connectedRow->addWidget(label(QStringLiteral("Connected"), TextStyle::subheadline, Palette::secondaryText(), connected));
+        connectedRow->addWidget(
+            label(QStringLiteral("Connected"), TextStyle::subheadline, Palette::secondaryText(), connected));
         connectedRow->addStretch(1);
         column->addWidget(connected);
         if (m.service().provider != u"google")
-            column->addWidget(new NativeConnectedAppActions(
-                                  m.service().provider == u"link" ? QStringLiteral("wallet") : m.service().id, m.store(), page),
+            column->addWidget(new NativeConnectedAppActions(m.service().provider == u"link" ? QStringLiteral("wallet")
+                                                                                            : m.service().id,
+                                                            m.store(), page),
                               0, Qt::AlignLeft);
     }
 
     if (status == u"reconnect_required") {
-        column->addWidget(label(QStringLiteral("Reconnect ") + m.serviceName(), TextStyle::title2, Palette::primaryText(),
-                                page, QFont::DemiBold));
+        column->addWidget(label(QStringLiteral("Reconnect ") + m.serviceName(), TextStyle::title2,
+                                Palette::primaryText(), page, QFont::DemiBold));
         column->addWidget(new MiniDesignFooter(
             QStringLiteral("Sign in again to restore access. Your saved conversations stay here."), false, page));
-        column->addWidget(new MiniDesignAction(QStringLiteral("Reconnect ") + m.serviceName(), QStringLiteral("arrow.clockwise"),
-                                               MiniDesignActionKind::primary, m.busy(), std::nullopt, std::nullopt,
-                                               [this] { model_->connectPlain(); }, page));
+        column->addWidget(new MiniDesignAction(
+            QStringLiteral("Reconnect ") + m.serviceName(), QStringLiteral("arrow.clockwise"),
+            MiniDesignActionKind::primary, m.busy(), std::nullopt, std::nullopt, [this] { model_->connectPlain(); },
+            page));
     }
 
     if (m.hasAccessChoices()) {
@@ -153,7 +154,7 @@ void NativeConnectionDetailView::rebuild()
             text->addWidget(label(option.name, TextStyle::body, Palette::primaryText(), row));
             const bool granted = m.granted(option.id);
             text->addWidget(label(granted ? (status == u"reconnect_required" ? QStringLiteral("Reconnect needed")
-                                                                              : QStringLiteral("Connected"))
+                                                                             : QStringLiteral("Connected"))
                                           : QStringLiteral("Not connected"),
                                   TextStyle::caption, Palette::secondaryText(), row));
             r->addLayout(text, 1);
@@ -165,26 +166,27 @@ void NativeConnectionDetailView::rebuild()
             r->addWidget(choice);
             list->addWidget(row);
             if (m.service().provider == u"google" && status == u"connected" && granted)
-                list->addWidget(new NativeConnectedAppActions(
-                                    ConnectorPresentation::catalogID(option.id, QStringLiteral("google")), m.store(), services),
-                                0, Qt::AlignLeft);
+                list->addWidget(
+                    new NativeConnectedAppActions(ConnectorPresentation::catalogID(option.id, QStringLiteral("google")),
+                                                  m.store(), services),
+                    0, Qt::AlignLeft);
         }
         column->addWidget(new MiniDesignSection(QStringLiteral("Services"), services, page));
         if (!m.selected().empty()) {
-            bottom()->addWidget(new MiniDesignAction(m.continueTitle(), QStringLiteral("arrow.up.right"),
-                                                     MiniDesignActionKind::primary, m.busy(), std::nullopt, std::nullopt,
-                                                     [this] { model_->connectPlain(); }, page));
+            bottom()->addWidget(new MiniDesignAction(
+                m.continueTitle(), QStringLiteral("arrow.up.right"), MiniDesignActionKind::primary, m.busy(),
+                std::nullopt, std::nullopt, [this] { model_->connectPlain(); }, page));
             bottom()->addWidget(new MiniDesignFooter(QStringLiteral("Adding access opens sign-in."), false, page));
         }
     } else if (m.showsConnectAction()) {
-        bottom()->addWidget(new MiniDesignAction(QStringLiteral("Connect ") + m.serviceName(), QStringLiteral("link"),
-                                                 MiniDesignActionKind::primary, m.busy(), std::nullopt, std::nullopt,
-                                                 [this] { model_->connectPlain(); }, page));
+        bottom()->addWidget(new MiniDesignAction(
+            QStringLiteral("Connect ") + m.serviceName(), QStringLiteral("link"), MiniDesignActionKind::primary,
+            m.busy(), std::nullopt, std::nullopt, [this] { model_->connectPlain(); }, page));
     }
     if (m.showsPaymentAccess()) {
-        column->addWidget(new MiniDesignAction(QStringLiteral("Enable payment access"), std::nullopt,
-                                               MiniDesignActionKind::secondary, m.busy(), std::nullopt, std::nullopt,
-                                               [this] { model_->connectPaymentAccess(); }, page));
+        column->addWidget(new MiniDesignAction(
+            QStringLiteral("Enable payment access"), std::nullopt, MiniDesignActionKind::secondary, m.busy(),
+            std::nullopt, std::nullopt, [this] { model_->connectPaymentAccess(); }, page));
     }
     if (m.showsFinancialInsights()) {
         const bool enabled = connection->financial_actions && !connection->financial_actions->empty();
@@ -193,13 +195,14 @@ void NativeConnectionDetailView::rebuild()
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(label(enabled ? QStringLiteral("Enabled") : QStringLiteral("Not enabled"), TextStyle::body,
                            Palette::secondaryText(), insights));
-        l->addWidget(new MiniDesignAction(enabled ? QStringLiteral("Update financial access")
-                                                  : QStringLiteral("Enable financial insights"),
-                                          std::nullopt, MiniDesignActionKind::secondary, m.busy(), std::nullopt,
-                                          std::nullopt, [this] { model_->connectFinancialInsights(); }, insights));
-        l->addWidget(new MiniDesignAction(QStringLiteral("Manage accounts in Link"), QStringLiteral("arrow.up.right"),
-                                          MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                          [] { URLOpener::open(linkWebOrigin()); }, insights));
+        l->addWidget(new MiniDesignAction(
+            enabled ? QStringLiteral("Update financial access") : QStringLiteral("Enable financial insights"),
+            std::nullopt, MiniDesignActionKind::secondary, m.busy(), std::nullopt, std::nullopt,
+            [this] { model_->connectFinancialInsights(); }, insights));
+        l->addWidget(new MiniDesignAction(
+            QStringLiteral("Manage accounts in Link"), QStringLiteral("arrow.up.right"),
+            MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+            [] { URLOpener::open(linkWebOrigin()); }, insights));
         column->addWidget(new MiniDesignSection(QStringLiteral("Financial insights"), insights, page));
     }
     if (m.auth().pending()) {

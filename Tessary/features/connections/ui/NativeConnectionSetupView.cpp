@@ -9,28 +9,20 @@
 
 namespace tessary {
 
-NativeConnectionSetupView::NativeConnectionSetupView(NativeSetupLink link, AppState* appState, NativeConnectionStore& store,
-                                                     Pages pages, QWidget* parent)
-    : QWidget(parent)
-    , link_(std::move(link))
-    , appState_(appState)
-    , store_(store)
-    , route_(NativeConnectionSetupRoute::of(link_))
+NativeConnectionSetupView::NativeConnectionSetupView(NativeSetupLink link, AppState* appState,
+                                                     NativeConnectionStore& store, Pages pages, QWidget* parent)
+    : QWidget(parent), link_(std::move(link)), appState_(appState), store_(store),
+      route_(NativeConnectionSetupRoute::of(link_))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     switch (route_.kind) {
-    case NativeConnectionSetupRoute::Kind::sms:
-        page_ = pages.sms ? pages.sms(this) : nullptr;
-        break;
-    case NativeConnectionSetupRoute::Kind::mailbox:
-        page_ = pages.mailbox ? pages.mailbox(this) : nullptr;
-        break;
+    case NativeConnectionSetupRoute::Kind::sms: page_ = pages.sms ? pages.sms(this) : nullptr; break;
+    case NativeConnectionSetupRoute::Kind::mailbox: page_ = pages.mailbox ? pages.mailbox(this) : nullptr; break;
     case NativeConnectionSetupRoute::Kind::service:
         page_ = pages.connection ? pages.connection(*route_.service, this) : nullptr;
         break;
-    case NativeConnectionSetupRoute::Kind::none:
-        break;
+    case NativeConnectionSetupRoute::Kind::none: break;
     }
     if (page_)
         layout->addWidget(page_);

@@ -103,13 +103,8 @@ QPushButton* addCustomRow(QWidget* parent)
 NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources sources,
                                              std::function<std::optional<QString>()> token, PageFactory page,
                                              CustomPageFactory customPage, QWidget* parent)
-    : QWidget(parent)
-    , model_(sources)
-    , sources_(std::move(sources))
-    , token_(std::move(token))
-    , page_(std::move(page))
-    , customPage_(std::move(customPage))
-    , stack_(new QStackedWidget(this))
+    : QWidget(parent), model_(sources), sources_(std::move(sources)), token_(std::move(token)), page_(std::move(page)),
+      customPage_(std::move(customPage)), stack_(new QStackedWidget(this))
 {
     setWindowTitle(listTitle);
     auto* layout = new QVBoxLayout(this);
@@ -211,7 +206,8 @@ void NativeConnectionsView::rebuild()
     if (showing || stack_->count() == 1)
         stack_->setCurrentWidget(page);
     QVBoxLayout* column = page->column();
-    column->addWidget(label(QStringLiteral("Connections"), TextStyle::title2, Palette::primaryText(), page, QFont::DemiBold));
+    column->addWidget(
+        label(QStringLiteral("Connections"), TextStyle::title2, Palette::primaryText(), page, QFont::DemiBold));
 
     auto* tabs = new KitSegmentedControl({QStringLiteral("Connected"), QStringLiteral("Available")},
                                          connectedTab_ ? 0 : 1, page);
@@ -232,7 +228,8 @@ void NativeConnectionsView::rebuild()
                 using Kind = NativeConnectionsListModel::RowKind;
                 // Desktop Health shows what the phone uploaded; the address book opens where a source can be read.
                 const bool opens = row.kind == Kind::connectionPage || row.kind == Kind::appleHealth
-                                   || row.kind == Kind::healthSetup || (row.kind == Kind::phoneContacts && sources_.contacts);
+                                   || row.kind == Kind::healthSetup
+                                   || (row.kind == Kind::phoneContacts && sources_.contacts);
                 if (opens)
                     connect(button, &QPushButton::clicked, this, [this, service = row.service] { open(service); });
                 else
@@ -245,9 +242,9 @@ void NativeConnectionsView::rebuild()
             column->addWidget(new MiniDesignEmpty(QStringLiteral("app.connected.to.app.below.fill"),
                                                   QStringLiteral("Your apps, together"), p.welcomeMessage, std::nullopt,
                                                   MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), page));
-            column->addWidget(new MiniDesignAction(QStringLiteral("Browse connections"), QStringLiteral("plus"),
-                                                   MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-                                                   [this] { setConnectedTab(false); }, page));
+            column->addWidget(new MiniDesignAction(
+                QStringLiteral("Browse connections"), QStringLiteral("plus"), MiniDesignActionKind::primary, false,
+                std::nullopt, std::nullopt, [this] { setConnectedTab(false); }, page));
         }
         if (p.allConnected) {
             column->addWidget(new MiniDesignEmpty(QStringLiteral("checkmark.circle"), QStringLiteral("All connected"),
@@ -276,8 +273,9 @@ void NativeConnectionsView::rebuild()
             QStringLiteral("Some connections couldn’t refresh"),
             QStringLiteral("Previously loaded connections remain available. Try again to check their current status."),
             QStringLiteral("app.connected.to.app.below.fill"), page));
-        column->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                               false, std::nullopt, std::nullopt, [this] { refresh(); }, page));
+        column->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { refresh(); }, page));
     }
     column->addStretch(1);
 }

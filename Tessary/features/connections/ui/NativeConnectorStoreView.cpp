@@ -78,14 +78,8 @@ NativeStoreAction::NativeStoreAction(const QString& title, bool disabled, std::f
 NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
                                                    std::function<std::optional<QString>()> token, PageFactory setupPage,
                                                    CustomFactory addCustom, QWidget* parent)
-    : QWidget(parent)
-    , store_(store)
-    , model_(store)
-    , token_(std::move(token))
-    , setupPage_(std::move(setupPage))
-    , addCustom_(std::move(addCustom))
-    , search_(new QLineEdit(this))
-    , stack_(new QStackedWidget(this))
+    : QWidget(parent), store_(store), model_(store), token_(std::move(token)), setupPage_(std::move(setupPage)),
+      addCustom_(std::move(addCustom)), search_(new QLineEdit(this)), stack_(new QStackedWidget(this))
 {
     setWindowTitle(model_.title());
     auto* layout = new QVBoxLayout(this);
@@ -244,7 +238,8 @@ QWidget* NativeConnectorStoreView::listing(const Entry& entry, QWidget* parent)
     connect(view, &QPushButton::clicked, this, [this, entry] { inspect(entry); });
     r->addWidget(view, 1);
     const QString title = NativeConnectorStoreModel::actionTitle(model_.status(entry));
-    auto* action = new NativeStoreAction(title, model_.unavailable(), [this, entry] { perform(entry); }, row);
+    auto* action = new NativeStoreAction(
+        title, model_.unavailable(), [this, entry] { perform(entry); }, row);
     action->setAccessibleName(title + u' ' + entry.service.name);
     r->addWidget(action, 0, Qt::AlignVCenter);
     return row;
@@ -294,8 +289,8 @@ void NativeConnectorStoreView::rebuild()
             a->addWidget(new CustomMCPGlyph(44, add));
             auto* text = new QVBoxLayout;
             text->setSpacing(4);
-            text->addWidget(label(QStringLiteral("Add custom MCP"), TextStyle::body, Palette::primaryText(), add,
-                                  QFont::DemiBold));
+            text->addWidget(
+                label(QStringLiteral("Add custom MCP"), TextStyle::body, Palette::primaryText(), add, QFont::DemiBold));
             text->addWidget(label(QStringLiteral("Bring your own tools to Quibb"), TextStyle::subheadline,
                                   Palette::secondaryText(), add));
             a->addLayout(text, 1);
@@ -316,8 +311,9 @@ void NativeConnectorStoreView::rebuild()
         column->addWidget(new MiniDesignNotice(QStringLiteral("Apps couldn’t refresh"),
                                                QStringLiteral("Try again to check availability and access."),
                                                QStringLiteral("app.connected.to.app.below.fill"), page));
-        column->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                               false, std::nullopt, std::nullopt, [this] { refresh(); }, page));
+        column->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { refresh(); }, page));
     }
     column->addStretch(1);
 }
@@ -343,20 +339,21 @@ void NativeConnectorStoreView::rebuildDetail()
     h->addWidget(new MiniAppIcon(entry.catalogID(), 88, entry.service.icon, head), 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(10);
-    text->addWidget(new MiniDesignLabel(entry.service.name, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
+    text->addWidget(new MiniDesignLabel(entry.service.name,
+                                        MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
                                         Palette::primaryText(), head));
     text->addWidget(label(entry.service.description, TextStyle::subheadline, Palette::secondaryText(), head));
     const QString status = model_.status(entry);
-    text->addWidget(new NativeStoreAction(NativeConnectorStoreModel::actionTitle(status), model_.unavailable(),
-                                          [this, entry] { perform(entry); }, head),
+    text->addWidget(new NativeStoreAction(
+                        NativeConnectorStoreModel::actionTitle(status), model_.unavailable(),
+                        [this, entry] { perform(entry); }, head),
                     0, Qt::AlignLeft);
     h->addLayout(text, 1);
     column->addWidget(head);
-    column->addWidget(new MiniDesignSection(
-        QStringLiteral("Use with Quibb"),
-        label(NativeConnectorStoreModel::useWithQuibb(entry.service.provider), TextStyle::body, Palette::secondaryText(),
-              page),
-        page));
+    column->addWidget(new MiniDesignSection(QStringLiteral("Use with Quibb"),
+                                            label(NativeConnectorStoreModel::useWithQuibb(entry.service.provider),
+                                                  TextStyle::body, Palette::secondaryText(), page),
+                                            page));
     if (const auto destination = model_.manageDestination(entry)) {
         auto* manage = new QPushButton(QStringLiteral("Manage connection"), page);
         manage->setFlat(true);

@@ -38,9 +38,7 @@ NativeCustomMCPView::NativeCustomMCPView(NativeCustomMCPModel* model, QWidget* p
     model_->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] {
-        changed();
-    }));
+    connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] { changed(); }));
     changed();
     model_->autoSignIn();
 }
@@ -55,9 +53,14 @@ QString NativeCustomMCPView::signature() const
 {
     const NativeCustomMCPModel& m = *model_;
     const auto c = m.connection();
-    return QStringList{QString::number(int(m.content())), QString::number(int(m.middle())), m.busy() ? "b" : "",
-                       m.error().value_or("-"), m.notice().value_or("-"), m.apiKey() ? "k" : "",
-                       model_->auth().pending() ? "p" : "", c ? c->status + c->name + QString::number(m.toolChips().size()) : "",
+    return QStringList{QString::number(int(m.content())),
+                       QString::number(int(m.middle())),
+                       m.busy() ? "b" : "",
+                       m.error().value_or("-"),
+                       m.notice().value_or("-"),
+                       m.apiKey() ? "k" : "",
+                       model_->auth().pending() ? "p" : "",
+                       c ? c->status + c->name + QString::number(m.toolChips().size()) : "",
                        m.store().error().value_or("")}
         .join(u'|');
 }
@@ -95,19 +98,20 @@ void NativeCustomMCPView::rebuild()
                                     Palette::elevatedSurface(), std::move(action), page);
     };
     switch (m.content()) {
-    case C::loading:
-        column->addWidget(new MiniDesignLoading(QStringLiteral("Loading connection"), 4, page));
-        break;
+    case C::loading: column->addWidget(new MiniDesignLoading(QStringLiteral("Loading connection"), 4, page)); break;
     case C::storeError:
-        column->addWidget(new MiniDesignNotice(QStringLiteral("Let’s try that again."), m.store().error().value_or(QString()),
+        column->addWidget(new MiniDesignNotice(QStringLiteral("Let’s try that again."),
+                                               m.store().error().value_or(QString()),
                                                QStringLiteral("wifi.exclamationmark"), page));
-        column->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                               false, std::nullopt, std::nullopt, [this] { model_->retryLoad(); }, page));
+        column->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { model_->retryLoad(); }, page));
         break;
     case C::unavailable:
         column->addWidget(new MiniDesignEmpty(QStringLiteral("powerplug"), QStringLiteral("Not available yet"),
                                               QStringLiteral("Custom MCP connections aren’t available right now."),
-                                              std::nullopt, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), page));
+                                              std::nullopt,
+                                              MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), page));
         break;
     case C::notFound:
         column->addWidget(new MiniDesignEmpty(QStringLiteral("powerplug"), QStringLiteral("Server not found"),
@@ -138,7 +142,8 @@ void NativeCustomMCPView::rebuild()
             go->setObjectName(QStringLiteral("custom-mcp-connect"));
             connectButton_ = go;
             column->addWidget(go);
-            column->addWidget(new MiniDesignFooter(QStringLiteral("A remote HTTPS address is all you need to start."), true, page));
+            column->addWidget(
+                new MiniDesignFooter(QStringLiteral("A remote HTTPS address is all you need to start."), true, page));
             break;
         }
         const CustomMCPConnection c = *m.connection();
@@ -149,21 +154,24 @@ void NativeCustomMCPView::rebuild()
         switch (m.middle()) {
         case M::tools:
             if (c.tools && !c.tools->empty()) {
-                column->addWidget(label(QStringLiteral("%1 tools ready for your next conversation").arg(c.tools->size()),
-                                        TextStyle::subheadline, Palette::secondaryText(), page));
+                column->addWidget(
+                    label(QStringLiteral("%1 tools ready for your next conversation").arg(c.tools->size()),
+                          TextStyle::subheadline, Palette::secondaryText(), page));
                 for (const QString& chip : m.toolChips())
                     column->addWidget(label(chip, TextStyle::subheadline, Palette::primaryText(), page));
                 if (const auto more = m.moreTools())
                     column->addWidget(label(*more, TextStyle::footnote, Palette::secondaryText(), page));
             }
-            column->addWidget(primary(QStringLiteral("Use in chat"), QStringLiteral("arrow.up.right"), [this] { model_->openChat(); }));
+            column->addWidget(primary(QStringLiteral("Use in chat"), QStringLiteral("arrow.up.right"),
+                                      [this] { model_->openChat(); }));
             break;
         case M::reconnect:
-            column->addWidget(primary(QStringLiteral("Reconnect"), QStringLiteral("link"),
-                                      [this, c] { model_->connect(c); }));
+            column->addWidget(
+                primary(QStringLiteral("Reconnect"), QStringLiteral("link"), [this, c] { model_->connect(c); }));
             break;
         case M::signInChoices: {
-            column->addWidget(primary(QStringLiteral("Sign in"), QStringLiteral("arrow.up.right"), [this] { model_->signIn(); }));
+            column->addWidget(
+                primary(QStringLiteral("Sign in"), QStringLiteral("arrow.up.right"), [this] { model_->signIn(); }));
             auto* credentials = new QPushButton(QStringLiteral("Use a token or API key"), page);
             credentials->setFlat(true);
             connect(credentials, &QPushButton::clicked, model_, &NativeCustomMCPModel::useCredentials);
@@ -198,7 +206,8 @@ void NativeCustomMCPView::rebuild()
             column->addWidget(secret);
             column->addWidget(label(QStringLiteral("Encrypted. Kept out of chat."), TextStyle::footnote,
                                     Palette::secondaryText(), page));
-            auto* save = primary(QStringLiteral("Connect securely"), QStringLiteral("lock"), [this] { model_->submitCredential(); });
+            auto* save = primary(QStringLiteral("Connect securely"), QStringLiteral("lock"),
+                                 [this] { model_->submitCredential(); });
             saveButton_ = save;
             column->addWidget(save);
             if (c.offersSignIn()) {
@@ -215,10 +224,11 @@ void NativeCustomMCPView::rebuild()
             disconnect->setFlat(true);
             disconnect->setEnabled(!m.busy());
             connect(disconnect, &QPushButton::clicked, this, [this, name = c.name] {
-                auto* alert = new KitAlert(QStringLiteral("Disconnect %1?").arg(name),
-                                           QStringLiteral("Quibb will lose access. Changes already made and information "
-                                                          "in your chats will remain."),
-                                           this);
+                auto* alert =
+                    new KitAlert(QStringLiteral("Disconnect %1?").arg(name),
+                                 QStringLiteral("Quibb will lose access. Changes already made and information "
+                                                "in your chats will remain."),
+                                 this);
                 alert->setAttribute(Qt::WA_DeleteOnClose);
                 alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
                 QAbstractButton* go = alert->addButton(QStringLiteral("Disconnect"), KitAlert::Role::destructive);

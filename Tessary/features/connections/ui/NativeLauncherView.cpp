@@ -85,7 +85,7 @@ public:
 
 class GridAccessible : public QAccessibleWidget {
 public:
-    explicit GridAccessible(NativeLauncherGrid* grid) : QAccessibleWidget(grid, QAccessible::Grouping) {}
+    explicit GridAccessible(NativeLauncherGrid* grid) : QAccessibleWidget(grid, QAccessible::Grouping) { }
 
     int childCount() const override { return static_cast<int>(grid()->tiles().size()); }
     QAccessibleInterface* child(int index) const override { return grid()->accessibleTile(index); }
@@ -362,18 +362,17 @@ void NativeLauncherView::setAssistantName(const QString& name)
     title_->setText(name + QStringLiteral("’s apps"));
 }
 
-QString NativeLauncherView::title() const { return title_->text(); }
+QString NativeLauncherView::title() const
+{
+    return title_->text();
+}
 
 NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtworkCache& artwork,
                                        std::function<void(const NativeConnectorDestination&)> onOpen,
                                        PageFactory managePage, QWidget* parent)
-    : QWidget(parent)
-    , model_(model)
-    , onOpen_(std::move(onOpen))
-    , search_(new QLineEdit(this))
-    , grid_(new NativeLauncherGrid(*model, artwork, this))
-    , footer_(new QWidget(this))
-    , managePage_(std::move(managePage))
+    : QWidget(parent), model_(model), onOpen_(std::move(onOpen)), search_(new QLineEdit(this)),
+      grid_(new NativeLauncherGrid(*model, artwork, this)), footer_(new QWidget(this)),
+      managePage_(std::move(managePage))
 {
     model_->setParent(this);
     // Title, search and grid scroll together over the host's page background, each held to the
@@ -389,7 +388,8 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     column->setContentsMargins(0, 12, 0, 8);
     column->setSpacing(0);
 
-    title_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::largeTitle), Palette::primaryText(), body);
+    title_ =
+        new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::largeTitle), Palette::primaryText(), body);
     title_->setContentsMargins(24, 0, 24, 20);
     setAssistantName(QStringLiteral("Quibb"));
     column->addWidget(readableWidth(title_, MiniDesignPageLayout::collection));
@@ -444,14 +444,14 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
 
     connect(search_, &QLineEdit::textChanged, model_, &NativeLauncherModel::setSearch);
     connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] {
-        model_->rememberCount();
-        grid_->relayout();
-        grid_->setEnabled(!model_->disconnecting());
-        refreshFooter();
-        confirmDisconnect();
-        reportFailure();
-        showManagement();
-    }));
+                model_->rememberCount();
+                grid_->relayout();
+                grid_->setEnabled(!model_->disconnecting());
+                refreshFooter();
+                confirmDisconnect();
+                reportFailure();
+                showManagement();
+            }));
     connect(grid_, &NativeLauncherGrid::tileActivated, this, &NativeLauncherView::openTile);
     connect(grid_, &NativeLauncherGrid::customActivated, this, [this](int index) {
         const auto custom = model_->visibleCustomConnections();
@@ -494,9 +494,9 @@ void NativeLauncherView::refreshFooter()
     if (const auto message = model_->failureMessage()) {
         layout->addWidget(new MiniDesignNotice(QStringLiteral("Connections couldn’t refresh"), *message,
                                                QStringLiteral("app.connected.to.app.below.fill"), footer_));
-        layout->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                               false, std::nullopt, std::nullopt,
-                                               [this] { model_->refreshConnections(); }, footer_));
+        layout->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { model_->refreshConnections(); }, footer_));
     }
 }
 

@@ -16,7 +16,6 @@
 #include <functional>
 #include <vector>
 
-
 class QLineEdit;
 class QMenu;
 
@@ -36,7 +35,7 @@ public:
     ~NativeLauncherGrid() override;
 
     struct Tile {
-        QString id;         // connector id; empty for a custom MCP server or a placeholder
+        QString id; // connector id; empty for a custom MCP server or a placeholder
         QString name;
         QRect frame;
         bool custom = false;
@@ -85,7 +84,7 @@ private:
     std::vector<Tile> tiles_;
     int hovered_ = -1;
     int pressed_ = -1;
-    double pressShade_ = 0;   // 1 while pressed, fading to 0 after the release
+    double pressShade_ = 0; // 1 while pressed, fading to 0 after the release
     QVariantAnimation fade_;
     QHash<int, QAccessible::Id> accessibleTiles_;
 };

@@ -46,8 +46,9 @@ QWidget* valueSection(const QString& title, const std::vector<NativeContactValue
         column->setContentsMargins(0, 5, 0, 5);
         column->setSpacing(5);
         if (!value.label.isEmpty())
-            column->addWidget(plain(value.label + (value.is_default.value_or(false) ? QStringLiteral(" \u00B7 Default") : QString()),
-                                    MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), row));
+            column->addWidget(
+                plain(value.label + (value.is_default.value_or(false) ? QStringLiteral(" \u00B7 Default") : QString()),
+                      MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), row));
         auto* text = plain(phone ? formatUSPhone(value.value) : value.value, MiniDesignText::font(TextStyle::body),
                            Palette::primaryText(), row);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -69,12 +70,11 @@ QString legalName(const NativeContactFields& fields)
 
 } // namespace
 
-NativeContactDetailView::NativeContactDetailView(NativeContactsServices services, NativeContactSource source, QString id,
-                                                 QString token, NativeContactDetailModel::Actions actions, QWidget* parent)
-    : QWidget(parent)
-    , services_(std::move(services))
-    , photos_(new NativeContactPhotos(this))
-    , page_(new MiniAppDetailPage(MiniDesignPageLayout::reader, this))
+NativeContactDetailView::NativeContactDetailView(NativeContactsServices services, NativeContactSource source,
+                                                 QString id, QString token, NativeContactDetailModel::Actions actions,
+                                                 QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), photos_(new NativeContactPhotos(this)),
+      page_(new MiniAppDetailPage(MiniDesignPageLayout::reader, this))
 {
     QPointer<NativeContactDetailView> self(this);
     actions.dismiss = [self] {
@@ -83,7 +83,8 @@ NativeContactDetailView::NativeContactDetailView(NativeContactsServices services
         if (MiniAppPageStack* stack = MiniAppPageStack::of(self))
             stack->pop();
     };
-    model_ = new NativeContactDetailModel(*services_.client, source, std::move(id), std::move(token), std::move(actions), this);
+    model_ = new NativeContactDetailModel(*services_.client, source, std::move(id), std::move(token),
+                                          std::move(actions), this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page_);
@@ -120,23 +121,28 @@ void NativeContactDetailView::render()
         auto* h = new QVBoxLayout(header);
         h->setContentsMargins(0, 12, 0, 8);
         h->setSpacing(12);
-        h->addWidget(new MiniDesignPerson(NativeContactText::initials(*contact), 100, photos_->photo(*contact), header), 0,
-                     Qt::AlignHCenter);
-        auto* name = plain(formatUSPhone(contact->name()), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
-                           Palette::primaryText(), header, Qt::AlignHCenter);
+        h->addWidget(new MiniDesignPerson(NativeContactText::initials(*contact), 100, photos_->photo(*contact), header),
+                     0, Qt::AlignHCenter);
+        auto* name =
+            plain(formatUSPhone(contact->name()), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
+                  Palette::primaryText(), header, Qt::AlignHCenter);
         name->setAccessibleName(contact->name());
         h->addWidget(name);
         if (!f.company.isEmpty())
-            h->addWidget(plain(f.company, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), header,
-                               Qt::AlignHCenter));
+            h->addWidget(plain(f.company, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(),
+                               header, Qt::AlignHCenter));
         h->addWidget(plain(NativeContactSources::label(model_->source()) + QStringLiteral(" contact"),
-                           MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), header, Qt::AlignHCenter));
+                           MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), header,
+                           Qt::AlignHCenter));
         column->addWidget(header);
         if (!contact->isOwner) {
-            column->addWidget(new AskQuibbButton(services_.assistantName, std::nullopt, [this] {
-                if (const auto handoff = model_->handoff(); handoff && services_.onAsk)
-                    services_.onAsk(*handoff);
-            }, content_));
+            column->addWidget(new AskQuibbButton(
+                services_.assistantName, std::nullopt,
+                [this] {
+                    if (const auto handoff = model_->handoff(); handoff && services_.onAsk)
+                        services_.onAsk(*handoff);
+                },
+                content_));
         }
         if (!f.phones.empty())
             column->addWidget(valueSection(QStringLiteral("Phone"), f.phones, true, content_));
@@ -147,26 +153,29 @@ void NativeContactDetailView::render()
             auto* l = new QVBoxLayout(facts);
             l->setContentsMargins(0, 0, 0, 0);
             for (const NativeContactAddress& a : f.addresses)
-                l->addWidget(new MiniAppFact(a.label.isEmpty() ? QStringLiteral("Address") : a.label,
-                                             a.formatted() + (a.is_default ? QStringLiteral(" \u00B7 Default") : QString()), facts));
+                l->addWidget(new MiniAppFact(
+                    a.label.isEmpty() ? QStringLiteral("Address") : a.label,
+                    a.formatted() + (a.is_default ? QStringLiteral(" \u00B7 Default") : QString()), facts));
             column->addWidget(new MiniAppSection(QStringLiteral("Addresses"), facts, content_));
         }
         if (const QString legal = legalName(f); !legal.isEmpty())
             column->addWidget(new MiniAppFact(QStringLiteral("Legal name"), legal, content_));
         if (f.gender)
-            column->addWidget(new MiniAppFact(QStringLiteral("Gender"), NativeContactText::capitalized(*f.gender), content_));
+            column->addWidget(
+                new MiniAppFact(QStringLiteral("Gender"), NativeContactText::capitalized(*f.gender), content_));
         if (contact->isOwner && f.name.isEmpty() && f.phones.empty() && f.emails.empty() && f.addresses.empty()
             && (!f.custom_fields || f.custom_fields->empty()))
-            column->addWidget(new MiniDesignEmpty(QStringLiteral("person.crop.circle"), QStringLiteral("Add your details"),
-                                                  QStringLiteral("Add the details you want Quibb to know about you."),
-                                                  std::nullopt, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
-                                                  content_));
+            column->addWidget(
+                new MiniDesignEmpty(QStringLiteral("person.crop.circle"), QStringLiteral("Add your details"),
+                                    QStringLiteral("Add the details you want Quibb to know about you."), std::nullopt,
+                                    MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), content_));
         if (f.custom_fields && !f.custom_fields->empty()) {
             auto* facts = new QWidget;
             auto* l = new QVBoxLayout(facts);
             l->setContentsMargins(0, 0, 0, 0);
             for (const NativeContactCustomField& field : *f.custom_fields)
-                l->addWidget(new MiniAppFact(field.label, field.type == u"phone" ? formatUSPhone(field.value) : field.value, facts));
+                l->addWidget(new MiniAppFact(field.label,
+                                             field.type == u"phone" ? formatUSPhone(field.value) : field.value, facts));
             column->addWidget(new MiniAppSection(QStringLiteral("Other details"), facts, content_));
         }
         if (!contact->relationships.empty())
@@ -196,20 +205,23 @@ void NativeContactDetailView::render()
             l->setContentsMargins(0, 0, 0, 0);
             if (model_->vaultError())
                 l->addWidget(new MiniDesignNotice(QStringLiteral("Vault unavailable"),
-                                                  QStringLiteral("Refresh this contact to try again."), QStringLiteral("lock"), vault));
+                                                  QStringLiteral("Refresh this contact to try again."),
+                                                  QStringLiteral("lock"), vault));
             else if (model_->linkedVault().empty())
                 l->addWidget(new MiniAppFootnote(QStringLiteral("No linked items."), vault));
             for (const NativeVaultItem& item : model_->linkedVault())
-                l->addWidget(new MiniDesignRow(item.title, NativeContactText::capitalized(item.kind),
-                                               item.kind == u"login" ? QStringLiteral("key") : QStringLiteral("lock.doc"),
-                                               std::nullopt, std::nullopt, std::nullopt, vault));
+                l->addWidget(
+                    new MiniDesignRow(item.title, NativeContactText::capitalized(item.kind),
+                                      item.kind == u"login" ? QStringLiteral("key") : QStringLiteral("lock.doc"),
+                                      std::nullopt, std::nullopt, std::nullopt, vault));
             column->addWidget(new MiniAppSection(QStringLiteral("Vault"), vault, content_));
 
             auto* actions = new QWidget(content_);
             auto* row = new QHBoxLayout(actions);
             row->setContentsMargins(0, 8, 0, 0);
-            row->addWidget(new MiniDesignAction(QStringLiteral("Edit contact"), QStringLiteral("pencil"),
-                                                MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, [this] { edit(); }, actions));
+            row->addWidget(new MiniDesignAction(
+                QStringLiteral("Edit contact"), QStringLiteral("pencil"), MiniDesignActionKind::secondary, false,
+                std::nullopt, std::nullopt, [this] { edit(); }, actions));
             row->addStretch(1);
             if (!contact->isOwner) {
                 auto* remove = new QPushButton(QStringLiteral("Delete"), actions);
@@ -222,18 +234,19 @@ void NativeContactDetailView::render()
             }
             column->addWidget(actions);
         } else {
-            column->addWidget(new MiniAppFootnote(
-                QStringLiteral("Edit this contact in ")
-                    + (model_->source() == NativeContactSource::iphone ? QStringLiteral("Contacts on your iPhone")
-                                                                      : QStringLiteral("Google Contacts"))
-                    + u'.',
-                content_));
+            column->addWidget(new MiniAppFootnote(QStringLiteral("Edit this contact in ")
+                                                      + (model_->source() == NativeContactSource::iphone
+                                                             ? QStringLiteral("Contacts on your iPhone")
+                                                             : QStringLiteral("Google Contacts"))
+                                                      + u'.',
+                                                  content_));
         }
     }
     if (const auto& error = model_->error()) {
         column->addWidget(new MiniAppFootnote(*error, content_));
-        column->addWidget(new MiniDesignAction(QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"),
-                                               MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, [this] { model_->load(); }, content_));
+        column->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"), MiniDesignActionKind::secondary, false,
+            std::nullopt, std::nullopt, [this] { model_->load(); }, content_));
     }
     column->addStretch(1);
 }
@@ -243,10 +256,13 @@ void NativeContactDetailView::edit()
     if (!model_->contact())
         return;
     QPointer<NativeContactDetailModel> detail(model_);
-    auto* editor = new NativeContactEditor(services_, model_->token(), *model_->contact(), [detail](const NativeContact& saved) {
-        if (detail)
-            detail->saved(saved);
-    }, window());
+    auto* editor = new NativeContactEditor(
+        services_, model_->token(), *model_->contact(),
+        [detail](const NativeContact& saved) {
+            if (detail)
+                detail->saved(saved);
+        },
+        window());
     editor->open();
 }
 

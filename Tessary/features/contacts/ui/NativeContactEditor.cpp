@@ -63,7 +63,7 @@ QPushButton* button(const QString& title, QWidget* parent, std::function<void()>
 // wheel to scroll never changes a value by passing over it.
 class WheelToForm : public QObject {
 public:
-    WheelToForm(QScrollArea* scroll, QObject* parent) : QObject(parent), scroll_(scroll) {}
+    WheelToForm(QScrollArea* scroll, QObject* parent) : QObject(parent), scroll_(scroll) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -87,8 +87,7 @@ private:
 NativeContactEditor::NativeContactEditor(NativeContactsServices services, QString token,
                                          std::optional<NativeContact> existing,
                                          std::function<void(const NativeContact&)> onSaved, QWidget* parent)
-    : QDialog(parent)
-    , services_(std::move(services))
+    : QDialog(parent), services_(std::move(services))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     QPointer<NativeContactEditor> self(this);
@@ -163,18 +162,18 @@ void NativeContactEditor::buildForm()
 
     QFormLayout* form = nullptr;
     column->addWidget(section(QStringLiteral("Name"), form_, form));
-    form->addRow(QStringLiteral("First name"), lineEdit(QStringLiteral("First name"), f.given_name, form_, [m](const QString& t) {
-        m->edit([&](NativeContactFields& x) { x.given_name = t; });
-    }));
-    form->addRow(QStringLiteral("Last name"), lineEdit(QStringLiteral("Last name"), f.family_name, form_, [m](const QString& t) {
-        m->edit([&](NativeContactFields& x) { x.family_name = t; });
-    }));
-    form->addRow(QStringLiteral("Nickname"), lineEdit(QStringLiteral("Nickname"), f.nickname, form_, [m](const QString& t) {
-        m->edit([&](NativeContactFields& x) { x.nickname = t; });
-    }));
-    form->addRow(QStringLiteral("Company"), lineEdit(QStringLiteral("Company"), f.company, form_, [m](const QString& t) {
-        m->edit([&](NativeContactFields& x) { x.company = t; });
-    }));
+    form->addRow(QStringLiteral("First name"),
+                 lineEdit(QStringLiteral("First name"), f.given_name, form_,
+                          [m](const QString& t) { m->edit([&](NativeContactFields& x) { x.given_name = t; }); }));
+    form->addRow(QStringLiteral("Last name"),
+                 lineEdit(QStringLiteral("Last name"), f.family_name, form_,
+                          [m](const QString& t) { m->edit([&](NativeContactFields& x) { x.family_name = t; }); }));
+    form->addRow(QStringLiteral("Nickname"),
+                 lineEdit(QStringLiteral("Nickname"), f.nickname, form_,
+                          [m](const QString& t) { m->edit([&](NativeContactFields& x) { x.nickname = t; }); }));
+    form->addRow(QStringLiteral("Company"),
+                 lineEdit(QStringLiteral("Company"), f.company, form_,
+                          [m](const QString& t) { m->edit([&](NativeContactFields& x) { x.company = t; }); }));
 
     for (const auto& [list, kind] : {std::pair{Editor::List::phones, QStringLiteral("Phone")},
                                      std::pair{Editor::List::emails, QStringLiteral("Email")}}) {
@@ -182,20 +181,24 @@ void NativeContactEditor::buildForm()
         const auto& entries = list == Editor::List::phones ? f.phones : f.emails;
         for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
             const Editor::List l = list;
-            form->addRow(QStringLiteral("Label"), lineEdit(QStringLiteral("Label"), entries[size_t(i)].label, form_, [m, l, i](const QString& t) {
-                m->edit([&](NativeContactFields&) { m->values(l)[size_t(i)].label = t; });
-            }));
+            form->addRow(
+                QStringLiteral("Label"),
+                lineEdit(QStringLiteral("Label"), entries[size_t(i)].label, form_, [m, l, i](const QString& t) {
+                    m->edit([&](NativeContactFields&) { m->values(l)[size_t(i)].label = t; });
+                }));
             form->addRow(kind, lineEdit(kind, entries[size_t(i)].value, form_, [m, l, i](const QString& t) {
-                m->edit([&](NativeContactFields&) { m->values(l)[size_t(i)].value = t; });
-            }));
-            form->addRow(button(QStringLiteral("Remove ") + kind.toLower(), form_, rebuildAfter([m, l, i] { m->remove(l, i); })));
+                             m->edit([&](NativeContactFields&) { m->values(l)[size_t(i)].value = t; });
+                         }));
+            form->addRow(button(QStringLiteral("Remove ") + kind.toLower(), form_,
+                                rebuildAfter([m, l, i] { m->remove(l, i); })));
         }
         if (!entries.empty()) {
             auto* picker = new QComboBox(form_);
             picker->setAccessibleName(QStringLiteral("Default"));
             picker->addItem(QStringLiteral("No default"), -1);
             for (qsizetype i = 0; i < qsizetype(entries.size()); ++i)
-                picker->addItem(entries[size_t(i)].label.isEmpty() ? entries[size_t(i)].value : entries[size_t(i)].label, int(i));
+                picker->addItem(
+                    entries[size_t(i)].label.isEmpty() ? entries[size_t(i)].value : entries[size_t(i)].label, int(i));
             picker->setCurrentIndex(int(model_->defaultRow(list)) + 1);
             const Editor::List l = list;
             connect(picker, &QComboBox::activated, this, [m, l](int index) { m->setDefault(l, index - 1); });
@@ -218,11 +221,15 @@ void NativeContactEditor::buildForm()
             form->addRow(label, edit);
         };
         field(QStringLiteral("Label"), QStringLiteral("Home, work\u2026"), a.label, &NativeContactAddress::label);
-        field(QStringLiteral("Street address"), QStringLiteral("Street address"), a.line1, &NativeContactAddress::line1);
-        field(QStringLiteral("Apartment, suite, etc."), QStringLiteral("Optional"), a.line2, &NativeContactAddress::line2);
+        field(QStringLiteral("Street address"), QStringLiteral("Street address"), a.line1,
+              &NativeContactAddress::line1);
+        field(QStringLiteral("Apartment, suite, etc."), QStringLiteral("Optional"), a.line2,
+              &NativeContactAddress::line2);
         field(QStringLiteral("City"), QStringLiteral("City"), a.city, &NativeContactAddress::city);
-        field(QStringLiteral("State / province"), QStringLiteral("State / province"), a.state, &NativeContactAddress::state);
-        field(QStringLiteral("Postal code"), QStringLiteral("Postal code"), a.postal_code, &NativeContactAddress::postal_code);
+        field(QStringLiteral("State / province"), QStringLiteral("State / province"), a.state,
+              &NativeContactAddress::state);
+        field(QStringLiteral("Postal code"), QStringLiteral("Postal code"), a.postal_code,
+              &NativeContactAddress::postal_code);
         field(QStringLiteral("Country code"), QStringLiteral("US"), a.country, &NativeContactAddress::country);
         form->addRow(button(QStringLiteral("Remove address"), form_, rebuildAfter([m, i] { m->removeAddress(i); })));
     }
@@ -242,17 +249,20 @@ void NativeContactEditor::buildForm()
 
     column->addWidget(section(QStringLiteral("Legal name (optional)"), form_, form));
     using Legal = std::optional<QString> NativeContactFields::*;
-    for (const auto& [label, member] : {std::pair<QString, Legal>{QStringLiteral("Legal first name"), &NativeContactFields::legal_given_name},
-                                        std::pair<QString, Legal>{QStringLiteral("Legal middle name"), &NativeContactFields::legal_middle_name},
-                                        std::pair<QString, Legal>{QStringLiteral("Legal last name"), &NativeContactFields::legal_family_name}}) {
+    for (const auto& [label, member] :
+         {std::pair<QString, Legal>{QStringLiteral("Legal first name"), &NativeContactFields::legal_given_name},
+          std::pair<QString, Legal>{QStringLiteral("Legal middle name"), &NativeContactFields::legal_middle_name},
+          std::pair<QString, Legal>{QStringLiteral("Legal last name"), &NativeContactFields::legal_family_name}}) {
         const Legal memberPtr = member;
-        form->addRow(label, lineEdit(label, (f.*memberPtr).value_or(QString()), form_, [m, memberPtr](const QString& t) {
-            m->edit([&](NativeContactFields& x) { x.*memberPtr = t; });
-        }));
+        form->addRow(label,
+                     lineEdit(label, (f.*memberPtr).value_or(QString()), form_, [m, memberPtr](const QString& t) {
+                         m->edit([&](NativeContactFields& x) { x.*memberPtr = t; });
+                     }));
     }
     auto* gender = new QComboBox(form_);
     gender->setAccessibleName(QStringLiteral("Gender (optional)"));
-    const QStringList genders{QString(), QStringLiteral("female"), QStringLiteral("male"), QStringLiteral("unspecified")};
+    const QStringList genders{QString(), QStringLiteral("female"), QStringLiteral("male"),
+                              QStringLiteral("unspecified")};
     for (const char* label : {"Not added", "Female", "Male", "Unspecified"})
         gender->addItem(QString::fromLatin1(label));
     gender->setCurrentIndex(f.gender ? std::max<int>(0, int(genders.indexOf(*f.gender))) : 0);
@@ -281,9 +291,8 @@ void NativeContactEditor::buildForm()
     notes->setAccessibleName(QStringLiteral("Add a note"));
     notes->setMinimumHeight(QFontMetrics(notes->font()).lineSpacing() * 3 + 12);
     notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 8 + 12);
-    connect(notes, &QPlainTextEdit::textChanged, this, [m, notes] {
-        m->edit([&](NativeContactFields& x) { x.notes = notes->toPlainText(); });
-    });
+    connect(notes, &QPlainTextEdit::textChanged, this,
+            [m, notes] { m->edit([&](NativeContactFields& x) { x.notes = notes->toPlainText(); }); });
     form->addRow(notes);
 
     column->addWidget(section(QStringLiteral("Other details"), form_, form));
@@ -295,12 +304,13 @@ void NativeContactEditor::buildForm()
                 auto& list = const_cast<NativeContactFields&>(m->fields()).custom_fields;
                 return list && i < qsizetype(list->size()) ? &(*list)[size_t(i)] : nullptr;
             };
-            form->addRow(QStringLiteral("Label"), lineEdit(QStringLiteral("Label"), field.label, form_, [m, at](const QString& t) {
-                m->edit([&](NativeContactFields&) {
-                    if (auto* c = at())
-                        c->label = t;
-                });
-            }));
+            form->addRow(QStringLiteral("Label"),
+                         lineEdit(QStringLiteral("Label"), field.label, form_, [m, at](const QString& t) {
+                             m->edit([&](NativeContactFields&) {
+                                 if (auto* c = at())
+                                     c->label = t;
+                             });
+                         }));
             auto* type = new QComboBox(form_);
             type->setAccessibleName(QStringLiteral("Type"));
             const QStringList types{"text", "email", "phone", "date", "address", "website"};
@@ -337,7 +347,8 @@ void NativeContactEditor::buildForm()
                 });
             }
             form->addRow(QStringLiteral("Value"), value);
-            auto* remove = button(QStringLiteral("Remove field"), form_, rebuildAfter([m, i] { m->removeCustomField(i); }));
+            auto* remove =
+                button(QStringLiteral("Remove field"), form_, rebuildAfter([m, i] { m->removeCustomField(i); }));
             remove->setMinimumHeight(44);
             form->addRow(remove);
         }
@@ -425,12 +436,13 @@ void NativeContactEditor::showDiscardAlert()
 void NativeContactEditor::editBirthday()
 {
     QPointer<Editor> m(model_);
-    auto* dates = new NativeDateEditor(QStringLiteral("Birthday"), model_->editedBirthday(), model_->ownerCard(), std::nullopt,
-                                       [m](const NativeContactBirthday& birthday) {
-                                           if (m)
-                                               m->setBirthday(birthday);
-                                       },
-                                       this);
+    auto* dates = new NativeDateEditor(
+        QStringLiteral("Birthday"), model_->editedBirthday(), model_->ownerCard(), std::nullopt,
+        [m](const NativeContactBirthday& birthday) {
+            if (m)
+                m->setBirthday(birthday);
+        },
+        this);
     dates->setAttribute(Qt::WA_DeleteOnClose);
     dates->open();
 }

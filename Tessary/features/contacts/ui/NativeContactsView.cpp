@@ -61,7 +61,8 @@ std::optional<QImage> NativeContactPhotos::photo(const NativeContact& contact)
             const auto raw = bytes(text);
             if (!raw)
                 return Picture{};
-            return DecodingService::decodeNow(*raw, PicturePurpose::thumbnail, QSize(200, 200), Qt::KeepAspectRatioByExpanding);
+            return DecodingService::decodeNow(*raw, PicturePurpose::thumbnail, QSize(200, 200),
+                                              Qt::KeepAspectRatioByExpanding);
         },
         this);
     DecodingService::deliver(future, this, [this, key](const Picture& picture) {
@@ -79,7 +80,7 @@ std::optional<QImage> NativeContactPhotos::photo(const NativeContact& contact)
 class NativeContactRows : public QAbstractListModel {
 public:
     struct Row {
-        QString letter;           // a header when not empty
+        QString letter; // a header when not empty
         const NativeContact* contact = nullptr;
     };
     static constexpr int contactRole = Qt::UserRole + 1;
@@ -130,7 +131,8 @@ public:
     {
         const auto& row = rows_.at(index.row());
         if (!row.contact)
-            return QSize(200, QFontMetrics(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold)).height() + 18);
+            return QSize(200,
+                         QFontMetrics(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold)).height() + 18);
         return QSize(200, avatarSize + 24 + 1);
     }
 
@@ -185,7 +187,8 @@ public:
             y += metrics.height() + 3;
             painter->setFont(sub);
             painter->setPen(Palette::secondaryText().current());
-            painter->drawText(QRect(text.left(), y, text.width(), QFontMetrics(sub).height()), Qt::AlignLeft | Qt::AlignVCenter,
+            painter->drawText(QRect(text.left(), y, text.width(), QFontMetrics(sub).height()),
+                              Qt::AlignLeft | Qt::AlignVCenter,
                               QFontMetrics(sub).elidedText(company, Qt::ElideRight, text.width()));
         }
         painter->fillRect(QRect(r.left() + 80, r.bottom(), r.width() - 80, 1), Palette::separator().current());
@@ -213,12 +216,10 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
                                        std::optional<NativeContactSource> initialSource,
                                        std::function<void(NativeContactSource)> onManage, qint64 externalRefresh,
                                        QWidget* parent)
-    : QWidget(parent)
-    , services_(std::move(services))
-    , onManage_(std::move(onManage))
-    , model_(new NativeContactsListModel(*services_.client, Clock::system(), std::move(token), initialSource,
-                                         externalRefresh, this))
-    , photos_(new NativeContactPhotos(this))
+    : QWidget(parent), services_(std::move(services)), onManage_(std::move(onManage)),
+      model_(new NativeContactsListModel(*services_.client, Clock::system(), std::move(token), initialSource,
+                                         externalRefresh, this)),
+      photos_(new NativeContactPhotos(this))
 {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
@@ -240,7 +241,8 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
     searchRow->addWidget(add);
     headerLayout->addLayout(searchRow);
     if (!initialSource) {
-        picker_ = new KitSegmentedControl({QStringLiteral("Apple"), QStringLiteral("Google"), QStringLiteral("Quibb")}, 0, header);
+        picker_ = new KitSegmentedControl({QStringLiteral("Apple"), QStringLiteral("Google"), QStringLiteral("Quibb")},
+                                          0, header);
         picker_->setAccessibleName(QStringLiteral("Contact source"));
         headerLayout->addWidget(picker_);
         connect(picker_, &KitSegmentedControl::chosen, this, [this](int index) {
@@ -264,8 +266,8 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
             NativeContact me;
             me.id = QStringLiteral("me");
             me.source = NativeContactSource::quibb;
-            auto* detail = new NativeContactDetailView(services_, NativeContactSource::quibb, me.id, model_->token(),
-                                                       {}, nullptr);
+            auto* detail =
+                new NativeContactDetailView(services_, NativeContactSource::quibb, me.id, model_->token(), {}, nullptr);
             stack_->push(detail, detail->model().title());
         });
     }
@@ -332,27 +334,30 @@ void NativeContactsView::openContact(const NativeContact& contact)
 {
     const NativeContact row = contact;
     QPointer<NativeContactsListModel> list(model_);
-    NativeContactDetailModel::Actions actions{
-        [list] {
-            if (list)
-                list->reload();
-        },
-        [list, row](std::exception_ptr error) {
-            if (list)
-                list->accessLost(row, error);
-        },
-        {}};
-    auto* detail = new NativeContactDetailView(services_, contact.source, contact.id, model_->token(), std::move(actions), nullptr);
+    NativeContactDetailModel::Actions actions{[list] {
+                                                  if (list)
+                                                      list->reload();
+                                              },
+                                              [list, row](std::exception_ptr error) {
+                                                  if (list)
+                                                      list->accessLost(row, error);
+                                              },
+                                              {}};
+    auto* detail = new NativeContactDetailView(services_, contact.source, contact.id, model_->token(),
+                                               std::move(actions), nullptr);
     stack_->push(detail, detail->model().title());
 }
 
 void NativeContactsView::openNewContact()
 {
     QPointer<NativeContactsListModel> list(model_);
-    auto* editor = new NativeContactEditor(services_, model_->token(), std::nullopt, [list](const NativeContact&) {
-        if (list)
-            list->contactSaved();
-    }, window());
+    auto* editor = new NativeContactEditor(
+        services_, model_->token(), std::nullopt,
+        [list](const NativeContact&) {
+            if (list)
+                list->contactSaved();
+        },
+        window());
     editor->open();
 }
 
@@ -405,11 +410,13 @@ void NativeContactsView::renderStatus()
         auto* layout = new QVBoxLayout(box);
         layout->setSpacing(12);
         layout->addWidget(new MiniDesignNotice(QStringLiteral("Contacts couldn\u2019t refresh"),
-                                               empty ? QStringLiteral("Check your connection and try again.")
-                                                     : QStringLiteral("Previously loaded contacts are still available."),
+                                               empty
+                                                   ? QStringLiteral("Check your connection and try again.")
+                                                   : QStringLiteral("Previously loaded contacts are still available."),
                                                QStringLiteral("wifi.exclamationmark"), box));
-        layout->addWidget(new MiniDesignAction(QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"),
-                                               MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, [this] { model_->retry(); }, box));
+        layout->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"), MiniDesignActionKind::secondary, false,
+            std::nullopt, std::nullopt, [this] { model_->retry(); }, box));
         shown = box;
         break;
     }
@@ -423,22 +430,25 @@ void NativeContactsView::renderStatus()
                                               QStringLiteral("Keep the people you know close at hand."), std::nullopt,
                                               emptyTitle, box));
         const NativeContactSource source = model_->source();
-        layout->addWidget(new MiniDesignAction(QStringLiteral("Connect contacts"), std::nullopt, MiniDesignActionKind::primary,
-                                               false, std::nullopt, std::nullopt, [this, source] {
-                                                   if (onManage_)
-                                                       onManage_(source);
-                                               },
-                                               box));
+        layout->addWidget(new MiniDesignAction(
+            QStringLiteral("Connect contacts"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
+            std::nullopt,
+            [this, source] {
+                if (onManage_)
+                    onManage_(source);
+            },
+            box));
         shown = box;
         break;
     }
     case Status::empty: {
         const bool searching = !model_->query().isEmpty();
-        shown = new MiniDesignEmpty(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("person.crop.circle"),
-                                    searching ? QStringLiteral("No matching contacts") : QStringLiteral("No contacts yet"),
-                                    searching ? QStringLiteral("Try another name or number.")
-                                              : QStringLiteral("Contacts shared with Quibb will appear here."),
-                                    std::nullopt, emptyTitle, statusArea_);
+        shown =
+            new MiniDesignEmpty(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("person.crop.circle"),
+                                searching ? QStringLiteral("No matching contacts") : QStringLiteral("No contacts yet"),
+                                searching ? QStringLiteral("Try another name or number.")
+                                          : QStringLiteral("Contacts shared with Quibb will appear here."),
+                                std::nullopt, emptyTitle, statusArea_);
         break;
     }
     case Status::loadingMore: {

@@ -54,7 +54,8 @@ const QImage* PhoneContactPhotos::photo(const PhoneContactRecord& contact)
             refused_.insert(key);
         emit decoded();
     });
-    watcher->setFuture(DecodingService::shared().decode(bytes, PicturePurpose::thumbnail, QSize(photoDecodedSide, photoDecodedSide),
+    watcher->setFuture(DecodingService::shared().decode(bytes, PicturePurpose::thumbnail,
+                                                        QSize(photoDecodedSide, photoDecodedSide),
                                                         Qt::KeepAspectRatioByExpanding, this));
     return nullptr;
 }
@@ -67,11 +68,13 @@ QByteArray PhoneContactAvatarPainter::photoBytes(const PhoneContactRecord& conta
     for (const QChar c : *contact.photo)
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'+' && c != u'/' && c != u'=')
             return {};
-    const auto decoded = QByteArray::fromBase64Encoding(contact.photo->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(contact.photo->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? *decoded : QByteArray();
 }
 
-void PhoneContactAvatarPainter::paint(QPainter& p, const QRectF& box, const PhoneContactRecord& contact, const QImage* photo)
+void PhoneContactAvatarPainter::paint(QPainter& p, const QRectF& box, const PhoneContactRecord& contact,
+                                      const QImage* photo)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -86,7 +89,8 @@ void PhoneContactAvatarPainter::paint(QPainter& p, const QRectF& box, const Phon
                             size.height());
         p.drawImage(target, *photo);
     } else {
-        const QColor tint = PhoneContactsPresentation::avatarColour(PhoneContactsPresentation::avatarColourIndex(contact.identifier));
+        const QColor tint =
+            PhoneContactsPresentation::avatarColour(PhoneContactsPresentation::avatarColourIndex(contact.identifier));
         QColor fill = tint;
         fill.setAlphaF(0.14);
         p.fillRect(box, fill);
@@ -119,7 +123,8 @@ QSize PhoneContactAvatar::sizeHint() const
 void PhoneContactAvatar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    PhoneContactAvatarPainter::paint(p, QRectF(0, 0, size_, size_), contact_, PhoneContactPhotos::shared().photo(contact_));
+    PhoneContactAvatarPainter::paint(p, QRectF(0, 0, size_, size_), contact_,
+                                     PhoneContactPhotos::shared().photo(contact_));
 }
 
 } // namespace tessary

@@ -19,7 +19,7 @@ namespace tessary {
 namespace {
 
 MiniDesignLabel* detailText(const QString& value, const QFont& font, const DynamicColour& colour, QWidget* parent,
-                      bool selectable = false)
+                            bool selectable = false)
 {
     auto* label = new MiniDesignLabel(value, font, colour, parent);
     label->setWordWrap(true);
@@ -40,9 +40,10 @@ QWidget* phoneValueRows(const std::vector<PhoneContactValue>& values, bool phone
         l->setContentsMargins(0, 4, 0, 4);
         l->setSpacing(6);
         if (!value.label.isEmpty())
-            l->addWidget(detailText(value.label, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), row));
-        l->addWidget(detailText(phones ? formatUSPhone(value.value) : value.value, MiniDesignText::font(TextStyle::body),
-                          Palette::primaryText(), row, true));
+            l->addWidget(
+                detailText(value.label, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), row));
+        l->addWidget(detailText(phones ? formatUSPhone(value.value) : value.value,
+                                MiniDesignText::font(TextStyle::body), Palette::primaryText(), row, true));
         column->addWidget(row);
     }
     return rows;
@@ -153,17 +154,20 @@ void PhoneContactDetailView::render()
         spinner->setAccessibleName(QStringLiteral("Loading contact…"));
         l->addStretch(1);
         l->addWidget(spinner);
-        l->addWidget(detailText(QStringLiteral("Loading contact…"), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), row));
+        l->addWidget(detailText(QStringLiteral("Loading contact…"), MiniDesignText::font(TextStyle::footnote),
+                                Palette::secondaryText(), row));
         l->addStretch(1);
         column->addWidget(row);
         break;
     }
     case State::failed:
-        column->addWidget(detailText(error_.value_or(QString()), MiniDesignText::font(TextStyle::body), Palette::destructive(), content_));
+        column->addWidget(detailText(error_.value_or(QString()), MiniDesignText::font(TextStyle::body),
+                                     Palette::destructive(), content_));
         break;
     case State::unavailable:
-        column->addWidget(detailText(QStringLiteral("Contact no longer shared"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                               Palette::secondaryText(), content_));
+        column->addWidget(detailText(QStringLiteral("Contact no longer shared"),
+                                     MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::secondaryText(),
+                                     content_));
         break;
     case State::shown: {
         const PhoneContactRecord& contact = *record;
@@ -173,17 +177,21 @@ void PhoneContactDetailView::render()
         h->setSpacing(14);
         auto* avatar = new PhoneContactAvatar(contact, 100, header);
         h->addWidget(avatar, 0, Qt::AlignHCenter);
-        auto* name = detailText(formatUSPhone(contact.displayName()), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
-                          Palette::primaryText(), header);
+        auto* name =
+            detailText(formatUSPhone(contact.displayName()),
+                       MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), Palette::primaryText(), header);
         name->setAlignment(Qt::AlignHCenter);
         h->addWidget(name);
         if (!contact.company.isEmpty()) {
-            auto* company = detailText(contact.company, MiniDesignText::font(TextStyle::body), Palette::secondaryText(), header);
+            auto* company =
+                detailText(contact.company, MiniDesignText::font(TextStyle::body), Palette::secondaryText(), header);
             company->setAlignment(Qt::AlignHCenter);
             h->addWidget(company);
         }
         column->addWidget(header);
-        const auto section = [&](const QString& title, QWidget* rows) { column->addWidget(new MiniDesignSection(title, rows, content_)); };
+        const auto section = [&](const QString& title, QWidget* rows) {
+            column->addWidget(new MiniDesignSection(title, rows, content_));
+        };
         if (!contact.phones.empty())
             section(QStringLiteral("Phone numbers"), phoneValueRows(contact.phones, true, content_));
         if (!contact.emails.empty())
@@ -191,10 +199,12 @@ void PhoneContactDetailView::render()
         if (!contact.addresses.empty())
             section(QStringLiteral("Addresses"), phoneValueRows(contact.addresses, false, content_));
         if (!contact.nickname.isEmpty())
-            section(QStringLiteral("Nickname"), detailText(contact.nickname, MiniDesignText::font(TextStyle::body), Palette::primaryText(), content_, true));
+            section(QStringLiteral("Nickname"), detailText(contact.nickname, MiniDesignText::font(TextStyle::body),
+                                                           Palette::primaryText(), content_, true));
         if (contact.birthday)
-            section(QStringLiteral("Birthday"), detailText(PhoneContactsPresentation::birthdayText(*contact.birthday),
-                                                     MiniDesignText::font(TextStyle::body), Palette::primaryText(), content_));
+            section(QStringLiteral("Birthday"),
+                    detailText(PhoneContactsPresentation::birthdayText(*contact.birthday),
+                               MiniDesignText::font(TextStyle::body), Palette::primaryText(), content_));
         if (!contact.relationships.empty())
             section(QStringLiteral("Relationships"), phoneValueRows(contact.relationships, false, content_));
         break;

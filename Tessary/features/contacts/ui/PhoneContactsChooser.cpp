@@ -23,7 +23,8 @@ PhoneContactsChooser::PhoneContactsChooser(QWidget* parent) : QDialog(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
-    column->addWidget(new MiniDesignLabel(QStringLiteral("Share Contacts"), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
+    column->addWidget(new MiniDesignLabel(QStringLiteral("Share Contacts"),
+                                          MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
                                           Palette::primaryText(), this));
     auto* note = new MiniDesignLabel(QStringLiteral("Choose an address book of your accounts, or a vCard file."),
                                      MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
@@ -32,11 +33,12 @@ PhoneContactsChooser::PhoneContactsChooser(QWidget* parent) : QDialog(parent)
     sources_ = new QVBoxLayout;
     sources_->setSpacing(8);
     column->addLayout(sources_);
-    column->addWidget(new MiniDesignAction(QStringLiteral("Choose a vCard File…"), QStringLiteral("doc"),
-                                           MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-                                           [this] { chooseFile(); }, this));
-    column->addWidget(new MiniDesignAction(QStringLiteral("Cancel"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                           std::nullopt, std::nullopt, [this] { reject(); }, this));
+    column->addWidget(new MiniDesignAction(
+        QStringLiteral("Choose a vCard File…"), QStringLiteral("doc"), MiniDesignActionKind::primary, false,
+        std::nullopt, std::nullopt, [this] { chooseFile(); }, this));
+    column->addWidget(new MiniDesignAction(
+        QStringLiteral("Cancel"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { reject(); }, this));
     setMinimumWidth(380);
 
     // Asking the desktop's registry may wait for its service to start: never on the window's thread.
@@ -52,9 +54,9 @@ void PhoneContactsChooser::listSources(const std::vector<AddressBookSourceInfo>&
         AddressBookChoice choice;
         choice.kind = AddressBookChoice::Kind::desktop;
         choice.sources = {source.uid};
-        sources_->addWidget(new MiniDesignAction(source.name, QStringLiteral("person.crop.circle"),
-                                                 MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                                 [this, choice] { choose(choice); }, this));
+        sources_->addWidget(new MiniDesignAction(
+            source.name, QStringLiteral("person.crop.circle"), MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this, choice] { choose(choice); }, this));
     }
 }
 
@@ -80,7 +82,6 @@ void PhoneContactsChooser::chooseFile()
 
 void PhoneContactsChooser::choose(AddressBookChoice choice)
 {
-
     choice_ = std::move(choice);
     accept();
 }

@@ -32,7 +32,7 @@ namespace tessary {
 namespace {
 
 MiniDesignLabel* screenText(const QString& value, const QFont& font, const DynamicColour& colour, QWidget* parent,
-                      Qt::Alignment alignment = Qt::AlignLeft)
+                            Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto* label = new MiniDesignLabel(value, font, colour, parent);
     label->setWordWrap(true);
@@ -121,7 +121,8 @@ QVariant PhoneContactsDirectoryModel::data(const QModelIndex& index, int role) c
     case Qt::DisplayRole: return phoneRowTitle(contact);
     case Qt::AccessibleTextRole: {
         const QString subtitle = contact.subtitle();
-        return subtitle.isEmpty() ? phoneRowTitle(contact) : phoneRowTitle(contact) + QStringLiteral(", ") + formatUSPhone(subtitle);
+        return subtitle.isEmpty() ? phoneRowTitle(contact)
+                                  : phoneRowTitle(contact) + QStringLiteral(", ") + formatUSPhone(subtitle);
     }
     case Qt::UserRole: return contact.identifier;
     default: return {};
@@ -139,7 +140,8 @@ void PhoneContactsDirectoryModel::follow()
         beginInsertRows({}, shown_, count - 1);
         shown_ = count;
         endInsertRows();
-    } else if (count != shown_ || (count > 0 && (contacts.front().identifier != first_ || contacts.back().identifier != last_))) {
+    } else if (count != shown_
+               || (count > 0 && (contacts.front().identifier != first_ || contacts.back().identifier != last_))) {
         beginResetModel();
         shown_ = count;
         endResetModel();
@@ -153,7 +155,8 @@ QSize PhoneContactsRowDelegate::sizeHint(const QStyleOptionViewItem&, const QMod
     return {320, rowHeight};
 }
 
-void PhoneContactsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void PhoneContactsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const
 {
     auto* model = qobject_cast<const PhoneContactsDirectoryModel*>(index.model());
     if (!model)
@@ -193,7 +196,8 @@ void PhoneContactsRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     if (!subtitle.isEmpty()) {
         p.setFont(sub);
         p.setPen(Palette::secondaryText().current());
-        p.drawText(QRect(left, top + hm.height() + 4, width, sm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        p.drawText(QRect(left, top + hm.height() + 4, width, sm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    sm.elidedText(subtitle, Qt::ElideRight, width));
     }
     p.restore();
@@ -224,7 +228,8 @@ PhoneContactsView::PhoneContactsView(PhoneContactSync& sync, DesktopAddressBook&
     };
     connect(&sync_, &PhoneContactSync::changed, this, [this] { queueRender_(); });
     connect(&book_, &AddressBookProvider::changed, this, [this] { queueRender_(); });
-    connect(&PhoneContactPhotos::shared(), &PhoneContactPhotos::decoded, list_->viewport(), qOverload<>(&QWidget::update));
+    connect(&PhoneContactPhotos::shared(), &PhoneContactPhotos::decoded, list_->viewport(),
+            qOverload<>(&QWidget::update));
     render();
 }
 
@@ -240,7 +245,8 @@ void PhoneContactsView::buildOnboarding()
     QFont serif = MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold);
     title_ = screenText(QString(), serif, Palette::primaryText(), onboarding_, Qt::AlignHCenter);
     column->addWidget(title_);
-    pitch_ = screenText(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), onboarding_, Qt::AlignHCenter);
+    pitch_ = screenText(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), onboarding_,
+                        Qt::AlignHCenter);
     column->addWidget(pitch_);
     syncing_ = phoneSpinnerRow(QStringLiteral("Syncing your contacts…"), onboarding_);
     column->addWidget(syncing_);
@@ -251,21 +257,23 @@ void PhoneContactsView::buildOnboarding()
     connect_->setMinimumHeight(QFontMetrics(connect_->font()).height() + 36);
     // A filled pill of its own, drawn by a sheet that follows the appearance.
     setAppearanceSheet(connect_, [] {
-        return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 18px; }")
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 18px; }")
             .arg(Palette::accent().current().name(), Palette::elevatedSurface().current().name());
     });
     connect(connect_, &QPushButton::clicked, this, &PhoneContactsView::connectContacts);
     column->addWidget(connect_);
-    note_ = screenText(QStringLiteral("You control Contacts access in Settings.\nYou stay in control of calls and emails."),
-                 MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), onboarding_, Qt::AlignHCenter);
+    note_ =
+        screenText(QStringLiteral("You control Contacts access in Settings.\nYou stay in control of calls and emails."),
+                   MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), onboarding_, Qt::AlignHCenter);
     column->addWidget(note_);
     // Access was refused: the chooser again is the desktop's way to change it.
     openSettings_ = new QPushButton(QStringLiteral("Open iOS Settings"), onboarding_);
     openSettings_->setFlat(true);
     connect(openSettings_, &QPushButton::clicked, this, [this] { book_.chooseAgain(); });
     column->addWidget(openSettings_, 0, Qt::AlignHCenter);
-    onboardingError_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(), onboarding_,
-                            Qt::AlignHCenter);
+    onboardingError_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(),
+                                  onboarding_, Qt::AlignHCenter);
     column->addWidget(onboardingError_);
     column->addStretch(1);
     pages_->addWidget(onboarding_);
@@ -297,8 +305,9 @@ void PhoneContactsView::buildSynced()
     });
     top->addWidget(options_, 0, Qt::AlignTop);
     column->addLayout(top);
-    column->addWidget(screenText(QStringLiteral("Your people."), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
-                           Palette::primaryText(), synced_));
+    column->addWidget(screenText(QStringLiteral("Your people."),
+                                 MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
+                                 Palette::primaryText(), synced_));
     auto* countRow = new QHBoxLayout;
     countRow->setSpacing(6);
     auto* check = new QLabel(synced_);
@@ -319,7 +328,8 @@ void PhoneContactsView::buildSynced()
     search_->setAccessibleName(QStringLiteral("Find someone"));
     search_->setClearButtonEnabled(true);
     // Every keystroke asks for the first page of the new text; the store drops superseded pages.
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& query) { sync_.loadDirectory(query, false); });
+    connect(search_, &QLineEdit::textChanged, this,
+            [this](const QString& query) { sync_.loadDirectory(query, false); });
     column->addWidget(search_);
 
     model_ = new PhoneContactsDirectoryModel(sync_, this);
@@ -332,7 +342,8 @@ void PhoneContactsView::buildSynced()
     list_->setItemDelegate(new PhoneContactsRowDelegate(list_));
     list_->viewport()->setAutoFillBackground(false);
     column->addWidget(list_);
-    connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { openContact(index.row()); });
+    connect(list_, &PaintedListView::clicked, this,
+            [this](const QModelIndex& index, QPoint) { openContact(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { openContact(index.row()); });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model_, signal, this, &PhoneContactsView::fitList);
@@ -345,9 +356,11 @@ void PhoneContactsView::buildSynced()
     auto* emptySymbol = new QLabel(empty_);
     setSymbolPicture(emptySymbol, QStringLiteral("person.crop.circle"), Palette::secondaryText(), 28, 36);
     emptyColumn->addWidget(emptySymbol, 0, Qt::AlignHCenter);
-    emptyTitle_ = screenText(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(), empty_, Qt::AlignHCenter);
+    emptyTitle_ = screenText(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(),
+                             empty_, Qt::AlignHCenter);
     emptyColumn->addWidget(emptyTitle_);
-    emptyMessage_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), empty_, Qt::AlignHCenter);
+    emptyMessage_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), empty_,
+                               Qt::AlignHCenter);
     emptyColumn->addWidget(emptyMessage_);
     column->addWidget(empty_);
     loadMore_ = new QPushButton(QStringLiteral("Load more"), synced_);
@@ -399,7 +412,8 @@ void PhoneContactsView::render()
     connect_->setVisible(!busy);
     note_->setVisible(!busy);
     const AddressBookAuthorization access = book_.authorization();
-    openSettings_->setVisible(!busy && (access == AddressBookAuthorization::denied || access == AddressBookAuthorization::restricted));
+    openSettings_->setVisible(
+        !busy && (access == AddressBookAuthorization::denied || access == AddressBookAuthorization::restricted));
     onboardingError_->setText(error);
     onboardingError_->setVisible(!error.isEmpty());
 
@@ -441,8 +455,9 @@ void PhoneContactsView::connectContacts()
 
 void PhoneContactsView::confirmDisconnect()
 {
-    auto* alert = new KitAlert(QStringLiteral("Disconnect Contacts?"),
-                               QStringLiteral("Your synced contacts will be removed from your assistant on all devices."), window());
+    auto* alert = new KitAlert(
+        QStringLiteral("Disconnect Contacts?"),
+        QStringLiteral("Your synced contacts will be removed from your assistant on all devices."), window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
     QAbstractButton* disconnect = alert->addButton(QStringLiteral("Disconnect Contacts"), KitAlert::Role::destructive);

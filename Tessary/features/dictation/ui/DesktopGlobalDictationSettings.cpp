@@ -102,11 +102,13 @@ void DesktopGlobalDictationSettings::refresh()
     };
 
     if (p.consentNotice) {
-        m_column->addWidget(new MiniDesignNotice(QStringLiteral("Enable Dictation"),
-                                                 QStringLiteral("Enable voice processing to use dictation on this Desktop."),
-                                                 QStringLiteral("info.circle")));
+        m_column->addWidget(
+            new MiniDesignNotice(QStringLiteral("Enable Dictation"),
+                                 QStringLiteral("Enable voice processing to use dictation on this Desktop."),
+                                 QStringLiteral("info.circle")));
         m_column->addWidget(new MiniDesignAction(QStringLiteral("Enable Dictation"), std::nullopt,
-                                                 MiniDesignActionKind::primary, false, std::nullopt, std::nullopt, setup));
+                                                 MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+                                                 setup));
     }
     if (p.introduction) {
         auto* title = new QLabel(QStringLiteral("Speak instead of type"));
@@ -116,9 +118,10 @@ void DesktopGlobalDictationSettings::refresh()
         title->setFont(font);
         m_column->addWidget(title);
         m_column->addWidget(secondary(
-            QStringLiteral("Hold a key, speak naturally, and Quibb puts your words into the app you’re using."), false));
-        auto* button = new MiniDesignAction(p.setupTitle, std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
-                                            std::nullopt, setup);
+            QStringLiteral("Hold a key, speak naturally, and Quibb puts your words into the app you’re using."),
+            false));
+        auto* button = new MiniDesignAction(p.setupTitle, std::nullopt, MiniDesignActionKind::primary, false,
+                                            std::nullopt, std::nullopt, setup);
         button->setEnabled(p.buttonsEnabled);
         m_column->addWidget(button);
         m_column->addWidget(secondary(
@@ -134,8 +137,8 @@ void DesktopGlobalDictationSettings::refresh()
         });
         m_column->addWidget(toggle);
         for (const QString& title : {QStringLiteral("Change Shortcut…"), QStringLiteral("Permissions & Practice…")}) {
-            auto* button = new MiniDesignAction(title, std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-                                                std::nullopt, setup);
+            auto* button = new MiniDesignAction(title, std::nullopt, MiniDesignActionKind::secondary, false,
+                                                std::nullopt, std::nullopt, setup);
             button->setEnabled(p.buttonsEnabled);
             m_column->addWidget(button);
         }
@@ -162,9 +165,10 @@ void DesktopGlobalDictationSettings::refresh()
     if (p.notice)
         m_column->addWidget(secondary(*p.notice, false));
     m_column->addWidget(secondary(
-        QStringLiteral("Uses Quibb’s cloud transcription service. Dictations stay out of chat. The service stores "
-                       "transcription job results; recent dictations are saved on this Desktop for copying later. Text is "
-                       "never sent automatically."),
+        QStringLiteral(
+            "Uses Quibb’s cloud transcription service. Dictations stay out of chat. The service stores "
+            "transcription job results; recent dictations are saved on this Desktop for copying later. Text is "
+            "never sent automatically."),
         true));
 
     if (m_quillet && m_quillet->showVoiceConsent() && m_quillet->resumeMacSetup() && !m_consent)

@@ -83,8 +83,8 @@ DictationVocabularyEditor::DictationVocabularyEditor(DictationVocabularyModel* m
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->setSpacing(16);
-    outer->addWidget(text(QStringLiteral("Add a name or term, up to 80 characters."), TextStyle::body,
-                          Palette::secondaryText()));
+    outer->addWidget(
+        text(QStringLiteral("Add a name or term, up to 80 characters."), TextStyle::body, Palette::secondaryText()));
     field_ = new QLineEdit(model->word());
     field_->setPlaceholderText(QStringLiteral("Name or term"));
     field_->setObjectName(QStringLiteral("vocabulary.word"));
@@ -143,8 +143,7 @@ DictationVocabularyView::DictationVocabularyView(QPointer<AppState> appState, Di
     : QWidget(parent), appState_(appState)
 {
     model_ = new DictationVocabularyModel(
-        api,
-        [appState]() -> std::optional<QString> { return appState ? appState->token() : std::nullopt; }, this);
+        api, [appState]() -> std::optional<QString> { return appState ? appState->token() : std::nullopt; }, this);
     page_ = fillWithPage(this, QStringLiteral("Vocabulary"), MiniDesignPageLayout::form);
     connect(model_, &DictationVocabularyModel::changed, this, [this] {
         syncEditor();
@@ -214,7 +213,8 @@ QWidget* DictationVocabularyView::noticeBlock()
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(new MiniDesignNotice(model_->noticeTitle(), model_->noticeMessage(), QStringLiteral("icloud.slash")));
+    layout->addWidget(
+        new MiniDesignNotice(model_->noticeTitle(), model_->noticeMessage(), QStringLiteral("icloud.slash")));
     auto* retry = new QPushButton(model_->noticeButton());
     retry->setObjectName(QStringLiteral("vocabulary.retry"));
     retry->setMinimumHeight(44);
@@ -227,13 +227,13 @@ QWidget* DictationVocabularyView::noticeBlock()
 QWidget* DictationVocabularyView::addAction(int spaceAbove, int spaceBelow)
 {
     QPointer<DictationVocabularyModel> model = model_;
-    auto* action = new MiniDesignAction(
-        model_->addTitle(), QStringLiteral("plus"),
-        model_->addIsPrimary() ? MiniDesignActionKind::primary : MiniDesignActionKind::secondary, false, std::nullopt,
-        std::nullopt, [model] {
-            if (model)
-                model->beginEditing(std::nullopt);
-        });
+    auto* action =
+        new MiniDesignAction(model_->addTitle(), QStringLiteral("plus"),
+                             model_->addIsPrimary() ? MiniDesignActionKind::primary : MiniDesignActionKind::secondary,
+                             false, std::nullopt, std::nullopt, [model] {
+                                 if (model)
+                                     model->beginEditing(std::nullopt);
+                             });
     action->setObjectName(QStringLiteral("vocabulary.add"));
     action->setAccessibleDescription(model_->addHint());
     action->setToolTip(model_->addHint());
@@ -256,9 +256,7 @@ void DictationVocabularyView::rebuild()
     case DictationVocabularyModel::Area::loading:
         layout->addWidget(new MiniDesignLoading(QStringLiteral("Loading your vocabulary"), 2));
         break;
-    case DictationVocabularyModel::Area::notLoaded:
-        layout->addWidget(noticeBlock());
-        break;
+    case DictationVocabularyModel::Area::notLoaded: layout->addWidget(noticeBlock()); break;
     case DictationVocabularyModel::Area::empty: {
         auto* empty = new QWidget;
         auto* stack = new QVBoxLayout(empty);
@@ -286,8 +284,8 @@ void DictationVocabularyView::rebuild()
                                           MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
                                           Palette::primaryText());
         stack->addWidget(title);
-        stack->addWidget(text(QStringLiteral("Names and terms, spelled your way."), TextStyle::body,
-                              Palette::secondaryText()));
+        stack->addWidget(
+            text(QStringLiteral("Names and terms, spelled your way."), TextStyle::body, Palette::secondaryText()));
         stack->addWidget(statusLine());
         layout->addWidget(header);
         if (m.error())
@@ -356,8 +354,8 @@ void DictationVocabularyView::rebuild()
             lineLayout->addWidget(row, 1);
             layout->addWidget(line);
         }
-        layout->addWidget(spaced(new MiniDesignFooter(QStringLiteral("Tap a word to edit. Swipe left to delete."), false),
-                                 4, 0));
+        layout->addWidget(
+            spaced(new MiniDesignFooter(QStringLiteral("Tap a word to edit. Swipe left to delete."), false), 4, 0));
         break;
     }
     }

@@ -70,7 +70,10 @@ protected:
     }
 };
 
-QString accentHex() { return Palette::kitInk().current().name(); }
+QString accentHex()
+{
+    return Palette::kitInk().current().name();
+}
 
 } // namespace
 

@@ -44,7 +44,10 @@ void paintArrow(QPainter& painter, QPointF centre, double points, const QColor& 
     painter.restore();
 }
 
-double lerp(double from, double to, double t) { return from + (to - from) * std::clamp(t, 0.0, 1.0); }
+double lerp(double from, double to, double t)
+{
+    return from + (to - from) * std::clamp(t, 0.0, 1.0);
+}
 
 } // namespace
 

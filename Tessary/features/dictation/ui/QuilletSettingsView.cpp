@@ -106,7 +106,8 @@ QuilletSettingsView::QuilletSettingsView(QuilletModel* model, DesktopGlobalDicta
     const Row table[] = {
         {"quillet.recents", "Recent Dictations", QStringLiteral("Saved on this device"), "clock",
          SettingsDestination::quilletRecents},
-        {"quillet.styles", "Writing Style", writingStyleSubtitle(), "textformat", SettingsDestination::quilletWritingStyle},
+        {"quillet.styles", "Writing Style", writingStyleSubtitle(), "textformat",
+         SettingsDestination::quilletWritingStyle},
         {"quillet.vocabulary", "Vocabulary", QStringLiteral("Names and words you use"), "text.book.closed",
          SettingsDestination::vocabulary},
         {"quillet.help", "Privacy & Help", QString(), "questionmark.circle", SettingsDestination::quilletHelp},
@@ -163,12 +164,14 @@ QString QuilletRecentsView::dateText(const QDateTime& date, const QLocale& local
 
 QAbstractButton* QuilletRecentsView::copyButton(const QUuid& id) const
 {
-    return page_->findChild<QAbstractButton*>(QStringLiteral("quillet.copy.") + id.toString(QUuid::WithoutBraces).toUpper());
+    return page_->findChild<QAbstractButton*>(QStringLiteral("quillet.copy.")
+                                              + id.toString(QUuid::WithoutBraces).toUpper());
 }
 
 QAbstractButton* QuilletRecentsView::deleteButton(const QUuid& id) const
 {
-    return page_->findChild<QAbstractButton*>(QStringLiteral("quillet.delete.") + id.toString(QUuid::WithoutBraces).toUpper());
+    return page_->findChild<QAbstractButton*>(QStringLiteral("quillet.delete.")
+                                              + id.toString(QUuid::WithoutBraces).toUpper());
 }
 
 QAbstractButton* QuilletRecentsView::clearAllButton() const
@@ -227,10 +230,11 @@ void QuilletRecentsView::rebuild()
             rebuild();
         });
         connect(remove, &QPushButton::clicked, this, [this, model, entryID] {
-            confirm(QStringLiteral("Delete this dictation from this device?"), QStringLiteral("Delete"), [model, entryID] {
-                if (model)
-                    model->deleteHistory({entryID});
-            });
+            confirm(QStringLiteral("Delete this dictation from this device?"), QStringLiteral("Delete"),
+                    [model, entryID] {
+                        if (model)
+                            model->deleteHistory({entryID});
+                    });
         });
         page_->column()->addWidget(column({date, text, buttons}, 12));
         page_->column()->addWidget(kitDivider());
@@ -344,19 +348,20 @@ void QuilletWritingStyleView::rebuild()
     }
     page_->column()->addWidget(new MiniDesignSection(QStringLiteral("Default style"), list));
 
-    auto* add = new MiniDesignAction(QStringLiteral("Add Custom Style"), QStringLiteral("plus"),
-                                     MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, [this] {
-                                         openEditor(DictationStyle(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
-                                                                   QString(), QString()));
-                                     });
+    auto* add =
+        new MiniDesignAction(QStringLiteral("Add Custom Style"), QStringLiteral("plus"),
+                             MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, [this] {
+                                 openEditor(DictationStyle(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+                                                           QString(), QString()));
+                             });
     add->setObjectName(QStringLiteral("style.add"));
     add->setEnabled(static_cast<int>(model_->customStyles().size()) < DictationStyle::customLimit);
     page_->column()->addWidget(add);
 
-    KitRowButton* tryRow = navigationRow(
-        QStringLiteral("style.try"), QStringLiteral("Try Styles"), new MiniDesignRow(QStringLiteral("Try Styles"),
-                                                       QStringLiteral("Preview a style before choosing it"),
-                                                       QStringLiteral("text.quote")));
+    KitRowButton* tryRow = navigationRow(QStringLiteral("style.try"), QStringLiteral("Try Styles"),
+                                         new MiniDesignRow(QStringLiteral("Try Styles"),
+                                                           QStringLiteral("Preview a style before choosing it"),
+                                                           QStringLiteral("text.quote")));
     connect(tryRow, &QAbstractButton::clicked, this, [this] { push(this, SettingsDestination::quilletTryStyles); });
     page_->column()->addWidget(tryRow);
     page_->column()->addWidget(new MiniDesignFooter(
@@ -370,8 +375,8 @@ void QuilletWritingStyleView::rebuild()
 
 bool QuilletStyleDraft::canSave() const
 {
-    return !name.trimmed().isEmpty() && graphemeCount(name) <= DictationStyle::nameLimit && !instructions.trimmed().isEmpty()
-           && scalarCount(instructions) <= DictationStyle::instructionsLimit;
+    return !name.trimmed().isEmpty() && graphemeCount(name) <= DictationStyle::nameLimit
+           && !instructions.trimmed().isEmpty() && scalarCount(instructions) <= DictationStyle::instructionsLimit;
 }
 
 DictationStyle QuilletStyleDraft::style(const QString& id) const
@@ -406,8 +411,8 @@ QuilletCustomStyleEditor::QuilletCustomStyleEditor(DictationStyle style, Quillet
     instructions_->setMinimumHeight(line * 5 + 12);
     instructions_->setMaximumHeight(line * 12 + 12);
     outer->addWidget(new MiniDesignField(QStringLiteral("Instructions"), Qt::AlignBaseline, instructions_));
-    outer->addWidget(
-        new MiniDesignFooter(QStringLiteral("Use up to 40 characters for the name and 2,000 for the instructions."), false));
+    outer->addWidget(new MiniDesignFooter(
+        QStringLiteral("Use up to 40 characters for the name and 2,000 for the instructions."), false));
     auto* actions = new QWidget;
     actions->setLayout(new QVBoxLayout);
     actions->layout()->setContentsMargins(0, 0, 0, 0);
@@ -438,7 +443,8 @@ void QuilletCustomStyleEditor::rebuild()
     QLayout* layout = notice_->layout();
     emptyLayout(layout);
     if (failure_)
-        layout->addWidget(new MiniDesignNotice(QStringLiteral("Couldn’t save"), *failure_, QStringLiteral("info.circle")));
+        layout->addWidget(
+            new MiniDesignNotice(QStringLiteral("Couldn’t save"), *failure_, QStringLiteral("info.circle")));
     auto* save = new MiniDesignAction(QStringLiteral("Save"), std::nullopt, MiniDesignActionKind::primary, false,
                                       std::nullopt, std::nullopt, [this] { this->save(); });
     save->setObjectName(QStringLiteral("style.save"));
@@ -447,12 +453,12 @@ void QuilletCustomStyleEditor::rebuild()
     save_ = save;
     delete_ = nullptr;
     if (isExisting()) {
-        auto* deleteAction = new MiniDesignAction(
-            QStringLiteral("Delete Style"), std::nullopt, MiniDesignActionKind::destructive, false, std::nullopt,
-            std::nullopt, [this] {
-                confirmDestructive(this, confirmation_, QStringLiteral("Delete this style?"), QStringLiteral("Delete Style"),
-                                   [this] { remove(); });
-            });
+        auto* deleteAction =
+            new MiniDesignAction(QStringLiteral("Delete Style"), std::nullopt, MiniDesignActionKind::destructive, false,
+                                 std::nullopt, std::nullopt, [this] {
+                                     confirmDestructive(this, confirmation_, QStringLiteral("Delete this style?"),
+                                                        QStringLiteral("Delete Style"), [this] { remove(); });
+                                 });
         deleteAction->setObjectName(QStringLiteral("style.delete"));
         layout->addWidget(deleteAction);
         delete_ = deleteAction;
@@ -512,22 +518,23 @@ void QuilletPrivacyView::rebuild()
     if (QAbstractButton* existing = turnOffButton(); existing && consent && page_->column()->count() > 0)
         return;
     clear(page_);
-    auto* voice = column({bodyText(QString::fromUtf8(consentText)),
-                          bodyText(QStringLiteral("Recent dictations are saved locally. Clearing them removes the local "
-                                                  "copies; it does not remove transcription processing records held by "
-                                                  "the service."))},
-                         12);
+    auto* voice =
+        column({bodyText(QString::fromUtf8(consentText)),
+                bodyText(QStringLiteral("Recent dictations are saved locally. Clearing them removes the local "
+                                        "copies; it does not remove transcription processing records held by "
+                                        "the service."))},
+               12);
     if (consent) {
         QPointer<QuilletModel> model = model_;
         QPointer<DesktopGlobalDictation> dictation = dictation_;
-        auto* off = new MiniDesignAction(QStringLiteral("Turn Off Dictation"), std::nullopt,
-                                         MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                         [model, dictation] {
-                                             if (dictation)
-                                                 dictation->setEnabled(false);
-                                             if (model)
-                                                 model->revokeVoiceConsent();
-                                         });
+        auto* off =
+            new MiniDesignAction(QStringLiteral("Turn Off Dictation"), std::nullopt, MiniDesignActionKind::secondary,
+                                 false, std::nullopt, std::nullopt, [model, dictation] {
+                                     if (dictation)
+                                         dictation->setEnabled(false);
+                                     if (model)
+                                         model->revokeVoiceConsent();
+                                 });
         off->setObjectName(QStringLiteral("quillet.turnOff"));
         voice->layout()->addWidget(off);
     }

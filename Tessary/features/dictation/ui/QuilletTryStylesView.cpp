@@ -110,7 +110,8 @@ void QuilletTryStylesView::refresh()
         layout->addWidget(use);
     }
     if (const auto& error = state_->error())
-        layout->addWidget(new MiniDesignNotice(QStringLiteral("Couldn’t preview"), *error, QStringLiteral("info.circle")));
+        layout->addWidget(
+            new MiniDesignNotice(QStringLiteral("Couldn’t preview"), *error, QStringLiteral("info.circle")));
 
     if (state_->consent() && !alert_) {
         alert_ = new KitAlert(QStringLiteral("Enable Dictation?"),

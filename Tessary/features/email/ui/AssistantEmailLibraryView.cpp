@@ -32,7 +32,8 @@ QWidget* threadRow(const QString& sender, const QString& date, const AssistantEm
     lines->setContentsMargins(0, 18, 0, 18);
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    auto* who = new MiniDesignLabel(sender, MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(), row);
+    auto* who = new MiniDesignLabel(sender, MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                    Palette::primaryText(), row);
     who->setObjectName(QStringLiteral("thread-sender"));
     top->addWidget(who, 1, Qt::AlignBaseline);
     if (!date.isEmpty()) {
@@ -42,7 +43,8 @@ QWidget* threadRow(const QString& sender, const QString& date, const AssistantEm
     }
     lines->addLayout(top);
     lines->addWidget(new MiniDesignLabel(thread.subject.value_or(QStringLiteral("(No subject)")),
-                                         MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), Palette::primaryText(), row));
+                                         MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
+                                         Palette::primaryText(), row));
     auto* preview = emailText(thread.preview.value_or(QString()), MiniDesignText::font(TextStyle::subheadline),
                               Palette::secondaryText(), row);
     preview->setMaximumHeight(2 * QFontMetrics(MiniDesignText::font(TextStyle::subheadline)).lineSpacing() + 2);
@@ -68,9 +70,11 @@ AssistantEmailLibraryView::AssistantEmailLibraryView(EmailServices services, QWi
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(5);
-    titles->addWidget(new MiniDesignLabel(QStringLiteral("Inbox"), MiniDesignText::serifFont(TextStyle::body, QFont::DemiBold),
+    titles->addWidget(new MiniDesignLabel(QStringLiteral("Inbox"),
+                                          MiniDesignText::serifFont(TextStyle::body, QFont::DemiBold),
                                           Palette::primaryText(), mailbox_));
-    account_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), mailbox_);
+    account_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), mailbox_);
     account_->setObjectName(QStringLiteral("inbox-address"));
     account_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     titles->addWidget(account_);
@@ -95,15 +99,16 @@ AssistantEmailLibraryView::AssistantEmailLibraryView(EmailServices services, QWi
     spacer_->setFixedHeight(1);
     box->addWidget(spacer_);
     ready_ = new MiniDesignEmpty(QStringLiteral("envelope"), QStringLiteral("Your inbox is ready"),
-                                 QStringLiteral("Forward an email here or CC your assistant into a conversation."), std::nullopt,
-                                 std::nullopt, mailbox_);
+                                 QStringLiteral("Forward an email here or CC your assistant into a conversation."),
+                                 std::nullopt, std::nullopt, mailbox_);
     box->addWidget(ready_);
     noMatch_ = new MiniDesignLabel(QStringLiteral("No matching email in the loaded messages."),
                                    MiniDesignText::font(TextStyle::body), Palette::secondaryText(), mailbox_);
     box->addWidget(noMatch_);
-    box->addWidget(emailText(QStringLiteral("Ask your assistant in chat to write, reply, or forward. Every send requires your "
-                                            "approval."),
-                             MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), mailbox_));
+    box->addWidget(
+        emailText(QStringLiteral("Ask your assistant in chat to write, reply, or forward. Every send requires your "
+                                 "approval."),
+                  MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), mailbox_));
     column_->addWidget(mailbox_);
 
     connect(&model_, &ChangeNotifier::changed, this, &AssistantEmailLibraryView::render);
@@ -213,8 +218,8 @@ void AssistantEmailLibraryView::render()
         other_ = new MiniDesignEmpty(QStringLiteral("envelope"), QStringLiteral("Email isn’t available yet"),
                                      QStringLiteral("Please check back later."), std::nullopt, std::nullopt, this);
     } else if (content == Content::setup) {
-        other_ = new AssistantEmailSetupView(services_.assistantName(), connection && connection->account, false,
-                                             [this] { openSettings(); }, this);
+        other_ = new AssistantEmailSetupView(
+            services_.assistantName(), connection && connection->account, false, [this] { openSettings(); }, this);
     }
     if (other_)
         column_->insertWidget(0, other_);
@@ -232,8 +237,9 @@ void AssistantEmailLibraryView::render()
         auto* text = emailText(*error, MiniDesignText::font(TextStyle::body), Palette::systemRed(), status_);
         text->setObjectName(QStringLiteral("inbox-error"));
         lines->addWidget(text);
-        lines->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                              std::nullopt, std::nullopt, [this] { model_.load(false); }, status_));
+        lines->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { model_.load(false); }, status_));
     }
     column_->addWidget(status_);
     report_.report(this, model_.outcome());
@@ -252,8 +258,8 @@ void AssistantEmailLibraryView::renderRows()
     if (sameNames && ids == shownIDs_)
         return;
     // A page that only adds threads adds their rows; anything else lays the rows out again.
-    const bool appended = sameNames && ids.size() > shownIDs_.size()
-                       && std::equal(shownIDs_.begin(), shownIDs_.end(), ids.begin());
+    const bool appended =
+        sameNames && ids.size() > shownIDs_.size() && std::equal(shownIDs_.begin(), shownIDs_.end(), ids.begin());
     size_t from = shownIDs_.size();
     if (!appended) {
         while (QLayoutItem* item = rowLayout_->takeAt(0)) {
@@ -272,7 +278,8 @@ void AssistantEmailLibraryView::renderRows()
         const QString date = when ? AssistantEmailInboxModel::dateLabel(*when, now, services_.device) : QString();
         const QString sender = model_.senderLabel(thread);
         auto* button = new KitRowButton(threadRow(sender, date, thread, rows_), rows_);
-        button->setAccessibleName(sender + QStringLiteral(", ") + thread.subject.value_or(QStringLiteral("(No subject)")));
+        button->setAccessibleName(sender + QStringLiteral(", ")
+                                  + thread.subject.value_or(QStringLiteral("(No subject)")));
         connect(button, &QAbstractButton::clicked, this, [this, id = thread.thread_id] { openThread(id); });
         rowLayout_->addWidget(button);
         rowLayout_->addWidget(kitDivider(rows_));
@@ -284,7 +291,8 @@ void AssistantEmailLibraryView::renderRows()
 
 // ---- the Email screen ----
 
-NativeEmailView::NativeEmailView(EmailServices services, QWidget* parent) : QWidget(parent), services_(std::move(services))
+NativeEmailView::NativeEmailView(EmailServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services))
 {
     setObjectName(QStringLiteral("email"));
     emailColumn(this, 0);

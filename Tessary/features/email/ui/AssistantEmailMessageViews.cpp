@@ -67,7 +67,8 @@ QStringList AssistantEmailDetails::detailLines(const AssistantEmailMessage& mess
     return lines;
 }
 
-AssistantEmailDetails::AssistantEmailDetails(const AssistantEmailMessage& message, const QLocale& locale, QWidget* parent)
+AssistantEmailDetails::AssistantEmailDetails(const AssistantEmailMessage& message, const QLocale& locale,
+                                             QWidget* parent)
     : QWidget(parent)
 {
     QVBoxLayout* column = emailColumn(this, 8);
@@ -134,7 +135,7 @@ AssistantEmailAttachmentCard::~AssistantEmailAttachmentCard()
 QSize AssistantEmailAttachmentCard::sizeHint() const
 {
     const int caption = 10 + QFontMetrics(MiniDesignText::font(TextStyle::caption, QFont::DemiBold)).height() + 5
-                      + QFontMetrics(MiniDesignText::font(TextStyle::footnote)).height() + 10;
+                        + QFontMetrics(MiniDesignText::font(TextStyle::footnote)).height() + 10;
     return QSize(200, 98 + caption);
 }
 
@@ -176,17 +177,19 @@ QCoro::Task<> AssistantEmailAttachmentCard::loadPreview(CancellationToken cancel
     QPointer<AssistantEmailAttachmentCard> self(this);
     try {
         if (file_.thumbnail && file_.thumbnail->type == u"text") {
-            const QByteArray excerpt = co_await client_.emailAttachmentThumbnail(threadID_, file_.attachment_id, *token);
+            const QByteArray excerpt =
+                co_await client_.emailAttachmentThumbnail(threadID_, file_.attachment_id, *token);
             if (!self || cancel.isCancelled() || tokens_() != token)
                 co_return;
             snippet_ = ConversationLibraryItem::textSnippet(excerpt);
         } else {
-            const QByteArray bytes = co_await client_.downloadEmailAttachment(threadID_, file_.attachment_id, *token, cancel);
+            const QByteArray bytes =
+                co_await client_.downloadEmailAttachment(threadID_, file_.attachment_id, *token, cancel);
             if (!self || cancel.isCancelled() || tokens_() != token)
                 co_return;
             if (file_.isImage()) {
-                const Picture picture = co_await DecodingService::shared().decode(bytes, PicturePurpose::thumbnail,
-                                                                                  QSize(400, 196), Qt::KeepAspectRatio, this);
+                const Picture picture = co_await DecodingService::shared().decode(
+                    bytes, PicturePurpose::thumbnail, QSize(400, 196), Qt::KeepAspectRatio, this);
                 if (!self || cancel.isCancelled())
                     co_return;
                 if (picture.ok())
@@ -248,11 +251,13 @@ void AssistantEmailAttachmentCard::paintEvent(QPaintEvent*)
     p.setFont(nameFont);
     p.setPen(Palette::primaryText().current());
     const QFontMetrics nameMetrics(nameFont);
-    p.drawText(QRectF(caption.left(), caption.top(), caption.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(caption.left(), caption.top(), caption.width(), nameMetrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter,
                nameMetrics.elidedText(file_.name().replace(u'\n', u' '), Qt::ElideMiddle, int(caption.width())));
     p.setFont(metaFont);
     p.setPen(Palette::secondaryText().current());
-    p.drawText(QRectF(caption.left(), caption.top() + nameMetrics.height() + 5, caption.width(), QFontMetrics(metaFont).height()),
+    p.drawText(QRectF(caption.left(), caption.top() + nameMetrics.height() + 5, caption.width(),
+                      QFontMetrics(metaFont).height()),
                Qt::AlignLeft | Qt::AlignVCenter, busy_ ? QStringLiteral("Opening…") : file_.metadata());
     p.setPen(QPen(Palette::separator().current(), 1));
     p.setBrush(Qt::NoBrush);

@@ -29,7 +29,8 @@ namespace tessary {
 
 // ---- save sheet ----
 
-AssistantEmailSaveSheet::AssistantEmailSaveSheet(QString path, QWidget* parent) : QDialog(parent), path_(std::move(path))
+AssistantEmailSaveSheet::AssistantEmailSaveSheet(QString path, QWidget* parent)
+    : QDialog(parent), path_(std::move(path))
 {
     setObjectName(QStringLiteral("email-save-sheet"));
     setWindowTitle(QFileInfo(path_).fileName());
@@ -40,20 +41,22 @@ AssistantEmailSaveSheet::AssistantEmailSaveSheet(QString path, QWidget* parent) 
     column->setSpacing(20);
     auto* symbol = new QLabel(this);
     const double points = MiniDesignText::pointSize(TextStyle::largeTitle);
-    setSymbolPicture(symbol, QStringLiteral("doc"), Palette::primaryText(), points, int(SystemSymbol::side(points) + 0.5));
+    setSymbolPicture(symbol, QStringLiteral("doc"), Palette::primaryText(), points,
+                     int(SystemSymbol::side(points) + 0.5));
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     auto* name = emailText(QFileInfo(path_).fileName(), MiniDesignText::titleFont(), Palette::primaryText(), this);
     name->setFont(MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold));
     name->setAlignment(Qt::AlignHCenter);
     column->addWidget(name);
-    auto* explanation = emailText(QStringLiteral("Preview unavailable. Save or share this file to open it in another app."),
-                                  MiniDesignText::font(TextStyle::body), Palette::secondaryText(), this);
+    auto* explanation =
+        emailText(QStringLiteral("Preview unavailable. Save or share this file to open it in another app."),
+                  MiniDesignText::font(TextStyle::body), Palette::secondaryText(), this);
     explanation->setAlignment(Qt::AlignHCenter);
     column->addWidget(explanation);
-    auto* save = new MiniDesignAction(QStringLiteral("Save or share file"), QStringLiteral("square.and.arrow.up"),
-                                      MiniDesignActionKind::primary, false, std::nullopt, std::nullopt, [this] { this->save(); },
-                                      this);
+    auto* save = new MiniDesignAction(
+        QStringLiteral("Save or share file"), QStringLiteral("square.and.arrow.up"), MiniDesignActionKind::primary,
+        false, std::nullopt, std::nullopt, [this] { this->save(); }, this);
     save->setObjectName(QStringLiteral("save-or-share"));
     column->addWidget(save);
     column->addStretch(1);
@@ -62,7 +65,8 @@ AssistantEmailSaveSheet::AssistantEmailSaveSheet(QString path, QWidget* parent) 
 void AssistantEmailSaveSheet::save()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    auto* dialog = new QFileDialog(this, QStringLiteral("Save or share file"), QDir(folder).filePath(QFileInfo(path_).fileName()));
+    auto* dialog =
+        new QFileDialog(this, QStringLiteral("Save or share file"), QDir(folder).filePath(QFileInfo(path_).fileName()));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -77,11 +81,12 @@ void AssistantEmailSaveSheet::save()
 
 // ---- reader ----
 
-AssistantEmailReaderView::AssistantEmailReaderView(EmailServices services, QString threadID, std::optional<QString> account,
-                                                   QWidget* parent)
+AssistantEmailReaderView::AssistantEmailReaderView(EmailServices services, QString threadID,
+                                                   std::optional<QString> account, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
       model_(*services_.client, std::move(threadID), std::move(account), services_.tokens,
-             services_.stagingFolder ? services_.stagingFolder() : QDir::temp().filePath(QStringLiteral("email-reader"))),
+             services_.stagingFolder ? services_.stagingFolder()
+                                     : QDir::temp().filePath(QStringLiteral("email-reader"))),
       unsupported_(this)
 {
     setObjectName(QStringLiteral("email-reader"));
@@ -158,8 +163,9 @@ void AssistantEmailReaderView::render()
         auto* text = emailText(*error, MiniDesignText::font(TextStyle::body), Palette::systemRed(), status_);
         text->setObjectName(QStringLiteral("email-error"));
         lines->addWidget(text);
-        auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                           std::nullopt, std::nullopt, [this] { model_.load(); }, status_);
+        auto* retry = new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { model_.load(); }, status_);
         lines->addWidget(retry);
     }
     page_->column()->insertWidget(page_->column()->indexOf(threadBox_) + 1, status_);
@@ -182,8 +188,8 @@ void AssistantEmailReaderView::buildThread()
     if (!thread)
         return;
     QVBoxLayout* column = emailColumn(threadBox_, 22);
-    auto* title = emailText(model_.title(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), Palette::primaryText(),
-                            threadBox_);
+    auto* title = emailText(model_.title(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
+                            Palette::primaryText(), threadBox_);
     title->setObjectName(QStringLiteral("email-subject"));
     column->addWidget(title);
     for (const AssistantEmailMessage& message : thread->messages.value_or(std::vector<AssistantEmailMessage>{})) {
@@ -202,8 +208,9 @@ void AssistantEmailReaderView::buildThread()
         who->addWidget(sender);
         senders_.push_back({message.from, sender, person, senderRow});
         if (const auto date = AssistantEmailPresentation::date(message.timestamp))
-            who->addWidget(new MiniDesignLabel(formatDateTemplate(*date, u"MMMdjmm", services_.device.zone, services_.device.locale),
-                                               MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), box));
+            who->addWidget(new MiniDesignLabel(
+                formatDateTemplate(*date, u"MMMdjmm", services_.device.zone, services_.device.locale),
+                MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), box));
         senderRow->addLayout(who, 1);
         parts->addLayout(senderRow);
         parts->addWidget(new AssistantEmailDetails(message, services_.device.locale, box));
@@ -213,9 +220,11 @@ void AssistantEmailReaderView::buildThread()
         const auto& files = message.attachments.value_or(std::vector<AssistantEmailAttachment>{});
         if (!files.empty()) {
             parts->addWidget(kitDivider(box));
-            auto* count = new MiniDesignLabel(QStringLiteral("%1 %2").arg(files.size()).arg(files.size() == 1 ? QStringLiteral("attachment")
-                                                                                                              : QStringLiteral("attachments")),
-                                              MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), box);
+            auto* count = new MiniDesignLabel(
+                QStringLiteral("%1 %2")
+                    .arg(files.size())
+                    .arg(files.size() == 1 ? QStringLiteral("attachment") : QStringLiteral("attachments")),
+                MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), box);
             count->setObjectName(QStringLiteral("attachment-count"));
             parts->addWidget(count);
             auto* grid = new QGridLayout;
@@ -223,8 +232,8 @@ void AssistantEmailReaderView::buildThread()
             grid->setVerticalSpacing(12);
             for (size_t i = 0; i < files.size(); ++i) {
                 const AssistantEmailAttachment& file = files[i];
-                auto* card = new AssistantEmailAttachmentCard(file, model_.id(), *services_.client, services_.tokens,
-                                                              [this, file] { model_.open(file); }, box);
+                auto* card = new AssistantEmailAttachmentCard(
+                    file, model_.id(), *services_.client, services_.tokens, [this, file] { model_.open(file); }, box);
                 cards_[file.attachment_id] = card;
                 grid->addWidget(card, int(i / 2), int(i % 2));
             }
@@ -234,9 +243,10 @@ void AssistantEmailReaderView::buildThread()
         }
         column->addWidget(box);
     }
-    auto* askButton = new AskQuibbButton(services_.assistantName(), QStringLiteral("Ask ") + services_.assistantName()
-                                                                        + QStringLiteral(" about this email"),
-                                         [this] { ask(); }, threadBox_);
+    auto* askButton = new AskQuibbButton(
+        services_.assistantName(),
+        QStringLiteral("Ask ") + services_.assistantName() + QStringLiteral(" about this email"), [this] { ask(); },
+        threadBox_);
     askButton->setObjectName(QStringLiteral("ask-about-email"));
     column->addSpacing(8);
     column->addWidget(askButton);
@@ -275,13 +285,16 @@ void AssistantEmailReaderView::present()
         if (previewShown_) {
             QPointer<AssistantEmailReaderView> self(this);
             const QString folder = model_.directory();
-            preview_ = new ConversationPreviewWindow(*previewShown_, [self, folder] {
-                // The reader may be gone by then: the folder goes all the same.
-                if (self)
-                    self->model_.closePreview();
-                else
-                    PrivateFiles::removeFolder(folder);
-            }, window());
+            preview_ = new ConversationPreviewWindow(
+                *previewShown_,
+                [self, folder] {
+                    // The reader may be gone by then: the folder goes all the same.
+                    if (self)
+                        self->model_.closePreview();
+                    else
+                        PrivateFiles::removeFolder(folder);
+                },
+                window());
             preview_->setWindowModality(Qt::WindowModal);
             preview_->setAttribute(Qt::WA_DeleteOnClose);
             preview_->show();
@@ -296,7 +309,8 @@ void AssistantEmailReaderView::present()
         }
         if (unsupportedShown_) {
             if (!unsupported_.set(true)) {
-                QMetaObject::invokeMethod(this, [this] { model_.dropUnsupported(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { model_.dropUnsupported(); }, Qt::QueuedConnection);
                 return;
             }
             saveSheet_ = new AssistantEmailSaveSheet(*unsupportedShown_, window());

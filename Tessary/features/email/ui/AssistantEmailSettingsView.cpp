@@ -39,13 +39,14 @@ AssistantUsernameSection::AssistantUsernameSection(EmailServices services, Assis
 
     permanent_ = new QWidget(content);
     QVBoxLayout* permanentLines = emailColumn(permanent_, 6);
-    permanentText_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(),
-                                         permanent_);
+    permanentText_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                         Palette::primaryText(), permanent_);
     permanentText_->setObjectName(QStringLiteral("username-permanent"));
     permanentText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     permanentLines->addWidget(permanentText_);
-    permanentLines->addWidget(emailText(QStringLiteral("Your username and email address are permanent after email activation."),
-                                        MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), permanent_));
+    permanentLines->addWidget(
+        emailText(QStringLiteral("Your username and email address are permanent after email activation."),
+                  MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), permanent_));
     column->addWidget(permanent_);
 
     editable_ = new QWidget(content);
@@ -59,8 +60,9 @@ AssistantUsernameSection::AssistantUsernameSection(EmailServices services, Assis
     editLines->addWidget(new MiniDesignField(QStringLiteral("Username"), Qt::AlignBaseline, field_, editable_));
     editLines->addWidget(emailText(QStringLiteral("Use 3–30 letters, numbers, dots, hyphens or underscores."),
                                    MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), editable_));
-    save_ = new MiniDesignAction(QStringLiteral("Save username"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                 std::nullopt, std::nullopt, [this] { model_.save(); }, editable_);
+    save_ = new MiniDesignAction(
+        QStringLiteral("Save username"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+        std::nullopt, [this] { model_.save(); }, editable_);
     save_->setObjectName(QStringLiteral("save-username"));
     editLines->addWidget(save_);
     connect(field_, &QLineEdit::returnPressed, this, [this] {
@@ -77,7 +79,8 @@ AssistantUsernameSection::AssistantUsernameSection(EmailServices services, Assis
     errorText_ = emailText(QString(), MiniDesignText::font(TextStyle::body), Palette::systemRed(), failure_);
     errorText_->setObjectName(QStringLiteral("username-error"));
     failureLines->addWidget(errorText_);
-    auto* retry = new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body), 44, 0, failure_);
+    auto* retry =
+        new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body), 44, 0, failure_);
     connect(retry, &QAbstractButton::clicked, this, [this] { model_.load(); });
     failureLines->addWidget(retry, 0, Qt::AlignLeft);
     column->addWidget(failure_);
@@ -174,10 +177,13 @@ void AssistantEmailSettingsSections::remakeUsername()
     }
     usernameRevision_ = model_.revision();
     QPointer<AssistantEmailSettingsModel> settings(&model_);
-    username_ = new AssistantUsernameSection(services_, [settings]() -> QCoro::Task<> {
-        if (settings)
-            co_await settings->load(true);
-    }, this);
+    username_ = new AssistantUsernameSection(
+        services_,
+        [settings]() -> QCoro::Task<> {
+            if (settings)
+                co_await settings->load(true);
+        },
+        this);
     username_->setEnabled(!model_.busy());
     column_->insertWidget(0, username_);
 }
@@ -191,8 +197,8 @@ void AssistantEmailSettingsSections::confirm(const QString& action)
     alert->setObjectName(QStringLiteral("email-confirmation"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
-    QAbstractButton* yes = alert->addButton(model_.dialogConfirm(action),
-                                            action == u"delete" ? KitAlert::Role::destructive : KitAlert::Role::confirm);
+    QAbstractButton* yes = alert->addButton(
+        model_.dialogConfirm(action), action == u"delete" ? KitAlert::Role::destructive : KitAlert::Role::confirm);
     // The dialog may have closed (and the pending action gone) by the time its button reports.
     connect(alert, &KitAlert::buttonClicked, this, [this, yes, action](QAbstractButton* clicked) {
         confirming_.set(false);
@@ -255,8 +261,9 @@ void AssistantEmailSettingsSections::render()
     auto* content = new QWidget;
     QVBoxLayout* column = emailColumn(content, 16);
     if (model_.showsUnavailable()) {
-        column->addWidget(new MiniDesignNotice(QStringLiteral("Email isn’t available"), QStringLiteral("Please try again later."),
-                                               QStringLiteral("envelope"), content));
+        column->addWidget(new MiniDesignNotice(QStringLiteral("Email isn’t available"),
+                                               QStringLiteral("Please try again later."), QStringLiteral("envelope"),
+                                               content));
     } else if (model_.showsSummary()) {
         if (const auto address = model_.summaryAddress()) {
             auto* shown = new MiniDesignLabel(*address, MiniDesignText::font(TextStyle::body, QFont::DemiBold),
@@ -266,34 +273,37 @@ void AssistantEmailSettingsSections::render()
             column->addWidget(shown);
         }
         const auto badge = model_.badge();
-        const DynamicColour& colour = badge == AssistantEmailSettingsModel::Badge::enabled ? Palette::success() : Palette::tone(MiniDesignIconTone::ochre);
+        const DynamicColour& colour = badge == AssistantEmailSettingsModel::Badge::enabled
+                                          ? Palette::success()
+                                          : Palette::tone(MiniDesignIconTone::ochre);
         auto* badgeView = new MiniDesignBadge(AssistantEmailSettingsModel::badgeText(badge), colour, content);
         badgeView->setObjectName(QStringLiteral("email-badge"));
         column->addWidget(badgeView, 0, Qt::AlignLeft);
         column->addWidget(new MiniDesignFooter(model_.footer(services_.assistantName()), false, content));
         if (model_.showsEnable()) {
-            auto* enable = new MiniDesignAction(model_.enableTitle(), QStringLiteral("envelope"), MiniDesignActionKind::primary,
-                                                model_.busy(), std::nullopt, std::nullopt,
-                                                [this] { confirm(QStringLiteral("enable")); }, content);
+            auto* enable = new MiniDesignAction(
+                model_.enableTitle(), QStringLiteral("envelope"), MiniDesignActionKind::primary, model_.busy(),
+                std::nullopt, std::nullopt, [this] { confirm(QStringLiteral("enable")); }, content);
             enable->setObjectName(QStringLiteral("email-enable"));
             enable->setEnabled(model_.enableEnabled() && !model_.busy());
             column->addWidget(enable);
         }
         if (model_.showsAccountActions()) {
-            auto* copy = new MiniDesignAction(QStringLiteral("Copy address"), QStringLiteral("doc.on.doc"),
-                                              MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                              [this] { copyAddress(); }, content);
+            auto* copy = new MiniDesignAction(
+                QStringLiteral("Copy address"), QStringLiteral("doc.on.doc"), MiniDesignActionKind::secondary, false,
+                std::nullopt, std::nullopt, [this] { copyAddress(); }, content);
             copy->setObjectName(QStringLiteral("email-copy"));
             column->addWidget(copy);
             if (model_.showsLinks()) {
                 for (const auto& [title, symbol, calendar] :
                      {std::tuple{"Open calendar", "calendar", true}, std::tuple{"Open inbox", "tray", false}}) {
-                    auto* link = new KitRowButton(new MiniDesignRow(QString::fromLatin1(title), QString(), QString::fromLatin1(symbol)),
-                                                  content);
+                    auto* link = new KitRowButton(
+                        new MiniDesignRow(QString::fromLatin1(title), QString(), QString::fromLatin1(symbol)), content);
                     link->setAccessibleName(QString::fromLatin1(title));
                     link->setObjectName(calendar ? QStringLiteral("open-calendar") : QStringLiteral("open-inbox"));
-                    connect(link, &QAbstractButton::clicked, this, calendar ? &AssistantEmailSettingsSections::openCalendar
-                                                                            : &AssistantEmailSettingsSections::openInbox);
+                    connect(link, &QAbstractButton::clicked, this,
+                            calendar ? &AssistantEmailSettingsSections::openCalendar
+                                     : &AssistantEmailSettingsSections::openInbox);
                     column->addWidget(link);
                 }
             }
@@ -309,7 +319,8 @@ void AssistantEmailSettingsSections::render()
             auto* menu = new QMenu(manage);
             for (const auto& item : model_.menu()) {
                 QAction* entry = menu->addAction(item.title);
-                setSymbolIcon(entry, menu, item.symbol, item.destructive ? Palette::destructive() : Palette::primaryText(), 15);
+                setSymbolIcon(entry, menu, item.symbol,
+                              item.destructive ? Palette::destructive() : Palette::primaryText(), 15);
                 connect(entry, &QAction::triggered, this, [this, action = item.action] { confirm(action); });
             }
             manage->setMenu(menu);
@@ -319,9 +330,11 @@ void AssistantEmailSettingsSections::render()
         column->addWidget(new MiniDesignLoading(QStringLiteral("Loading email"), 2, content));
     }
     if (const auto& error = model_.error()) {
-        column->addWidget(new MiniDesignNotice(QStringLiteral("Couldn’t finish"), *error, QStringLiteral("exclamationmark.circle"), content));
-        column->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                               std::nullopt, std::nullopt, [this] { model_.load(true); }, content));
+        column->addWidget(new MiniDesignNotice(QStringLiteral("Couldn’t finish"), *error,
+                                               QStringLiteral("exclamationmark.circle"), content));
+        column->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { model_.load(true); }, content));
     }
     section_ = new MiniDesignSection(QStringLiteral("Email & Calendar"), content, this);
     section_->setEnabled(!model_.busy());

@@ -55,11 +55,12 @@ NativeFileDetailView::NativeFileDetailView(NativeRetainedFile file, FilesClient&
     column->addWidget(origin_);
 
     if (ready) {
-        preview_ = new MiniDesignAction(QStringLiteral("Preview & share"), QStringLiteral("doc.viewfinder"),
-                                        MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                        [this] { model_->openPreview(); }, this);
+        preview_ = new MiniDesignAction(
+            QStringLiteral("Preview & share"), QStringLiteral("doc.viewfinder"), MiniDesignActionKind::secondary, false,
+            std::nullopt, std::nullopt, [this] { model_->openPreview(); }, this);
         column->addWidget(preview_);
-        ask_ = new KitTextButton(QStringLiteral("Ask Quibb"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44, 0, this);
+        ask_ = new KitTextButton(QStringLiteral("Ask Quibb"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                 44, 0, this);
         connect(ask_, &QAbstractButton::clicked, this, [this] { model_->ask(); });
         column->addWidget(ask_);
     } else {
@@ -67,8 +68,9 @@ NativeFileDetailView::NativeFileDetailView(NativeRetainedFile file, FilesClient&
                                       Palette::primaryText(), this);
         notice_->setWordWrap(true);
         column->addWidget(notice_);
-        retry_ = new MiniDesignAction(model_->retryTitle(), std::nullopt, MiniDesignActionKind::secondary, false,
-                                      std::nullopt, std::nullopt, [this] { model_->mutate(false); }, this);
+        retry_ = new MiniDesignAction(
+            model_->retryTitle(), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+            [this] { model_->mutate(false); }, this);
         column->addWidget(retry_);
     }
     delete_ = new KitTextButton(QStringLiteral("Delete file"), MiniDesignText::font(TextStyle::body), 44, 0, this);

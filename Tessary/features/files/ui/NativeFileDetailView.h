@@ -9,7 +9,6 @@
 
 #include <functional>
 
-
 namespace tessary {
 
 class AppState;

@@ -73,8 +73,8 @@ void NativeFileThumbnailView::paintEvent(QPaintEvent*)
         const QSizeF fitted = QSizeF(image->size()).scaled(area.size(), Qt::KeepAspectRatio);
         p.drawImage(QRectF(area.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), *image);
     } else if (const auto& text = model_->text()) {
-        const QRectF page = card.adjusted(FilesStyle::textInset, FilesStyle::textInset, -FilesStyle::textInset,
-                                          -FilesStyle::textInset);
+        const QRectF page =
+            card.adjusted(FilesStyle::textInset, FilesStyle::textInset, -FilesStyle::textInset, -FilesStyle::textInset);
         KitPainting::fill(p, page, FilesStyle::textRadius, Palette::background().current());
         p.setPen(QPen(KitPainting::faded(Palette::separator().current(), 0.4), 1));
         p.drawPath(KitPainting::continuousRect(page, FilesStyle::textRadius));

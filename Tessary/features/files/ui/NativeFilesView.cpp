@@ -94,7 +94,8 @@ public:
         name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(name);
-        subtitle_ = new MiniDesignLabel(subtitle, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
+        subtitle_ =
+            new MiniDesignLabel(subtitle, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
         subtitle_->setWordWrap(true);
         subtitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(subtitle_);
@@ -120,8 +121,8 @@ private:
 
 } // namespace
 
-NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState, std::function<void(const QuibbHandoff&)> onAsk,
-                                 Clock& clock, QWidget* parent)
+NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState,
+                                 std::function<void(const QuibbHandoff&)> onAsk, Clock& clock, QWidget* parent)
     : QWidget(parent), client_(client), appState_(appState), onAsk_(std::move(onAsk))
 {
     QPointer<AppState> state(appState);
@@ -197,19 +198,22 @@ NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState, std::f
     placeholder_ = new MiniDesignLoading(QStringLiteral("Loading files"), 4, content);
     column_->addWidget(placeholder_);
 
-    loadMore_ = new MiniDesignAction(QStringLiteral("Load more files"), std::nullopt, MiniDesignActionKind::secondary,
-                                     false, std::nullopt, std::nullopt, [this] { model_->loadMore(); }, content);
+    loadMore_ = new MiniDesignAction(
+        QStringLiteral("Load more files"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+        std::nullopt, [this] { model_->loadMore(); }, content);
     column_->addWidget(loadMore_);
 
     errorBlock_ = new QWidget(content);
     auto* errorColumn = new QVBoxLayout(errorBlock_);
     errorColumn->setContentsMargins(0, 0, 0, 0);
     errorColumn->setSpacing(16);
-    auto* notice = new MiniDesignNotice(QStringLiteral("Files couldn\u2019t load"), QString::fromUtf8(NativeFilesModel::failure),
-                                        QStringLiteral("exclamationmark.circle"), errorBlock_);
+    auto* notice =
+        new MiniDesignNotice(QStringLiteral("Files couldn\u2019t load"), QString::fromUtf8(NativeFilesModel::failure),
+                             QStringLiteral("exclamationmark.circle"), errorBlock_);
     errorColumn->addWidget(notice);
-    tryAgain_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                     std::nullopt, std::nullopt, [this] { model_->reload(); }, errorBlock_);
+    tryAgain_ = new MiniDesignAction(
+        QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { model_->reload(); }, errorBlock_);
     errorColumn->addWidget(tryAgain_);
     column_->addWidget(errorBlock_);
     column_->addStretch(1);
@@ -261,7 +265,7 @@ void NativeFilesView::rebuildGrid()
         return;
     // A following page only adds tiles; anything else rebuilds the grid.
     const bool appended = columnCount == shownColumns_ && keys.size() >= shownKeys_.size()
-        && std::equal(shownKeys_.begin(), shownKeys_.end(), keys.begin());
+                          && std::equal(shownKeys_.begin(), shownKeys_.end(), keys.begin());
     if (!appended) {
         qDeleteAll(tiles_);
         tiles_.clear();
@@ -271,8 +275,9 @@ void NativeFilesView::rebuildGrid()
     QPointer<AppState> state(appState_);
     for (size_t i = shownKeys_.size(); i < files.size(); ++i) {
         const NativeRetainedFile file = files[i];
-        auto* tile = new FileTile(file, client_, [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
-                                  NativeFilesRules::subtitle(file, assistant), gridHost_);
+        auto* tile = new FileTile(
+            file, client_, [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
+            NativeFilesRules::subtitle(file, assistant), gridHost_);
         connect(tile, &QAbstractButton::clicked, this, [this, file] { openDetail(file); });
         grid_->addWidget(tile, int(i) / columnCount, int(i) % columnCount, Qt::AlignTop);
         tiles_.append(tile);
@@ -327,7 +332,11 @@ void NativeFilesView::openDetail(const NativeRetainedFile& file)
     column->addWidget(back, 0, Qt::AlignLeft);
     QPointer<NativeFilesView> self(this);
     detail_ = new NativeFileDetailView(
-        file, client_, appState_, onAsk_, [self] { if (self) self->model_->reload(); },
+        file, client_, appState_, onAsk_,
+        [self] {
+            if (self)
+                self->model_->reload();
+        },
         [self] {
             if (self)
                 QMetaObject::invokeMethod(self, &NativeFilesView::closeDetail, Qt::QueuedConnection);

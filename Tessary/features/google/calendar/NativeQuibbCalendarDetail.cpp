@@ -49,7 +49,8 @@ protected:
         spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         const QFontMetricsF m(spaced), d(day), w(weekday);
         const double width = std::max({m.horizontalAdvance(texts_.month), d.horizontalAdvance(texts_.day),
-                                       w.horizontalAdvance(texts_.weekday)}) + 40;
+                                       w.horizontalAdvance(texts_.weekday)})
+                             + 40;
         const double height = m.height() + d.height() + w.height() + 8 + 40;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -94,7 +95,8 @@ QWidget* column(QWidget* parent, int spacing)
 
 MiniDesignAction* action(const QString& title, MiniDesignActionKind kind, std::function<void()> run, QWidget* parent)
 {
-    auto* button = new MiniDesignAction(title, std::nullopt, kind, false, std::nullopt, std::nullopt, std::move(run), parent);
+    auto* button =
+        new MiniDesignAction(title, std::nullopt, kind, false, std::nullopt, std::nullopt, std::move(run), parent);
     button->setObjectName(title);
     return button;
 }
@@ -114,10 +116,12 @@ NativeQuibbCalendarDetail::NativeQuibbCalendarDetail(QuibbCalendarClient& client
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
     outer->addWidget(page_);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading event"), 4, page_);
-    notice_ = new MiniDesignNotice(QStringLiteral("Event unavailable"),
-                                   QStringLiteral("It may have changed or been removed. Try again to read the latest version."),
-                                   QStringLiteral("info.circle"), page_);
-    retry_ = action(QStringLiteral("Try again"), MiniDesignActionKind::secondary, [this] { model_.load(); }, page_);
+    notice_ = new MiniDesignNotice(
+        QStringLiteral("Event unavailable"),
+        QStringLiteral("It may have changed or been removed. Try again to read the latest version."),
+        QStringLiteral("info.circle"), page_);
+    retry_ = action(
+        QStringLiteral("Try again"), MiniDesignActionKind::secondary, [this] { model_.load(); }, page_);
     page_->column()->addWidget(loading_);
     page_->column()->addWidget(notice_);
     page_->column()->addWidget(retry_);
@@ -166,7 +170,8 @@ void NativeQuibbCalendarDetail::render()
     auto* layout = static_cast<QVBoxLayout*>(sections_->layout());
     layout->addWidget(new MiniAppSection(std::nullopt, eventSection(*event, sections_), sections_));
     if (event->attendees && !event->attendees->empty())
-        layout->addWidget(new MiniAppSection(QStringLiteral("People"), peopleSection(*event->attendees, sections_), sections_));
+        layout->addWidget(
+            new MiniAppSection(QStringLiteral("People"), peopleSection(*event->attendees, sections_), sections_));
     if (model_.repliesByEmail())
         layout->addWidget(new MiniAppSection(QStringLiteral("Your response"), responseSection(sections_), sections_));
     layout->addWidget(new MiniAppSection(std::nullopt, actionsSection(sections_), sections_));
@@ -211,7 +216,8 @@ QWidget* NativeQuibbCalendarDetail::eventSection(const QuibbCalendarEvent& event
         auto* glyph = new QLabel(recurring);
         setSymbolPicture(glyph, QStringLiteral("repeat"), Palette::secondaryText(), 14, 16);
         row->addWidget(glyph);
-        row->addWidget(text(QStringLiteral("Recurring event"), TextStyle::body, Palette::secondaryText(), recurring), 1);
+        row->addWidget(text(QStringLiteral("Recurring event"), TextStyle::body, Palette::secondaryText(), recurring),
+                       1);
         layout->addWidget(recurring);
         if (event.recurrence && event.recurrence->rule)
             layout->addWidget(new MiniAppFootnote(*event.recurrence->rule, box));
@@ -226,7 +232,8 @@ QWidget* NativeQuibbCalendarDetail::eventSection(const QuibbCalendarEvent& event
     return box;
 }
 
-QWidget* NativeQuibbCalendarDetail::peopleSection(const std::vector<QuibbCalendarEvent::Person>& people, QWidget* parent)
+QWidget* NativeQuibbCalendarDetail::peopleSection(const std::vector<QuibbCalendarEvent::Person>& people,
+                                                  QWidget* parent)
 {
     QWidget* box = column(parent, 12);
     for (const auto& person : people) {
@@ -238,7 +245,8 @@ QWidget* NativeQuibbCalendarDetail::peopleSection(const std::vector<QuibbCalenda
         line->setSpacing(12);
         line->addWidget(new MiniDesignPerson(shown.initials, 40, std::nullopt, row), 0, Qt::AlignVCenter);
         QWidget* lines = column(row, 4);
-        lines->layout()->addWidget(text(shown.primary, TextStyle::subheadline, Palette::primaryText(), lines, QFont::Medium));
+        lines->layout()->addWidget(
+            text(shown.primary, TextStyle::subheadline, Palette::primaryText(), lines, QFont::Medium));
         if (shown.email)
             lines->layout()->addWidget(text(*shown.email, TextStyle::caption, Palette::secondaryText(), lines));
         lines->layout()->addWidget(text(shown.reply, TextStyle::caption, Palette::secondaryText(), lines));
@@ -254,23 +262,26 @@ QWidget* NativeQuibbCalendarDetail::responseSection(QWidget* parent)
     auto* own = text(model_.response(), TextStyle::body, Palette::secondaryText(), box);
     own->setObjectName(QStringLiteral("ownResponse"));
     box->layout()->addWidget(own);
-    const std::pair<const char*, Action> replies[] = {{"Accept", Action::accept}, {"Maybe", Action::maybe}, {"Decline", Action::decline}};
+    const std::pair<const char*, Action> replies[] = {
+        {"Accept", Action::accept}, {"Maybe", Action::maybe}, {"Decline", Action::decline}};
     for (const auto& [title, which] : replies)
-        box->layout()->addWidget(action(QString::fromLatin1(title), MiniDesignActionKind::secondary,
-                                        [this, which = which] { ask(which); }, box));
-    box->layout()->addWidget(new MiniAppFootnote(QStringLiteral("Only the organizer can change this event for everyone."), box));
+        box->layout()->addWidget(action(
+            QString::fromLatin1(title), MiniDesignActionKind::secondary, [this, which = which] { ask(which); }, box));
+    box->layout()->addWidget(
+        new MiniAppFootnote(QStringLiteral("Only the organizer can change this event for everyone."), box));
     return box;
 }
 
 QWidget* NativeQuibbCalendarDetail::actionsSection(QWidget* parent)
 {
     QWidget* box = column(parent, 12);
-    box->layout()->addWidget(new AskQuibbButton(assistantName(appState_.data()), std::nullopt, [this] { ask(Action::ask); }, box));
+    box->layout()->addWidget(new AskQuibbButton(
+        assistantName(appState_.data()), std::nullopt, [this] { ask(Action::ask); }, box));
     if (!model_.repliesByEmail()) {
-        box->layout()->addWidget(action(QStringLiteral("Reschedule"), MiniDesignActionKind::secondary,
-                                        [this] { ask(Action::reschedule); }, box));
-        box->layout()->addWidget(action(QStringLiteral("Cancel event"), MiniDesignActionKind::destructive,
-                                        [this] { ask(Action::cancel); }, box));
+        box->layout()->addWidget(action(
+            QStringLiteral("Reschedule"), MiniDesignActionKind::secondary, [this] { ask(Action::reschedule); }, box));
+        box->layout()->addWidget(action(
+            QStringLiteral("Cancel event"), MiniDesignActionKind::destructive, [this] { ask(Action::cancel); }, box));
     }
     box->layout()->addWidget(new MiniAppFootnote(
         QStringLiteral("Actions open an unsent chat draft. Review and send your request to make changes. "

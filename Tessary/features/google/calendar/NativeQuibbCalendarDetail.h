@@ -25,8 +25,9 @@ class NativeQuibbCalendarDetail : public QWidget {
     Q_OBJECT
 public:
     NativeQuibbCalendarDetail(QuibbCalendarClient& client, QString id, AppState* appState,
-                              QuibbCalendarDetailModel::TokenSource tokens, std::function<void(const QuibbHandoff&)> onAsk,
-                              DeviceCalendar device = {}, QWidget* parent = nullptr);
+                              QuibbCalendarDetailModel::TokenSource tokens,
+                              std::function<void(const QuibbHandoff&)> onAsk, DeviceCalendar device = {},
+                              QWidget* parent = nullptr);
 
     QuibbCalendarDetailModel& model() { return model_; }
     QWidget* sections() const { return sections_; }

@@ -55,10 +55,12 @@ QWidget* pushed(QWidget* content, const QString& title, std::function<void()> ba
     QVBoxLayout* layout = stack(page, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 6, 8, 6);
-    auto* backButton = new KitTextButton(QStringLiteral("\u2039 Calendar"), MiniDesignText::font(TextStyle::body), 44, 0, page);
+    auto* backButton =
+        new KitTextButton(QStringLiteral("\u2039 Calendar"), MiniDesignText::font(TextStyle::body), 44, 0, page);
     backButton->setObjectName(QStringLiteral("back"));
     QObject::connect(backButton, &QAbstractButton::clicked, page, std::move(back));
-    auto* heading = new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(), page);
+    auto* heading = new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                        Palette::primaryText(), page);
     bar->addWidget(backButton);
     bar->addWidget(heading, 1, Qt::AlignCenter);
     bar->addSpacing(backButton->sizeHint().width());
@@ -83,8 +85,9 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
     QVBoxLayout* rootLayout = stack(root, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 6, 12, 6);
-    auto* title = new MiniDesignLabel(QStringLiteral("Calendar"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                      Palette::primaryText(), root);
+    auto* title =
+        new MiniDesignLabel(QStringLiteral("Calendar"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                            Palette::primaryText(), root);
     newEvent_ = new QPushButton(QStringLiteral("New event"), root);
     setSymbolIcon(newEvent_, QStringLiteral("plus"), Palette::accent(), 14);
     newEvent_->setFlat(true);
@@ -104,7 +107,8 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
     week_ = new QWidget(page_);
     QVBoxLayout* weekLayout = stack(week_, 12);
     const Clock* clock = services_.clock ? services_.clock : &Clock::system();
-    picker_ = new NativeAgendaWeekPicker(services_.device, [clock] { return clock->now(); }, week_);
+    picker_ = new NativeAgendaWeekPicker(
+        services_.device, [clock] { return clock->now(); }, week_);
     picker_->setDate(model_.day());
     connect(picker_, &NativeAgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) {
         model_.setDay(day);
@@ -139,8 +143,9 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
 
     loading_ = new MiniDesignLoading(QStringLiteral("Loading your plans"), 4, week_);
     notice_ = makeFailureNotice(week_);
-    retry_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                  std::nullopt, std::nullopt, [this] { model_.load(); }, week_);
+    retry_ = new MiniDesignAction(
+        QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { model_.load(); }, week_);
     empty_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), week_);
     empty_->setWordWrap(false);
     empty_->setAlignment(Qt::AlignCenter);
@@ -184,21 +189,23 @@ QWidget* NativeQuibbCalendarView::makeContent(Content content)
     QVBoxLayout* layout = stack(box, 20, content == Content::loading ? 0 : 20);
     switch (content) {
     case Content::unavailable:
-        layout->addWidget(new MiniDesignEmpty(QStringLiteral("calendar"), QStringLiteral("Calendar isn’t available yet"),
-                                              QStringLiteral("Please check back later."), std::nullopt, std::nullopt, box));
+        layout->addWidget(
+            new MiniDesignEmpty(QStringLiteral("calendar"), QStringLiteral("Calendar isn’t available yet"),
+                                QStringLiteral("Please check back later."), std::nullopt, std::nullopt, box));
         break;
     case Content::setup: {
         const auto& connection = model_.connection();
-        const QString name = services_.appState ? services_.appState->assistantPreferences().name
-                                                : AssistantPreferences{}.name;
-        layout->addWidget(new AssistantEmailSetupView(name, connection && connection->account, true,
-                                                      [this] { openEmailSettings(); }, box));
+        const QString name =
+            services_.appState ? services_.appState->assistantPreferences().name : AssistantPreferences{}.name;
+        layout->addWidget(new AssistantEmailSetupView(
+            name, connection && connection->account, true, [this] { openEmailSettings(); }, box));
         break;
     }
     case Content::failure: {
         layout->addWidget(makeFailureNotice(box));
-        auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                           false, std::nullopt, std::nullopt, [this] { model_.load(); }, box);
+        auto* retry = new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { model_.load(); }, box);
         retry->setObjectName(QStringLiteral("retry"));
         retry->setEnabled(!model_.loading());
         layout->addWidget(retry);
@@ -207,8 +214,7 @@ QWidget* NativeQuibbCalendarView::makeContent(Content content)
     case Content::loading:
         layout->addWidget(new MiniDesignLoading(QStringLiteral("Loading your plans"), 4, box));
         break;
-    case Content::week:
-        break;
+    case Content::week: break;
     }
     return box;
 }
@@ -259,7 +265,8 @@ void NativeQuibbCalendarView::renderRows()
         delete item;
     }
     for (const auto& section : model_.sections()) {
-        auto* header = new MiniDesignLabel(model_.sectionTitle(section.day), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
+        auto* header = new MiniDesignLabel(model_.sectionTitle(section.day),
+                                           MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
                                            Palette::primaryText(), rows_);
         header->setObjectName(QStringLiteral("dayHeader"));
         rowsLayout_->addWidget(header);
@@ -285,7 +292,8 @@ void NativeQuibbCalendarView::open(const QString& eventID)
     back();
     detail_ = new NativeQuibbCalendarDetail(*services_.calendar, eventID, services_.appState, services_.tokens,
                                             services_.onAsk, services_.device);
-    QWidget* page = pushed(detail_, QStringLiteral("Event"), [this] { back(); }, pages_);
+    QWidget* page = pushed(
+        detail_, QStringLiteral("Event"), [this] { back(); }, pages_);
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
 }
@@ -298,7 +306,8 @@ void NativeQuibbCalendarView::openEmailSettings()
     QWidget* settings = services_.emailSettings(pages_);
     if (!settings)
         return;
-    QWidget* page = pushed(settings, QStringLiteral("Email & Calendar"), [this] { back(); }, pages_);
+    QWidget* page = pushed(
+        settings, QStringLiteral("Email & Calendar"), [this] { back(); }, pages_);
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
 }

@@ -38,7 +38,8 @@ QuibbCalendarRow::QuibbCalendarRow(Lines lines, DynamicTypeSize size, QWidget* p
     auto* layout = new QBoxLayout(stacked_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
     layout->setContentsMargins(0, 3, 0, 3);
     layout->setSpacing(12);
-    auto* time = new MiniDesignLabel(lines_.time, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
+    auto* time =
+        new MiniDesignLabel(lines_.time, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
     // One line, as wide as the time needs and never under 46 points.
     time->setWordWrap(false);
     time->setMinimumWidth(std::max(46, time->fontMetrics().horizontalAdvance(lines_.time) + 2));

@@ -83,14 +83,10 @@ QWidget* makeEditorReader(const NativeGoogleFilesContext& context, NativeGoogleF
                           QWidget* parent)
 {
     switch (kind) {
-    case NativeGoogleFileKind::docs:
-        return new NativeGoogleDocumentReaderView(context, id, parent);
-    case NativeGoogleFileKind::sheets:
-        return new NativeGoogleSheetReaderView(context, id, parent);
-    case NativeGoogleFileKind::slides:
-        return new NativeGoogleSlidesReaderView(context, id, parent);
-    case NativeGoogleFileKind::drive:
-        break;
+    case NativeGoogleFileKind::docs: return new NativeGoogleDocumentReaderView(context, id, parent);
+    case NativeGoogleFileKind::sheets: return new NativeGoogleSheetReaderView(context, id, parent);
+    case NativeGoogleFileKind::slides: return new NativeGoogleSlidesReaderView(context, id, parent);
+    case NativeGoogleFileKind::drive: break;
     }
     return new NativeDriveFileReaderView(context, id, parent);
 }
@@ -133,9 +129,10 @@ void NativeGoogleDocumentContentView::appendSlice()
         const DocContent::Row& row = content_.rows[at_];
         if (const auto* p = std::get_if<DocContent::Paragraph>(&row)) {
             QTextCharFormat base;
-            const QFont font = p->style == DocContent::Style::title     ? MiniDesignText::font(TextStyle::largeTitle)
-                               : p->style == DocContent::Style::heading ? MiniDesignText::font(TextStyle::title2, QFont::Bold)
-                                                                     : MiniDesignText::font(TextStyle::body);
+            const QFont font = p->style == DocContent::Style::title ? MiniDesignText::font(TextStyle::largeTitle)
+                               : p->style == DocContent::Style::heading
+                                   ? MiniDesignText::font(TextStyle::title2, QFont::Bold)
+                                   : MiniDesignText::font(TextStyle::body);
             base.setFont(font);
             cursor.insertText(p->prefix, base);
             for (size_t i = 0; i < p->spans.size(); ++i) {
@@ -194,7 +191,8 @@ void NativeGoogleDocumentContentView::appendSlice()
 
 NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(NativeGoogleFilesContext context, QString id,
                                                                QWidget* parent)
-    : NativeGoogleReaderPage(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
+    : NativeGoogleReaderPage(parent), context_(std::move(context)),
+      model_(*context_.client, std::move(id), context_.token)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -220,7 +218,8 @@ NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(NativeGoogleFiles
                       0, Qt::AlignLeft);
     tabs_ = new QComboBox(loaded_);
     tabs_->setAccessibleName(QStringLiteral("Document tab"));
-    connect(tabs_, &QComboBox::activated, this, [this](int index) { model_.setTabID(tabs_->itemData(index).toString()); });
+    connect(tabs_, &QComboBox::activated, this,
+            [this](int index) { model_.setTabID(tabs_->itemData(index).toString()); });
     loaded->addWidget(tabs_);
     section_ = textLabel(QString(), TextStyle::subheadline, loaded_, true, QFont::DemiBold);
     loaded->addWidget(section_);
@@ -412,7 +411,8 @@ void NativeGoogleSheetGridView::render()
 }
 
 NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent)
-    : NativeGoogleReaderPage(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
+    : NativeGoogleReaderPage(parent), context_(std::move(context)),
+      model_(*context_.client, std::move(id), context_.token)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -430,7 +430,8 @@ NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(NativeGoogleFilesContex
     openLink_->setFlat(true);
     connect(openLink_, &QPushButton::clicked, this, [this] {
         if (model_.workbook())
-            if (const auto url = NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::sheets, model_.workbook()->spreadsheetId))
+            if (const auto url =
+                    NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::sheets, model_.workbook()->spreadsheetId))
                 URLOpener::open(*url);
     });
     loaded->addWidget(openLink_, 0, Qt::AlignLeft);
@@ -440,7 +441,8 @@ NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(NativeGoogleFilesContex
         picker->setContentsMargins(0, 0, 0, 0);
         tabs_ = new QComboBox(picker_);
         tabs_->setAccessibleName(QStringLiteral("Sheet tab"));
-        connect(tabs_, &QComboBox::activated, this, [this](int index) { model_.selectTab(tabs_->itemData(index).toLongLong()); });
+        connect(tabs_, &QComboBox::activated, this,
+                [this](int index) { model_.selectTab(tabs_->itemData(index).toLongLong()); });
         picker->addWidget(tabs_);
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
@@ -514,7 +516,8 @@ void NativeGoogleSheetReaderView::render()
         return;
     }
     title_->setText(workbook->properties.title);
-    openLink_->setVisible(NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::sheets, workbook->spreadsheetId).has_value());
+    openLink_->setVisible(
+        NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::sheets, workbook->spreadsheetId).has_value());
     picker_->setVisible(tab.has_value());
     noTabs_->setVisible(!tab);
     {
@@ -536,10 +539,13 @@ void NativeGoogleSheetReaderView::render()
         retire(grid_);
         if (tab) {
             QPointer<NativeGoogleSheetReaderView> self(this);
-            grid_ = new NativeGoogleSheetGridView(context_, workbook->spreadsheetId, tab->title, model_.cells(), [self] {
-                if (self)
-                    self->model_.accessLost();
-            }, gridHolder_);
+            grid_ = new NativeGoogleSheetGridView(
+                context_, workbook->spreadsheetId, tab->title, model_.cells(),
+                [self] {
+                    if (self)
+                        self->model_.accessLost();
+                },
+                gridHolder_);
             gridHolder_->layout()->addWidget(grid_);
             grid_->show();
         }
@@ -645,8 +651,10 @@ void NativeGoogleSlideThumbnailView::render()
     retry_->setEnabled(!model_.loading());
 }
 
-NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent)
-    : NativeGoogleReaderPage(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
+NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesContext context, QString id,
+                                                           QWidget* parent)
+    : NativeGoogleReaderPage(parent), context_(std::move(context)),
+      model_(*context_.client, std::move(id), context_.token)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -672,13 +680,15 @@ NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesCont
         blocks->setContentsMargins(0, 0, 0, 0);
         slides_ = new QComboBox(slideBlocks_);
         slides_->setAccessibleName(QStringLiteral("Slide"));
-        connect(slides_, &QComboBox::activated, this, [this](int index) { model_.setPageID(slides_->itemData(index).toString()); });
+        connect(slides_, &QComboBox::activated, this,
+                [this](int index) { model_.setPageID(slides_->itemData(index).toString()); });
         blocks->addWidget(slides_);
         thumbnailHolder_ = new QWidget(slideBlocks_);
         new QVBoxLayout(thumbnailHolder_);
         thumbnailHolder_->layout()->setContentsMargins(0, 0, 0, 0);
         blocks->addWidget(thumbnailHolder_);
-        blocks->addWidget(textLabel(QStringLiteral("Slide text"), TextStyle::subheadline, slideBlocks_, true, QFont::DemiBold));
+        blocks->addWidget(
+            textLabel(QStringLiteral("Slide text"), TextStyle::subheadline, slideBlocks_, true, QFont::DemiBold));
         text_ = textLabel(QString(), TextStyle::body, slideBlocks_);
         blocks->addWidget(text_);
         limited_ = textLabel(QStringLiteral("Text preview is limited. Open Slides for the complete slide."),
@@ -705,8 +715,8 @@ NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesCont
         if (!model_.presentation() || !context_.onAsk)
             return;
         const auto* slide = model_.currentSlide();
-        context_.onAsk(NativeGoogleFilesHandoff::slides(*model_.presentation(),
-                                                        slide ? std::optional<QString>(slide->objectId) : std::nullopt));
+        context_.onAsk(NativeGoogleFilesHandoff::slides(
+            *model_.presentation(), slide ? std::optional<QString>(slide->objectId) : std::nullopt));
     });
     page->setBottomBar(askBar(ask_));
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleSlidesReaderView::render);
@@ -740,7 +750,8 @@ void NativeGoogleSlidesReaderView::render()
         slides_->clear();
         const auto& all = *presentation->slides;
         for (size_t i = 0; i < all.size(); ++i)
-            slides_->addItem(NativeGoogleSlidesReaderModel::slideLabel(qsizetype(i) + 1, qsizetype(all.size())), all[i].objectId);
+            slides_->addItem(NativeGoogleSlidesReaderModel::slideLabel(qsizetype(i) + 1, qsizetype(all.size())),
+                             all[i].objectId);
         slides_->setCurrentIndex(slides_->findData(slide->objectId));
     }
     const auto preview = slide->preview();
@@ -752,10 +763,13 @@ void NativeGoogleSlidesReaderView::render()
         thumbnailPage_ = slide->objectId;
         retire(thumbnail_);
         QPointer<NativeGoogleSlidesReaderView> self(this);
-        thumbnail_ = new NativeGoogleSlideThumbnailView(context_, presentation->presentationId, slide->objectId, [self] {
-            if (self)
-                self->model_.accessLost();
-        }, thumbnailHolder_);
+        thumbnail_ = new NativeGoogleSlideThumbnailView(
+            context_, presentation->presentationId, slide->objectId,
+            [self] {
+                if (self)
+                    self->model_.accessLost();
+            },
+            thumbnailHolder_);
         thumbnailHolder_->layout()->addWidget(thumbnail_);
         thumbnail_->show();
     }

@@ -102,7 +102,8 @@ class NativeGoogleSheetTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setValues(const std::optional<NativeGoogleSheetValues>& values, std::optional<NativeGoogleFilesInput::Bounds> bounds);
+    void setValues(const std::optional<NativeGoogleSheetValues>& values,
+                   std::optional<NativeGoogleFilesInput::Bounds> bounds);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

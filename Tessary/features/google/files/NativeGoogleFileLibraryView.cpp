@@ -52,7 +52,8 @@ NativeGoogleFilesNavigation::NativeGoogleFilesNavigation(QWidget* parent) : QWid
 
 void NativeGoogleFilesNavigation::push(QWidget* page, std::function<void()> onLeave)
 {
-    QWidget* holder = heldPage(page, stack_->count() == 0, [this] { pop(); }, stack_);
+    QWidget* holder = heldPage(
+        page, stack_->count() == 0, [this] { pop(); }, stack_);
     leaves_.push_back(std::move(onLeave));
     stack_->addWidget(holder);
     stack_->setCurrentWidget(holder);
@@ -131,9 +132,9 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
                                            QStringLiteral("This service isn’t available for your account yet."),
                                            std::nullopt, blockTitleFont(), unavailableBlock_);
         block->addWidget(unavailable_);
-        block->addWidget(new MiniDesignAction(QStringLiteral("Check again"), std::nullopt, MiniDesignActionKind::secondary,
-                                              false, std::nullopt, std::nullopt, [this] { model_.refreshFiles(); },
-                                              unavailableBlock_));
+        block->addWidget(new MiniDesignAction(
+            QStringLiteral("Check again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { model_.refreshFiles(); }, unavailableBlock_));
     }
     layout->addWidget(unavailableBlock_);
     connectBlockHolder_ = new QWidget(this);
@@ -144,13 +145,14 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
                                        QStringLiteral("Review your Google connection to restore access to your files."),
                                        std::nullopt, blockTitleFont(), connectBlockHolder_);
         block->addWidget(connect_);
-        block->addWidget(new MiniDesignAction(QStringLiteral("Manage Google connection"), std::nullopt,
-                                              MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-                                              [this] {
-                                                  if (context_.onManage)
-                                                      context_.onManage();
-                                              },
-                                              connectBlockHolder_));
+        block->addWidget(new MiniDesignAction(
+            QStringLiteral("Manage Google connection"), std::nullopt, MiniDesignActionKind::primary, false,
+            std::nullopt, std::nullopt,
+            [this] {
+                if (context_.onManage)
+                    context_.onManage();
+            },
+            connectBlockHolder_));
     }
     layout->addWidget(connectBlockHolder_);
     missingDriveBlock_ = new QWidget(this);
@@ -205,10 +207,11 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGoogleFileLibraryView::loadMoreAtEnd);
     layout->addWidget(list_, 1);
 
-    empty_ = new MiniDesignEmpty(symbol, model_.emptyTitle(), model_.emptyMessage(), std::nullopt, blockTitleFont(), this);
+    empty_ =
+        new MiniDesignEmpty(symbol, model_.emptyTitle(), model_.emptyMessage(), std::nullopt, blockTitleFont(), this);
     layout->addWidget(empty_);
     incomplete_ = textLabel(QStringLiteral("Google returned partial search results. Refine your search."),
-                             TextStyle::footnote, this, true);
+                            TextStyle::footnote, this, true);
     layout->addWidget(incomplete_);
     sample_ = textLabel(QStringLiteral("Sample data"), TextStyle::footnote, this, true);
     layout->addWidget(sample_);
@@ -227,7 +230,8 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleFileLibraryView::render);
     // Shown again in its session: the first page loads at once.
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { model_.load(QString(), cancel); });
+    NativeMiniAppReopenRefresh::attach(this,
+                                       [this](const CancellationToken& cancel) { model_.load(QString(), cancel); });
     render();
 }
 
@@ -349,7 +353,8 @@ void NativeGoogleFileLibraryView::open(int row)
         return;
     if (model_.kind() == NativeGoogleFileKind::drive) {
         if (file->isFolder()) {
-            NativeGoogleFileLibraryModel::Options options{file->id, file->name, model_.filter(), model_.externalRefresh()};
+            NativeGoogleFileLibraryModel::Options options{file->id, file->name, model_.filter(),
+                                                          model_.externalRefresh()};
             navigation_->push(new NativeGoogleFileLibraryView(context_, NativeGoogleFileKind::drive, std::move(options),
                                                               navigation_));
             return;

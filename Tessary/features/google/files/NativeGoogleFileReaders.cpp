@@ -33,18 +33,17 @@ QWidget* makeGoogleFileReader(const NativeGoogleFilesContext& context, NativeGoo
                               QWidget* parent)
 {
     switch (kind) {
-    case NativeGoogleFileKind::drive:
-        return new NativeDriveFileReaderView(context, id, parent);
+    case NativeGoogleFileKind::drive: return new NativeDriveFileReaderView(context, id, parent);
     case NativeGoogleFileKind::docs:
     case NativeGoogleFileKind::sheets:
-    case NativeGoogleFileKind::slides:
-        break;
+    case NativeGoogleFileKind::slides: break;
     }
     return makeEditorReader(context, kind, id, parent);
 }
 
 NativeDriveFileReaderView::NativeDriveFileReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent)
-    : NativeGoogleReaderPage(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
+    : NativeGoogleReaderPage(parent), context_(std::move(context)),
+      model_(*context_.client, std::move(id), context_.token)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -60,24 +59,26 @@ NativeDriveFileReaderView::NativeDriveFileReaderView(NativeGoogleFilesContext co
     type_ = textLabel(QString(), TextStyle::body, sections_, true);
     sections->addWidget(name_);
     sections->addWidget(type_);
-    auto* ask = new AskQuibbButton(assistantName(context_.appState), std::nullopt,
-                                   [this] {
-                                       if (model_.file() && context_.onAsk)
-                                           context_.onAsk(NativeGoogleFilesHandoff::drive(*model_.file()));
-                                   },
-                                   sections_);
+    auto* ask = new AskQuibbButton(
+        assistantName(context_.appState), std::nullopt,
+        [this] {
+            if (model_.file() && context_.onAsk)
+                context_.onAsk(NativeGoogleFilesHandoff::drive(*model_.file()));
+        },
+        sections_);
     ask_ = ask;
     followAssistantName(context_.appState, ask_, [ask](const QString& name) { ask->setAssistantName(name); });
     sections->addWidget(ask_);
-    openInDrive_ = new MiniDesignAction(QStringLiteral("Open in Drive"), QStringLiteral("arrow.up.right"),
-                                        MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                        [this] {
-                                            if (!model_.file())
-                                                return;
-                                            if (const auto url = NativeGoogleFilesInput::secureURL(model_.file()->webViewLink))
-                                                URLOpener::open(*url);
-                                        },
-                                        sections_);
+    openInDrive_ = new MiniDesignAction(
+        QStringLiteral("Open in Drive"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::secondary, false,
+        std::nullopt, std::nullopt,
+        [this] {
+            if (!model_.file())
+                return;
+            if (const auto url = NativeGoogleFilesInput::secureURL(model_.file()->webViewLink))
+                URLOpener::open(*url);
+        },
+        sections_);
     sections->addWidget(openInDrive_);
 
     sections->addWidget(sectionTitle(QStringLiteral("Preview"), sections_));
@@ -95,12 +96,13 @@ NativeDriveFileReaderView::NativeDriveFileReaderView(NativeGoogleFilesContext co
     {
         auto* stack = new QVBoxLayout(previewFailure_);
         stack->setSpacing(16);
-        stack->addWidget(new MiniDesignNotice(QStringLiteral("Preview couldn’t load"),
-                                              QStringLiteral("File details remain available. Try loading the preview again."),
-                                              QStringLiteral("doc.badge.ellipsis"), previewFailure_));
-        stack->addWidget(new MiniDesignAction(QStringLiteral("Retry preview"), std::nullopt, MiniDesignActionKind::secondary,
-                                              false, std::nullopt, std::nullopt, [this] { model_.retryPreview(); },
-                                              previewFailure_));
+        stack->addWidget(
+            new MiniDesignNotice(QStringLiteral("Preview couldn’t load"),
+                                 QStringLiteral("File details remain available. Try loading the preview again."),
+                                 QStringLiteral("doc.badge.ellipsis"), previewFailure_));
+        stack->addWidget(new MiniDesignAction(
+            QStringLiteral("Retry preview"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { model_.retryPreview(); }, previewFailure_));
     }
     sections->addWidget(previewFailure_);
     loadingPreview_ = textLabel(QStringLiteral("Loading preview"), TextStyle::footnote, sections_, true);

@@ -73,11 +73,13 @@ NativeGoogleFilesFailure::NativeGoogleFilesFailure(std::function<void()> retry, 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(16);
     layout->setAlignment(Qt::AlignHCenter);
-    notice_ = new MiniDesignNotice(QStringLiteral("Files couldn’t load"), QString(), QStringLiteral("doc.badge.ellipsis"), this);
+    notice_ = new MiniDesignNotice(QStringLiteral("Files couldn’t load"), QString(),
+                                   QStringLiteral("doc.badge.ellipsis"), this);
     retry_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::primary, false,
                                   std::nullopt, std::nullopt, std::move(retry), this);
-    manage_ = new MiniDesignAction(QStringLiteral("Manage Google access"), std::nullopt, MiniDesignActionKind::secondary,
-                                   false, std::nullopt, std::nullopt, std::move(onManage), this);
+    manage_ =
+        new MiniDesignAction(QStringLiteral("Manage Google access"), std::nullopt, MiniDesignActionKind::secondary,
+                             false, std::nullopt, std::nullopt, std::move(onManage), this);
     layout->addWidget(notice_);
     layout->addWidget(retry_);
     layout->addWidget(manage_);
@@ -121,7 +123,8 @@ NativeGoogleFileListModel::NativeGoogleFileListModel(bool split, QObject* parent
 {
 }
 
-void NativeGoogleFileListModel::sync(const std::vector<NativeGoogleFile>* rows, bool appended, const QString& filesHeader)
+void NativeGoogleFileListModel::sync(const std::vector<NativeGoogleFile>* rows, bool appended,
+                                     const QString& filesHeader)
 {
     const bool headerChanged = filesHeader != filesHeader_;
     filesHeader_ = filesHeader;
@@ -204,20 +207,17 @@ QVariant NativeGoogleFileListModel::data(const QModelIndex& index, int role) con
     const NativeGoogleFile& f = (*rows_)[size_t(i)];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return Row::name(f) + u'\n' + Row::metadata(f, device_);
-    case metadataRole:
-        return Row::date(f, device_).value_or(QString());
-    case fileRole:
-        return i;
-    default:
-        return {};
+    case Qt::AccessibleTextRole: return Row::name(f) + u'\n' + Row::metadata(f, device_);
+    case metadataRole: return Row::date(f, device_).value_or(QString());
+    case fileRole: return i;
+    default: return {};
     }
 }
 
 // ---- row painting ----
 
-bool NativeGoogleFileRowDelegate::oneLine(const QFontMetrics& metrics, const QString& type, const QString& date, int width)
+bool NativeGoogleFileRowDelegate::oneLine(const QFontMetrics& metrics, const QString& type, const QString& date,
+                                          int width)
 {
     if (date.isEmpty())
         return true;
@@ -233,7 +233,8 @@ QSize NativeGoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem&, const Q
     return QSize(0, 2 * padding + std::max(markHeight, text));
 }
 
-void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
 {
     painter->save();
     const QRect r = option.rect;
@@ -241,7 +242,8 @@ void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     if (header.isValid()) {
         painter->setFont(nameFont());
         painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(r.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, header.toString());
+        painter->drawText(r.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                          header.toString());
         painter->restore();
         return;
     }

@@ -11,7 +11,8 @@
 
 namespace tessary {
 
-NativeGoogleOpenLinkView::NativeGoogleOpenLinkView(NativeGoogleFileKind kind, std::function<void(const QString&)> onOpen,
+NativeGoogleOpenLinkView::NativeGoogleOpenLinkView(NativeGoogleFileKind kind,
+                                                   std::function<void(const QString&)> onOpen,
                                                    std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), kind_(kind), onOpen_(std::move(onOpen))
 {

@@ -32,13 +32,14 @@ GoogleConnectionGateView::GoogleConnectionGateView(ConnectionsClient& client, Go
     const auto load = [this] { gate_.load(); };
     tryAgain_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
                                      std::nullopt, std::nullopt, load, page_);
-    manage_ = new MiniDesignAction(QStringLiteral("Manage connection"), std::nullopt, MiniDesignActionKind::primary,
-                                   false, std::nullopt, std::nullopt,
-                                   [manage = std::move(manage)] {
-                                       if (manage)
-                                           manage();
-                                   },
-                                   page_);
+    manage_ = new MiniDesignAction(
+        QStringLiteral("Manage connection"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
+        std::nullopt,
+        [manage = std::move(manage)] {
+            if (manage)
+                manage();
+        },
+        page_);
     pageLayout->addStretch();
     pageLayout->addWidget(title_);
     pageLayout->addWidget(message_);
@@ -71,9 +72,7 @@ void GoogleConnectionGateView::refresh()
 void GoogleConnectionGateView::render()
 {
     switch (gate_.shows()) {
-    case GoogleConnectionGate::Shows::skeleton:
-        stack_->setCurrentWidget(skeleton_);
-        break;
+    case GoogleConnectionGate::Shows::skeleton: stack_->setCurrentWidget(skeleton_); break;
     case GoogleConnectionGate::Shows::connectionPage:
         title_->setText(gate_.pageTitle());
         message_->setText(gate_.pageMessage());

@@ -67,7 +67,7 @@ QWidget* heldPage(QWidget* page, bool first, std::function<void()> back, QWidget
     return holder;
 }
 
-GooglePageStack::GooglePageStack(QWidget* parent) : QStackedWidget(parent) {}
+GooglePageStack::GooglePageStack(QWidget* parent) : QStackedWidget(parent) { }
 
 void GooglePageStack::setRoot(QWidget* root)
 {
@@ -81,7 +81,8 @@ void GooglePageStack::setRoot(QWidget* root)
 
 void GooglePageStack::push(QWidget* page)
 {
-    QWidget* holder = heldPage(page, false, [this] { back(); }, this);
+    QWidget* holder = heldPage(
+        page, false, [this] { back(); }, this);
     addWidget(holder);
     setCurrentWidget(holder);
 }

@@ -116,23 +116,16 @@ QVariant NativeAgendaListModel::data(const QModelIndex& index, int role) const
         return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? QVariant(row.title) : QVariant();
     const NativeAgendaEntry& e = row.entry;
     switch (role) {
-    case Qt::DisplayRole:
-        return e.title + u'\n' + e.detail + (e.canceled ? QStringLiteral("\nCanceled") : QString());
+    case Qt::DisplayRole: return e.title + u'\n' + e.detail + (e.canceled ? QStringLiteral("\nCanceled") : QString());
     case Qt::AccessibleTextRole:
-        return QStringList{e.time, e.title, e.detail}.join(QStringLiteral(", ")) +
-               (e.canceled ? QStringLiteral(", Canceled") : QString());
-    case idRole:
-        return e.id;
-    case timeRole:
-        return e.time;
-    case titleRole:
-        return e.title;
-    case detailRole:
-        return e.detail;
-    case canceledRole:
-        return e.canceled;
-    default:
-        return {};
+        return QStringList{e.time, e.title, e.detail}.join(QStringLiteral(", "))
+               + (e.canceled ? QStringLiteral(", Canceled") : QString());
+    case idRole: return e.id;
+    case timeRole: return e.time;
+    case titleRole: return e.title;
+    case detailRole: return e.detail;
+    case canceledRole: return e.canceled;
+    default: return {};
     }
 }
 
@@ -181,8 +174,8 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     const QString titleText = index.data(NativeAgendaListModel::titleRole).toString();
     const QString detailText = index.data(NativeAgendaListModel::detailRole).toString();
     const bool canceled = index.data(NativeAgendaListModel::canceledRole).toBool();
-    const int titleHeight = GoogleListRows::linesHeight(
-        title, int(GoogleListRows::wrap(title, titleText, textWidth, titleLines).size()));
+    const int titleHeight =
+        GoogleListRows::linesHeight(title, int(GoogleListRows::wrap(title, titleText, textWidth, titleLines).size()));
     const int detailHeight = GoogleListRows::linesHeight(
         detail, int(GoogleListRows::wrap(detail, detailText, textWidth, detailLines).size()));
     int cardHeight = 2 * cardPadding + titleHeight + cardSpacing + detailHeight;
@@ -191,8 +184,9 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     // A longer time text wraps in its column rather than being cut.
     const int columnHeight =
         stacked ? 0
-                : columnTop + GoogleListRows::linesHeight(
-                                  caption, int(GoogleListRows::wrap(caption, time, column, timeLines).size()));
+                : columnTop
+                      + GoogleListRows::linesHeight(caption,
+                                                    int(GoogleListRows::wrap(caption, time, column, timeLines).size()));
     const int height = std::max(cardTop - top + cardHeight, columnHeight) + 2 * rowPadding;
     if (!painter)
         return height;
@@ -214,7 +208,8 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     painter->fillRect(QRectF(card.left(), card.top(), bar, card.height()), accent);
     painter->setClipping(false);
     int y = cardTop + cardPadding;
-    y += GoogleListRows::draw(*painter, textLeft, y, textWidth, title, Palette::label().current(), titleText, titleLines);
+    y += GoogleListRows::draw(*painter, textLeft, y, textWidth, title, Palette::label().current(), titleText,
+                              titleLines);
     y += cardSpacing;
     y += GoogleListRows::draw(*painter, textLeft, y, textWidth, detail, secondary, detailText, detailLines);
     if (canceled)
@@ -229,12 +224,9 @@ QSize NativeAgendaRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     // Rows take the list's width (a list stretches its rows to its width); heights follow it.
     const auto kind = NativeAgendaListModel::Kind(index.data(NativeAgendaListModel::kindRole).toInt());
     switch (kind) {
-    case NativeAgendaListModel::Kind::header:
-        return QSize(0, QFontMetrics(headerFont()).height() + 20);
-    case NativeAgendaListModel::Kind::progress:
-        return QSize(0, GoogleListRows::progressHeight());
-    case NativeAgendaListModel::Kind::event:
-        break;
+    case NativeAgendaListModel::Kind::header: return QSize(0, QFontMetrics(headerFont()).height() + 20);
+    case NativeAgendaListModel::Kind::progress: return QSize(0, GoogleListRows::progressHeight());
+    case NativeAgendaListModel::Kind::event: break;
     }
     // The list hands in its viewport's width.
     int width = option.rect.width();
@@ -243,7 +235,8 @@ QSize NativeAgendaRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     return QSize(0, eventRow(nullptr, QRect(0, 0, width, 0), index, false));
 }
 
-void NativeAgendaRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void NativeAgendaRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const
 {
     const QRect r = option.rect;
     const auto kind = NativeAgendaListModel::Kind(index.data(NativeAgendaListModel::kindRole).toInt());
@@ -254,9 +247,9 @@ void NativeAgendaRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->setFont(headerFont());
         painter->setPen(secondary);
         const QFontMetrics metrics(headerFont());
-        painter->drawText(r.adjusted(agendaInset, 0, -agendaInset, -6), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
-                          metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                             r.width() - 2 * agendaInset));
+        painter->drawText(
+            r.adjusted(agendaInset, 0, -agendaInset, -6), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+            metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, r.width() - 2 * agendaInset));
         painter->restore();
         return;
     }

@@ -59,7 +59,8 @@ NativeAgendaWeekPicker::NativeAgendaWeekPicker(DeviceCalendar device, std::funct
     menu_->setPopupMode(QToolButton::InstantPopup);
     menu_->setMinimumSize(36, 44);
     auto* menu = new QMenu(menu_);
-    menu->addAction(QStringLiteral("Previous week"), this, [this] { choose(NativeAgendaWeek::moved(date_, -1, device_)); });
+    menu->addAction(QStringLiteral("Previous week"), this,
+                    [this] { choose(NativeAgendaWeek::moved(date_, -1, device_)); });
     menu->addAction(QStringLiteral("Next week"), this, [this] { choose(NativeAgendaWeek::moved(date_, 1, device_)); });
     menu->addAction(QStringLiteral("Choose date"), this, [this] { setChoosingDate(true); });
     menu_->setMenu(menu);
@@ -144,8 +145,8 @@ void NativeAgendaWeekPicker::render()
         if (i >= week.size())
             continue;
         const QDate day = week[i].toTimeZone(device_.zone).date();
-        button->setText(device_.locale.dayName(day.dayOfWeek(), QLocale::NarrowFormat) + u'\n' +
-                        QString::number(day.day()));
+        button->setText(device_.locale.dayName(day.dayOfWeek(), QLocale::NarrowFormat) + u'\n'
+                        + QString::number(day.day()));
         button->setAccessibleName(device_.locale.toString(day, QLocale::LongFormat));
         button->setChecked(NativeAgendaWeek::sameDay(week[i], date_, device_));
     }
@@ -165,8 +166,9 @@ NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTim
     layout->addWidget(search_);
     loading_ = new MiniDesignLoading(loadingTitle, 4, this);
     notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("exclamationmark.circle"), this);
-    retry_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                  std::nullopt, std::nullopt, [this] { retry(); }, this);
+    retry_ = new MiniDesignAction(
+        QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { retry(); }, this);
     QFont titleFont(QStringLiteral("serif"));
     titleFont.setWeight(QFont::DemiBold);
     empty_ = new MiniDesignEmpty(QStringLiteral("calendar"), QString(), QString(), std::nullopt, titleFont, this);
@@ -222,8 +224,7 @@ NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookClient& client, QString 
                                                  std::function<QDateTime()> now, QWidget* parent, AppState* appState,
                                                  std::function<void(const QuibbHandoff&)> onAsk)
     : NativeAgendaView(device, now, QStringLiteral("Loading agenda"), outlookBlue(), 0.08, parent), client_(client),
-      token_(token),
-      tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
+      token_(token), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
       model_(client, std::move(token), std::move(tokens), now(), device)
 {
     setWindowTitle(QStringLiteral("Outlook"));
@@ -294,8 +295,10 @@ void NativeOutlookAgendaView::syncRows()
         if (e.location && e.location->displayName)
             detail += QStringLiteral(" · ") + *e.location->displayName;
         const auto start = OutlookTimes::date(e.start.dateTime);
-        return NativeAgendaEntry{e.id, OutlookTimes::timeColumn(e, device_),
-                                 e.subject.value_or(QStringLiteral("Untitled event")), detail,
+        return NativeAgendaEntry{e.id,
+                                 OutlookTimes::timeColumn(e, device_),
+                                 e.subject.value_or(QStringLiteral("Untitled event")),
+                                 detail,
                                  e.isCancelled.value_or(false),
                                  {!e.isAllDay.value_or(false), !start, start ? start->toMSecsSinceEpoch() : 0}};
     };
@@ -329,20 +332,17 @@ void NativeOutlookAgendaView::syncRows()
 
 void NativeOutlookAgendaView::loadMoreAtEnd()
 {
-    if (model_.showsProgressRow() && !model_.loading()
-        && list_->rowOnScreen(rows_->progressRow()))
+    if (model_.showsProgressRow() && !model_.loading() && list_->rowOnScreen(rows_->progressRow()))
         model_.load(true);
 }
 
 NativeCalendarAgendaView::NativeCalendarAgendaView(GoogleCommunicationClient& client, QString token,
-                                                   NativeCalendarAgendaModel::TokenSource tokens,
-                                                   DeviceCalendar device, std::function<QDateTime()> now,
-                                                   QWidget* parent, QString account, AppState* appState,
-                                                   std::function<void(const QuibbHandoff&)> onAsk)
+                                                   NativeCalendarAgendaModel::TokenSource tokens, DeviceCalendar device,
+                                                   std::function<QDateTime()> now, QWidget* parent, QString account,
+                                                   AppState* appState, std::function<void(const QuibbHandoff&)> onAsk)
     : NativeAgendaView(device, now, QStringLiteral("Loading events"), Palette::systemBlue(), 0.07, parent),
-      client_(client), token_(token),
-      account_(std::move(account)), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
-      model_(client, std::move(token), std::move(tokens), now(), device)
+      client_(client), token_(token), account_(std::move(account)), tokens_(tokens), appState_(appState),
+      onAsk_(std::move(onAsk)), model_(client, std::move(token), std::move(tokens), now(), device)
 {
     setWindowTitle(QStringLiteral("Google Calendar"));
     search_->setPlaceholderText(QStringLiteral("Search calendar"));
@@ -362,9 +362,9 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(GoogleCommunicationClient& cl
     calendarNotice_ = new MiniDesignNotice(QStringLiteral("Calendar choices unavailable"),
                                            QStringLiteral("Try again to refresh your calendars."),
                                            QStringLiteral("exclamationmark.circle"), this);
-    retryCalendars_ = new MiniDesignAction(QStringLiteral("Retry calendars"), std::nullopt,
-                                           MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                           [this] { model_.loadCalendars(); }, this);
+    retryCalendars_ = new MiniDesignAction(
+        QStringLiteral("Retry calendars"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+        std::nullopt, [this] { model_.loadCalendars(); }, this);
     header_->addWidget(calendarNotice_);
     header_->addWidget(retryCalendars_);
     if (appState)
@@ -440,8 +440,8 @@ void NativeCalendarAgendaView::render()
     calendarNotice_->setVisible(model_.calendarError());
     retryCalendars_->setVisible(model_.calendarError());
     newEvent_->setVisible(model_.writable());
-    newEvent_->setAccessibleName(QStringLiteral("New event with ") +
-                                 (appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb")));
+    newEvent_->setAccessibleName(QStringLiteral("New event with ")
+                                 + (appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb")));
     draw(model_.showsSkeleton(), model_.error(), !model_.loading(), model_.showsEmpty(), model_.emptyTitle(),
          model_.emptyMessage(), model_.timeZoneNote());
     report(model_.outcome());

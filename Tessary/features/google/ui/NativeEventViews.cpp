@@ -177,10 +177,13 @@ void NativeOutlookEventView::render()
         layout->addWidget(symbolLine(QStringLiteral("mappin"), *s.location));
     if (s.response)
         layout->addWidget(line(*s.response));
-    layout->addWidget(new AskQuibbButton(assistantName(appState_.data()), std::nullopt, [this] {
-        if (onAsk_ && model_.event())
-            onAsk_(NativeOutlookEventModel::handoff(*model_.event(), device_));
-    }, content()));
+    layout->addWidget(new AskQuibbButton(
+        assistantName(appState_.data()), std::nullopt,
+        [this] {
+            if (onAsk_ && model_.event())
+                onAsk_(NativeOutlookEventModel::handoff(*model_.event(), device_));
+        },
+        content()));
 
     const QString description = NativeOutlookEventModel::plainText(*event);
     if (!description.isEmpty()) {
@@ -265,19 +268,23 @@ void NativeCalendarEventView::render()
     if (event->location && !event->location->isEmpty())
         layout->addWidget(symbolLine(QStringLiteral("mappin"), *event->location));
     if (const auto url = M::meetingURL(*event)) {
-        join_ = new MiniDesignAction(QStringLiteral("Join meeting"), QStringLiteral("video"),
-                                     MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                     [this, url = *url] { openURL_(url); }, content());
+        join_ = new MiniDesignAction(
+            QStringLiteral("Join meeting"), QStringLiteral("video"), MiniDesignActionKind::secondary, false,
+            std::nullopt, std::nullopt, [this, url = *url] { openURL_(url); }, content());
         layout->addWidget(join_);
     }
-    auto* ask = new AskQuibbButton(assistantName(appState_.data()), std::nullopt, [this] {
-        if (onAsk_)
-            onAsk_(model_.handoff(M::Ask::question));
-    }, content());
+    auto* ask = new AskQuibbButton(
+        assistantName(appState_.data()), std::nullopt,
+        [this] {
+            if (onAsk_)
+                onAsk_(model_.handoff(M::Ask::question));
+        },
+        content());
     ask->setEnabled(model_.attachable());
     layout->addWidget(ask);
     if (!model_.attachable()) {
-        layout->addWidget(line(QStringLiteral("This event can be read here, but cannot be attached to chat."), true, true));
+        layout->addWidget(
+            line(QStringLiteral("This event can be read here, but cannot be attached to chat."), true, true));
     } else {
         const QString name = assistantName(appState_.data());
         const auto plain = [this, layout](const QString& text, M::Ask kind) {

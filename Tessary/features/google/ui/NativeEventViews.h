@@ -81,8 +81,8 @@ public:
 
     NativeCalendarEventView(GoogleCommunicationClient& client, QString calendarID, QString id, QString token,
                             QString account, bool writable, NativeCalendarEventModel::TokenSource tokens,
-                            AppState* appState, EventAskAction onAsk, DeviceCalendar device = {},
-                            OpenURL openURL = {}, QWidget* parent = nullptr);
+                            AppState* appState, EventAskAction onAsk, DeviceCalendar device = {}, OpenURL openURL = {},
+                            QWidget* parent = nullptr);
     NativeCalendarEventModel& model() { return model_; }
     MiniDesignAction* joinMeeting() const;
 

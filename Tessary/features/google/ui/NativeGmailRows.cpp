@@ -134,20 +134,13 @@ QVariant NativeGmailListModel::data(const QModelIndex& index, int role) const
             parts << QStringLiteral("Unread");
         return parts.join(QStringLiteral(", "));
     }
-    case senderRole:
-        return sender();
-    case initialsRole:
-        return GoogleCommunicationPresentation::initials(sender());
-    case subjectRole:
-        return subject();
-    case snippetRole:
-        return snippetOf(*m);
-    case dateRole:
-        return date();
-    case unreadRole:
-        return isUnread(*m);
-    default:
-        return {};
+    case senderRole: return sender();
+    case initialsRole: return GoogleCommunicationPresentation::initials(sender());
+    case subjectRole: return subject();
+    case snippetRole: return snippetOf(*m);
+    case dateRole: return date();
+    case unreadRole: return isUnread(*m);
+    default: return {};
     }
 }
 
@@ -195,10 +188,10 @@ void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setFont(sender);
     painter->setPen(primary);
     const int senderWidth = std::max(0, width - (date.isEmpty() ? 0 : dateWidth + 6));
-    painter->drawText(QPoint(x, baseline),
-                      senderMetrics.elidedText(index.data(NativeGmailListModel::senderRole).toString()
-                                                   .replace(u'\n', u' '),
-                                               Qt::ElideRight, senderWidth));
+    painter->drawText(
+        QPoint(x, baseline),
+        senderMetrics.elidedText(index.data(NativeGmailListModel::senderRole).toString().replace(u'\n', u' '),
+                                 Qt::ElideRight, senderWidth));
     if (!date.isEmpty()) {
         painter->setFont(captionFont());
         painter->setPen(secondary);

@@ -174,7 +174,8 @@ void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy
 
 QUrl NativeGmailThreadView::webHost()
 {
-    return QUrl(QSettings().value(QStringLiteral("GmailWebAddress"), QStringLiteral("https://mail.google.com")).toString());
+    return QUrl(
+        QSettings().value(QStringLiteral("GmailWebAddress"), QStringLiteral("https://mail.google.com")).toString());
 }
 
 NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, QString id, QString token,
@@ -214,22 +215,29 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
     refreshing_ = new QLabel(QStringLiteral("Refreshing…"), body);
     notice_ = new MiniDesignNotice(QStringLiteral("Conversation couldn’t load"), QString(),
                                    QStringLiteral("envelope.badge"), body);
-    retry_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                  std::nullopt, std::nullopt, [this] { model_.load(false); }, body);
+    retry_ = new MiniDesignAction(
+        QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { model_.load(false); }, body);
     footer_ = new QWidget(body);
     auto* footerLayout = new QVBoxLayout(footer_);
     footerLayout->setContentsMargins(0, 0, 0, 0);
-    auto* ask = new AskQuibbButton(assistantName(appState), std::nullopt, [this] {
-        if (onAsk_)
-            onAsk_(model_.handoff());
-    }, footer_);
+    auto* ask = new AskQuibbButton(
+        assistantName(appState), std::nullopt,
+        [this] {
+            if (onAsk_)
+                onAsk_(model_.handoff());
+        },
+        footer_);
     followAssistantName(appState, ask, [ask](const QString& name) { ask->setAssistantName(name); });
     footerLayout->addWidget(ask);
-    openWeb_ = new MiniDesignAction(QStringLiteral("Open in Gmail"), QStringLiteral("arrow.up.right"),
-                                    MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, [this] {
-                                        if (const auto url = model_.webURL(webHost()))
-                                            URLOpener::open(*url);
-                                    }, footer_);
+    openWeb_ = new MiniDesignAction(
+        QStringLiteral("Open in Gmail"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::secondary, false,
+        std::nullopt, std::nullopt,
+        [this] {
+            if (const auto url = model_.webURL(webHost()))
+                URLOpener::open(*url);
+        },
+        footer_);
     footerLayout->addWidget(openWeb_);
 
     for (QWidget* w : {static_cast<QWidget*>(title_), static_cast<QWidget*>(count_), static_cast<QWidget*>(older_),
@@ -348,13 +356,15 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
 
     loading_ = new MiniDesignLoading(QStringLiteral("Loading Gmail"), 4, inbox_);
     notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("envelope.badge"), inbox_);
-    retry_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                  std::nullopt, std::nullopt, [this] { model_.load(false); }, inbox_);
+    retry_ = new MiniDesignAction(
+        QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { model_.load(false); }, inbox_);
     partial_ = new MiniDesignNotice(model_.noticeTitle(NativeGmailInboxModel::Notice::partial),
                                     model_.noticeMessage(NativeGmailInboxModel::Notice::partial),
                                     QStringLiteral("envelope.badge"), inbox_);
-    empty_ = new MiniDesignEmpty(QStringLiteral("envelope"), QString(), QStringLiteral("Try a different mailbox or search."),
-                                 std::nullopt, emptyTitleFont(), inbox_);
+    empty_ =
+        new MiniDesignEmpty(QStringLiteral("envelope"), QString(), QStringLiteral("Try a different mailbox or search."),
+                            std::nullopt, emptyTitleFont(), inbox_);
     rows_ = new NativeGmailListModel(this);
     // A page appended measures its own rows only; a change redraws its own row.
     list_ = new PaintedListView(inbox_);
@@ -417,8 +427,8 @@ void NativeGmailInboxView::open(int row)
     if (!message)
         return;
     pages_->back();
-    thread_ = new NativeGmailThreadView(client_, *message->thread_id, token_, account_, tokens_,
-                                        appState_.data(), onAsk_);
+    thread_ =
+        new NativeGmailThreadView(client_, *message->thread_id, token_, account_, tokens_, appState_.data(), onAsk_);
     pages_->push(thread_);
 }
 

@@ -152,20 +152,15 @@ QVariant NativeGoogleTaskRowsModel::data(const QModelIndex& index, int role) con
     const NativeGoogleTask& task = c->task();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return untitled(task);
-    case idRole:
-        return task.id;
-    case completedRole:
-        return task.status == Status::completed;
-    case uncertainRole:
-        return c->uncertain();
+    case Qt::AccessibleTextRole: return untitled(task);
+    case idRole: return task.id;
+    case completedRole: return task.status == Status::completed;
+    case uncertainRole: return c->uncertain();
     case dueRole:
         if (const auto due = GoogleCommunicationPresentation::dayLabel(task.due, device_))
             return *due;
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -308,12 +303,16 @@ void NativeGoogleTaskRowsModel::taskChanged(NativeGoogleTaskControl* control)
     const Part next = partFor(*control);
     if (now == next) {
         // The usual case: the row stays where it is and redraws alone.
-        const int row = now == Part::open ? int(openAt) : now == Part::completed && expanded_ ? completedRow(doneAt) : -1;
+        const int row = now == Part::open                     ? int(openAt)
+                        : now == Part::completed && expanded_ ? completedRow(doneAt)
+                                                              : -1;
         if (row >= 0)
             emit dataChanged(index(row), index(row));
         return;
     }
-    Control kept = now == Part::open ? open_[openAt] : now == Part::completed ? completed_[doneAt] : tasks_.find(control->task().id);
+    Control kept = now == Part::open        ? open_[openAt]
+                   : now == Part::completed ? completed_[doneAt]
+                                            : tasks_.find(control->task().id);
     if (now != Part::none)
         removeFrom(now, now == Part::open ? openAt : doneAt);
     if (next != Part::none) {
@@ -383,17 +382,13 @@ QVariant NativeGoogleTaskListRowsModel::data(const QModelIndex& index, int role)
     const NativeGoogleTaskList& list = lists_.lists()[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return list.title;
-    case NativeGoogleTaskRowsModel::idRole:
-        return list.id;
-    case NativeGoogleTaskRowsModel::selectedRole:
-        return selected_ == list.id;
+    case Qt::AccessibleTextRole: return list.title;
+    case NativeGoogleTaskRowsModel::idRole: return list.id;
+    case NativeGoogleTaskRowsModel::selectedRole: return selected_ == list.id;
     case Qt::CheckStateRole:
         // Read as the selected row by assistive technologies.
         return selected_ == list.id ? Qt::Checked : Qt::Unchecked;
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -486,9 +481,10 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
         painter->drawText(line.adjusted(0, 0, -mark, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           QFontMetrics(font).elidedText(text, Qt::ElideRight, line.width() - mark));
         if (chosen)
-            SystemSymbol::paint(*painter,
-                                QRectF(line.right() - markSide(), line.center().y() - markSide() / 2.0, markSide(), markSide()),
-                                QStringLiteral("checkmark"), blue(), MiniDesignText::pointSize(TextStyle::body), true);
+            SystemSymbol::paint(
+                *painter,
+                QRectF(line.right() - markSide(), line.center().y() - markSide() / 2.0, markSide(), markSide()),
+                QStringLiteral("checkmark"), blue(), MiniDesignText::pointSize(TextStyle::body), true);
         painter->restore();
         return;
     }
@@ -500,8 +496,9 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         const bool expanded = index.data(NativeGoogleTaskRowsModel::expandedRole).toBool();
         const QRectF chevron(line.right() - markSide(), line.center().y() - markSide() / 2.0, markSide(), markSide());
-        SystemSymbol::paint(*painter, chevron, expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                            blue(), MiniDesignText::pointSize(TextStyle::caption), true);
+        SystemSymbol::paint(*painter, chevron,
+                            expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), blue(),
+                            MiniDesignText::pointSize(TextStyle::caption), true);
         painter->restore();
         return;
     }
@@ -517,7 +514,8 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     const QFontMetrics titleMetrics(title);
     painter->setFont(title);
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(QRect(textX, y, r.right() - inset - textX, line), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter->drawText(QRect(textX, y, r.right() - inset - textX, line),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       titleMetrics.elidedText(text, Qt::ElideRight, r.right() - inset - textX));
     y += line;
     if (const QVariant due = index.data(NativeGoogleTaskRowsModel::dueRole); due.isValid()) {

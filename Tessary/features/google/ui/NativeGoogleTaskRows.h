@@ -23,7 +23,15 @@ class NativeGoogleTaskRowsModel : public GoogleProgressListModel {
     Q_OBJECT
 public:
     using Kind = NativeGoogleTaskRowKind;
-    enum Role { kindRole = Qt::UserRole + 1, idRole, completedRole, uncertainRole, dueRole, expandedRole, selectedRole };
+    enum Role {
+        kindRole = Qt::UserRole + 1,
+        idRole,
+        completedRole,
+        uncertainRole,
+        dueRole,
+        expandedRole,
+        selectedRole
+    };
 
     NativeGoogleTaskRowsModel(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device, QObject* parent = nullptr);
 

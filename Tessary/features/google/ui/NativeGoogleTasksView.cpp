@@ -41,8 +41,8 @@ QFont serifTitle()
 
 MiniDesignAction* secondaryAction(const QString& title, std::function<void()> action, QWidget* parent)
 {
-    return new MiniDesignAction(title, std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-                                std::nullopt, std::move(action), parent);
+    return new MiniDesignAction(title, std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                std::move(action), parent);
 }
 
 // Layout items are removed and their widgets deleted later: a button that asked for the redraw may be one.
@@ -94,21 +94,28 @@ NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient
     notes_->setTextFormat(Qt::PlainText);
     notes_->setWordWrap(true);
     notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status_ = secondaryAction(QString(), [this] { model_.changeStatus(); }, page);
+    status_ = secondaryAction(
+        QString(), [this] { model_.changeStatus(); }, page);
     notice_ = new QLabel(page);
     notice_->setTextFormat(Qt::PlainText);
     notice_->setAccessibleDescription(QStringLiteral("Updates frequently"));
-    check_ = secondaryAction(QString(), [this] { model_.checkStatus(); }, page);
-    auto* ask = new AskQuibbButton(assistantName(appState), std::nullopt, [this] {
-        if (onAsk_)
-            onAsk_(model_.handoff());
-    }, page);
+    check_ = secondaryAction(
+        QString(), [this] { model_.checkStatus(); }, page);
+    auto* ask = new AskQuibbButton(
+        assistantName(appState), std::nullopt,
+        [this] {
+            if (onAsk_)
+                onAsk_(model_.handoff());
+        },
+        page);
     parentLink_ = new QPushButton(QStringLiteral("View parent task"), page);
     connect(parentLink_, &QPushButton::clicked, this, &NativeGoogleTaskDetailView::openParent);
-    error_ = new MiniDesignNotice(QStringLiteral("Task couldn’t refresh"),
-                                  QStringLiteral("Current details couldn’t load. Previously loaded values remain available."),
-                                  QStringLiteral("checklist"), page);
-    retry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.refresh(); }, page);
+    error_ = new MiniDesignNotice(
+        QStringLiteral("Task couldn’t refresh"),
+        QStringLiteral("Current details couldn’t load. Previously loaded values remain available."),
+        QStringLiteral("checklist"), page);
+    retry_ = secondaryAction(
+        QStringLiteral("Try again"), [this] { model_.refresh(); }, page);
 
     auto* section = new QWidget(page);
     auto* sectionLayout = new QVBoxLayout(section);
@@ -173,7 +180,8 @@ void NativeGoogleTaskDetailView::openParent()
     GooglePageStack* stack = GooglePageStack::of(this);
     if (!parent || !stack)
         return;
-    stack->push(new NativeGoogleParentTaskView(client_, model_.listID(), *parent, model_.token(), tokens_, controlFor_, appState_.data(), onAsk_, device_));
+    stack->push(new NativeGoogleParentTaskView(client_, model_.listID(), *parent, model_.token(), tokens_, controlFor_,
+                                               appState_.data(), onAsk_, device_));
 }
 
 // ---- the parent's page ----
@@ -190,10 +198,11 @@ NativeGoogleParentTaskView::NativeGoogleParentTaskView(GoogleCommunicationClient
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(20, 20, 20, 20);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading parent task"), 4, this);
-    error_ = new MiniDesignNotice(QStringLiteral("Parent task couldn’t load"),
-                                  QStringLiteral("Check your connection and try again."), QStringLiteral("checklist"),
-                                  this);
-    retry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.load(); }, this);
+    error_ =
+        new MiniDesignNotice(QStringLiteral("Parent task couldn’t load"),
+                             QStringLiteral("Check your connection and try again."), QStringLiteral("checklist"), this);
+    retry_ = secondaryAction(
+        QStringLiteral("Try again"), [this] { model_.load(); }, this);
     layout_->addWidget(loading_);
     layout_->addWidget(error_);
     layout_->addWidget(retry_);
@@ -249,22 +258,23 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicati
     note_ = new QLabel(QStringLiteral("Search and completion groups cover loaded tasks."), this);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading tasks"), 4, this);
     notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("checklist"), this);
-    retry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.load(false); }, this);
-    empty_ = new MiniDesignEmpty(QStringLiteral("checklist"), QString(), QStringLiteral("Try another search or task list."),
-                                 std::nullopt, serifTitle(), this);
+    retry_ = secondaryAction(
+        QStringLiteral("Try again"), [this] { model_.load(false); }, this);
+    empty_ = new MiniDesignEmpty(QStringLiteral("checklist"), QString(),
+                                 QStringLiteral("Try another search or task list."), std::nullopt, serifTitle(), this);
     rows_ = new NativeGoogleTaskRowsModel(model_, device_, this);
     list_ = new PaintedListView(this);
     list_->setItemDelegate(new NativeGoogleTaskRowDelegate(list_));
     list_->setModel(rows_);
-    connect(list_, &PaintedListView::clicked, this,
-            [this](const QModelIndex& index, QPoint) { open(index.row()); });
+    connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { open(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     // Rows coming or going may bring the progress row into view.
     connect(rows_, &QAbstractItemModel::rowsInserted, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd,
             Qt::QueuedConnection);
     connect(rows_, &QAbstractItemModel::rowsRemoved, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd,
             Qt::QueuedConnection);
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &NativeGoogleTaskCollectionView::loadMoreAtEnd);
     for (QWidget* w : {static_cast<QWidget*>(search_), static_cast<QWidget*>(note_), static_cast<QWidget*>(loading_),
                        static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_), static_cast<QWidget*>(empty_)})
         layout->addWidget(w);
@@ -326,9 +336,8 @@ void NativeGoogleTaskCollectionView::open(int row)
 // ---- the screen ----
 
 NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& client, QString token,
-                                                     NativeGoogleTaskListsModel::TokenSource tokens,
-                                                     AppState* appState, TaskAskAction onAsk, DeviceCalendar device,
-                                                     QWidget* parent)
+                                                     NativeGoogleTaskListsModel::TokenSource tokens, AppState* appState,
+                                                     TaskAskAction onAsk, DeviceCalendar device, QWidget* parent)
     : QWidget(parent), client_(client), token_(token), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
       device_(std::move(device)), model_(client, std::move(token), std::move(tokens)), choosing_(this)
 {
@@ -351,7 +360,8 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     headerFont.setPointSizeF(headerFont.pointSizeF() * 1.4);
     chooserButton_->setFont(headerFont);
     // The blue chevron follows the list's name.
-    setSymbolIcon(chooserButton_, QStringLiteral("chevron.down"), Palette::systemBlue(), MiniDesignText::pointSize(TextStyle::caption));
+    setSymbolIcon(chooserButton_, QStringLiteral("chevron.down"), Palette::systemBlue(),
+                  MiniDesignText::pointSize(TextStyle::caption));
     chooserButton_->setLayoutDirection(Qt::RightToLeft);
     connect(chooserButton_, &QPushButton::clicked, this, [this] { setChoosingList(true); });
     refresh_ = new QPushButton(QStringLiteral("Refresh task lists"), main_);
@@ -363,7 +373,8 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     notice_ = new MiniDesignNotice(QStringLiteral("Task lists couldn’t refresh"),
                                    QStringLiteral("Previously loaded tasks remain available."),
                                    QStringLiteral("checklist"), main_);
-    retry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.load(false); }, main_);
+    retry_ = secondaryAction(
+        QStringLiteral("Try again"), [this] { model_.load(false); }, main_);
     layout->addWidget(notice_);
     layout->addWidget(retry_);
     area_ = new QVBoxLayout;
@@ -398,13 +409,15 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     };
     connect(chooserList_, &PaintedListView::clicked, this, choose);
     connect(chooserList_, &PaintedListView::activated, this, choose);
-    connect(chooserList_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGoogleTaskListsView::loadMoreAtEnd);
+    connect(chooserList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &NativeGoogleTaskListsView::loadMoreAtEnd);
     connect(chooserRows_, &QAbstractItemModel::rowsInserted, this, &NativeGoogleTaskListsView::loadMoreAtEnd,
             Qt::QueuedConnection);
     chooserError_ = new MiniDesignNotice(QStringLiteral("Task lists couldn’t load"),
                                          QStringLiteral("Check your connection and try again."),
                                          QStringLiteral("checklist"), chooser_);
-    chooserRetry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.load(false); }, chooser_);
+    chooserRetry_ = secondaryAction(
+        QStringLiteral("Try again"), [this] { model_.load(false); }, chooser_);
     chooserLayout->addWidget(chooserList_, 1);
     chooserLayout->addWidget(chooserError_);
     chooserLayout->addWidget(chooserRetry_);

@@ -63,15 +63,18 @@ AppleHealthConnectView::AppleHealthConnectView(std::function<void()> dismiss, QW
     layout->addStretch();
     auto* empty = new MiniDesignEmpty(
         QStringLiteral("heart.fill"), QStringLiteral("Connect Health on iPhone or iPad"),
-        QStringLiteral("On your iPhone or iPad, open Quibb → Settings → Connections → Desktop Health and choose what to "
-                       "share. Your synced Health data will then be available in Quibb on your Mac."),
+        QStringLiteral(
+            "On your iPhone or iPad, open Quibb → Settings → Connections → Desktop Health and choose what to "
+            "share. Your synced Health data will then be available in Quibb on your Mac."),
         std::nullopt, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), this);
     layout->addWidget(empty);
-    auto* done = new MiniDesignAction(QStringLiteral("Done"), std::nullopt, MiniDesignActionKind::primary, false,
-                                      std::nullopt, std::nullopt, [dismiss = std::move(dismiss)] {
-                                          if (dismiss)
-                                              dismiss();
-                                      }, this);
+    auto* done = new MiniDesignAction(
+        QStringLiteral("Done"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+        [dismiss = std::move(dismiss)] {
+            if (dismiss)
+                dismiss();
+        },
+        this);
     done->setAccessibleName(QStringLiteral("Done"));
     layout->addWidget(done, 0, Qt::AlignHCenter);
     layout->addStretch();
@@ -157,7 +160,8 @@ void AppleHealthView::rebuild()
         column->addWidget(summariesSection());
 
         std::vector<QWidget*> records;
-        const QStringList families{QString(), QStringLiteral("workout"), QStringLiteral("sleep"), QStringLiteral("quantity")};
+        const QStringList families{QString(), QStringLiteral("workout"), QStringLiteral("sleep"),
+                                   QStringLiteral("quantity")};
         auto* type = new KitSegmentedControl({QStringLiteral("All records"), QStringLiteral("Workout"),
                                               QStringLiteral("Sleep"), QStringLiteral("Measurements")},
                                              std::max(0, int(families.indexOf(family_))));
@@ -171,11 +175,12 @@ void AppleHealthView::rebuild()
         for (const AppleHealthRecord& record : engine_->records())
             records.push_back(recordRow(record));
         if (engine_->nextOffset()) {
-            auto* more = new MiniDesignAction(QStringLiteral("Load more"), std::nullopt, MiniDesignActionKind::secondary,
-                                              false, std::nullopt, std::nullopt, [this] {
-                                                  if (engine_)
-                                                      engine_->loadRecords(family_, true);
-                                              });
+            auto* more =
+                new MiniDesignAction(QStringLiteral("Load more"), std::nullopt, MiniDesignActionKind::secondary, false,
+                                     std::nullopt, std::nullopt, [this] {
+                                         if (engine_)
+                                             engine_->loadRecords(family_, true);
+                                     });
             more->setAccessibleName(QStringLiteral("Load more"));
             records.push_back(more);
         }
@@ -185,12 +190,13 @@ void AppleHealthView::rebuild()
     if (engine_->error())
         column->addWidget(HealthParts::text(*engine_->error(), int(TextStyle::body), Palette::destructive(), nullptr));
     column->addWidget(HealthParts::text(
-        QStringLiteral("You choose access in the Health permission screens on your iPhone or iPad. Missing records may mean no data or limited "
+        QStringLiteral("You choose access in the Health permission screens on your iPhone or iPad. Missing records may "
+                       "mean no data or limited "
                        "access. Health data is read-only; Quibb does not change your Health records."),
         int(TextStyle::footnote), secondary(), nullptr));
-    auto* privacy = new MiniDesignAction(QStringLiteral("Privacy policy"), std::nullopt, MiniDesignActionKind::secondary,
-                                         false, std::nullopt, std::nullopt,
-                                         [] { QDesktopServices::openUrl(QUrl(privacyURL)); });
+    auto* privacy =
+        new MiniDesignAction(QStringLiteral("Privacy policy"), std::nullopt, MiniDesignActionKind::secondary, false,
+                             std::nullopt, std::nullopt, [] { QDesktopServices::openUrl(QUrl(privacyURL)); });
     column->addWidget(privacy);
     column->addStretch();
     layout_->addWidget(page);
@@ -225,28 +231,31 @@ QWidget* AppleHealthView::summariesSection()
     rows.push_back(metric);
     const QLocale locale;
     for (const AppleHealthPoint& point : points_) {
-        std::vector<QWidget*> lines{
-            HealthParts::text(grouping_ == u"hourly" ? point.periodLabel(locale) : point.date, int(TextStyle::body), primary, nullptr),
-            HealthParts::text(point.timezone, int(TextStyle::caption), secondary(), nullptr)};
-        const QString value = point.value ? locale.toString(*point.value)
+        std::vector<QWidget*> lines{HealthParts::text(grouping_ == u"hourly" ? point.periodLabel(locale) : point.date,
+                                                      int(TextStyle::body), primary, nullptr),
+                                    HealthParts::text(point.timezone, int(TextStyle::caption), secondary(), nullptr)};
+        const QString value = point.value     ? locale.toString(*point.value)
                               : point.average ? locale.toString(*point.average)
                                               : QStringLiteral("Not recorded");
         lines.push_back(HealthParts::text(value + u' ' + point.unit, int(TextStyle::body), primary, nullptr));
         if (point.minimum && point.maximum)
-            lines.push_back(HealthParts::text(QStringLiteral("Min ") + locale.toString(*point.minimum) + QStringLiteral(" · Max ")
-                                                  + locale.toString(*point.maximum),
+            lines.push_back(HealthParts::text(QStringLiteral("Min ") + locale.toString(*point.minimum)
+                                                  + QStringLiteral(" · Max ") + locale.toString(*point.maximum),
                                               int(TextStyle::caption), primary, nullptr));
         if (point.partial)
-            lines.push_back(HealthParts::text(QStringLiteral("Period in progress"), int(TextStyle::caption), secondary(), nullptr));
+            lines.push_back(
+                HealthParts::text(QStringLiteral("Period in progress"), int(TextStyle::caption), secondary(), nullptr));
         rows.push_back(stack(nullptr, lines, 3));
     }
     if (!metric_.isEmpty() && points_.empty() && !metricError_)
-        rows.push_back(HealthParts::text(QStringLiteral("No recorded summaries in this period."), int(TextStyle::body), secondary(), nullptr));
+        rows.push_back(HealthParts::text(QStringLiteral("No recorded summaries in this period."), int(TextStyle::body),
+                                         secondary(), nullptr));
     if (metricError_)
         rows.push_back(HealthParts::text(*metricError_, int(TextStyle::body), Palette::destructive(), nullptr));
-    rows.push_back(HealthParts::text(QStringLiteral("Missing is not zero. Hourly values summarize the period, not an exact-minute "
-                                                    "reading. Underlying reading counts are unavailable."),
-                                     int(TextStyle::footnote), primary, nullptr));
+    rows.push_back(
+        HealthParts::text(QStringLiteral("Missing is not zero. Hourly values summarize the period, not an exact-minute "
+                                         "reading. Underlying reading counts are unavailable."),
+                          int(TextStyle::footnote), primary, nullptr));
     return new MiniAppSection(QStringLiteral("Health summaries"), stack(nullptr, rows, 8));
 }
 
@@ -286,7 +295,8 @@ QWidget* AppleHealthView::recordRow(const AppleHealthRecord& record)
     const AppleHealthRecord& shown = state.detail ? *state.detail : record;
     const HealthTypeDescriptor* known = AppleHealthCatalog::type(record.type_identifier);
     const QString title = known ? known->name : NativeHealthDisplay::capitalisedWords(record.family);
-    const QString subtitle = (record.start ? record.start->left(10) : QStringLiteral("Current")) + QStringLiteral(" · ") + record.source;
+    const QString subtitle =
+        (record.start ? record.start->left(10) : QStringLiteral("Current")) + QStringLiteral(" · ") + record.source;
     auto* row = new QWidget;
     QVBoxLayout* column = HealthParts::column(row, 4);
     auto* header = new QToolButton(row);
@@ -322,7 +332,8 @@ void AppleHealthView::expand(const AppleHealthRecord& record, bool open)
     QMetaObject::invokeMethod(this, &AppleHealthView::rebuild, Qt::QueuedConnection);
     if (!open || state.detail || !record.id || !engine_)
         return;
-    [](QPointer<AppleHealthView> self, QPointer<AppleHealthSync> engine, QString sourceID, QString id) -> QCoro::Task<> {
+    [](QPointer<AppleHealthView> self, QPointer<AppleHealthSync> engine, QString sourceID,
+       QString id) -> QCoro::Task<> {
         std::optional<AppleHealthRecord> detail;
         try {
             detail = co_await engine->record(id);
@@ -343,12 +354,14 @@ void AppleHealthView::expand(const AppleHealthRecord& record, bool open)
 
 void AppleHealthView::confirmDisconnect()
 {
-    auto* alert = new KitAlert(QStringLiteral("Disconnect Desktop Health?"),
-                               QStringLiteral("This deletes Health data stored in Quibb and stops future uploads. It does "
-                                              "not delete records from Desktop Health or existing conversation history."),
-                               this);
+    auto* alert =
+        new KitAlert(QStringLiteral("Disconnect Desktop Health?"),
+                     QStringLiteral("This deletes Health data stored in Quibb and stops future uploads. It does "
+                                    "not delete records from Desktop Health or existing conversation history."),
+                     this);
     alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
-    QAbstractButton* confirm = alert->addButton(QStringLiteral("Disconnect and delete synced data"), KitAlert::Role::destructive);
+    QAbstractButton* confirm =
+        alert->addButton(QStringLiteral("Disconnect and delete synced data"), KitAlert::Role::destructive);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QDialog::accepted, this, [this, alert, confirm] {
         if (alert->clickedButton() == confirm)

@@ -93,8 +93,8 @@ void paintSymbol(QPainter& p, const QRectF& box, const QString& name, const QCol
 
 QLabel* text(const QString& content, int style, const DynamicColour& colour, QWidget* parent, bool bold)
 {
-    return new MiniDesignLabel(content, MiniDesignText::font(TextStyle(style), bold ? QFont::DemiBold : QFont::Normal), colour,
-                               parent);
+    return new MiniDesignLabel(content, MiniDesignText::font(TextStyle(style), bold ? QFont::DemiBold : QFont::Normal),
+                               colour, parent);
 }
 
 void reportOutcome(const QWidget* screen, std::optional<int> outcome)

@@ -42,7 +42,8 @@ public:
         for (const NativeHealthPoint& point : points) {
             const auto reading = point.reading();
             rows_.push_back({point.id(), point.label(),
-                             reading ? NativeHealthMetric::plainValue(*reading) + u' ' + point.unit : QStringLiteral("Not recorded")});
+                             reading ? NativeHealthMetric::plainValue(*reading) + u' ' + point.unit
+                                     : QStringLiteral("Not recorded")});
         }
         selected_ = selected;
         endResetModel();
@@ -83,7 +84,8 @@ public:
         p->setFont(MiniDesignText::font(TextStyle::footnote));
         p->drawText(QRect(r.left(), r.top() + 4, r.width() - 30, 18), Qt::AlignLeft | Qt::AlignVCenter, texts.value(0));
         p->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
-        p->drawText(QRect(r.left(), r.top() + 24, r.width() - 30, 22), Qt::AlignLeft | Qt::AlignVCenter, texts.value(1));
+        p->drawText(QRect(r.left(), r.top() + 24, r.width() - 30, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                    texts.value(1));
         if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
             SystemSymbol::paint(*p, QRectF(r.right() - 22, r.top() + 6, 18, 18), QStringLiteral("checkmark"),
                                 Palette::accent().current(), 13, true);
@@ -111,8 +113,9 @@ NativeHealthBarChart::NativeHealthBarChart(QWidget* parent) : QWidget(parent)
     setCursor(Qt::CrossCursor);
 }
 
-void NativeHealthBarChart::setData(std::vector<NativeHealthPoint> points, QString grouping, std::optional<QString> timezone,
-                                   QDateTime from, QDateTime to, std::optional<QString> selected)
+void NativeHealthBarChart::setData(std::vector<NativeHealthPoint> points, QString grouping,
+                                   std::optional<QString> timezone, QDateTime from, QDateTime to,
+                                   std::optional<QString> selected)
 {
     points_ = std::move(points);
     grouping_ = std::move(grouping);
@@ -124,7 +127,8 @@ void NativeHealthBarChart::setData(std::vector<NativeHealthPoint> points, QStrin
     for (const NativeHealthPoint& point : points_)
         if (const auto r = point.reading())
             top_ = std::max(top_, *r);
-    setAccessibleName(NativeHealthDisplay::capitalisedWords(grouping_) + QStringLiteral(" recorded values. Missing periods are gaps."));
+    setAccessibleName(NativeHealthDisplay::capitalisedWords(grouping_)
+                      + QStringLiteral(" recorded values. Missing periods are gaps."));
     update();
 }
 
@@ -243,9 +247,10 @@ NativeHealthMetricView::NativeHealthMetricView(NativeHealthStatus status, std::o
     results_ = new QWidget;
     resultsLayout_ = HealthParts::column(results_, 12);
     column->addWidget(results_);
-    column->addWidget(HealthParts::text(QStringLiteral("Missing is not zero. Averages describe recorded summaries, not "
-                                                       "continuous monitoring. Underlying measurement counts are unavailable."),
-                                        int(TextStyle::footnote), Palette::secondaryText(), nullptr));
+    column->addWidget(
+        HealthParts::text(QStringLiteral("Missing is not zero. Averages describe recorded summaries, not "
+                                         "continuous monitoring. Underlying measurement counts are unavailable."),
+                          int(TextStyle::footnote), Palette::secondaryText(), nullptr));
     column->addStretch();
 
     auto fillMetrics = [this] {
@@ -308,8 +313,8 @@ QString NativeHealthMetricView::day(const QDateTime& date) const
 
 QString NativeHealthMetricView::loadKey() const
 {
-    return services_.token().value_or(QString()) + u':' + effectiveMetric() + u':' + day(start_) + u':' + day(end_) + u':'
-           + grouping_;
+    return services_.token().value_or(QString()) + u':' + effectiveMetric() + u':' + day(start_) + u':' + day(end_)
+           + u':' + grouping_;
 }
 
 bool NativeHealthMetricView::rangeValid() const
@@ -438,7 +443,8 @@ void NativeHealthMetricView::ask()
             name = entry.name;
     QuibbHandoff handoff;
     handoff.question = QStringLiteral("Help me understand my ") + name.value_or(QStringLiteral("Health"))
-                       + QStringLiteral(" summaries from ") + day(start_) + QStringLiteral(" through ") + day(end_) + u'.';
+                       + QStringLiteral(" summaries from ") + day(start_) + QStringLiteral(" through ") + day(end_)
+                       + u'.';
     handoff.title = QStringLiteral("Health summaries");
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::healthSummaries;
@@ -462,21 +468,25 @@ void NativeHealthMetricView::rebuild()
     chart_ = nullptr;
     const DynamicColour secondary = Palette::secondaryText();
     if (available().empty())
-        resultsLayout_->addWidget(new MiniDesignEmpty(QStringLiteral("chart.xyaxis.line"), QStringLiteral("No shared summaries"),
-                                                      QStringLiteral("Try the Daily interval or view your shared Records."),
-                                                      std::nullopt, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold)));
+        resultsLayout_->addWidget(
+            new MiniDesignEmpty(QStringLiteral("chart.xyaxis.line"), QStringLiteral("No shared summaries"),
+                                QStringLiteral("Try the Daily interval or view your shared Records."), std::nullopt,
+                                MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold)));
     const bool valid = rangeValid();
     if (!valid)
-        resultsLayout_->addWidget(HealthParts::text(QStringLiteral("Choose a valid range of up to ")
-                                                        + (grouping_ == u"hourly" ? QStringLiteral("7") : QStringLiteral("367"))
-                                                        + QStringLiteral(" days."),
-                                                    int(TextStyle::body), Palette::destructive(), nullptr));
+        resultsLayout_->addWidget(HealthParts::text(
+            QStringLiteral("Choose a valid range of up to ")
+                + (grouping_ == u"hourly" ? QStringLiteral("7") : QStringLiteral("367")) + QStringLiteral(" days."),
+            int(TextStyle::body), Palette::destructive(), nullptr));
     if (loading_)
-        resultsLayout_->addWidget(HealthParts::text(QStringLiteral("Loading summaries"), int(TextStyle::footnote), secondary, nullptr));
+        resultsLayout_->addWidget(
+            HealthParts::text(QStringLiteral("Loading summaries"), int(TextStyle::footnote), secondary, nullptr));
     if (error_) {
-        resultsLayout_->addWidget(new MiniDesignNotice(QStringLiteral("Health couldn’t refresh"), *error_, QStringLiteral("heart")));
-        resultsLayout_->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                                       false, std::nullopt, std::nullopt, [this] { loadPoints(); }),
+        resultsLayout_->addWidget(
+            new MiniDesignNotice(QStringLiteral("Health couldn’t refresh"), *error_, QStringLiteral("heart")));
+        resultsLayout_->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt,
+                                                       MiniDesignActionKind::secondary, false, std::nullopt,
+                                                       std::nullopt, [this] { loadPoints(); }),
                                   0, Qt::AlignHCenter);
     }
     if (loadedKey_ != loadKey() || !valid)
@@ -490,14 +500,16 @@ void NativeHealthMetricView::rebuild()
         auto* details = new QWidget;
         QVBoxLayout* lines = HealthParts::column(details, 10);
         const auto reading = point->reading();
-        QLabel* value = HealthParts::text(reading ? NativeHealthMetric::valueText(*reading, *point) : QStringLiteral("Not recorded"),
+        QLabel* value = HealthParts::text(reading ? NativeHealthMetric::valueText(*reading, *point)
+                                                  : QStringLiteral("Not recorded"),
                                           int(TextStyle::title2), Palette::primaryText(), details, true);
         value->setAccessibleName(QStringLiteral("Selected value"));
         lines->addWidget(value);
         QLabel* period = HealthParts::text(point->label(), int(TextStyle::body), Palette::primaryText(), details);
         period->setAccessibleName(QStringLiteral("Selected period: ") + point->label());
         lines->addWidget(period);
-        lines->addWidget(HealthParts::text(NativeHealthMetric::kindText(*point), int(TextStyle::caption), secondary, details));
+        lines->addWidget(
+            HealthParts::text(NativeHealthMetric::kindText(*point), int(TextStyle::caption), secondary, details));
         if (!point->sources.empty()) {
             QStringList sources;
             for (const QString& s : point->sources)
@@ -506,11 +518,14 @@ void NativeHealthMetricView::rebuild()
                                                int(TextStyle::caption), Palette::primaryText(), details));
         }
         if (point->minimum)
-            lines->addWidget(new MiniAppFact(QStringLiteral("Minimum"), NativeHealthMetric::valueText(*point->minimum, *point), details));
+            lines->addWidget(new MiniAppFact(QStringLiteral("Minimum"),
+                                             NativeHealthMetric::valueText(*point->minimum, *point), details));
         if (point->maximum)
-            lines->addWidget(new MiniAppFact(QStringLiteral("Maximum"), NativeHealthMetric::valueText(*point->maximum, *point), details));
+            lines->addWidget(new MiniAppFact(QStringLiteral("Maximum"),
+                                             NativeHealthMetric::valueText(*point->maximum, *point), details));
         if (point->partial)
-            lines->addWidget(HealthParts::text(QStringLiteral("Partial period"), int(TextStyle::caption), secondary, details));
+            lines->addWidget(
+                HealthParts::text(QStringLiteral("Partial period"), int(TextStyle::caption), secondary, details));
         resultsLayout_->addWidget(details);
         if (NativeHealthPeriod::compatible(points_)) {
             chart_ = new NativeHealthBarChart;
@@ -539,8 +554,10 @@ void NativeHealthMetricView::rebuild()
     rows->setFrameShape(QFrame::NoFrame);
     rows->setAccessibleName(QStringLiteral("Original values"));
     rows->setFixedHeight(std::clamp(rows->contentHeight(), 52, 52 * 8));
-    connect(rows, &PaintedListView::clicked, this, [this, model](const QModelIndex& index, QPoint) { select(model->id(index.row())); });
-    connect(rows, &PaintedListView::activated, this, [this, model](const QModelIndex& index) { select(model->id(index.row())); });
+    connect(rows, &PaintedListView::clicked, this,
+            [this, model](const QModelIndex& index, QPoint) { select(model->id(index.row())); });
+    connect(rows, &PaintedListView::activated, this,
+            [this, model](const QModelIndex& index) { select(model->id(index.row())); });
     resultsLayout_->addWidget(new MiniAppSection(QStringLiteral("Original values"), rows));
     if (!effectiveMetric().isEmpty()) {
         const QString name = services_.assistantName ? services_.assistantName() : QStringLiteral("Quibb");

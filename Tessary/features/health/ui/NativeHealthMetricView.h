@@ -53,8 +53,9 @@ private:
 class NativeHealthMetricView : public QWidget {
     Q_OBJECT
 public:
-    NativeHealthMetricView(NativeHealthStatus status, std::optional<QString> initialMetric, NativeHealthServices services,
-                           QDateTime now = QDateTime::currentDateTimeUtc(), QWidget* parent = nullptr);
+    NativeHealthMetricView(NativeHealthStatus status, std::optional<QString> initialMetric,
+                           NativeHealthServices services, QDateTime now = QDateTime::currentDateTimeUtc(),
+                           QWidget* parent = nullptr);
 
     QString effectiveMetric() const;
     QString loadKey() const;

@@ -59,7 +59,8 @@ QWidget* noticeWithAction(const QString& title, const QString& message, const QS
     auto* box = new QWidget;
     QVBoxLayout* column = HealthParts::column(box, 16);
     column->addWidget(new MiniDesignNotice(title, message, symbol, box));
-    auto* button = new MiniDesignAction(action, std::nullopt, kind, false, std::nullopt, std::nullopt, std::move(run), box);
+    auto* button =
+        new MiniDesignAction(action, std::nullopt, kind, false, std::nullopt, std::nullopt, std::move(run), box);
     button->setAccessibleName(action);
     column->addWidget(button, 0, Qt::AlignHCenter);
     return box;
@@ -204,8 +205,8 @@ QCoro::Task<> NativeHealthOverview::loadSummaries(qint64 run)
         const auto zone = status_ ? status_->timezone : std::nullopt;
         try {
             answer = co_await services_.client->metrics(ids, NativeHealthPeriod::day(start, zone),
-                                                         NativeHealthPeriod::day(end, zone), dailyGrouping(),
-                                                         services_.token().value_or(QString()));
+                                                        NativeHealthPeriod::day(end, zone), dailyGrouping(),
+                                                        services_.token().value_or(QString()));
         } catch (const std::exception&) {
         }
     }
@@ -325,7 +326,8 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
     tabs_ = new KitSegmentedControl({QStringLiteral("Summary"), QStringLiteral("Records")}, 0, connected_);
     tabs_->setAccessibleName(QStringLiteral("Health view"));
     top->addWidget(tabs_, 1);
-    auto* settings = new KitSymbolButton(QStringLiteral("slider.horizontal.3"), TextStyle::body, Palette::accent(), 36, connected_);
+    auto* settings =
+        new KitSymbolButton(QStringLiteral("slider.horizontal.3"), TextStyle::body, Palette::accent(), 36, connected_);
     settings->setAccessibleName(QStringLiteral("Health settings"));
     settings->setToolTip(QStringLiteral("Health settings"));
     top->addWidget(settings);
@@ -356,8 +358,9 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
     auto* aboutColumn = new QVBoxLayout(about);
     aboutColumn->setContentsMargins(20, 4, 20, 8);
     aboutColumn->setSpacing(2);
-    aboutColumn->addWidget(HealthParts::text(QStringLiteral("Missing records may mean no data or limited access. Health records are read-only."),
-                                             int(TextStyle::footnote), Palette::secondaryText(), about));
+    aboutColumn->addWidget(HealthParts::text(
+        QStringLiteral("Missing records may mean no data or limited access. Health records are read-only."),
+        int(TextStyle::footnote), Palette::secondaryText(), about));
     lastSynced_ = HealthParts::text(QString(), int(TextStyle::caption), Palette::secondaryText(), about);
     aboutColumn->addWidget(lastSynced_);
     about->setAccessibleName(QStringLiteral("About shared Health data"));
@@ -523,7 +526,8 @@ void NativeHealthReaderView::rebuild()
         column->setContentsMargins(24, 24, 24, 24);
         column->addStretch();
         column->addWidget(noticeWithAction(QStringLiteral("Health couldn’t load"), *error_, QStringLiteral("heart"),
-                                           QStringLiteral("Try again"), MiniDesignActionKind::primary, [this] { loadStatus(); }));
+                                           QStringLiteral("Try again"), MiniDesignActionKind::primary,
+                                           [this] { loadStatus(); }));
         column->addStretch();
         state_ = holder;
     } else if (!connected) {
@@ -539,8 +543,9 @@ void NativeHealthReaderView::rebuild()
         return;
     }
     if (error_) {
-        notice_ = noticeWithAction(QStringLiteral("Health couldn’t refresh"), *error_, QStringLiteral("heart"),
-                                   QStringLiteral("Try again"), MiniDesignActionKind::secondary, [this] { loadStatus(); });
+        notice_ =
+            noticeWithAction(QStringLiteral("Health couldn’t refresh"), *error_, QStringLiteral("heart"),
+                             QStringLiteral("Try again"), MiniDesignActionKind::secondary, [this] { loadStatus(); });
         noticeSlot_->addWidget(notice_);
     }
     lastSynced_->setVisible(bool(status_->last_synced_at));

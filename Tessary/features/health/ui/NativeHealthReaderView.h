@@ -109,8 +109,8 @@ private:
     bool engineConnected_ = false;
 
     QVBoxLayout* layout_;
-    QWidget* state_ = nullptr;     // skeleton, error or connect prompt
-    QWidget* connected_;           // tabs and their content
+    QWidget* state_ = nullptr; // skeleton, error or connect prompt
+    QWidget* connected_; // tabs and their content
     KitSegmentedControl* tabs_;
     QWidget* notice_ = nullptr;
     QVBoxLayout* noticeSlot_;

@@ -52,7 +52,8 @@ QCoro::Task<> NativeHealthRecordView::loadDetail()
         co_return;
     QPointer<NativeHealthRecordView> self(this);
     try {
-        AppleHealthRecord answer = co_await services_.client->record(*record_.id, services_.token().value_or(QString()));
+        AppleHealthRecord answer =
+            co_await services_.client->record(*record_.id, services_.token().value_or(QString()));
         if (!self || !detailRequest_.isCurrent(request))
             co_return;
         detail_ = std::move(answer);
@@ -95,12 +96,13 @@ void NativeHealthRecordView::rebuild()
 
     auto* summary = new QWidget;
     QVBoxLayout* summaryColumn = HealthParts::column(summary, 8);
-    QLabel* header = HealthParts::text(facts.header, int(TextStyle::body), HealthParts::tint(healthRecordTint(shown.type_identifier)),
-                                       summary, true);
+    QLabel* header = HealthParts::text(facts.header, int(TextStyle::body),
+                                       HealthParts::tint(healthRecordTint(shown.type_identifier)), summary, true);
     header->setAccessibleName(facts.header);
     summaryColumn->addWidget(header);
     if (facts.metricLabel)
-        summaryColumn->addWidget(new MiniDesignMetric(*facts.metricLabel, facts.metricValue, QString(), false, summary));
+        summaryColumn->addWidget(
+            new MiniDesignMetric(*facts.metricLabel, facts.metricValue, QString(), false, summary));
     for (const auto& fact : facts.summary) {
         auto* row = new MiniAppFact(fact.title, fact.value, summary);
         summaryColumn->addWidget(row);
@@ -152,8 +154,9 @@ void NativeHealthRecordView::rebuild()
     column->addWidget(new MiniAppSection(std::nullopt, original));
 
     if (record_.family == u"sleep")
-        column->addWidget(new MiniAppFootnote(QStringLiteral("One original sleep interval. Stages and sources can overlap; "
-                                                             "these intervals are not a total night’s sleep.")));
+        column->addWidget(
+            new MiniAppFootnote(QStringLiteral("One original sleep interval. Stages and sources can overlap; "
+                                               "these intervals are not a total night’s sleep.")));
     if (shown.id) {
         const QString name = services_.assistantName ? services_.assistantName() : QStringLiteral("Quibb");
         column->addWidget(new MiniAppSection(std::nullopt, new AskQuibbButton(name, std::nullopt, [this] { ask(); })));
@@ -163,8 +166,9 @@ void NativeHealthRecordView::rebuild()
         QVBoxLayout* boxColumn = HealthParts::column(box, 16);
         boxColumn->addWidget(new MiniDesignNotice(QStringLiteral("Record couldn’t refresh"), *error_,
                                                   QStringLiteral("heart.text.square"), box));
-        boxColumn->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                                  false, std::nullopt, std::nullopt, [this] { loadDetail(); }, box),
+        boxColumn->addWidget(new MiniDesignAction(
+                                 QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
+                                 std::nullopt, std::nullopt, [this] { loadDetail(); }, box),
                              0, Qt::AlignHCenter);
         column->addWidget(new MiniAppSection(std::nullopt, box));
     }

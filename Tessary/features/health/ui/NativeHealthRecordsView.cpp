@@ -22,7 +22,8 @@ namespace {
 
 using Kind = NativeHealthRecordRows::Kind;
 
-const QStringList familyValues{QString(), QStringLiteral("workout"), QStringLiteral("sleep"), QStringLiteral("quantity")};
+const QStringList familyValues{QString(), QStringLiteral("workout"), QStringLiteral("sleep"),
+                               QStringLiteral("quantity")};
 
 QString pageFailure(bool shown)
 {
@@ -33,7 +34,8 @@ QString pageFailure(bool shown)
 QString statusText(Kind kind, const QString& text)
 {
     switch (kind) {
-    case Kind::empty: return QStringLiteral("No shared records\nTry another type. Only records shared with Quibb appear here.");
+    case Kind::empty:
+        return QStringLiteral("No shared records\nTry another type. Only records shared with Quibb appear here.");
     case Kind::emptySearch: return QStringLiteral("No matching records\nSearch covers the records loaded so far.");
     case Kind::loading: return QStringLiteral("Loading records");
     case Kind::refreshing: return QStringLiteral("Refreshing records");
@@ -160,7 +162,8 @@ bool NativeHealthRecordRows::append(const NativeHealthRecordList& list, std::siz
     return true;
 }
 
-void NativeHealthRecordRowPainter::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void NativeHealthRecordRowPainter::paint(QPainter* p, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
 {
     const auto kind = Kind(index.data(NativeHealthRecordRows::KindRole).toInt());
     const QRect r = option.rect;
@@ -187,7 +190,8 @@ void NativeHealthRecordRowPainter::paint(QPainter* p, const QStyleOptionViewItem
         QFont valueFont = MiniDesignText::font(TextStyle::title2, QFont::DemiBold);
         valueFont.setPointSizeF(valueFont.pointSizeF() * 0.8);
         const int valueWidth = value.isEmpty() ? 0 : QFontMetrics(valueFont).horizontalAdvance(value) + 8;
-        const QRect text(int(icon.right()) + 12, r.top() + 12, r.width() - int(icon.right()) - 36 - valueWidth, r.height() - 24);
+        const QRect text(int(icon.right()) + 12, r.top() + 12, r.width() - int(icon.right()) - 36 - valueWidth,
+                         r.height() - 24);
         p->setPen(Palette::primaryText().current());
         p->setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
         p->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
@@ -199,7 +203,8 @@ void NativeHealthRecordRowPainter::paint(QPainter* p, const QStyleOptionViewItem
             const QRect side(r.right() - 16 - valueWidth, r.top() + 8, valueWidth, r.height() - 16);
             p->setPen(Palette::primaryText().current());
             p->setFont(valueFont);
-            p->drawText(side.adjusted(0, 0, 0, unit.isEmpty() ? 0 : -side.height() / 2), Qt::AlignRight | (unit.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom), value);
+            p->drawText(side.adjusted(0, 0, 0, unit.isEmpty() ? 0 : -side.height() / 2),
+                        Qt::AlignRight | (unit.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom), value);
             if (!unit.isEmpty()) {
                 p->setPen(Palette::secondaryText().current());
                 p->setFont(MiniDesignText::font(TextStyle::caption));
@@ -277,7 +282,8 @@ NativeHealthRecordsView::NativeHealthRecordsView(NativeHealthServices services, 
 
     connect(search_, &QLineEdit::textChanged, this, &NativeHealthRecordsView::setSearch);
     connect(search_, &QLineEdit::returnPressed, search_, [this] { search_->clearFocus(); });
-    connect(family_, &QComboBox::currentIndexChanged, this, [this](int index) { setFamily(familyValues.value(index)); });
+    connect(family_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { setFamily(familyValues.value(index)); });
     auto open = [this](const QModelIndex& index) {
         const auto& row = rows_.row(index.row());
         if (row.kind == Kind::record)

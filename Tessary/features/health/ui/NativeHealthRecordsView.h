@@ -25,7 +25,7 @@ public:
     enum class Kind { day, record, empty, emptySearch, loading, refreshing, error, more };
     struct Row {
         Kind kind;
-        QString text;       // a day's heading, the error message
+        QString text; // a day's heading, the error message
         std::size_t record = 0;
     };
     enum Roles { KindRole = Qt::UserRole + 1, LabelRole, TintRole, SymbolRole };

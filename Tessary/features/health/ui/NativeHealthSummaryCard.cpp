@@ -44,8 +44,9 @@ void NativeHealthSummaryCard::setState(const std::vector<NativeHealthPoint>& poi
         state_ = failed ? QStringLiteral("Couldn’t load") : QStringLiteral("Not recorded");
     }
     const QString name = NativeHealthDisplay::shortName(metric_.identifier);
-    setAccessibleName(state_.isEmpty() ? name + QStringLiteral(", ") + value_ + u' ' + unit_ + QStringLiteral(", ") + caption_
-                                       : name + QStringLiteral(", ") + state_);
+    setAccessibleName(state_.isEmpty()
+                          ? name + QStringLiteral(", ") + value_ + u' ' + unit_ + QStringLiteral(", ") + caption_
+                          : name + QStringLiteral(", ") + state_);
     update();
 }
 
@@ -63,12 +64,12 @@ void NativeHealthSummaryCard::paintEvent(QPaintEvent*)
     }
     const QColor tint = HealthParts::cardTint(metric_.identifier);
     const QRectF inner = frame.adjusted(16, 16, -16, -16);
-    HealthParts::paintSymbol(p, QRectF(inner.left(), inner.top(), 20, 20), NativeHealthDisplay::symbol(metric_.identifier),
-                        tint, 15);
+    HealthParts::paintSymbol(p, QRectF(inner.left(), inner.top(), 20, 20),
+                             NativeHealthDisplay::symbol(metric_.identifier), tint, 15);
     p.setPen(Palette::primaryText().current());
     p.setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
-    p.drawText(QRectF(inner.left() + 26, inner.top(), inner.width() - 44, 40), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-               NativeHealthDisplay::shortName(metric_.identifier));
+    p.drawText(QRectF(inner.left() + 26, inner.top(), inner.width() - 44, 40),
+               Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, NativeHealthDisplay::shortName(metric_.identifier));
     SystemSymbol::paint(p, QRectF(inner.right() - 14, inner.top() + 2, 14, 14), QStringLiteral("chevron.right"),
                         Palette::tertiaryText().current(), 10, true);
     double y = inner.top() + 46;

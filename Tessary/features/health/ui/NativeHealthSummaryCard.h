@@ -13,7 +13,8 @@ class NativeHealthSummaryCard : public QAbstractButton {
 public:
     NativeHealthSummaryCard(NativeHealthCatalogEntry metric, QWidget* parent = nullptr);
 
-    void setState(const std::vector<NativeHealthPoint>& points, std::optional<QString> timezone, bool loading, bool failed);
+    void setState(const std::vector<NativeHealthPoint>& points, std::optional<QString> timezone, bool loading,
+                  bool failed);
 
     // What the body reads: the value, its unit and caption, or the one line of state.
     QString valueText() const { return value_; }

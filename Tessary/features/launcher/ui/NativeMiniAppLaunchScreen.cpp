@@ -37,12 +37,14 @@ std::optional<QString> providerIcon(const QString& id)
 
 } // namespace
 
-void NativeMiniAppLaunchScreen::setCatalogue(Catalogue installed) { catalogue() = std::move(installed); }
+void NativeMiniAppLaunchScreen::setCatalogue(Catalogue installed)
+{
+    catalogue() = std::move(installed);
+}
 
 NativeMiniAppLaunchScreen::NativeMiniAppLaunchScreen(QString appID, QWidget* parent)
-    : QWidget(parent)
-    , appID_(std::move(appID))
-    , icon_(std::make_unique<MiniAppIcon>(appID_, iconSide, providerIcon(appID_)))
+    : QWidget(parent), appID_(std::move(appID)),
+      icon_(std::make_unique<MiniAppIcon>(appID_, iconSide, providerIcon(appID_)))
 {
     setObjectName(QStringLiteral("mini-app-launch-screen"));
     setAccessibleName(accessibilityLabel(appID_));
@@ -73,7 +75,8 @@ QString NativeMiniAppLaunchScreen::accessibilityLabel(const QString& appID)
     return QStringLiteral("Opening ") + name(appID);
 }
 
-QColor NativeMiniAppLaunchScreen::tint(const std::optional<ConnectorPresentation>& presentation, const ThemeTraits& traits)
+QColor NativeMiniAppLaunchScreen::tint(const std::optional<ConnectorPresentation>& presentation,
+                                       const ThemeTraits& traits)
 {
     const QColor ink = Palette::kitInk().resolved(traits);
     if (!presentation)
@@ -225,11 +228,8 @@ void NativeMiniAppLaunchScreen::changeEvent(QEvent* event)
     case QEvent::ActivationChange:
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
-    case QEvent::ThemeChange:
-        updatePulse();
-        break;
-    default:
-        break;
+    case QEvent::ThemeChange: updatePulse(); break;
+    default: break;
     }
 }
 

@@ -88,7 +88,8 @@ void NativeMiniAppModalView::sync()
         discard_ = new QMessageBox(QMessageBox::NoIcon, QString(), NativeMiniAppModal::discardTitle(),
                                    QMessageBox::NoButton, this);
         discard_->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton* discardButton = discard_->addButton(QStringLiteral("Discard changes"), QMessageBox::DestructiveRole);
+        QPushButton* discardButton =
+            discard_->addButton(QStringLiteral("Discard changes"), QMessageBox::DestructiveRole);
         QPushButton* keepButton = discard_->addButton(QStringLiteral("Keep editing"), QMessageBox::RejectRole);
         discard_->setEscapeButton(keepButton);
         connect(discard_, &QMessageBox::buttonClicked, modal_, [this, discardButton](QAbstractButton* button) {

@@ -48,11 +48,12 @@ void clearLayout(QLayout* layout)
 // ---- set-up sheet ----
 
 NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMode mode, NativeLinkBalance snapshot,
-                                                       LinkClient& client, std::function<std::optional<QString>()> token,
+                                                       LinkClient& client,
+                                                       std::function<std::optional<QString>()> token,
                                                        std::function<void(const QUrl&)> onOpen, HapticFeedback& haptics,
                                                        QWidget* parent)
-    : MoneySheet(parent),
-      form_(new NativeLinkBalanceSetupForm(mode, std::move(snapshot), client, std::move(token), std::move(onOpen), this))
+    : MoneySheet(parent), form_(new NativeLinkBalanceSetupForm(mode, std::move(snapshot), client, std::move(token),
+                                                               std::move(onOpen), this))
 {
     setWindowTitle(QStringLiteral("Link balance"));
     setAccessibleName(QStringLiteral("Link balance"));
@@ -69,10 +70,13 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
         return edit;
     };
     if (mode == NativeLinkBalanceSetupMode::limit) {
-        layout->addWidget(plainLabel(QStringLiteral("Choose Quibb’s limit."), MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
-        layout->addWidget(plainLabel(QStringLiteral("Choose the amount below which Quibb can pay without asking again."),
-                                     MiniDesignText::font(TextStyle::subheadline), this));
-        layout->addWidget(plainLabel(QStringLiteral("Per-purchase limit ($)"), MiniDesignText::font(TextStyle::footnote), this));
+        layout->addWidget(plainLabel(QStringLiteral("Choose Quibb’s limit."),
+                                     MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
+        layout->addWidget(
+            plainLabel(QStringLiteral("Choose the amount below which Quibb can pay without asking again."),
+                       MiniDesignText::font(TextStyle::subheadline), this));
+        layout->addWidget(
+            plainLabel(QStringLiteral("Per-purchase limit ($)"), MiniDesignText::font(TextStyle::footnote), this));
         target_ = field(QStringLiteral("Dollars"), QStringLiteral("Per-purchase limit in dollars"));
         layout->addWidget(target_);
         connect(target_, &QLineEdit::textEdited, form_, &NativeLinkBalanceSetupForm::setTarget);
@@ -80,7 +84,8 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
         entry_ = new QWidget(this);
         auto* entry = new QVBoxLayout(entry_);
         entry->setContentsMargins(0, 0, 0, 0);
-        auto* question = plainLabel(QStringLiteral("How much would you like to add?"), MiniDesignText::font(TextStyle::title2, QFont::DemiBold), entry_);
+        auto* question = plainLabel(QStringLiteral("How much would you like to add?"),
+                                    MiniDesignText::font(TextStyle::title2, QFont::DemiBold), entry_);
         question->setAlignment(Qt::AlignCenter);
         entry->addWidget(question);
         amount_ = plainLabel(QString(), MiniDesignText::font(TextStyle::largeTitle, QFont::Medium), entry_);
@@ -94,7 +99,8 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
             auto* preset = new QPushButton(QStringLiteral("$%1").arg(dollars), entry_);
             preset->setAccessibleName(QStringLiteral("Add %1 dollars").arg(dollars));
             preset->setMinimumHeight(44);
-            connect(preset, &QPushButton::clicked, form_, [this, dollars] { form_->setTarget(QString::number(dollars)); });
+            connect(preset, &QPushButton::clicked, form_,
+                    [this, dollars] { form_->setTarget(QString::number(dollars)); });
             presets->addWidget(preset);
         }
         entry->addLayout(presets);
@@ -107,15 +113,17 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
                                                false, 56, haptics, entry_));
         layout->addWidget(entry_);
         if (mode == NativeLinkBalanceSetupMode::setup) {
-            layout->addWidget(plainLabel(QStringLiteral("Per-purchase limit ($)"), MiniDesignText::font(TextStyle::footnote), this));
+            layout->addWidget(
+                plainLabel(QStringLiteral("Per-purchase limit ($)"), MiniDesignText::font(TextStyle::footnote), this));
             limit_ = field(QStringLiteral("Dollars"), QStringLiteral("Per-purchase limit in dollars"));
             limit_->setText(form_->limit());
             layout->addWidget(limit_);
             connect(limit_, &QLineEdit::textEdited, form_, &NativeLinkBalanceSetupForm::setLimit);
         }
     }
-    unavailable_ = plainLabel(QStringLiteral("Your balance is unavailable. Close this sheet and refresh Link before adding money."),
-                              MiniDesignText::font(TextStyle::subheadline), this);
+    unavailable_ = plainLabel(
+        QStringLiteral("Your balance is unavailable. Close this sheet and refresh Link before adding money."),
+        MiniDesignText::font(TextStyle::subheadline), this);
     layout->addWidget(unavailable_);
     error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::destructive(), this);
     layout->addWidget(error_);
@@ -130,8 +138,9 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(12);
     outer->addWidget(scroll_, 1);
-    continue_ = new MiniDesignAction(QStringLiteral("Continue in Link"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::primary,
-                                     false, std::nullopt, std::nullopt, [this] { form_->submit(); }, this);
+    continue_ = new MiniDesignAction(
+        QStringLiteral("Continue in Link"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::primary, false,
+        std::nullopt, std::nullopt, [this] { form_->submit(); }, this);
     outer->addWidget(continue_);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -144,7 +153,8 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
 void NativeLinkBalanceSetupView::showEvent(QShowEvent* event)
 {
     // As tall as the form wants, within the window below once the actions and margins are taken off.
-    const int margins = layout()->contentsMargins().top() + layout()->contentsMargins().bottom() + 2 * layout()->spacing();
+    const int margins =
+        layout()->contentsMargins().top() + layout()->contentsMargins().bottom() + 2 * layout()->spacing();
     const int actions = continue_->sizeHint().height() + cancel_->sizeHint().height() + margins;
     const auto room = KitSheetFit::room(this);
     const int height = room ? room->height() - actions : content_->sizeHint().height();
@@ -208,55 +218,67 @@ void NativeLinkBalanceView::refresh()
     clearLayout(body_);
     setVisible(model_.active());
     const auto action = [this](const QString& title, const QString& symbol, std::function<void()> run) {
-        body_->addWidget(new MiniDesignAction(title, symbol, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-                                              std::move(run), this));
+        body_->addWidget(new MiniDesignAction(title, symbol, MiniDesignActionKind::primary, false, std::nullopt,
+                                              std::nullopt, std::move(run), this));
     };
     if (model_.loaded()) {
         const NativeLinkBalance& s = *model_.snapshot();
         if (s.balance) {
             const auto& available = s.balance->available;
-            auto* metric = new MiniDesignMetric(QStringLiteral("Link balance"),
-                                                available ? NativeFinanceFormat::money(available->amount, available->currency, false)
-                                                          : QStringLiteral("Unavailable"),
-                                                QStringLiteral("Available to spend"), false, this);
+            auto* metric = new MiniDesignMetric(
+                QStringLiteral("Link balance"),
+                available ? NativeFinanceFormat::money(available->amount, available->currency, false)
+                          : QStringLiteral("Unavailable"),
+                QStringLiteral("Available to spend"), false, this);
             metric->setAccessibleName(QStringLiteral("Link balance, ")
-                                      + (available ? NativeFinanceFormat::money(available->amount, available->currency, false)
-                                                   : QStringLiteral("Unavailable")));
+                                      + (available
+                                             ? NativeFinanceFormat::money(available->amount, available->currency, false)
+                                             : QStringLiteral("Unavailable")));
             body_->addWidget(metric);
             body_->addWidget(plainLabel(s.permissionText(), MiniDesignText::font(TextStyle::subheadline), this));
         } else {
-            body_->addWidget(plainLabel(QStringLiteral("Link balance"), MiniDesignText::font(TextStyle::subheadline, QFont::Medium), this));
-            body_->addWidget(plainLabel(QStringLiteral("Let Quibb buy\nwhile you’re away."), MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
-            body_->addWidget(plainLabel(QStringLiteral("Add money and choose a spending limit. Quibb can finish purchases you ask for, without another approval."),
+            body_->addWidget(plainLabel(QStringLiteral("Link balance"),
+                                        MiniDesignText::font(TextStyle::subheadline, QFont::Medium), this));
+            body_->addWidget(plainLabel(QStringLiteral("Let Quibb buy\nwhile you’re away."),
+                                        MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
+            body_->addWidget(plainLabel(QStringLiteral("Add money and choose a spending limit. Quibb can finish "
+                                                       "purchases you ask for, without another approval."),
                                         MiniDesignText::font(TextStyle::subheadline), this));
         }
         if (model_.verificationURL()) {
-            action(QStringLiteral("Finish setup in Link"), QStringLiteral("arrow.up.right"), [this] { model_.openVerification(); });
+            action(QStringLiteral("Finish setup in Link"), QStringLiteral("arrow.up.right"),
+                   [this] { model_.openVerification(); });
         } else if (s.setup_available && s.balance) {
-            action(QStringLiteral("Add money"), QStringLiteral("plus"), [this] { model_.present(NativeLinkBalanceSetupMode::fund); });
+            action(QStringLiteral("Add money"), QStringLiteral("plus"),
+                   [this] { model_.present(NativeLinkBalanceSetupMode::fund); });
             auto* limit = new QPushButton(QStringLiteral("Spending limit"), this);
             limit->setFlat(true);
             limit->setMinimumHeight(44);
             connect(limit, &QPushButton::clicked, this, [this] { model_.present(NativeLinkBalanceSetupMode::limit); });
             body_->addWidget(limit);
         } else if (s.setup_available) {
-            action(QStringLiteral("Set up in Link"), QStringLiteral("arrow.up.right"), [this] { model_.present(NativeLinkBalanceSetupMode::setup); });
+            action(QStringLiteral("Set up in Link"), QStringLiteral("arrow.up.right"),
+                   [this] { model_.present(NativeLinkBalanceSetupMode::setup); });
         } else {
-            body_->addWidget(plainLabel(s.eligible == false ? QStringLiteral("Link balance isn’t available for this account.")
-                                                            : QStringLiteral("Balance setup isn’t available right now."),
+            body_->addWidget(plainLabel(s.eligible == false
+                                            ? QStringLiteral("Link balance isn’t available for this account.")
+                                            : QStringLiteral("Balance setup isn’t available right now."),
                                         MiniDesignText::font(TextStyle::footnote), this));
         }
         if (model_.waiting())
-            body_->addWidget(plainLabel(QStringLiteral("Checking for changes in Link…"), MiniDesignText::font(TextStyle::caption), this));
+            body_->addWidget(plainLabel(QStringLiteral("Checking for changes in Link…"),
+                                        MiniDesignText::font(TextStyle::caption), this));
     } else if (model_.embedded()) {
         body_->addWidget(plainLabel(model_.error() && !model_.loading() ? QStringLiteral("Link balance unavailable")
                                                                         : QStringLiteral("Link balance"),
                                     MiniDesignText::font(TextStyle::subheadline), this));
     } else if (model_.loading() || !model_.error()) {
-        body_->addWidget(plainLabel(QStringLiteral("Updating Link balance…"), MiniDesignText::font(TextStyle::subheadline), this));
+        body_->addWidget(
+            plainLabel(QStringLiteral("Updating Link balance…"), MiniDesignText::font(TextStyle::subheadline), this));
     }
     if (model_.error() && !model_.loading() && !model_.embedded()) {
-        body_->addWidget(plainLabel(QStringLiteral("Link balance couldn’t refresh."), MiniDesignText::font(TextStyle::subheadline), this));
+        body_->addWidget(plainLabel(QStringLiteral("Link balance couldn’t refresh."),
+                                    MiniDesignText::font(TextStyle::subheadline), this));
         auto* retry = new QPushButton(QStringLiteral("Try again"), this);
         retry->setMinimumHeight(44);
         connect(retry, &QPushButton::clicked, this, [this] { model_.retry(); });
@@ -281,12 +303,13 @@ void NativeLinkBalanceView::syncSheet()
         return;
     const QString generation = model_.snapshot()->generation;
     QPointer<NativeLinkBalanceView> self(this);
-    sheet_ = new NativeLinkBalanceSetupView(*mode, *model_.snapshot(), client_, token_,
-                                            [self, generation](const QUrl& url) {
-                                                if (self)
-                                                    self->model_.openSetup(url, generation);
-                                            },
-                                            haptics_, this);
+    sheet_ = new NativeLinkBalanceSetupView(
+        *mode, *model_.snapshot(), client_, token_,
+        [self, generation](const QUrl& url) {
+            if (self)
+                self->model_.openSetup(url, generation);
+        },
+        haptics_, this);
     connect(sheet_, &QDialog::rejected, this, [this] { model_.dismissSetup(); });
     sheet_->open();
 }

@@ -54,8 +54,9 @@ private:
 class NativeLinkBalanceView : public QWidget {
     Q_OBJECT
 public:
-    NativeLinkBalanceView(NativeLinkBalanceModel& model, LinkClient& client, std::function<std::optional<QString>()> token,
-                          HapticFeedback& haptics, QWidget* parent = nullptr);
+    NativeLinkBalanceView(NativeLinkBalanceModel& model, LinkClient& client,
+                          std::function<std::optional<QString>()> token, HapticFeedback& haptics,
+                          QWidget* parent = nullptr);
 
     NativeLinkBalanceModel& model() const { return model_; }
     NativeLinkBalanceSetupView* sheet() const { return sheet_; }

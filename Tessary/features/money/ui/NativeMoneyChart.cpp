@@ -18,7 +18,7 @@ namespace {
 // The chart reads as an adjustable value: its name, the read-out as its value, and the two actions.
 class ChartAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit ChartAccessible(NativeMoneyChart* chart) : QAccessibleWidget(chart, QAccessible::Slider) {}
+    explicit ChartAccessible(NativeMoneyChart* chart) : QAccessibleWidget(chart, QAccessible::Slider) { }
 
     NativeMoneyChart* chart() const { return static_cast<NativeMoneyChart*>(widget()); }
     void* interface_cast(QAccessible::InterfaceType t) override
@@ -33,10 +33,7 @@ public:
             return chart()->summary();
         return QAccessibleWidget::text(t);
     }
-    QStringList actionNames() const override
-    {
-        return {increaseAction(), decreaseAction()};
-    }
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
     void doAction(const QString& name) override
     {
         if (name == increaseAction())
@@ -44,7 +41,10 @@ public:
         else if (name == decreaseAction())
             chart()->step(false);
     }
-    QVariant currentValue() const override { return QVariant::fromValue(chart()->selectedDay().value_or(qint64(chart()->daily().size()))); }
+    QVariant currentValue() const override
+    {
+        return QVariant::fromValue(chart()->selectedDay().value_or(qint64(chart()->daily().size())));
+    }
     void setCurrentValue(const QVariant& value) override { chart()->setSelectedDay(value.toLongLong()); }
     QVariant maximumValue() const override { return QVariant::fromValue(qint64(chart()->daily().size())); }
     QVariant minimumValue() const override { return QVariant::fromValue(qint64(1)); }
@@ -159,8 +159,9 @@ void NativeMoneyChart::paintEvent(QPaintEvent*)
             return;
         QPainterPath path;
         for (size_t i = 0; i < count; ++i) {
-            const QPointF at(NativeMoneyChartSeries::xOf(qint64(i) + 1, area, std::max(daily_.size(), previous_.size())),
-                             scaled[from + i].y());
+            const QPointF at(
+                NativeMoneyChartSeries::xOf(qint64(i) + 1, area, std::max(daily_.size(), previous_.size())),
+                scaled[from + i].y());
             i == 0 ? path.moveTo(at) : path.lineTo(at);
         }
         p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

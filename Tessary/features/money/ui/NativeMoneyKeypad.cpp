@@ -159,8 +159,8 @@ void NaturalMoneyKey::paintEvent(QPaintEvent*)
 
 // ---- the grid ----
 
-NativeMoneyKeypad::NativeMoneyKeypad(KitBinding<QString> amount, bool allowsDecimal, int keyHeight, HapticFeedback& haptics,
-                                     QWidget* parent)
+NativeMoneyKeypad::NativeMoneyKeypad(KitBinding<QString> amount, bool allowsDecimal, int keyHeight,
+                                     HapticFeedback& haptics, QWidget* parent)
     : QWidget(parent), amount_(std::move(amount)), haptics_(haptics)
 {
     auto* grid = new QGridLayout(this);

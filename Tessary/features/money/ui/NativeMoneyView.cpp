@@ -62,7 +62,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        return QSize(320, index.data(NativeMoneyTransactionsModel::headerRole).toBool() ? 36 : MoneyStyle::activityRowHeight);
+        return QSize(
+            320, index.data(NativeMoneyTransactionsModel::headerRole).toBool() ? 36 : MoneyStyle::activityRowHeight);
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -91,11 +92,14 @@ public:
                     title.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
         p->setFont(MiniDesignText::font(TextStyle::caption));
         p->setPen(secondary);
-        p->drawText(QRect(r.left(), top + title.height() + 4, textWidth, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    caption.elidedText(index.data(NativeMoneyTransactionsModel::subtitleRole).toString(), Qt::ElideRight, textWidth));
+        p->drawText(QRect(r.left(), top + title.height() + 4, textWidth, caption.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    caption.elidedText(index.data(NativeMoneyTransactionsModel::subtitleRole).toString(),
+                                       Qt::ElideRight, textWidth));
         p->setFont(amountFont);
         p->setPen(Palette::primaryText().current());
-        p->drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter, amount);
+        p->drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                    amount);
         p->restore();
     }
 };
@@ -139,7 +143,8 @@ QVariant NativeMoneyTransactionsModel::data(const QModelIndex& index, int role) 
     if (role == headerRole)
         return row.transaction == nullptr;
     if (!row.transaction)
-        return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? NativeFinanceFormat::date(row.date) : QVariant();
+        return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? NativeFinanceFormat::date(row.date)
+                                                                         : QVariant();
     const NativeMoneyTransaction& t = *row.transaction;
     const QString currency = store_.data() ? store_.data()->currency : QString();
     const QString amount = NativeFinanceFormat::money(t.amount, currency, false);
@@ -148,18 +153,12 @@ QVariant NativeMoneyTransactionsModel::data(const QModelIndex& index, int role) 
     if (t.status == u"pending" || t.pending.value_or(false))
         subtitle += QStringLiteral(" · Pending");
     switch (role) {
-    case Qt::DisplayRole:
-        return t.name;
-    case Qt::AccessibleTextRole:
-        return t.name + QStringLiteral(", ") + amount;
-    case amountRole:
-        return amount;
-    case subtitleRole:
-        return subtitle;
-    case idRole:
-        return t.id;
-    default:
-        return {};
+    case Qt::DisplayRole: return t.name;
+    case Qt::AccessibleTextRole: return t.name + QStringLiteral(", ") + amount;
+    case amountRole: return amount;
+    case subtitleRole: return subtitle;
+    case idRole: return t.id;
+    default: return {};
     }
 }
 
@@ -207,12 +206,14 @@ QString NativeMoneyMonthPicker::chosen() const
 
 void NativeMoneyMonthPicker::refresh()
 {
-    done_->setEnabled(NativeMoneyMonthChoice::doneEnabled(year_->currentData().toInt(), month_->currentData().toInt(), latest_));
+    done_->setEnabled(
+        NativeMoneyMonthChoice::doneEnabled(year_->currentData().toInt(), month_->currentData().toInt(), latest_));
 }
 
 // ---- filter sheet ----
 
-NativeMoneyFilterSheet::NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget* parent) : QDialog(parent), store_(store)
+NativeMoneyFilterSheet::NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget* parent)
+    : QDialog(parent), store_(store)
 {
     setWindowTitle(QStringLiteral("Filters"));
     auto* layout = new QVBoxLayout(this);
@@ -230,22 +231,29 @@ NativeMoneyFilterSheet::NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget*
         category->addItem(NativeFinanceFormat::category(key), key);
     category->setCurrentIndex(std::max(0, category->findData(store.filters().category)));
     const QStringList directions{QStringLiteral("all"), QStringLiteral("out"), QStringLiteral("in")};
-    auto* direction = new KitSegmentedControl({QStringLiteral("All"), QStringLiteral("Out"), QStringLiteral("In")},
-                                              int(std::max<qsizetype>(0, directions.indexOf(store.filters().direction))), this);
+    auto* direction =
+        new KitSegmentedControl({QStringLiteral("All"), QStringLiteral("Out"), QStringLiteral("In")},
+                                int(std::max<qsizetype>(0, directions.indexOf(store.filters().direction))), this);
     direction->setAccessibleName(QStringLiteral("Direction"));
-    layout->addWidget(plain(QStringLiteral("Account"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
+    layout->addWidget(
+        plain(QStringLiteral("Account"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
     layout->addWidget(account);
-    layout->addWidget(plain(QStringLiteral("Category"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
+    layout->addWidget(
+        plain(QStringLiteral("Category"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
     layout->addWidget(category);
-    layout->addWidget(plain(QStringLiteral("Direction"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
+    layout->addWidget(
+        plain(QStringLiteral("Direction"), MiniDesignText::font(TextStyle::footnote, QFont::DemiBold), this));
     layout->addWidget(direction);
     auto* buttons = new QDialogButtonBox(this);
     auto* reset = buttons->addButton(QStringLiteral("Clear filters"), QDialogButtonBox::ResetRole);
     buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
     layout->addWidget(buttons);
-    connect(account, &QComboBox::activated, this, [this, account] { store_.setAccountFilter(account->currentData().toString()); });
-    connect(category, &QComboBox::activated, this, [this, category] { store_.setCategoryFilter(category->currentData().toString()); });
-    connect(direction, &KitSegmentedControl::chosen, this, [this, directions](int i) { store_.setDirection(directions[i]); });
+    connect(account, &QComboBox::activated, this,
+            [this, account] { store_.setAccountFilter(account->currentData().toString()); });
+    connect(category, &QComboBox::activated, this,
+            [this, category] { store_.setCategoryFilter(category->currentData().toString()); });
+    connect(direction, &KitSegmentedControl::chosen, this,
+            [this, directions](int i) { store_.setDirection(directions[i]); });
     connect(reset, &QPushButton::clicked, this, [this, account, category, direction] {
         const QString query = store_.filters().query;
         store_.clearFilters();
@@ -283,13 +291,14 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     accessLayout->addWidget(new MiniDesignNotice(QStringLiteral("Review financial access"),
                                                  QStringLiteral("Reconnect Link to restore balances and transactions."),
                                                  QStringLiteral("building.columns"), access_));
-    accessLayout->addWidget(new MiniDesignAction(QStringLiteral("Review access"), std::nullopt, MiniDesignActionKind::secondary,
-                                                 false, std::nullopt, std::nullopt,
-                                                 [this] {
-                                                     if (links_.showConnection)
-                                                         links_.showConnection();
-                                                 },
-                                                 access_));
+    accessLayout->addWidget(new MiniDesignAction(
+        QStringLiteral("Review access"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+        std::nullopt,
+        [this] {
+            if (links_.showConnection)
+                links_.showConnection();
+        },
+        access_));
     column->addWidget(access_);
 
     auto* header = new QHBoxLayout;
@@ -314,8 +323,8 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
 
     updating_ = plain(QStringLiteral("Updating period…"), MiniDesignText::font(TextStyle::footnote), page);
     column->addWidget(updating_);
-    error_ = new NativeFinanceError(QString::fromUtf8(NativeMoneyStore::errorText),
-                                    [this] { store_.setRefresh(store_.refresh() + 1); }, page);
+    error_ = new NativeFinanceError(
+        QString::fromUtf8(NativeMoneyStore::errorText), [this] { store_.setRefresh(store_.refresh() + 1); }, page);
     column->addWidget(error_);
     loading_ = new NativeFinanceLoading(QStringLiteral("accounts"), page);
     column->addWidget(loading_);
@@ -332,9 +341,7 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     contentLayout->addWidget(chart_);
     readOut_ = plain(QString(), MiniDesignText::font(TextStyle::subheadline), content_);
     contentLayout->addWidget(readOut_);
-    connect(chart_, &NativeMoneyChart::selectionChanged, this, [this] {
-        readOut_->setText(chart_->summary());
-    });
+    connect(chart_, &NativeMoneyChart::selectionChanged, this, [this] { readOut_->setText(chart_->summary()); });
     search_ = new QLineEdit(content_);
     search_->setPlaceholderText(QStringLiteral("Search transactions"));
     search_->setAccessibleName(QStringLiteral("Search transactions"));
@@ -404,15 +411,16 @@ void NativeMoneyView::refresh()
         for (const auto& entry : data->balanceSummary()) {
             const qint64 shown = entry.credit ? NativeMoneyStore::creditMagnitude(entry.amount) : entry.amount;
             const QString context = entry.credit ? NativeMoneyStore::creditContext(entry.amount) : QString();
-            metrics_->addWidget(new MiniDesignMetric(entry.label, NativeFinanceFormat::money(shown, data->currency, false),
-                                                     context, true, content_));
+            metrics_->addWidget(new MiniDesignMetric(
+                entry.label, NativeFinanceFormat::money(shown, data->currency, false), context, true, content_));
         }
     }
     const bool matches = store_.periodMatches();
     if (data && matches) {
         const auto out = data->nonTransferOutflows();
-        spent_->setText(QStringLiteral("Spent in ") + data->period.label + QStringLiteral(": ")
-                        + (out ? NativeFinanceFormat::money(*out, data->currency, false) : QStringLiteral("unavailable")));
+        spent_->setText(
+            QStringLiteral("Spent in ") + data->period.label + QStringLiteral(": ")
+            + (out ? NativeFinanceFormat::money(*out, data->currency, false) : QStringLiteral("unavailable")));
         std::vector<qint64> previous(data->spending.previous_daily.begin(), data->spending.previous_daily.end());
         chart_->setSeries(data->nonTransferDaily(), std::move(previous), data->currency);
     } else {
@@ -482,16 +490,22 @@ void NativeMoneyView::refreshDetail()
     detailBody_->addWidget(plain(NativeFinanceFormat::money(t->amount, data.currency, false),
                                  MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), detail_));
     detailBody_->addWidget(new MiniDesignFact(QStringLiteral("Date"), NativeFinanceFormat::date(t->date), detail_));
-    detailBody_->addWidget(new MiniDesignFact(QStringLiteral("Status"), NativeMoneyStore::transactionStatusLabel(*t), detail_));
+    detailBody_->addWidget(
+        new MiniDesignFact(QStringLiteral("Status"), NativeMoneyStore::transactionStatusLabel(*t), detail_));
     if (t->category)
-        detailBody_->addWidget(new MiniDesignFact(QStringLiteral("Category"), NativeFinanceFormat::category(*t->category), detail_));
+        detailBody_->addWidget(
+            new MiniDesignFact(QStringLiteral("Category"), NativeFinanceFormat::category(*t->category), detail_));
     const NativeMoneyAccount* account = store_.account(t->account_id);
-    detailBody_->addWidget(new MiniDesignFact(QStringLiteral("Account"), account ? account->name : QStringLiteral("Linked account"), detail_));
+    detailBody_->addWidget(new MiniDesignFact(QStringLiteral("Account"),
+                                              account ? account->name : QStringLiteral("Linked account"), detail_));
     const auto handoff = data.handoff(*t);
-    auto* ask = new AskQuibbButton(links_.assistantName, std::nullopt, [this, handoff] {
-        if (handoff && links_.onAsk)
-            links_.onAsk(*handoff);
-    }, detail_);
+    auto* ask = new AskQuibbButton(
+        links_.assistantName, std::nullopt,
+        [this, handoff] {
+            if (handoff && links_.onAsk)
+                links_.onAsk(*handoff);
+        },
+        detail_);
     ask->setEnabled(handoff.has_value());
     detailBody_->addWidget(ask);
 }

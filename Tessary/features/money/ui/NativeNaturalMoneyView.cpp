@@ -71,9 +71,10 @@ QFont serifTitle3()
 
 // ---- details ----
 
-NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> store, std::vector<NativeNaturalWallet> wallets,
-                                         std::function<std::optional<QString>()> token, std::function<void()> onEditAmount,
-                                         QWidget* parent)
+NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> store,
+                                         std::vector<NativeNaturalWallet> wallets,
+                                         std::function<std::optional<QString>()> token,
+                                         std::function<void()> onEditAmount, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), wallets_(std::move(wallets)), token_(std::move(token))
 {
     auto* outer = new QVBoxLayout(this);
@@ -120,30 +121,32 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
     picker_ = new QComboBox(walletBox);
     for (const NativeNaturalWallet& w : wallets_)
         picker_->addItem(w.name.value_or(w.id), w.id);
-    connect(picker_, &QComboBox::activated, this, [this](int index) {
-        store_->setWalletID(picker_->itemData(index).toString());
-    });
+    connect(picker_, &QComboBox::activated, this,
+            [this](int index) { store_->setWalletID(picker_->itemData(index).toString()); });
     walletLabel_->setBuddy(picker_);
     pickerRow->addWidget(walletLabel_);
     pickerRow->addWidget(picker_, 1);
     walletColumn->addLayout(pickerRow);
-    noWallet_ = secondaryText(QStringLiteral("No active USD wallet is available. Review your Natural wallet access."), walletBox);
+    noWallet_ = secondaryText(QStringLiteral("No active USD wallet is available. Review your Natural wallet access."),
+                              walletBox);
     noWallet_->setVisible(wallets_.empty());
     walletColumn->addWidget(noWallet_);
-    walletColumn->addWidget(
-        new MiniDesignFooter(QStringLiteral("USD only. Check the amount, recipient, and wallet. Fees are not quoted."), false, walletBox));
+    walletColumn->addWidget(new MiniDesignFooter(
+        QStringLiteral("USD only. Check the amount, recipient, and wallet. Fees are not quoted."), false, walletBox));
     column->addWidget(walletBox);
 
-    error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::destructive(), form_);
+    error_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::destructive(), form_);
     column->addWidget(error_);
 
-    submit_ = new MiniDesignAction(QString(), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
-                                   std::nullopt, [this] {
-                                       const auto token = token_ ? token_() : std::nullopt;
-                                       if (token)
-                                           store_->submit(*token);
-                                   },
-                                   form_);
+    submit_ = new MiniDesignAction(
+        QString(), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+        [this] {
+            const auto token = token_ ? token_() : std::nullopt;
+            if (token)
+                store_->submit(*token);
+        },
+        form_);
     column->addWidget(submit_);
     connect(store_.get(), &ChangeNotifier::changed, this, &NaturalMoneyDetails::refresh);
     refresh();
@@ -167,7 +170,8 @@ void NaturalMoneyDetails::refresh()
     submit_->setBusy(store_->busy());
     submit_->setEnabled(NaturalMoneyDetailsRules::canSubmit(draft, wallets_, store_->busy()));
     // Nothing in the form reacts while a step runs; the button still shows that it is busy.
-    for (QWidget* w : {static_cast<QWidget*>(editAmount_), static_cast<QWidget*>(recipient_), static_cast<QWidget*>(picker_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(editAmount_), static_cast<QWidget*>(recipient_), static_cast<QWidget*>(picker_)})
         w->setEnabled(!store_->busy());
 }
 
@@ -380,9 +384,7 @@ void NativeNaturalMoneyView::render()
     using Content = NaturalMoneySheetPresentation::Content;
     close_->setEnabled(!store_->busy());
     switch (NaturalMoneySheetPresentation::content(initialized_, *store_, details_)) {
-    case Content::loading:
-        pages_->setCurrentWidget(loading_);
-        break;
+    case Content::loading: pages_->setCurrentWidget(loading_); break;
     case Content::keypad:
         keypad_->refresh();
         pages_->setCurrentWidget(keypad_);
@@ -419,20 +421,16 @@ void NativeNaturalMoneyView::renderOutcome()
     } else {
         outcomeColumn_->addWidget(new MiniDesignEmpty(
             QStringLiteral("clock"), QStringLiteral("Check your previous movement"),
-            QStringLiteral("A saved review needs a status check before starting another payment or request."), std::nullopt,
-            serifTitle3(), page));
+            QStringLiteral("A saved review needs a status check before starting another payment or request."),
+            std::nullopt, serifTitle3(), page));
     }
     if (store_->error())
         outcomeColumn_->addWidget(secondaryText(*store_->error(), page));
     for (const auto& button : actions) {
         std::function<void()> run;
         switch (button.action) {
-        case Action::confirm:
-            run = [this] { confirm(); };
-            break;
-        case Action::checkStatus:
-            run = [this] { check(); };
-            break;
+        case Action::confirm: run = [this] { confirm(); }; break;
+        case Action::checkStatus: run = [this] { check(); }; break;
         case Action::editDetails:
             run = [this] {
                 store_->clearPending();
@@ -447,9 +445,10 @@ void NativeNaturalMoneyView::renderOutcome()
             };
             break;
         }
-        auto* action = new MiniDesignAction(button.title, std::nullopt,
-                                            button.primary ? MiniDesignActionKind::primary : MiniDesignActionKind::secondary,
-                                            button.showsBusy && store_->busy(), std::nullopt, std::nullopt, std::move(run), page);
+        auto* action =
+            new MiniDesignAction(button.title, std::nullopt,
+                                 button.primary ? MiniDesignActionKind::primary : MiniDesignActionKind::secondary,
+                                 button.showsBusy && store_->busy(), std::nullopt, std::nullopt, std::move(run), page);
         action->setEnabled(button.enabled);
         outcomeColumn_->addWidget(action);
     }

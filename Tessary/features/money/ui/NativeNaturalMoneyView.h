@@ -78,7 +78,8 @@ public:
 class NativeNaturalMoneyView : public MoneySheet {
     Q_OBJECT
 public:
-    NativeNaturalMoneyView(std::vector<NativeNaturalWallet> wallets, NaturalSession& session, QWidget* parent = nullptr);
+    NativeNaturalMoneyView(std::vector<NativeNaturalWallet> wallets, NaturalSession& session,
+                           QWidget* parent = nullptr);
     ~NativeNaturalMoneyView() override;
 
     NaturalMoneyStore& store() const { return *store_; }

@@ -42,9 +42,9 @@ QWidget* group(std::initializer_list<QWidget*> widgets, QWidget* parent)
 
 } // namespace
 
-NativeNaturalTransactionView::NativeNaturalTransactionView(NativeNaturalTransaction item, std::optional<QString> ownerToken,
-                                                           NaturalSession& session, std::function<void()> dismiss,
-                                                           QWidget* parent)
+NativeNaturalTransactionView::NativeNaturalTransactionView(NativeNaturalTransaction item,
+                                                           std::optional<QString> ownerToken, NaturalSession& session,
+                                                           std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), item_(std::move(item)), ownerToken_(std::move(ownerToken)), session_(session),
       dismiss_(std::move(dismiss))
 {
@@ -67,13 +67,17 @@ NativeNaturalTransactionView::NativeNaturalTransactionView(NativeNaturalTransact
                              new MiniAppFact(QStringLiteral("Type"), text.type, content_)},
                             content_));
     const auto handoff = item_.handoff();
-    ask_ = new AskQuibbButton(session.assistantName(), std::nullopt, [this] {
-        if (const auto h = item_.handoff())
-            session_.ask(*h);
-    }, content_);
+    ask_ = new AskQuibbButton(
+        session.assistantName(), std::nullopt,
+        [this] {
+            if (const auto h = item_.handoff())
+                session_.ask(*h);
+        },
+        content_);
     ask_->setEnabled(handoff.has_value());
-    copy_ = new MiniDesignAction(QStringLiteral("Copy reference"), QStringLiteral("doc.on.doc"), MiniDesignActionKind::secondary,
-                                 false, std::nullopt, std::nullopt, [this] { copyReference(); }, content_);
+    copy_ = new MiniDesignAction(
+        QStringLiteral("Copy reference"), QStringLiteral("doc.on.doc"), MiniDesignActionKind::secondary, false,
+        std::nullopt, std::nullopt, [this] { copyReference(); }, content_);
     column->addWidget(group({ask_, copy_}, content_));
     page->column()->addWidget(content_);
     page->column()->addStretch(1);

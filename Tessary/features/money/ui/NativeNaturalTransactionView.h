@@ -18,8 +18,8 @@ class NaturalSession;
 class NativeNaturalTransactionView : public QWidget {
     Q_OBJECT
 public:
-    NativeNaturalTransactionView(NativeNaturalTransaction item, std::optional<QString> ownerToken, NaturalSession& session,
-                                 std::function<void()> dismiss, QWidget* parent = nullptr);
+    NativeNaturalTransactionView(NativeNaturalTransaction item, std::optional<QString> ownerToken,
+                                 NaturalSession& session, std::function<void()> dismiss, QWidget* parent = nullptr);
 
     const NativeNaturalTransaction& item() const { return item_; }
     bool copied() const { return copied_; }

@@ -56,7 +56,8 @@ void paintWith(QLabel* label, const QColor& colour)
 
 QLabel* sectionHeader(const QString& text, QWidget* parent)
 {
-    auto* label = new MiniDesignLabel(text, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), Palette::secondaryText(), parent);
+    auto* label = new MiniDesignLabel(text, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
+                                      Palette::secondaryText(), parent);
     label->setAccessibleName(text);
     return label;
 }
@@ -80,7 +81,8 @@ NativeNaturalWalletRow::NativeNaturalWalletRow(const NativeNaturalWallet& wallet
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
-    name_ = textLabel(wallet.name.value_or(QStringLiteral("Wallet")), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
+    name_ = textLabel(wallet.name.value_or(QStringLiteral("Wallet")),
+                      MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
     paintWith(name_, white);
     header->addWidget(name_);
     if (wallet.type == u"vault") {
@@ -102,7 +104,8 @@ NativeNaturalWalletRow::NativeNaturalWalletRow(const NativeNaturalWallet& wallet
     amount_->setTextFormat(Qt::PlainText);
     paintWith(amount_, white);
     column->addWidget(amount_);
-    caption_ = textLabel(balance ? QStringLiteral("Available · ") + balance->currency.toUpper() : QStringLiteral("Balance not returned"),
+    caption_ = textLabel(balance ? QStringLiteral("Available · ") + balance->currency.toUpper()
+                                 : QStringLiteral("Balance not returned"),
                          MiniDesignText::font(TextStyle::caption), this);
     paintWith(caption_, soft);
     column->addWidget(caption_);
@@ -167,7 +170,8 @@ QSize NativeNaturalTransactionRow::sizeHint(const QStyleOptionViewItem&, const Q
     return QSize(320, MoneyStyle::activityRowHeight);
 }
 
-void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
 {
     QPainter& p = *painter;
     p.save();
@@ -176,9 +180,11 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
     const bool inbound = index.data(NaturalActivityModel::inboundRole).toBool();
     const QColor secondary = Palette::secondaryText().current();
     if (option.state & QStyle::State_HasFocus)
-        KitPainting::fill(p, QRectF(option.rect).adjusted(8, 1, -8, -1), 10, KitPainting::faded(Palette::primaryText().current(), 0.06));
+        KitPainting::fill(p, QRectF(option.rect).adjusted(8, 1, -8, -1), 10,
+                          KitPainting::faded(Palette::primaryText().current(), 0.06));
     const QRectF glyph(r.left(), r.center().y() - 10, 20, 20);
-    SystemSymbol::paint(p, glyph, inbound ? QStringLiteral("arrow.down.left") : QStringLiteral("arrow.up.right"), secondary, 15);
+    SystemSymbol::paint(p, glyph, inbound ? QStringLiteral("arrow.down.left") : QStringLiteral("arrow.up.right"),
+                        secondary, 15);
     const QFont amountFont = tabular(MiniDesignText::font(TextStyle::subheadline));
     const QString amount = index.data(NaturalActivityModel::amountRole).toString();
     const int amountWidth = int(QFontMetricsF(amountFont).horizontalAdvance(amount)) + 4;
@@ -198,10 +204,12 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
     p.setPen(secondary);
     p.drawText(QRect(textLeft, top + titleMetrics.height() + 4, textWidth, captionMetrics.height()),
                Qt::AlignLeft | Qt::AlignVCenter,
-               captionMetrics.elidedText(index.data(NaturalActivityModel::subtitleRole).toString(), Qt::ElideRight, textWidth));
+               captionMetrics.elidedText(index.data(NaturalActivityModel::subtitleRole).toString(), Qt::ElideRight,
+                                         textWidth));
     p.setFont(amountFont);
     p.setPen(inbound ? MoneyStyle::inbound().current() : Palette::primaryText().current());
-    p.drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter, amount);
+    p.drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+               amount);
     p.restore();
 }
 
@@ -271,12 +279,13 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     auto* panelColumn = new QVBoxLayout(panel_);
     panelColumn->setContentsMargins(0, 0, 0, 0);
     panelColumn->setSpacing(12);
-    panelEmpty_ = new MiniDesignEmpty(QStringLiteral("wallet.bifold"), QString(),
-                                      QStringLiteral("Browse wallet balances and payment records. Bring any question to Quibb."),
-                                      std::nullopt, MoneyStyle::emptyTitleFont(), panel_);
-    panelAction_ = new MiniDesignAction(QStringLiteral("Manage Natural connection"), std::nullopt,
-                                        MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                        [this] { openConnection(); }, panel_);
+    panelEmpty_ =
+        new MiniDesignEmpty(QStringLiteral("wallet.bifold"), QString(),
+                            QStringLiteral("Browse wallet balances and payment records. Bring any question to Quibb."),
+                            std::nullopt, MoneyStyle::emptyTitleFont(), panel_);
+    panelAction_ = new MiniDesignAction(
+        QStringLiteral("Manage Natural connection"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+        std::nullopt, [this] { openConnection(); }, panel_);
     panelColumn->addWidget(panelEmpty_);
     panelColumn->addWidget(panelAction_);
     column->addWidget(panel_);
@@ -285,9 +294,9 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     auto* sections = new QVBoxLayout(connected_);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(12);
-    moveMoney_ = new MiniDesignAction(QStringLiteral("Move money"), QStringLiteral("arrow.left.arrow.right"),
-                                      MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-                                      [this] { openMoney(); }, connected_);
+    moveMoney_ = new MiniDesignAction(
+        QStringLiteral("Move money"), QStringLiteral("arrow.left.arrow.right"), MiniDesignActionKind::primary, false,
+        std::nullopt, std::nullopt, [this] { openMoney(); }, connected_);
     sections->addWidget(moveMoney_);
     sections->addWidget(sectionHeader(QStringLiteral("Wallet balances"), connected_));
     walletNotice_ = new NativeFinanceError(QString(), retry, connected_);
@@ -298,11 +307,12 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     walletColumn_->setSpacing(12);
     sections->addWidget(walletCards_);
     walletsEmpty_ = new MiniDesignEmpty(QStringLiteral("wallet.bifold"), QStringLiteral("No wallets returned"),
-                                        QStringLiteral("Review wallet access in Natural."), std::nullopt, MoneyStyle::emptyTitleFont(),
-                                        connected_);
+                                        QStringLiteral("Review wallet access in Natural."), std::nullopt,
+                                        MoneyStyle::emptyTitleFont(), connected_);
     sections->addWidget(walletsEmpty_);
-    moreWallets_ = new MiniDesignLabel(QStringLiteral("Only returned wallets are shown. More wallets are available in Natural."),
-                                       MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), connected_);
+    moreWallets_ =
+        new MiniDesignLabel(QStringLiteral("Only returned wallets are shown. More wallets are available in Natural."),
+                            MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), connected_);
     sections->addWidget(moreWallets_);
     walletsLoading_ = new MiniDesignLoading(QStringLiteral("Loading balances"), 4, connected_);
     sections->addWidget(walletsLoading_);
@@ -313,7 +323,8 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     picker_->setAccessibleName(QStringLiteral("Status"));
     for (const NaturalStatusFilter& f : naturalStatusFilters())
         picker_->addItem(f.label, f.tag);
-    connect(picker_, &QComboBox::activated, this, [this](int index) { setFilter(picker_->itemData(index).toString()); });
+    connect(picker_, &QComboBox::activated, this,
+            [this](int index) { setFilter(picker_->itemData(index).toString()); });
     statusLabel->setBuddy(picker_);
     statusRow->addWidget(statusLabel);
     statusRow->addWidget(picker_, 1);
@@ -323,8 +334,8 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     activityNotice_ = new NativeFinanceError(QString(), retry, connected_);
     sections->addWidget(activityNotice_);
     activityEmpty_ = new MiniDesignEmpty(QStringLiteral("list.bullet.rectangle"), QString(),
-                                         QStringLiteral("Search covers loaded activity."), std::nullopt, MoneyStyle::emptyTitleFont(),
-                                         connected_);
+                                         QStringLiteral("Search covers loaded activity."), std::nullopt,
+                                         MoneyStyle::emptyTitleFont(), connected_);
     sections->addWidget(activityEmpty_);
     // The rows scroll with the page: the list is as tall as its rows and paints only those in view.
     list_ = new PaintedListView(connected_);
@@ -336,8 +347,10 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     list_->setItemDelegate(new NativeNaturalTransactionRow(list_));
     list_->viewport()->setAutoFillBackground(false);
     sections->addWidget(list_);
-    connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { openTransaction(index.row()); });
-    connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { openTransaction(index.row()); });
+    connect(list_, &PaintedListView::clicked, this,
+            [this](const QModelIndex& index, QPoint) { openTransaction(index.row()); });
+    connect(list_, &PaintedListView::activated, this,
+            [this](const QModelIndex& index) { openTransaction(index.row()); });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(activity_, signal, this, &NativeNaturalView::fitList);
     connect(activity_, &QAbstractItemModel::modelReset, this, &NativeNaturalView::fitList);
@@ -345,8 +358,9 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     pageRetry_ = new QWidget(connected_);
     auto* retryRow = new QHBoxLayout(pageRetry_);
     retryRow->setContentsMargins(0, 0, 0, 0);
-    auto* retryText = new MiniDesignLabel(QStringLiteral("Could not load more activity."), MiniDesignText::font(TextStyle::caption),
-                                          Palette::secondaryText(), pageRetry_);
+    auto* retryText =
+        new MiniDesignLabel(QStringLiteral("Could not load more activity."), MiniDesignText::font(TextStyle::caption),
+                            Palette::secondaryText(), pageRetry_);
     pageRetryButton_ = new QPushButton(QStringLiteral("Try again"), pageRetry_);
     connect(pageRetryButton_, &QPushButton::clicked, this, &NativeNaturalView::loadMore);
     retryRow->addWidget(retryText, 1);
@@ -491,7 +505,8 @@ void NativeNaturalView::openMoney()
     if (!moveMoney_->isEnabled() || moneySheet_ || !showMoney_.set(true))
         return;
     const auto& wallets = store_->wallets();
-    auto* sheet = new NativeNaturalMoneyView(wallets ? wallets->wallets : std::vector<NativeNaturalWallet>{}, session_, this);
+    auto* sheet =
+        new NativeNaturalMoneyView(wallets ? wallets->wallets : std::vector<NativeNaturalWallet>{}, session_, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     moneySheet_ = sheet;
     connect(sheet, &QDialog::finished, this, [this] {
@@ -506,10 +521,13 @@ void NativeNaturalView::openTransaction(int row)
     if (row < 0 || row >= activity_->rowCount())
         return;
     QPointer<NativeNaturalView> self(this);
-    auto* page = new NativeNaturalTransactionView(activity_->transaction(row), session_.token(), session_, [self] {
-        if (self)
-            self->back();
-    }, pages_);
+    auto* page = new NativeNaturalTransactionView(
+        activity_->transaction(row), session_.token(), session_,
+        [self] {
+            if (self)
+                self->back();
+        },
+        pages_);
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
     syncBar();

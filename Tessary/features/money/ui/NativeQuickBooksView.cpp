@@ -58,15 +58,17 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
     message_ = words(QString(), MiniDesignText::font(TextStyle::subheadline), page, true);
     column->addWidget(message_);
 
-    ask_ = new MiniDesignAction(QStringLiteral("Review my accounting"), QStringLiteral("bubble.left"), MiniDesignActionKind::primary,
-                                false, std::nullopt, std::nullopt,
-                                [this] {
-                                    if (links_.onAsk)
-                                        links_.onAsk(NativeQuickBooksStore::handoff());
-                                },
-                                page);
+    ask_ = new MiniDesignAction(
+        QStringLiteral("Review my accounting"), QStringLiteral("bubble.left"), MiniDesignActionKind::primary, false,
+        std::nullopt, std::nullopt,
+        [this] {
+            if (links_.onAsk)
+                links_.onAsk(NativeQuickBooksStore::handoff());
+        },
+        page);
     column->addWidget(ask_);
-    askNote_ = words(QStringLiteral("Your question opens in chat, ready to edit."), MiniDesignText::font(TextStyle::footnote), page, true);
+    askNote_ = words(QStringLiteral("Your question opens in chat, ready to edit."),
+                     MiniDesignText::font(TextStyle::footnote), page, true);
     column->addWidget(askNote_);
 
     accountBlock_ = new QWidget(page);
@@ -75,7 +77,8 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
     accountColumn->setSpacing(4);
     account_ = words(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), accountBlock_);
     accountColumn->addWidget(account_);
-    accountColumn->addWidget(words(QStringLiteral("Connected account"), MiniDesignText::font(TextStyle::subheadline), accountBlock_, true));
+    accountColumn->addWidget(
+        words(QStringLiteral("Connected account"), MiniDesignText::font(TextStyle::subheadline), accountBlock_, true));
     column->addWidget(accountBlock_);
     row_ = new QPushButton(page);
     row_->setFlat(true);
@@ -97,8 +100,9 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
     errorColumn->addWidget(error_);
     errorColumn->addWidget(retry_, 0, Qt::AlignLeft);
     column->addWidget(errorBlock_);
-    column->addWidget(words(QStringLiteral("QuickBooks currently works through ") + links_.assistantName + QStringLiteral(" chat."),
-                            MiniDesignText::font(TextStyle::footnote), page, true));
+    column->addWidget(
+        words(QStringLiteral("QuickBooks currently works through ") + links_.assistantName + QStringLiteral(" chat."),
+              MiniDesignText::font(TextStyle::footnote), page, true));
     column->addStretch(1);
 
     connect(&store_, &ChangeNotifier::changed, this, &NativeQuickBooksView::refresh);

@@ -77,7 +77,8 @@ QPushButton* rowLink(const QString& title, const std::optional<QString>& subtitl
     link->setAccessibleDescription(subtitle.value_or(QString()) + (value ? QStringLiteral(", ") + *value : QString()));
     auto* layout = new QVBoxLayout(link);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* row = new MiniDesignFinancialRow(title, subtitle, symbol, mark, value, std::nullopt, DynamicTypeSize::large, link);
+    auto* row =
+        new MiniDesignFinancialRow(title, subtitle, symbol, mark, value, std::nullopt, DynamicTypeSize::large, link);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(row);
     link->setMinimumHeight(row->sizeHint().height());
@@ -103,7 +104,8 @@ QString moneyOrNot(std::optional<qint64> amount, const QString& currency)
 NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), store_(new NativeWalletStore(this)),
       money_(new NativeMoneyStore(*services_.client, services_.timezone, this)),
-      balance_(new NativeLinkBalanceModel({services_.client, services_.clock, services_.open, services_.presented}, true, this))
+      balance_(new NativeLinkBalanceModel({services_.client, services_.clock, services_.open, services_.presented},
+                                          true, this))
 {
     setAccessibleName(QStringLiteral("Link"));
     auto* outer = new QVBoxLayout(this);
@@ -121,16 +123,19 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     options->setPopupMode(QToolButton::InstantPopup);
     options->setMinimumSize(44, 44);
     auto* menu = new QMenu(options);
-    setSymbolIcon(menu->addAction(QStringLiteral("Connection settings"), this, &NativeWalletView::openConnectionSettings), menu,
-                  QStringLiteral("link"), Palette::primaryText(), 16);
-    setSymbolIcon(menu->addAction(QStringLiteral("Refresh"), this,
-                                  [this] { QMetaObject::invokeMethod(this, &NativeWalletView::retry, Qt::QueuedConnection); }),
-                  menu, QStringLiteral("arrow.clockwise"), Palette::primaryText(), 16);
+    setSymbolIcon(
+        menu->addAction(QStringLiteral("Connection settings"), this, &NativeWalletView::openConnectionSettings), menu,
+        QStringLiteral("link"), Palette::primaryText(), 16);
+    setSymbolIcon(
+        menu->addAction(QStringLiteral("Refresh"), this,
+                        [this] { QMetaObject::invokeMethod(this, &NativeWalletView::retry, Qt::QueuedConnection); }),
+        menu, QStringLiteral("arrow.clockwise"), Palette::primaryText(), 16);
     options->setMenu(menu);
     options_ = options;
     top->addWidget(options);
     outer->addLayout(top);
-    tabs_ = new KitSegmentedControl({QStringLiteral("Wallet"), QStringLiteral("Purchases"), QStringLiteral("Accounts")}, 0, this);
+    tabs_ = new KitSegmentedControl({QStringLiteral("Wallet"), QStringLiteral("Purchases"), QStringLiteral("Accounts")},
+                                    0, this);
     tabs_->setAccessibleName(QStringLiteral("Link view"));
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(20, 0, 20, 0);
@@ -162,20 +167,22 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     auto* walletColumn = new QVBoxLayout(walletPage_);
     walletColumn->setContentsMargins(20, 8, 20, 20);
     walletColumn->setSpacing(16);
-    balanceView_ = new NativeLinkBalanceView(*balance_, *services_.client, services_.token, *services_.haptics, walletPage_);
+    balanceView_ =
+        new NativeLinkBalanceView(*balance_, *services_.client, services_.token, *services_.haptics, walletPage_);
     walletColumn->addWidget(balanceView_);
     auto* methodsBox = new QWidget(walletPage_);
     methods_ = new QVBoxLayout(methodsBox);
     methods_->setContentsMargins(0, 0, 0, 0);
     methodsSection_ = new MiniDesignSection(QStringLiteral("Payment methods"), methodsBox, walletPage_);
     walletColumn->addWidget(methodsSection_);
-    walletColumn->addWidget(new MiniDesignAction(QStringLiteral("Manage in Link"), QStringLiteral("arrow.up.right"),
-                                                 MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                                 [this] {
-                                                     if (services_.open)
-                                                         services_.open(linkWebPage(QStringLiteral("/wallet")));
-                                                 },
-                                                 walletPage_));
+    walletColumn->addWidget(new MiniDesignAction(
+        QStringLiteral("Manage in Link"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::secondary, false,
+        std::nullopt, std::nullopt,
+        [this] {
+            if (services_.open)
+                services_.open(linkWebPage(QStringLiteral("/wallet")));
+        },
+        walletPage_));
     walletColumn->addStretch(1);
     pages_->addWidget(scrolling(walletPage_, pages_));
 
@@ -324,8 +331,10 @@ void NativeWalletView::refresh()
     fillAccess(connection && !connected && tab_ != u"accounts" ? connection->status : std::optional<QString>());
     methodsSection_->setVisible(connected);
     purchasesSection_->setVisible(connected);
-    const std::optional<QString> generation = connection && connection->connected() ? connection->generation : std::nullopt;
-    balance_->setGeneration(connection && connection->connected() ? std::optional(generation.value_or(QString())) : std::nullopt);
+    const std::optional<QString> generation =
+        connection && connection->connected() ? connection->generation : std::nullopt;
+    balance_->setGeneration(connection && connection->connected() ? std::optional(generation.value_or(QString()))
+                                                                  : std::nullopt);
     balance_->setActive(tab_ == u"wallet" && connection && connection->connected());
     money_->setActive(tab_ == u"accounts");
     if (openPurchase_) {
@@ -351,12 +360,14 @@ void NativeWalletView::fillAccess(const std::optional<QString>& status)
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(new MiniDesignNotice(*status == u"reconnect_required" ? QStringLiteral("Reconnect Link") : QStringLiteral("Shop with Link"),
-                                           QStringLiteral("Connect payment access to see Quibb’s purchases and your saved payment methods."),
-                                           QStringLiteral("creditcard"), card));
+    column->addWidget(new MiniDesignNotice(
+        *status == u"reconnect_required" ? QStringLiteral("Reconnect Link") : QStringLiteral("Shop with Link"),
+        QStringLiteral("Connect payment access to see Quibb’s purchases and your saved payment methods."),
+        QStringLiteral("creditcard"), card));
     if (*status != u"unavailable")
-        column->addWidget(new MiniDesignAction(QStringLiteral("Manage payment access"), std::nullopt, MiniDesignActionKind::secondary,
-                                               false, std::nullopt, std::nullopt, [this] { openConnectionSettings(); }, card));
+        column->addWidget(new MiniDesignAction(
+            QStringLiteral("Manage payment access"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { openConnectionSettings(); }, card));
     accessCard_->addWidget(new MiniDesignSection(QString(), card, access_));
 }
 
@@ -383,13 +394,16 @@ void NativeWalletView::fillWallet()
             visible.push_back(&m);
     if (visible.empty()) {
         if (!store_->methodsLoading() && !store_->methodError() && store_->methodsLoaded())
-            methods_->addWidget(new MiniDesignEmpty(QStringLiteral("creditcard"), QStringLiteral("No saved cards or bank accounts"),
-                                                    QStringLiteral("Add one in Link."), std::nullopt, MoneyStyle::emptyTitleFont(), walletPage_));
+            methods_->addWidget(new MiniDesignEmpty(
+                QStringLiteral("creditcard"), QStringLiteral("No saved cards or bank accounts"),
+                QStringLiteral("Add one in Link."), std::nullopt, MoneyStyle::emptyTitleFont(), walletPage_));
         return;
     }
     for (const NativeWalletMethod* m : visible) {
-        auto* row = rowLink(m->display_name, m->subtitle(), m->type == u"bank_account" ? QStringLiteral("building.columns") : QStringLiteral("creditcard"),
-                            m->network, m->is_default.value_or(false) ? std::optional(QStringLiteral("Default")) : std::nullopt, walletPage_);
+        auto* row = rowLink(
+            m->display_name, m->subtitle(),
+            m->type == u"bank_account" ? QStringLiteral("building.columns") : QStringLiteral("creditcard"), m->network,
+            m->is_default.value_or(false) ? std::optional(QStringLiteral("Default")) : std::nullopt, walletPage_);
         connect(row, &QPushButton::clicked, this, [this, id = m->id] { openMethod(id); });
         methods_->addWidget(row);
     }
@@ -419,8 +433,9 @@ void NativeWalletView::fillPurchases()
     emptyLayout(purchases_);
     const auto visible = visiblePurchases();
     const auto row = [this](const NativeWalletPurchase& p, QWidget* parent) {
-        auto* link = rowLink(p.title(), p.merchant_name + QStringLiteral(" · ") + p.statusLabel(), QStringLiteral("bag"), std::nullopt,
-                             NativeFinanceFormat::money(p.amount, p.currency, false), parent);
+        auto* link =
+            rowLink(p.title(), p.merchant_name + QStringLiteral(" · ") + p.statusLabel(), QStringLiteral("bag"),
+                    std::nullopt, NativeFinanceFormat::money(p.amount, p.currency, false), parent);
         connect(link, &QPushButton::clicked, this, [this, id = p.id] { openPurchase(id); });
         return link;
     };
@@ -435,16 +450,16 @@ void NativeWalletView::fillPurchases()
         column->setSpacing(12);
         column->addWidget(row(*p, card));
         const auto approval = p->approvalURL();
-        auto* action = new MiniDesignAction(approval ? QStringLiteral("Review in Link") : QStringLiteral("Open Link"),
-                                            QStringLiteral("arrow.up.right"), MiniDesignActionKind::primary, false, std::nullopt,
-                                            std::nullopt,
-                                            [this, approval, purchase = *p] {
-                                                if (!approval)
-                                                    openPurchaseActivity(purchase);
-                                                else if (services_.open)
-                                                    services_.open(*approval);
-                                            },
-                                            card);
+        auto* action = new MiniDesignAction(
+            approval ? QStringLiteral("Review in Link") : QStringLiteral("Open Link"), QStringLiteral("arrow.up.right"),
+            MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+            [this, approval, purchase = *p] {
+                if (!approval)
+                    openPurchaseActivity(purchase);
+                else if (services_.open)
+                    services_.open(*approval);
+            },
+            card);
         action->setAccessibleName(action->text() + QStringLiteral(", ") + p->title());
         column->addWidget(action);
         attention_->addWidget(card);
@@ -457,10 +472,11 @@ void NativeWalletView::fillPurchases()
     }
     if (visible.empty() && !store_->loading() && !store_->purchaseError() && store_->purchasesLoaded())
         purchases_->addWidget(new MiniDesignEmpty(QStringLiteral("bag"),
-                                                  query_.isEmpty() && !attentionOnly_ ? QStringLiteral("No purchases yet")
-                                                                                      : QStringLiteral("No matching purchases"),
-                                                  QStringLiteral("Only purchases requested through Quibb appear here."), std::nullopt,
-                                                  MoneyStyle::emptyTitleFont(), purchasesPage_));
+                                                  query_.isEmpty() && !attentionOnly_
+                                                      ? QStringLiteral("No purchases yet")
+                                                      : QStringLiteral("No matching purchases"),
+                                                  QStringLiteral("Only purchases requested through Quibb appear here."),
+                                                  std::nullopt, MoneyStyle::emptyTitleFont(), purchasesPage_));
 }
 
 void NativeWalletView::openPurchase(const QString& id)
@@ -483,12 +499,15 @@ void NativeWalletView::openMethod(const QString& id)
     for (const NativeWalletMethod& m : store_->methods()) {
         if (m.id != id)
             continue;
-        detail_->addWidget(textOf(m.nickname.value_or(m.display_name), MiniDesignText::font(TextStyle::title2, QFont::Bold), detailPage_));
+        detail_->addWidget(textOf(m.nickname.value_or(m.display_name),
+                                  MiniDesignText::font(TextStyle::title2, QFont::Bold), detailPage_));
         if (const auto s = m.subtitle())
             detail_->addWidget(new MiniDesignFact(QStringLiteral("Method"), *s, detailPage_));
         if (const auto e = m.expiration())
             detail_->addWidget(new MiniDesignFact(QStringLiteral("Expires"), *e, detailPage_));
-        detail_->addWidget(new MiniDesignFact(QStringLiteral("Default"), m.is_default.value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No"), detailPage_));
+        detail_->addWidget(new MiniDesignFact(
+            QStringLiteral("Default"), m.is_default.value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No"),
+            detailPage_));
     }
     pages_->setCurrentIndex(3);
 }
@@ -531,8 +550,9 @@ QCoro::Task<> NativeWalletView::loadPurchase(QString id)
         purchaseError_ = QStringLiteral("Reconnect Link to view this purchase.");
         store_->markAccessLost();
     } else {
-        purchaseError_ = purchase_ ? QStringLiteral("Could not refresh this purchase. Showing its previously loaded status.")
-                                   : QStringLiteral("Could not load this purchase.");
+        purchaseError_ = purchase_
+                             ? QStringLiteral("Could not refresh this purchase. Showing its previously loaded status.")
+                             : QStringLiteral("Could not load this purchase.");
     }
     refresh();
 }
@@ -543,17 +563,22 @@ void NativeWalletView::showPurchase()
     if (purchaseLoading_ && !purchase_)
         detail_->addWidget(new NativeFinanceLoading(QStringLiteral("purchase"), detailPage_));
     if (purchaseError_)
-        detail_->addWidget(new NativeFinanceError(*purchaseError_, [this] {
-            if (openPurchase_)
-                loadPurchase(*openPurchase_);
-        }, detailPage_));
+        detail_->addWidget(new NativeFinanceError(
+            *purchaseError_,
+            [this] {
+                if (openPurchase_)
+                    loadPurchase(*openPurchase_);
+            },
+            detailPage_));
     if (!purchase_)
         return;
     const NativeWalletPurchase& p = *purchase_;
     detail_->addWidget(textOf(p.merchant_name, MiniDesignText::font(TextStyle::subheadline), detailPage_, true));
     detail_->addWidget(textOf(p.title(), MiniDesignText::font(TextStyle::title2, QFont::Bold), detailPage_));
-    detail_->addWidget(textOf(moneyOrNot(p.amount, p.currency), MiniDesignText::font(TextStyle::largeTitle, QFont::Bold), detailPage_));
-    detail_->addWidget(textOf(QStringLiteral("Approval limit"), MiniDesignText::font(TextStyle::caption), detailPage_, true));
+    detail_->addWidget(textOf(moneyOrNot(p.amount, p.currency),
+                              MiniDesignText::font(TextStyle::largeTitle, QFont::Bold), detailPage_));
+    detail_->addWidget(
+        textOf(QStringLiteral("Approval limit"), MiniDesignText::font(TextStyle::caption), detailPage_, true));
     auto* status = textOf(p.statusLabel(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_);
     if (p.needsAttention()) {
         QPalette orange = status->palette();
@@ -564,26 +589,28 @@ void NativeWalletView::showPurchase()
     if (const QString note = purchaseNote(p.status); !note.isEmpty())
         detail_->addWidget(textOf(note, MiniDesignText::font(TextStyle::subheadline), detailPage_, true));
     const auto openAction = [this](const QString& title, MiniDesignActionKind kind, const QUrl& url) {
-        detail_->addWidget(new MiniDesignAction(title, QStringLiteral("arrow.up.right"), kind, false, std::nullopt, std::nullopt,
-                                                [this, url] {
-                                                    if (services_.open)
-                                                        services_.open(url);
-                                                },
-                                                detailPage_));
+        detail_->addWidget(new MiniDesignAction(
+            title, QStringLiteral("arrow.up.right"), kind, false, std::nullopt, std::nullopt,
+            [this, url] {
+                if (services_.open)
+                    services_.open(url);
+            },
+            detailPage_));
     };
     if (const auto url = p.approvalURL())
         openAction(QStringLiteral("Review in Link"), MiniDesignActionKind::primary, *url);
     if (const auto url = p.activityURL())
         openAction(QStringLiteral("View in Link"), MiniDesignActionKind::secondary, *url);
     else
-        openAction(QStringLiteral("Open Link"), MiniDesignActionKind::secondary,
-                   linkWebOrigin());
+        openAction(QStringLiteral("Open Link"), MiniDesignActionKind::secondary, linkWebOrigin());
     if (p.context && !p.context->isEmpty()) {
-        detail_->addWidget(textOf(QStringLiteral("Request"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
+        detail_->addWidget(
+            textOf(QStringLiteral("Request"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
         detail_->addWidget(textOf(*p.context, MiniDesignText::font(TextStyle::body), detailPage_));
     }
     if (!p.line_items.empty()) {
-        detail_->addWidget(textOf(QStringLiteral("Items"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
+        detail_->addWidget(
+            textOf(QStringLiteral("Items"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
         for (const auto& line : p.line_items) {
             QString name = line.name;
             if (line.quantity && *line.quantity >= 2)
@@ -592,11 +619,14 @@ void NativeWalletView::showPurchase()
         }
     }
     if (!p.totals.empty()) {
-        detail_->addWidget(textOf(QStringLiteral("Totals"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
+        detail_->addWidget(
+            textOf(QStringLiteral("Totals"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
         for (const auto& total : p.totals)
-            detail_->addWidget(new MiniDesignFact(total.display_text, moneyOrNot(total.amount, p.currency), detailPage_));
+            detail_->addWidget(
+                new MiniDesignFact(total.display_text, moneyOrNot(total.amount, p.currency), detailPage_));
     }
-    detail_->addWidget(textOf(QStringLiteral("Details"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
+    detail_->addWidget(
+        textOf(QStringLiteral("Details"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
     if (const auto merchant = NativeFinanceFormat::secureURL(p.merchant_url, std::nullopt)) {
         auto* link = new QPushButton(p.merchant_name, detailPage_);
         link->setFlat(true);
@@ -606,10 +636,13 @@ void NativeWalletView::showPurchase()
         });
         detail_->addWidget(link);
     }
-    detail_->addWidget(new MiniDesignFact(QStringLiteral("Created"), p.created_at ? NativeFinanceFormat::timestamp(p.created_at) : QStringLiteral("Unavailable"), detailPage_));
+    detail_->addWidget(new MiniDesignFact(
+        QStringLiteral("Created"),
+        p.created_at ? NativeFinanceFormat::timestamp(p.created_at) : QStringLiteral("Unavailable"), detailPage_));
     if (p.card_last4)
-        detail_->addWidget(new MiniDesignFact(QStringLiteral("Payment card"),
-                                              p.card_brand.value_or(QStringLiteral("Card")) + QStringLiteral(" ···· ") + *p.card_last4, detailPage_));
+        detail_->addWidget(new MiniDesignFact(
+            QStringLiteral("Payment card"),
+            p.card_brand.value_or(QStringLiteral("Card")) + QStringLiteral(" ···· ") + *p.card_last4, detailPage_));
 }
 
 } // namespace tessary

@@ -32,7 +32,8 @@ namespace tessary {
 
 namespace {
 
-const std::pair<const char*, const char*> granolaTabs[] = {{"Notes", "enhanced"}, {"Private", "private"}, {"Transcript", "transcript"}};
+const std::pair<const char*, const char*> granolaTabs[] = {
+    {"Notes", "enhanced"}, {"Private", "private"}, {"Transcript", "transcript"}};
 
 // The transcript as shown: a run of 1,000 characters without a line break is continued on the
 // next line, so a hostile page never becomes one line of millions of characters to lay out.
@@ -114,7 +115,7 @@ QVariant GranolaMeetingRows::data(const QModelIndex& index, int role) const
     }
     case Qt::AccessibleTextRole:
         return NativeGranolaMeetingsModel::title(*m) + QStringLiteral(", ")
-            + NativeGranolaMeetingsModel::dateLine(m->date, m->date_label);
+               + NativeGranolaMeetingsModel::dateLine(m->date, m->date_label);
     default: return {};
     }
 }
@@ -123,7 +124,8 @@ QVariant GranolaMeetingRows::data(const QModelIndex& index, int role) const
 
 NativeGranolaView::NativeGranolaView(NotesSession& session, QWidget* parent)
     : NotesPage(parent), session_(session),
-      model_(new NativeGranolaMeetingsModel(session.connections(), session.granola(), session.tokens(), session.clock(), this)),
+      model_(new NativeGranolaMeetingsModel(session.connections(), session.granola(), session.tokens(), session.clock(),
+                                            this)),
       rows_(new GranolaMeetingRows(*model_, this)), sheet_(this)
 {
     auto* layout = new QVBoxLayout(this);
@@ -133,15 +135,16 @@ NativeGranolaView::NativeGranolaView(NotesSession& session, QWidget* parent)
     search_ = notesSearchField(QStringLiteral("Search returned meetings"), this, &searchRow);
     connect(search_, &QLineEdit::textChanged, model_, &NativeGranolaMeetingsModel::setQuery);
     layout->addWidget(searchRow);
-    notice_ = new NotesNoticeHolder(QStringLiteral("Granola"), [this] { openManage(); }, this);
+    notice_ = new NotesNoticeHolder(
+        QStringLiteral("Granola"), [this] { openManage(); }, this);
     layout->addWidget(notice_);
 
     header_ = new QWidget(this);
     auto* headerLayout = new QVBoxLayout(header_);
     headerLayout->setContentsMargins(20, 8, 20, 8);
     headerLayout->setSpacing(18);
-    headerLayout->addWidget(notesLabel(QStringLiteral("My notes"), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::Medium),
-                                       false, header_));
+    headerLayout->addWidget(notesLabel(
+        QStringLiteral("My notes"), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::Medium), false, header_));
     chip_ = new NotesChip(QStringLiteral("Last 7 days"), Palette::primaryText(), true, header_);
     chip_->setAccessibleDescription(QStringLiteral("Filter the returned meetings to the last seven days"));
     connect(chip_, &QAbstractButton::toggled, model_, &NativeGranolaMeetingsModel::setRecent);
@@ -159,13 +162,15 @@ NativeGranolaView::NativeGranolaView(NotesSession& session, QWidget* parent)
     connect(list_, &NotesList::rowActivated, this, &NativeGranolaView::open);
     layout->addWidget(list_, 1);
     empty_ = new MiniDesignEmpty(QStringLiteral("text.book.closed"), QStringLiteral("No meetings returned"),
-                                 QStringLiteral("Try another search or date filter."), std::nullopt, notesTitle3Font(), this);
+                                 QStringLiteral("Try another search or date filter."), std::nullopt, notesTitle3Font(),
+                                 this);
     layout->addWidget(empty_);
     skeleton_ = new MiniDesignLoading(QStringLiteral("Loading meeting notes"), 4, this);
     layout->addWidget(skeleton_);
     refreshing_ = new NotesProgressRow(QStringLiteral("Refreshing meeting notes…"), this);
     layout->addWidget(refreshing_);
-    failure_ = new NotesFailureBlock(QStringLiteral("Couldn’t load"), QStringLiteral("Try again"), [this] { refresh(); }, this);
+    failure_ = new NotesFailureBlock(
+        QStringLiteral("Couldn’t load"), QStringLiteral("Try again"), [this] { refresh(); }, this);
     layout->addWidget(failure_);
     layout->addStretch(0);
 
@@ -265,7 +270,8 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     layout->addWidget(page_);
     QVBoxLayout* column = page_->column();
 
-    notice_ = new NotesNoticeHolder(QStringLiteral("Granola"), [this] { openManage(); }, page_);
+    notice_ = new NotesNoticeHolder(
+        QStringLiteral("Granola"), [this] { openManage(); }, page_);
     column->addWidget(notice_);
     meeting_ = new QWidget(page_);
     auto* meetingLayout = new QVBoxLayout(meeting_);
@@ -326,13 +332,14 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     }
     transcriptEmpty_ = notesLabel(QStringLiteral("No transcript returned for this meeting."),
                                   MiniDesignText::font(TextStyle::body), false, transcriptTab_);
-    limited_ = new MiniAppFootnote(QStringLiteral("Only part of this transcript is available in this reader."), transcriptTab_);
+    limited_ = new MiniAppFootnote(QStringLiteral("Only part of this transcript is available in this reader."),
+                                   transcriptTab_);
     transcriptProgress_ = new NotesProgressRow(QStringLiteral("Loading more transcript…"), transcriptTab_);
     transcriptSkeleton_ = new MiniDesignLoading(QStringLiteral("Loading transcript"), 4, transcriptTab_);
     transcriptError_ = notesLabel(QString(), MiniDesignText::font(TextStyle::body), true, transcriptTab_);
-    retryTranscript_ = new MiniDesignAction(QStringLiteral("Try transcript again"), std::nullopt, MiniDesignActionKind::secondary,
-                                            false, std::nullopt, std::nullopt, [this] { model_->retryTranscript(); },
-                                            transcriptTab_);
+    retryTranscript_ = new MiniDesignAction(
+        QStringLiteral("Try transcript again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+        std::nullopt, [this] { model_->retryTranscript(); }, transcriptTab_);
     loadMore_ = new NotesProgressRow(QStringLiteral("Loading more transcript…"), transcriptTab_);
     for (QWidget* w : {static_cast<QWidget*>(transcriptText_), static_cast<QWidget*>(transcriptEmpty_),
                        static_cast<QWidget*>(limited_), transcriptProgress_, static_cast<QWidget*>(transcriptSkeleton_),
@@ -347,8 +354,9 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     auto* errorLayout = new QVBoxLayout(errorBlock_);
     errorLayout->setContentsMargins(0, 0, 0, 0);
     errorText_ = notesLabel(QString(), MiniDesignText::font(TextStyle::body), true, errorBlock_);
-    auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                       std::nullopt, std::nullopt, [this] { model_->loadDetail(); }, errorBlock_);
+    auto* retry = new MiniDesignAction(
+        QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { model_->loadDetail(); }, errorBlock_);
     errorLayout->addWidget(errorText_);
     errorLayout->addWidget(retry, 0, Qt::AlignLeft);
     column->addWidget(errorBlock_);
@@ -362,8 +370,10 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
             stack->dropSheet();
         runKeyed();
     });
-    connect(page_->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGranolaDetailView::checkLoadMore);
-    connect(transcriptText_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGranolaDetailView::checkLoadMore);
+    connect(page_->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &NativeGranolaDetailView::checkLoadMore);
+    connect(transcriptText_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &NativeGranolaDetailView::checkLoadMore);
     // Keys that move the text (End, Page Down) scroll it without the scroll bar's signal.
     connect(transcriptText_, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
         if (dy != 0)
@@ -441,7 +451,8 @@ void NativeGranolaDetailView::buildMeeting()
     auto* header = new QVBoxLayout(headerContent_);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(16);
-    auto* title = notesLabel(data->title, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::Medium), false, headerContent_);
+    auto* title =
+        notesLabel(data->title, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::Medium), false, headerContent_);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     header->addWidget(title);
     header->addWidget(notesLabel(model_->dateText(), MiniDesignText::font(TextStyle::body), true, headerContent_));
@@ -464,22 +475,26 @@ void NativeGranolaDetailView::buildMeeting()
         header->addWidget(attendeesToggle_, 0, Qt::AlignLeft);
         header->addWidget(attendees_);
     }
-    ask_ = new AskQuibbButton(session_.assistantName(), std::nullopt, [this] {
-        if (model_->data())
-            session_.ask(model_->handoff());
-    }, headerContent_);
+    ask_ = new AskQuibbButton(
+        session_.assistantName(), std::nullopt,
+        [this] {
+            if (model_->data())
+                session_.ask(model_->handoff());
+        },
+        headerContent_);
     followAssistantName(session_.appState(), ask_, [ask = ask_](const QString& name) { ask->setAssistantName(name); });
     header->addWidget(ask_, 0, Qt::AlignLeft);
     headerLayout_->addWidget(headerContent_);
 
-    notesTab_->layout()->addWidget(
-        new NativeSafeNoteText(data->enhanced_notes.value_or(QStringLiteral("No enhanced notes returned for this meeting.")), notesTab_));
+    notesTab_->layout()->addWidget(new NativeSafeNoteText(
+        data->enhanced_notes.value_or(QStringLiteral("No enhanced notes returned for this meeting.")), notesTab_));
     if (data->private_notes_supported == false)
-        privateTab_->layout()->addWidget(notesLabel(QStringLiteral("Separate private notes aren’t available in this reader."),
-                                                    MiniDesignText::font(TextStyle::body), true, privateTab_));
-    else
         privateTab_->layout()->addWidget(
-            new NativeSafeNoteText(data->private_notes.value_or(QStringLiteral("No private notes returned for this meeting.")), privateTab_));
+            notesLabel(QStringLiteral("Separate private notes aren’t available in this reader."),
+                       MiniDesignText::font(TextStyle::body), true, privateTab_));
+    else
+        privateTab_->layout()->addWidget(new NativeSafeNoteText(
+            data->private_notes.value_or(QStringLiteral("No private notes returned for this meeting.")), privateTab_));
 }
 
 void NativeGranolaDetailView::renderTranscript()
@@ -549,8 +564,8 @@ void NativeGranolaDetailView::checkLoadMore()
     QTextCursor end(transcriptText_->document());
     end.movePosition(QTextCursor::End);
     const QRect last = transcriptText_->cursorRect(end);
-    const bool readToEnd = !transcriptText_->isVisible()
-        || (last.top() >= 0 && last.top() < transcriptText_->viewport()->height());
+    const bool readToEnd =
+        !transcriptText_->isVisible() || (last.top() >= 0 && last.top() < transcriptText_->viewport()->height());
     if (row.height() > 0 && shown.height() * 10 >= row.height() && readToEnd)
         model_->loadMoreShown();
 }

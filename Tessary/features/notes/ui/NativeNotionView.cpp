@@ -112,9 +112,12 @@ void NotionPageRows::buildHome(std::vector<HomeRow>& rows) const
             for (size_t i = 0; i < collection.pages.size(); ++i)
                 rows.push_back({Entry::page, section, int(i), {}, {}});
         } else if (ready) {
-            rows.push_back({Entry::footnote, section, -1,
-                            section == NativeNotionSection::favorites ? QStringLiteral("Pages you favorite in Notion will appear here.")
-                                                                      : QStringLiteral("No pages to show."),
+            rows.push_back({Entry::footnote,
+                            section,
+                            -1,
+                            section == NativeNotionSection::favorites
+                                ? QStringLiteral("Pages you favorite in Notion will appear here.")
+                                : QStringLiteral("No pages to show."),
                             {}});
         } else {
             rows.push_back({Entry::notice, section, -1, collection.notice.value_or(unavailableCollection), {}});
@@ -143,8 +146,9 @@ void NotionPageRows::sync()
         buildHome(rows);
         bool same = mode_ == Mode::home && rows.size() == home_.size();
         for (size_t i = 0; same && i < rows.size(); ++i)
-            same = rows[i].entry == home_[i].entry && rows[i].section == home_[i].section && rows[i].page == home_[i].page
-                && rows[i].text == home_[i].text && rows[i].detail == home_[i].detail;
+            same = rows[i].entry == home_[i].entry && rows[i].section == home_[i].section
+                   && rows[i].page == home_[i].page && rows[i].text == home_[i].text
+                   && rows[i].detail == home_[i].detail;
         if (same) {
             // The same rows: only what they show may have changed.
             if (!home_.empty())
@@ -302,11 +306,13 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     headerRow->addWidget(new MiniAppIcon(QStringLiteral("notion"), 24, QStringLiteral("notion"), this));
     header_ = notesLabel(QStringLiteral("Pages shared with ") + session_.assistantName(),
                          MiniDesignText::font(TextStyle::subheadline), true, this);
-    followAssistantName(session_.appState(), header_,
-                        [label = header_](const QString& name) { label->setText(QStringLiteral("Pages shared with ") + name); });
+    followAssistantName(session_.appState(), header_, [label = header_](const QString& name) {
+        label->setText(QStringLiteral("Pages shared with ") + name);
+    });
     headerRow->addWidget(header_, 1);
     layout->addLayout(headerRow);
-    notice_ = new NotesNoticeHolder(QStringLiteral("Notion"), [this] { openConnectionSheet(); }, this);
+    notice_ = new NotesNoticeHolder(
+        QStringLiteral("Notion"), [this] { openConnectionSheet(); }, this);
     layout->addWidget(notice_);
     sample_ = notesLabel(QStringLiteral("Sample data"), MiniDesignText::font(TextStyle::caption), true, this);
     sample_->setContentsMargins(20, 0, 20, 4);
@@ -333,9 +339,9 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     extras->setSpacing(12);
     collectionNotice_ = new MiniAppFootnote(QString(), this);
     extras->addWidget(collectionNotice_);
-    retryCollection_ = new MiniDesignAction(QStringLiteral("Retry collection"), std::nullopt, MiniDesignActionKind::secondary,
-                                            false, std::nullopt, std::nullopt,
-                                            [this] { model_->loadPages(false, std::nullopt); }, this);
+    retryCollection_ = new MiniDesignAction(
+        QStringLiteral("Retry collection"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+        std::nullopt, [this] { model_->loadPages(false, std::nullopt); }, this);
     extras->addWidget(retryCollection_);
     emptyHolder_ = new QVBoxLayout;
     extras->addLayout(emptyHolder_);
@@ -345,8 +351,9 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     layout->addWidget(skeleton_);
     refreshing_ = new NotesProgressRow(QStringLiteral("Refreshing pages…"), this);
     layout->addWidget(refreshing_);
-    failure_ = new NotesFailureBlock(QStringLiteral("Couldn’t load pages"), QStringLiteral("Try again"),
-                                     [this] { model_->loadPages(false, std::nullopt); }, this);
+    failure_ = new NotesFailureBlock(
+        QStringLiteral("Couldn’t load pages"), QStringLiteral("Try again"),
+        [this] { model_->loadPages(false, std::nullopt); }, this);
     layout->addWidget(failure_);
     layout->addStretch(0);
 
@@ -377,9 +384,8 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     connect(model_, &ChangeNotifier::changed, this, &NativeNotionView::render);
     connect(&session_, &NotesSession::tokenChanged, this, &NativeNotionView::tokenChanged);
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeNotionView::refresh);
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) {
-        model_->loadPages(false, std::nullopt, cancel);
-    });
+    NativeMiniAppReopenRefresh::attach(
+        this, [this](const CancellationToken& cancel) { model_->loadPages(false, std::nullopt, cancel); });
     render();
 }
 
@@ -493,7 +499,8 @@ void NativeNotionView::render()
             empty_->deleteLater();
         const bool unavailable = status == u"unavailable";
         empty_ = new MiniDesignEmpty(QStringLiteral("doc.text.magnifyingglass"),
-                                     unavailable ? QStringLiteral("Collection unavailable") : QStringLiteral("No matching pages"),
+                                     unavailable ? QStringLiteral("Collection unavailable")
+                                                 : QStringLiteral("No matching pages"),
                                      unavailable ? QStringLiteral("Search for a page or browse another collection.")
                                                  : QStringLiteral("Try another search or collection."),
                                      std::nullopt, notesTitle3Font(), this);
@@ -527,7 +534,8 @@ QString NativeNotionDetailView::blockText(const NativeNotionBlock& block)
 }
 
 NativeNotionDetailView::NativeNotionDetailView(QString id, NotesSession& session, QWidget* parent)
-    : NotesPage(parent), session_(session), model_(new NativeNotionDetailModel(std::move(id), session.notion(), session.tokens(), this))
+    : NotesPage(parent), session_(session),
+      model_(new NativeNotionDetailModel(std::move(id), session.notion(), session.tokens(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -554,7 +562,8 @@ NativeNotionDetailView::NativeNotionDetailView(QString id, NotesSession& session
     blocks_->setPalette(colours);
     setPaletteColour(blocks_, QPalette::Text, Palette::primaryText());
     blocks_->viewport()->setAutoFillBackground(false);
-    noContent_ = notesLabel(QStringLiteral("No page content returned."), MiniDesignText::font(TextStyle::body), true, content_);
+    noContent_ =
+        notesLabel(QStringLiteral("No page content returned."), MiniDesignText::font(TextStyle::body), true, content_);
     moreBlocks_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), true, content_);
     auto* blocksHolder = new QWidget(content_);
     auto* blocksLayout = new QVBoxLayout(blocksHolder);
@@ -565,29 +574,34 @@ NativeNotionDetailView::NativeNotionDetailView(QString id, NotesSession& session
     contentLayout->addWidget(new MiniAppSection(std::nullopt, blocksHolder, content_));
     notice_ = new MiniDesignFooter(QString(), false, content_);
     contentLayout->addWidget(notice_);
-    open_ = new MiniDesignAction(QStringLiteral("Open in Notion"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::secondary,
-                                 false, std::nullopt, std::nullopt, [this] {
-                                     if (const auto url = model_->openAddress())
-                                         session_.open(*url);
-                                 },
-                                 content_);
+    open_ = new MiniDesignAction(
+        QStringLiteral("Open in Notion"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::secondary, false,
+        std::nullopt, std::nullopt,
+        [this] {
+            if (const auto url = model_->openAddress())
+                session_.open(*url);
+        },
+        content_);
     contentLayout->addWidget(open_, 0, Qt::AlignLeft);
     column->addWidget(content_);
 
     skeleton_ = new MiniDesignLoading(QStringLiteral("Loading page"), 4, page);
     column->addWidget(skeleton_);
-    failure_ = new NotesFailureBlock(QStringLiteral("Couldn’t load"), QStringLiteral("Try again"),
-                                     [this] { model_->loadPage(); }, page);
+    failure_ = new NotesFailureBlock(
+        QStringLiteral("Couldn’t load"), QStringLiteral("Try again"), [this] { model_->loadPage(); }, page);
     column->addWidget(failure_);
     column->addStretch(1);
 
     askBar_ = new QWidget(page);
     auto* barLayout = new QHBoxLayout(askBar_);
     barLayout->setContentsMargins(16, 10, 16, 10);
-    ask_ = new AskQuibbButton(session_.assistantName(), std::nullopt, [this] {
-        if (model_->data())
-            session_.ask(model_->handoff());
-    }, askBar_);
+    ask_ = new AskQuibbButton(
+        session_.assistantName(), std::nullopt,
+        [this] {
+            if (model_->data())
+                session_.ask(model_->handoff());
+        },
+        askBar_);
     followAssistantName(session_.appState(), ask_, [ask = ask_](const QString& name) { ask->setAssistantName(name); });
     barLayout->addWidget(ask_, 0, Qt::AlignCenter);
     page->setBottomBar(askBar_);
@@ -634,8 +648,8 @@ void NativeNotionDetailView::fillBlocks()
     const QFont heading = MiniDesignText::font(TextStyle::title2, QFont::Bold);
     const QFont caption = MiniDesignText::font(TextStyle::caption);
     const QColor secondary = Palette::secondaryText().current();
-    blocks_->setContent([kept = std::move(kept), body, heading, caption, secondary](
-                            QTextDocument& document, const ReaderDeadline& deadline, ReaderBuild& build) {
+    blocks_->setContent([kept = std::move(kept), body, heading, caption,
+                         secondary](QTextDocument& document, const ReaderDeadline& deadline, ReaderBuild& build) {
         document.setDefaultFont(body);
         QTextCursor cursor(&document);
         for (size_t i = 0; i < kept.size(); ++i) {

@@ -200,7 +200,8 @@ QVariant TodoistTaskRows::data(const QModelIndex& index, int role) const
 
 NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
     : NotesPage(parent), session_(session),
-      model_(new NativeTodoistTasksModel(session.connections(), session.todoist(), session.tokens(), session.clock(), this)),
+      model_(new NativeTodoistTasksModel(session.connections(), session.todoist(), session.tokens(), session.clock(),
+                                         this)),
       rows_(new TodoistTaskRows(*model_, this)), sheet_(this)
 {
     auto* layout = new QVBoxLayout(this);
@@ -213,7 +214,8 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
         runKeyed();
     });
     layout->addWidget(searchRow);
-    notice_ = new NotesNoticeHolder(QStringLiteral("Todoist"), [this] { openManage(); }, this);
+    notice_ = new NotesNoticeHolder(
+        QStringLiteral("Todoist"), [this] { openManage(); }, this);
     layout->addWidget(notice_);
 
     header_ = new QWidget(this);
@@ -256,9 +258,9 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
     picker->addStretch(1);
     headerLayout->addLayout(picker);
     catalogError_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), true, header_);
-    catalogRetry_ = new MiniDesignAction(QStringLiteral("Retry projects & filters"), std::nullopt,
-                                         MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                         [this] { model_->loadCatalog(std::nullopt); }, header_);
+    catalogRetry_ = new MiniDesignAction(
+        QStringLiteral("Retry projects & filters"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+        std::nullopt, [this] { model_->loadCatalog(std::nullopt); }, header_);
     headerLayout->addWidget(catalogError_);
     headerLayout->addWidget(catalogRetry_, 0, Qt::AlignLeft);
     layout->addWidget(header_);
@@ -280,8 +282,8 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
     layout->addWidget(skeleton_);
     refreshing_ = new NotesProgressRow(QStringLiteral("Refreshing tasks…"), this);
     layout->addWidget(refreshing_);
-    failure_ = new NotesFailureBlock(QStringLiteral("Couldn’t load tasks"), QStringLiteral("Try again"),
-                                     [this] { model_->retryLoad(); }, this);
+    failure_ = new NotesFailureBlock(
+        QStringLiteral("Couldn’t load tasks"), QStringLiteral("Try again"), [this] { model_->retryLoad(); }, this);
     layout->addWidget(failure_);
     layout->addStretch(0);
 
@@ -289,7 +291,8 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
     connect(model_, &ChangeNotifier::changed, this, &NativeTodoistView::render);
     connect(&session_, &NotesSession::tokenChanged, this, &NativeTodoistView::tokenChanged);
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeTodoistView::refresh);
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { model_->loadConnection(cancel); });
+    NativeMiniAppReopenRefresh::attach(this,
+                                       [this](const CancellationToken& cancel) { model_->loadConnection(cancel); });
     render();
 }
 
@@ -466,12 +469,13 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
     auto* actionsLayout = new QVBoxLayout(actionsContent);
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(12);
-    complete_ = new MiniDesignAction(QStringLiteral("Complete task"), QStringLiteral("checkmark.circle"),
-                                     MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-                                     [this] { submit(std::nullopt); }, actionsContent);
+    complete_ = new MiniDesignAction(
+        QStringLiteral("Complete task"), QStringLiteral("checkmark.circle"), MiniDesignActionKind::primary, false,
+        std::nullopt, std::nullopt, [this] { submit(std::nullopt); }, actionsContent);
     review_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), true, actionsContent);
-    editButton_ = new MiniDesignAction(QStringLiteral("Edit task"), QStringLiteral("pencil"), MiniDesignActionKind::secondary,
-                                       false, std::nullopt, std::nullopt, [this] { beginEditing(); }, actionsContent);
+    editButton_ = new MiniDesignAction(
+        QStringLiteral("Edit task"), QStringLiteral("pencil"), MiniDesignActionKind::secondary, false, std::nullopt,
+        std::nullopt, [this] { beginEditing(); }, actionsContent);
     actionsLayout->addWidget(complete_);
     actionsLayout->addWidget(review_);
     actionsLayout->addWidget(editButton_);
@@ -494,20 +498,24 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
         const int lines = std::clamp(int(description_->document()->size().height()), 3, 12);
         description_->setFixedHeight(lines * line + 2 * description_->frameWidth() + 8);
     };
-    connect(description_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fitDescription);
+    connect(description_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            fitDescription);
     fitDescription();
     priority_ = new QComboBox(editContent);
     priority_->setAccessibleName(QStringLiteral("Priority"));
     for (const char* p : priorities)
         priority_->addItem(NativeTodoistPresentation::priorityOption(QString::fromLatin1(p)), QString::fromLatin1(p));
-    save_ = new MiniDesignAction(QStringLiteral("Save changes"), std::nullopt, MiniDesignActionKind::primary, false,
-                                 std::nullopt, std::nullopt, [this] { submit(edit_); }, editContent);
-    cancel_ = new MiniDesignAction(QStringLiteral("Cancel editing"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                   std::nullopt, std::nullopt, [this] {
-                                       editing_ = false;
-                                       render();
-                                   },
-                                   editContent);
+    save_ = new MiniDesignAction(
+        QStringLiteral("Save changes"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+        [this] { submit(edit_); }, editContent);
+    cancel_ = new MiniDesignAction(
+        QStringLiteral("Cancel editing"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+        std::nullopt,
+        [this] {
+            editing_ = false;
+            render();
+        },
+        editContent);
     const auto formChanged = [this] {
         if (syncingForm_)
             return;
@@ -522,7 +530,8 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
     editLayout->addWidget(name_);
     editLayout->addWidget(description_);
     auto* priorityRow = new QHBoxLayout;
-    priorityRow->addWidget(notesLabel(QStringLiteral("Priority"), MiniDesignText::font(TextStyle::body), false, editContent));
+    priorityRow->addWidget(
+        notesLabel(QStringLiteral("Priority"), MiniDesignText::font(TextStyle::body), false, editContent));
     priorityRow->addWidget(priority_, 1);
     editLayout->addLayout(priorityRow);
     editLayout->addWidget(save_);
@@ -538,10 +547,13 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
     childrenError_ = notesLabel(QStringLiteral("Some subtasks couldn’t load. Completion remains guarded."),
                                 MiniDesignText::font(TextStyle::caption), true, taskBlock_);
     block->addWidget(childrenError_);
-    ask_ = new AskQuibbButton(session_.assistantName(), std::nullopt, [this] {
-        if (store_->detail())
-            session_.ask(NativeTodoistPresentation::handoff(store_->detail()->object));
-    }, taskBlock_);
+    ask_ = new AskQuibbButton(
+        session_.assistantName(), std::nullopt,
+        [this] {
+            if (store_->detail())
+                session_.ask(NativeTodoistPresentation::handoff(store_->detail()->object));
+        },
+        taskBlock_);
     followAssistantName(session_.appState(), ask_, [ask = ask_](const QString& name) { ask->setAssistantName(name); });
     block->addWidget(ask_, 0, Qt::AlignLeft);
     column->addWidget(taskBlock_);
@@ -550,12 +562,15 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
     column->addWidget(updating_);
     skeleton_ = new MiniDesignLoading(QStringLiteral("Loading task"), 4, page_);
     column->addWidget(skeleton_);
-    notice_ = new MiniDesignNotice(QStringLiteral("Task updated"), QString(), QStringLiteral("checkmark.circle"), page_);
+    notice_ =
+        new MiniDesignNotice(QStringLiteral("Task updated"), QString(), QStringLiteral("checkmark.circle"), page_);
     column->addWidget(notice_);
-    error_ = new MiniDesignNotice(QStringLiteral("Task needs attention"), QString(), QStringLiteral("exclamationmark.circle"), page_);
+    error_ = new MiniDesignNotice(QStringLiteral("Task needs attention"), QString(),
+                                  QStringLiteral("exclamationmark.circle"), page_);
     column->addWidget(error_);
-    refresh_ = new MiniDesignAction(QStringLiteral("Refresh task"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                    std::nullopt, std::nullopt, [this] { load(); }, page_);
+    refresh_ = new MiniDesignAction(
+        QStringLiteral("Refresh task"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+        std::nullopt, [this] { load(); }, page_);
     column->addWidget(refresh_);
     column->addStretch(1);
 
@@ -687,7 +702,8 @@ void NativeTodoistDetailView::renderSummary()
         auto* mark = new QLabel(done);
         setSymbolPicture(mark, QStringLiteral("checkmark.circle.fill"), Palette::secondaryText(), 16, 18);
         row->addWidget(mark);
-        row->addWidget(notesLabel(QStringLiteral("Completed task"), MiniDesignText::font(TextStyle::body), true, done), 1);
+        row->addWidget(notesLabel(QStringLiteral("Completed task"), MiniDesignText::font(TextStyle::body), true, done),
+                       1);
         summaryLayout_->addWidget(done);
     }
     if (!task.description.isEmpty()) {
@@ -695,7 +711,8 @@ void NativeTodoistDetailView::renderSummary()
         description->setTextInteractionFlags(Qt::TextSelectableByMouse);
         summaryLayout_->addWidget(description);
     }
-    summaryLayout_->addWidget(new MiniAppFact(QStringLiteral("Date"), NativeTodoistDate::label(task.dueDate), summary_));
+    summaryLayout_->addWidget(
+        new MiniAppFact(QStringLiteral("Date"), NativeTodoistDate::label(task.dueDate), summary_));
     if (const auto repeats = task.recurring.label())
         summaryLayout_->addWidget(notesLabel(*repeats, MiniDesignText::font(TextStyle::caption), true, summary_));
     summaryLayout_->addWidget(new MiniAppFact(QStringLiteral("Priority"), task.priority.toUpper(), summary_));
@@ -703,7 +720,8 @@ void NativeTodoistDetailView::renderSummary()
         QStringList labels;
         for (const QString& label : *task.labels)
             labels << u'@' + label;
-        summaryLayout_->addWidget(notesLabel(labels.join(u' '), MiniDesignText::font(TextStyle::caption), true, summary_));
+        summaryLayout_->addWidget(
+            notesLabel(labels.join(u' '), MiniDesignText::font(TextStyle::caption), true, summary_));
     }
     if (detail->childCount && *detail->childCount >= 1) {
         auto* list = new QWidget(subtasks_);
@@ -721,7 +739,7 @@ void NativeTodoistDetailView::renderSummary()
             rows->addWidget(row);
         }
         const QString title = QStringLiteral("Subtasks · ") + QString::number(*detail->childCount)
-            + (detail->hasMoreChildren.value_or(false) ? QStringLiteral("+") : QString());
+                              + (detail->hasMoreChildren.value_or(false) ? QStringLiteral("+") : QString());
         subtasksLayout_->addWidget(new MiniAppSection(title, list, subtasks_));
     }
 }
@@ -743,9 +761,10 @@ void NativeTodoistDetailView::render()
         complete_->setVisible(completable);
         complete_->setBusy(store.pending());
         review_->setVisible(!completable);
-        review_->setText(task.recurring.isNonRecurring()
-                             ? QStringLiteral("Review completion with your assistant before changing this task or its subtasks.")
-                             : QStringLiteral("Review recurring completion with your assistant to verify the next date."));
+        review_->setText(
+            task.recurring.isNonRecurring()
+                ? QStringLiteral("Review completion with your assistant before changing this task or its subtasks.")
+                : QStringLiteral("Review recurring completion with your assistant to verify the next date."));
         save_->setBusy(store.pending());
         save_->setEnabled(edit_.valid());
         subtasks_->setVisible(detail->childCount && *detail->childCount >= 1);

@@ -146,7 +146,8 @@ private:
 class NativeTodoistDetailView : public NotesPage {
     Q_OBJECT
 public:
-    NativeTodoistDetailView(QString id, NotesSession& session, std::function<void()> onChanged, QWidget* parent = nullptr);
+    NativeTodoistDetailView(QString id, NotesSession& session, std::function<void()> onChanged,
+                            QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Task"); }
     NativeTodoistDetailStore& store() const { return *store_; }

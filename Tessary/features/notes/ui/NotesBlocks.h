@@ -64,7 +64,8 @@ private:
 class NotesFailureBlock : public QWidget {
     Q_OBJECT
 public:
-    NotesFailureBlock(const QString& title, const QString& retry, std::function<void()> action, QWidget* parent = nullptr);
+    NotesFailureBlock(const QString& title, const QString& retry, std::function<void()> action,
+                      QWidget* parent = nullptr);
 
     // Shown with `message`, or hidden without one.
     void show(const std::optional<QString>& message, bool retryEnabled = true);

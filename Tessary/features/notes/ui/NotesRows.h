@@ -18,15 +18,15 @@ enum class Kind { meeting, task, page, header, footnote, notice, action, progres
 
 enum Role {
     kindRole = Qt::UserRole + 1,
-    linesRole,    // QStringList: the lines under the title
-    symbolRole,   // the leading symbol's name
-    tintRole,     // QColor of the symbol and the badge
-    badgeRole,    // a trailing capsule's text
+    linesRole, // QStringList: the lines under the title
+    symbolRole, // the leading symbol's name
+    tintRole, // QColor of the symbol and the badge
+    badgeRole, // a trailing capsule's text
     featuredRole, // drawn as a highlighted card
-    emojiRole,    // a page icon drawn as text
-    iconURLRole,  // QUrl of a page icon's picture
+    emojiRole, // a page icon drawn as text
+    iconURLRole, // QUrl of a page icon's picture
     trailingRole, // a trailing symbol's name
-    detailRole,   // a header's trailing action text ("View all")
+    detailRole, // a header's trailing action text ("View all")
 };
 
 // The icon side of a page row, in pixels.

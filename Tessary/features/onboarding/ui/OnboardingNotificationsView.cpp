@@ -70,7 +70,9 @@ void NotificationBellBadge::paintEvent(QPaintEvent*)
     painter.scale(scale, scale);
     painter.translate(-bell.center());
     QPainterPath body;
-    const auto at = [&bell](double x, double y) { return QPointF(bell.left() + x * bell.width(), bell.top() + y * bell.height()); };
+    const auto at = [&bell](double x, double y) {
+        return QPointF(bell.left() + x * bell.width(), bell.top() + y * bell.height());
+    };
     body.moveTo(at(0.5, 0.1));
     body.cubicTo(at(0.25, 0.1), at(0.22, 0.35), at(0.22, 0.5));
     body.lineTo(at(0.18, 0.72));
@@ -111,14 +113,15 @@ QWidget* sampleCard(QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* head = new QHBoxLayout;
-    head->addWidget(new MiniDesignLabel(QStringLiteral("Quibb"), MiniDesignText::font(TextStyle::caption, QFont::DemiBold),
+    head->addWidget(new MiniDesignLabel(QStringLiteral("Quibb"),
+                                        MiniDesignText::font(TextStyle::caption, QFont::DemiBold),
                                         Palette::primaryText(), card));
     head->addStretch(1);
     head->addWidget(new MiniDesignLabel(QStringLiteral("now"), MiniDesignText::systemFont(11, QFont::Normal),
                                         Palette::tertiaryText(), card));
     texts->addLayout(head);
-    auto* body = new MiniDesignLabel(OnboardingNotificationsModel::sampleBody(), MiniDesignText::font(TextStyle::footnote),
-                                     Palette::primaryText(), card);
+    auto* body = new MiniDesignLabel(OnboardingNotificationsModel::sampleBody(),
+                                     MiniDesignText::font(TextStyle::footnote), Palette::primaryText(), card);
     body->setWordWrap(true);
     texts->addWidget(body);
     row->addLayout(texts, 1);
@@ -127,7 +130,8 @@ QWidget* sampleCard(QWidget* parent)
 
 } // namespace
 
-OnboardingNotificationsView::OnboardingNotificationsView(AccountScreenServices services, QWidget* parent) : QWidget(parent)
+OnboardingNotificationsView::OnboardingNotificationsView(AccountScreenServices services, QWidget* parent)
+    : QWidget(parent)
 {
     new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::onboardingNotifications);
     model_ = new OnboardingNotificationsModel(services, this);
@@ -142,13 +146,15 @@ OnboardingNotificationsView::OnboardingNotificationsView(AccountScreenServices s
     column->addWidget(bell_, 0, Qt::AlignHCenter);
     column->addSpacing(20);
     auto* title = new MiniDesignLabel(OnboardingNotificationsModel::title(),
-                                      MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), Palette::primaryText(), content);
+                                      MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
+                                      Palette::primaryText(), content);
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
     column->addWidget(title);
     column->addSpacing(10);
-    auto* subtitle = new MiniDesignLabel(OnboardingNotificationsModel::subtitle(), MiniDesignText::font(TextStyle::subheadline),
-                                         Palette::secondaryText(), content);
+    auto* subtitle =
+        new MiniDesignLabel(OnboardingNotificationsModel::subtitle(), MiniDesignText::font(TextStyle::subheadline),
+                            Palette::secondaryText(), content);
     subtitle->setAlignment(Qt::AlignHCenter);
     subtitle->setWordWrap(true);
     subtitle->setExtraLineSpacing(3);
@@ -164,13 +170,14 @@ OnboardingNotificationsView::OnboardingNotificationsView(AccountScreenServices s
     barLayout->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
     barLayout->setSpacing(4);
     QPointer<OnboardingNotificationsModel> model(model_);
-    enable_ = new MiniDesignAction(QStringLiteral("Enable Notifications"), std::nullopt, MiniDesignActionKind::primary,
-                                   false, std::nullopt, std::nullopt,
-                                   [model] {
-                                       if (model)
-                                           model->enableNotifications();
-                                   },
-                                   bar);
+    enable_ = new MiniDesignAction(
+        QStringLiteral("Enable Notifications"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
+        std::nullopt,
+        [model] {
+            if (model)
+                model->enableNotifications();
+        },
+        bar);
     barLayout->addWidget(enable_);
     notNow_ = new KitTextButton(QStringLiteral("Not now"), MiniDesignText::font(TextStyle::subheadline), 0, 0, bar);
     notNow_->setInk(Palette::secondaryText());

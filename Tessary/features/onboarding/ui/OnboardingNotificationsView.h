@@ -5,7 +5,6 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-
 namespace tessary {
 
 class KitTextButton;

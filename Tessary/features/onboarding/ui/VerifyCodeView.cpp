@@ -51,7 +51,8 @@ VerifyCodeView::VerifyCodeView(AccountScreenServices services, OnboardingPath* p
     error_->setAlignment(Qt::AlignHCenter);
     error_->setWordWrap(true);
     block->addWidget(error_);
-    resendMessage_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), content);
+    resendMessage_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), content);
     resendMessage_->setAlignment(Qt::AlignHCenter);
     resendMessage_->setWordWrap(true);
     block->addWidget(resendMessage_);
@@ -64,13 +65,13 @@ VerifyCodeView::VerifyCodeView(AccountScreenServices services, OnboardingPath* p
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(0);
     QPointer<VerifyCodeModel> model(model_);
-    verify_ = new MiniDesignAction(QStringLiteral("Verify"), std::nullopt, MiniDesignActionKind::primary, false,
-                                   std::nullopt, std::nullopt,
-                                   [model] {
-                                       if (model)
-                                           model->submitCode();
-                                   },
-                                   bar);
+    verify_ = new MiniDesignAction(
+        QStringLiteral("Verify"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+        [model] {
+            if (model)
+                model->submitCode();
+        },
+        bar);
     auto* verifyRow = new QVBoxLayout;
     verifyRow->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
     verifyRow->addWidget(verify_);

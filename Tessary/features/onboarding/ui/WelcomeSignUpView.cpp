@@ -46,8 +46,8 @@ WelcomeSignUpView::WelcomeSignUpView(AccountScreenServices services, OnboardingP
     auto* brandName = new MiniDesignLabel(QStringLiteral("Quibb"), name, Palette::accent(), brand_);
     brandName->setAlignment(Qt::AlignHCenter);
     brand->addWidget(brandName);
-    auto* tagline = new MiniDesignLabel(QStringLiteral("Your personal assistant."), MiniDesignText::font(TextStyle::body),
-                                        Palette::secondaryText(), brand_);
+    auto* tagline = new MiniDesignLabel(QStringLiteral("Your personal assistant."),
+                                        MiniDesignText::font(TextStyle::body), Palette::secondaryText(), brand_);
     tagline->setAlignment(Qt::AlignHCenter);
     tagline->setWordWrap(true);
     tagline->setExtraLineSpacing(2);
@@ -98,13 +98,13 @@ WelcomeSignUpView::WelcomeSignUpView(AccountScreenServices services, OnboardingP
     auto* bar = new QVBoxLayout(bar_);
     bar->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
     QPointer<WelcomeSignUpModel> model(model_);
-    continue_ = new MiniDesignAction(QStringLiteral("Continue"), std::nullopt, MiniDesignActionKind::primary, false,
-                                     std::nullopt, std::nullopt,
-                                     [model] {
-                                         if (model)
-                                             model->sendCode(true);
-                                     },
-                                     bar_);
+    continue_ = new MiniDesignAction(
+        QStringLiteral("Continue"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+        [model] {
+            if (model)
+                model->sendCode(true);
+        },
+        bar_);
     bar->addWidget(continue_);
 
     auto* page = new QVBoxLayout(this);
@@ -161,12 +161,10 @@ void WelcomeSignUpView::sync()
 {
     const auto border = model_->border();
     const DynamicColour outline = border == WelcomeSignUpModel::Border::destructive ? Palette::destructive()
-                                  : border == WelcomeSignUpModel::Border::accent   ? Palette::accent()
-                                                                                   : Palette::controlOutline();
-    BoxedFieldLook{.fill = Palette::surface(),
-                   .outline = outline,
-                   .radius = S::fieldRadius,
-                   .text = Palette::primaryText()}
+                                  : border == WelcomeSignUpModel::Border::accent    ? Palette::accent()
+                                                                                    : Palette::controlOutline();
+    BoxedFieldLook{
+        .fill = Palette::surface(), .outline = outline, .radius = S::fieldRadius, .text = Palette::primaryText()}
         .applyTo(*field_);
     const auto text = model_->messageText();
     message_->setVisible(text.has_value());

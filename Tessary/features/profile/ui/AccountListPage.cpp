@@ -56,7 +56,8 @@ QWidget* AccountListPage::addLoadingSection()
 
 void AccountListPage::addErrorSection()
 {
-    error_ = new MiniDesignLabel(QString(), MiniDesignText::systemFont(S::errorPoints, QFont::Normal), Palette::destructive());
+    error_ = new MiniDesignLabel(QString(), MiniDesignText::systemFont(S::errorPoints, QFont::Normal),
+                                 Palette::destructive());
     error_->setWordWrap(true);
     errorSection_ = addSection(QString(), error_);
     errorSection_->hide();
@@ -83,7 +84,8 @@ QWidget* AccountListPage::addSection(const QString& header, QWidget* rows, const
     panelLayout->addWidget(rows);
     layout->addWidget(panel);
     if (!footer.isEmpty()) {
-        auto* note = new MiniDesignLabel(footer, MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), section);
+        auto* note =
+            new MiniDesignLabel(footer, MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), section);
         note->setWordWrap(true);
         layout->addWidget(note);
     }
@@ -99,7 +101,8 @@ QWidget* AccountListPage::row(const QString& title, QWidget* trailing, QWidget* 
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     // The title takes the room the trailing item leaves: a wrapping label's own hint is far narrower.
-    layout->addWidget(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body), Palette::primaryText(), row), 1);
+    layout->addWidget(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body), Palette::primaryText(), row),
+                      1);
     if (trailing)
         layout->addWidget(trailing);
     return row;

@@ -64,7 +64,8 @@ AddIdentifierView::AddIdentifierView(IdentifierType type, const QString& token, 
     : QWidget(parent)
 {
     new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::addIdentifier);
-    model_ = new AddIdentifierModel(type, token, isChange, std::move(onSuccess), services.accounts, *services.clock, this);
+    model_ =
+        new AddIdentifierModel(type, token, isChange, std::move(onSuccess), services.accounts, *services.clock, this);
     setWindowTitle(model_->navigationTitle());
 
     auto* outer = new QVBoxLayout(this);
@@ -80,8 +81,9 @@ AddIdentifierView::AddIdentifierView(IdentifierType type, const QString& token, 
     cancel_ = plainButton(QStringLiteral("Cancel"), S::bodyPoints, QMargins(8, 8, 8, 8), canvas);
     bar->addWidget(cancel_);
     bar->addStretch(1);
-    auto* navTitle = new MiniDesignLabel(model_->navigationTitle(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                         Palette::primaryText(), canvas);
+    auto* navTitle =
+        new MiniDesignLabel(model_->navigationTitle(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                            Palette::primaryText(), canvas);
     bar->addWidget(navTitle);
     bar->addStretch(1);
     bar->addSpacing(cancel_->sizeHint().width());
@@ -108,7 +110,8 @@ AddIdentifierView::AddIdentifierView(IdentifierType type, const QString& token, 
     auto* fieldBlock = new QVBoxLayout;
     fieldBlock->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
     fieldBlock->setSpacing(6);
-    fieldBlock->addWidget(new MiniDesignLabel(model_->fieldLabel(), MiniDesignText::systemFont(S::captionPoints, QFont::Medium),
+    fieldBlock->addWidget(new MiniDesignLabel(model_->fieldLabel(),
+                                              MiniDesignText::systemFont(S::captionPoints, QFont::Medium),
                                               Palette::secondaryText(), enter));
     field_ = new KeyboardSwitchingTextField(model_->placeholder(), enter);
     field_->setFont(MiniDesignText::systemFont(S::bodyPoints, QFont::Normal));
@@ -117,9 +120,9 @@ AddIdentifierView::AddIdentifierView(IdentifierType type, const QString& token, 
                                                               : Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     fieldBlock->addWidget(field_);
     if (type == IdentifierType::phone)
-        fieldBlock->addWidget(new MiniDesignLabel(QStringLiteral("Outside the US or Canada, include + and your country code."),
-                                                  MiniDesignText::systemFont(S::captionPoints, QFont::Normal),
-                                                  Palette::secondaryText(), enter));
+        fieldBlock->addWidget(new MiniDesignLabel(
+            QStringLiteral("Outside the US or Canada, include + and your country code."),
+            MiniDesignText::systemFont(S::captionPoints, QFont::Normal), Palette::secondaryText(), enter));
     enterLayout->addLayout(fieldBlock);
     identifierError_ = new MiniDesignLabel(QString(), MiniDesignText::systemFont(S::captionPoints, QFont::Normal),
                                            Palette::destructive(), enter);
@@ -144,10 +147,11 @@ AddIdentifierView::AddIdentifierView(IdentifierType type, const QString& token, 
     verifyLayout->setSpacing(0);
     auto* codeHead = new QVBoxLayout;
     codeHead->setContentsMargins(S::pageInset, 8, S::pageInset, 0);
-    codeTitle_ = new MiniDesignLabel(model_->codeTitle(), serif(S::codeTitlePoints), Palette::primaryText(), verifyStep);
+    codeTitle_ =
+        new MiniDesignLabel(model_->codeTitle(), serif(S::codeTitlePoints), Palette::primaryText(), verifyStep);
     codeHead->addWidget(codeTitle_);
-    codeSubtitle_ = new MiniDesignLabel(QString(), MiniDesignText::systemFont(15, QFont::Normal), Palette::secondaryText(),
-                                        verifyStep);
+    codeSubtitle_ = new MiniDesignLabel(QString(), MiniDesignText::systemFont(15, QFont::Normal),
+                                        Palette::secondaryText(), verifyStep);
     codeSubtitle_->setWordWrap(true);
     codeSubtitle_->setExtraLineSpacing(2);
     codeHead->addWidget(codeSubtitle_);
@@ -220,8 +224,9 @@ void AddIdentifierView::sync()
     resend_->setEnabled(model_->resendEnabled());
 
     if (model_->showPhoneValidationAlert() && !alert_) {
-        alert_ = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(AddIdentifierModel::validationMessage),
-                                 QString::fromLatin1(AddIdentifierModel::validationMessage), QMessageBox::NoButton, this);
+        alert_ =
+            new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(AddIdentifierModel::validationMessage),
+                            QString::fromLatin1(AddIdentifierModel::validationMessage), QMessageBox::NoButton, this);
         alert_->setTextFormat(Qt::PlainText);
         alert_->setAttribute(Qt::WA_DeleteOnClose);
         alert_->setEscapeButton(alert_->addButton(QStringLiteral("OK"), QMessageBox::RejectRole));

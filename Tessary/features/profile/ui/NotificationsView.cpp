@@ -41,7 +41,8 @@ DesktopNotificationSettingsDialog::DesktopNotificationSettingsDialog(DesktopNoti
     });
 }
 
-NotificationsView::NotificationsView(AccountScreenServices services, QWidget* parent) : QWidget(parent), services_(services)
+NotificationsView::NotificationsView(AccountScreenServices services, QWidget* parent)
+    : QWidget(parent), services_(services)
 {
     setWindowTitle(QStringLiteral("Notifications"));
     new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::notifications);
@@ -60,8 +61,9 @@ NotificationsView::NotificationsView(AccountScreenServices services, QWidget* pa
     pushButton_->setFont(MiniDesignText::systemFont(S::pushButtonPoints, QFont::Medium));
     pushLayout->addWidget(pushOn_);
     pushLayout->addWidget(pushButton_);
-    device_ = page_->addSection(QStringLiteral("This device"), AccountListPage::row(QStringLiteral("Push"), pushTrailing, nullptr),
-                               QStringLiteral("Enable push notifications to receive assistant replies on this device."));
+    device_ = page_->addSection(
+        QStringLiteral("This device"), AccountListPage::row(QStringLiteral("Push"), pushTrailing, nullptr),
+        QStringLiteral("Enable push notifications to receive assistant replies on this device."));
 
     auto* toggles = new QWidget;
     auto* togglesLayout = new QVBoxLayout(toggles);
@@ -70,15 +72,17 @@ NotificationsView::NotificationsView(AccountScreenServices services, QWidget* pa
     previews_ = new QCheckBox(toggles);
     togglesLayout->addWidget(AccountListPage::row(QStringLiteral("Quibb messages"), quibb_, toggles));
     togglesLayout->addWidget(AccountListPage::row(QStringLiteral("Show message previews"), previews_, toggles));
-    channels_ = page_->addSection(QStringLiteral("Quibb"), toggles,
-                                 QString::fromUtf8("Get a push when Quibb replies, including conversations started in "
-                                                   "Messages. Turn off previews to show only \u201cNew message\u201d."));
+    channels_ =
+        page_->addSection(QStringLiteral("Quibb"), toggles,
+                          QString::fromUtf8("Get a push when Quibb replies, including conversations started in "
+                                            "Messages. Turn off previews to show only \u201cNew message\u201d."));
 
     page_->addErrorSection();
 
     // A click asks the model; the box shows whatever the model then holds.
     connect(quibb_, &QCheckBox::clicked, model_, [this](bool value) { model_->setEnabled(value, Channel::quibb); });
-    connect(previews_, &QCheckBox::clicked, model_, [this](bool value) { model_->setEnabled(value, Channel::previews); });
+    connect(previews_, &QCheckBox::clicked, model_,
+            [this](bool value) { model_->setEnabled(value, Channel::previews); });
     connect(pushButton_, &QPushButton::clicked, model_, &NotificationsModel::pushButtonTapped);
     connect(model_, &NotificationsModel::settingsRequested, this, &NotificationsView::openSettings);
     connect(model_, &NotificationsModel::changed, this, &NotificationsView::sync);
@@ -130,7 +134,8 @@ void NotificationsView::sync()
     const auto push = model_->pushRow();
     pushOn_->setVisible(push == NotificationsModel::PushRow::on);
     pushButton_->setVisible(push != NotificationsModel::PushRow::on);
-    pushButton_->setText(push == NotificationsModel::PushRow::enable ? QStringLiteral("Enable") : QStringLiteral("Settings"));
+    pushButton_->setText(push == NotificationsModel::PushRow::enable ? QStringLiteral("Enable")
+                                                                     : QStringLiteral("Settings"));
     for (Channel channel : {Channel::quibb, Channel::previews}) {
         QCheckBox* box = toggle(channel);
         box->setChecked(model_->isEnabled(channel));

@@ -35,7 +35,8 @@ QPushButton* contactButton(const QString& title, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* name = new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body), Palette::primaryText(), button);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* value = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), button);
+    auto* value =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), button);
     value->setObjectName(QStringLiteral("value"));
     value->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(name);
@@ -117,12 +118,13 @@ void ProfileView::openSheet(IdentifierType type)
     // Built only with a session; the sheet is empty otherwise.
     if (const auto token = model_->token()) {
         QPointer<ProfileModel> model(model_);
-        sheetView_ = new AddIdentifierView(type, *token, model_->isChange(type),
-                                           [model] {
-                                               if (model)
-                                                   model->loadProfile();
-                                           },
-                                           services_, sheet_);
+        sheetView_ = new AddIdentifierView(
+            type, *token, model_->isChange(type),
+            [model] {
+                if (model)
+                    model->loadProfile();
+            },
+            services_, sheet_);
         layout->addWidget(sheetView_);
         connect(sheetView_, &AddIdentifierView::closeRequested, sheet_, &QDialog::accept);
         sheet_->setWindowTitle(sheetView_->windowTitle());
@@ -144,8 +146,8 @@ void ProfileView::sync()
     page_->setError(APIErrorMessage::text(model_->errorMessage()));
 
     if (model_->showDeleteAccountConfirmation() && !alert_) {
-        alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Account?"), QStringLiteral("Delete Account?"),
-                                 QMessageBox::NoButton, this);
+        alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Account?"),
+                                 QStringLiteral("Delete Account?"), QMessageBox::NoButton, this);
         alert_->setTextFormat(Qt::PlainText);
         alert_->setInformativeText(QStringLiteral("This permanently deletes your account and signs you out."));
         alert_->setAttribute(Qt::WA_DeleteOnClose);

@@ -31,8 +31,8 @@ namespace tessary {
 
 // ---- run history ----
 
-NativeScheduledHistoryView::NativeScheduledHistoryView(const ScheduledServices& services, const NativeSchedule& schedule,
-                                                       QWidget* parent)
+NativeScheduledHistoryView::NativeScheduledHistoryView(const ScheduledServices& services,
+                                                       const NativeSchedule& schedule, QWidget* parent)
     : QWidget(parent), model_(*services.client, schedule.id, schedule.timezone, services.tokens, services.device)
 {
     setObjectName(QStringLiteral("run-history"));
@@ -42,8 +42,9 @@ NativeScheduledHistoryView::NativeScheduledHistoryView(const ScheduledServices& 
     rows->setObjectName(QStringLiteral("run-rows"));
     rows_ = scheduledColumn(rows, 8);
     column_->addWidget(rows);
-    more_ = new MiniDesignAction(QStringLiteral("More runs"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                 std::nullopt, std::nullopt, [this] { model_.load(); }, this);
+    more_ = new MiniDesignAction(
+        QStringLiteral("More runs"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { model_.load(); }, this);
     more_->setObjectName(QStringLiteral("more-runs"));
     column_->addWidget(more_);
     connect(&model_, &ChangeNotifier::changed, this, &NativeScheduledHistoryView::render);
@@ -73,10 +74,12 @@ void NativeScheduledHistoryView::render()
     if (model_.showsLoading())
         lines->addWidget(new MiniDesignLoading(QStringLiteral("Loading run history"), 4, status_));
     if (model_.error()) {
-        lines->addWidget(new MiniDesignNotice(QStringLiteral("Run history unavailable"), QStringLiteral("Try again in a moment."),
-                                              QStringLiteral("clock"), status_));
-        lines->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                              std::nullopt, std::nullopt, [this] { model_.load(); }, status_));
+        lines->addWidget(new MiniDesignNotice(QStringLiteral("Run history unavailable"),
+                                              QStringLiteral("Try again in a moment."), QStringLiteral("clock"),
+                                              status_));
+        lines->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [this] { model_.load(); }, status_));
     }
     if (model_.showsEmpty())
         lines->addWidget(new MiniDesignEmpty(QStringLiteral("clock"), QStringLiteral("No runs yet"),
@@ -87,7 +90,8 @@ void NativeScheduledHistoryView::render()
     const auto& runs = model_.items();
     for (; shownRows_ < runs.size(); ++shownRows_) {
         const NativeScheduledRun& run = runs[shownRows_];
-        auto* row = new MiniDesignRow(model_.runTime(run.scheduled_at), run.label(), NativeScheduledHistoryModel::symbol(run));
+        auto* row =
+            new MiniDesignRow(model_.runTime(run.scheduled_at), run.label(), NativeScheduledHistoryModel::symbol(run));
         row->setAccessibleName(model_.runTime(run.scheduled_at) + QStringLiteral(", ") + run.label());
         rows_->addWidget(row);
     }
@@ -100,7 +104,8 @@ void NativeScheduledHistoryView::render()
 NativeScheduledDetailView::NativeScheduledDetailView(ScheduledServices services, NativeSchedule initial,
                                                      std::function<void()> onChange, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
-      model_(NativeScheduledDetailModel::create(std::move(initial), *services_.client, services_.tokens, std::move(onChange))),
+      model_(NativeScheduledDetailModel::create(std::move(initial), *services_.client, services_.tokens,
+                                                std::move(onChange))),
       editing_(this), confirming_(this)
 {
     setObjectName(QStringLiteral("schedule-detail"));
@@ -199,7 +204,8 @@ void NativeScheduledDetailView::renderMenu()
     menuButton_->setEnabled(model_->actionsEnabled());
     // A spinner in place of the symbol while a request runs.
     followAppearance(menuButton_, [button = menuButton_, busy = model_->busy()] {
-        button->setIcon(busy ? QIcon() : SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::kitInk().current(), 17));
+        button->setIcon(busy ? QIcon()
+                             : SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::kitInk().current(), 17));
     });
     menuButton_->setText(model_->busy() ? QStringLiteral("…") : QString());
     menuButton_->setToolButtonStyle(model_->busy() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
@@ -245,7 +251,8 @@ void NativeScheduledDetailView::render()
     }
     connect(group, &QButtonGroup::idClicked, this, [this](int id) {
         // Switching in a queued call: the segment that was clicked goes with the old content.
-        QMetaObject::invokeMethod(this, [this, id] { showHistory(id == 1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id] { showHistory(id == 1); }, Qt::QueuedConnection);
     });
     column->addWidget(segments);
 
@@ -263,8 +270,8 @@ void NativeScheduledDetailView::render()
                                                QStringLiteral("calendar")),
                              1);
         if (job.current_chat) {
-            auto* change = new KitTextButton(QStringLiteral("Change"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                             44, 0, timing);
+            auto* change = new KitTextButton(
+                QStringLiteral("Change"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44, 0, timing);
             change->setObjectName(QStringLiteral("change-timing"));
             change->setAccessibleName(QStringLiteral("Change timing"));
             change->setEnabled(model_->actionsEnabled());
@@ -279,16 +286,20 @@ void NativeScheduledDetailView::render()
         instructions->setWordWrap(true);
         instructions->setExtraLineSpacing(5);
         instructions->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        column->addWidget(new MiniAppSection(QStringLiteral("What ") + services_.assistantName() + QStringLiteral(" does"),
-                                             instructions, content_));
+        column->addWidget(new MiniAppSection(
+            QStringLiteral("What ") + services_.assistantName() + QStringLiteral(" does"), instructions, content_));
         if (job.current_chat) {
             auto* asking = new QWidget(content_);
             QVBoxLayout* askLines = scheduledColumn(asking, 16);
-            askLines->addWidget(new AskQuibbButton(services_.assistantName(), std::nullopt, [this] {
-                if (services_.onAsk)
-                    services_.onAsk(model_->askHandoff());
-            }, asking));
-            auto* chat = new KitTextButton(QStringLiteral("Open chat"), MiniDesignText::font(TextStyle::subheadline), 44, 0, asking);
+            askLines->addWidget(new AskQuibbButton(
+                services_.assistantName(), std::nullopt,
+                [this] {
+                    if (services_.onAsk)
+                        services_.onAsk(model_->askHandoff());
+                },
+                asking));
+            auto* chat = new KitTextButton(QStringLiteral("Open chat"), MiniDesignText::font(TextStyle::subheadline),
+                                           44, 0, asking);
             chat->setObjectName(QStringLiteral("open-chat"));
             connect(chat, &QAbstractButton::clicked, this, [this] {
                 if (services_.openLink)
@@ -306,8 +317,9 @@ void NativeScheduledDetailView::render()
     if (const auto& error = model_->error()) {
         column->addWidget(new MiniDesignNotice(QStringLiteral("Change unconfirmed"), *error,
                                                QStringLiteral("exclamationmark.circle"), content_));
-        auto* refresh = new MiniDesignAction(QStringLiteral("Refresh status"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                             std::nullopt, std::nullopt, [model = model_] { model->refreshStatus(); }, content_);
+        auto* refresh = new MiniDesignAction(
+            QStringLiteral("Refresh status"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+            std::nullopt, [model = model_] { model->refreshStatus(); }, content_);
         refresh->setObjectName(QStringLiteral("refresh-status"));
         refresh->setEnabled(!model_->busy());
         column->addWidget(refresh);

@@ -26,7 +26,8 @@ class ScheduledTimingSheet;
 class NativeScheduledHistoryView : public QWidget {
     Q_OBJECT
 public:
-    NativeScheduledHistoryView(const ScheduledServices& services, const NativeSchedule& schedule, QWidget* parent = nullptr);
+    NativeScheduledHistoryView(const ScheduledServices& services, const NativeSchedule& schedule,
+                               QWidget* parent = nullptr);
     ~NativeScheduledHistoryView() override;
 
     NativeScheduledHistoryModel& model() { return model_; }

@@ -53,8 +53,9 @@ public:
         p->setPen(Palette::primaryText().current());
         const bool chosen = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         const QRect text = r.adjusted(0, 0, chosen ? -28 : 0, 0);
-        p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetrics(p->font()).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+        p->drawText(
+            text, Qt::AlignVCenter | Qt::AlignLeft,
+            QFontMetrics(p->font()).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
         if (chosen)
             SystemSymbol::paint(*p, QRectF(r.right() - 20, r.top(), 20, r.height()), QStringLiteral("checkmark"),
                                 Palette::kitInk().current(), MiniDesignText::pointSize(TextStyle::body), true);
@@ -176,7 +177,8 @@ void ScheduledTimeZonePickerView::choose(int row)
 NativeScheduledTimingView::NativeScheduledTimingView(ScheduledServices services, std::optional<NativeSchedule> job,
                                                      QString question, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
-      model_(std::move(job), std::move(question), services_.clock ? *services_.clock : Clock::system(), services_.device)
+      model_(std::move(job), std::move(question), services_.clock ? *services_.clock : Clock::system(),
+             services_.device)
 {
     setObjectName(QStringLiteral("timing-editor"));
     auto* outer = new QVBoxLayout(this);
@@ -274,9 +276,9 @@ NativeScheduledTimingView::NativeScheduledTimingView(ScheduledServices services,
     barColumn->setContentsMargins(20, 20, 20, 20);
     barColumn->setSpacing(14);
     auto* footnote = new MiniAppFootnote(model_.footnote(), bar);
-    auto* proceed = new MiniDesignAction(QStringLiteral("Continue in Quibb"), QStringLiteral("sparkle"),
-                                         MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-                                         [this] { continueInQuibb(); }, bar);
+    auto* proceed = new MiniDesignAction(
+        QStringLiteral("Continue in Quibb"), QStringLiteral("sparkle"), MiniDesignActionKind::primary, false,
+        std::nullopt, std::nullopt, [this] { continueInQuibb(); }, bar);
     proceed->setObjectName(QStringLiteral("continue-in-quibb"));
     auto* footer = new QWidget(bar);
     auto* footerColumn = new QVBoxLayout(footer);
@@ -306,10 +308,11 @@ void NativeScheduledTimingView::openZonePicker()
     if (!stack)
         return;
     QPointer<NativeScheduledTimingView> self(this);
-    stack->push(new ScheduledTimeZonePickerView(model_.timezone(), services_.device, [self](const QString& zone) {
-                    if (self)
-                        self->model_.setTimezone(zone);
-                }),
+    stack->push(new ScheduledTimeZonePickerView(model_.timezone(), services_.device,
+                                                [self](const QString& zone) {
+                                                    if (self)
+                                                        self->model_.setTimezone(zone);
+                                                }),
                 QStringLiteral("Time zone"));
 }
 
@@ -347,7 +350,8 @@ void NativeScheduledTimingView::render()
     static_cast<MiniDesignLabel*>(zoneButton->row())->setText(model_.zoneRowLabel() + QStringLiteral("  \u203A"));
     zoneButton->setAccessibleName(QStringLiteral("Time zone, ") + model_.zoneRowLabel());
     if (model_.error() && !notice_) {
-        notice_ = new MiniDesignNotice(QStringLiteral("Check the timing"), *model_.error(), QStringLiteral("clock"), page_);
+        notice_ =
+            new MiniDesignNotice(QStringLiteral("Check the timing"), *model_.error(), QStringLiteral("clock"), page_);
         notice_->setObjectName(QStringLiteral("timing-error"));
         column_->insertWidget(column_->indexOf(card_) + 1, notice_);
     } else if (model_.error()) {
@@ -358,8 +362,8 @@ void NativeScheduledTimingView::render()
 
 // ---- sheet ----
 
-ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::optional<NativeSchedule> job, QString question,
-                                           QWidget* parent)
+ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::optional<NativeSchedule> job,
+                                           QString question, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("timing-sheet"));

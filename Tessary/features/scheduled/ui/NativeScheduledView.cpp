@@ -144,7 +144,8 @@ void NativeScheduledView::build(QVBoxLayout* column)
 
     // Introduction.
     if (all) {
-        column->addWidget(new MiniAppFootnote(QStringLiteral("Your current and earlier schedules, together in one place."), box));
+        column->addWidget(
+            new MiniAppFootnote(QStringLiteral("Your current and earlier schedules, together in one place."), box));
     } else {
         auto* intro = new QWidget(box);
         QVBoxLayout* lines = scheduledColumn(intro, 16);
@@ -152,18 +153,19 @@ void NativeScheduledView::build(QVBoxLayout* column)
             lines->addWidget(new ScheduledIconTile(QStringLiteral("clock.badge.checkmark"), 56, 18,
                                                    MiniDesignText::pointSize(TextStyle::title2), true, intro));
             lines->addWidget(wrapped(name + QStringLiteral(", on your schedule"),
-                                     MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold), Palette::primaryText(),
-                                     intro));
+                                     MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
+                                     Palette::primaryText(), intro));
         }
-        auto* text = wrapped(items.empty() ? QStringLiteral("Set a time for reminders, research, or regular updates. Results "
-                                                            "come back to your chat.")
-                                           : QStringLiteral("Reminders and recurring tasks, delivered to your chat."),
-                             MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), intro);
+        auto* text =
+            wrapped(items.empty() ? QStringLiteral("Set a time for reminders, research, or regular updates. Results "
+                                                   "come back to your chat.")
+                                  : QStringLiteral("Reminders and recurring tasks, delivered to your chat."),
+                    MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), intro);
         text->setExtraLineSpacing(3);
         lines->addWidget(text);
-        auto* create = new MiniDesignAction(QStringLiteral("Create a schedule"), QStringLiteral("plus"),
-                                            MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-                                            [this] { compose(QString()); }, intro);
+        auto* create = new MiniDesignAction(
+            QStringLiteral("Create a schedule"), QStringLiteral("plus"), MiniDesignActionKind::primary, false,
+            std::nullopt, std::nullopt, [this] { compose(QString()); }, intro);
         create->setObjectName(QStringLiteral("create-schedule"));
         lines->addWidget(create);
         column->addWidget(intro);
@@ -175,16 +177,18 @@ void NativeScheduledView::build(QVBoxLayout* column)
         QVBoxLayout* lines = scheduledColumn(failure, 16);
         lines->addWidget(new MiniDesignNotice(QStringLiteral("Schedules unavailable"), *model_.error(),
                                               QStringLiteral("exclamationmark.circle"), failure));
-        lines->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                              model_.loading(), std::nullopt, std::nullopt, [this] { model_.load(); }, failure));
+        lines->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, model_.loading(), std::nullopt,
+            std::nullopt, [this] { model_.load(); }, failure));
         column->addWidget(failure);
     }
 
     // Loading.
     if (model_.loading()) {
         if (model_.loaded()) {
-            column->addWidget(new MiniDesignLabel(QStringLiteral("Updating schedules…"), MiniDesignText::font(TextStyle::footnote),
-                                                  Palette::secondaryText(), box));
+            column->addWidget(new MiniDesignLabel(QStringLiteral("Updating schedules…"),
+                                                  MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(),
+                                                  box));
         } else {
             auto* waiting = new QWidget(box);
             QVBoxLayout* lines = scheduledColumn(waiting, 12);
@@ -201,7 +205,8 @@ void NativeScheduledView::build(QVBoxLayout* column)
         list->setObjectName(QStringLiteral("schedule-rows"));
         QVBoxLayout* lines = scheduledColumn(list, 16);
         if (!all)
-            lines->addWidget(new MiniDesignLabel(QStringLiteral("Active schedules"), MiniDesignText::font(TextStyle::body, QFont::Bold),
+            lines->addWidget(new MiniDesignLabel(QStringLiteral("Active schedules"),
+                                                 MiniDesignText::font(TextStyle::body, QFont::Bold),
                                                  Palette::primaryText(), list));
         for (const NativeSchedule& schedule : items) {
             auto* row = new KitRowButton(new ScheduledRow(schedule, services_.device), list);
@@ -219,21 +224,24 @@ void NativeScheduledView::build(QVBoxLayout* column)
     // Nothing scheduled.
     if (model_.showsEmpty()) {
         if (all) {
-            column->addWidget(new MiniDesignEmpty(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("No schedules yet"),
-                                                  QStringLiteral("Your current and earlier schedules will appear here."),
-                                                  std::nullopt, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), box));
+            column->addWidget(
+                new MiniDesignEmpty(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("No schedules yet"),
+                                    QStringLiteral("Your current and earlier schedules will appear here."),
+                                    std::nullopt, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), box));
         } else {
             auto* empty = new QWidget(box);
             QVBoxLayout* lines = scheduledColumn(empty, 8);
             lines->addWidget(new MiniDesignLabel(QStringLiteral("No active schedules"),
                                                  MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
                                                  Palette::primaryText(), empty));
-            lines->addWidget(new MiniAppFootnote(QStringLiteral("Choose an idea, set a time, then review it in chat."), empty));
+            lines->addWidget(
+                new MiniAppFootnote(QStringLiteral("Choose an idea, set a time, then review it in chat."), empty));
             for (size_t i = 0; i < ideas().size(); ++i) {
                 const Idea& idea = ideas()[i];
-                auto* row = new KitRowButton(new MiniDesignRow(QString::fromUtf8(idea.title), QString::fromUtf8(idea.subtitle),
-                                                               QString::fromLatin1(idea.symbol)),
-                                             empty);
+                auto* row =
+                    new KitRowButton(new MiniDesignRow(QString::fromUtf8(idea.title), QString::fromUtf8(idea.subtitle),
+                                                       QString::fromLatin1(idea.symbol)),
+                                     empty);
                 row->setAccessibleName(QString::fromUtf8(idea.title));
                 row->setAccessibleDescription(QStringLiteral("Choose timing, then review this task in chat"));
                 connect(row, &QAbstractButton::clicked, this,
@@ -249,9 +257,9 @@ void NativeScheduledView::build(QVBoxLayout* column)
     // The way to all schedules.
     if (!all) {
         column->addWidget(kitDivider(box));
-        auto* link = new KitRowButton(new MiniDesignRow(QStringLiteral("All schedules"), QString(),
-                                                        QStringLiteral("clock.arrow.circlepath")),
-                                      box);
+        auto* link = new KitRowButton(
+            new MiniDesignRow(QStringLiteral("All schedules"), QString(), QStringLiteral("clock.arrow.circlepath")),
+            box);
         link->setObjectName(QStringLiteral("all-schedules-link"));
         link->setAccessibleName(QStringLiteral("All schedules"));
         connect(link, &QAbstractButton::clicked, this, &NativeScheduledView::openAll);

@@ -42,8 +42,8 @@ void ScheduledIconTile::paintEvent(QPaintEvent*)
         p.setBrush(Palette::softFill().current());
         p.drawRoundedRect(QRectF(rect()), radius_, radius_);
     }
-    SystemSymbol::paint(p, QRectF(rect()), symbol_, (tile_ ? Palette::kitInk() : Palette::tertiaryText()).current(), points_,
-                        !tile_);
+    SystemSymbol::paint(p, QRectF(rect()), symbol_, (tile_ ? Palette::kitInk() : Palette::tertiaryText()).current(),
+                        points_, !tile_);
 }
 
 QString ScheduledRow::timingLine(const NativeSchedule& schedule, const DeviceCalendar& device)
@@ -51,17 +51,19 @@ QString ScheduledRow::timingLine(const NativeSchedule& schedule, const DeviceCal
     return schedule.when() + QStringLiteral(" \u00B7 ") + scheduledZoneLabel(schedule.timezone, false, device);
 }
 
-ScheduledRow::ScheduledRow(const NativeSchedule& schedule, const DeviceCalendar& device, QWidget* parent) : QWidget(parent)
+ScheduledRow::ScheduledRow(const NativeSchedule& schedule, const DeviceCalendar& device, QWidget* parent)
+    : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 8);
     row->setSpacing(14);
-    auto* tile = new ScheduledIconTile(schedule.type == u"once" ? QStringLiteral("bell") : QStringLiteral("repeat"), 44, 14,
-                                       MiniDesignText::pointSize(TextStyle::body), true, this);
+    auto* tile = new ScheduledIconTile(schedule.type == u"once" ? QStringLiteral("bell") : QStringLiteral("repeat"), 44,
+                                       14, MiniDesignText::pointSize(TextStyle::body), true, this);
     row->addWidget(tile, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(8);
-    auto* name = new MiniDesignLabel(schedule.name, MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(), this);
+    auto* name = new MiniDesignLabel(schedule.name, MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                     Palette::primaryText(), this);
     name->setWordWrap(true);
     auto* when = new MiniDesignLabel(timingLine(schedule, device), MiniDesignText::font(TextStyle::subheadline),
                                      Palette::secondaryText(), this);
@@ -70,8 +72,8 @@ ScheduledRow::ScheduledRow(const NativeSchedule& schedule, const DeviceCalendar&
     text->addWidget(when);
     text->addWidget(scheduledStatusBadge(schedule, this), 0, Qt::AlignLeft);
     row->addLayout(text, 1);
-    row->addWidget(new ScheduledIconTile(QStringLiteral("chevron.right"), 16, 0, MiniDesignText::pointSize(TextStyle::caption),
-                                         false, this),
+    row->addWidget(new ScheduledIconTile(QStringLiteral("chevron.right"), 16, 0,
+                                         MiniDesignText::pointSize(TextStyle::caption), false, this),
                    0, Qt::AlignTop);
 }
 

@@ -22,7 +22,8 @@ MiniDesignBadge* scheduledStatusBadge(const NativeSchedule& schedule, QWidget* p
 class ScheduledIconTile : public QWidget {
     Q_OBJECT
 public:
-    ScheduledIconTile(QString symbol, int side, double radius, double points, bool tile = true, QWidget* parent = nullptr);
+    ScheduledIconTile(QString symbol, int side, double radius, double points, bool tile = true,
+                      QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

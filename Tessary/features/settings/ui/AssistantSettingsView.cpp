@@ -92,9 +92,12 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     title_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
                                  Palette::primaryText(), header);
     headerText->addWidget(title_);
-    subtitle_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), header);
+    subtitle_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), header);
     // The name it has now, not the one being typed.
-    const auto makeYours = [this](const QString& name) { subtitle_->setText(QStringLiteral("Make %1 yours").arg(name)); };
+    const auto makeYours = [this](const QString& name) {
+        subtitle_->setText(QStringLiteral("Make %1 yours").arg(name));
+    };
     makeYours(assistantName(services_.appState));
     followAssistantName(services_.appState, subtitle_, makeYours);
     headerText->addWidget(subtitle_);
@@ -106,8 +109,8 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     name_->setObjectName(QStringLiteral("assistant-name"));
     name_->setAccessibleName(QStringLiteral("Name"));
     form->addWidget(new MiniDesignField(QStringLiteral("Name"), Qt::AlignBaseline, name_, form_));
-    rule_ = new MiniDesignFooter(QStringLiteral("Use 1–40 letters, numbers, spaces, apostrophes, hyphens, or periods."), false,
-                                 form_);
+    rule_ = new MiniDesignFooter(QStringLiteral("Use 1–40 letters, numbers, spaces, apostrophes, hyphens, or periods."),
+                                 false, form_);
     form->addWidget(rule_);
     connect(name_, &QLineEdit::textEdited, model_, &AssistantSettingsModel::setDraftName);
 
@@ -128,12 +131,12 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     form->addWidget(new MiniDesignSection(QStringLiteral("Color"), swatches, form_));
     form->addWidget(kitDivider(form_));
 
-    voice_ = new MiniDesignAction(QString(), QStringLiteral("waveform"), MiniDesignActionKind::secondary, false, std::nullopt,
-                                  std::nullopt,
-                                  [this] { openVoicePicker(); },
-                                  form_);
+    voice_ = new MiniDesignAction(
+        QString(), QStringLiteral("waveform"), MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { openVoicePicker(); }, form_);
     form->addWidget(voice_);
-    form->addWidget(new MiniDesignFooter(QStringLiteral("Voice changes apply to your next conversation or call."), false, form_));
+    form->addWidget(
+        new MiniDesignFooter(QStringLiteral("Voice changes apply to your next conversation or call."), false, form_));
     if (services_.mailboxSections) {
         form->addWidget(kitDivider(form_));
         mailbox_ = new QWidget(form_);
@@ -157,11 +160,12 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     auto* errorColumn = new QVBoxLayout(errorBox_);
     errorColumn->setContentsMargins(0, 0, 0, 0);
     errorColumn->setSpacing(12);
-    notice_ = new MiniDesignNotice(QStringLiteral("Couldn’t finish"), QString(), QStringLiteral("exclamationmark.circle"),
-                                   errorBox_);
+    notice_ = new MiniDesignNotice(QStringLiteral("Couldn’t finish"), QString(),
+                                   QStringLiteral("exclamationmark.circle"), errorBox_);
     errorColumn->addWidget(notice_);
-    retry_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                  std::nullopt, std::nullopt, [this] { model_->load(); }, errorBox_);
+    retry_ = new MiniDesignAction(
+        QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { model_->load(); }, errorBox_);
     errorColumn->addWidget(retry_);
     page_->column()->addWidget(errorBox_);
 
@@ -169,9 +173,11 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     auto* barColumn = new QVBoxLayout(bar_);
     barColumn->setContentsMargins(24, 12, 24, 12);
     barColumn->setSpacing(8);
-    save_ = new MiniDesignAction(QStringLiteral("Save changes"), QStringLiteral("checkmark"), MiniDesignActionKind::primary,
-                                 false, std::nullopt, std::nullopt, [this] { model_->saveTapped(); }, bar_);
-    caption_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), bar_);
+    save_ = new MiniDesignAction(
+        QStringLiteral("Save changes"), QStringLiteral("checkmark"), MiniDesignActionKind::primary, false, std::nullopt,
+        std::nullopt, [this] { model_->saveTapped(); }, bar_);
+    caption_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), bar_);
     caption_->setAlignment(Qt::AlignHCenter);
     barColumn->addWidget(readableWidth(save_, MiniDesignPageLayout::form));
     barColumn->addWidget(caption_);
@@ -234,7 +240,8 @@ void AssistantSettingsView::showEvent(QShowEvent* event)
         return;
     exitProtection_ = MiniDesignExitProtection::find(this);
     if (NavigationStack* stack = NavigationStack::of(this))
-        stack->setBackGuard(this, [self = QPointer<AssistantSettingsView>(this)] { return !self || self->allowsBack(); });
+        stack->setBackGuard(this,
+                            [self = QPointer<AssistantSettingsView>(this)] { return !self || self->allowsBack(); });
     reportExitGuard();
     if (!everShown_) {
         everShown_ = true;
@@ -259,7 +266,8 @@ bool AssistantSettingsView::allowsBack()
 {
     if (model_->saving())
         return false;
-    const bool othersDirty = exitProtection_ && !(exitProtection_->dirtyOwners() - QSet<QString>{QString::fromLatin1(exitOwner)}).isEmpty();
+    const bool othersDirty =
+        exitProtection_ && !(exitProtection_->dirtyOwners() - QSet<QString>{QString::fromLatin1(exitOwner)}).isEmpty();
     if (!model_->dirty() && !othersDirty)
         return true;
     askDiscard();
@@ -315,7 +323,8 @@ void AssistantSettingsView::openVoicePicker()
         this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     // Lists that arrive after "Retry voices" show at once; the picker's own state stays.
-    connect(model_, &AssistantSettingsModel::changed, selection, [this, selection] { selection->setInputs(model_->pickerInputs()); });
+    connect(model_, &AssistantSettingsModel::changed, selection,
+            [this, selection] { selection->setInputs(model_->pickerInputs()); });
     pickerView_ = picker;
     picker->open();
 }

@@ -42,7 +42,10 @@ QRect previewRect(const QRect& row)
 // The rows of the current page, as the list draws them.
 class VoiceRowsModel : public QAbstractListModel {
 public:
-    explicit VoiceRowsModel(AssistantVoiceSelectionModel* model, QObject* parent) : QAbstractListModel(parent), model_(model) {}
+    explicit VoiceRowsModel(AssistantVoiceSelectionModel* model, QObject* parent)
+        : QAbstractListModel(parent), model_(model)
+    {
+    }
 
     void reload()
     {
@@ -102,7 +105,8 @@ public:
         if (!details.isEmpty()) {
             painter->setPen(Palette::secondaryText().current());
             painter->setFont(MiniDesignText::font(TextStyle::caption));
-            painter->drawText(QRect(r.left(), r.top() + 30, right - r.left(), 18), Qt::AlignLeft | Qt::TextSingleLine, details);
+            painter->drawText(QRect(r.left(), r.top() + 30, right - r.left(), 18), Qt::AlignLeft | Qt::TextSingleLine,
+                              details);
         }
         if (index.data(chosenRole).toBool())
             SystemSymbol::paint(*painter, QRectF(right + 4, r.center().y() - 10, 20, 20), QStringLiteral("checkmark"),
@@ -111,8 +115,9 @@ public:
             QColor ink = Palette::accent().current();
             if (!previewsEnabled_())
                 ink.setAlphaF(0.35);
-            SystemSymbol::paint(*painter, previewRect(option.rect), index.data(playingRole).toBool() ? QStringLiteral("stop.circle")
-                                                                                                   : QStringLiteral("play.circle"),
+            SystemSymbol::paint(*painter, previewRect(option.rect),
+                                index.data(playingRole).toBool() ? QStringLiteral("stop.circle")
+                                                                 : QStringLiteral("play.circle"),
                                 ink, 22);
         }
         painter->restore();
@@ -134,7 +139,8 @@ QAbstractButton* linkButton(const QString& text, QWidget* parent)
 
 } // namespace
 
-AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelectionModel* model, std::function<void()> retry,
+AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelectionModel* model,
+                                                         std::function<void()> retry,
                                                          std::function<void(const AssistantPreferences&)> apply,
                                                          QWidget* parent)
     : QDialog(parent), model_(model), retryAction_(std::move(retry)), apply_(std::move(apply))
@@ -175,7 +181,8 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
     errorBox_ = new QWidget(body);
     auto* errorColumn = new QVBoxLayout(errorBox_);
     errorColumn->setContentsMargins(0, 0, 0, 0);
-    errorText_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), errorBox_);
+    errorText_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), errorBox_);
     errorText_->setWordWrap(true);
     retry_ = new QPushButton(QStringLiteral("Retry voices"), errorBox_);
     errorColumn->addWidget(errorText_);
@@ -219,7 +226,8 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
     moreColumn->addWidget(liveLink_);
     moreColumn->addWidget(callLink_);
     moreColumn->addWidget(new MiniDesignLabel(QStringLiteral("Choose a voice for each setting."),
-                                              MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), moreBox_));
+                                              MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(),
+                                              moreBox_));
     commonLink_ = linkButton(QStringLiteral("Back to common voices"), moreBox_);
     moreColumn->addWidget(commonLink_);
     moreColumn->addStretch(1);
@@ -230,7 +238,8 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
     moreFooter_ = new MiniDesignLabel(QStringLiteral("If you’re happy to use different voices for Live and calls."),
                                       MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), body);
     column->addWidget(moreFooter_);
-    sampleError_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), body);
+    sampleError_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), body);
     column->addWidget(sampleError_);
     outer->addWidget(readableWidth(body, MiniDesignPageLayout::form), 1);
 
@@ -251,8 +260,10 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
             retryAction_();
     });
     connect(search_, &QLineEdit::textEdited, model_, &AssistantVoiceSelectionModel::setSearch);
-    connect(accent_, &QComboBox::activated, this, [this](int i) { model_->setAccent(accent_->itemData(i).toString()); });
-    connect(gender_, &QComboBox::activated, this, [this](int i) { model_->setGender(gender_->itemData(i).toString()); });
+    connect(accent_, &QComboBox::activated, this,
+            [this](int i) { model_->setAccent(accent_->itemData(i).toString()); });
+    connect(gender_, &QComboBox::activated, this,
+            [this](int i) { model_->setGender(gender_->itemData(i).toString()); });
     connect(liveLink_, &QAbstractButton::clicked, this, [this] { model_->push(Page::live); });
     connect(callLink_, &QAbstractButton::clicked, this, [this] { model_->push(Page::call); });
     connect(commonLink_, &QAbstractButton::clicked, this, [this] { model_->push(Page::common); });
@@ -325,7 +336,8 @@ void AssistantVoiceSelectionView::sync()
     gender_->setVisible(page == Page::call);
     if (search_->text() != model_->search())
         search_->setText(model_->search());
-    const auto fill = [](QComboBox* box, const std::vector<AssistantVoiceSelectionModel::Option>& options, const QString& value) {
+    const auto fill = [](QComboBox* box, const std::vector<AssistantVoiceSelectionModel::Option>& options,
+                         const QString& value) {
         box->clear();
         for (const auto& option : options)
             box->addItem(option.label, option.value);

@@ -56,8 +56,9 @@ FAQPageView::FAQPageView(QUrl address, Clock& clock, QWidget* parent)
     setSymbolPicture(symbol, QStringLiteral("wifi.exclamationmark"), Palette::secondaryText(), 34, 44);
     symbol->setAlignment(Qt::AlignCenter);
     failure->addWidget(symbol);
-    auto* heading = new MiniDesignLabel(QStringLiteral("FAQ couldn’t load"), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
-                                        Palette::primaryText(), failure_);
+    auto* heading =
+        new MiniDesignLabel(QStringLiteral("FAQ couldn’t load"),
+                            MiniDesignText::font(TextStyle::title2, QFont::DemiBold), Palette::primaryText(), failure_);
     heading->setAlignment(Qt::AlignCenter);
     failure->addWidget(heading);
     auto* description = new MiniDesignLabel(QStringLiteral("Check your connection and try again."),
@@ -94,7 +95,7 @@ bool FAQPageView::eventFilter(QObject* watched, QEvent* event)
     // and then keeps it, so it never reaches the page. Unclaimed, the window's shortcut or a holder that
     // claims it has it; the key press goes up from here.
     const bool escape = (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
-        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
+                        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
     if (!escape)
         return QWidget::eventFilter(watched, event);
     event->ignore();
@@ -122,9 +123,21 @@ void FAQPageView::buildWebView()
     widget->lower();
     const QPointer<FAQPageModel> model(model_);
     web_->setEvents({
-        .started = [model] { if (model) model->onLoading(); },
-        .succeeded = [model] { if (model) model->onFinished(); },
-        .failed = [model] { if (model) model->onFailed(); },
+        .started =
+            [model] {
+                if (model)
+                    model->onLoading();
+            },
+        .succeeded =
+            [model] {
+                if (model)
+                    model->onFinished();
+            },
+        .failed =
+            [model] {
+                if (model)
+                    model->onFailed();
+            },
     });
     web_->load(address_);
     place();

@@ -123,7 +123,8 @@ protected:
         SystemSymbol::paint(painter, QRectF(left, (height() - iconSide()) / 2.0, iconSide(), iconSide()), symbol_, ink,
                             points());
         painter.setPen(ink);
-        painter.drawText(QRect(left + iconSide() + gap(), 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.drawText(QRect(left + iconSide() + gap(), 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         text());
     }
 
 private:
@@ -156,14 +157,16 @@ InviteQRCode::InviteQRCode(const QString& link, QWidget* parent) : QDialog(paren
         code_ = new QRCodeCanvas(*image_, root);
         centred->addWidget(code_, 1, Qt::AlignCenter);
     } else {
-        auto* unavailable = label(QStringLiteral("QR code unavailable"), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
-                                  Palette::primaryText(), nullptr);
+        auto* unavailable =
+            label(QStringLiteral("QR code unavailable"), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
+                  Palette::primaryText(), nullptr);
         unavailable->setAlignment(Qt::AlignCenter);
         root = unavailable;
     }
     root->setWindowTitle(windowTitle());
     auto* stack = new NavigationStack(root, {}, NavigationStack::Bar::always, this);
-    done_ = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44);
+    done_ =
+        new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44);
     done_->setObjectName(QStringLiteral("invites.qr.done"));
     connect(done_, &QAbstractButton::clicked, this, &QDialog::accept);
     stack->setRootTrailingItem(done_);
@@ -190,8 +193,9 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
     listPage_ = list;
     count_ = label(QString(), MiniDesignText::font(TextStyle::title2, QFont::DemiBold), Palette::primaryText(), list);
     list->column()->addWidget(count_);
-    inviteFriend_ = new MiniDesignAction(QStringLiteral("Invite a friend"), std::nullopt, MiniDesignActionKind::primary, false,
-                                         std::nullopt, std::nullopt, [this] { model_->openInvitePage(); }, list);
+    inviteFriend_ = new MiniDesignAction(
+        QStringLiteral("Invite a friend"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
+        std::nullopt, [this] { model_->openInvitePage(); }, list);
     list->column()->addWidget(inviteFriend_);
     rowsBox_ = new QWidget(list);
     rows_ = new QVBoxLayout(rowsBox_);
@@ -204,15 +208,17 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
     errorColumn->setContentsMargins(0, 0, 0, 0);
     listError_ = label(QString(), MiniDesignText::serifFont(TextStyle::title2), Palette::primaryText(), listErrorBox_);
     errorColumn->addWidget(listError_);
-    errorColumn->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::primary, false,
-                                                std::nullopt, std::nullopt, [this] { model_->load(); }, listErrorBox_));
+    errorColumn->addWidget(new MiniDesignAction(
+        QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+        [this] { model_->load(); }, listErrorBox_));
     list->column()->addWidget(listErrorBox_);
     pages_->addWidget(list);
 
     // The invite page, shown over the list: the stack's bar takes its back control and "Done".
     auto* invite = new MiniAppDetailPage(MiniDesignPageLayout::form, pages_);
     invitePage_ = invite;
-    done_ = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44, 0, this);
+    done_ = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44,
+                              0, this);
     done_->setObjectName(QStringLiteral("invites.done"));
     done_->hide();
 
@@ -233,8 +239,9 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
     formColumn->addWidget(new MiniDesignField(QStringLiteral("Phone number"), Qt::AlignBaseline, phone_, form_));
     formError_ = label(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::destructive(), form_);
     formColumn->addWidget(formError_);
-    invite_ = new MiniDesignAction(QStringLiteral("Invite"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
-                                   std::nullopt, [this] { model_->send(); }, form_);
+    invite_ = new MiniDesignAction(
+        QStringLiteral("Invite"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+        [this] { model_->send(); }, form_);
     formColumn->addWidget(invite_);
     invite->column()->addWidget(form_);
 
@@ -250,14 +257,16 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
     headline_ = label(QString(), headlineFont, Palette::primaryText(), resultView_);
     headline_->setAlignment(Qt::AlignHCenter);
     result->addWidget(headline_);
-    resultPhone_ = label(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), resultView_);
+    resultPhone_ =
+        label(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), resultView_);
     resultPhone_->setAlignment(Qt::AlignHCenter);
     result->addWidget(resultPhone_);
     resultLabel_ = new SymbolLabel(resultView_);
     result->addWidget(resultLabel_);
     result->addSpacing(12);
-    text_ = new MiniDesignAction(QString(), QStringLiteral("message"), MiniDesignActionKind::primary, false, std::nullopt,
-                                 std::nullopt, [this] { textFriend(); }, resultView_);
+    text_ = new MiniDesignAction(
+        QString(), QStringLiteral("message"), MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+        [this] { textFriend(); }, resultView_);
     text_->setObjectName(QStringLiteral("invites.text"));
     result->addWidget(text_);
     qr_ = new QPushButton(QStringLiteral("Show QR code"), resultView_);
@@ -341,9 +350,9 @@ void InvitesView::rebuildRows()
     if (!model_->summary())
         return;
     for (const CustomerInvitation& item : model_->summary()->items) {
-        auto* row = new MiniDesignRow(InvitesModel::rowTitle(item), InvitesModel::rowSubtitle(item), QStringLiteral("doc.text"),
-                                      InvitesModel::initials(item.name.value_or(QString())), std::nullopt, std::nullopt,
-                                      rowsBox_);
+        auto* row = new MiniDesignRow(InvitesModel::rowTitle(item), InvitesModel::rowSubtitle(item),
+                                      QStringLiteral("doc.text"), InvitesModel::initials(item.name.value_or(QString())),
+                                      std::nullopt, std::nullopt, rowsBox_);
         rows_->addWidget(row);
     }
 }
@@ -374,8 +383,8 @@ void InvitesView::sync()
 
     if (NavigationStack* stack = NavigationStack::of(this)) {
         if (m.editing())
-            stack->setInnerPage(this, {[this] { model_->leaveInvitePage(); }, m.backHidden(),
-                                       m.result() ? done_.data() : nullptr});
+            stack->setInnerPage(
+                this, {[this] { model_->leaveInvitePage(); }, m.backHidden(), m.result() ? done_.data() : nullptr});
         else
             stack->clearInnerPage(this);
     }

@@ -31,9 +31,10 @@ struct HubRow {
 
 // The section's rows in order; the companion switch goes just before "FAQ & Support".
 constexpr HubRow preferenceRows[] = {
-    {SettingsDestination::profile, "Sign-in details", "Verified email and phone", "lock", MiniDesignIconTone::blue, nullptr},
-    {SettingsDestination::yourAssistant, "Your assistant", "Name, color and voice", "sparkle", MiniDesignIconTone::ochre,
-     "settings-assistant"},
+    {SettingsDestination::profile, "Sign-in details", "Verified email and phone", "lock", MiniDesignIconTone::blue,
+     nullptr},
+    {SettingsDestination::yourAssistant, "Your assistant", "Name, color and voice", "sparkle",
+     MiniDesignIconTone::ochre, "settings-assistant"},
     {SettingsDestination::notifications, "Notifications", "Choose which updates you receive", "bell",
      MiniDesignIconTone::sage, nullptr},
     {SettingsDestination::quillet, "Dictation", "Dictation & keyboard", "waveform", MiniDesignIconTone::lavender,
@@ -58,10 +59,10 @@ SettingsSheetView::SettingsSheetView(SettingsServices services, QWidget* parent)
     QVBoxLayout* column = page->column();
 
     const auto makeRow = [this](const HubRow& spec, QWidget* parent) {
-        auto* row = new KitRowButton(new MiniDesignRow(QString::fromUtf8(spec.title), QString::fromUtf8(spec.subtitle),
-                                                       QString::fromLatin1(spec.symbol), std::nullopt, std::nullopt,
-                                                       spec.tone),
-                                     parent);
+        auto* row =
+            new KitRowButton(new MiniDesignRow(QString::fromUtf8(spec.title), QString::fromUtf8(spec.subtitle),
+                                               QString::fromLatin1(spec.symbol), std::nullopt, std::nullopt, spec.tone),
+                             parent);
         row->setAccessibleName(QString::fromUtf8(spec.title));
         if (spec.accessibilityID)
             row->setObjectName(QString::fromLatin1(spec.accessibilityID));
@@ -71,9 +72,9 @@ SettingsSheetView::SettingsSheetView(SettingsServices services, QWidget* parent)
         return row;
     };
 
-    column->addWidget(makeRow({SettingsDestination::me, "Me", "Your contact card", "person.crop.circle",
-                               MiniDesignIconTone::sage, nullptr},
-                              page));
+    column->addWidget(makeRow(
+        {SettingsDestination::me, "Me", "Your contact card", "person.crop.circle", MiniDesignIconTone::sage, nullptr},
+        page));
     column->addWidget(kitDivider(page));
 
     auto* rows = new QWidget;
@@ -121,9 +122,11 @@ SettingsSheetView::SettingsSheetView(SettingsServices services, QWidget* parent)
     legal_->setFont(MiniDesignText::font(TextStyle::footnote));
     // The links' colour is written into the text, so the text is written again for another appearance.
     followAppearance(legal_, [legal = legal_] {
-        legal->setText(QStringLiteral("<a style=\"color:%1\" href=\"%2\">Terms</a> · <a style=\"color:%1\" href=\"%3\">Privacy Policy</a>")
-                           .arg(Palette::kitInk().current().name(), SettingsHub::termsURL().toString(QUrl::FullyEncoded),
-                                SettingsHub::privacyURL().toString(QUrl::FullyEncoded)));
+        legal->setText(
+            QStringLiteral(
+                "<a style=\"color:%1\" href=\"%2\">Terms</a> · <a style=\"color:%1\" href=\"%3\">Privacy Policy</a>")
+                .arg(Palette::kitInk().current().name(), SettingsHub::termsURL().toString(QUrl::FullyEncoded),
+                     SettingsHub::privacyURL().toString(QUrl::FullyEncoded)));
     });
     legal_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(legal_, &QLabel::linkActivated, this, [](const QString& link) { URLOpener::open(QUrl(link)); });

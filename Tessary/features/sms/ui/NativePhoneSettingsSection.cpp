@@ -89,8 +89,9 @@ void NativePhoneSettingsSection::render()
     const auto& summary = m.summary();
     const QString name = services_.assistantName();
     if (m.hasNumber()) {
-        auto* number = new MiniDesignLabel(formatUSPhone(*summary->number), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                           Palette::primaryText());
+        auto* number =
+            new MiniDesignLabel(formatUSPhone(*summary->number), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                Palette::primaryText());
         number->setObjectName(QStringLiteral("sms.settings-number"));
         number->setAccessibleName(formatUSPhone(*summary->number));
         number->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -102,7 +103,8 @@ void NativePhoneSettingsSection::render()
         column->addWidget(label);
         return label;
     };
-    caption(QStringLiteral("A number for ") + name + QStringLiteral("’s texts and calls. Every text needs your approval."),
+    caption(QStringLiteral("A number for ") + name
+                + QStringLiteral("’s texts and calls. Every text needs your approval."),
             Palette::secondaryText());
     caption(QStringLiteral("Incoming callers can leave a message or follow up on a task."), Palette::secondaryText());
     const auto button = [this, column](const QString& title, MiniDesignActionKind kind, std::function<void()> action) {
@@ -116,28 +118,33 @@ void NativePhoneSettingsSection::render()
         if (const auto pending = m.pendingLine()) {
             caption(*pending, Palette::secondaryText());
         } else if (m.hasNumber()) {
-            auto* status = caption((m.readinessEnabled() ? QStringLiteral("✓ ") : QStringLiteral("⏸ ")) + summary->statusLabel(),
-                                   Palette::secondaryText());
+            auto* status =
+                caption((m.readinessEnabled() ? QStringLiteral("✓ ") : QStringLiteral("⏸ ")) + summary->statusLabel(),
+                        Palette::secondaryText());
             status->setObjectName(QStringLiteral("sms.settings-status"));
             status->setAccessibleName(summary->statusLabel());
         }
         if (m.showsRefreshTexting())
-            button(QStringLiteral("Refresh texting status"), MiniDesignActionKind::secondary, [this] { model_->load(); });
+            button(QStringLiteral("Refresh texting status"), MiniDesignActionKind::secondary,
+                   [this] { model_->load(); });
         if (!m.hasNumber()) {
-            auto* setup = new KitTextButton(QStringLiteral("Set up SMS"), MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
+            auto* setup = new KitTextButton(QStringLiteral("Set up SMS"),
+                                            MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
             setup->setObjectName(QStringLiteral("sms.settings-setup"));
             setup->setAccessibleName(setup->text());
             connect(setup, &QAbstractButton::clicked, this, &NativePhoneSettingsSection::openSetup);
             column->addWidget(setup);
         } else {
-            auto* toggle = button(m.togglesToDisable() ? QStringLiteral("Disable number") : QStringLiteral("Enable number"),
-                                  MiniDesignActionKind::secondary, [this] { model_->askToggle(); });
+            auto* toggle =
+                button(m.togglesToDisable() ? QStringLiteral("Disable number") : QStringLiteral("Enable number"),
+                       MiniDesignActionKind::secondary, [this] { model_->askToggle(); });
             toggle->setEnabled(summary->canEnable());
             button(QStringLiteral("Copy number"), MiniDesignActionKind::secondary, [this] {
                 if (model_->hasNumber() && services_.pasteboard)
                     services_.pasteboard->setText(*model_->summary()->number, false);
             });
-            auto* release = button(QStringLiteral("Release number"), MiniDesignActionKind::secondary, [this] { model_->askRelease(); });
+            auto* release = button(QStringLiteral("Release number"), MiniDesignActionKind::secondary,
+                                   [this] { model_->askRelease(); });
             release->setObjectName(QStringLiteral("sms.release"));
         }
     }
@@ -171,7 +178,8 @@ void NativePhoneSettingsSection::syncConfirmation()
     const NativePhoneSettingsModel::Confirmation c = model_->confirmation();
     alert_ = new KitAlert(c.title, c.message, window());
     alert_->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
-    QAbstractButton* confirm = alert_->addButton(c.confirm, c.destructive ? KitAlert::Role::destructive : KitAlert::Role::confirm);
+    QAbstractButton* confirm =
+        alert_->addButton(c.confirm, c.destructive ? KitAlert::Role::destructive : KitAlert::Role::confirm);
     QPointer<KitAlert> shown = alert_;
     connect(alert_, &KitAlert::buttonClicked, this, [this, confirm, shown](QAbstractButton* clicked) {
         if (shown != alert_)

@@ -36,9 +36,8 @@ NativeSMSConnectionView::NativeSMSConnectionView(SmsServices services, QWidget* 
     phase_ = new ScenePhaseWatcher(this);
     if (services_.numberStore) {
         model_ = std::make_unique<NativeSMSConnectionModel>(
-            *services_.numberStore, *services_.clock, [state = services_.appState]() -> std::optional<QString> {
-                return state ? state->token() : std::nullopt;
-            },
+            *services_.numberStore, *services_.clock,
+            [state = services_.appState]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
             [phase = QPointer<ScenePhaseWatcher>(phase_)] { return phase ? phase->phase() : ScenePhase::background; });
         connect(model_.get(), &ChangeNotifier::changed, this, &NativeSMSConnectionView::render);
     }
@@ -89,15 +88,17 @@ void NativeSMSConnectionView::render()
     if (summary) {
         if (summary->number) {
             const bool ready = summary->smsReadiness == QLatin1String("enabled");
-            auto* status = new MiniDesignLabel((ready ? QStringLiteral("✓ ") : QStringLiteral("⏸ ")) + summary->statusLabel(),
-                                               MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText());
+            auto* status =
+                new MiniDesignLabel((ready ? QStringLiteral("✓ ") : QStringLiteral("⏸ ")) + summary->statusLabel(),
+                                    MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText());
             status->setObjectName(QStringLiteral("sms.status"));
             status->setAccessibleName(summary->statusLabel());
             column_->addWidget(status);
             auto* row = new QHBoxLayout;
             row->setSpacing(8);
-            auto* number = new MiniDesignLabel(formatUSPhone(*summary->number), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
-                                               Palette::primaryText());
+            auto* number =
+                new MiniDesignLabel(formatUSPhone(*summary->number),
+                                    MiniDesignText::font(TextStyle::title2, QFont::DemiBold), Palette::primaryText());
             number->setObjectName(QStringLiteral("sms.number"));
             number->setAccessibleName(formatUSPhone(*summary->number));
             number->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -118,21 +119,24 @@ void NativeSMSConnectionView::render()
             row->addWidget(copy);
             column_->addLayout(row);
             auto* open = new MiniDesignAction(QStringLiteral("Open SMS"), QStringLiteral("message"),
-                                              model_->openIsPrimary() ? MiniDesignActionKind::primary : MiniDesignActionKind::secondary,
+                                              model_->openIsPrimary() ? MiniDesignActionKind::primary
+                                                                      : MiniDesignActionKind::secondary,
                                               false, std::nullopt, std::nullopt, [this] { openInbox(); });
             column_->addWidget(open);
         } else {
-            column_->addWidget(new MiniDesignLabel(QStringLiteral("Get a number so ") + name
-                                                       + QStringLiteral(" can send and receive texts with anyone."),
-                                                   MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText()));
+            column_->addWidget(new MiniDesignLabel(
+                QStringLiteral("Get a number so ") + name + QStringLiteral(" can send and receive texts with anyone."),
+                MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText()));
         }
         using Slot = NativeSMSConnectionModel::Slot;
         switch (model_->slot()) {
         case Slot::unconfirmedFootnote:
-            column_->addWidget(new MiniAppFootnote(QStringLiteral("We couldn’t confirm activation. Contact support before trying again.")));
+            column_->addWidget(new MiniAppFootnote(
+                QStringLiteral("We couldn’t confirm activation. Contact support before trying again.")));
             break;
         case Slot::managePending: {
-            auto* link = new KitTextButton(QStringLiteral("Manage pending update"), MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
+            auto* link = new KitTextButton(QStringLiteral("Manage pending update"),
+                                           MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
             link->setAccessibleName(link->text());
             connect(link, &QAbstractButton::clicked, this, &NativeSMSConnectionView::openManage);
             column_->addWidget(link);
@@ -142,12 +146,13 @@ void NativeSMSConnectionView::render()
             column_->addWidget(new MiniAppFootnote(QStringLiteral("SMS is currently unavailable.")));
             break;
         case Slot::activate: {
-            auto* activate = new MiniDesignAction(summary->number ? QStringLiteral("Enable number") : QStringLiteral("Get a number"),
-                                                  QStringLiteral("message"), MiniDesignActionKind::primary, store.busy(), std::nullopt,
-                                                  std::nullopt, [this] {
-                                                      if (model_)
-                                                          model_->activate();
-                                                  });
+            auto* activate =
+                new MiniDesignAction(summary->number ? QStringLiteral("Enable number") : QStringLiteral("Get a number"),
+                                     QStringLiteral("message"), MiniDesignActionKind::primary, store.busy(),
+                                     std::nullopt, std::nullopt, [this] {
+                                         if (model_)
+                                             model_->activate();
+                                     });
             activate->setObjectName(QStringLiteral("sms.activate"));
             activate->setEnabled(!store.error());
             column_->addWidget(activate);
@@ -157,13 +162,15 @@ void NativeSMSConnectionView::render()
         }
         if (model_->showsRefreshTexting()) {
             column_->addWidget(new MiniDesignAction(QStringLiteral("Refresh texting status"), std::nullopt,
-                                                    MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, [this] {
+                                                    MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                                    [this] {
                                                         if (model_)
                                                             model_->load();
                                                     }));
         }
         if (model_->showsManage()) {
-            auto* manage = new KitTextButton(QStringLiteral("Manage number"), MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
+            auto* manage = new KitTextButton(QStringLiteral("Manage number"),
+                                             MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
             manage->setAccessibleName(manage->text());
             connect(manage, &QAbstractButton::clicked, this, &NativeSMSConnectionView::openManage);
             column_->addWidget(manage);
@@ -174,8 +181,9 @@ void NativeSMSConnectionView::render()
     if (const auto& error = store.error()) {
         column_->addWidget(new MiniDesignNotice(QStringLiteral("Number status unavailable"), *error,
                                                 QStringLiteral("exclamationmark.circle")));
-        column_->addWidget(new MiniDesignAction(QStringLiteral("Refresh status"), std::nullopt, MiniDesignActionKind::secondary,
-                                                false, std::nullopt, std::nullopt, [this] {
+        column_->addWidget(new MiniDesignAction(QStringLiteral("Refresh status"), std::nullopt,
+                                                MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                                [this] {
                                                     if (model_)
                                                         model_->load();
                                                 }));

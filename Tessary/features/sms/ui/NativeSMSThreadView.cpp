@@ -24,12 +24,13 @@ namespace tessary {
 
 NativeSMSThreadView::NativeSMSThreadView(SmsServices services, QString peer, std::optional<QString> displayName,
                                          std::function<void()> onRead, QWidget* parent)
-    : QWidget(parent)
-    , services_(std::move(services))
-    , displayName_(std::move(displayName))
-    , model_(*services_.sms, std::move(peer),
-             [appState = services_.appState]() -> std::optional<QString> { return appState ? appState->token() : std::nullopt; },
-             std::move(onRead))
+    : QWidget(parent), services_(std::move(services)), displayName_(std::move(displayName)),
+      model_(
+          *services_.sms, std::move(peer),
+          [appState = services_.appState]() -> std::optional<QString> {
+              return appState ? appState->token() : std::nullopt;
+          },
+          std::move(onRead))
 {
     setObjectName(QStringLiteral("sms.thread"));
     QVBoxLayout* outer = smsColumn(this, 0);
@@ -48,13 +49,17 @@ NativeSMSThreadView::NativeSMSThreadView(SmsServices services, QString peer, std
     list_->setHeightsFollowWidth(true);
     list_->setFocusPolicy(Qt::StrongFocus);
     list_->setItemDelegate(new SmsMessageDelegate(list_));
-    rows_ = new SmsMessageRows(model_, [this] { return services_.assistantName(); }, services_.device, this);
+    rows_ = new SmsMessageRows(
+        model_, [this] { return services_.assistantName(); }, services_.device, this);
     list_->setModel(rows_);
     // The reading position is kept across rows put in front: remember where the list stood, and move
     // it once the list has measured the new rows.
-    connect(rows_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { beforePrepend_ = list_->verticalScrollBar()->value(); });
-    connect(rows_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int, int last) { prepended(last + 1); });
-    connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint inRow) { openLinkAt(index.row(), inRow); });
+    connect(rows_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this] { beforePrepend_ = list_->verticalScrollBar()->value(); });
+    connect(rows_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int, int last) { prepended(last + 1); });
+    connect(list_, &PaintedListView::clicked, this,
+            [this](const QModelIndex& index, QPoint inRow) { openLinkAt(index.row(), inRow); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) {
         const auto links = rows_->attachments(index.row());
         if (!links.empty() && services_.openURL)
@@ -62,8 +67,9 @@ NativeSMSThreadView::NativeSMSThreadView(SmsServices services, QString peer, std
     });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeSMSThreadView::loadOlderAtTop);
     connect(&model_, &NativeSMSThreadModel::scrollToLatest, this, [this] {
-        QMetaObject::invokeMethod(this, [this] { list_->verticalScrollBar()->setValue(list_->verticalScrollBar()->maximum()); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { list_->verticalScrollBar()->setValue(list_->verticalScrollBar()->maximum()); },
+            Qt::QueuedConnection);
     });
     outer->addWidget(list_, 1);
 
@@ -163,8 +169,9 @@ bool NativeSMSThreadView::openLinkAt(int row, QPoint inRow)
 void NativeSMSThreadView::render()
 {
     const bool hasMessages = !model_.messages().empty();
-    const QStringList key{QString::number(hasMessages), QString::number(model_.loading()), model_.error().value_or(QString()),
-                          QString::number(model_.readFailed()), QString::number(model_.showsEmpty())};
+    const QStringList key{QString::number(hasMessages), QString::number(model_.loading()),
+                          model_.error().value_or(QString()), QString::number(model_.readFailed()),
+                          QString::number(model_.showsEmpty())};
     const QString joined = key.join(u'\x1f');
     list_->setVisible(hasMessages);
     if (joined == statusKey_)
@@ -178,8 +185,8 @@ void NativeSMSThreadView::render()
     QVBoxLayout* lines = smsColumn(status_, 12);
     if (model_.loading()) {
         if (hasMessages)
-            lines->addWidget(new MiniDesignLabel(QStringLiteral("Refreshing messages…"), MiniDesignText::font(TextStyle::footnote),
-                                                 Palette::secondaryText()),
+            lines->addWidget(new MiniDesignLabel(QStringLiteral("Refreshing messages…"),
+                                                 MiniDesignText::font(TextStyle::footnote), Palette::secondaryText()),
                              0, Qt::AlignHCenter);
         else
             lines->addWidget(new MiniDesignLoading(QStringLiteral("Loading messages"), 4));
@@ -187,21 +194,22 @@ void NativeSMSThreadView::render()
     if (const auto& error = model_.error()) {
         lines->addWidget(new MiniDesignNotice(QStringLiteral("Messages couldn’t load"), *error,
                                               QStringLiteral("exclamationmark.circle")));
-        auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                           std::nullopt, std::nullopt, [this] { model_.load(false); });
+        auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
+                                           false, std::nullopt, std::nullopt, [this] { model_.load(false); });
         retry->setEnabled(!model_.loading());
         lines->addWidget(retry);
     }
     if (model_.readFailed()) {
-        auto* retry = new KitTextButton(QStringLiteral("Could not mark as read. Try again"), MiniDesignText::font(TextStyle::caption),
-                                        44);
+        auto* retry = new KitTextButton(QStringLiteral("Could not mark as read. Try again"),
+                                        MiniDesignText::font(TextStyle::caption), 44);
         retry->setAccessibleName(retry->text());
         connect(retry, &QAbstractButton::clicked, this, [this] { model_.markRead(); });
         lines->addWidget(retry, 0, Qt::AlignHCenter);
     }
     if (model_.showsEmpty())
         lines->addWidget(new MiniDesignEmpty(QStringLiteral("message"), QStringLiteral("No messages"),
-                                             QStringLiteral("Messages in this conversation will appear here."), std::nullopt,
+                                             QStringLiteral("Messages in this conversation will appear here."),
+                                             std::nullopt,
                                              MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold)));
     statusColumn_->addWidget(status_);
 }

@@ -19,8 +19,8 @@ class SmsMessageRows;
 class NativeSMSThreadView : public QWidget {
     Q_OBJECT
 public:
-    NativeSMSThreadView(SmsServices services, QString peer, std::optional<QString> displayName, std::function<void()> onRead,
-                        QWidget* parent = nullptr);
+    NativeSMSThreadView(SmsServices services, QString peer, std::optional<QString> displayName,
+                        std::function<void()> onRead, QWidget* parent = nullptr);
     ~NativeSMSThreadView() override;
 
     QString title() const;

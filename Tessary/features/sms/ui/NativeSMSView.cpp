@@ -34,9 +34,8 @@
 namespace tessary {
 
 NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
-    : QWidget(parent)
-    , services_(std::move(services))
-    , model_({services_.sms, services_.numbers, services_.identities, services_.clock,
+    : QWidget(parent), services_(std::move(services)),
+      model_({services_.sms, services_.numbers, services_.identities, services_.clock,
               [appState = services_.appState]() -> std::optional<QString> {
                   return appState ? appState->token() : std::nullopt;
               }})
@@ -51,8 +50,8 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
     numberButton_->setObjectName(QStringLiteral("sms.copy-number"));
     connect(numberButton_, &QAbstractButton::clicked, this, &NativeSMSView::copyNumber);
     headerColumn->addWidget(numberButton_, 0, Qt::AlignHCenter);
-    retryNumber_ = new KitTextButton(QStringLiteral("Retry loading your number"), MiniDesignText::font(TextStyle::footnote), 44,
-                                     0, header);
+    retryNumber_ = new KitTextButton(QStringLiteral("Retry loading your number"),
+                                     MiniDesignText::font(TextStyle::footnote), 44, 0, header);
     retryNumber_->setAccessibleName(retryNumber_->text());
     connect(retryNumber_, &QAbstractButton::clicked, this, [this] { model_.loadNumber(); });
     headerColumn->addWidget(retryNumber_, 0, Qt::AlignHCenter);
@@ -93,9 +92,11 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
     list_->setItemDelegate(new SmsThreadDelegate(list_));
     rows_ = new SmsThreadRows(
         model_, [this] { return services_.assistantName(); },
-        [clock = services_.clock] { return clock ? clock->now() : QDateTime::currentDateTimeUtc(); }, services_.device, this);
+        [clock = services_.clock] { return clock ? clock->now() : QDateTime::currentDateTimeUtc(); }, services_.device,
+        this);
     list_->setModel(rows_);
-    connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { openThread(index.row()); });
+    connect(list_, &PaintedListView::clicked, this,
+            [this](const QModelIndex& index, QPoint) { openThread(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { openThread(index.row()); });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeSMSView::loadMoreAtEnd);
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NativeSMSView::loadMoreAtEnd);
@@ -150,8 +151,8 @@ void NativeSMSView::render()
     if (number) {
         numberButton_->setText((model_.copiedNumber() ? QStringLiteral("Copied ") : QString()) + formatUSPhone(*number)
                                + (model_.copiedNumber() ? QStringLiteral("  ✓") : QString()));
-        numberButton_->setAccessibleName(QStringLiteral("Copy ") + services_.assistantName() + QStringLiteral("’s number, ")
-                                         + *number);
+        numberButton_->setAccessibleName(QStringLiteral("Copy ") + services_.assistantName()
+                                         + QStringLiteral("’s number, ") + *number);
         numberButton_->updateGeometry();
     }
     retryNumber_->setVisible(!number && model_.numberUnavailable());
@@ -169,10 +170,14 @@ void NativeSMSView::renderStatus()
     // What shows under the rows, rebuilt only when it changes.
     const bool hasThreads = !model_.threads().empty();
     const QString name = services_.assistantName();
-    QStringList key{QString::number(hasThreads), QString::number(model_.number().has_value()),
-                    QString::number(model_.loading()), model_.error().value_or(QString()),
-                    QString::number(model_.showsEmptyCard()), QString::number(model_.query().isEmpty()),
-                    QString::number(model_.numberUnavailable()), name};
+    QStringList key{QString::number(hasThreads),
+                    QString::number(model_.number().has_value()),
+                    QString::number(model_.loading()),
+                    model_.error().value_or(QString()),
+                    QString::number(model_.showsEmptyCard()),
+                    QString::number(model_.query().isEmpty()),
+                    QString::number(model_.numberUnavailable()),
+                    name};
     const QString joined = key.join(u'\x1f');
     if (joined == statusKey_)
         return;
@@ -185,8 +190,7 @@ void NativeSMSView::renderStatus()
     QVBoxLayout* lines = smsColumn(status_, 12);
     const auto sendText = [this, name](MiniDesignActionKind kind) {
         auto* action = new MiniDesignAction(QStringLiteral("Ask ") + name + QStringLiteral(" to send a text"),
-                                            QStringLiteral("message"), kind, false, std::nullopt, std::nullopt,
-                                            [this] {
+                                            QStringLiteral("message"), kind, false, std::nullopt, std::nullopt, [this] {
                                                 if (services_.onAsk)
                                                     services_.onAsk(NativeSMSInboxModel::sendTextHandoff());
                                             });
@@ -197,8 +201,8 @@ void NativeSMSView::renderStatus()
         lines->addWidget(sendText(MiniDesignActionKind::secondary));
     if (model_.loading()) {
         if (hasThreads)
-            lines->addWidget(new MiniDesignLabel(QStringLiteral("Refreshing conversations…"), MiniDesignText::font(TextStyle::footnote),
-                                                 Palette::secondaryText()),
+            lines->addWidget(new MiniDesignLabel(QStringLiteral("Refreshing conversations…"),
+                                                 MiniDesignText::font(TextStyle::footnote), Palette::secondaryText()),
                              0, Qt::AlignHCenter);
         else
             lines->addWidget(new MiniDesignLoading(QStringLiteral("Loading conversations"), 4));
@@ -206,8 +210,8 @@ void NativeSMSView::renderStatus()
     if (const auto& error = model_.error()) {
         lines->addWidget(new MiniDesignNotice(QStringLiteral("Conversations couldn’t load"), *error,
                                               QStringLiteral("exclamationmark.circle")));
-        auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                           std::nullopt, std::nullopt, [this] { model_.retryLoad(); });
+        auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
+                                           false, std::nullopt, std::nullopt, [this] { model_.retryLoad(); });
         retry->setEnabled(!model_.loading());
         lines->addWidget(retry);
     }
@@ -215,19 +219,21 @@ void NativeSMSView::renderStatus()
         auto* card = new QWidget;
         QVBoxLayout* cardColumn = smsColumn(card, 20);
         cardColumn->setContentsMargins(0, 12, 0, 20);
-        cardColumn->addWidget(new MiniDesignEmpty(QStringLiteral("message"), model_.emptyTitle(), model_.emptyMessage(name),
-                                                  std::nullopt,
+        cardColumn->addWidget(new MiniDesignEmpty(QStringLiteral("message"), model_.emptyTitle(),
+                                                  model_.emptyMessage(name), std::nullopt,
                                                   MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold)));
         if (model_.query().isEmpty()) {
             if (model_.number()) {
                 cardColumn->addWidget(sendText(MiniDesignActionKind::primary));
             } else if (!model_.numberUnavailable()) {
-                auto* setup = new MiniDesignAction(QStringLiteral("Set up SMS"), std::nullopt, MiniDesignActionKind::primary, false,
-                                                   std::nullopt, std::nullopt, [this] { openSetup(); });
+                auto* setup =
+                    new MiniDesignAction(QStringLiteral("Set up SMS"), std::nullopt, MiniDesignActionKind::primary,
+                                         false, std::nullopt, std::nullopt, [this] { openSetup(); });
                 setup->setObjectName(QStringLiteral("sms.setup"));
                 cardColumn->addWidget(setup);
-                auto* approve = new MiniDesignLabel(QStringLiteral("You approve every text ") + name + QStringLiteral(" sends."),
-                                                    MiniDesignText::font(TextStyle::footnote), Palette::secondaryText());
+                auto* approve =
+                    new MiniDesignLabel(QStringLiteral("You approve every text ") + name + QStringLiteral(" sends."),
+                                        MiniDesignText::font(TextStyle::footnote), Palette::secondaryText());
                 approve->setAlignment(Qt::AlignHCenter);
                 cardColumn->addWidget(approve);
             }

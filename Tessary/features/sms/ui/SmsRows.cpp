@@ -23,12 +23,30 @@ constexpr int bubbleGap = 7;
 constexpr int sideInset = 28;
 constexpr int rowGap = 18;
 
-QFont titleFont() { return MiniDesignText::font(TextStyle::body, QFont::DemiBold); }
-QFont snippetFont() { return MiniDesignText::font(TextStyle::subheadline); }
-QFont captionFont() { return MiniDesignText::font(TextStyle::caption); }
-QFont senderFont() { return MiniDesignText::font(TextStyle::caption, QFont::DemiBold); }
-QFont bodyFont() { return MiniDesignText::font(TextStyle::body); }
-QFont linkFont() { return MiniDesignText::font(TextStyle::subheadline, QFont::Medium); }
+QFont titleFont()
+{
+    return MiniDesignText::font(TextStyle::body, QFont::DemiBold);
+}
+QFont snippetFont()
+{
+    return MiniDesignText::font(TextStyle::subheadline);
+}
+QFont captionFont()
+{
+    return MiniDesignText::font(TextStyle::caption);
+}
+QFont senderFont()
+{
+    return MiniDesignText::font(TextStyle::caption, QFont::DemiBold);
+}
+QFont bodyFont()
+{
+    return MiniDesignText::font(TextStyle::body);
+}
+QFont linkFont()
+{
+    return MiniDesignText::font(TextStyle::subheadline, QFont::Medium);
+}
 
 std::optional<QDateTime> parsed(const QString& timestamp)
 {
@@ -88,11 +106,8 @@ QVBoxLayout* smsColumn(QWidget* owner, int spacing)
 
 SmsThreadRows::SmsThreadRows(const NativeSMSInboxModel& inbox, std::function<QString()> assistantName,
                              std::function<QDateTime()> now, DeviceCalendar device, QObject* parent)
-    : QAbstractListModel(parent)
-    , inbox_(inbox)
-    , assistantName_(std::move(assistantName))
-    , now_(std::move(now))
-    , device_(std::move(device))
+    : QAbstractListModel(parent), inbox_(inbox), assistantName_(std::move(assistantName)), now_(std::move(now)),
+      device_(std::move(device))
 {
     shown_ = int(inbox_.threads().size());
     connect(&inbox_, &NativeSMSInboxModel::threadsAppended, this, [this](int first) {
@@ -130,8 +145,8 @@ QVariant SmsThreadRows::data(const QModelIndex& index, int role) const
     const NativeSMSThread& thread = inbox_.threads()[size_t(index.row())];
     const std::optional<QString> name = inbox_.matchedName(thread.peer);
     const QString title = name ? *name : formatUSPhone(thread.peer);
-    const QString snippet
-        = thread.direction == u"outbound" ? assistantName_() + QStringLiteral(": ") + thread.preview : thread.preview;
+    const QString snippet =
+        thread.direction == u"outbound" ? assistantName_() + QStringLiteral(": ") + thread.preview : thread.preview;
     const auto when = parsed(thread.timestamp);
     const QString time = when ? NativeSMSInboxModel::timeLabel(*when, now_(), device_) : QString();
     switch (role) {
@@ -174,8 +189,8 @@ void SmsThreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->fillRect(QRect(r.left() + inset, r.top(), r.width() - 2 * inset, 1), line);
     }
     const int top = r.top() + 16;
-    MiniDesignPerson::paint(*painter, QRectF(r.left() + inset, top, avatar, avatar), index.data(SmsRow::initialsRole).toString(),
-                            std::nullopt);
+    MiniDesignPerson::paint(*painter, QRectF(r.left() + inset, top, avatar, avatar),
+                            index.data(SmsRow::initialsRole).toString(), std::nullopt);
     const int x = r.left() + inset + avatar + 12;
     int right = r.right() - inset;
     const QString time = index.data(SmsRow::timeRole).toString();
@@ -184,12 +199,14 @@ void SmsThreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setFont(captionFont());
         painter->setPen(Palette::secondaryText().current());
         const int width = QFontMetrics(captionFont()).horizontalAdvance(time);
-        painter->drawText(QRect(right - width, top, width, titleMetrics.height()), Qt::AlignRight | Qt::AlignVCenter, time);
+        painter->drawText(QRect(right - width, top, width, titleMetrics.height()), Qt::AlignRight | Qt::AlignVCenter,
+                          time);
         right -= width + 10;
     }
     painter->setFont(titleFont());
     painter->setPen(Palette::primaryText().current());
-    painter->drawText(QRect(x, top, right - x, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter->drawText(QRect(x, top, right - x, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       titleMetrics.elidedText(index.data().toString(), Qt::ElideRight, right - x));
     // Two lines of snippet, then the unread dot.
     int snippetRight = r.right() - inset;
@@ -378,8 +395,9 @@ void SmsMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     int y = layout.bubble.top() + bubblePadding;
     painter->setFont(senderFont());
     painter->setPen(Palette::primaryText().current());
-    painter->drawText(QRect(x, y, width, layout.senderHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      QFontMetrics(senderFont()).elidedText(index.data(SmsRow::senderRole).toString(), Qt::ElideRight, width));
+    painter->drawText(
+        QRect(x, y, width, layout.senderHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        QFontMetrics(senderFont()).elidedText(index.data(SmsRow::senderRole).toString(), Qt::ElideRight, width));
     y += layout.senderHeight;
     if (layout.bodyHeight) {
         y += bubbleGap;

@@ -24,12 +24,9 @@ constexpr int itineraryHeight = 112;
 QColor tintColour(TripTint tint)
 {
     switch (tint) {
-    case TripTint::ink:
-        return Palette::kitInk().current();
-    case TripTint::destructive:
-        return Palette::systemRed().current();
-    case TripTint::secondary:
-        break;
+    case TripTint::ink: return Palette::kitInk().current();
+    case TripTint::destructive: return Palette::systemRed().current();
+    case TripTint::secondary: break;
     }
     return Palette::secondaryText().current();
 }
@@ -42,7 +39,7 @@ int lineHeight(TextStyle style)
 bool hotelPhoto(const NativeTripDetail* detail)
 {
     return detail && !detail->items.empty() && detail->items.front().kind == u"hotel"
-        && NativeFinanceFormat::secureURL(detail->items.front().photoUrl, std::nullopt);
+           && NativeFinanceFormat::secureURL(detail->items.front().photoUrl, std::nullopt);
 }
 
 void tripSymbol(QPainter& p, const QRectF& box, const QString& name, const QColor& colour)
@@ -63,28 +60,27 @@ QSize NativeTripCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModel
 {
     const auto kind = NativeTripsListModel::Kind(index.data(NativeTripsListModel::kindRole).toInt());
     switch (kind) {
-    case NativeTripsListModel::Kind::header:
-        return {0, lineHeight(TextStyle::subheadline) + 22};
-    case NativeTripsListModel::Kind::footnote:
-        return {0, lineHeight(TextStyle::caption) + 16};
-    case NativeTripsListModel::Kind::paging:
-        return {0, lineHeight(TextStyle::subheadline) + 28};
-    case NativeTripsListModel::Kind::booking:
-        break;
+    case NativeTripsListModel::Kind::header: return {0, lineHeight(TextStyle::subheadline) + 22};
+    case NativeTripsListModel::Kind::footnote: return {0, lineHeight(TextStyle::caption) + 16};
+    case NativeTripsListModel::Kind::paging: return {0, lineHeight(TextStyle::subheadline) + 28};
+    case NativeTripsListModel::Kind::booking: break;
     }
     const NativeTripCardText card = model_.card(index.row());
     int h = 6 + 10 + 2 * cardPad + std::max(36, lineHeight(TextStyle::subheadline) * 2);
     if (card.flight)
         h += 16 + itineraryHeight;
     for (int i = 0; i < card.lines.size(); ++i)
-        h += 16 + (i == 0 && !card.flight && card.badge ? lineHeight(TextStyle::title2) : lineHeight(TextStyle::subheadline));
+        h += 16
+             + (i == 0 && !card.flight && card.badge ? lineHeight(TextStyle::title2)
+                                                     : lineHeight(TextStyle::subheadline));
     h += int(card.captions.size()) * (16 + lineHeight(TextStyle::caption));
     if (hotelPhoto(detailOf_(index.row())))
         h += photoHeight;
     return {0, h};
 }
 
-void NativeTripCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void NativeTripCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const
 {
     QPainter& p = *painter;
     p.save();
@@ -174,7 +170,7 @@ void NativeTripCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         p.drawText(QRectF(bx + 18, y, textWidth + 2, 20), Qt::AlignLeft | Qt::TextSingleLine, *card.badge);
     }
     tripSymbol(p, QRectF(box.right() - cardPad - 10, y + 4, 10, 10), QStringLiteral("chevron.right"),
-                        Palette::tertiaryText().current());
+               Palette::tertiaryText().current());
     y += std::max(36, lineHeight(TextStyle::subheadline) * 2);
 
     if (card.flight && detail && !detail->items.empty()) {
@@ -222,7 +218,8 @@ void NativeTripCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     for (int i = 0; i < card.lines.size(); ++i) {
         y += 16;
         const bool title = i == 0 && card.badge;
-        const QFont font = title ? MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold) : MiniDesignText::font(TextStyle::subheadline);
+        const QFont font = title ? MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold)
+                                 : MiniDesignText::font(TextStyle::subheadline);
         const int h = title ? lineHeight(TextStyle::title2) : lineHeight(TextStyle::subheadline);
         p.setFont(font);
         p.setPen(title ? primary : secondary);

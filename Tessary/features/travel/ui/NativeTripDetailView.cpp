@@ -38,7 +38,8 @@ namespace {
 // nothing once it failed. Decoded by the artwork cache off the window's thread.
 class TripPhoto : public QWidget {
 public:
-    TripPhoto(ConnectorArtworkCache& artwork, QUrl url, QWidget* parent) : QWidget(parent), artwork_(artwork), url_(std::move(url))
+    TripPhoto(ConnectorArtworkCache& artwork, QUrl url, QWidget* parent)
+        : QWidget(parent), artwork_(artwork), url_(std::move(url))
     {
         setFixedHeight(170);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -66,7 +67,8 @@ protected:
         }
         // Filled: the image scaled to cover the frame, centred.
         const QSizeF covered = QSizeF(photo.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF((width() - covered.width()) / 2, (height() - covered.height()) / 2, covered.width(), covered.height()),
+        p.drawImage(QRectF((width() - covered.width()) / 2, (height() - covered.height()) / 2, covered.width(),
+                           covered.height()),
                     photo);
     }
 
@@ -125,7 +127,8 @@ QWidget* factsPanel(const NativeTripSection& section, QWidget* parent)
         column->addWidget(tripLabel(airline, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
                                     Palette::primaryText(), panel));
         if (number)
-            column->addWidget(tripLabel(*number, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), panel));
+            column->addWidget(
+                tripLabel(*number, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), panel));
         const auto from = section.value(u"From");
         const auto to = section.value(u"To");
         if (from && to)
@@ -186,8 +189,8 @@ NativeTripDetailView::NativeTripDetailView(TripsSession& session, NativeTripRefe
     auto* menu = new QMenu(share_);
     setSymbolIcon(menu->addAction(QStringLiteral("Share itinerary"), this, [this] { prepareShare(false); }), menu,
                   QStringLiteral("photo"), Palette::primaryText(), 15);
-    setSymbolIcon(menu->addAction(QStringLiteral("Save as PDF"), this, [this] { prepareShare(true); }), menu, QStringLiteral("doc"),
-                  Palette::primaryText(), 15);
+    setSymbolIcon(menu->addAction(QStringLiteral("Save as PDF"), this, [this] { prepareShare(true); }), menu,
+                  QStringLiteral("doc"), Palette::primaryText(), 15);
     share_->setMenu(menu);
     bar->addWidget(share_);
     column->addLayout(bar);
@@ -266,7 +269,8 @@ QCoro::Task<> NativeTripDetailView::run(bool checkEligibility, CancellationToken
                     onUnavailable_(failure);
             }
             if (checkEligibility && data_)
-                eligibilityError_ = QStringLiteral("Could not check eligibility. Previously loaded details are shown. Tap Refresh to retry.");
+                eligibilityError_ = QStringLiteral(
+                    "Could not check eligibility. Previously loaded details are shown. Tap Refresh to retry.");
             else
                 error_ = data_ ? QStringLiteral("Could not refresh this booking. Previously loaded details are shown.")
                                : QStringLiteral("Could not load this booking.");
@@ -320,7 +324,8 @@ void NativeTripDetailView::prepareShare(bool asPDF)
         if (!isVisible())
             return;
         showShareError_ = true;
-        auto* alert = new KitAlert(QStringLiteral("Couldn’t prepare itinerary"), QStringLiteral("Please try sharing again."), this);
+        auto* alert = new KitAlert(QStringLiteral("Couldn’t prepare itinerary"),
+                                   QStringLiteral("Please try sharing again."), this);
         alert->addButton(QStringLiteral("OK"), KitAlert::Role::cancel);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         connect(alert, &QDialog::finished, this, [this] { showShareError_ = false; });
@@ -373,31 +378,36 @@ void NativeTripDetailView::render()
     if (loading_ && !data_)
         column->addWidget(new NativeFinanceLoading(QStringLiteral("booking"), page));
     if (error_)
-        column->addWidget(new NativeFinanceError(*error_, [this] { load(false); }, page));
+        column->addWidget(new NativeFinanceError(
+            *error_, [this] { load(false); }, page));
     if (data_) {
         const NativeTripDetail& d = *data_;
         auto* reference = factRow(QStringLiteral("Booking"), d.bookingReference, page);
         column->addWidget(reference);
         column->addWidget(tripLabel(tripStatusLabel(d.status), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                     d.status == u"completed" ? Palette::success() : primary, page));
-        auto* copy = new MiniDesignAction(copied_ ? QStringLiteral("Reference copied") : QStringLiteral("Copy booking reference"),
-                                          copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                                          MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                          [this] { copyReference(); }, page);
+        auto* copy = new MiniDesignAction(
+            copied_ ? QStringLiteral("Reference copied") : QStringLiteral("Copy booking reference"),
+            copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), MiniDesignActionKind::secondary,
+            false, std::nullopt, std::nullopt, [this] { copyReference(); }, page);
         copy->setAccessibleName(copy->text());
         column->addWidget(copy);
         for (const auto& item : d.items) {
-            column->addWidget(tripLabel(item.title, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), primary, page));
+            column->addWidget(
+                tripLabel(item.title, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), primary, page));
             if (d.items.size() >= 2)
-                column->addWidget(tripLabel(tripStatusLabel(item.status), MiniDesignText::font(TextStyle::subheadline), secondary, page));
-            if (const auto url = NativeFinanceFormat::secureURL(item.photoUrl, std::nullopt); url && session_.services().artwork)
+                column->addWidget(tripLabel(tripStatusLabel(item.status), MiniDesignText::font(TextStyle::subheadline),
+                                            secondary, page));
+            if (const auto url = NativeFinanceFormat::secureURL(item.photoUrl, std::nullopt);
+                url && session_.services().artwork)
                 column->addWidget(new TripPhoto(*session_.services().artwork, *url, page));
             bool anySection = false;
             for (const auto& section : item.sections) {
                 if (section.title == u"Changes & refunds")
                     continue;
                 anySection = true;
-                const bool panel = section.title == u"Flight" || section.title == u"Journey" || section.title == u"Stay";
+                const bool panel =
+                    section.title == u"Flight" || section.title == u"Journey" || section.title == u"Stay";
                 column->addWidget(panel ? factsPanel(section, page) : disclosure(section, page));
             }
             if (item.sections.empty())
@@ -406,17 +416,20 @@ void NativeTripDetailView::render()
             (void)anySection;
         }
         if (d.sections && !d.sections->empty()) {
-            column->addWidget(tripLabel(QStringLiteral("Booking updates"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
+            column->addWidget(tripLabel(QStringLiteral("Booking updates"),
+                                        MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
             for (const auto& section : *d.sections)
                 column->addWidget(disclosure(section, page));
         }
 
         // Changes and refunds.
         auto* heading = new QHBoxLayout;
-        heading->addWidget(tripLabel(QStringLiteral("Changes & refunds"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
+        heading->addWidget(tripLabel(QStringLiteral("Changes & refunds"),
+                                     MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
         heading->addStretch(1);
         if (loading_)
-            heading->addWidget(tripLabel(QStringLiteral("Checking…"), MiniDesignText::font(TextStyle::caption), secondary, page));
+            heading->addWidget(
+                tripLabel(QStringLiteral("Checking…"), MiniDesignText::font(TextStyle::caption), secondary, page));
         auto* refresh = new QPushButton(QStringLiteral("Refresh"), page);
         setSymbolIcon(refresh, QStringLiteral("arrow.clockwise"), Palette::primaryText(), 13);
         refresh->setFont(MiniDesignText::font(TextStyle::caption));
@@ -425,7 +438,8 @@ void NativeTripDetailView::render()
         connect(refresh, &QPushButton::clicked, this, [this] { load(true); });
         heading->addWidget(refresh);
         column->addLayout(heading);
-        column->addWidget(tripLabel(eligibilityLine(d.eligibilityCheckedAt), MiniDesignText::font(TextStyle::caption), secondary, page));
+        column->addWidget(tripLabel(eligibilityLine(d.eligibilityCheckedAt), MiniDesignText::font(TextStyle::caption),
+                                    secondary, page));
         if (eligibilityError_)
             column->addWidget(tripLabel(*eligibilityError_, MiniDesignText::font(TextStyle::caption), secondary, page));
         for (const auto& item : d.items)
@@ -433,23 +447,30 @@ void NativeTripDetailView::render()
                 if (section.title != u"Changes & refunds")
                     continue;
                 if (d.items.size() >= 2)
-                    column->addWidget(tripLabel(item.title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), primary, page));
+                    column->addWidget(tripLabel(
+                        item.title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), primary, page));
                 for (const auto& fact : section.facts)
                     column->addWidget(factRow(fact.label, tripDateText(fact.value), page));
             }
         if (!d.eligibilityCheckedAt)
-            column->addWidget(tripLabel(QStringLiteral("Stored fare rules are estimates."), MiniDesignText::font(TextStyle::caption), secondary, page));
+            column->addWidget(tripLabel(QStringLiteral("Stored fare rules are estimates."),
+                                        MiniDesignText::font(TextStyle::caption), secondary, page));
         column->addWidget(tripLabel(QStringLiteral("Quibb will recheck the terms before any change or refund."),
                                     MiniDesignText::font(TextStyle::caption), secondary, page));
         if (d.items.empty())
-            column->addWidget(tripLabel(QStringLiteral("Booking details aren’t available yet."), MiniDesignText::font(TextStyle::subheadline), secondary, page));
+            column->addWidget(tripLabel(QStringLiteral("Booking details aren’t available yet."),
+                                        MiniDesignText::font(TextStyle::subheadline), secondary, page));
         if (std::any_of(d.items.begin(), d.items.end(), [](const auto& i) { return i.kind == u"flight"; }))
-            column->addWidget(tripLabel(QStringLiteral("All flight times are local."), MiniDesignText::font(TextStyle::caption), secondary, page));
-        auto* discuss = new MiniDesignAction(QStringLiteral("Discuss this trip"), QStringLiteral("bubble.left"), MiniDesignActionKind::primary,
-                                             false, std::nullopt, std::nullopt, [this] {
-                                                 if (data_ && session_.services().onAsk)
-                                                     session_.services().onAsk(data_->handoff());
-                                             }, page);
+            column->addWidget(tripLabel(QStringLiteral("All flight times are local."),
+                                        MiniDesignText::font(TextStyle::caption), secondary, page));
+        auto* discuss = new MiniDesignAction(
+            QStringLiteral("Discuss this trip"), QStringLiteral("bubble.left"), MiniDesignActionKind::primary, false,
+            std::nullopt, std::nullopt,
+            [this] {
+                if (data_ && session_.services().onAsk)
+                    session_.services().onAsk(data_->handoff());
+            },
+            page);
         discuss->setAccessibleName(discuss->text());
         column->addWidget(discuss);
     }

@@ -53,28 +53,34 @@ NativeTripsView::NativeTripsView(TripsSession& session, QWidget* parent)
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(8);
-    header_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), listPage);
+    header_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(),
+                                  listPage);
     header_->setWordWrap(false);
     header_->setContentsMargins(20, 0, 20, 0);
     listColumn->addWidget(header_);
-    error_ = new NativeFinanceError(QString(), [this] { refresh(); }, listPage);
+    error_ = new NativeFinanceError(
+        QString(), [this] { refresh(); }, listPage);
     listColumn->addWidget(error_);
     loading_ = new NativeFinanceLoading(QStringLiteral("Trips"), listPage);
     listColumn->addWidget(loading_);
     emptyBlock_ = new QWidget(listPage);
     auto* emptyColumn = new QVBoxLayout(emptyBlock_);
     const QString name = session_.assistantName();
-    empty_ = new MiniDesignEmpty(QStringLiteral("airplane"), QStringLiteral("Your next adventure starts here"),
-                                 QStringLiteral("Flights and hotels booked with ") + name + QStringLiteral(" will appear here."),
-                                 std::nullopt, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), emptyBlock_);
+    empty_ = new MiniDesignEmpty(
+        QStringLiteral("airplane"), QStringLiteral("Your next adventure starts here"),
+        QStringLiteral("Flights and hotels booked with ") + name + QStringLiteral(" will appear here."), std::nullopt,
+        MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), emptyBlock_);
     emptyColumn->addWidget(empty_);
-    plan_ = new MiniDesignAction(QStringLiteral("Plan a trip with ") + name, QStringLiteral("sparkle"),
-                                 MiniDesignActionKind::primary, false, std::nullopt, std::nullopt, [this] {
-                                     if (session_.services().onAsk)
-                                         session_.services().onAsk(QuibbHandoff{QUuid::createUuid(), QStringLiteral("Help me plan a trip."),
-                                                                                QStringLiteral("Trips"), std::nullopt, std::nullopt,
-                                                                                QuibbHandoff::Behavior::holdQuestion, std::nullopt});
-                                 }, emptyBlock_);
+    plan_ = new MiniDesignAction(
+        QStringLiteral("Plan a trip with ") + name, QStringLiteral("sparkle"), MiniDesignActionKind::primary, false,
+        std::nullopt, std::nullopt,
+        [this] {
+            if (session_.services().onAsk)
+                session_.services().onAsk(QuibbHandoff{QUuid::createUuid(), QStringLiteral("Help me plan a trip."),
+                                                       QStringLiteral("Trips"), std::nullopt, std::nullopt,
+                                                       QuibbHandoff::Behavior::holdQuestion, std::nullopt});
+        },
+        emptyBlock_);
     plan_->setAccessibleName(plan_->text());
     emptyColumn->addWidget(plan_);
     emptyColumn->addStretch(1);
@@ -101,7 +107,8 @@ NativeTripsView::NativeTripsView(TripsSession& session, QWidget* parent)
     column->addWidget(pages_, 1);
 
     if (session_.services().artwork)
-        connect(session_.services().artwork, &ConnectorArtworkCache::loaded, list_->viewport(), [this] { list_->viewport()->update(); });
+        connect(session_.services().artwork, &ConnectorArtworkCache::loaded, list_->viewport(),
+                [this] { list_->viewport()->update(); });
     connect(&store_, &NativeTripsStore::changed, this, &NativeTripsView::render);
     connect(&session_, &TripsSession::tokenChanged, this, [this] {
         store_.reset();
@@ -188,7 +195,8 @@ void NativeTripsView::open(int row)
     const NativeTripReference reference = store_.trips()[size_t(trip)];
     const auto cached = store_.details().constFind(reference.id);
     detail_ = new NativeTripDetailView(
-        session_, reference, cached == store_.details().constEnd() ? std::nullopt : std::optional<NativeTripDetail>(*cached),
+        session_, reference,
+        cached == store_.details().constEnd() ? std::nullopt : std::optional<NativeTripDetail>(*cached),
         [this, id = reference.id](std::exception_ptr error) { detailUnavailable(error, id); }, pages_);
     pages_->addWidget(detail_);
     pages_->setCurrentWidget(detail_);

@@ -35,8 +35,14 @@ QFont cardFont(double points, QFont::Weight weight, bool monospaced, double lett
     return font;
 }
 
-QFont numberFont() { return cardFont(21, QFont::Medium, true); }
-QFont holderFont() { return cardFont(10, QFont::Medium, true, 1.8); }
+QFont numberFont()
+{
+    return cardFont(21, QFont::Medium, true);
+}
+QFont holderFont()
+{
+    return cardFont(10, QFont::Medium, true, 1.8);
+}
 
 } // namespace
 
@@ -59,7 +65,7 @@ NativeVaultCardPreview::Face NativeVaultCardPreview::Face::of(const NativeVaultI
     face.expiry = expiry.isEmpty() ? QStringLiteral("MM/YY") : expiry;
     face.asset = NativeVaultCard::networkAsset(face.networkName);
     face.accessibleLabel = face.networkName + QStringLiteral(", ending in ")
-        + (face.lastFour.isEmpty() ? QStringLiteral("not entered") : face.lastFour);
+                           + (face.lastFour.isEmpty() ? QStringLiteral("not entered") : face.lastFour);
     return face;
 }
 
@@ -78,7 +84,7 @@ NativeVaultCardPreview::NativeVaultCardPreview(const NativeVaultItem& item, QWid
 int NativeVaultCardPreview::heightForWidth(int) const
 {
     return cardPadding * 2 + markHeight + cardSpacing + QFontMetrics(numberFont()).height() + cardSpacing
-        + QFontMetrics(holderFont()).height();
+           + QFontMetrics(holderFont()).height();
 }
 
 QSize NativeVaultCardPreview::sizeHint() const
@@ -145,7 +151,8 @@ void NativeVaultCardPreview::paintEvent(QPaintEvent*)
     const QRectF numberRow(inner.left(), numberTop, inner.width(), QFontMetrics(numberFont()).height());
     p.drawText(numberRow, Qt::AlignLeft | Qt::AlignVCenter, masked);
     p.setPen(Qt::white);
-    p.drawText(numberRow.adjusted(numberMetrics.horizontalAdvance(masked) + 12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, last);
+    p.drawText(numberRow.adjusted(numberMetrics.horizontalAdvance(masked) + 12, 0, 0, 0),
+               Qt::AlignLeft | Qt::AlignVCenter, last);
 
     // The holder and the expiry, at least 12 points apart; a long name is cut.
     const QFont holder = holderFont();
@@ -156,8 +163,8 @@ void NativeVaultCardPreview::paintEvent(QPaintEvent*)
     const double expiryWidth = holderMetrics.horizontalAdvance(face_.expiry);
     p.drawText(holderRow, Qt::AlignRight | Qt::AlignVCenter, face_.expiry);
     const double nameWidth = std::max(0.0, holderRow.width() - expiryWidth - 12);
-    p.drawText(QRectF(holderRow.left(), holderRow.top(), nameWidth, holderRow.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               holderMetrics.elidedText(face_.name, Qt::ElideRight, nameWidth));
+    p.drawText(QRectF(holderRow.left(), holderRow.top(), nameWidth, holderRow.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, holderMetrics.elidedText(face_.name, Qt::ElideRight, nameWidth));
 }
 
 } // namespace tessary

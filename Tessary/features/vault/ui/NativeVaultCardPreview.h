@@ -17,9 +17,9 @@ public:
     // What the face shows, read from the item's fields by role.
     struct Face {
         QString networkName; // from the number, else the stored network, else "Card"
-        QString lastFour;    // the number's last four digits, else the stored last four
-        QString name;        // upper case, "YOUR CARD" when empty
-        QString expiry;      // as stored, "MM/YY" when empty
+        QString lastFour; // the number's last four digits, else the stored last four
+        QString name; // upper case, "YOUR CARD" when empty
+        QString expiry; // as stored, "MM/YY" when empty
         std::optional<QString> asset;
         QString accessibleLabel;
 

@@ -122,13 +122,15 @@ QWidget* scannerHeader(const ScannerState&, const ScannerSlots::SendAction& send
     column->setSpacing(28);
     auto* top = new QHBoxLayout;
     auto* close = new KitDiscButton(QStringLiteral("xmark"), 19);
-    close->setFace(QStringLiteral("xmark"), KitDiscButton::fixed(dark(Palette::surface())), KitDiscButton::fixed(Qt::white));
+    close->setFace(QStringLiteral("xmark"), KitDiscButton::fixed(dark(Palette::surface())),
+                   KitDiscButton::fixed(Qt::white));
     close->setAccessibleName(QStringLiteral("Close scanner"));
     close->setObjectName(QStringLiteral("vault-scan-close"));
     QObject::connect(close, &QAbstractButton::clicked, close, [send] { send(ScannerAction::close); });
     top->addWidget(close);
     top->addStretch(1);
-    top->addWidget(scannerLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Qt::white));
+    top->addWidget(
+        scannerLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Qt::white));
     top->addStretch(1);
     top->addSpacing(44);
     column->addLayout(top);
@@ -150,10 +152,13 @@ QWidget* scannerControls(const ScannerState& state, const ScannerSlots::SendActi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
     if (state.torchAvailable) {
-        const QString symbol = state.torchEnabled ? QStringLiteral("flashlight.on.fill") : QStringLiteral("flashlight.off.fill");
+        const QString symbol =
+            state.torchEnabled ? QStringLiteral("flashlight.on.fill") : QStringLiteral("flashlight.off.fill");
         auto* flash = new KitDiscButton(symbol, 20);
-        flash->setFace(symbol, KitDiscButton::fixed(dark(Palette::surface())), KitDiscButton::fixed(dark(NativeVaultStyle::accent())));
-        flash->setAccessibleName(state.torchEnabled ? QStringLiteral("Turn flash off") : QStringLiteral("Turn flash on"));
+        flash->setFace(symbol, KitDiscButton::fixed(dark(Palette::surface())),
+                       KitDiscButton::fixed(dark(NativeVaultStyle::accent())));
+        flash->setAccessibleName(state.torchEnabled ? QStringLiteral("Turn flash off")
+                                                    : QStringLiteral("Turn flash on"));
         QObject::connect(flash, &QAbstractButton::clicked, flash, [send] { send(ScannerAction::toggleTorch); });
         column->addWidget(flash, 0, Qt::AlignHCenter);
     }
@@ -165,7 +170,8 @@ QWidget* scannerControls(const ScannerState& state, const ScannerSlots::SendActi
     auto* lock = new QLabel;
     lock->setPixmap(SystemSymbol::icon(QStringLiteral("lock.fill"), white(0.55), 11).pixmap(14, 14));
     privacy->addWidget(lock);
-    auto* line = scannerLabel(QStringLiteral("Photos aren’t saved or uploaded."), systemFont(11, QFont::Medium), white(0.55));
+    auto* line =
+        scannerLabel(QStringLiteral("Photos aren’t saved or uploaded."), systemFont(11, QFont::Medium), white(0.55));
     line->setWordWrap(false);
     privacy->addWidget(line);
     privacy->addStretch(1);
@@ -205,7 +211,8 @@ QString NativeVaultCardScanner::statusText(ScannerMessage message)
     return configuration().text(message);
 }
 
-void NativeVaultCardScanner::setCardField(QStringView label, const QString& value, bool concealed, NativeVaultItem& draft)
+void NativeVaultCardScanner::setCardField(QStringView label, const QString& value, bool concealed,
+                                          NativeVaultItem& draft)
 {
     const std::optional<QString> role = NativeVaultCard::role(label);
     for (auto& field : draft.fields) {
@@ -246,8 +253,9 @@ NativeVaultCardScanner::NativeVaultCardScanner(std::function<void(const ScanOutc
     sections.status = [](const ScannerState& state) -> QWidget* { return new StatusPlate(statusText(state.message)); };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scanner_ = new CardScannerView(configuration(), std::move(sections), nullptr, [](const ScannerProgress&) {},
-                                   std::move(onOutcome), std::move(services), this);
+    scanner_ = new CardScannerView(
+        configuration(), std::move(sections), nullptr, [](const ScannerProgress&) {}, std::move(onOutcome),
+        std::move(services), this);
     layout->addWidget(scanner_);
 }
 

@@ -64,12 +64,10 @@ protected:
 
 NativeVaultContactPicker::NativeVaultContactPicker(VaultSession& session, std::optional<QString> selected,
                                                    std::function<void(const NativeContact&)> onSelect, QWidget* parent)
-    : QDialog(parent)
-    , session_(session)
-    , selected_(std::move(selected))
-    , onSelect_(std::move(onSelect))
-    , model_(session.services().savedContacts, [&session] { return session.token(); },
-             session.services().clock ? *session.services().clock : Clock::system())
+    : QDialog(parent), session_(session), selected_(std::move(selected)), onSelect_(std::move(onSelect)),
+      model_(
+          session.services().savedContacts, [&session] { return session.token(); },
+          session.services().clock ? *session.services().clock : Clock::system())
 {
     setWindowTitle(QStringLiteral("Choose a contact"));
     setAccessibleName(QStringLiteral("Choose a contact"));
@@ -188,9 +186,10 @@ void NativeVaultContactPicker::render()
         statusColumn_->addWidget(retry);
     }
     if (model_.empty())
-        statusColumn_->addWidget(new MiniDesignEmpty(QStringLiteral("person.crop.circle"), QStringLiteral("No matching contacts"),
-                                                     QStringLiteral("Try another name, email, or phone."), std::nullopt,
-                                                     MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), status));
+        statusColumn_->addWidget(
+            new MiniDesignEmpty(QStringLiteral("person.crop.circle"), QStringLiteral("No matching contacts"),
+                                QStringLiteral("Try another name, email, or phone."), std::nullopt,
+                                MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), status));
     pagingRow_ = nullptr;
     if (model_.more() && !model_.error()) {
         auto* paging = new QLabel(QStringLiteral("Loading more…"), status);

@@ -157,8 +157,9 @@ void NativeVaultDetailView::askToDelete()
 {
     if (busy_)
         return;
-    auto* alert = new KitAlert(QStringLiteral("Delete ") + item_.title + u'?',
-                               QStringLiteral("This removes the item and revokes browser access that used its credentials."), this);
+    auto* alert = new KitAlert(
+        QStringLiteral("Delete ") + item_.title + u'?',
+        QStringLiteral("This removes the item and revokes browser access that used its credentials."), this);
     QAbstractButton* confirm = alert->addButton(QStringLiteral("Delete item"), KitAlert::Role::destructive);
     alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
     alert->setAttribute(Qt::WA_DeleteOnClose);
@@ -215,9 +216,10 @@ void NativeVaultDetailView::render()
         preview_ = new NativeVaultCardPreview(item_, page);
         column->addWidget(preview_);
     }
-    column->addWidget(new MiniDesignLabel(item_.title, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold), primary, page));
-    column->addWidget(new MiniDesignLabel(item_.isCard() ? item_.cardSummary() : item_.kindLabel(), MiniDesignText::font(TextStyle::caption),
-                                          secondary, page));
+    column->addWidget(new MiniDesignLabel(
+        item_.title, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold), primary, page));
+    column->addWidget(new MiniDesignLabel(item_.isCard() ? item_.cardSummary() : item_.kindLabel(),
+                                          MiniDesignText::font(TextStyle::caption), secondary, page));
     contact_ = nullptr;
     if (item_.contact_id) {
         const QString name = item_.person_name.value_or(QStringLiteral("Linked contact"));
@@ -227,8 +229,8 @@ void NativeVaultDetailView::render()
         contact_->setCursor(Qt::PointingHandCursor);
         auto* line = new QHBoxLayout(contact_);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* row = new MiniDesignRow(name, QStringLiteral("Contact"), QStringLiteral("doc.text"), initials(item_.person_name),
-                                      std::nullopt, std::nullopt, contact_);
+        auto* row = new MiniDesignRow(name, QStringLiteral("Contact"), QStringLiteral("doc.text"),
+                                      initials(item_.person_name), std::nullopt, std::nullopt, contact_);
         row->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(row);
         contact_->setMinimumHeight(row->sizeHint().height());
@@ -236,7 +238,8 @@ void NativeVaultDetailView::render()
         connect(contact_, &QPushButton::clicked, this, [this, id] { emit contactRequested(id); });
         column->addWidget(contact_);
     }
-    column->addWidget(new MiniDesignLabel(QStringLiteral("Details"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
+    column->addWidget(new MiniDesignLabel(QStringLiteral("Details"),
+                                          MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
     const QString itemID = item_.id.value_or(QString());
     for (const auto& field : item_.fields) {
         if (item_.isCard() && (field.label == NativeVaultCard::lastFour || field.label == NativeVaultCard::network))
@@ -246,16 +249,17 @@ void NativeVaultDetailView::render()
         column->addWidget(row);
     }
     if (item_.kind == u"login" && item_.additional_websites && !item_.additional_websites->empty()) {
-        column->addWidget(new MiniDesignLabel(QStringLiteral("Additional sign-in websites"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                              primary, page));
+        column->addWidget(new MiniDesignLabel(QStringLiteral("Additional sign-in websites"),
+                                              MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
         for (const QString& site : *item_.additional_websites) {
             auto* line = new MiniDesignLabel(site, MiniDesignText::font(TextStyle::subheadline), primary, page);
             line->setTextInteractionFlags(Qt::TextSelectableByMouse);
             column->addWidget(line);
         }
     }
-    column->addWidget(new MiniDesignLabel(QStringLiteral("Everything in this item is stored securely. Hidden values can be revealed when needed."),
-                                          MiniDesignText::font(TextStyle::caption), secondary, page));
+    column->addWidget(new MiniDesignLabel(
+        QStringLiteral("Everything in this item is stored securely. Hidden values can be revealed when needed."),
+        MiniDesignText::font(TextStyle::caption), secondary, page));
     if (error_)
         column->addWidget(new MiniDesignNotice(QStringLiteral("Change couldn’t be confirmed"), *error_,
                                                QStringLiteral("exclamationmark.circle"), page));

@@ -67,11 +67,13 @@ NativeVaultEditorOptions::NativeVaultEditorOptions(NativeVaultEditorModel& model
 QString NativeVaultEditorOptions::signature() const
 {
     const NativeVaultItem& draft = model_.draft();
-    QStringList parts{draft.person_name.value_or(QString()), draft.contact_id ? QStringLiteral("c") : QString(), draft.kind,
-                      draft.template_ ? QStringLiteral("t") : QString(), model_.canAddField() ? QStringLiteral("a") : QString()};
+    QStringList parts{draft.person_name.value_or(QString()), draft.contact_id ? QStringLiteral("c") : QString(),
+                      draft.kind, draft.template_ ? QStringLiteral("t") : QString(),
+                      model_.canAddField() ? QStringLiteral("a") : QString()};
     if (!draft.template_) {
         for (const auto& field : draft.fields)
-            parts << field.id + (open_.contains(field.id) ? QStringLiteral("+") : QString()) + (field.role ? QStringLiteral("r") : QString());
+            parts << field.id + (open_.contains(field.id) ? QStringLiteral("+") : QString())
+                         + (field.role ? QStringLiteral("r") : QString());
     }
     return parts.join(u'|');
 }
@@ -121,7 +123,8 @@ void NativeVaultEditorOptions::rebuild()
     websites_ = nullptr;
 
     const NativeVaultItem& draft = model_.draft();
-    link_ = optionsButton(draft.person_name.value_or(QStringLiteral("Link a contact")), QStringLiteral("person.crop.circle"), false);
+    link_ = optionsButton(draft.person_name.value_or(QStringLiteral("Link a contact")),
+                          QStringLiteral("person.crop.circle"), false);
     connect(link_, &QPushButton::clicked, this, [this] {
         if (pickContact_)
             pickContact_();
@@ -208,9 +211,8 @@ QWidget* NativeVaultEditorOptions::fieldRow(const QString& id)
         row.hidden = new QCheckBox(QStringLiteral("Hide by default"));
         row.hidden->setAccessibleName(QStringLiteral("Hide by default"));
         row.hidden->setEnabled(field->role != u"password");
-        connect(row.hidden, &QCheckBox::clicked, this, [this, id](bool on) {
-            model_.updateField(id, [&](NativeVaultField& f) { f.concealed = on; });
-        });
+        connect(row.hidden, &QCheckBox::clicked, this,
+                [this, id](bool on) { model_.updateField(id, [&](NativeVaultField& f) { f.concealed = on; }); });
         inner->addWidget(row.hidden);
         row.note = new QLabel(QStringLiteral("Enter a value before removing its protection."));
         row.note->setTextFormat(Qt::PlainText);

@@ -25,7 +25,8 @@ class NativeVaultEditorModel;
 class NativeVaultEditorOptions : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultEditorOptions(NativeVaultEditorModel& model, std::function<void()> pickContact, QWidget* parent = nullptr);
+    NativeVaultEditorOptions(NativeVaultEditorModel& model, std::function<void()> pickContact,
+                             QWidget* parent = nullptr);
 
     // Reads the draft again after it changed.
     void refresh();

@@ -76,7 +76,8 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     loadingForm_ = editorCaption(QStringLiteral("Loading form…"), form);
     column_->addWidget(loadingForm_);
     presetFields_ = new NativeVaultPresetFields(
-        KitBinding<NativeVaultItem>{[this] { return model_.draft(); }, [this](const NativeVaultItem& d) { model_.setDraft(d); }},
+        KitBinding<NativeVaultItem>{[this] { return model_.draft(); },
+                                    [this](const NativeVaultItem& d) { model_.setDraft(d); }},
         model_.presetID(), false, model_.existing().has_value(), form);
     column_->addWidget(presetFields_);
     if (model_.isCardDraft()) {
@@ -90,11 +91,13 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
         scanNoticeLabel_->hide();
         column_->addWidget(scanNoticeLabel_);
     } else {
-        more_ = new KitTextButton(QStringLiteral("▸ More options"), MiniDesignText::font(TextStyle::subheadline), 44, 0, form);
+        more_ = new KitTextButton(QStringLiteral("▸ More options"), MiniDesignText::font(TextStyle::subheadline), 44, 0,
+                                  form);
         more_->setAccessibleName(QStringLiteral("More options"));
         connect(more_, &QAbstractButton::clicked, this, &NativeVaultEditorView::toggleMoreOptions);
         column_->addWidget(more_);
-        options_ = new NativeVaultEditorOptions(model_, [this] { pickContact(); }, form);
+        options_ = new NativeVaultEditorOptions(
+            model_, [this] { pickContact(); }, form);
         options_->hide();
         column_->addWidget(options_);
     }
@@ -105,8 +108,9 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(24, 14, 24, 10);
-    save_ = new MiniDesignAction(QStringLiteral("Save to vault"), std::nullopt, MiniDesignActionKind::primary, false,
-                                 NativeVaultStyle::accent(), Palette::background(), [this] { save(); }, formPage_);
+    save_ = new MiniDesignAction(
+        QStringLiteral("Save to vault"), std::nullopt, MiniDesignActionKind::primary, false, NativeVaultStyle::accent(),
+        Palette::background(), [this] { save(); }, formPage_);
     save_->setAccessibleName(QStringLiteral("Save to vault"));
     save_->setMaximumWidth(tessary::maximumWidth(MiniDesignPageLayout::form) - 48);
     bar->addStretch(1);
@@ -228,10 +232,12 @@ void NativeVaultEditorView::scanCard()
     const NativeVaultCardScanSession session;
     scanSession_ = session;
     const QUuid id = session.id;
-    scanner_ = new NativeVaultCardScanner([view = QPointer<NativeVaultEditorView>(this), id](const ScanOutcome& outcome) {
-        if (view)
-            view->handleScanOutcome(outcome, id);
-    }, session_.services().scanner, this);
+    scanner_ = new NativeVaultCardScanner(
+        [view = QPointer<NativeVaultEditorView>(this), id](const ScanOutcome& outcome) {
+            if (view)
+                view->handleScanOutcome(outcome, id);
+        },
+        session_.services().scanner, this);
     stack_->addWidget(scanner_);
     stack_->setCurrentWidget(scanner_);
     scanner_->setFocus();
@@ -283,9 +289,9 @@ void NativeVaultEditorView::pickContact()
 {
     if (picker_ || !isVisible())
         return;
-    auto* picker = new NativeVaultContactPicker(session_, model_.draft().contact_id, [this](const NativeContact& contact) {
-        model_.linkContact(contact.id, contact.name());
-    }, this);
+    auto* picker = new NativeVaultContactPicker(
+        session_, model_.draft().contact_id,
+        [this](const NativeContact& contact) { model_.linkContact(contact.id, contact.name()); }, this);
     picker_ = picker;
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->open();
@@ -316,8 +322,8 @@ void NativeVaultEditorView::render()
         delete notice_;
         notice_ = nullptr;
         if (model_.error()) {
-            notice_ = new MiniDesignNotice(model_.noticeTitle(), *model_.error(), QStringLiteral("exclamationmark.circle"),
-                                           column_->parentWidget());
+            notice_ = new MiniDesignNotice(model_.noticeTitle(), *model_.error(),
+                                           QStringLiteral("exclamationmark.circle"), column_->parentWidget());
             column_->insertWidget(column_->count() - 1, notice_);
         }
     }

@@ -12,14 +12,16 @@
 
 namespace tessary {
 
-NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID, NativeVaultField field, QWidget* parent)
+NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID, NativeVaultField field,
+                                           QWidget* parent)
     : QWidget(parent), session_(session), itemID_(std::move(itemID)), field_(std::move(field)),
       secret_([&session](const QString& value) { session.copySecret(value); })
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(4);
-    auto* label = new MiniDesignLabel(field_.label, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
+    auto* label =
+        new MiniDesignLabel(field_.label, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
     label->setWordWrap(false);
     column->addWidget(label);
     auto* line = new QHBoxLayout;
@@ -97,8 +99,9 @@ void NativeVaultFieldView::render()
 {
     value_->setText(shownValue());
     // The value never reaches assistive technologies: they read the label and whether it is hidden.
-    value_->setAccessibleName(field_.concealed ? field_.label + (secret_.value() ? QStringLiteral(", shown") : QStringLiteral(", hidden"))
-                                               : field_.label + QStringLiteral(", ") + field_.value.value_or(QString()));
+    value_->setAccessibleName(
+        field_.concealed ? field_.label + (secret_.value() ? QStringLiteral(", shown") : QStringLiteral(", hidden"))
+                         : field_.label + QStringLiteral(", ") + field_.value.value_or(QString()));
     if (reveal_) {
         const bool shown = secret_.value().has_value();
         setSymbolIcon(reveal_, shown ? QStringLiteral("eye.slash") : QStringLiteral("eye"), Palette::primaryText(), 17);

@@ -58,8 +58,8 @@ public:
         QColor wash = vaultAccent;
         wash.setAlphaF(0.075f);
         p.fillPath(tilePath, wash);
-        SystemSymbol::paint(p, tile.adjusted(13, 13, -13, -13), index.data(NativeVaultListModel::symbolRole).toString(), vaultAccent,
-                            SystemSymbol::points(26));
+        SystemSymbol::paint(p, tile.adjusted(13, 13, -13, -13), index.data(NativeVaultListModel::symbolRole).toString(),
+                            vaultAccent, SystemSymbol::points(26));
         const double x = tile.right() + 16;
         const double width = box.right() - 40 - x;
         QFont title = MiniDesignText::font(TextStyle::body, QFont::DemiBold);
@@ -97,17 +97,13 @@ QVariant NativeVaultListModel::data(const QModelIndex& index, int role) const
         return {};
     const NativeVaultItem& item = (*items_)[size_t(rows_[size_t(index.row())])];
     switch (role) {
-    case Qt::DisplayRole:
-        return item.title;
+    case Qt::DisplayRole: return item.title;
     case Qt::AccessibleTextRole:
         // The card preview's rule: a card reads ", ending in " and its last four, never more.
         return item.title + QStringLiteral(", ") + NativeVaultList::subtitle(item);
-    case symbolRole:
-        return item.symbol();
-    case subtitleRole:
-        return NativeVaultList::subtitle(item);
-    default:
-        return {};
+    case symbolRole: return item.symbol();
+    case subtitleRole: return NativeVaultList::subtitle(item);
+    default: return {};
     }
 }
 
@@ -127,7 +123,8 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     connect(back_, &QPushButton::clicked, this, &NativeVaultView::goBack);
     bar->addWidget(back_);
     bar->addStretch(1);
-    title_ = new MiniDesignLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(), this);
+    title_ = new MiniDesignLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                 Palette::primaryText(), this);
     bar->addWidget(title_);
     bar->addStretch(1);
     add_ = new QPushButton(SystemSymbol::icon(QStringLiteral("plus"), vaultAccent, 15), QString(), this);
@@ -142,7 +139,8 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(24, 0, 24, 0);
     listColumn->setSpacing(14);
-    listColumn->addWidget(new MiniDesignLabel(QStringLiteral("Encrypted. Private by default."), MiniDesignText::font(TextStyle::caption, QFont::Medium),
+    listColumn->addWidget(new MiniDesignLabel(QStringLiteral("Encrypted. Private by default."),
+                                              MiniDesignText::font(TextStyle::caption, QFont::Medium),
                                               Palette::secondaryText(), listPage));
     search_ = new QLineEdit(listPage);
     search_->setPlaceholderText(QStringLiteral("Search Vault"));
@@ -165,10 +163,12 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     listColumn->addWidget(loadingBlock_);
     errorBlock_ = new QWidget(listPage);
     auto* errorColumn = new QVBoxLayout(errorBlock_);
-    notice_ = new MiniDesignNotice(QStringLiteral("Vault couldn’t load"), QString(), QStringLiteral("lock"), errorBlock_);
+    notice_ =
+        new MiniDesignNotice(QStringLiteral("Vault couldn’t load"), QString(), QStringLiteral("lock"), errorBlock_);
     errorColumn->addWidget(notice_);
-    retry_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-                                  std::nullopt, [this] { reload(); }, errorBlock_);
+    retry_ = new MiniDesignAction(
+        QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+        [this] { reload(); }, errorBlock_);
     retry_->setAccessibleName(QStringLiteral("Try again"));
     errorColumn->addWidget(retry_);
     listColumn->addWidget(errorBlock_);
@@ -176,12 +176,15 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     auto* emptyColumn = new QVBoxLayout(emptyBlock_);
     emptyColumn->setContentsMargins(0, 40, 0, 40);
     emptyColumn->setSpacing(22);
-    emptyTitle_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), Palette::primaryText(), emptyBlock_);
+    emptyTitle_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
+                                      Palette::primaryText(), emptyBlock_);
     emptyTitle_->setAlignment(Qt::AlignHCenter);
-    emptyMessage_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), emptyBlock_);
+    emptyMessage_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline),
+                                        Palette::secondaryText(), emptyBlock_);
     emptyMessage_->setAlignment(Qt::AlignHCenter);
-    addFirst_ = new MiniDesignAction(QStringLiteral("Add your first item"), QStringLiteral("plus"), MiniDesignActionKind::primary, false,
-                                     std::nullopt, std::nullopt, [this] { openNewItem(); }, emptyBlock_);
+    addFirst_ = new MiniDesignAction(
+        QStringLiteral("Add your first item"), QStringLiteral("plus"), MiniDesignActionKind::primary, false,
+        std::nullopt, std::nullopt, [this] { openNewItem(); }, emptyBlock_);
     addFirst_->setAccessibleName(QStringLiteral("Add your first item"));
     addFirst_->setMaximumWidth(250);
     emptyColumn->addWidget(emptyTitle_);
@@ -249,7 +252,6 @@ void NativeVaultView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-
 void NativeVaultView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -267,7 +269,7 @@ void NativeVaultView::syncCover()
 void NativeVaultView::keyedLoad()
 {
     const QString key = session_.token().value_or(QString()) + u':' + QString::number(revision_) + u':'
-        + scenePhaseName(session_.phase());
+                        + scenePhaseName(session_.phase());
     if (!keyed_.moveTo(key))
         return;
     if (session_.active())
@@ -296,7 +298,9 @@ QCoro::Task<> NativeVaultView::load(CancellationToken cancel)
     error_.reset();
     render();
     const QPointer<NativeVaultView> alive(this);
-    const auto current = [&] { return alive && !cancel.isCancelled() && session_.token() == token && requestID_ == own; };
+    const auto current = [&] {
+        return alive && !cancel.isCancelled() && session_.token() == token && requestID_ == own;
+    };
     bool cards = false;
     if (session_.services().cardsAllowed) {
         auto pending = session_.services().cardsAllowed(*token);
@@ -397,18 +401,21 @@ void NativeVaultView::render()
     list_->setVisible(!empty);
     filler_->setVisible(empty);
     loadingBlock_->setVisible(loading_);
-    loadingBlock_->titleView()->setText(items_.empty() ? QStringLiteral("Loading Vault") : QStringLiteral("Refreshing Vault"));
+    loadingBlock_->titleView()->setText(items_.empty() ? QStringLiteral("Loading Vault")
+                                                       : QStringLiteral("Refreshing Vault"));
     errorBlock_->setVisible(error_.has_value());
     if (error_) {
         delete notice_;
-        notice_ = new MiniDesignNotice(QStringLiteral("Vault couldn’t load"), *error_, QStringLiteral("lock"), errorBlock_);
+        notice_ =
+            new MiniDesignNotice(QStringLiteral("Vault couldn’t load"), *error_, QStringLiteral("lock"), errorBlock_);
         static_cast<QVBoxLayout*>(errorBlock_->layout())->insertWidget(0, notice_);
     }
     retry_->setEnabled(!loading_);
     emptyBlock_->setVisible(!loading_ && !error_ && empty);
     emptyTitle_->setText(items_.empty() ? QStringLiteral("Your Vault is ready") : QStringLiteral("No matching items"));
-    emptyMessage_->setText(items_.empty() ? QStringLiteral("Cards, logins, and the details\nthat matter. All in one private place.")
-                                          : QStringLiteral("Try another search or filter."));
+    emptyMessage_->setText(
+        items_.empty() ? QStringLiteral("Cards, logins, and the details\nthat matter. All in one private place.")
+                       : QStringLiteral("Try another search or filter."));
     addFirst_->setVisible(items_.empty());
     back_->setVisible(pages_->count() > 1);
     add_->setVisible(pages_->count() == 1);
@@ -484,9 +491,8 @@ void NativeVaultView::openRow(int row)
         while (pages_->count() > 1)
             back();
     });
-    connect(page, &NativeVaultDetailView::editRequested, this, [this](const NativeVaultItem& item) {
-        openEditor(item, NativeVaultTemplate::login);
-    });
+    connect(page, &NativeVaultDetailView::editRequested, this,
+            [this](const NativeVaultItem& item) { openEditor(item, NativeVaultTemplate::login); });
     connect(page, &NativeVaultDetailView::contactRequested, this, &NativeVaultView::openContact);
     push(page);
 }
@@ -562,10 +568,12 @@ void NativeVaultView::openNewItem()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(12);
-    column->addWidget(new MiniDesignLabel(QStringLiteral("A place for\nyour essentials."), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
+    column->addWidget(new MiniDesignLabel(QStringLiteral("A place for\nyour essentials."),
+                                          MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
                                           Palette::primaryText(), page));
-    column->addWidget(new MiniDesignLabel(QStringLiteral("Choose what you’d like to keep safe."), MiniDesignText::font(TextStyle::subheadline),
-                                          Palette::secondaryText(), page));
+    column->addWidget(new MiniDesignLabel(QStringLiteral("Choose what you’d like to keep safe."),
+                                          MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(),
+                                          page));
     for (const NativeVaultTemplate templ : NativeVaultTemplate::allCases()) {
         if (templ == NativeVaultTemplate::card && !cardsAllowed_)
             continue;
@@ -575,8 +583,8 @@ void NativeVaultView::openNewItem()
         connect(tile, &QPushButton::clicked, this, [this, templ] { chooseTemplate(templ); });
         column->addWidget(tile);
     }
-    column->addWidget(new MiniDesignLabel(QStringLiteral("Only you can reveal protected details."), MiniDesignText::font(TextStyle::caption),
-                                          Palette::secondaryText(), page));
+    column->addWidget(new MiniDesignLabel(QStringLiteral("Only you can reveal protected details."),
+                                          MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), page));
     column->addStretch(1);
     scroll->setWidget(readableWidth(page, MiniDesignPageLayout::form));
     makeSeeThrough(scroll);

@@ -51,7 +51,8 @@ QFont headingFont()
 // scroll area rather than holding the form.
 class CanvasPage : public QWidget {
 public:
-    CanvasPage(QScrollArea* scroll, QWidget* parent = nullptr) : QWidget(parent), canvas_(new WatercolorCanvas(false, this)), scroll_(scroll)
+    CanvasPage(QScrollArea* scroll, QWidget* parent = nullptr)
+        : QWidget(parent), canvas_(new WatercolorCanvas(false, this)), scroll_(scroll)
     {
         scroll_->setParent(this);
         scroll_->setFrameShape(QFrame::NoFrame);
@@ -91,20 +92,19 @@ QWidget* symbolLabel(const QString& symbol, const QString& text)
 
 NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestLink link, NativeVaultPublicClient& client,
                                                std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent)
-    , client_(client)
-    , screen_(new NativeVaultRequestScreen(
+    : QWidget(parent), client_(client),
+      screen_(new NativeVaultRequestScreen(
           std::move(link),
           [&client](NativeVaultRequestLink l, std::optional<QString> title, std::vector<NativeVaultField> values,
-                    CancellationToken cancel) { return client.send(std::move(l), std::move(title), std::move(values), cancel); },
-          this))
-    , dismiss_(std::move(dismiss))
-    , title_(new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText()))
-    , close_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::body, NativeVaultStyle::accent(), 44))
-    , scroll_(new QScrollArea)
-    , column_(nullptr)
-    , cover_(new Cover(this))
-    , phase_(new ScenePhaseWatcher(this))
+                    CancellationToken cancel) {
+              return client.send(std::move(l), std::move(title), std::move(values), cancel);
+          },
+          this)),
+      dismiss_(std::move(dismiss)),
+      title_(new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                 Palette::primaryText())),
+      close_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::body, NativeVaultStyle::accent(), 44)),
+      scroll_(new QScrollArea), column_(nullptr), cover_(new Cover(this)), phase_(new ScenePhaseWatcher(this))
 {
     setAccessibleName(QStringLiteral("Vault request"));
     auto* layout = new QVBoxLayout(this);
@@ -206,8 +206,8 @@ void NativeVaultRequestView::resizeEvent(QResizeEvent* event)
 QString NativeVaultRequestView::signature() const
 {
     const NativeVaultRequestScreen& s = *screen_;
-    return QStringList{QString::number(int(s.content())), s.error().value_or(QStringLiteral("-")), s.preset() ? s.preset()->id : "",
-                       s.verification() ? s.verification()->website : ""}
+    return QStringList{QString::number(int(s.content())), s.error().value_or(QStringLiteral("-")),
+                       s.preset() ? s.preset()->id : "", s.verification() ? s.verification()->website : ""}
         .join(u'|');
 }
 
@@ -278,22 +278,25 @@ void NativeVaultRequestView::rebuild()
     NativeVaultRequestScreen& s = *screen_;
     const auto addAction = [&] {
         if (s.error()) {
-            auto* error = new MiniDesignLabel(*s.error(), MiniDesignText::font(TextStyle::footnote),
-                                              DynamicColour{Qt::red, QColor(0xff, 0x6b, 0x6b), Qt::red, QColor(0xff, 0x6b, 0x6b)});
+            auto* error = new MiniDesignLabel(
+                *s.error(), MiniDesignText::font(TextStyle::footnote),
+                DynamicColour{Qt::red, QColor(0xff, 0x6b, 0x6b), Qt::red, QColor(0xff, 0x6b, 0x6b)});
             error->setAccessibleName(*s.error());
             column_->addWidget(error);
         }
-        action_ = new MiniDesignAction(s.actionTitle(), std::nullopt, MiniDesignActionKind::primary, s.busy(),
-                                       NativeVaultStyle::accent(), Palette::background(), [this] { screen_->submit(); });
+        action_ =
+            new MiniDesignAction(s.actionTitle(), std::nullopt, MiniDesignActionKind::primary, s.busy(),
+                                 NativeVaultStyle::accent(), Palette::background(), [this] { screen_->submit(); });
         action_->setAccessibleName(s.actionTitle());
         column_->addWidget(action_);
     };
     switch (s.content()) {
     case Content::verification:
-        verificationFields_ = new NativeVerificationFields(
-            *s.verification(), s.link().environment,
-            KitBinding<QString>{[this] { return screen_->code(); }, [this](const QString& code) { screen_->setCode(code); }},
-            client_);
+        verificationFields_ =
+            new NativeVerificationFields(*s.verification(), s.link().environment,
+                                         KitBinding<QString>{[this] { return screen_->code(); },
+                                                             [this](const QString& code) { screen_->setCode(code); }},
+                                         client_);
         column_->addWidget(verificationFields_);
         addAction();
         break;
@@ -317,9 +320,7 @@ void NativeVaultRequestView::rebuild()
         break;
     }
     case Content::saved:
-    case Content::filled:
-        column_->addWidget(symbolLabel(QStringLiteral("checkmark.circle"), s.heading()));
-        break;
+    case Content::filled: column_->addWidget(symbolLabel(QStringLiteral("checkmark.circle"), s.heading())); break;
     case Content::pageChanged:
     case Content::outcomeUncertain:
     case Content::expired:
@@ -336,7 +337,8 @@ void NativeVaultRequestView::rebuild()
         column_->addWidget(detail);
     }
     if (s.content() == Content::failed) {
-        auto* retry = new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
+        auto* retry =
+            new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
         retry->setAccessibleName(QStringLiteral("Try again"));
         connect(retry, &QAbstractButton::clicked, this, [this] { screen_->load(); });
         column_->addWidget(retry, 0, Qt::AlignLeft);

@@ -66,14 +66,9 @@ protected:
 NativeVerificationFields::NativeVerificationFields(NativeVerificationRequest request, AppEnvironment environment,
                                                    KitBinding<QString> code, NativeVaultPublicClient& client,
                                                    QWidget* parent)
-    : QWidget(parent)
-    , request_(std::move(request))
-    , environment_(environment)
-    , code_(std::move(code))
-    , client_(client)
-    , host_(NativeVerificationRules::siteHost(request_.website))
-    , icon_(new QLabel(this))
-    , field_(new UnderlinedField(this))
+    : QWidget(parent), request_(std::move(request)), environment_(environment), code_(std::move(code)), client_(client),
+      host_(NativeVerificationRules::siteHost(request_.website)), icon_(new QLabel(this)),
+      field_(new UnderlinedField(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,18 +79,20 @@ NativeVerificationFields::NativeVerificationFields(NativeVerificationRequest req
     icon_->setFixedSize(iconSide, iconSide);
     icon_->setAlignment(Qt::AlignCenter);
     site->addWidget(icon_);
-    auto* hostLabel = new MiniDesignLabel(host_, MiniDesignText::font(TextStyle::subheadline), Palette::primaryText(), this);
+    auto* hostLabel =
+        new MiniDesignLabel(host_, MiniDesignText::font(TextStyle::subheadline), Palette::primaryText(), this);
     hostLabel->setAccessibleName(host_);
     site->addWidget(hostLabel, 1);
     layout->addLayout(site);
     showIcon();
 
-    layout->addWidget(
-        new MiniDesignLabel(request_.instruction(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), this));
+    layout->addWidget(new MiniDesignLabel(request_.instruction(), MiniDesignText::font(TextStyle::subheadline),
+                                          Palette::secondaryText(), this));
 
     auto* block = new QVBoxLayout;
     block->setSpacing(8);
-    block->addWidget(new MiniDesignLabel(QStringLiteral("Code"), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this));
+    block->addWidget(new MiniDesignLabel(QStringLiteral("Code"), MiniDesignText::font(TextStyle::caption),
+                                         Palette::secondaryText(), this));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(28);
     mono.setLetterSpacing(QFont::AbsoluteSpacing, NativeVerificationRules::tracking(request_.length));
@@ -138,13 +135,15 @@ void NativeVerificationFields::showIcon()
     // The site's own picture keeps its colours; the shield in its place takes the appearance's.
     followAppearance(icon_, [this] {
         if (!favicon_.isNull()) {
-            const QImage fitted = favicon_.scaled(iconSide * 2, iconSide * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            const QImage fitted =
+                favicon_.scaled(iconSide * 2, iconSide * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             QPixmap pixmap = QPixmap::fromImage(fitted);
             pixmap.setDevicePixelRatio(2);
             icon_->setPixmap(pixmap);
             return;
         }
-        icon_->setPixmap(SystemSymbol::icon(QStringLiteral("lock.shield"), Palette::secondaryText().current(), 20).pixmap(20, 20));
+        icon_->setPixmap(
+            SystemSymbol::icon(QStringLiteral("lock.shield"), Palette::secondaryText().current(), 20).pixmap(20, 20));
     });
 }
 
@@ -168,19 +167,19 @@ void NativeVerificationFields::loadIcon()
         return;
     QPointer<NativeVerificationFields> self(this);
     const CancellationToken cancel = load_;
-    [](QPointer<NativeVerificationFields> self, NativeVaultPublicClient& client, QString path, AppEnvironment environment,
-       CancellationToken cancel) -> QCoro::Task<> {
+    [](QPointer<NativeVerificationFields> self, NativeVaultPublicClient& client, QString path,
+       AppEnvironment environment, CancellationToken cancel) -> QCoro::Task<> {
         QByteArray bytes;
         try {
-            bytes = co_await client.request(path, environment, std::nullopt, NativeVaultPublicClient::maximumRecordBytes,
-                                            cancel);
+            bytes = co_await client.request(path, environment, std::nullopt,
+                                            NativeVaultPublicClient::maximumRecordBytes, cancel);
         } catch (...) {
             co_return; // the icon shown stays as it was
         }
         if (!self || cancel.isCancelled())
             co_return;
-        DecodingService::deliver(DecodingService::shared().decode(std::move(bytes), PicturePurpose::thumbnail, QSize(56, 56),
-                                                                  Qt::KeepAspectRatio, self.data()),
+        DecodingService::deliver(DecodingService::shared().decode(std::move(bytes), PicturePurpose::thumbnail,
+                                                                  QSize(56, 56), Qt::KeepAspectRatio, self.data()),
                                  self.data(), [self, cancel](const Picture& picture) {
                                      if (!self || cancel.isCancelled())
                                          return;

@@ -41,8 +41,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const double side = SystemSymbol::side(chevronPoints);
-        SystemSymbol::paint(p, QRectF((width() - side) / 2, (height() - side) / 2, side, side), QStringLiteral("chevron.up"),
-                            Palette::primaryText().current(), chevronPoints, true);
+        SystemSymbol::paint(p, QRectF((width() - side) / 2, (height() - side) / 2, side, side),
+                            QStringLiteral("chevron.up"), Palette::primaryText().current(), chevronPoints, true);
     }
 };
 
@@ -139,7 +139,8 @@ void ConversationLiveCallBar::sync()
 {
     if (!voice_)
         return;
-    status_->setText(LiveCallPresentation::barStatus(voice_->state(), voice_->startedAt(), QDateTime::currentDateTimeUtc()));
+    status_->setText(
+        LiveCallPresentation::barStatus(voice_->state(), voice_->startedAt(), QDateTime::currentDateTimeUtc()));
     // A still pose of what the assistant does: the bar's avatar never moves.
     avatar_->setReaction(quibbAvatarReaction(voice_->activityContent().reaction).value_or(QuibbAvatarReaction::still));
     const bool muted = voice_->muted();

@@ -27,12 +27,10 @@ constexpr int barVerticalMargin = 8;
 } // namespace
 
 ConversationLiveCallOverlay::ConversationLiveCallOverlay(QWidget* covered, ConversationLiveVoice& voice, bool enabled)
-    : QWidget(covered)
-    , covered_(covered)
-    , voice_(&voice)
-    , enabled_(enabled)
-    // Files opened during a call are staged among the run's preview copies.
-    , directory_(PreviewCopies::shared().pathFor(uuidUpper(QUuid::createUuid())))
+    : QWidget(covered), covered_(covered), voice_(&voice), enabled_(enabled)
+      // Files opened during a call are staged among the run's preview copies.
+      ,
+      directory_(PreviewCopies::shared().pathFor(uuidUpper(QUuid::createUuid())))
 {
     setObjectName(QStringLiteral("live-call-overlay"));
     setAccessibleName(QStringLiteral("Live call"));
@@ -192,19 +190,14 @@ bool ConversationLiveCallOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == covered_) {
         switch (event->type()) {
-        case QEvent::Resize:
-            place();
-            break;
-        case QEvent::ParentChange:
-            refresh();
-            break;
+        case QEvent::Resize: place(); break;
+        case QEvent::ParentChange: refresh(); break;
         case QEvent::ChildAdded:
             // Later children of the covered widget must not hide the call.
             if (QObject* child = static_cast<QChildEvent*>(event)->child(); child != this && child->isWidgetType())
                 raise();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -223,8 +216,7 @@ void ConversationLiveCallOverlay::openLink(const QUrl& url)
 {
     using LiveCallPresentation::LinkTarget;
     switch (LiveCallPresentation::linkTarget(url)) {
-    case LinkTarget::ignore:
-        return;
+    case LinkTarget::ignore: return;
     case LinkTarget::file: {
         ConversationFile file;
         file.filename = url.path().section(u'/', -1);
@@ -272,7 +264,7 @@ QCoro::Task<> ConversationLiveCallOverlay::fetchFile(QPointer<ConversationLiveCa
         const QString folder = self->directory_ + u'/' + uuidUpper(QUuid::createUuid());
         const auto privateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
         failed = !QDir().mkpath(folder) || !QFile::setPermissions(self->directory_, privateFolder)
-            || !QFile::setPermissions(folder, privateFolder);
+                 || !QFile::setPermissions(folder, privateFolder);
         path = folder + u'/' + LiveCallPresentation::downloadName(file.filename);
         QSaveFile out(path);
         failed = failed || !out.open(QIODevice::WriteOnly);

@@ -32,16 +32,19 @@ QAbstractButton* card(const ConversationLiveResult& item, QWidget* parent)
     row->setContentsMargins(14, 14, 14, 14);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(5);
-    auto* name = new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline), Palette::primaryText(), button);
+    auto* name =
+        new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline), Palette::primaryText(), button);
     name->setTextFormat(Qt::PlainText);
     texts->addWidget(name);
     if (!detail.isEmpty()) {
-        auto* host = new MiniDesignLabel(detail, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), button);
+        auto* host =
+            new MiniDesignLabel(detail, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), button);
         host->setTextFormat(Qt::PlainText);
         texts->addWidget(host);
     }
     row->addLayout(texts, 1);
-    auto* arrow = new MiniDesignLabel(QStringLiteral("\u2197"), MiniDesignText::font(TextStyle::body), Palette::primaryText(), button);
+    auto* arrow = new MiniDesignLabel(QStringLiteral("\u2197"), MiniDesignText::font(TextStyle::body),
+                                      Palette::primaryText(), button);
     row->addWidget(arrow);
     for (QWidget* child : button->findChildren<QWidget*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -60,10 +63,11 @@ ConversationLiveResultsView::ConversationLiveResultsView(ConversationLiveVoice& 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
-    header->addWidget(new MiniDesignLabel(QStringLiteral("Shared with you"), MiniDesignText::font(TextStyle::subheadline),
-                                          Palette::secondaryText(), this),
+    header->addWidget(new MiniDesignLabel(QStringLiteral("Shared with you"),
+                                          MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), this),
                       1);
-    auto* collapse = new KitSymbolButton(QStringLiteral("chevron.down"), TextStyle::body, Palette::primaryText(), 44, this);
+    auto* collapse =
+        new KitSymbolButton(QStringLiteral("chevron.down"), TextStyle::body, Palette::primaryText(), 44, this);
     collapse->setAccessibleName(QStringLiteral("Collapse shared items"));
     connect(collapse, &QAbstractButton::clicked, this, &ConversationLiveResultsView::collapse);
     header->addWidget(collapse);

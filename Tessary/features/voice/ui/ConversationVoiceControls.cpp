@@ -17,11 +17,8 @@ namespace tessary {
 
 ConversationVoiceControls::ConversationVoiceControls(ConversationLiveVoice& voice, std::function<void()> onEnd,
                                                      VoiceAudioSession* audio, QWidget* parent)
-    : QWidget(parent)
-    , voice_(&voice)
-    , onEnd_(std::move(onEnd))
+    : QWidget(parent), voice_(&voice), onEnd_(std::move(onEnd))
 {
-
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -141,8 +138,9 @@ void ConversationVoiceControls::selectOutput(const LiveVoiceAudioOutput& output)
         return;
     routeError_ = true;
     emit routeErrorRaised();
-    auto* alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Couldn\u2019t change audio output"),
-                                  QStringLiteral("Try selecting an available device again."), QMessageBox::NoButton, this);
+    auto* alert =
+        new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Couldn\u2019t change audio output"),
+                        QStringLiteral("Try selecting an available device again."), QMessageBox::NoButton, this);
     alert->setEscapeButton(alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [this] { routeError_ = false; });

@@ -29,11 +29,13 @@ ConversationVoiceScreen::ConversationVoiceScreen(ConversationLiveVoice& voice, A
     header_ = new QWidget(this);
     auto* header = new QVBoxLayout(header_);
     header->setSpacing(8);
-    status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::title2), Palette::secondaryText(), header_);
+    status_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::title2), Palette::secondaryText(), header_);
     status_->setObjectName(QStringLiteral("live-voice-status"));
     status_->setAlignment(Qt::AlignCenter);
     status_->setTextFormat(Qt::PlainText);
-    name_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::largeTitle), Palette::primaryText(), header_);
+    name_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::largeTitle), Palette::primaryText(), header_);
     name_->setAlignment(Qt::AlignCenter);
     name_->setTextFormat(Qt::PlainText);
     name_->setWordWrap(true);
@@ -74,13 +76,17 @@ ConversationVoiceScreen::ConversationVoiceScreen(ConversationLiveVoice& voice, A
     shared_ = shared;
     column->addWidget(shared_, 0, Qt::AlignHCenter);
 
-    controls_ = new ConversationVoiceControls(voice, [this] {
-        if (actions_.onEnd)
-            actions_.onEnd();
-    }, nullptr, this);
+    controls_ = new ConversationVoiceControls(
+        voice,
+        [this] {
+            if (actions_.onEnd)
+                actions_.onEnd();
+        },
+        nullptr, this);
     column->addWidget(controls_);
 
-    auto* minimize = new KitSymbolButton(QStringLiteral("chevron.down"), TextStyle::body, Palette::primaryText(), 44, this);
+    auto* minimize =
+        new KitSymbolButton(QStringLiteral("chevron.down"), TextStyle::body, Palette::primaryText(), 44, this);
     minimize->setObjectName(QStringLiteral("live-call-minimize"));
     minimize->setAccessibleName(QStringLiteral("Minimize call"));
     connect(minimize, &QAbstractButton::clicked, this, [this] {

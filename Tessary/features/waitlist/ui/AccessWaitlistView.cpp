@@ -75,7 +75,8 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     layout->addSpacing(32);
     layout->addStretch(1);
 
-    avatar_ = new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, QColor::fromRgbF(0.447f, 0.922f, 0.392f), 1.75, false, column);
+    avatar_ = new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, QColor::fromRgbF(0.447f, 0.922f, 0.392f),
+                                  1.75, false, column);
     layout->addWidget(avatar_, 0, Qt::AlignHCenter);
 
     spinner_ = makeLabel(Palette::secondaryText(), column);
@@ -177,9 +178,9 @@ void AccessWaitlistView::refresh()
             action_->hide();
             action_->deleteLater();
         }
-        action_ = new MiniDesignAction(presentation_.actionTitle, std::nullopt, MiniDesignActionKind::primary,
-                                       presentation_.actionBusy, std::nullopt, std::nullopt,
-                                       [this] { pressCheck(); }, actionRow_);
+        action_ = new MiniDesignAction(
+            presentation_.actionTitle, std::nullopt, MiniDesignActionKind::primary, presentation_.actionBusy,
+            std::nullopt, std::nullopt, [this] { pressCheck(); }, actionRow_);
         actionRow_->layout()->addWidget(action_);
     }
     if (action_) {

@@ -20,10 +20,10 @@ struct AccessWaitlistPresentation {
     enum class Face { checking, waitlist, retry };
 
     Face face = Face::checking;
-    QString spinnerLabel;   // checking face only
+    QString spinnerLabel; // checking face only
     QString title;
     QString subtitle;
-    QString actionTitle;    // waitlist and retry faces
+    QString actionTitle; // waitlist and retry faces
     bool actionBusy = false;
     bool actionEnabled = false;
     QString signOutTitle = QStringLiteral("Sign out");
@@ -52,7 +52,6 @@ public:
 
     void pressCheck();
     void pressSignOut();
-
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -34,7 +34,7 @@ QString NativeGitHubRow::subtitle(const NativeGitHubItem& item, NativeGitHubKind
     if (kind == NativeGitHubKind::repositories)
         return item.description ? *item.description : item.language ? *item.language : item.status();
     return item.repository.value_or(QString()) + QStringLiteral(" #") + QString::number(item.number.value_or(0))
-        + QStringLiteral(" · ") + item.status();
+           + QStringLiteral(" · ") + item.status();
 }
 
 QColor NativeGitHubRow::tint(const NativeGitHubItem& item, NativeGitHubKind kind)
@@ -46,8 +46,12 @@ QColor NativeGitHubRow::tint(const NativeGitHubItem& item, NativeGitHubKind kind
 
 WorkToolRow NativeGitHubRow::row(const NativeGitHubItem& item, NativeGitHubKind kind, int tag)
 {
-    WorkToolRow row{.kind = WorkToolRow::Kind::entry, .title = item.name(), .symbol = NativeGitHubKinds::symbol(kind),
-                    .tint = tint(item, kind), .accessibleText = item.name(), .tag = tag};
+    WorkToolRow row{.kind = WorkToolRow::Kind::entry,
+                    .title = item.name(),
+                    .symbol = NativeGitHubKinds::symbol(kind),
+                    .tint = tint(item, kind),
+                    .accessibleText = item.name(),
+                    .tag = tag};
     const QString sub = subtitle(item, kind);
     if (!sub.trimmed().isEmpty())
         row.lines << sub;
@@ -68,9 +72,10 @@ NativeGitHubView::NativeGitHubView(WorkToolsSession& session, QWidget* parent)
     layout->addWidget(searchRow(search_));
     list_ = new WorkToolList(this);
     layout->addWidget(list_, 1);
-    blocks_ = new WorkToolBlocks({tr("Loading repositories"), tr("Couldn’t load"), tr("Try again"), QStringLiteral("folder"),
-                                  tr("No repositories returned"), tr("Repositories available to this connection appear here.")},
-                                 [this] { refresh(); }, this);
+    blocks_ = new WorkToolBlocks(
+        {tr("Loading repositories"), tr("Couldn’t load"), tr("Try again"), QStringLiteral("folder"),
+         tr("No repositories returned"), tr("Repositories available to this connection appear here.")},
+        [this] { refresh(); }, this);
     layout->addWidget(blocks_);
     connect(store_, &ChangeNotifier::changed, this, &NativeGitHubView::render);
     connect(list_, &WorkToolList::rowActivated, this, [this](int tag) {
@@ -115,9 +120,12 @@ void NativeGitHubView::render()
     const QColor tints[] = {blue, green, gray};
     for (size_t k = 0; k < NativeGitHubKinds::allCases.size(); ++k) {
         const NativeGitHubKind kind = NativeGitHubKinds::allCases[k];
-        rows.push_back({.kind = WorkToolRow::Kind::entry, .title = NativeGitHubKinds::title(kind),
-                        .symbol = NativeGitHubKinds::symbol(kind), .tint = tints[k],
-                        .accessibleText = NativeGitHubKinds::title(kind), .tag = -int(k) - 1});
+        rows.push_back({.kind = WorkToolRow::Kind::entry,
+                        .title = NativeGitHubKinds::title(kind),
+                        .symbol = NativeGitHubKinds::symbol(kind),
+                        .tint = tints[k],
+                        .accessibleText = NativeGitHubKinds::title(kind),
+                        .tag = -int(k) - 1});
     }
     rows.push_back({.kind = WorkToolRow::Kind::header, .title = tr("Repositories")});
     const auto& items = store_->items();
@@ -176,11 +184,8 @@ void NativeGitHubView::openRepository(int index)
 
 NativeGitHubCollectionView::NativeGitHubCollectionView(NativeGitHubKind kind, WorkToolsSession& session,
                                                        std::function<void()> onAccessLost, QWidget* parent)
-    : WorkToolPage(parent)
-    , kind_(kind)
-    , session_(session)
-    , onAccessLost_(std::move(onAccessLost))
-    , store_(new NativeGitHubCollectionStore(session.github(), this))
+    : WorkToolPage(parent), kind_(kind), session_(session), onAccessLost_(std::move(onAccessLost)),
+      store_(new NativeGitHubCollectionStore(session.github(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -203,18 +208,23 @@ NativeGitHubCollectionView::NativeGitHubCollectionView(NativeGitHubKind kind, Wo
         return box;
     };
     if (kind_ == NativeGitHubKind::pulls)
-        scopePicker_ = picker(tr("Personal scope"), {{tr("Involving me"), QStringLiteral("involved")}, {tr("Review requested"), QStringLiteral("review")}},
-                              [this](const QString& v) { setScope(v); });
+        scopePicker_ = picker(
+            tr("Personal scope"),
+            {{tr("Involving me"), QStringLiteral("involved")}, {tr("Review requested"), QStringLiteral("review")}},
+            [this](const QString& v) { setScope(v); });
     if (kind_ != NativeGitHubKind::repositories)
-        statePicker_ = picker(tr("Status"), {{tr("Open"), QStringLiteral("open")}, {tr("Closed"), QStringLiteral("closed")},
-                                             {tr("All statuses"), QStringLiteral("all")}},
+        statePicker_ = picker(tr("Status"),
+                              {{tr("Open"), QStringLiteral("open")},
+                               {tr("Closed"), QStringLiteral("closed")},
+                               {tr("All statuses"), QStringLiteral("all")}},
                               [this](const QString& v) { setState(v); });
     list_ = new WorkToolList(this);
     layout->addWidget(list_, 1);
     const QString lower = NativeGitHubKinds::title(kind_).toLower();
-    blocks_ = new WorkToolBlocks({tr("Loading ") + lower, tr("Couldn’t load"), tr("Try again"), NativeGitHubKinds::symbol(kind_),
-                                  tr("No ") + lower + tr(" returned"), tr("Change the filters or check again later.")},
-                                 [this] { refresh(); }, this);
+    blocks_ = new WorkToolBlocks(
+        {tr("Loading ") + lower, tr("Couldn’t load"), tr("Try again"), NativeGitHubKinds::symbol(kind_),
+         tr("No ") + lower + tr(" returned"), tr("Change the filters or check again later.")},
+        [this] { refresh(); }, this);
     layout->addWidget(blocks_);
     connect(store_, &ChangeNotifier::changed, this, &NativeGitHubCollectionView::render);
     connect(list_, &WorkToolList::rowActivated, this, &NativeGitHubCollectionView::openItem);
@@ -361,8 +371,7 @@ void NativeGitHubDetailView::startLoad(const QString& token, CancellationToken c
     // Named first: a task made in the call itself is destroyed twice by the compiler.
     auto request = session_.github().gitHubItem(reference_, token);
     readForAccount(
-        this, session_, token, cancel, std::move(request),
-        [this](NativeGitHubItem item) { item_ = std::move(item); },
+        this, session_, token, cancel, std::move(request), [this](NativeGitHubItem item) { item_ = std::move(item); },
         [this](const std::exception_ptr& failure) {
             if (accessRevoked(failure)) {
                 item_.reset();
@@ -402,12 +411,15 @@ void NativeGitHubDetailView::build(QVBoxLayout* column)
         else
             WorkToolReader::text(body, item_->description.value_or(tr("No description provided.")), false, false, true);
         if (item_->labels && !item_->labels->empty())
-            WorkToolReader::text(WorkToolReader::section(column, tr("Labels")), QStringList(item_->labels->begin(), item_->labels->end()).join(QStringLiteral(", ")), false);
+            WorkToolReader::text(WorkToolReader::section(column, tr("Labels")),
+                                 QStringList(item_->labels->begin(), item_->labels->end()).join(QStringLiteral(", ")),
+                                 false);
         if (item_->assignees && !item_->assignees->empty()) {
             QStringList logins;
             for (const QString& login : *item_->assignees)
                 logins << u'@' + login;
-            WorkToolReader::text(WorkToolReader::section(column, tr("Assigned to")), logins.join(QStringLiteral(", ")), false);
+            WorkToolReader::text(WorkToolReader::section(column, tr("Assigned to")), logins.join(QStringLiteral(", ")),
+                                 false);
         }
         if (reference_.kind == NativeGitHubKind::repositories) {
             QVBoxLayout* repo = WorkToolReader::section(column, tr("Repository"));

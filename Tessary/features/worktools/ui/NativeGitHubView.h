@@ -106,8 +106,8 @@ private:
 class NativeGitHubDetailView : public WorkToolDetailPage {
     Q_OBJECT
 public:
-    NativeGitHubDetailView(NativeGitHubReference reference, WorkToolsSession& session, std::function<void()> onAccessLost,
-                           QWidget* parent = nullptr);
+    NativeGitHubDetailView(NativeGitHubReference reference, WorkToolsSession& session,
+                           std::function<void()> onAccessLost, QWidget* parent = nullptr);
 
     QString title() const override;
     const std::optional<NativeGitHubItem>& item() const { return item_; }

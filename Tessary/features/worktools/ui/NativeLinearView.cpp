@@ -133,10 +133,10 @@ NativeLinearView::NativeLinearView(WorkToolsSession& session, QWidget* parent)
 
     list_ = new WorkToolList(this);
     layout->addWidget(list_, 1);
-    blocks_ = new WorkToolBlocks({tr("Loading Linear"), tr("Couldn’t load Linear"), tr("Try again"),
-                                  QStringLiteral("magnifyingglass"), tr("No matches"),
-                                  tr("Try another search, project, or status.")},
-                                 [this] { refresh(); }, this);
+    blocks_ = new WorkToolBlocks(
+        {tr("Loading Linear"), tr("Couldn’t load Linear"), tr("Try again"), QStringLiteral("magnifyingglass"),
+         tr("No matches"), tr("Try another search, project, or status.")},
+        [this] { refresh(); }, this);
     layout->addWidget(blocks_);
 
     connect(store_, &ChangeNotifier::changed, this, &NativeLinearView::render);
@@ -268,10 +268,13 @@ void NativeLinearView::render()
             rows.push_back({.kind = WorkToolRow::Kind::header, .title = section.title});
             for (const size_t i : section.rows) {
                 const NativeLinearIssue& issue = issues[i];
-                WorkToolRow row{.kind = WorkToolRow::Kind::entry, .title = issue.title,
+                WorkToolRow row{.kind = WorkToolRow::Kind::entry,
+                                .title = issue.title,
                                 .lines = {issue.identifier, NativeLinearIssueRow::subtitle(issue)},
-                                .symbol = NativeLinearIssueRow::symbol(issue), .tint = NativeLinearIssueRow::symbolColour(issue),
-                                .accessibleText = issue.identifier + u' ' + issue.title, .tag = int(i)};
+                                .symbol = NativeLinearIssueRow::symbol(issue),
+                                .tint = NativeLinearIssueRow::symbolColour(issue),
+                                .accessibleText = issue.identifier + u' ' + issue.title,
+                                .tag = int(i)};
                 if (issue.assignee) {
                     row.initials = NativeLinearIssueRow::initials(issue.assignee->name);
                     row.accessibleText += QStringLiteral(", Assigned to ") + issue.assignee->name;
@@ -287,9 +290,14 @@ void NativeLinearView::render()
         const QString askLabel = AskQuibbButton::label(std::nullopt, assistantName(session_.appState()));
         for (const size_t i : visibleProjects_) {
             const NativeLinearProject& p = projects[i];
-            WorkToolRow row{.kind = WorkToolRow::Kind::entry, .title = p.name, .lines = {p.status.name},
-                            .symbol = QStringLiteral("square.stack.3d.up"), .tint = WorkToolsStyle::linearAccent().current(),
-                            .accessibleText = p.name, .actions = {askLabel}, .tag = int(i)};
+            WorkToolRow row{.kind = WorkToolRow::Kind::entry,
+                            .title = p.name,
+                            .lines = {p.status.name},
+                            .symbol = QStringLiteral("square.stack.3d.up"),
+                            .tint = WorkToolsStyle::linearAccent().current(),
+                            .accessibleText = p.name,
+                            .actions = {askLabel},
+                            .tag = int(i)};
             if (p.description && !p.description->trimmed().isEmpty())
                 row.lines << *p.description;
             if (p.targetDate)
@@ -300,11 +308,13 @@ void NativeLinearView::render()
             visibleEmpty = false;
         }
         if (store_->projectsTruncated())
-            rows.push_back({.kind = WorkToolRow::Kind::note, .title = tr("First 100 projects. Open Linear for the full workspace.")});
+            rows.push_back({.kind = WorkToolRow::Kind::note,
+                            .title = tr("First 100 projects. Open Linear for the full workspace.")});
     }
     if (!query_.isEmpty())
-        rows.push_back({.kind = WorkToolRow::Kind::note,
-                        .title = projectsView_ ? tr("Search covers loaded projects.") : tr("Search covers loaded issues.")});
+        rows.push_back(
+            {.kind = WorkToolRow::Kind::note,
+             .title = projectsView_ ? tr("Search covers loaded projects.") : tr("Search covers loaded issues.")});
     list_->setRows(std::move(rows));
     const bool loading = store_->loading();
     blocks_->show(loading && issues.empty() && projects.empty(), store_->error(), true,
@@ -316,9 +326,9 @@ void NativeLinearView::render()
         if (store_->error())
             outcome = current ? MiniAppLoadVisit::Outcome::partial : MiniAppLoadVisit::Outcome::error;
         else if (current)
-            outcome = store_->projectsTruncated()                ? MiniAppLoadVisit::Outcome::partial
-                : issues.empty() && projects.empty()             ? MiniAppLoadVisit::Outcome::empty
-                                                                 : MiniAppLoadVisit::Outcome::ready;
+            outcome = store_->projectsTruncated()          ? MiniAppLoadVisit::Outcome::partial
+                      : issues.empty() && projects.empty() ? MiniAppLoadVisit::Outcome::empty
+                                                           : MiniAppLoadVisit::Outcome::ready;
     }
     outcome_.report(this, outcome);
 }
@@ -370,11 +380,8 @@ void NativeLinearView::openIssue(int index)
 NativeLinearDetailView::NativeLinearDetailView(QString id, WorkToolsSession& session,
                                                std::function<void(const NativeLinearIssue&)> onChanged,
                                                std::function<void()> onAccessLost, QWidget* parent)
-    : WorkToolDetailPage(session, parent)
-    , id_(std::move(id))
-    , onChanged_(std::move(onChanged))
-    , onAccessLost_(std::move(onAccessLost))
-    , store_(new NativeLinearIssueStore(session.linear(), this))
+    : WorkToolDetailPage(session, parent), id_(std::move(id)), onChanged_(std::move(onChanged)),
+      onAccessLost_(std::move(onAccessLost)), store_(new NativeLinearIssueStore(session.linear(), this))
 {
     connect(store_, &ChangeNotifier::changed, this, &NativeLinearDetailView::storeChanged);
     connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
@@ -490,13 +497,14 @@ void NativeLinearDetailView::build(QVBoxLayout* column)
         });
         status->addWidget(picker_);
         if (offersSave()) {
-            save_ = new MiniDesignAction(tr("Save status"), std::nullopt, MiniDesignActionKind::primary, saving, std::nullopt,
-                                         std::nullopt, [this] { save(); });
+            save_ = new MiniDesignAction(tr("Save status"), std::nullopt, MiniDesignActionKind::primary, saving,
+                                         std::nullopt, std::nullopt, [this] { save(); });
             save_->setEnabled(!saving && !store_->loading() && !store_->needsReadback());
             status->addWidget(save_);
         }
         if (store_->notice())
-            status->addWidget(new MiniDesignNotice(tr("Status updated"), *store_->notice(), QStringLiteral("checkmark.circle")));
+            status->addWidget(
+                new MiniDesignNotice(tr("Status updated"), *store_->notice(), QStringLiteral("checkmark.circle")));
 
         QVBoxLayout* description = WorkToolReader::section(column, tr("Description"));
         WorkToolReader::text(description, issue->description.value_or(tr("No description added.")), false, false, true);
@@ -532,7 +540,8 @@ void NativeLinearDetailView::build(QVBoxLayout* column)
         column->addWidget(new MiniDesignLoading(tr("Loading issue"), 4));
     }
     if (store_->error()) {
-        column->addWidget(new MiniDesignNotice(tr("Issue needs attention"), *store_->error(), QStringLiteral("exclamationmark.circle")));
+        column->addWidget(new MiniDesignNotice(tr("Issue needs attention"), *store_->error(),
+                                               QStringLiteral("exclamationmark.circle")));
         auto* retry = new MiniDesignAction(tr("Refresh issue"), std::nullopt, MiniDesignActionKind::secondary, false,
                                            std::nullopt, std::nullopt, [this] { refreshIssue(); });
         retry->setEnabled(!saving);

@@ -97,8 +97,9 @@ private:
 class NativeLinearDetailView : public WorkToolDetailPage {
     Q_OBJECT
 public:
-    NativeLinearDetailView(QString id, WorkToolsSession& session, std::function<void(const NativeLinearIssue&)> onChanged,
-                           std::function<void()> onAccessLost, QWidget* parent = nullptr);
+    NativeLinearDetailView(QString id, WorkToolsSession& session,
+                           std::function<void(const NativeLinearIssue&)> onChanged, std::function<void()> onAccessLost,
+                           QWidget* parent = nullptr);
 
     QString title() const override;
     bool allowsBack() const override;

@@ -58,10 +58,10 @@ NativeMondayView::NativeMondayView(WorkToolsSession& session, QWidget* parent)
     list_ = new WorkToolList(this);
     list_->setAccessibleName(tr("Boards"));
     layout->addWidget(list_, 1);
-    blocks_ = new WorkToolBlocks({tr("Loading Monday"), tr("Couldn’t load"), tr("Try again"),
-                                  QStringLiteral("rectangle.3.group"), tr("No boards on this page"),
-                                  tr("Try another board name.")},
-                                 [this] { refresh(); }, this);
+    blocks_ = new WorkToolBlocks(
+        {tr("Loading Monday"), tr("Couldn’t load"), tr("Try again"), QStringLiteral("rectangle.3.group"),
+         tr("No boards on this page"), tr("Try another board name.")},
+        [this] { refresh(); }, this);
     layout->addWidget(blocks_);
     connect(store_, &ChangeNotifier::changed, this, &NativeMondayView::render);
     connect(list_, &WorkToolList::rowActivated, this, &NativeMondayView::openBoard);
@@ -105,11 +105,16 @@ void NativeMondayView::render()
     const auto& boards = store_->boards();
     std::vector<WorkToolRow> rows;
     rows.reserve(boards.size() + 2);
-    rows.push_back({.kind = WorkToolRow::Kind::header, .title = query_.isEmpty() ? tr("Your boards") : tr("Board search")});
+    rows.push_back(
+        {.kind = WorkToolRow::Kind::header, .title = query_.isEmpty() ? tr("Your boards") : tr("Board search")});
     const QColor accent = WorkToolsStyle::mondayAccent().current();
     for (size_t i = 0; i < boards.size(); ++i) {
-        WorkToolRow row{.kind = WorkToolRow::Kind::card, .title = boards[i].name, .symbol = QStringLiteral("rectangle.3.group"),
-                        .tint = accent, .accessibleText = boards[i].name, .tag = int(i)};
+        WorkToolRow row{.kind = WorkToolRow::Kind::card,
+                        .title = boards[i].name,
+                        .symbol = QStringLiteral("rectangle.3.group"),
+                        .tint = accent,
+                        .accessibleText = boards[i].name,
+                        .tag = int(i)};
         if (boards[i].description && !boards[i].description->isEmpty())
             row.lines << *boards[i].description;
         row.lines << tr("Open board");
@@ -169,11 +174,8 @@ NativeMondayItemRowFields NativeMondayItemRowFields::of(const NativeMondayItem& 
 
 NativeMondayBoardView::NativeMondayBoardView(NativeMondayBoard board, WorkToolsSession& session,
                                              std::function<void()> onAccessLost, QWidget* parent)
-    : WorkToolPage(parent)
-    , board_(std::move(board))
-    , session_(session)
-    , onAccessLost_(std::move(onAccessLost))
-    , store_(new NativeMondayBoardStore(session.monday(), this))
+    : WorkToolPage(parent), board_(std::move(board)), session_(session), onAccessLost_(std::move(onAccessLost)),
+      store_(new NativeMondayBoardStore(session.monday(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -199,10 +201,10 @@ NativeMondayBoardView::NativeMondayBoardView(NativeMondayBoard board, WorkToolsS
     list_ = new WorkToolList(this);
     list_->setAccessibleName(tr("Items"));
     layout->addWidget(list_, 1);
-    blocks_ = new WorkToolBlocks({tr("Loading Monday"), tr("Couldn’t load"), tr("Try again"),
-                                  QStringLiteral("line.3.horizontal.decrease"), tr("No matching items"),
-                                  tr("Try another item name or status.")},
-                                 [this] { refresh(); }, this);
+    blocks_ = new WorkToolBlocks(
+        {tr("Loading Monday"), tr("Couldn’t load"), tr("Try again"), QStringLiteral("line.3.horizontal.decrease"),
+         tr("No matching items"), tr("Try another item name or status.")},
+        [this] { refresh(); }, this);
     layout->addWidget(blocks_);
     connect(picker_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!syncingPicker_ && index >= 0)
@@ -336,10 +338,8 @@ void NativeMondayBoardView::loseAccessFromItem()
 
 NativeMondayItemView::NativeMondayItemView(QString boardID, QString itemID, WorkToolsSession& session,
                                            std::function<void()> onAccessLost, QWidget* parent)
-    : WorkToolDetailPage(session, parent)
-    , boardID_(std::move(boardID))
-    , itemID_(std::move(itemID))
-    , onAccessLost_(std::move(onAccessLost))
+    : WorkToolDetailPage(session, parent), boardID_(std::move(boardID)), itemID_(std::move(itemID)),
+      onAccessLost_(std::move(onAccessLost))
 {
     connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
         data_.reset();
@@ -386,8 +386,7 @@ void NativeMondayItemView::startLoad(const QString& token, CancellationToken can
     // Named first: a task made in the call itself is destroyed twice by the compiler.
     auto request = session_.monday().mondayItem(boardID_, itemID_, token);
     readForAccount(
-        this, session_, token, cancel, std::move(request),
-        [this](NativeMondayPage page) { data_ = std::move(page); },
+        this, session_, token, cancel, std::move(request), [this](NativeMondayPage page) { data_ = std::move(page); },
         [this](const std::exception_ptr& failure) {
             if (accessRevoked(failure)) {
                 data_.reset();
@@ -423,8 +422,8 @@ void NativeMondayItemView::build(QVBoxLayout* column)
         column->addWidget(new MiniDesignLoading(tr("Loading item"), 4));
     } else if (!error_) {
         column->addWidget(new MiniDesignEmpty(QStringLiteral("rectangle.slash"), tr("Item unavailable"),
-                                              tr("It may have moved, been removed, or require more access."), std::nullopt,
-                                              emptyTitleFont()));
+                                              tr("It may have moved, been removed, or require more access."),
+                                              std::nullopt, emptyTitleFont()));
     }
     if (error_) {
         column->addWidget(new MiniDesignNotice(tr("Couldn’t load"), *error_, QStringLiteral("exclamationmark.circle")));

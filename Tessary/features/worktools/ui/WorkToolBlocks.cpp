@@ -79,9 +79,8 @@ QLineEdit* submitSearchField(const QString& prompt, QWidget* parent, std::functi
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(prompt);
     field->setClearButtonEnabled(true);
-    QObject::connect(field, &QLineEdit::returnPressed, field, [field, apply] {
-        apply(field->text().trimmed().left(200));
-    });
+    QObject::connect(field, &QLineEdit::returnPressed, field,
+                     [field, apply] { apply(field->text().trimmed().left(200)); });
     QObject::connect(field, &QLineEdit::textChanged, field, [apply](const QString& text) {
         if (text.isEmpty())
             apply(QString());

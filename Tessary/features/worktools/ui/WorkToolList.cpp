@@ -139,9 +139,7 @@ void WorkToolList::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down: current_ = std::min(count - 1, current_ + 1); break;
     case Qt::Key_Up: current_ = std::max(0, current_ - 1); break;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        activate(current_);
-        return;
+    case Qt::Key_Enter: activate(current_); return;
     default: QAbstractScrollArea::keyPressEvent(event); return;
     }
     if (current_ >= 0) {
@@ -181,7 +179,8 @@ void WorkToolList::paintEvent(QPaintEvent*)
         return;
     bool pagingInView = false;
     for (; size_t(row) < rows_.size() && tops_[size_t(row)] < offset + height; ++row) {
-        const QRect rect(0, tops_[size_t(row)] - offset, viewport()->width(), tops_[size_t(row) + 1] - tops_[size_t(row)]);
+        const QRect rect(0, tops_[size_t(row)] - offset, viewport()->width(),
+                         tops_[size_t(row) + 1] - tops_[size_t(row)]);
         paintRow(p, rows_[size_t(row)], rect, row == current_ && hasFocus());
         ++painted_;
         pagingInView = pagingInView || rows_[size_t(row)].kind == WorkToolRow::Kind::paging;

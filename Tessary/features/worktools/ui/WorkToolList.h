@@ -15,15 +15,15 @@ struct WorkToolRow {
 
     Kind kind = Kind::entry;
     QString title;
-    QStringList lines;       // secondary lines under the title
-    QString symbol;          // leading symbol name, none when empty
-    QColor tint;             // of the symbol, a card's stripe
-    QString badge;           // a status capsule under the title
+    QStringList lines; // secondary lines under the title
+    QString symbol; // leading symbol name, none when empty
+    QColor tint; // of the symbol, a card's stripe
+    QString badge; // a status capsule under the title
     QColor badgeColour;
-    QString initials;        // a trailing person avatar
+    QString initials; // a trailing person avatar
     QString accessibleText;
-    QStringList actions;     // pill buttons drawn under the row
-    int tag = -1;            // what the screen maps the row back to
+    QStringList actions; // pill buttons drawn under the row
+    int tag = -1; // what the screen maps the row back to
 };
 
 // A list that lays out and paints only the rows in view, from the height each row kind takes at the

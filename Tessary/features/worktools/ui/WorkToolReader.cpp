@@ -41,9 +41,11 @@ void footnote(QVBoxLayout* section, const QString& text)
 
 QWidget* text(QVBoxLayout* section, const QString& text, bool secondary, bool large, bool selectable)
 {
-    auto* label = new MiniDesignLabel(text, large ? MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold)
-                                                  : MiniDesignText::font(secondary ? TextStyle::subheadline : TextStyle::body),
-                                      secondary ? Palette::secondaryLabel() : Palette::label());
+    auto* label =
+        new MiniDesignLabel(text,
+                            large ? MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold)
+                                  : MiniDesignText::font(secondary ? TextStyle::subheadline : TextStyle::body),
+                            secondary ? Palette::secondaryLabel() : Palette::label());
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     if (selectable)

@@ -10,9 +10,9 @@
 namespace tessary {
 
 NativeVaultInput::NativeVaultInput(const QString& label, QWidget* content, QWidget* parent)
-    : QWidget(parent)
-    , label_(new MiniDesignLabel(label, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this))
-    , content_(content)
+    : QWidget(parent),
+      label_(new MiniDesignLabel(label, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this)),
+      content_(content)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 8, 14, 8);

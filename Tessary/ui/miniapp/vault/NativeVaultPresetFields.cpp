@@ -16,13 +16,8 @@ namespace tessary {
 
 NativeVaultPresetFields::NativeVaultPresetFields(KitBinding<NativeVaultItem> draft, QString presetID, bool secure,
                                                  bool editing, QWidget* parent)
-    : QWidget(parent)
-    , draft_(std::move(draft))
-    , presetID_(std::move(presetID))
-    , secure_(secure)
-    , editing_(editing)
-    , rows_(new QVBoxLayout(this))
-    , phase_(new ScenePhaseWatcher(this))
+    : QWidget(parent), draft_(std::move(draft)), presetID_(std::move(presetID)), secure_(secure), editing_(editing),
+      rows_(new QVBoxLayout(this)), phase_(new ScenePhaseWatcher(this))
 {
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(12);
@@ -85,10 +80,16 @@ QString NativeVaultPresetFields::signature() const
     const NativeVaultPresetLayout l = layout();
     QStringList shown(shown_.begin(), shown_.end());
     shown.sort();
-    return QStringList{l.contextFields.join(u','), l.mainFields.join(u','), l.disclosureFields.join(u','),
-                       l.summary ? l.summaryText + l.summaryButton : QString(), l.nameOnTop ? "n" : "",
-                       l.contextRows ? "c" : "", l.disclosure ? l.disclosureTitle : QString(), l.nameInDisclosure ? "d" : "",
-                       disclosureOpen_ ? "o" : "", shown.join(u',')}
+    return QStringList{l.contextFields.join(u','),
+                       l.mainFields.join(u','),
+                       l.disclosureFields.join(u','),
+                       l.summary ? l.summaryText + l.summaryButton : QString(),
+                       l.nameOnTop ? "n" : "",
+                       l.contextRows ? "c" : "",
+                       l.disclosure ? l.disclosureTitle : QString(),
+                       l.nameInDisclosure ? "d" : "",
+                       disclosureOpen_ ? "o" : "",
+                       shown.join(u',')}
         .join(u'|');
 }
 
@@ -154,7 +155,8 @@ QWidget* NativeVaultPresetFields::fieldRow(const NativeVaultField& f)
     } else {
         auto* edit = new QLineEdit(NativeVaultPresetValues::read(draft_.get(), id));
         edit->setPlaceholderText(input.placeholder);
-        edit->setEchoMode(input.control == NativeVaultFieldInput::Control::secure ? QLineEdit::Password : QLineEdit::Normal);
+        edit->setEchoMode(input.control == NativeVaultFieldInput::Control::secure ? QLineEdit::Password
+                                                                                  : QLineEdit::Normal);
         edit->setInputMethodHints(input.hints);
         edit->setAccessibleName(input.accessibleLabel);
         edit->setObjectName(input.accessibleIdentifier);
@@ -212,7 +214,8 @@ void NativeVaultPresetFields::rebuild()
         auto* summary = new QWidget;
         auto* line = new QHBoxLayout(summary);
         line->setContentsMargins(0, 12, 0, 12);
-        auto* text = new MiniDesignLabel(l.summaryText, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText());
+        auto* text =
+            new MiniDesignLabel(l.summaryText, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText());
         line->addWidget(text, 1);
         auto* button = new KitTextButton(l.summaryButton, MiniDesignText::font(TextStyle::subheadline), 44);
         connect(button, &QAbstractButton::clicked, this, &NativeVaultPresetFields::toggleContext);
@@ -225,8 +228,9 @@ void NativeVaultPresetFields::rebuild()
         rowsOf(l.contextFields, rows_);
     rowsOf(l.mainFields, rows_);
     if (l.disclosure) {
-        auto* toggle = new KitTextButton((disclosureOpen_ ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + l.disclosureTitle,
-                                         MiniDesignText::font(TextStyle::subheadline), 44);
+        auto* toggle =
+            new KitTextButton((disclosureOpen_ ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + l.disclosureTitle,
+                              MiniDesignText::font(TextStyle::subheadline), 44);
         toggle->setAccessibleName(l.disclosureTitle);
         connect(toggle, &QAbstractButton::clicked, this, [this] {
             disclosureOpen_ = !disclosureOpen_;

@@ -15,16 +15,16 @@ namespace tessary {
 // Which rows the preset fields show for a draft, in which order, and how each field is entered.
 // Pure: the form draws what these rules say.
 struct NativeVaultPresetLayout {
-    QStringList contextFields;    // website and "Program" fields of a request for a login or membership
-    QStringList mainFields;       // one row each, in draft order
+    QStringList contextFields; // website and "Program" fields of a request for a login or membership
+    QStringList mainFields; // one row each, in draft order
     QStringList disclosureFields; // inside the disclosure group
-    bool summary = false;         // the summary row of the context fields
-    QString summaryText;          // their values without "https://", joined by " · "
-    QString summaryButton;        // "Done" while expanded, "Edit" otherwise
-    bool nameOnTop = false;       // the name row in the top section
-    bool contextRows = false;     // the context fields' own rows (under the summary)
+    bool summary = false; // the summary row of the context fields
+    QString summaryText; // their values without "https://", joined by " · "
+    QString summaryButton; // "Done" while expanded, "Edit" otherwise
+    bool nameOnTop = false; // the name row in the top section
+    bool contextRows = false; // the context fields' own rows (under the summary)
     bool disclosure = false;
-    QString disclosureTitle;      // "More" for a card, "Expiration date" otherwise
+    QString disclosureTitle; // "More" for a card, "Expiration date" otherwise
     bool nameInDisclosure = false;
 
     static NativeVaultPresetLayout of(const NativeVaultItem& draft, const QString& presetID, bool secure, bool editing,
@@ -39,7 +39,7 @@ struct NativeVaultFieldInput {
     Qt::InputMethodHints hints = Qt::ImhNone;
     bool revealButton = false;
     QString revealSymbol; // "eye" while hidden, "eye.slash" while shown
-    QString revealLabel;  // "Show Password", "Hide Password"
+    QString revealLabel; // "Show Password", "Hide Password"
     QString accessibleLabel;
     QString accessibleIdentifier; // "vault-field-" and the label
 

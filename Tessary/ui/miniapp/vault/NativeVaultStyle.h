@@ -8,9 +8,8 @@ namespace tessary {
 struct NativeVaultStyle {
     static const DynamicColour& accent()
     {
-        static const DynamicColour colour =
-            Theme::dynamicColour(QStringLiteral("#2F5D8A"), QStringLiteral("#7FA9D6"), QStringLiteral("#1C3F63"),
-                                 QStringLiteral("#A9C8EA"));
+        static const DynamicColour colour = Theme::dynamicColour(QStringLiteral("#2F5D8A"), QStringLiteral("#7FA9D6"),
+                                                                 QStringLiteral("#1C3F63"), QStringLiteral("#A9C8EA"));
         return colour;
     }
 };

@@ -142,8 +142,9 @@ TEST_F(NativePersonalBrowserTest, TheScreenFollowsItsModelAndPresentsTheSheet)
         return new QWidget(anchor);
     });
     view.show();
-    EXPECT_EQ(view.footnoteLabel()->text(),
-              QStringLiteral("Shared with Ada. Your website sign-ins stay across chats. Take control to browse or sign in."));
+    EXPECT_EQ(
+        view.footnoteLabel()->text(),
+        QStringLiteral("Shared with Ada. Your website sign-ins stay across chats. Take control to browse or sign in."));
     EXPECT_FALSE(view.openButton()->isEnabled());
     view.addressField()->setText(QStringLiteral("example.com"));
     view.addressField()->textEdited(QStringLiteral("example.com"));

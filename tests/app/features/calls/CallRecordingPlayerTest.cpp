@@ -4,7 +4,6 @@
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/support/TestCertificate.h"
 
-
 namespace tessary::test {
 namespace {
 
@@ -23,7 +22,8 @@ protected:
         ASSERT_TRUE(certificate) << "openssl could not make a certificate";
         recordings = module().serveRecordings(certificate->server());
         ASSERT_FALSE(recordings.isEmpty());
-        module().addCall(QUuid::createUuid(), QJsonObject{{"call_id", "call_1"}, {"status", "completed"},
+        module().addCall(QUuid::createUuid(), QJsonObject{{"call_id", "call_1"},
+                                                          {"status", "completed"},
                                                           {"completed_at", "2026-01-01T10:00:00Z"},
                                                           {"duration_seconds", 1}});
         module().setRecordingAudio(QStringLiteral("call_1"), standin::PhoneCallModule::toneWAV(1200));

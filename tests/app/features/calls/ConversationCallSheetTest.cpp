@@ -25,7 +25,9 @@ TEST_F(ConversationCallSheetTest, FollowsAScriptedCallLiveAddingOnlyTheNewLines)
 {
     module().addContact(owner, QStringLiteral("+14155550199"), QStringLiteral("Luigi Rossi"));
     module().playScriptedCall(owner,
-                              QJsonObject{{"call_id", "live_1"}, {"direction", "outbound"}, {"to_number", "+14155550199"},
+                              QJsonObject{{"call_id", "live_1"},
+                                          {"direction", "outbound"},
+                                          {"to_number", "+14155550199"},
                                           {"objective", "Reserve a table"}},
                               {{"agent", "A table for two, please."}, {"user", "What time?"}, {"agent", "Seven."}}, 150,
                               QStringLiteral("completed"));
@@ -80,9 +82,12 @@ TEST_F(ConversationCallSheetTest, AnUnknownCallCanBeTriedAgainAndASessionChangeC
 
 TEST_F(ConversationCallSheetTest, TheStreamFollowsTheSceneAndTheUserDecidesWhatStaysInSight)
 {
-    module().addCall(owner, QJsonObject{{"call_id", "call_1"}, {"status", "in_progress"}, {"to_number", "+15550002"},
-                                        {"started_at", "2026-01-01T10:00:00Z"},
-                                        {"transcript", QJsonArray{QJsonObject{{"role", "agent"}, {"content", "Hello"}}}}});
+    module().addCall(owner,
+                     QJsonObject{{"call_id", "call_1"},
+                                 {"status", "in_progress"},
+                                 {"to_number", "+15550002"},
+                                 {"started_at", "2026-01-01T10:00:00Z"},
+                                 {"transcript", QJsonArray{QJsonObject{{"role", "agent"}, {"content", "Hello"}}}}});
     auto sheet = open(QStringLiteral("call_1"));
     sheet->show();
     ASSERT_TRUE(waitFor([&] { return module().openStreamCount() == 1; }));
@@ -112,8 +117,8 @@ TEST_F(ConversationCallSheetTest, PresentedOverAScreenItGoesWhenClosed)
     module().addCall(owner, QJsonObject{{"call_id", "call_1"}, {"status", "completed"}, {"to_number", "+15550002"}});
     QWidget host;
     host.resize(800, 600);
-    QPointer<CallsSheet> sheet = ConversationCallSheet::present(ConversationCallDestination{QStringLiteral("call_1")}, &host,
-                                                                services());
+    QPointer<CallsSheet> sheet =
+        ConversationCallSheet::present(ConversationCallDestination{QStringLiteral("call_1")}, &host, services());
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->geometry(), host.rect());
     int dismissed = 0;
@@ -128,10 +133,11 @@ TEST_F(ConversationCallSheetTest, AChatLinkToACallOpensTheSheetAndAnyOtherLinkIs
 {
     QWidget host;
     host.resize(800, 600);
-    EXPECT_FALSE(runTask(CallsFeature::presentCallLink(QUrl(QStringLiteral("https://example.com/calls/c1")), &host, services())));
+    EXPECT_FALSE(runTask(
+        CallsFeature::presentCallLink(QUrl(QStringLiteral("https://example.com/calls/c1")), &host, services())));
     EXPECT_EQ(host.findChild<CallsSheet*>(), nullptr);
-    EXPECT_TRUE(runTask(CallsFeature::presentCallLink(QUrl(QStringLiteral("https://app.tessary.app/calls/call_1")), &host,
-                                                      services())));
+    EXPECT_TRUE(runTask(CallsFeature::presentCallLink(QUrl(QStringLiteral("https://app.tessary.app/calls/call_1")),
+                                                      &host, services())));
     auto* sheet = host.findChild<ConversationCallSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->destination().id, "call_1");

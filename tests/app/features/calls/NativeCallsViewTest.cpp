@@ -35,8 +35,8 @@ protected:
     }
     NativeCallsView* show()
     {
-        auto* view = new NativeCallsView([this] { ++liveStarts; }, [this](const QuibbHandoff& h) { asked.push_back(h); },
-                                         services(), &host);
+        auto* view = new NativeCallsView([this] { ++liveStarts; },
+                                         [this](const QuibbHandoff& h) { asked.push_back(h); }, services(), &host);
         view->store().setScenePhase(ScenePhase::active);
         view->resize(host.size());
         host.show();
@@ -67,13 +67,23 @@ TEST_F(NativeCallsViewTest, ListsCallsAndConversationsByDayAndOpensWhatIsChosen)
 {
     const QString now = formatInternetDateTime(QDateTime::currentDateTimeUtc());
     module().addContact(owner, QStringLiteral("+14155550188"), QStringLiteral("Sam Rivera"));
-    module().addCall(owner, QJsonObject{{"call_id", "in1"}, {"status", "no_answer"}, {"direction", "inbound"},
-                                        {"from_number", "+14155550188"}, {"created_at", now}, {"completed_at", now}});
-    module().addCall(owner, QJsonObject{{"call_id", "out1"}, {"status", "completed"}, {"direction", "outbound"},
-                                        {"to_number", "+14155550123"}, {"duration_seconds", 65}, {"created_at", now},
+    module().addCall(owner, QJsonObject{{"call_id", "in1"},
+                                        {"status", "no_answer"},
+                                        {"direction", "inbound"},
+                                        {"from_number", "+14155550188"},
+                                        {"created_at", now},
                                         {"completed_at", now}});
-    module().addVoiceConversation(owner, QJsonObject{{"id", "v1"}, {"started_at", "2025-06-01T10:00:00Z"},
-                                                     {"ended_at", "2025-06-01T10:02:30Z"}, {"preview", "Weekend plans"},
+    module().addCall(owner, QJsonObject{{"call_id", "out1"},
+                                        {"status", "completed"},
+                                        {"direction", "outbound"},
+                                        {"to_number", "+14155550123"},
+                                        {"duration_seconds", 65},
+                                        {"created_at", now},
+                                        {"completed_at", now}});
+    module().addVoiceConversation(owner, QJsonObject{{"id", "v1"},
+                                                     {"started_at", "2025-06-01T10:00:00Z"},
+                                                     {"ended_at", "2025-06-01T10:02:30Z"},
+                                                     {"preview", "Weekend plans"},
                                                      {"duration_seconds", 150},
                                                      {"transcript", QJsonArray{}}});
     NativeCallsView* view = show();

@@ -38,7 +38,8 @@ protected:
         services.clock = &Clock::system();
         services.appState = state.get();
         services.openURL = [this](const QUrl& url) { opened.push_back(url); };
-        view = std::make_unique<NativeLiveCallDetailView>(QStringLiteral("v1"), [this] { ++liveStarts; }, services);
+        view = std::make_unique<NativeLiveCallDetailView>(
+            QStringLiteral("v1"), [this] { ++liveStarts; }, services);
         view->store().setScenePhase(ScenePhase::active);
         view->resize(700, 900);
         view->show();
@@ -79,10 +80,10 @@ TEST_F(NativeLiveCallDetailViewTest, ShowsTheConversationWhatWasSharedAndItsTran
     client->detail[0].answer(conversation());
     settle();
     const QStringList texts = view->texts();
-    for (const QString& expected : {QStringLiteral("Juniper"), QStringLiteral("Your conversation \u00B7 1:05"),
-                                    QStringLiteral("Shared with you"), QStringLiteral("Transcript"),
-                                    QStringLiteral("You"), QStringLiteral("Capital A"), QStringLiteral("Call Juniper"),
-                                    QStringLiteral("notes.md"), QStringLiteral("example.com")})
+    for (const QString& expected :
+         {QStringLiteral("Juniper"), QStringLiteral("Your conversation \u00B7 1:05"), QStringLiteral("Shared with you"),
+          QStringLiteral("Transcript"), QStringLiteral("You"), QStringLiteral("Capital A"),
+          QStringLiteral("Call Juniper"), QStringLiteral("notes.md"), QStringLiteral("example.com")})
         EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("Loading your call")));
 

@@ -188,9 +188,9 @@ protected:
         effects.resignFirstResponder = [this] { ++resigned; };
         effects.copyImage = [this](const QImage& image) { copied = image; };
         effects.openMiniApp = [this](const NativeConnectorDestination& d) { miniApps.push_back(d); };
-        page = std::make_unique<ConversationScreen>(ConversationScreen::Ports{appState.get(), &store, &voice, &dictation,
-                                                                          &companion},
-                                                  chatID, effects, network, parsers);
+        page = std::make_unique<ConversationScreen>(
+            ConversationScreen::Ports{appState.get(), &store, &voice, &dictation, &companion}, chatID, effects, network,
+            parsers);
         return *page;
     }
     ConversationScreen& shown(std::optional<QUuid> chatID = std::nullopt)

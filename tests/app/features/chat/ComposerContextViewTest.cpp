@@ -34,7 +34,10 @@ struct Composer {
     QString draft;
     QStringList announced;
 
-    Composer() { AccessibilityAnnouncer::setSink([this](QWidget*, const QString& text) { announced << text; }); }
+    Composer()
+    {
+        AccessibilityAnnouncer::setSink([this](QWidget*, const QString& text) { announced << text; });
+    }
     ~Composer() { AccessibilityAnnouncer::setSink({}); }
 
     KitBinding<QuibbComposerContext> contextBinding()
@@ -47,7 +50,10 @@ struct Composer {
     }
 };
 
-void settle() { QCoreApplication::processEvents(); }
+void settle()
+{
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -56,7 +62,7 @@ TEST(QuibbComposerContextPresentation, PartsFollowTheContext)
     QuibbComposerContext context{std::nullopt, std::nullopt};
     context.active = handoff(Behavior::attachToDraft, true);
     auto p = QuibbComposerContextPresentation::of(context, QString(), false, false);
-    EXPECT_FALSE(p.showsAttached);  // not shown here at all
+    EXPECT_FALSE(p.showsAttached); // not shown here at all
     p = QuibbComposerContextPresentation::of(context, QString(), true, true);
     EXPECT_TRUE(p.showsAttached);
     EXPECT_TRUE(p.attachedRemovalDisabled);
@@ -144,7 +150,8 @@ TEST(QuibbComposerContextView, RemovalsUndoAndLocking)
     test::click(view.dismissButton());
     settle();
     EXPECT_FALSE(composer.context.held.has_value());
-    EXPECT_EQ(composer.announced, (QStringList{QStringLiteral("Context removed"), QStringLiteral("Suggestion dismissed")}));
+    EXPECT_EQ(composer.announced,
+              (QStringList{QStringLiteral("Context removed"), QStringLiteral("Suggestion dismissed")}));
 
     // Only the last removal can be restored; undo works even while locked.
     view.setLocked(true);

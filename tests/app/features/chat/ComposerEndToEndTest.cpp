@@ -53,8 +53,8 @@ protected:
         APIClientFixture::SetUp();
         server->module<standin::ConversationModule>().replyStepMs = 30;
         token = server->accounts().signIn(QStringLiteral("+15550193"));
-        store = std::make_unique<ConversationStore>(std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), conversation.get()),
-                                                    [](const QString&) {});
+        store = std::make_unique<ConversationStore>(
+            std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), conversation.get()), [](const QString&) {});
         page = std::make_unique<StorePage>(*store, state);
         page->token = token;
         composer = std::make_unique<ComposerView>(&state, page.get(), nullptr);
@@ -123,7 +123,8 @@ TEST_F(ComposerEndToEnd, APictureAndAPDFTravelAsOneMultipartTurn)
     ASSERT_TRUE(document.open(QIODevice::WriteOnly));
     document.write("%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n");
     document.close();
-    runTask(composer->attachments().importFiles(QList<QUrl>{QUrl::fromLocalFile(png), QUrl::fromLocalFile(pdf)}, std::nullopt));
+    runTask(composer->attachments().importFiles(QList<QUrl>{QUrl::fromLocalFile(png), QUrl::fromLocalFile(pdf)},
+                                                std::nullopt));
     ASSERT_EQ(state.attachments().size(), 2u);
     const QString jpegName = state.attachments()[0].filename;
 
@@ -159,7 +160,8 @@ TEST_F(ComposerEndToEnd, APictureAndAPDFTravelAsOneMultipartTurn)
         for (const ConversationContent& item : mine.content)
             if (item.file)
                 names << item.file->filename;
-    EXPECT_EQ(names, (QStringList{jpegName, QStringLiteral("plan.pdf")})) << "the user's message carries both attachments";
+    EXPECT_EQ(names, (QStringList{jpegName, QStringLiteral("plan.pdf")}))
+        << "the user's message carries both attachments";
 }
 
 } // namespace

@@ -201,7 +201,11 @@ TEST_F(ComposerViewTest, ControlsFollowTheChatAndTheDictation)
         EXPECT_EQ(composer->sendButton()->accessibleName(), QString::fromLatin1(c.label)) << c.name;
     }
     state.setDraft(QString());
-    flags([](ComposerFlags& f) { f.working = true; f.sending = false; f.cancelling = false; });
+    flags([](ComposerFlags& f) {
+        f.working = true;
+        f.sending = false;
+        f.cancelling = false;
+    });
     QTest::mouseClick(composer->stopButton(), Qt::LeftButton);
     EXPECT_EQ(delegate.stops, 1);
 
@@ -398,7 +402,8 @@ TEST_F(ComposerViewTest, DropsOfFilesAndPicturesAreTakenWholeAndTextAloneIsRefus
     text.setText(QStringLiteral("words"));
     EXPECT_FALSE(enter(text));
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.zip"))});
+    files.setUrls(
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.zip"))});
     EXPECT_TRUE(enter(files));
     QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
@@ -430,10 +435,14 @@ TEST_F(ComposerViewTest, ImportsAreAllOrNothingWithinTheLimits)
     };
     const Case cases[] = {
         {"two more than room", {txt, txt}, "You can attach up to four images."},
-        {"a document over 3 MiB", {writeFile(QStringLiteral("big.pdf"), QByteArray(3145729, 'a'))},
+        {"a document over 3 MiB",
+         {writeFile(QStringLiteral("big.pdf"), QByteArray(3145729, 'a'))},
          "That image couldn't be made small enough to send."},
-        {"CSV in a legacy encoding", {writeFile(QStringLiteral("old.csv"), "na\xEFve,caf\xE9\n")}, "That image couldn't be opened."},
-        {"not a picture or document", {writeFile(QStringLiteral("a.zip"), "PK\x03\x04")},
+        {"CSV in a legacy encoding",
+         {writeFile(QStringLiteral("old.csv"), "na\xEFve,caf\xE9\n")},
+         "That image couldn't be opened."},
+        {"not a picture or document",
+         {writeFile(QStringLiteral("a.zip"), "PK\x03\x04")},
          "Choose an image, PDF, plain text, or CSV file."},
     };
     for (const Case& c : cases) {
@@ -460,7 +469,8 @@ TEST_F(ComposerViewTest, ImportsAreAllOrNothingWithinTheLimits)
 TEST_F(ComposerViewTest, FilesChosenInTheRealDialogBecomeChips)
 {
     const QString txt = writeFile(QStringLiteral("notes.txt"), "hello\n");
-    const QString png = writeFile(QStringLiteral("view.png"), ImageFixtures::encode(ImageFixtures::solid(30, 20), "png"));
+    const QString png =
+        writeFile(QStringLiteral("view.png"), ImageFixtures::encode(ImageFixtures::solid(30, 20), "png"));
     struct Case {
         const char* way;
         std::function<void()> open;

@@ -15,7 +15,8 @@ using namespace tessary;
 
 namespace {
 
-QuibbHandoff handoff(std::optional<QuibbSourceReference::Source> source, QString title = QStringLiteral("Quarterly plan"))
+QuibbHandoff handoff(std::optional<QuibbSourceReference::Source> source,
+                     QString title = QStringLiteral("Quarterly plan"))
 {
     QuibbHandoff h;
     h.title = std::move(title);
@@ -34,7 +35,8 @@ TEST(ConversationContextCard, SubtitleAndRemoveButtonOnlyWhenGiven)
 {
     EXPECT_FALSE(ConversationContextCard::showsSubtitle({QStringLiteral("gmail"), QStringLiteral("Hi"), QString()}));
     EXPECT_FALSE(ConversationContextCard::showsSubtitle({QStringLiteral("gmail"), QStringLiteral("Hi"), std::nullopt}));
-    EXPECT_TRUE(ConversationContextCard::showsSubtitle({QStringLiteral("gmail"), QStringLiteral("Hi"), QStringLiteral("Inbox")}));
+    EXPECT_TRUE(ConversationContextCard::showsSubtitle(
+        {QStringLiteral("gmail"), QStringLiteral("Hi"), QStringLiteral("Inbox")}));
 
     ConversationContextCard plain({QStringLiteral("no-such-connector"), QStringLiteral("Hi"), std::nullopt});
     EXPECT_EQ(plain.removeButton(), nullptr);
@@ -46,7 +48,8 @@ TEST(ConversationContextCard, SubtitleAndRemoveButtonOnlyWhenGiven)
     EXPECT_EQ(plain.accessibleName(), QStringLiteral("Attached context"));
 
     int removed = 0;
-    ConversationContextCard removable({QStringLiteral("files"), QStringLiteral("Hi"), std::nullopt}, [&removed] { ++removed; });
+    ConversationContextCard removable({QStringLiteral("files"), QStringLiteral("Hi"), std::nullopt},
+                                      [&removed] { ++removed; });
     ASSERT_NE(removable.removeButton(), nullptr);
     EXPECT_EQ(removable.layout()->contentsMargins().right(), 0);
     EXPECT_EQ(removable.removeButton()->size(), QSize(44, 44));

@@ -22,9 +22,9 @@ protected:
         DesktopBrowserHelper::setShared(&helper);
         helper.setConnected(true);
         window.resize(800, 600);
-        card = new ConversationBrowserCard(ConversationBrowser{QStringLiteral("b1"), QStringLiteral("turn_1"), browserID,
-                                                               QStringLiteral("running")},
-                                           false, state.get(), &window);
+        card = new ConversationBrowserCard(
+            ConversationBrowser{QStringLiteral("b1"), QStringLiteral("turn_1"), browserID, QStringLiteral("running")},
+            false, state.get(), &window);
         window.show();
     }
     void TearDown() override { DesktopBrowserHelper::setShared(nullptr); }
@@ -66,8 +66,9 @@ TEST_F(ConversationBrowserCardTest, AFinishedSessionTakesTheCardAndItsWindowAway
     card->expand();
     EXPECT_EQ(helper.opens.size(), 1u) << "a finished card opens nothing";
 
-    ConversationBrowserCard finished(ConversationBrowser{QStringLiteral("b2"), QStringLiteral("t"), browserID, QStringLiteral("closed")},
-                                     true, state.get(), &this->window);
+    ConversationBrowserCard finished(
+        ConversationBrowser{QStringLiteral("b2"), QStringLiteral("t"), browserID, QStringLiteral("closed")}, true,
+        state.get(), &this->window);
     EXPECT_FALSE(finished.isVisibleTo(&this->window));
     EXPECT_EQ(finished.sizeHint(), QSize(0, 0));
 }

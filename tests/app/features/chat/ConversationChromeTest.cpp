@@ -67,11 +67,16 @@ TEST(ConversationTopBar, TheTrailingButtonFollowsTheLaunchpadAndTheCall)
     };
     using In = ConversationTopBar::Inputs;
     const Case cases[] = {
-        {In{State::idle, false, false, false, true, false, true}, "Start voice conversation", "header-start-voice", true, true},
-        {In{State::idle, false, false, false, true, false, false}, "Start voice conversation", "header-start-voice", false, true},
-        {In{State::idle, false, false, false, true, true, true}, "Start voice conversation", "header-start-voice", false, true},
-        {In{State::live, true, true, false, true, true, false}, "Return to voice conversation", "header-start-voice", true, true},
-        {In{State::live, true, false, false, true, false, true}, "Return to voice conversation", "header-start-voice", true, false},
+        {In{State::idle, false, false, false, true, false, true}, "Start voice conversation", "header-start-voice",
+         true, true},
+        {In{State::idle, false, false, false, true, false, false}, "Start voice conversation", "header-start-voice",
+         false, true},
+        {In{State::idle, false, false, false, true, true, true}, "Start voice conversation", "header-start-voice",
+         false, true},
+        {In{State::live, true, true, false, true, true, false}, "Return to voice conversation", "header-start-voice",
+         true, true},
+        {In{State::live, true, false, false, true, false, true}, "Return to voice conversation", "header-start-voice",
+         true, false},
         {In{State::live, true, true, true, true, false, true}, "Return to chat", "launchpad-return-chat", true, true},
     };
     for (const Case& c : cases) {
@@ -124,7 +129,8 @@ TEST(ConversationScrollAnchoring, TheFirstHistoryAndEverySendGoToTheEnd)
 
     anchoring.geometryChanged(2000, 1700); // scrolled away
     EXPECT_TRUE(anchoring.showsScrollToBottom());
-    const auto draft = message(QStringLiteral("d"), QStringLiteral("user"), QStringLiteral("me"), ConversationDeliveryState::sending);
+    const auto draft =
+        message(QStringLiteral("d"), QStringLiteral("user"), QStringLiteral("me"), ConversationDeliveryState::sending);
     EXPECT_EQ(anchoring.newestChanged(&draft), Scroll::jump) << "a send brings the end wherever the reader was";
     anchoring.geometryChanged(2000, 1905);
     EXPECT_FALSE(anchoring.showsScrollToBottom());
@@ -148,12 +154,9 @@ TEST(ConversationScrollAnchoring, AStreamingReplyIsFollowedOnlyNearTheEnd)
         Scroll expected;
     };
     const Case cases[] = {
-        {a, b, false, Scroll::jump},
-        {a, b, true, Scroll::none},
-        {a, statusOnly, false, Scroll::none},
-        {std::nullopt, a, false, Scroll::jump},
-        {a, user, false, Scroll::none},
-        {a, std::nullopt, false, Scroll::none},
+        {a, b, false, Scroll::jump},          {a, b, true, Scroll::none},
+        {a, statusOnly, false, Scroll::none}, {std::nullopt, a, false, Scroll::jump},
+        {a, user, false, Scroll::none},       {a, std::nullopt, false, Scroll::none},
     };
     for (const Case& c : cases) {
         anchoring.geometryChanged(1000, c.scrolledAway ? 500 : 1000);

@@ -58,8 +58,8 @@ TEST_F(ComposerHost, TheFlagsFollowTheStoreAndThePage)
     const Case cases[] = {
         {"ready", [] {},
          [](const ComposerFlags& f) {
-             return f.enabled && f.voiceEnabled && f.desktopCommandsEnabled && !f.working && !f.sending
-                    && !f.cancelling && !f.requiresDictationReview;
+             return f.enabled && f.voiceEnabled && f.desktopCommandsEnabled && !f.working && !f.sending && !f.cancelling
+                    && !f.requiresDictationReview;
          }},
         {"not editable", [&] { store.editable = false; }, [](const ComposerFlags& f) { return !f.enabled; }},
         {"working", [&] { store.working = true; }, [](const ComposerFlags& f) { return f.working; }},
@@ -166,10 +166,12 @@ TEST_F(ComposerHost, DroppedFilesBecomeAttachmentsAndTheirStagingFolderGoes)
         if (page->stagedDrop() && folder.isEmpty())
             folder = page->stagedDrop()->directory;
     });
-    ASSERT_TRUE(page->receiveDrop({ConversationDropItem{QUrl::fromLocalFile(own), {}, {}, {}},
-                                   ConversationDropItem{std::nullopt, {QStringLiteral("text/plain")}, "pasted words",
-                                                        QStringLiteral("notes.txt")}}));
-    ASSERT_TRUE(waitUntil([&] { return !folder.isEmpty() && !page->stagedDrop() && page->preparedImages().size() == 2; }));
+    ASSERT_TRUE(page->receiveDrop(
+        {ConversationDropItem{QUrl::fromLocalFile(own), {}, {}, {}},
+         ConversationDropItem{
+             std::nullopt, {QStringLiteral("text/plain")}, "pasted words", QStringLiteral("notes.txt")}}));
+    ASSERT_TRUE(
+        waitUntil([&] { return !folder.isEmpty() && !page->stagedDrop() && page->preparedImages().size() == 2; }));
     EXPECT_EQ(page->preparedImages()[0].filename, QStringLiteral("own.txt"));
     EXPECT_EQ(page->preparedImages()[1].filename, QStringLiteral("notes.txt"));
     EXPECT_EQ(page->preparedImages()[1].data, QByteArray("pasted words"));

@@ -21,8 +21,8 @@ ConversationDropItem data(const QString& type, QByteArray bytes, const QString& 
 
 bool ownerOnly(const QString& path)
 {
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     return (QFileInfo(path).permissions() & others) == QFile::Permissions();
 }
 
@@ -39,8 +39,10 @@ TEST(ConversationFileDrop, FilesStayWhereTheyAreAndDataIsCopiedIntoAPrivateBatch
         {ConversationDropItem{QUrl::fromLocalFile(mine), {}, {}, {}},
          data(QStringLiteral("image/png"), "png-bytes", QStringLiteral("same.png")),
          // An unknown type first: the first type a message can carry is used.
-         ConversationDropItem{std::nullopt, {QStringLiteral("application/x-unknown-thing"), QStringLiteral("text/plain")},
-                              "words", QStringLiteral("../../escape.txt")},
+         ConversationDropItem{std::nullopt,
+                              {QStringLiteral("application/x-unknown-thing"), QStringLiteral("text/plain")},
+                              "words",
+                              QStringLiteral("../../escape.txt")},
          data(QStringLiteral("image/png"), "other", QStringLiteral("same.png"))}));
     ASSERT_EQ(batch.urls.size(), 4);
     EXPECT_EQ(batch.urls[0], QUrl::fromLocalFile(mine));
@@ -86,12 +88,14 @@ TEST(ConversationFileDrop, AFailureRemovesEverythingMadeAndLeavesLaterItemsAlone
         ConversationFileDropError::Kind kind;
     };
     const Case cases[] = {
-        {"no attachable type", {data(QStringLiteral("image/png"), "a", QStringLiteral("a.png")),
-                                data(QStringLiteral("application/zip"), "b", QStringLiteral("b.zip")),
-                                data(QStringLiteral("image/png"), "c", QStringLiteral("c.png"))},
+        {"no attachable type",
+         {data(QStringLiteral("image/png"), "a", QStringLiteral("a.png")),
+          data(QStringLiteral("application/zip"), "b", QStringLiteral("b.zip")),
+          data(QStringLiteral("image/png"), "c", QStringLiteral("c.png"))},
          ConversationFileDropError::Kind::unknown},
-        {"not a file URL", {data(QStringLiteral("image/png"), "a", QStringLiteral("a.png")),
-                            ConversationDropItem{QUrl(QStringLiteral("https://example.com/a.png")), {}, {}, {}}},
+        {"not a file URL",
+         {data(QStringLiteral("image/png"), "a", QStringLiteral("a.png")),
+          ConversationDropItem{QUrl(QStringLiteral("https://example.com/a.png")), {}, {}, {}}},
          ConversationFileDropError::Kind::unsupportedScheme},
     };
     for (const Case& c : cases) {
@@ -113,7 +117,8 @@ TEST(ConversationFileDrop, AFailureRemovesEverythingMadeAndLeavesLaterItemsAlone
 TEST(ConversationDropItem, PayloadsSplitIntoItemsAndTheTestsTheHostApplies)
 {
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))});
+    files.setUrls(
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))});
     auto items = ConversationDropItem::from(files);
     ASSERT_EQ(items.size(), 2);
     EXPECT_TRUE(items[0].passesDropTest());
@@ -163,9 +168,10 @@ TEST(ConversationDropItem, PayloadsSplitIntoItemsAndTheTestsTheHostApplies)
     EXPECT_FALSE(ConversationFileDrop::canHandle(links)) << "links to other places are not files";
     EXPECT_FALSE(ConversationFileDrop::canHandle(other));
 
-    EXPECT_EQ(ConversationFileDrop::acceptedTypes(),
-              (QStringList{QStringLiteral("text/uri-list"), QStringLiteral("image/*"), QStringLiteral("application/pdf"),
-                           QStringLiteral("text/plain"), QStringLiteral("text/csv")}));
+    EXPECT_EQ(
+        ConversationFileDrop::acceptedTypes(),
+        (QStringList{QStringLiteral("text/uri-list"), QStringLiteral("image/*"), QStringLiteral("application/pdf"),
+                     QStringLiteral("text/plain"), QStringLiteral("text/csv")}));
 }
 
 } // namespace

@@ -53,7 +53,7 @@ QByteArray picture(int width, int height)
 
 int modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     ::lstat(QFile::encodeName(path).constData(), &info);
     return int(info.st_mode & 0777);
 }
@@ -64,7 +64,7 @@ TEST(ConversationLibraryThumbnail, TheKindComesFromTheNameAndThePreviewFromTheBy
         const char* name;
         Kind kind;
     };
-    const Case cases[] = {{"scan.PNG", Kind::image}, {"Report.PDF", Kind::pdf}, {"notes.TXT", Kind::text},
+    const Case cases[] = {{"scan.PNG", Kind::image}, {"Report.PDF", Kind::pdf},  {"notes.TXT", Kind::text},
                           {"main.rs", Kind::text},   {"deck.docx", Kind::other}, {"a.zip", Kind::other}};
     for (const Case& c : cases)
         EXPECT_EQ(ConversationLibraryThumbnail::kindOf(QString::fromLatin1(c.name)), c.kind) << c.name;
@@ -85,10 +85,12 @@ TEST(ConversationLibraryThumbnail, TheKindComesFromTheNameAndThePreviewFromTheBy
     EXPECT_TRUE(ConversationLibraryThumbnail::preview(Kind::image, "not a picture").image.isNull());
     // A tile's picture is decoded at the tile's size, a bomb not at all.
     const QSize tile = ConversationLibraryThumbnail::decodedSize(false, Kind::image);
-    EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::image, picture(1200, 800), tile).image.size(), QSize(112, 74));
+    EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::image, picture(1200, 800), tile).image.size(),
+              QSize(112, 74));
     EXPECT_TRUE(ConversationLibraryThumbnail::preview(Kind::image, ImageFixtures::pngBomb(), tile).image.isNull());
 
-    EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::image, picture(1200, 800), tile).pictureSize, QSize(1200, 800))
+    EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::image, picture(1200, 800), tile).pictureSize,
+              QSize(1200, 800))
         << "the ratio comes from the picture, not from its decode";
     EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QSize()), 1.8);
     EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QSize(1200, 800)), 1.5);
@@ -116,7 +118,9 @@ protected:
         file.url = server->module<standin::ConversationModule>().addFile(
             *server->accounts().userForToken(token), QStringLiteral("artifacts"), QStringLiteral("x.txt"),
             QStringLiteral("text/plain"), "contents");
-        download = [this](QUrl url, QString token, QUuid id) { return api->downloadFile(std::move(url), std::move(token), id); };
+        download = [this](QUrl url, QString token, QUuid id) {
+            return api->downloadFile(std::move(url), std::move(token), id);
+        };
     }
     void TearDown() override
     {
@@ -201,15 +205,15 @@ protected:
     {
         ConversationFile f;
         f.filename = name;
-        f.url = server->module<standin::ConversationModule>().addFile(*server->accounts().userForToken(token),
-                                                                         QStringLiteral("uploads"), name,
-                                                                         QStringLiteral("application/octet-stream"), bytes);
+        f.url = server->module<standin::ConversationModule>().addFile(
+            *server->accounts().userForToken(token), QStringLiteral("uploads"), name,
+            QStringLiteral("application/octet-stream"), bytes);
         return ConversationLibraryItem{f, true};
     }
     std::unique_ptr<ConversationLibraryThumbnailView> tile(const ConversationLibraryItem& item, bool natural = false)
     {
-        auto view = std::make_unique<ConversationLibraryThumbnailView>(item, natural, [this] { ++ready; }, appState.get(),
-                                                                      ConversationLibraryThumbnailView::Fetch{download, {}});
+        auto view = std::make_unique<ConversationLibraryThumbnailView>(
+            item, natural, [this] { ++ready; }, appState.get(), ConversationLibraryThumbnailView::Fetch{download, {}});
         view->show();
         return view;
     }

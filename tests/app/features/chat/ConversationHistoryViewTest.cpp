@@ -306,7 +306,8 @@ protected:
         ConversationHistoryView::Callbacks callbacks;
         callbacks.openURL = [this](const QUrl& url) { opened << url; };
         ConversationHistoryView::Services services;
-        services.linkPreview = [this](QUrl link, CancellationToken) -> QCoro::Task<std::optional<NativeChatLinkPreview>> {
+        services.linkPreview = [this](QUrl link,
+                                      CancellationToken) -> QCoro::Task<std::optional<NativeChatLinkPreview>> {
             asked << link;
             co_await clock.sleep(std::chrono::milliseconds(10));
             // A copy: the compiler may move from a member named in co_return.
@@ -336,7 +337,8 @@ protected:
     QList<QUrl> asked;
 };
 
-const QString vaultLink = QStringLiteral("https://app.tessary.app/vault/fill/1b4e28ba-2fa1-11d2-883f-0016d3cca427#") + QString(43, u't');
+const QString vaultLink =
+    QStringLiteral("https://app.tessary.app/vault/fill/1b4e28ba-2fa1-11d2-883f-0016d3cca427#") + QString(43, u't');
 
 } // namespace
 

@@ -37,11 +37,14 @@ TEST(ConversationLinkRoute, TheFirstKindThatClaimsALinkWins)
     for (const Case& c : cases)
         EXPECT_EQ(ConversationLinkRoute::of(QUrl(c.url)).kind, c.kind) << c.url.toStdString();
 
-    const auto file = ConversationLinkRoute::of(QUrl(QStringLiteral("https://api.tessary.app/api/v1/conversations/uploads/x/q3%20final.pdf")));
+    const auto file = ConversationLinkRoute::of(
+        QUrl(QStringLiteral("https://api.tessary.app/api/v1/conversations/uploads/x/q3%20final.pdf")));
     ASSERT_TRUE(file.file);
     EXPECT_EQ(file.file->filename, QStringLiteral("q3 final.pdf"));
     EXPECT_FALSE(file.file->artifactID);
-    EXPECT_TRUE(ConversationLinkRoute::of(QUrl(QStringLiteral("https://app.tessary.app/settings/vault?view=new&template=card"))).vaultCard);
+    EXPECT_TRUE(
+        ConversationLinkRoute::of(QUrl(QStringLiteral("https://app.tessary.app/settings/vault?view=new&template=card")))
+            .vaultCard);
 }
 
 TEST(ConversationLinkRoute, ACustomServerLinkIsClaimedByItsParserBeforeVaultAndCalls)
@@ -56,7 +59,7 @@ TEST(ConversationLinkRoute, ACustomServerLinkIsClaimedByItsParserBeforeVaultAndC
               RouteKind::customMCP);
 }
 
-class ChatScreenLinks : public ChatScreenFixture {};
+class ChatScreenLinks : public ChatScreenFixture { };
 
 TEST_F(ChatScreenLinks, ATappedLinkOpensInsideTheAppOrInTheDesktop)
 {

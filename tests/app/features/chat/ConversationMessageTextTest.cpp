@@ -33,9 +33,10 @@ TEST(ConversationMessageText, CardsForSetUpAndVaultLinksInRepliesOnlyOnceEach)
     const QString uuid = QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427");
     const QString token(40, u't');
     const QString vault = QStringLiteral("https://app.tessary.app/vault/fill/") + uuid + u'#' + token;
-    const QString text = QStringLiteral("Connect https://app.tessary.app/setup/github then https://app.tessary.app/setup/linear "
-                                        "and again https://app.tessary.app/setup/github. Fill %1 or %1")
-                             .arg(vault);
+    const QString text =
+        QStringLiteral("Connect https://app.tessary.app/setup/github then https://app.tessary.app/setup/linear "
+                       "and again https://app.tessary.app/setup/github. Fill %1 or %1")
+            .arg(vault);
     const auto setups = ConversationMessageText::setupLinkURLs(text, QStringLiteral("assistant"));
     ASSERT_EQ(setups.size(), 2u);
     EXPECT_EQ(setups[0].path(), QStringLiteral("/setup/github"));
@@ -72,7 +73,8 @@ TEST(ConversationTextLayoutCache, ATextIsLaidOutOncePerWidth)
 {
     ConversationTextLayoutCache cache;
     const QFont font;
-    const QString text = QStringLiteral("A reply long enough to wrap onto a few lines at a narrow width, with https://example.com.");
+    const QString text =
+        QStringLiteral("A reply long enough to wrap onto a few lines at a narrow width, with https://example.com.");
     const auto a = cache.block(text, 200, font);
     const auto b = cache.block(text, 200, font);
     EXPECT_EQ(a.get(), b.get());

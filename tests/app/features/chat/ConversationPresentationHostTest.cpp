@@ -21,11 +21,14 @@ using namespace tessary::test;
 
 namespace {
 
-QCoro::Task<QByteArray> serve(QByteArray bytes) { co_return bytes; }
+QCoro::Task<QByteArray> serve(QByteArray bytes)
+{
+    co_return bytes;
+}
 
 int hostModeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     ::lstat(QFile::encodeName(path).constData(), &info);
     return int(info.st_mode & 0777);
 }
@@ -79,8 +82,10 @@ TEST_F(ChatPresentations, EachKindOfFileShowsInTheAppAndWhatCantBeReadShowsItsNa
         {QStringLiteral("report.pdf"), ImageFixtures::pdf(3), ConversationPreviewWindow::Content::pdf, {}},
         {QStringLiteral("page.pdf"), "<html>not a pdf</html>", ConversationPreviewWindow::Content::other,
          QStringLiteral("page.pdf")},
-        {QStringLiteral("photo.png"), ImageFixtures::encode(ImageFixtures::solid(300, 200), "png"),
-         ConversationPreviewWindow::Content::image, {}},
+        {QStringLiteral("photo.png"),
+         ImageFixtures::encode(ImageFixtures::solid(300, 200), "png"),
+         ConversationPreviewWindow::Content::image,
+         {}},
         {QStringLiteral("bomb.png"), ImageFixtures::pngBomb(), ConversationPreviewWindow::Content::other,
          QStringLiteral("bomb.png")},
         {QStringLiteral("notes.txt"), "first line\nsecond", ConversationPreviewWindow::Content::text,
@@ -92,7 +97,8 @@ TEST_F(ChatPresentations, EachKindOfFileShowsInTheAppAndWhatCantBeReadShowsItsNa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         int closed = 0;
-        ConversationPreviewWindow window(write(c.name, c.bytes), [&] { ++closed; }, &app);
+        ConversationPreviewWindow window(
+            write(c.name, c.bytes), [&] { ++closed; }, &app);
         ASSERT_TRUE(waitUntil([&] { return window.isContentReady(); }, 60000)) << "read off the window's thread";
         EXPECT_EQ(window.content(), c.content);
         EXPECT_TRUE(window.isWindow()) << "its own window, owned by the application's";

@@ -22,13 +22,16 @@ ConversationDropItem textItem(const QByteArray& text)
     return ConversationDropItem{std::nullopt, {QStringLiteral("text/plain")}, text, QStringLiteral("text.txt")};
 }
 
-ConversationDropItem fileItem(const QString& path) { return ConversationDropItem{QUrl::fromLocalFile(path), {}, {}, {}}; }
+ConversationDropItem fileItem(const QString& path)
+{
+    return ConversationDropItem{QUrl::fromLocalFile(path), {}, {}, {}};
+}
 
 namespace {
 
 int screenModeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     ::lstat(QFile::encodeName(path).constData(), &info);
     return int(info.st_mode & 0777);
 }
@@ -69,12 +72,13 @@ protected:
         ChatScreenFixture::TearDown();
     }
 
-    ConversationFile file(const QString& name, const QByteArray& bytes, const QString& type = QStringLiteral("application/pdf"))
+    ConversationFile file(const QString& name, const QByteArray& bytes,
+                          const QString& type = QStringLiteral("application/pdf"))
     {
         ConversationFile f;
         f.filename = name;
         f.url = server->module<standin::ConversationModule>().addFile(user, QStringLiteral("artifacts"),
-                                                                         QFileInfo(name).fileName(), type, bytes);
+                                                                      QFileInfo(name).fileName(), type, bytes);
         return f;
     }
     QString localFile(const QString& name, const QByteArray& bytes)
@@ -267,8 +271,8 @@ TEST_F(ChatScreenFiles, ADropThatLosesItsChatWhileCopyingIsDiscarded)
     };
     // A file of the computer enters by its own URL; pasted words are copied into the batch.
     const QString source = localFile(QStringLiteral("notes.txt"), "some notes");
-    const ConversationDropItem words{std::nullopt, {QStringLiteral("text/plain")}, "words",
-                                     QStringLiteral("discarded-words.txt")};
+    const ConversationDropItem words{
+        std::nullopt, {QStringLiteral("text/plain")}, "words", QStringLiteral("discarded-words.txt")};
     for (const Case& c : cases) {
         shown();
         appState->setToken(QStringLiteral("token-a"));

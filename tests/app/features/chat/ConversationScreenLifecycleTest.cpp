@@ -11,7 +11,7 @@ using VoiceState = LiveVoice::State;
 
 namespace {
 
-class ChatScreenLifecycle : public ChatScreenFixture {};
+class ChatScreenLifecycle : public ChatScreenFixture { };
 
 TEST_F(ChatScreenLifecycle, OnlyTheActivePageStreamsAndItStopsWhenAnotherChatIsSelected)
 {
@@ -153,7 +153,11 @@ TEST_F(ChatScreenLifecycle, AReplyIsHeardOnlyInTheVisibleActiveChat)
         {"window inactive", [&] { page->setScenePhase(Phase::inactive); }, [&] { page->setScenePhase(Phase::active); }},
         {"launchpad open", [&] { page->setLaunchpadOpen(true); }, [&] { page->setLaunchpadOpen(false); }},
         {"call under way", [&] { voice.set(VoiceState::live); }, [&] { voice.set(VoiceState::idle); }},
-        {"browser cover", [&] { page->openLink(QUrl(QStringLiteral("https://app.tessary.app/browser/1b4e28ba-2fa1-11d2-883f-0016d3cca427"))); },
+        {"browser cover",
+         [&] {
+             page->openLink(
+                 QUrl(QStringLiteral("https://app.tessary.app/browser/1b4e28ba-2fa1-11d2-883f-0016d3cca427")));
+         },
          [&] { page->closeBrowser(); }},
     };
     for (const Case& c : cases) {

@@ -175,11 +175,8 @@ TEST_F(ChatScreenSending, TheContentAreaIsBlankWhileLoadingThenEmptyUntilSomethi
         Area expected;
     };
     const Case cases[] = {
-        {true, 0, {}, Area::blank},
-        {false, 0, {}, Area::empty},
-        {false, 0, {0, 0}, Area::empty},
-        {false, 0, {1}, Area::timeline},
-        {true, 1, {}, Area::timeline},
+        {true, 0, {}, Area::blank},      {false, 0, {}, Area::empty},   {false, 0, {0, 0}, Area::empty},
+        {false, 0, {1}, Area::timeline}, {true, 1, {}, Area::timeline},
     };
     for (const Case& c : cases) {
         store.loadingInitial = c.loading;

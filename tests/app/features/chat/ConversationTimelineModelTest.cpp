@@ -214,10 +214,21 @@ TEST(ConversationTimelineModel, EveryEditOfTheStoresListRedrawsItsRowsWhenNoneAr
          0},
         {"prepended", [&] { list.prepend({message(QStringLiteral("0"))}); }, -1},
         {"the same rows from a start",
-         [&] { list.replaceFrom(2, {edited(list.at(2)), list.at(3), list.at(4), list.at(5)}); }, 0},
+         [&] {
+             list.replaceFrom(2, {edited(list.at(2)), list.at(3), list.at(4), list.at(5)});
+         },
+         0},
         {"rows from a start removed", [&] { list.replaceFrom(4, {}); }, 0},
-        {"rows from a start replaced", [&] { list.replaceFrom(1, {message(QStringLiteral("y")), list.at(1)}); }, -1},
-        {"everything replaced", [&] { list.replaceFrom(0, {message(QStringLiteral("z")), list.at(2)}); }, -1},
+        {"rows from a start replaced",
+         [&] {
+             list.replaceFrom(1, {message(QStringLiteral("y")), list.at(1)});
+         },
+         -1},
+        {"everything replaced",
+         [&] {
+             list.replaceFrom(0, {message(QStringLiteral("z")), list.at(2)});
+         },
+         -1},
     };
     for (const Case& c : cases) {
         const quint64 untouched = c.untouched >= 0 ? model.revision(c.untouched) : 0;
@@ -250,7 +261,8 @@ TEST(ConversationTimelineModel, TheWorkingRowAndTheHeadFollowTheStore)
     store.emitChanged(Field::waitingForReply);
     EXPECT_EQ(model.rowCount(), 2);
 
-    ConversationBrowser browser{QStringLiteral("b1"), QStringLiteral("t1"), QStringLiteral("br"), QStringLiteral("open")};
+    ConversationBrowser browser{QStringLiteral("b1"), QStringLiteral("t1"), QStringLiteral("br"),
+                                QStringLiteral("open")};
     EXPECT_FALSE(model.browserFinished(browser));
     store.finishedTurns.insert(QStringLiteral("t1"));
     EXPECT_TRUE(model.browserFinished(browser));
@@ -269,7 +281,8 @@ TEST(ConversationTimelineModel, ARowInsertedBeforeAnotherRefreshesItsDayHeader)
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
     // Inserted between them on the later day: the row after it loses its header.
-    store.messageList.insert(store.messageList.begin() + 1, message(QStringLiteral("b"), QStringLiteral("2026-03-02T09:00:00Z")));
+    store.messageList.insert(store.messageList.begin() + 1,
+                             message(QStringLiteral("b"), QStringLiteral("2026-03-02T09:00:00Z")));
     const quint64 before = model.revision(1);
     store.emitRows({{ConversationRowChange::Kind::inserted, 1, 1}});
     EXPECT_FALSE(model.dayHeader(2, now));

@@ -57,7 +57,9 @@ protected:
         in.appState = appState.get();
         in.store = store.get();
         in.voice = &voice;
-        in.effects.capture = [this](AnalyticsEventName, const std::map<AnalyticsPropertyKey, AnalyticsValue>&) { ++captured; };
+        in.effects.capture = [this](AnalyticsEventName, const std::map<AnalyticsPropertyKey, AnalyticsValue>&) {
+            ++captured;
+        };
         in.network.downloadFile = [this](QUrl url, QString token, QUuid id) {
             return conversation->downloadFile(std::move(url), std::move(token), id);
         };
@@ -245,7 +247,8 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
         return messages.size() == 2 && messages.back().status == u"completed" && !store->showsTyping();
     }));
     // What the backend kept of the turn: the text, the picture as an image, the PDF as a file.
-    const ConversationPage stored = runTask(conversation->conversationPage(appState->token().value_or(QString()), std::nullopt));
+    const ConversationPage stored =
+        runTask(conversation->conversationPage(appState->token().value_or(QString()), std::nullopt));
     ASSERT_EQ(stored.data.size(), 2u);
     QStringList types;
     for (const ConversationMessage& message : stored.data)
@@ -274,7 +277,8 @@ TEST(ConversationDecoration, TheCornerWashFadesOutInsideItsBoxWithoutAnEdge)
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const int alpha = qAlpha(image.pixel(x, y));
-                const bool onBorder = box.contains(x, y) && (x == box.left() || x == box.right() || y == box.top() || y == box.bottom());
+                const bool onBorder =
+                    box.contains(x, y) && (x == box.left() || x == box.right() || y == box.top() || y == box.bottom());
                 if (onBorder || !box.contains(x, y))
                     edge = std::max(edge, alpha);
                 else
@@ -420,7 +424,8 @@ TEST_F(ChatView, AtRestTheShownChatWakesOnlyForTheAvatarsBlink)
     EXPECT_GE(counter.timers, 2) << "the blink's frames";
     EXPECT_LE(counter.timers, 12) << "only the blink's frames";
     const QRect square(avatar->mapToGlobal(QPoint(0, 0)), avatar->size());
-    EXPECT_TRUE(QRegion(square).contains(counter.painted.boundingRect()) || counter.painted.subtracted(square).isEmpty())
+    EXPECT_TRUE(QRegion(square).contains(counter.painted.boundingRect())
+                || counter.painted.subtracted(square).isEmpty())
         << "painted beyond the avatar";
     EXPECT_LE(history->rowPaints() - rowsPainted, std::size_t(2) * std::size_t(counter.timers))
         << "at most the rows under the avatar, once per frame";
@@ -454,7 +459,8 @@ TEST_F(QuietChatView, AStreamReopenedAfterItsQuietSpellThatBringsNothingNewRepai
     QTest::keyClicks(field, QStringLiteral("hello"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([&] {
-        return store->messages().size() == 2 && store->messages().back().status == u"completed" && !store->showsTyping();
+        return store->messages().size() == 2 && store->messages().back().status == u"completed"
+               && !store->showsTyping();
     }));
     field->clearFocus();
     view->sync();

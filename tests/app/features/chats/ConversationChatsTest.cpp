@@ -36,7 +36,8 @@ protected:
         app = std::make_unique<AppStateForTests>(token);
         sideChats = std::make_unique<SideChatAPI>(*client);
         drawer = std::make_unique<ConversationChatDrawerModel>(
-            *sideChats, [this] { return app->get()->token(); }, KitBinding<bool>{[this] { return busy; }, [this](const bool& b) { busy = b; }});
+            *sideChats, [this] { return app->get()->token(); },
+            KitBinding<bool>{[this] { return busy; }, [this](const bool& b) { busy = b; }});
         drawer->onSelect = [this](const ConversationChat& chat) { selected.push_back(chat); };
     }
     void TearDown() override
@@ -80,7 +81,8 @@ TEST_F(ConversationChatsTest, TheDrawerListsStartsAndRenamesChats)
 
     EXPECT_EQ(ConversationChatDrawerModel::renamedTitle(QString(150, u'x')).size(), 100);
     const QString flags = QString::fromUtf16(u"\U0001F1E9\U0001F1EA").repeated(101);
-    EXPECT_EQ(ConversationChatDrawerModel::renamedTitle(flags), QString::fromUtf16(u"\U0001F1E9\U0001F1EA").repeated(100))
+    EXPECT_EQ(ConversationChatDrawerModel::renamedTitle(flags),
+              QString::fromUtf16(u"\U0001F1E9\U0001F1EA").repeated(100))
         << "characters as the user sees them, never half a flag";
 }
 
@@ -124,7 +126,8 @@ TEST_F(ConversationChatsTest, AChatStartedUnderThePreviousAccountIsNeverSelected
 
 TEST_F(ConversationChatsTest, EachSideChatHasItsOwnStoreAndItsMessagesStayThere)
 {
-    ConversationStore main(std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), conversation.get()), [](const QString&) {});
+    ConversationStore main(std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), conversation.get()),
+                           [](const QString&) {});
     bool launchpad = true;
     int factoryCalls = 0;
     ConversationChatsModel chats(
@@ -157,7 +160,9 @@ TEST_F(ConversationChatsTest, EachSideChatHasItsOwnStoreAndItsMessagesStayThere)
     EXPECT_TRUE(main.messages().empty()) << "a message of a side chat never shows in the main chat";
     bool scoped = false;
     for (const auto& r : server->requests())
-        scoped = scoped || (r.target.startsWith("/api/v1/conversations/turns") && r.target.contains("chat_id=" + uuidUpper(side.id).toUtf8()));
+        scoped = scoped
+                 || (r.target.startsWith("/api/v1/conversations/turns")
+                     && r.target.contains("chat_id=" + uuidUpper(side.id).toUtf8()));
     EXPECT_TRUE(scoped);
 
     // Back to the main chat and again to the side chat: no new store.
@@ -205,8 +210,9 @@ TEST_F(ConversationChatsTest, TheDrawerShowsRowsByIdentifierAndLocksWhileBusy)
     runTask(drawer->loadChats());
     int dismissals = 0;
     bool apps = false;
-    ConversationChatDrawer view(drawer.get(), ChatDrawerHost{[&] { return std::optional<QUuid>(side.id); }, [&] { return apps; },
-                                                             [] { return QStringLiteral("Ada"); }, [&] { ++dismissals; }, [] {}});
+    ConversationChatDrawer view(drawer.get(),
+                                ChatDrawerHost{[&] { return std::optional<QUuid>(side.id); }, [&] { return apps; },
+                                               [] { return QStringLiteral("Ada"); }, [&] { ++dismissals; }, [] {}});
     view.show();
     ASSERT_TRUE(view.chatButton(QStringLiteral("chat-main")));
     QAbstractButton* sideRow = view.chatButton(QStringLiteral("chat-") + uuidUpper(side.id));
@@ -245,9 +251,10 @@ TEST_F(ConversationChatsTest, EachDrawnControlOfTheOpenDrawerAnswersWhereItIsPai
     int appsOpened = 0;
     InteractiveLeadingDrawer container;
     container.setContent(new QWidget);
-    auto* view = new ConversationChatDrawer(drawer.get(), ChatDrawerHost{[] { return std::nullopt; }, [] { return false; },
-                                                                         [] { return QStringLiteral("Ada"); },
-                                                                         [&] { ++dismissals; }, [&] { ++appsOpened; }});
+    auto* view =
+        new ConversationChatDrawer(drawer.get(), ChatDrawerHost{[] { return std::nullopt; }, [] { return false; },
+                                                                [] { return QStringLiteral("Ada"); },
+                                                                [&] { ++dismissals; }, [&] { ++appsOpened; }});
     container.setDrawer(view);
     container.resize(800, 600);
     container.show();
@@ -267,7 +274,8 @@ TEST_F(ConversationChatsTest, EachDrawnControlOfTheOpenDrawerAnswersWhereItIsPai
          [&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }},
         {"side chat", [&] { return view->chatButton(QStringLiteral("chat-") + uuidUpper(side.id)); },
          [&] { return selected.size() == 1 && selected.back().id == side.id; }},
-        {"new chat", [&] { return view->newChatButton(); }, [&] { return selected.size() == 2 && !selected.back().is_main; }},
+        {"new chat", [&] { return view->newChatButton(); },
+         [&] { return selected.size() == 2 && !selected.back().is_main; }},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
@@ -276,9 +284,9 @@ TEST_F(ConversationChatsTest, EachDrawnControlOfTheOpenDrawerAnswersWhereItIsPai
         const QRect painted = paintedRect(button);
         ASSERT_FALSE(painted.isEmpty()) << "the control shows";
         const QRect responds(button->mapTo(&container, QPoint(0, 0)), button->size());
-        EXPECT_TRUE(responds.contains(painted)) << "painted at " << painted.x() << "," << painted.y() << " "
-                                                << painted.width() << "x" << painted.height() << ", responds at "
-                                                << responds.x() << "," << responds.y();
+        EXPECT_TRUE(responds.contains(painted))
+            << "painted at " << painted.x() << "," << painted.y() << " " << painted.width() << "x" << painted.height()
+            << ", responds at " << responds.x() << "," << responds.y();
         clickWindow(&container, painted.center());
         EXPECT_TRUE(processEventsUntil(c.ran, 3000));
         if (QWidget* popup = QApplication::activePopupWidget())

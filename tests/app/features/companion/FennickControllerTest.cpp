@@ -72,21 +72,21 @@ struct CompanionFixture : ::testing::Test {
         capture = std::make_unique<test::LogCapture>([this](const QString& l) { log << l; });
         PluginFolder::setOverride(QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/good"));
         settings = std::make_unique<QSettings>(settingsDir.filePath("s.ini"), QSettings::IniFormat);
-        companion = std::make_unique<FennickController>(
-            settings.get(), FennickController::Sources{
-                                .token = [this] { return token; },
-                                .hasCompletedOnboarding = [this] { return onboarded; },
-                                .accessAllowed = [this] { return access; },
-                                .isConversationVisible = [this] { return visible; },
-                                .previewsEnabled = [this] { return previews; },
-                                .assistantName = [] { return QStringLiteral("Quibb"); },
-                                .assistantTint = [] { return QColor(0x75, 0xF0, 0x6F); },
-                                .handleIncomingURL = [this](const QUrl& u) { opened << u; },
-                                .applicationActive = [this] { return appActive; },
-                                .applicationInBackground = [] { return false; },
-                                .activateWindow = [] {},
-                                .liveCall = [this] { return call; },
-                            });
+        companion = std::make_unique<FennickController>(settings.get(),
+                                                        FennickController::Sources{
+                                                            .token = [this] { return token; },
+                                                            .hasCompletedOnboarding = [this] { return onboarded; },
+                                                            .accessAllowed = [this] { return access; },
+                                                            .isConversationVisible = [this] { return visible; },
+                                                            .previewsEnabled = [this] { return previews; },
+                                                            .assistantName = [] { return QStringLiteral("Quibb"); },
+                                                            .assistantTint = [] { return QColor(0x75, 0xF0, 0x6F); },
+                                                            .handleIncomingURL = [this](const QUrl& u) { opened << u; },
+                                                            .applicationActive = [this] { return appActive; },
+                                                            .applicationInBackground = [] { return false; },
+                                                            .activateWindow = [] {},
+                                                            .liveCall = [this] { return call; },
+                                                        });
     }
     void TearDown() override
     {
@@ -192,7 +192,7 @@ TEST_F(CompanionFixture, DropsAreStagedPrivatelyAndHandedOnce)
     ASSERT_TRUE(companion->receiveDrop({a, b, QUrl("HTTPS://example.com/x")}));
     ASSERT_TRUE(companion->pending());
     const QString dir = companion->pending()->directory;
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(QFileInfo(dir).fileName().startsWith("quibb-companion-"));
@@ -235,8 +235,10 @@ TEST_F(CompanionFixture, PluginLoadFailuresAreReportedWithTheirReason)
 {
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("/nonexistent"), QStringLiteral("[Desktop Quibb] missing_bundle")},
-        {QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/broken"), QStringLiteral("[Desktop Quibb] load_failed domain=QPluginLoader code=1")},
-        {QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/notbridge"), QStringLiteral("[Desktop Quibb] missing_bridge class=NotABridgePlugin")},
+        {QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/broken"),
+         QStringLiteral("[Desktop Quibb] load_failed domain=QPluginLoader code=1")},
+        {QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/notbridge"),
+         QStringLiteral("[Desktop Quibb] missing_bridge class=NotABridgePlugin")},
     };
     for (const auto& [folder, line] : cases) {
         SetUp();

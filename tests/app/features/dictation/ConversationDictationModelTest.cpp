@@ -9,7 +9,7 @@ namespace {
 
 using Recovery = ConversationDictationRecovery;
 
-class ConversationDictationModelTest : public ComposerDictationFixture {};
+class ConversationDictationModelTest : public ComposerDictationFixture { };
 
 TEST_F(ConversationDictationModelTest, TranscriptionOutcomesFollowTheServersAnswers)
 {
@@ -31,27 +31,80 @@ TEST_F(ConversationDictationModelTest, TranscriptionOutcomesFollowTheServersAnsw
     };
     const QString one = QStringLiteral("One");
     const std::vector<Case> cases = {
-        {"first read completes", one, {{completed("  two words\n"), 1}}, State::review,
-         QStringLiteral("One two words"), 0, 1, Recovery::savedRecording},
-        {"empty composer", QString(), {{completed(" two words "), 1}}, State::review, QStringLiteral("two words"), 0,
-         1, Recovery::savedRecording},
-        {"unknown job is uploaded once", one, {{notFound, 1}, {processing, 1}, {completed("later"), 1}},
-         State::review, QStringLiteral("One later"), 1, 2, Recovery::savedRecording},
-        {"failed upload is uploaded once more", one, {{notFound, 1}, {failed, 1}, {completed("again"), 1}},
-         State::review, QStringLiteral("One again"), 2, 1, Recovery::savedRecording},
-        {"failed twice fails", one, {{notFound, 1}, {failed, 2}}, State::failed, one, 2, 1,
+        {"first read completes",
+         one,
+         {{completed("  two words\n"), 1}},
+         State::review,
+         QStringLiteral("One two words"),
+         0,
+         1,
+         Recovery::savedRecording},
+        {"empty composer",
+         QString(),
+         {{completed(" two words "), 1}},
+         State::review,
+         QStringLiteral("two words"),
+         0,
+         1,
+         Recovery::savedRecording},
+        {"unknown job is uploaded once",
+         one,
+         {{notFound, 1}, {processing, 1}, {completed("later"), 1}},
+         State::review,
+         QStringLiteral("One later"),
+         1,
+         2,
+         Recovery::savedRecording},
+        {"failed upload is uploaded once more",
+         one,
+         {{notFound, 1}, {failed, 1}, {completed("again"), 1}},
+         State::review,
+         QStringLiteral("One again"),
+         2,
+         1,
+         Recovery::savedRecording},
+        {"failed twice fails",
+         one,
+         {{notFound, 1}, {failed, 2}},
+         State::failed,
+         one,
+         2,
+         1,
          Recovery::transcriptionFailure},
-        {"failed first read uploads again", one, {{failed, 1}, {completed("fresh"), 1}}, State::review,
-         QStringLiteral("One fresh"), 1, 1, Recovery::savedRecording},
-        {"retry after 0 for ever", one, {{retryAfter(0), -1}}, State::failed, one, 60, 1,
+        {"failed first read uploads again",
+         one,
+         {{failed, 1}, {completed("fresh"), 1}},
+         State::review,
+         QStringLiteral("One fresh"),
+         1,
+         1,
+         Recovery::savedRecording},
+        {"retry after 0 for ever",
+         one,
+         {{retryAfter(0), -1}},
+         State::failed,
+         one,
+         60,
+         1,
          Recovery::transcriptionFailure},
         {"processing for ever", one, {{processing, -1}}, State::failed, one, 0, 61, Recovery::transcriptionFailure},
-        {"retry after 5 still reads", one, {{retryAfter(5), 1}, {completed("x"), 1}}, State::review,
-         QStringLiteral("One x"), 0, 2, Recovery::savedRecording},
+        {"retry after 5 still reads",
+         one,
+         {{retryAfter(5), 1}, {completed("x"), 1}},
+         State::review,
+         QStringLiteral("One x"),
+         0,
+         2,
+         Recovery::savedRecording},
         {"only white space", one, {{completed(" \n\t "), 1}}, State::empty, one, 0, 1, Recovery::noSpeech},
-        {"no speech after a wait", one, {{processing, 1}, {noSpeech, 1}}, State::empty, one, 0, 2,
-         Recovery::noSpeech},
-        {"other failure after a wait", one, {{processing, 1}, {failed, 1}}, State::failed, one, 0, 2,
+        {"no speech after a wait", one, {{processing, 1}, {noSpeech, 1}}, State::empty, one, 0, 2, Recovery::noSpeech},
+        {"other failure after a wait",
+         one,
+         {{processing, 1}, {failed, 1}},
+         State::failed,
+         one,
+         0,
+         2,
          Recovery::transcriptionFailure},
     };
     for (const Case& c : cases) {
@@ -264,8 +317,8 @@ TEST_F(ConversationDictationModelTest, SubmissionIsCommittedOnceAndSettledByItsT
     model->setSendWhenReady(true);
     EXPECT_FALSE(model->submit(QString(4001, u'a'), {}, std::nullopt));
     EXPECT_FALSE(model->sendWhenReady());
-    const ConversationPreparedImage picture{QUuid::createUuid(), QByteArray(3000, 'p'), QStringLiteral("image/jpeg"),
-                                            QStringLiteral("p.jpg"), 3, 2};
+    const ConversationPreparedImage picture{
+        QUuid::createUuid(), QByteArray(3000, 'p'), QStringLiteral("image/jpeg"), QStringLiteral("p.jpg"), 3, 2};
     const auto submission = model->submit(QString(4000, u'a'), {picture}, std::nullopt);
     ASSERT_TRUE(submission);
     EXPECT_EQ(model->state(), State::sending);

@@ -28,8 +28,8 @@ struct FakeHelper {
     {
         server.listen(path);
         QObject::connect(&server, &QLocalServer::newConnection, [this] {
-            channel = new DictationChannel(server.nextPendingConnection(), QCoreApplication::applicationFilePath(),
-                                           &server);
+            channel =
+                new DictationChannel(server.nextPendingConnection(), QCoreApplication::applicationFilePath(), &server);
             channel->receive = [this](const DictationMessage& message, DictationChannel::Reply reply) {
                 received.push_back(message);
                 DictationMessage answer;
@@ -49,8 +49,8 @@ struct FakeHelper {
     }
     int count(Op operation) const
     {
-        return static_cast<int>(std::count_if(received.begin(), received.end(),
-                                               [&](const auto& m) { return m.operation == operation; }));
+        return static_cast<int>(
+            std::count_if(received.begin(), received.end(), [&](const auto& m) { return m.operation == operation; }));
     }
 };
 
@@ -109,11 +109,13 @@ protected:
         m.audio = audio;
         std::optional<DictationMessage> answer;
         helper.channel->send(m, [&](const DictationMessage& a) { answer = a; });
-        waitUntil([&] {
-            if (clock.pendingSleepers() > 0)
-                clock.advance(std::chrono::seconds(1));
-            return answer.has_value();
-        }, 20000);
+        waitUntil(
+            [&] {
+                if (clock.pendingSleepers() > 0)
+                    clock.advance(std::chrono::seconds(1));
+                return answer.has_value();
+            },
+            20000);
         return answer.value_or(DictationMessage::failure(QStringLiteral("no answer")));
     }
 
@@ -221,7 +223,8 @@ TEST_F(DesktopGlobalDictationTest, AnUploadDuringWhichTheAccountOrConsentGoesEnd
         {"another account", [&] { app->setToken(server->accounts().signIn(QStringLiteral("+15550198"))); }, false},
         {"signed out", [&] { app->setToken(std::nullopt); }, false},
         {"consent withdrawn", [&] { runTask(model->revokeVoiceConsent()); }, false},
-        {"another account, rebound", [&] { app->setToken(server->accounts().signIn(QStringLiteral("+15550197"))); }, true},
+        {"another account, rebound", [&] { app->setToken(server->accounts().signIn(QStringLiteral("+15550197"))); },
+         true},
     };
     // The job is done when the upload answers, or after one more read.
     for (const int polls : {0, 1}) {
@@ -247,11 +250,13 @@ TEST_F(DesktopGlobalDictationTest, AnUploadDuringWhichTheAccountOrConsentGoesEnd
             c.change();
             if (c.rebinds)
                 client->bind(app.get());
-            ASSERT_TRUE(waitUntil([&] {
-                if (clock.pendingSleepers() > 0)
-                    clock.advance(std::chrono::seconds(1));
-                return answer.has_value();
-            }, 20000));
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    if (clock.pendingSleepers() > 0)
+                        clock.advance(std::chrono::seconds(1));
+                    return answer.has_value();
+                },
+                20000));
             EXPECT_FALSE(answer->text);
             if (!c.rebinds) {
                 EXPECT_EQ(answer->error, QStringLiteral("Dictation cancelled."));
@@ -276,9 +281,10 @@ TEST_F(DesktopGlobalDictationTest, AJobStuckInProcessingEndsAtThePollingDeadline
     ASSERT_TRUE(begin(take).allowed);
     server->module<QuilletModule>().scriptNextJob({.outcome = QuilletModule::JobScript::Outcome::stuck});
     const auto reads = [&] {
-        return std::count_if(server->requests().cbegin(), server->requests().cend(), [](const standin::RecordedRequest& r) {
-            return r.method == "GET" && r.target.startsWith("/api/v1/quillet/dictations/");
-        });
+        return std::count_if(server->requests().cbegin(), server->requests().cend(),
+                             [](const standin::RecordedRequest& r) {
+                                 return r.method == "GET" && r.target.startsWith("/api/v1/quillet/dictations/");
+                             });
     };
     const auto started = clock.monotonic();
     const DictationMessage answer = transcribe(take, QByteArray(4096, 'm'));
@@ -311,8 +317,8 @@ TEST_F(DesktopGlobalDictationTest, ARogueAtTheSocketNeverGetsTheToken)
     platform.helperStatus = [] { return DesktopDictationPlatform::AgentStatus::enabled; };
     platform.socketPath = squatted;
     platform.helperExecutable = QStringLiteral("/usr/bin/env");
-    DesktopGlobalDictation guarded(model.get(), defaults.get(), platform, std::make_shared<QuilletAPI>(baseUrl, nullptr),
-                                   &clock);
+    DesktopGlobalDictation guarded(model.get(), defaults.get(), platform,
+                                   std::make_shared<QuilletAPI>(baseUrl, nullptr), &clock);
     guarded.bind(app.get());
     ASSERT_TRUE(waitUntil([&] { return guarded.notice().has_value(); }));
     EXPECT_FALSE(guarded.connected());
@@ -325,27 +331,31 @@ TEST_F(DesktopGlobalDictationTest, ARogueAtTheSocketNeverGetsTheToken)
 TEST_F(DesktopGlobalDictationTest, BrowserWindowsNeedAnAllowedPageAndAnAnswer)
 {
     const auto request = [](const char* url, const char* api = "api.tessary.app", const char* token = "t") {
-        return DesktopBrowserRequest{QUrl(QString::fromLatin1(url)), QString::fromLatin1(api), QString::fromLatin1(token)};
+        return DesktopBrowserRequest{QUrl(QString::fromLatin1(url)), QString::fromLatin1(api),
+                                     QString::fromLatin1(token)};
     };
-    const QString page = QStringLiteral("https://app.tessary.app/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1");
+    const QString page =
+        QStringLiteral("https://app.tessary.app/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1");
     EXPECT_TRUE(DesktopGlobalDictation::sessionCookie(request(page.toLatin1().constData())));
-    for (const char* bad : {"http://app.tessary.app/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1",
-                            "https://app.tessary.app:444/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1",
-                            "https://u@app.tessary.app/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1",
-                            "https://evil.example/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1",
-                            "https://app.tessary.app/browser?embedded=1",
-                            "https://app.tessary.app/browser/x?embedded=1",
-                            "https://app.tessary.app/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=0",
-                            "https://app.tessary.app/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1&a=b"})
+    for (const char* bad :
+         {"http://app.tessary.app/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1",
+          "https://app.tessary.app:444/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1",
+          "https://u@app.tessary.app/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1",
+          "https://evil.example/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1",
+          "https://app.tessary.app/browser?embedded=1", "https://app.tessary.app/browser/x?embedded=1",
+          "https://app.tessary.app/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=0",
+          "https://app.tessary.app/browser/0F8FAD5B-D9CB-469F-A165-70867728950E?embedded=1&a=b"})
         EXPECT_FALSE(DesktopGlobalDictation::sessionCookie(request(bad))) << bad;
-    EXPECT_FALSE(DesktopGlobalDictation::sessionCookie(request(page.toLatin1().constData(), "staging-api.tessary.app")));
+    EXPECT_FALSE(
+        DesktopGlobalDictation::sessionCookie(request(page.toLatin1().constData(), "staging-api.tessary.app")));
     EXPECT_FALSE(DesktopGlobalDictation::sessionCookie(request(page.toLatin1().constData(), "api.tessary.app", "")));
 
     std::optional<std::optional<QString>> result;
     client->openBrowser(request(page.toLatin1().constData()), QStringLiteral("w1"), {},
                         [&](std::optional<QString> error) { result = error; });
     ASSERT_TRUE(result);
-    EXPECT_EQ(*result, QStringLiteral("Couldn’t reach Quibb’s Desktop browser. Quit and reopen Quibb, then try again."));
+    EXPECT_EQ(*result,
+              QStringLiteral("Couldn’t reach Quibb’s Desktop browser. Quit and reopen Quibb, then try again."));
 
     connectReady();
     result.reset();

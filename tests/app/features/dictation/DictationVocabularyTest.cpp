@@ -47,7 +47,10 @@ protected:
         model->setWord(word);
         model->commitWord();
     }
-    bool idle() { return waitUntil([&] { return !model->busy(); }); }
+    bool idle()
+    {
+        return waitUntil([&] { return !model->busy(); });
+    }
 
     std::optional<QString> token;
     QUuid user;
@@ -236,14 +239,10 @@ TEST_F(Vocabulary, EditorAndLimitRules)
         qsizetype count;
     };
     const Case cases[] = {
-        {QString(80, u'a'), true, 80},
-        {QString(81, u'a'), false, 81},
-        {combining.repeated(80), true, 80},
-        {family.repeated(80), true, 80},
-        {family.repeated(81), false, 81},
-        {QStringLiteral("  \n "), false, 4},
-        {QStringLiteral(" Tessary "), true, 9},
-        {QString(), false, 0},
+        {QString(80, u'a'), true, 80},          {QString(81, u'a'), false, 81},
+        {combining.repeated(80), true, 80},     {family.repeated(80), true, 80},
+        {family.repeated(81), false, 81},       {QStringLiteral("  \n "), false, 4},
+        {QStringLiteral(" Tessary "), true, 9}, {QString(), false, 0},
     };
     for (const Case& c : cases) {
         model->setWord(c.word);
@@ -288,7 +287,8 @@ TEST_F(Vocabulary, EditorAndLimitRules)
     model->setWord(QStringLiteral("Coffee"));
     model->commitWord();
     ASSERT_TRUE(idle());
-    EXPECT_EQ(model->words(), (std::vector<QString>{QStringLiteral("Coffee"), QStringLiteral("x"), QStringLiteral("Coffee")}));
+    EXPECT_EQ(model->words(),
+              (std::vector<QString>{QStringLiteral("Coffee"), QStringLiteral("x"), QStringLiteral("Coffee")}));
     model->setListEditMode(true);
     model->deleteAt({0, 2});
     ASSERT_TRUE(idle());
@@ -344,7 +344,8 @@ TEST_F(Vocabulary, ScreenAddsAWordAndShowsItOnceSaved)
     EXPECT_TRUE(texts.contains(QStringLiteral("1 word")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Up to date")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Your vocabulary")));
-    EXPECT_EQ(view.findChild<MiniDesignAction*>(QStringLiteral("vocabulary.add"))->kind(), MiniDesignActionKind::secondary);
+    EXPECT_EQ(view.findChild<MiniDesignAction*>(QStringLiteral("vocabulary.add"))->kind(),
+              MiniDesignActionKind::secondary);
 
     // A row opens the editor on its word; Escape closes it and changes nothing.
     view.wordRows().first()->click();

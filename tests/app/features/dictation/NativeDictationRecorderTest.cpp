@@ -56,13 +56,13 @@ TEST(NativeDictationRecorderTest, RecordsAnAacTakeFromTheInjectedSourceAndHoldsT
     QTemporaryDir dir;
     int helperCancels = 0;
     int keyboardStops = 0;
-    NativeDictationRecorder recorder(
-        {std::make_shared<GstDictationCapture>(QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=0.3")),
-         [&] { ++helperCancels; },
-         [&]() -> QCoro::Task<> {
-             ++keyboardStops;
-             co_return;
-         }});
+    NativeDictationRecorder recorder({std::make_shared<GstDictationCapture>(
+                                          QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=0.3")),
+                                      [&] { ++helperCancels; },
+                                      [&]() -> QCoro::Task<> {
+                                          ++keyboardStops;
+                                          co_return;
+                                      }});
     EXPECT_EQ(recorder.meter().seconds, 0);
     EXPECT_EQ(recorder.meter().power, -60);
     EXPECT_TRUE(runTask(recorder.requestPermission()));
@@ -121,7 +121,8 @@ TEST(NativeDictationRecorderTest, AStopWinsOverAStartOrAPermissionStillUnderWay)
     ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
     EXPECT_FALSE(*started);
     runTask(recorder.settled());
-    EXPECT_EQ(capture->steps, (QStringList{QStringLiteral("prepare"), QStringLiteral("record"), QStringLiteral("stop")}));
+    EXPECT_EQ(capture->steps,
+              (QStringList{QStringLiteral("prepare"), QStringLiteral("record"), QStringLiteral("stop")}));
     EXPECT_FALSE(recorder.ownsMicrophone());
 
     // A refused input gives the microphone back; a failed start too, after stopping the capture.

@@ -144,7 +144,8 @@ TEST(GstDictationCaptureTest, RecordsAnAacFileThatDecodesBackWithChunksAndALevel
                      &decoded);
     gst_element_set_state(decode, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(decode);
-    GstMessage* done = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* done =
+        gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     ASSERT_TRUE(done);
     EXPECT_EQ(GST_MESSAGE_TYPE(done), GST_MESSAGE_EOS);
     gst_message_unref(done);

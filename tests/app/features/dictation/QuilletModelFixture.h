@@ -110,7 +110,8 @@ protected:
         services.clock = &clock;
         services.microphoneBusy = [this] { return microphoneBusy; };
         services.authorizationFailure = [this](QString, int status) { statuses.push_back(status); };
-        services.openStream = [this](QUuid, QString, std::optional<DictationStyle>) -> std::shared_ptr<DictationStreaming> {
+        services.openStream = [this](QUuid, QString,
+                                     std::optional<DictationStyle>) -> std::shared_ptr<DictationStreaming> {
             if (!nextStream)
                 return nullptr;
             return std::exchange(nextStream, nullptr);

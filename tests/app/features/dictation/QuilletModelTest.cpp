@@ -10,7 +10,7 @@ namespace {
 
 using standin::QuilletModule;
 
-class QuilletModelTest : public QuilletModelFixture {};
+class QuilletModelTest : public QuilletModelFixture { };
 
 TEST_F(QuilletModelTest, BindingFollowsTheAccountAndRestoresAnInterruptedSession)
 {
@@ -99,13 +99,17 @@ TEST_F(QuilletModelTest, StylesStayInStepWithTheKeyboardsRecord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(model->saveCustomStyle(DictationStyle(QUuid::createUuid().toString(), c.title, c.instructions)), c.saved);
+        EXPECT_EQ(model->saveCustomStyle(DictationStyle(QUuid::createUuid().toString(), c.title, c.instructions)),
+                  c.saved);
     }
     while (model->customStyles().size() < 20)
-        ASSERT_TRUE(model->saveCustomStyle(DictationStyle(QUuid::createUuid().toString(), QStringLiteral("n"), QStringLiteral("i"))));
-    EXPECT_FALSE(model->saveCustomStyle(DictationStyle(QStringLiteral("21st"), QStringLiteral("n"), QStringLiteral("i"))));
+        ASSERT_TRUE(model->saveCustomStyle(
+            DictationStyle(QUuid::createUuid().toString(), QStringLiteral("n"), QStringLiteral("i"))));
+    EXPECT_FALSE(
+        model->saveCustomStyle(DictationStyle(QStringLiteral("21st"), QStringLiteral("n"), QStringLiteral("i"))));
     const DictationStyle first = model->customStyles().front();
-    EXPECT_TRUE(model->saveCustomStyle(DictationStyle(first.rawValue(), QStringLiteral("renamed"), QStringLiteral("i"))));
+    EXPECT_TRUE(
+        model->saveCustomStyle(DictationStyle(first.rawValue(), QStringLiteral("renamed"), QStringLiteral("i"))));
     EXPECT_EQ(model->customStyles().front().title(), u"renamed");
 }
 
@@ -193,36 +197,53 @@ TEST_F(QuilletModelTest, KeyboardRequestsOnAnInjectedClock)
              pass();
              clock.advance(std::chrono::seconds(10));
          },
-         Phase::failed, QStringLiteral("expired"), {}},
-        {"microphone elsewhere", [&] { microphoneBusy = true; request(); }, Phase::failed, QStringLiteral("recording"), {}},
+         Phase::failed,
+         QStringLiteral("expired"),
+         {}},
+        {"microphone elsewhere",
+         [&] {
+             microphoneBusy = true;
+             request();
+         },
+         Phase::failed,
+         QStringLiteral("recording"),
+         {}},
         {"cancelled while recording",
          [&] {
              request();
              pass();
              keyboardSets(Phase::cancelled);
          },
-         Phase::cancelled, {}, {}},
+         Phase::cancelled,
+         {},
+         {}},
         {"streamed text",
          [&] {
              streamed(QStringLiteral("from the stream"), nullptr);
              request();
              recordThenFinish();
          },
-         Phase::completed, {}, QStringLiteral("from the stream")},
+         Phase::completed,
+         {},
+         QStringLiteral("from the stream")},
         {"stream cut falls back to the upload",
          [&] {
              streamed(std::nullopt, std::make_exception_ptr(QuilletProblem(QuilletAPIProblem::connection)));
              request();
              recordThenFinish();
          },
-         Phase::completed, {}, QStringLiteral("Heard 1000 bytes of audio.")},
+         Phase::completed,
+         {},
+         QStringLiteral("Heard 1000 bytes of audio.")},
         {"no speech",
          [&] {
              server->module<QuilletModule>().scriptNextJob({.outcome = QuilletModule::JobScript::Outcome::noSpeech});
              request();
              recordThenFinish();
          },
-         Phase::failed, QStringLiteral("noSpeech"), {}},
+         Phase::failed,
+         QStringLiteral("noSpeech"),
+         {}},
         {"failed job, then retry",
          [&] {
              server->module<QuilletModule>().scriptNextJob({.outcome = QuilletModule::JobScript::Outcome::failed});
@@ -232,21 +253,27 @@ TEST_F(QuilletModelTest, KeyboardRequestsOnAnInjectedClock)
              settle();
              keyboardSets(Phase::retryRequested);
          },
-         Phase::completed, {}, QStringLiteral("Heard 1000 bytes of audio.")},
+         Phase::completed,
+         {},
+         QStringLiteral("Heard 1000 bytes of audio.")},
         {"job never finishes",
          [&] {
              server->module<QuilletModule>().scriptNextJob({.outcome = QuilletModule::JobScript::Outcome::stuck});
              request();
              recordThenFinish();
          },
-         Phase::failed, QStringLiteral("transcription"), {}},
+         Phase::failed,
+         QStringLiteral("transcription"),
+         {}},
         {"write failure interrupts",
          [&] {
              request();
              pass();
              capture->failWrites = true;
          },
-         Phase::failed, QStringLiteral("interrupted"), {}},
+         Phase::failed,
+         QStringLiteral("interrupted"),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,7 +39,8 @@ protected:
         files = std::make_unique<FilesAPI>(*client);
         library = &server->module<FilesModule>();
         library->files(user);
-        model = std::make_unique<NativeFilesModel>(*files, [this] { return app->get()->token(); }, clock);
+        model = std::make_unique<NativeFilesModel>(
+            *files, [this] { return app->get()->token(); }, clock);
     }
     void TearDown() override
     {
@@ -117,11 +118,13 @@ TEST_F(NativeFilesTest, PagesJoinWithoutRepeatsAndFailuresKeepWhatIsShown)
     ASSERT_TRUE(model->cursor());
     // The next page repeats a file already shown; it is not added twice.
     const QJsonObject again = library->files(user)[0].json;
-    server->script("GET", QStringLiteral("/api/v1/files"),
-                   standin::Scripted{200, QJsonDocument(QJsonObject{{"files", QJsonArray{again, library->files(user)[2].json}},
-                                                                    {"next_cursor", QJsonValue::Null}})
-                                              .toJson(QJsonDocument::Compact),
-                                     {}});
+    server->script(
+        "GET", QStringLiteral("/api/v1/files"),
+        standin::Scripted{200,
+                          QJsonDocument(QJsonObject{{"files", QJsonArray{again, library->files(user)[2].json}},
+                                                    {"next_cursor", QJsonValue::Null}})
+                              .toJson(QJsonDocument::Compact),
+                          {}});
     runTask(model->loadMore());
     EXPECT_EQ(names().size(), 3);
     EXPECT_FALSE(model->cursor());
@@ -144,8 +147,8 @@ TEST_F(NativeFilesTest, AnotherAccountClearsTheListAndDropsThePageInFlight)
     clock.advance(std::chrono::milliseconds(250));
     QCoreApplication::processEvents();
     const QString other = server->accounts().signIn(QStringLiteral("+15550197"));
-    library->addFile(*server->accounts().userForToken(other), QJsonObject{{"filename", "Theirs.txt"}, {"source", "upload"}},
-                     "theirs", "text/plain");
+    library->addFile(*server->accounts().userForToken(other),
+                     QJsonObject{{"filename", "Theirs.txt"}, {"source", "upload"}}, "theirs", "text/plain");
     app->get()->setToken(other);
     model->resetForAccount();
     EXPECT_TRUE(model->query().isEmpty());
@@ -168,7 +171,8 @@ TEST_F(NativeFilesTest, PreviewsArePrivateCopiesThatGoWithTheScreen)
     ASSERT_FALSE(previewed.isEmpty());
     EXPECT_EQ(QFileInfo(previewed).fileName(), QStringLiteral("report.pdf")) << "only the name's last component";
     EXPECT_EQ(QFileInfo(previewed).absolutePath(), QDir(detail.directory()).absolutePath());
-    EXPECT_EQ(QFileInfo(detail.directory()).permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther), QFile::Permissions());
+    EXPECT_EQ(QFileInfo(detail.directory()).permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther),
+              QFile::Permissions());
     EXPECT_EQ(QFileInfo(previewed).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
     QFile copy(previewed);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
@@ -185,7 +189,7 @@ TEST_F(NativeFilesTest, PreviewsArePrivateCopiesThatGoWithTheScreen)
     NativeFileDetailModel squatted(report, *files, [this] { return app->get()->token(); });
     ASSERT_TRUE(QDir().mkdir(squatted.directory()));
     ASSERT_TRUE(QFile::setPermissions(squatted.directory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                               | QFile::ReadOther | QFile::ExeOther));
+                                                                | QFile::ReadOther | QFile::ExeOther));
     previewed.clear();
     squatted.onPreview = [&](const QString& path) { previewed = path; };
     runTask(squatted.openPreview());
@@ -266,7 +270,8 @@ TEST_F(NativeFilesTest, ThumbnailsDecodeByKindAndFetchNothingForPlainFiles)
 
 TEST_F(NativeFilesTest, TheLibraryScreenShowsTilesAndOpensADetail)
 {
-    NativeFilesView view(*files, app->get(), [](const QuibbHandoff&) {}, clock);
+    NativeFilesView view(
+        *files, app->get(), [](const QuibbHandoff&) {}, clock);
     view.resize(800, 700);
     view.show();
     ASSERT_TRUE(processEventsUntil([&] { return view.tiles().size() == 3; }));

@@ -33,8 +33,7 @@ TEST(MiniAppLoadVisits, OnePerPresentationReportedOnce)
     gmail.markPresented(false);
     // A resident screen presented again is a new visit, already settled.
     gmail.markPresented(true);
-    EXPECT_EQ(reported(analytics.sink()),
-              (QStringList{"gmail initial_load ready", "gmail already_available partial"}));
+    EXPECT_EQ(reported(analytics.sink()), (QStringList{"gmail initial_load ready", "gmail already_available partial"}));
     EXPECT_EQ(analytics.sink().properties.back().at(QStringLiteral("elapsed_ms")), JV::fromDouble(0));
 
     NativeMiniAppSession calendar(NativeConnectorDestination::feature(QStringLiteral("calendar")));

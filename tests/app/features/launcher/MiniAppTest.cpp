@@ -44,7 +44,11 @@ struct RootFixture : ::testing::Test {
         .settingsTabSelected = [this] { return settingsTab; },
         .hasPendingDeepLink = [this] { return pendingLink; },
         .clearPendingDeepLink = [this] { pendingLink = false; },
-        .selectChatTab = [this] { ++chatTabSelections; settingsTab = false; },
+        .selectChatTab =
+            [this] {
+                ++chatTabSelections;
+                settingsTab = false;
+            },
         .liveVoiceIdle = [this] { return liveIdle; },
         .endTextEditing = [this] { ++editingEnded; },
     }};

@@ -132,7 +132,8 @@ TEST_F(Onboarding, VerifyingSignsInAndPushesTheNotificationStep)
               user.toString(QUuid::WithoutBraces).toLower());
     EXPECT_EQ(test::runTask(KeychainStore(keychain).string(QStringLiteral("authToken"))), state->token());
     EXPECT_FALSE(state->accessAllowed()) << "a new session is checked again";
-    EXPECT_TRUE(analytics.sink().calls.contains(QStringLiteral("identify ") + user.toString(QUuid::WithoutBraces).toLower()));
+    EXPECT_TRUE(
+        analytics.sink().calls.contains(QStringLiteral("identify ") + user.toString(QUuid::WithoutBraces).toLower()));
     EXPECT_EQ(path.routes(), (QList<OnboardingRoute>{OnboardingRoute::verify, OnboardingRoute::notifications}));
     EXPECT_FALSE(state->hasCompletedOnboarding());
 }

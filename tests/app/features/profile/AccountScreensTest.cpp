@@ -105,7 +105,8 @@ TEST_F(AccountScreens, DeletingTheAccountSignsOutOnlyWhenConfirmed)
     server->script("DELETE", QStringLiteral("/me"), {.status = 200, .body = R"({"ok":true,"deleted":false})"});
     QTest::mouseClick(view.deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(view.deletionAlert());
-    EXPECT_EQ(view.deletionAlert()->informativeText(), QStringLiteral("This permanently deletes your account and signs you out."));
+    EXPECT_EQ(view.deletionAlert()->informativeText(),
+              QStringLiteral("This permanently deletes your account and signs you out."));
     QAbstractButton* confirm = nullptr;
     for (QAbstractButton* b : view.deletionAlert()->buttons())
         if (b->text() == u"Delete Account")
@@ -146,7 +147,8 @@ TEST_F(AccountScreens, AddingAPhoneSendsTheInternationalFormAndPatchesWithTheCod
 {
     signIn(QStringLiteral("+15550001234"));
     int successes = 0;
-    AddIdentifierView sheet(IdentifierType::phone, *state->token(), true, [&] { ++successes; }, services());
+    AddIdentifierView sheet(
+        IdentifierType::phone, *state->token(), true, [&] { ++successes; }, services());
     sheet.resize(480, 560);
     sheet.show();
     EXPECT_EQ(sheet.model()->title(), QStringLiteral("Change your phone"));
@@ -179,7 +181,8 @@ TEST_F(AccountScreens, AddingAPhoneSendsTheInternationalFormAndPatchesWithTheCod
 TEST_F(AccountScreens, AddingAnEmailTrimsItAndShowsTheBackendsRefusal)
 {
     signIn();
-    AddIdentifierModel model(IdentifierType::email, *state->token(), false, [] {}, account.get());
+    AddIdentifierModel model(
+        IdentifierType::email, *state->token(), false, [] {}, account.get());
     model.setIdentifier(QStringLiteral("  Ada@Example"));
     EXPECT_FALSE(model.sendEnabled()) << "no full stop";
     model.sendCode(false);
@@ -242,7 +245,8 @@ TEST_F(AccountScreens, ThePushRowFollowsThisDevicesPermission)
     EXPECT_TRUE(view.pushButton()->isHidden());
     EXPECT_EQ(permission->remoteRegistrations(), 1);
 
-    for (NotificationStatus status : {NotificationStatus::denied, NotificationStatus::provisional, NotificationStatus::ephemeral}) {
+    for (NotificationStatus status :
+         {NotificationStatus::denied, NotificationStatus::provisional, NotificationStatus::ephemeral}) {
         state->setNotificationStatus(status);
         EXPECT_EQ(view.pushButton()->text(), QStringLiteral("Settings"));
     }

@@ -37,7 +37,8 @@ TEST(AssistantPreferencesPatch, SendsOnlyWhatChangedAndAPairAsOneVoice)
     };
     const Case cases[] = {
         {preferences("Quibb", "blue", "openai-Cedar", "cedar"), false, R"({"color":"blue"})"},
-        {preferences("Juniper", "green", "openai-Cedar", "cedar"), true, R"({"confirm_session_reset":true,"name":"Juniper"})"},
+        {preferences("Juniper", "green", "openai-Cedar", "cedar"), true,
+         R"({"confirm_session_reset":true,"name":"Juniper"})"},
         {preferences("  Quibb ", "green", "openai-Cedar", "cedar"), false, R"({"name":"  Quibb "})"},
         {preferences("Quibb", "green", "openai-Marin", "marin"), false, R"({"shared_voice_id":"marin"})"},
         {preferences("Quibb", "green", "11labs-aria", "cedar"), false, R"({"voice_id":"11labs-aria"})"},

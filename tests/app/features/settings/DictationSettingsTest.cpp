@@ -62,13 +62,14 @@ protected:
         model = std::make_unique<QuilletModel>(std::move(services));
         runTask(model->updateAccount(token, user, true));
         vocabulary = std::make_unique<DictationVocabularyAPI>(*client);
-        SettingsRoutes::install({.companionRow = {},
-                                 .dictation = [this](SettingsDestination d, QWidget* parent) {
-                                     return quilletSettingsPage(d, model.get(), nullptr, parent);
-                                 },
-                                 .vocabulary = vocabulary.get()});
+        SettingsRoutes::install(
+            {.companionRow = {},
+             .dictation = [this](SettingsDestination d,
+                                 QWidget* parent) { return quilletSettingsPage(d, model.get(), nullptr, parent); },
+             .vocabulary = vocabulary.get()});
         stack = new NavigationStack(
-            new SettingsSheetView(SettingsServices{.appState = state.get(), .clock = &clock, .bundle = {}, .companionRow = {}}),
+            new SettingsSheetView(
+                SettingsServices{.appState = state.get(), .clock = &clock, .bundle = {}, .companionRow = {}}),
             [](const NavigationEntry& entry, QWidget* parent) {
                 return SettingsRoutes::page(std::get<SettingsDestination>(entry), parent);
             },
@@ -129,7 +130,8 @@ TEST_F(DictationSettings, SettingsDictationVocabularyAddsAWordOnceTheBackendSave
     auto* vocabularyView = top<DictationVocabularyView>();
     ASSERT_TRUE(vocabularyView);
     EXPECT_EQ(stack->title(), QStringLiteral("Vocabulary"));
-    ASSERT_TRUE(waitUntil([&] { return shownTexts(vocabularyView).contains(QStringLiteral("Your words,\nunderstood.")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shownTexts(vocabularyView).contains(QStringLiteral("Your words,\nunderstood.")); }));
     auto* add = vocabularyView->findChild<MiniDesignAction*>(QStringLiteral("vocabulary.add"));
     ASSERT_TRUE(add);
     add->click();
@@ -239,7 +241,8 @@ TEST(QuilletStyleDraft, LimitsCountTheTextAsTyped)
         {QStringLiteral("Work"), QStringLiteral("\n\n"), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ((QuilletStyleDraft{c.name, c.instructions}.canSave()), c.saves) << c.name.size() << " " << c.instructions.size();
+        EXPECT_EQ((QuilletStyleDraft{c.name, c.instructions}.canSave()), c.saves)
+            << c.name.size() << " " << c.instructions.size();
 }
 
 TEST_F(DictationSettings, RecentsCopyDeleteAndClear)
@@ -297,9 +300,10 @@ TEST_F(DictationSettings, PrivacyTurnsDictationOffForThisAccountOnly)
     ASSERT_TRUE(waitUntil([&] { return !model->hasVoiceConsent(); }));
     EXPECT_FALSE(desktop.enabled());
     EXPECT_FALSE(privacy.turnOffButton());
-    EXPECT_TRUE(shownTexts(&privacy).contains(QStringLiteral("Hold your selected shortcut, speak, and release to insert "
-                                                             "your words. Open Permissions & Practice to try it. If "
-                                                             "insertion fails, copy the result from Recent Dictations.")));
+    EXPECT_TRUE(
+        shownTexts(&privacy).contains(QStringLiteral("Hold your selected shortcut, speak, and release to insert "
+                                                     "your words. Open Permissions & Practice to try it. If "
+                                                     "insertion fails, copy the result from Recent Dictations.")));
 }
 
 TEST_F(DictationSettings, TryStylesPreviewsOnlyTheNewestInput)
@@ -371,9 +375,8 @@ TEST(BottomEdgeSwipeCue, TracksAtTheirKeyframes)
 {
     using F = BottomEdgeSwipeCue::GestureFrame;
     const std::pair<double, F> frames[] = {
-        {0.0, {0, 0}},    {0.1, {0, 0.5}},  {0.2, {0, 1}},   {0.35, {0, 1}},  {0.95, {0.5, 1}},
-        {1.55, {1, 1}},   {1.675, {1, 0.5}}, {1.8, {1, 0}},  {2.5, {1, 0}},   {2.6, {0, 0}},
-        {2.7, {0, 0.5}},
+        {0.0, {0, 0}},     {0.1, {0, 0.5}}, {0.2, {0, 1}}, {0.35, {0, 1}}, {0.95, {0.5, 1}}, {1.55, {1, 1}},
+        {1.675, {1, 0.5}}, {1.8, {1, 0}},   {2.5, {1, 0}}, {2.6, {0, 0}},  {2.7, {0, 0.5}},
     };
     for (const auto& [t, want] : frames) {
         const F got = BottomEdgeSwipeCue::frame(t);
@@ -482,7 +485,8 @@ TEST_F(DictationSettings, DictationLinksOpenTheSheetOnlyForAnAdmittedUser)
         {"tessaryhq://chat/app", false},        {"https://quillet/app", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(QuilletIntegration::handleURL(QUrl(QString::fromLatin1(c.url)), *state, model.get()), c.consumed) << c.url;
+        EXPECT_EQ(QuilletIntegration::handleURL(QUrl(QString::fromLatin1(c.url)), *state, model.get()), c.consumed)
+            << c.url;
         EXPECT_FALSE(state->showQuillet()) << c.url;
     }
 

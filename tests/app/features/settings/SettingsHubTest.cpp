@@ -44,7 +44,8 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
     const auto pages = [](const NavigationEntry& entry, QWidget* parent) -> QWidget* {
         return SettingsRoutes::page(std::get<SettingsDestination>(entry), parent);
     };
-    auto* stack = new NavigationStack(new SettingsSheetView(services()), pages, NavigationStack::Bar::always, host.get());
+    auto* stack =
+        new NavigationStack(new SettingsSheetView(services()), pages, NavigationStack::Bar::always, host.get());
     host->resize(700, 800);
     stack->resize(700, 800);
     host->show();
@@ -66,17 +67,28 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
         stack->goBack();
         return shown && stack->path().isEmpty();
     };
-    EXPECT_TRUE(opens(SettingsDestination::profile, [](QWidget* w) { return qobject_cast<ProfileView*>(w) != nullptr; }));
+    EXPECT_TRUE(
+        opens(SettingsDestination::profile, [](QWidget* w) { return qobject_cast<ProfileView*>(w) != nullptr; }));
     EXPECT_TRUE(opens(SettingsDestination::quibbConnections,
                       [](QWidget* w) { return qobject_cast<NativeConnectionsView*>(w) != nullptr; }));
 
     // What each destination opens: built screens for real, the others the "not available yet" page.
     using D = SettingsDestination;
     const std::pair<D, bool> table[] = {
-        {D::quillet, false}, {D::settings, true},  {D::yourAssistant, true}, {D::me, false},
-        {D::profile, true},  {D::notifications, true}, {D::vocabulary, true}, {D::support, true},
-        {D::quibbConnections, true}, {D::phoneContacts, true}, {D::appleHealth, false},
-        {D::quilletRecents, false}, {D::quilletWritingStyle, false}, {D::quilletTryStyles, false},
+        {D::quillet, false},
+        {D::settings, true},
+        {D::yourAssistant, true},
+        {D::me, false},
+        {D::profile, true},
+        {D::notifications, true},
+        {D::vocabulary, true},
+        {D::support, true},
+        {D::quibbConnections, true},
+        {D::phoneContacts, true},
+        {D::appleHealth, false},
+        {D::quilletRecents, false},
+        {D::quilletWritingStyle, false},
+        {D::quilletTryStyles, false},
         {D::quilletHelp, false},
     };
     for (const auto& [destination, built] : table) {
@@ -86,7 +98,8 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
         EXPECT_EQ(view->screenAvailable(), built) << int(destination);
     }
     std::unique_ptr<QWidget> assistant(SettingsRoutes::page(D::yourAssistant, host.get()));
-    EXPECT_TRUE(qobject_cast<AssistantSettingsView*>(static_cast<SettingsDestinationView*>(assistant.get())->content()));
+    EXPECT_TRUE(
+        qobject_cast<AssistantSettingsView*>(static_cast<SettingsDestinationView*>(assistant.get())->content()));
     EXPECT_EQ(assistant->windowTitle(), QStringLiteral("Your assistant"));
 }
 

@@ -32,14 +32,14 @@
 #include <QSslConfiguration>
 #include <QVBoxLayout>
 
-
 namespace tessary::test {
 namespace {
 
 TEST(ContactSupport, DiagnosticsAndTheMessageAddress)
 {
     const QUuid user = QUuid::fromString(QStringLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"));
-    ContactSupportDiagnostics d = ContactSupportDiagnostics::current(user, AppBundle{QVariantMap{{"CFBundleVersion", "45"}}});
+    ContactSupportDiagnostics d =
+        ContactSupportDiagnostics::current(user, AppBundle{QVariantMap{{"CFBundleVersion", "45"}}});
     const QStringList lines = d.text().split(u'\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("Version: — (45)"));
@@ -50,7 +50,8 @@ TEST(ContactSupport, DiagnosticsAndTheMessageAddress)
     const auto url = ContactSupport::supportMailURL(QStringLiteral("help@tessary.app"), d.text());
     ASSERT_TRUE(url);
     const QString encoded = url->toString(QUrl::FullyEncoded);
-    EXPECT_TRUE(encoded.startsWith(QStringLiteral("mailto:help@tessary.app?subject=Quibb%20Support&body=Tell%20us%20what%20happened%3A%0A%0A%0ADiagnostics%3A%0AVersion")))
+    EXPECT_TRUE(encoded.startsWith(QStringLiteral("mailto:help@tessary.app?subject=Quibb%20Support&body=Tell%20us%"
+                                                  "20what%20happened%3A%0A%0A%0ADiagnostics%3A%0AVersion")))
         << encoded.toStdString();
     EXPECT_EQ(QUrlQuery(*url).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).split(u'\n').size(), 8);
     for (const char* hostile : {"a@b.c?cc=x@y.z", "a@b.c&bcc=x@y.z", "nobody", ""})
@@ -80,7 +81,7 @@ TEST(FAQPage, StatesFollowTheWebViewAndALoadThatNeverEndsFails)
     EXPECT_TRUE(model.isLoading() && !model.failed());
 }
 
-class SupportScreen : public SettingsFixture {};
+class SupportScreen : public SettingsFixture { };
 
 TEST_F(SupportScreen, ShowsTheStandInsFAQAndFailsOnAnErrorPage)
 {
@@ -104,7 +105,8 @@ TEST_F(SupportScreen, ShowsTheStandInsFAQAndFailsOnAnErrorPage)
     URLOpener::setHandler({});
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
-    EXPECT_TRUE(QUrlQuery(opened[0]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
+    EXPECT_TRUE(QUrlQuery(opened[0])
+                    .queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
                     .endsWith(QStringLiteral("User ID: ") + state->userID()->toString(QUuid::WithoutBraces)));
     EXPECT_EQ(opened[1], faq);
 
@@ -129,14 +131,16 @@ public:
     explicit EscapeHolder(bool claims) : claims_(claims)
     {
         if (!claims_)
-            connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] { ++escapes; });
+            connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+                    [this] { ++escapes; });
     }
     int escapes = 0;
 
 protected:
     bool event(QEvent* event) override
     {
-        if (claims_ && event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (claims_ && event->type() == QEvent::ShortcutOverride
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             event->accept();
             return true;
         }
@@ -163,8 +167,8 @@ TEST_F(SupportScreen, EscapeInsideTheLoadedPageReachesTheScreensHolder)
         SCOPED_TRACE(claims ? "a holder that claims Escape" : "a window shortcut");
         EscapeHolder holder(claims);
         auto* column = new QVBoxLayout(&holder);
-        auto* view = new ContactSupportView(state.get(), QStringLiteral("help@tessary.app"), url(QStringLiteral("/faq/")),
-                                            Clock::system(), &holder);
+        auto* view = new ContactSupportView(state.get(), QStringLiteral("help@tessary.app"),
+                                            url(QStringLiteral("/faq/")), Clock::system(), &holder);
         column->addWidget(view);
         holder.resize(600, 500);
         holder.show();
@@ -175,12 +179,14 @@ TEST_F(SupportScreen, EscapeInsideTheLoadedPageReachesTheScreensHolder)
         ASSERT_FALSE(page->model()->failed());
         // The engine's own child holds the keyboard, as after a click into the page.
         QWidget* web = page->webPage()->widget();
-        ASSERT_TRUE(processEventsUntil([&] {
-            for (QWidget* child : web->findChildren<QWidget*>())
-                if (child->focusPolicy() != Qt::NoFocus && !child->focusProxy())
-                    child->setFocus(Qt::MouseFocusReason);
-            return web->isAncestorOf(QApplication::focusWidget());
-        }, 10000));
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                for (QWidget* child : web->findChildren<QWidget*>())
+                    if (child->focusPolicy() != Qt::NoFocus && !child->focusProxy())
+                        child->setFocus(Qt::MouseFocusReason);
+                return web->isAncestorOf(QApplication::focusWidget());
+            },
+            10000));
         QTest::keyClick(holder.windowHandle(), Qt::Key_Escape);
         EXPECT_TRUE(processEventsUntil([&] { return holder.escapes == 1; }, 5000)) << "the page kept Escape";
         QTest::keyClick(holder.windowHandle(), Qt::Key_A);
@@ -232,7 +238,8 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
 {
     signIn();
     // In the stack that hosts it, whose one bar the invite page shares.
-    auto* stack = new NavigationStack(new InvitesView(state.get(), api.get()), {}, NavigationStack::Bar::always, host.get());
+    auto* stack =
+        new NavigationStack(new InvitesView(state.get(), api.get()), {}, NavigationStack::Bar::always, host.get());
     auto* close = new QPushButton(QStringLiteral("Close"));
     stack->setRootLeadingItem(close);
     InvitesView& view = *qobject_cast<InvitesView*>(stack->rootPage());

@@ -23,32 +23,39 @@ AssistantVoice voice(const char* id, const char* name, std::optional<QString> li
                      std::optional<QString> accent = std::nullopt, std::optional<QString> gender = std::nullopt,
                      std::optional<QString> sample = std::nullopt)
 {
-    return {.id = QString::fromLatin1(id), .name = QString::fromLatin1(name), .accent = std::move(accent),
-            .gender = std::move(gender), .preview_audio_url = std::move(sample), .recommended = false,
+    return {.id = QString::fromLatin1(id),
+            .name = QString::fromLatin1(name),
+            .accent = std::move(accent),
+            .gender = std::move(gender),
+            .preview_audio_url = std::move(sample),
+            .recommended = false,
             .live_voice_id = std::move(live)};
 }
 
 AssistantVoiceSelectionModel::Inputs lists()
 {
-    return {.live = {voice("cedar", "Cedar"), voice("marin", "Marin"), voice("ash", "Ash")},
-            .calls = {voice("openai-Cedar", "Cedar", QStringLiteral("cedar"), QStringLiteral("American"), QStringLiteral("male")),
-                      voice("11labs-aria", "Aria", QStringLiteral("cedar"), QStringLiteral("british"), QStringLiteral("female")),
-                      voice("openai-Ash", "Ash", QStringLiteral("ash"), QStringLiteral("British"), QStringLiteral("male")),
-                      voice("11labs-lily", "Lily", std::nullopt, QStringLiteral("British"), QStringLiteral("non binary"))},
-            .liveError = std::nullopt,
-            .callError = std::nullopt};
+    return {
+        .live = {voice("cedar", "Cedar"), voice("marin", "Marin"), voice("ash", "Ash")},
+        .calls = {voice("openai-Cedar", "Cedar", QStringLiteral("cedar"), QStringLiteral("American"),
+                        QStringLiteral("male")),
+                  voice("11labs-aria", "Aria", QStringLiteral("cedar"), QStringLiteral("british"),
+                        QStringLiteral("female")),
+                  voice("openai-Ash", "Ash", QStringLiteral("ash"), QStringLiteral("British"), QStringLiteral("male")),
+                  voice("11labs-lily", "Lily", std::nullopt, QStringLiteral("British"), QStringLiteral("non binary"))},
+        .liveError = std::nullopt,
+        .callError = std::nullopt};
 }
 
 // A sample that reports what the picker asked of it.
 class FakeSample : public CallRecordingMedia {
 public:
-    explicit FakeSample(QStringList* log) : log_(log) {}
+    explicit FakeSample(QStringList* log) : log_(log) { }
     ~FakeSample() override { *log_ << QStringLiteral("gone"); }
     Status status() const override { return status_; }
     void play(float) override { *log_ << QStringLiteral("play"); }
     void pause() override { *log_ << QStringLiteral("pause"); }
-    void setRate(float) override {}
-    void seek(double) override {}
+    void setRate(float) override { }
+    void seek(double) override { }
     std::optional<double> duration() const override { return 1.0; }
     void become(Status status)
     {
@@ -110,25 +117,33 @@ TEST(VoiceSelection, FiltersOptionsAndRowTexts)
     EXPECT_TRUE(model.search().isEmpty() && model.accent().isEmpty() && model.gender().isEmpty());
 
     using O = AssistantVoiceSelectionModel::Option;
-    EXPECT_EQ(model.accentOptions(), (std::vector<O>{{"All accents", ""}, {"American", "American"}, {"British", "British"},
-                                                     {"british", "british"}}));
-    EXPECT_EQ(model.genderOptions(), (std::vector<O>{{"All genders", ""}, {"Female", "female"}, {"Male", "male"},
-                                                     {"Non Binary", "non binary"}}));
+    EXPECT_EQ(model.accentOptions(),
+              (std::vector<O>{
+                  {"All accents", ""}, {"American", "American"}, {"British", "British"}, {"british", "british"}}));
+    EXPECT_EQ(
+        model.genderOptions(),
+        (std::vector<O>{{"All genders", ""}, {"Female", "female"}, {"Male", "male"}, {"Non Binary", "non binary"}}));
 
-    EXPECT_EQ(AssistantVoiceSelectionModel::rowTitle(voice("openai-Cedar", "Cedar")), QStringLiteral("Cedar · Default"));
+    EXPECT_EQ(AssistantVoiceSelectionModel::rowTitle(voice("openai-Cedar", "Cedar")),
+              QStringLiteral("Cedar · Default"));
     EXPECT_EQ(AssistantVoiceSelectionModel::rowTitle(voice("openai-cedar", "Cedar")), QStringLiteral("Cedar"));
-    EXPECT_EQ(AssistantVoiceSelectionModel::rowDetails(voice("x", "X", std::nullopt, QStringLiteral("  "), QStringLiteral("female"))),
+    EXPECT_EQ(AssistantVoiceSelectionModel::rowDetails(
+                  voice("x", "X", std::nullopt, QStringLiteral("  "), QStringLiteral("female"))),
               QStringLiteral("female"));
     EXPECT_FALSE(AssistantVoiceSelectionModel::rowDetails(voice("x", "X")));
 
     const std::pair<const char*, bool> samples[] = {
-        {"https://cdn.example.com/a.wav", true},  {"http://cdn.example.com/a.wav", false},
-        {"https://user:pw@cdn.example.com/a.wav", false}, {"https://@cdn.example.com/a.wav", false},
-        {"HTTPS://cdn.example.com/a.wav", false}, {"https:///a.wav", false}, {"not a url", false},
+        {"https://cdn.example.com/a.wav", true},
+        {"http://cdn.example.com/a.wav", false},
+        {"https://user:pw@cdn.example.com/a.wav", false},
+        {"https://@cdn.example.com/a.wav", false},
+        {"HTTPS://cdn.example.com/a.wav", false},
+        {"https:///a.wav", false},
+        {"not a url", false},
     };
     for (const auto& [address, usable] : samples)
-        EXPECT_EQ(AssistantVoiceSelectionModel::previewURL(voice("x", "X", std::nullopt, std::nullopt, std::nullopt,
-                                                                 QString::fromLatin1(address)))
+        EXPECT_EQ(AssistantVoiceSelectionModel::previewURL(
+                      voice("x", "X", std::nullopt, std::nullopt, std::nullopt, QString::fromLatin1(address)))
                       .has_value(),
                   usable)
             << address;
@@ -141,11 +156,12 @@ TEST(VoiceSelection, OneSampleAtATimeStoppedByItsEventsAndHeldWhileLiveVoiceRuns
     bool liveIdle = true;
     int callStops = 0;
     AssistantVoiceSelectionModel::Audio audio{
-        .media = [&](const QUrl&) {
-            auto sample = std::make_unique<FakeSample>(&log);
-            made.push_back(sample.get());
-            return sample;
-        },
+        .media =
+            [&](const QUrl&) {
+                auto sample = std::make_unique<FakeSample>(&log);
+                made.push_back(sample.get());
+                return sample;
+            },
         .stopCallPlayback = [&] { ++callStops; },
         .liveVoiceIdle = [&] { return liveIdle; },
         .watchLiveVoice = {},
@@ -191,8 +207,11 @@ TEST(VoiceSelection, ThousandsOfVoicesStayAList)
     for (int i = 0; i < 5000; ++i) {
         const QString id = QStringLiteral("v%1").arg(i);
         big.live.push_back({.id = id, .name = id, .recommended = false});
-        big.calls.push_back({.id = QStringLiteral("c%1").arg(i), .name = id, .accent = QStringLiteral("A%1").arg(i % 7),
-                             .recommended = false, .live_voice_id = id});
+        big.calls.push_back({.id = QStringLiteral("c%1").arg(i),
+                             .name = id,
+                             .accent = QStringLiteral("A%1").arg(i % 7),
+                             .recommended = false,
+                             .live_voice_id = id});
     }
     auto* model = new AssistantVoiceSelectionModel(AssistantPreferences{}, big, {});
     AssistantVoiceSelectionView view(model, {}, {});
@@ -212,7 +231,7 @@ TEST(VoiceSelection, ThousandsOfVoicesStayAList)
 }
 
 // A real sample from the stand-in's TLS route, fetched and played by the application's media.
-class VoiceSamples : public StandInFixture {};
+class VoiceSamples : public StandInFixture { };
 
 TEST_F(VoiceSamples, SamplesComeOverTLSWithoutCredentials)
 {
@@ -227,9 +246,11 @@ TEST_F(VoiceSamples, SamplesComeOverTLSWithoutCredentials)
     ASSERT_TRUE(url);
     QtCallRecordingMedia::Options options;
     options.tls = certificate->client();
-    AssistantVoiceSelectionModel model(AssistantPreferences{}, {}, {.media = QtCallRecordingMedia::factory(options),
-                                                                    .stopCallPlayback = {}, .liveVoiceIdle = {},
-                                                                    .watchLiveVoice = {}});
+    AssistantVoiceSelectionModel model(AssistantPreferences{}, {},
+                                       {.media = QtCallRecordingMedia::factory(options),
+                                        .stopCallPlayback = {},
+                                        .liveVoiceIdle = {},
+                                        .watchLiveVoice = {}});
     model.togglePreview(cedar, *url);
     QDeadlineTimer deadline(10000);
     while (assistant.samples().requests().isEmpty() && !deadline.hasExpired())

@@ -171,8 +171,8 @@ const std::vector<Scenario> scenarios{
          h.transport().emitEvent("session.started");
          EXPECT_EQ(h.voice->state(), State::live);
          EXPECT_EQ(h.voice->startedAt(), h.clock.now());
-         EXPECT_EQ(h.recorded(), (std::vector<Name>{Name::start_requested, Name::permission_granted,
-                                                    Name::offer_ready, Name::server_ready, Name::live_ready}));
+         EXPECT_EQ(h.recorded(), (std::vector<Name>{Name::start_requested, Name::permission_granted, Name::offer_ready,
+                                                    Name::server_ready, Name::live_ready}));
          EXPECT_EQ(h.states, (std::vector<State>{State::permission, State::connecting, State::live}));
      }},
     {"start while a call is under way changes nothing",
@@ -266,8 +266,8 @@ const std::vector<Scenario> scenarios{
          EXPECT_EQ(h.voice->notice(), "Could not start voice. Please try again.");
          ASSERT_FALSE(h.client.uploads.empty());
          const auto& events = h.client.uploads[0].events;
-         const auto failed = std::find_if(events.begin(), events.end(),
-                                          [](const auto& e) { return e.name == Name::startup_failed; });
+         const auto failed =
+             std::find_if(events.begin(), events.end(), [](const auto& e) { return e.name == Name::startup_failed; });
          ASSERT_NE(failed, events.end());
          EXPECT_EQ(failed->metrics, (std::map<QString, double>{{"http_status", 503}}));
          // The backend may have opened the session before the request failed: the id the offer

@@ -41,7 +41,8 @@ TEST(LiveCallPresentation, StatusLinesByStateAndTheRunningDuration)
         const int wait = msUntilNextSecond(now, at);
         EXPECT_GT(wait, 0);
         EXPECT_LE(wait, 1005);
-        EXPECT_EQ(screenStatus(State::live, now, at.addMSecs(wait), "pending"), screenStatus(State::live, now, now.addSecs(ms / 1000 + 1), "pending"))
+        EXPECT_EQ(screenStatus(State::live, now, at.addMSecs(wait), "pending"),
+                  screenStatus(State::live, now, now.addSecs(ms / 1000 + 1), "pending"))
             << ms;
     }
 }
@@ -52,10 +53,12 @@ TEST(LiveCallPresentation, SharedResultsButtonAndPill)
         ConversationLiveResults r(false);
         std::vector<ConversationVoiceSharedItem> shared;
         for (int i = 0; i < seenFirst; ++i)
-            shared.push_back({"link", QString::number(i), QStringLiteral("https://example.com/%1").arg(i), std::nullopt});
+            shared.push_back(
+                {"link", QString::number(i), QStringLiteral("https://example.com/%1").arg(i), std::nullopt});
         r.collect(shared); // the first batch counts as seen
         for (int i = seenFirst; i < items; ++i) {
-            shared.push_back({"link", QString::number(i), QStringLiteral("https://example.com/%1").arg(i), std::nullopt});
+            shared.push_back(
+                {"link", QString::number(i), QStringLiteral("https://example.com/%1").arg(i), std::nullopt});
             r.collect(shared);
         }
         r.collapsed = collapsed;

@@ -17,7 +17,8 @@ namespace {
 // pipeline failed.
 double heardLevel(const ConversationAudioChains& chains, const QString& loop, int seconds)
 {
-    const QString description = chains.speaker(QStringLiteral("interaudiosink channel=") + loop) + u' '
+    const QString description =
+        chains.speaker(QStringLiteral("interaudiosink channel=") + loop) + u' '
         + chains.microphone(QStringLiteral("interaudiosrc channel=") + loop) + QStringLiteral(" ! fakesink sync=false ")
         + QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=0.5 ! speakermix.");
     QString error;
@@ -34,8 +35,8 @@ double heardLevel(const ConversationAudioChains& chains, const QString& loop, in
     const GstClockTime measureFrom = GstClockTime(seconds - 1) * GST_SECOND;
     const QDeadlineTimer deadline(std::chrono::seconds(seconds + 20));
     for (GstClockTime heard = 0; heard < GstClockTime(seconds) * GST_SECOND && !failed && !deadline.hasExpired();) {
-        GstMessage* message = gst_bus_timed_pop_filtered(
-            bus, 100 * GST_MSECOND, GstMessageType(GST_MESSAGE_ELEMENT | GST_MESSAGE_ERROR));
+        GstMessage* message =
+            gst_bus_timed_pop_filtered(bus, 100 * GST_MSECOND, GstMessageType(GST_MESSAGE_ELEMENT | GST_MESSAGE_ERROR));
         if (!message)
             continue;
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {

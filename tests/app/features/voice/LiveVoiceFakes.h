@@ -107,7 +107,8 @@ public:
         co_return co_await answer;
     }
 
-    QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> events(QUuid id, QString token, CancellationToken cancel) override
+    QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> events(QUuid id, QString token,
+                                                              CancellationToken cancel) override
     {
         eventRequests.push_back({id, token});
         if (refuseEvents)

@@ -31,7 +31,7 @@ ConversationWebRTCOptions quietOptions(VoiceAudioSession* audio)
 // Passes everything to the real transport and keeps the order of what it delivers.
 class RecordingTransport : public LiveVoiceTransport {
 public:
-    explicit RecordingTransport(std::shared_ptr<ConversationWebRTC> inner) : inner(std::move(inner)) {}
+    explicit RecordingTransport(std::shared_ptr<ConversationWebRTC> inner) : inner(std::move(inner)) { }
 
     QCoro::Task<bool> requestMicrophonePermission() override { return inner->requestMicrophonePermission(); }
     QCoro::Task<QString> start() override
@@ -70,7 +70,7 @@ public:
 // only after its last request came back.
 class CountingClient : public LiveVoiceClient {
 public:
-    explicit CountingClient(LiveVoiceClient& inner) : m_inner(inner) {}
+    explicit CountingClient(LiveVoiceClient& inner) : m_inner(inner) { }
 
     QCoro::Task<LiveVoiceAnswer> createSession(QUuid id, QString sessionID, QString sdp, QString token) override
     {
@@ -78,7 +78,8 @@ public:
         auto pending = m_inner.createSession(id, std::move(sessionID), std::move(sdp), std::move(token));
         co_return co_await std::move(pending);
     }
-    QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> events(QUuid id, QString token, CancellationToken cancel) override
+    QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> events(QUuid id, QString token,
+                                                              CancellationToken cancel) override
     {
         const Running running(m_running);
         auto pending = m_inner.events(id, std::move(token), std::move(cancel));
@@ -124,7 +125,8 @@ protected:
         ConversationLiveVoice::Dependencies deps;
         deps.client = counting.get();
         deps.makeTransport = [this] {
-            transport = std::make_shared<RecordingTransport>(std::make_shared<ConversationWebRTC>(quietOptions(&audio)));
+            transport =
+                std::make_shared<RecordingTransport>(std::make_shared<ConversationWebRTC>(quietOptions(&audio)));
             return transport;
         };
         voice = std::make_unique<ConversationLiveVoice>(std::move(deps));
@@ -190,9 +192,8 @@ TEST_F(LiveVoiceOverWebRTC, ACallGoesLiveHearsTheToneMutesAndCloses)
     EXPECT_GT(firstSpeaking, 0);
 
     voice->toggleMute();
-    ASSERT_TRUE(processEventsUntil([&] {
-        return session.peer->received().contains(QStringLiteral(R"({"type":"session.input_audio.mute"})"));
-    }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return session.peer->received().contains(QStringLiteral(R"({"type":"session.input_audio.mute"})")); }));
 
     // What the assistant shares arrives on the voice event stream.
     ASSERT_TRUE(processEventsUntil([&] { return module().openStreamCount(session.id) == 1; }));
@@ -285,8 +286,8 @@ TEST(GstWebRTCStatistics, ReadsWebrtcbinsNamesAndAddsTheLevels)
         gst_structure_free(s);
     };
     add("in", gst_structure_new("in", "type", GST_TYPE_WEBRTC_STATS_TYPE, GST_WEBRTC_STATS_INBOUND_RTP,
-                                "bytes-received", G_TYPE_UINT64, G_GUINT64_CONSTANT(640), "jitter", G_TYPE_DOUBLE, 0.004,
-                                "kind", G_TYPE_STRING, "audio", nullptr));
+                                "bytes-received", G_TYPE_UINT64, G_GUINT64_CONSTANT(640), "jitter", G_TYPE_DOUBLE,
+                                0.004, "kind", G_TYPE_STRING, "audio", nullptr));
     add("rin", gst_structure_new("rin", "type", GST_TYPE_WEBRTC_STATS_TYPE, GST_WEBRTC_STATS_REMOTE_INBOUND_RTP,
                                  "round-trip-time", G_TYPE_DOUBLE, 0.012, nullptr));
 
@@ -298,7 +299,8 @@ TEST(GstWebRTCStatistics, ReadsWebrtcbinsNamesAndAddsTheLevels)
                                                          {"input_level", 0.1},
                                                          {"rtt_seconds", 0.012}}));
     // Nothing received yet: no level, so no speaking.
-    EXPECT_FALSE(LiveVoiceStatisticsSample::sample(gstwebrtc::statisticsReport(stats, std::nullopt, 0.1), false).speaking);
+    EXPECT_FALSE(
+        LiveVoiceStatisticsSample::sample(gstwebrtc::statisticsReport(stats, std::nullopt, 0.1), false).speaking);
     // Remote audio before its statistics still counts.
     EXPECT_TRUE(LiveVoiceStatisticsSample::sample(gstwebrtc::statisticsReport(nullptr, 0.5, 0), false).speaking);
     gst_structure_free(stats);

@@ -134,9 +134,10 @@ TEST_F(VoiceDiagnosticReporterTest, ClientErrorsAreNotRetriedOthersThreeTimesThe
         EXPECT_EQ(report.value("sessionID").toString(), "A");
         EXPECT_EQ(report.value("events").toArray().size(), 1);
         EXPECT_EQ(QFile(saved.path()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-        EXPECT_EQ(QFile(QFileInfo(saved.path()).path()).permissions()
-                      & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
-                  0);
+        EXPECT_EQ(
+            QFile(QFileInfo(saved.path()).path()).permissions()
+                & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+            0);
     }
 }
 

@@ -35,13 +35,14 @@ TEST(AccessWaitlistPresentation, ThreeFacesFromTheAccessState)
     EXPECT_TRUE(busy.actionBusy);
     EXPECT_FALSE(busy.actionEnabled);
 
-    const auto retry =
-        AccessWaitlistPresentation::make(std::nullopt, QStringLiteral("Couldn't check access. Please try again."), false);
+    const auto retry = AccessWaitlistPresentation::make(
+        std::nullopt, QStringLiteral("Couldn't check access. Please try again."), false);
     EXPECT_EQ(retry.face, Face::retry);
     EXPECT_EQ(retry.title, QStringLiteral("Let's try that again."));
     EXPECT_EQ(retry.subtitle, QStringLiteral("Couldn't check access. Please try again."));
-    EXPECT_EQ(AccessWaitlistPresentation::make(false, QStringLiteral("HTTP 503: {\"detail\":\"Down\"}"), false).subtitle,
-              QStringLiteral("Down"));
+    EXPECT_EQ(
+        AccessWaitlistPresentation::make(false, QStringLiteral("HTTP 503: {\"detail\":\"Down\"}"), false).subtitle,
+        QStringLiteral("Down"));
 
     EXPECT_TRUE(AccessWaitlistPresentation::avatarMoving(true, false));
     EXPECT_FALSE(AccessWaitlistPresentation::avatarMoving(true, true));
@@ -106,7 +107,8 @@ TEST(RootFlow, RootFromSessionAccessAndOnboarding)
 
     using C = DesktopMenuCommand;
     EXPECT_EQ(RootFlow::contentCommands(false, true), DesktopMenuCommandSet{C::about});
-    EXPECT_EQ(RootFlow::contentCommands(true, false), (DesktopMenuCommandSet{C::settings, C::chat, C::apps, C::about, C::help}));
+    EXPECT_EQ(RootFlow::contentCommands(true, false),
+              (DesktopMenuCommandSet{C::settings, C::chat, C::apps, C::about, C::help}));
     EXPECT_TRUE(RootFlow::contentCommands(true, true).contains(C::dismiss));
     EXPECT_EQ(RootFlow::aboutMessage(QStringLiteral("1.2")), QStringLiteral("Version 1.2"));
     EXPECT_EQ(RootFlow::aboutMessage(std::nullopt), QStringLiteral("Version "));

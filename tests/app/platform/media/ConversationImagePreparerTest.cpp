@@ -47,7 +47,8 @@ TEST(ConversationImagePreparer, PicturesAreScaledDownButNeverUp)
         {{6000, 2}, {1536, 1}},
     };
     for (const Case& c : cases) {
-        const auto outcome = Preparer::prepareData(ImageFixtures::encode(ImageFixtures::solid(c.source.width(), c.source.height()), "png"));
+        const auto outcome = Preparer::prepareData(
+            ImageFixtures::encode(ImageFixtures::solid(c.source.width(), c.source.height()), "png"));
         ASSERT_TRUE(outcome.image) << c.source.width();
         EXPECT_EQ(QSize(int(outcome.image->pixelWidth), int(outcome.image->pixelHeight)), c.expected);
         EXPECT_EQ(decoded(outcome.image->data).size(), c.expected);
@@ -69,7 +70,8 @@ TEST(ConversationImagePreparer, RecordsAreOpaqueJPEGsWithTheirOwnNames)
     EXPECT_GT(corner.red(), 245) << "transparency becomes white";
     EXPECT_GT(corner.blue(), 245);
 
-    const QRegularExpression name(QStringLiteral("^image-([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\\.jpg$"));
+    const QRegularExpression name(
+        QStringLiteral("^image-([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\\.jpg$"));
     const auto match = name.match(image.filename);
     ASSERT_TRUE(match.hasMatch()) << image.filename.toStdString();
     EXPECT_NE(parseUuid(match.captured(1)), image.id) << "the record's id is not the name's";

@@ -108,7 +108,7 @@ public:
 
 protected:
     QString readKey() const override { return {}; }
-    void read(bool, CancellationToken) override {}
+    void read(bool, CancellationToken) override { }
 };
 
 bool near(const QColor& a, const QColor& b, int tolerance)
@@ -123,8 +123,8 @@ protected:
     {
         original_ = QApplication::palette();
         // No portal: the traits come from the application palette, as on a desktop without one.
-        source_ = std::make_unique<ThemeTraitsSource>(
-            QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/tessary-bus"), QStringLiteral("no-bus")));
+        source_ = std::make_unique<ThemeTraitsSource>(QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/tessary-bus"), QStringLiteral("no-bus")));
         source_->start();
     }
     void TearDown() override
@@ -164,8 +164,12 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
     const auto tripPage = [] {
         auto* holder = new QWidget;
         auto* session = new TripsSession(std::nullopt, {});
-        NativeTripDetail trip{.id = QStringLiteral("t1"), .bookingReference = QStringLiteral("ABC123"), .status = QStringLiteral("confirmed"), .items = {}};
-        (new QVBoxLayout(holder))->addWidget(new NativeTripDetailView(*session, {trip.id, trip.bookingReference}, trip, {}, holder));
+        NativeTripDetail trip{.id = QStringLiteral("t1"),
+                              .bookingReference = QStringLiteral("ABC123"),
+                              .status = QStringLiteral("confirmed"),
+                              .items = {}};
+        (new QVBoxLayout(holder))
+            ->addWidget(new NativeTripDetailView(*session, {trip.id, trip.bookingReference}, trip, {}, holder));
         session->setParent(holder); // after the page, so it goes after it
         return holder;
     };
@@ -180,9 +184,10 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
         {"account list page", [] { return new AccountListPage; }, [](QWidget* s) { return s; }, Reading::canvas, {}},
         {"phone keypad page",
          [] { return new NativePhoneKeypad(QString(), {}, {}, QStringLiteral("Quibb")); },
-         [](QWidget* s) { return s; }, Reading::canvas, {}},
-        {"phone keypad bar",
-         [] { return new NativePhoneKeypad(QString(), {}, {}, QStringLiteral("Quibb")); },
+         [](QWidget* s) { return s; },
+         Reading::canvas,
+         {}},
+        {"phone keypad bar", [] { return new NativePhoneKeypad(QString(), {}, {}, QStringLiteral("Quibb")); },
          [](QWidget* s) {
              QWidget* w = childWithText<QAbstractButton>(s, QStringLiteral("Ask Quibb"));
              while (w && !qobject_cast<KitPanel*>(w))
@@ -204,11 +209,12 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
              return label;
          },
          [](QWidget* s) { return s; }, Reading::ink, Palette::secondaryText()},
-        {"navigation back",
-         [] { return new NavigationStack(new QWidget, {}, NavigationStack::Bar::always); },
+        {"navigation back", [] { return new NavigationStack(new QWidget, {}, NavigationStack::Bar::always); },
          [](QWidget* s) { return static_cast<NavigationStack*>(s)->backButton(); }, Reading::symbol, Palette::accent()},
         {"work tool's manage button",
-         [] { return new WorkToolStack(new BlankToolPage, QStringLiteral("Manage"), [](QWidget*) { return nullptr; }); },
+         [] {
+             return new WorkToolStack(new BlankToolPage, QStringLiteral("Manage"), [](QWidget*) { return nullptr; });
+         },
          [](QWidget* s) { return static_cast<WorkToolStack*>(s)->manageButton(); }, Reading::symbol, Palette::label()},
         {"composer's attachment menu",
          [] {
@@ -234,12 +240,14 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
         {"trip page's fact", tripPage, [](QWidget* s) { return childWithText<QLabel>(s, QStringLiteral("Booking")); },
          Reading::ink, Palette::secondaryText()},
         {"trip page's fact value", tripPage,
-         [](QWidget* s) { return childWithText<QLabel>(s, QStringLiteral("ABC123")); }, Reading::ink, Palette::primaryText()},
+         [](QWidget* s) { return childWithText<QLabel>(s, QStringLiteral("ABC123")); }, Reading::ink,
+         Palette::primaryText()},
         {"boxed field's text",
          [] {
              auto* field = new QLineEdit(QStringLiteral("Ada"));
              field->setFocusPolicy(Qt::NoFocus); // no caret, which is drawn inverted
-             BoxedFieldLook{.fill = Palette::surface(), .outline = Palette::controlOutline(), .text = Palette::primaryText()}
+             BoxedFieldLook{
+                 .fill = Palette::surface(), .outline = Palette::controlOutline(), .text = Palette::primaryText()}
                  .applyTo(*field);
              return field;
          },
@@ -254,11 +262,13 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
              stack->setCurrentIndex(1);
              return page;
          },
-         [](QWidget* s) { return s; }, Reading::canvas, {}},
+         [](QWidget* s) { return s; },
+         Reading::canvas,
+         {}},
         {"money keypad's amount",
          [] {
-             return new NaturalMoneyKeypad({[] { return QStringLiteral("12"); }, [](const QString&) {}}, Qt::darkGreen, {},
-                                           HapticFeedback::system());
+             return new NaturalMoneyKeypad({[] { return QStringLiteral("12"); }, [](const QString&) {}}, Qt::darkGreen,
+                                           {}, HapticFeedback::system());
          },
          [](QWidget* s) { return static_cast<NaturalMoneyKeypad*>(s)->amountLabel(); }, Reading::ink,
          DynamicColour{Qt::black, Qt::white, Qt::black, Qt::white}},

@@ -103,7 +103,8 @@ int pixelsNear(const QImage& image, const QColor& colour, int tolerance = 12)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue())
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue())
                 <= tolerance)
                 ++count;
         }
@@ -139,7 +140,8 @@ TEST(KitStyle, StockButtonsSwitchesAndMenusTakeTheKitsLook)
     const QImage on = drawn(toggle);
     EXPECT_GE(toggle.sizeHint().height(), KitStyle::switchSize.height());
     EXPECT_EQ(pixelsNear(off, accent), 0);
-    EXPECT_GT(pixelsNear(on, accent), KitStyle::switchSize.width() * KitStyle::switchSize.height() / 3) << "an accent track when on";
+    EXPECT_GT(pixelsNear(on, accent), KitStyle::switchSize.width() * KitStyle::switchSize.height() / 3)
+        << "an accent track when on";
 
     QMenu menu;
     menu.setStyle(&style);
@@ -171,7 +173,8 @@ TEST(KitStyle, ABoxedFieldShowsTheLookItWasGiven)
     field.resize(240, 44);
     const QColor fill(0x20, 0x60, 0xC0), outline(0xE0, 0x20, 0x20), ink(0x10, 0xA0, 0x30);
     const auto same = [](const QColor& c) { return DynamicColour{c, c, c, c}; };
-    BoxedFieldLook{.fill = same(fill), .outline = same(outline), .radius = 8, .horizontalPadding = 20, .text = same(ink)}
+    BoxedFieldLook{
+        .fill = same(fill), .outline = same(outline), .radius = 8, .horizontalPadding = 20, .text = same(ink)}
         .applyTo(field);
     EXPECT_TRUE(field.styleSheet().isEmpty());
     EXPECT_EQ(field.palette().color(QPalette::Text), ink);
@@ -184,7 +187,8 @@ TEST(KitStyle, ABoxedFieldShowsTheLookItWasGiven)
     QStyleOptionFrame frame;
     frame.initFrom(&field);
     frame.lineWidth = 1;
-    EXPECT_EQ(style.subElementRect(QStyle::SE_LineEditContents, &frame, &field).left(), 21) << "the margin inside the outline";
+    EXPECT_EQ(style.subElementRect(QStyle::SE_LineEditContents, &frame, &field).left(), 21)
+        << "the margin inside the outline";
 
     const QColor calm(0x80, 0x80, 0x80);
     BoxedFieldLook{.fill = same(fill), .outline = same(calm), .radius = 8, .horizontalPadding = 4, .text = same(ink)}

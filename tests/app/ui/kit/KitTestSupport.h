@@ -17,6 +17,9 @@ inline void click(QWidget* widget, QPoint pos)
     QApplication::sendEvent(widget, &release);
 }
 
-inline void click(QWidget* widget) { click(widget, widget->rect().center()); }
+inline void click(QWidget* widget)
+{
+    click(widget, widget->rect().center());
+}
 
 } // namespace tessary::test

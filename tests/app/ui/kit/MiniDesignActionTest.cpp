@@ -44,21 +44,21 @@ TEST(MiniDesignAction, KindChoosesFillInkAndBorder)
 
 TEST(MiniDesignAction, BusyShowsSpinnerInInkButDimsOnlyWhenDisabled)
 {
-    const auto busy = MiniDesignAction::look(MiniDesignActionKind::primary, std::nullopt, std::nullopt, true, true, true,
-                                             kLight);
+    const auto busy =
+        MiniDesignAction::look(MiniDesignActionKind::primary, std::nullopt, std::nullopt, true, true, true, kLight);
     EXPECT_TRUE(busy.showsSpinner);
     EXPECT_FALSE(busy.showsSymbol);
     EXPECT_FALSE(busy.acceptsTaps);
     EXPECT_EQ(busy.opacity, 1.0);
     EXPECT_EQ(busy.ink, Palette::onAccent().resolved(kLight));
 
-    const auto custom = MiniDesignAction::look(MiniDesignActionKind::primary, std::nullopt, kCustom, true, false, false,
-                                               kLight);
-    EXPECT_EQ(custom.ink, QColor("#336699"));  // the spinner takes the custom ink
+    const auto custom =
+        MiniDesignAction::look(MiniDesignActionKind::primary, std::nullopt, kCustom, true, false, false, kLight);
+    EXPECT_EQ(custom.ink, QColor("#336699")); // the spinner takes the custom ink
     EXPECT_DOUBLE_EQ(custom.opacity, 0.42);
 
-    const auto idle = MiniDesignAction::look(MiniDesignActionKind::secondary, std::nullopt, std::nullopt, false, true,
-                                             true, kLight);
+    const auto idle =
+        MiniDesignAction::look(MiniDesignActionKind::secondary, std::nullopt, std::nullopt, false, true, true, kLight);
     EXPECT_TRUE(idle.showsSymbol);
     EXPECT_FALSE(idle.showsSpinner);
 }

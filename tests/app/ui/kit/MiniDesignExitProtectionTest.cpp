@@ -22,7 +22,7 @@ TEST(MiniDesignExitProtection, UpdateRecordsBothFlagsAndNotifiesEveryCall)
     guard.update(kAssistant, true, true);
     EXPECT_EQ(guard.dirtyOwners(), QSet<QString>{kAssistant});
     EXPECT_TRUE(guard.isSaving());
-    EXPECT_EQ(dirty, 2);  // told twice even though membership stayed
+    EXPECT_EQ(dirty, 2); // told twice even though membership stayed
     EXPECT_EQ(busy, 2);
 
     guard.update(kAssistant, false, false);
@@ -36,7 +36,7 @@ TEST(MiniDesignExitProtection, OwnersClearIndependentlyAndReleaseForgetsShared)
     guard.update(kUsername, true, false);
     guard.update(kAssistant, true, false);
     guard.update(kUsername, false, false);
-    EXPECT_TRUE(guard.hasUnsavedChanges());  // still dirty until both clear
+    EXPECT_TRUE(guard.hasUnsavedChanges()); // still dirty until both clear
     guard.release(kAssistant);
     EXPECT_FALSE(guard.hasUnsavedChanges());
 

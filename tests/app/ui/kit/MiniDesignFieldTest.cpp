@@ -53,10 +53,10 @@ TEST(MiniDesignFieldWidget, BoxedOutsideAnEditorPageAndFormRowsInsideOne)
 
     EXPECT_TRUE(shortRow->look().form);
     EXPECT_EQ(shortRow->labelView()->width(), 100);
-    EXPECT_EQ(longRow->labelView()->width(), 100);  // wraps inside its column
+    EXPECT_EQ(longRow->labelView()->width(), 100); // wraps inside its column
     EXPECT_GE(shortRow->height(), 34);
     EXPECT_TRUE(section->isFormLook());
-    EXPECT_EQ(section->titleView()->text(), QStringLiteral("Mailbox settings"));  // case kept
+    EXPECT_EQ(section->titleView()->text(), QStringLiteral("Mailbox settings")); // case kept
     EXPECT_LE(body->width(), 640);
 
     shortRow->setTextSize(DynamicTypeSize::accessibility3);

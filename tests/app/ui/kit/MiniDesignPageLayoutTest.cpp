@@ -28,11 +28,11 @@ TEST(MiniDesignPageLayout, ContentIsLimitedAndCentred)
         QRect expected;
     };
     const Case cases[] = {
-        {500, MiniDesignPageLayout::list, std::nullopt, QRect(0, 0, 500, 300)},      // narrower: full width
-        {820, MiniDesignPageLayout::list, std::nullopt, QRect(0, 0, 820, 300)},      // exact: no margins
-        {1020, MiniDesignPageLayout::list, std::nullopt, QRect(100, 0, 820, 300)},   // wider: equal margins
+        {500, MiniDesignPageLayout::list, std::nullopt, QRect(0, 0, 500, 300)}, // narrower: full width
+        {820, MiniDesignPageLayout::list, std::nullopt, QRect(0, 0, 820, 300)}, // exact: no margins
+        {1020, MiniDesignPageLayout::list, std::nullopt, QRect(100, 0, 820, 300)}, // wider: equal margins
         {1020, MiniDesignPageLayout::form, std::nullopt, QRect(190, 0, 640, 300)},
-        {1020, MiniDesignPageLayout::form, 120, QRect(450, 0, 120, 300)},            // short line stays centred
+        {1020, MiniDesignPageLayout::form, 120, QRect(450, 0, 120, 300)}, // short line stays centred
     };
     for (const Case& c : cases)
         EXPECT_EQ(readableContentRect(QRect(0, 0, c.window, 300), c.kind, c.natural), c.expected) << c.window;

@@ -75,7 +75,8 @@ TEST(MiniDesignFinancialRow, NetworkMarksMatchWholeTextInAnyCase)
         {std::nullopt, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MiniDesignFinancialRow::paymentNetworkAsset(c.mark), c.asset) << c.mark.value_or("none").toStdString();
+        EXPECT_EQ(MiniDesignFinancialRow::paymentNetworkAsset(c.mark), c.asset)
+            << c.mark.value_or("none").toStdString();
 }
 
 TEST(MiniDesignFinancialRow, LookAndAccessibilitySizes)
@@ -84,7 +85,7 @@ TEST(MiniDesignFinancialRow, LookAndAccessibilitySizes)
                                                 QStringLiteral("pending"), DynamicTypeSize::large);
     EXPECT_FALSE(l.showsSubtitle);
     EXPECT_FALSE(l.showsAmount);
-    EXPECT_FALSE(l.showsValueLabel);  // a label without a value is not shown
+    EXPECT_FALSE(l.showsValueLabel); // a label without a value is not shown
     EXPECT_TRUE(l.showsChevron);
 
     MiniDesignFinancialRow compact(QStringLiteral("Coffee"), std::nullopt, QStringLiteral("cup.and.saucer"),

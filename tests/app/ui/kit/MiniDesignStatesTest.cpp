@@ -41,8 +41,8 @@ TEST(MiniDesignEmpty, SymbolTileOrIllustrationAndInheritedTitleFont)
                                       QStringLiteral("New items appear here."));
     QImage art(520, 260, QImage::Format_ARGB32);
     art.fill(Qt::green);
-    auto* illustrated = new MiniDesignEmpty(QStringLiteral("tray"), QStringLiteral("Nothing"), QStringLiteral("Yet"), art,
-                                            MiniDesignText::titleFont());
+    auto* illustrated = new MiniDesignEmpty(QStringLiteral("tray"), QStringLiteral("Nothing"), QStringLiteral("Yet"),
+                                            art, MiniDesignText::titleFont());
     layout->addWidget(plain);
     layout->addWidget(illustrated);
     host.show();
@@ -95,6 +95,7 @@ TEST(MiniDesignFact, ValueIsSelectableAndTheFactSpansTheWidth)
     host.show();
     EXPECT_TRUE(fact->valueView()->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_EQ(fact->valueView()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(fact->width(), host.contentsRect().width() - layout->contentsMargins().left() - layout->contentsMargins().right());
+    EXPECT_EQ(fact->width(),
+              host.contentsRect().width() - layout->contentsMargins().left() - layout->contentsMargins().right());
     EXPECT_TRUE(fact->valueView()->alignment() & Qt::AlignLeft);
 }

@@ -72,8 +72,8 @@ TEST(TextPreviewView, ALongLineIsShownInBlocksAndCopiedAsItWas)
     TextPreviewView view;
     // A minified line with a surrogate pair just at a run's end, then a short line.
     const QString pair = QString::fromUcs4(U"\U0001F600");
-    const QString line = QString(TextPreviewView::longLineRun - 1, u'a') + pair
-                         + QString(3 * TextPreviewView::sliceCharacters, u'b');
+    const QString line =
+        QString(TextPreviewView::longLineRun - 1, u'a') + pair + QString(3 * TextPreviewView::sliceCharacters, u'b');
     const QString text = line + QStringLiteral("\nend");
     view.setPreviewText(text);
     ASSERT_TRUE(test::waitUntil([&] { return view.isComplete(); }));

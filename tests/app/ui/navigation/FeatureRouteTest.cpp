@@ -14,15 +14,39 @@ using S = FeatureScreen;
 TEST(FeatureRoute, EveryIdOfTheTableReachesItsScreen)
 {
     const std::pair<const char*, S> rows[] = {
-        {"files", S::files}, {"passwords", S::vault}, {"quickbooks", S::quickBooks}, {"browser", S::personalBrowser},
-        {"calls", S::calls}, {"sms", S::sms}, {"quibb-calendar", S::quibbCalendar}, {"email", S::email},
-        {"health", S::healthReader}, {"contacts", S::contacts}, {"google-contacts", S::contacts},
-        {"iphone-contacts", S::contacts}, {"drive", S::drive}, {"docs", S::docs}, {"sheets", S::sheets},
-        {"slides", S::slides}, {"gmail", S::gmail}, {"calendar", S::calendar}, {"scheduled", S::scheduled},
-        {"tasks", S::googleTasks}, {"outlook", S::outlook}, {"wallet", S::wallet}, {"money", S::wallet},
-        {"natural", S::natural}, {"trips", S::trips}, {"github", S::github}, {"linear", S::linear},
-        {"monday", S::monday}, {"notion", S::notion}, {"todoist", S::todoist}, {"granola", S::granola},
-        {"settings", S::settings}, {"invites", S::invites},
+        {"files", S::files},
+        {"passwords", S::vault},
+        {"quickbooks", S::quickBooks},
+        {"browser", S::personalBrowser},
+        {"calls", S::calls},
+        {"sms", S::sms},
+        {"quibb-calendar", S::quibbCalendar},
+        {"email", S::email},
+        {"health", S::healthReader},
+        {"contacts", S::contacts},
+        {"google-contacts", S::contacts},
+        {"iphone-contacts", S::contacts},
+        {"drive", S::drive},
+        {"docs", S::docs},
+        {"sheets", S::sheets},
+        {"slides", S::slides},
+        {"gmail", S::gmail},
+        {"calendar", S::calendar},
+        {"scheduled", S::scheduled},
+        {"tasks", S::googleTasks},
+        {"outlook", S::outlook},
+        {"wallet", S::wallet},
+        {"money", S::wallet},
+        {"natural", S::natural},
+        {"trips", S::trips},
+        {"github", S::github},
+        {"linear", S::linear},
+        {"monday", S::monday},
+        {"notion", S::notion},
+        {"todoist", S::todoist},
+        {"granola", S::granola},
+        {"settings", S::settings},
+        {"invites", S::invites},
     };
     for (const auto& [id, screen] : rows)
         EXPECT_EQ(FeatureRoute::decide(QString::fromLatin1(id), true).screen, screen) << id;
@@ -84,7 +108,7 @@ TEST(NativeFeatureDestinationView, ShowsRegisteredScreensAndSaysWhenOneIsMissing
     std::optional<QString> token = QStringLiteral("tok");
     QList<QUrl> opened;
     const NativeFeatureDestinationView::Links links{.token = [&] { return token; },
-                                                   .handleIncomingURL = [&](const QUrl& u) { opened << u; }};
+                                                    .handleIncomingURL = [&](const QUrl& u) { opened << u; }};
     NativeFeatureDestinationView missing("gmail", links);
     EXPECT_FALSE(missing.screenAvailable());
     auto* notice = missing.content()->findChild<QLabel*>();
@@ -126,12 +150,12 @@ TEST(NativeFeatureDestinationView, AGoogleFileScreensManageOpensOneSheetAndItsCl
     });
     QStringList sheets;
     std::function<void()> close;
-    NativeFeatureDestinationView docs(
-        "docs", {.token = [] { return std::optional<QString>(QStringLiteral("tok")); },
-                 .manageService = [&](const QString& id, QWidget*, std::function<void()> dismissed) {
-                     sheets << id;
-                     close = std::move(dismissed);
-                 }});
+    NativeFeatureDestinationView docs("docs", {.token = [] { return std::optional<QString>(QStringLiteral("tok")); },
+                                               .manageService =
+                                                   [&](const QString& id, QWidget*, std::function<void()> dismissed) {
+                                                       sheets << id;
+                                                       close = std::move(dismissed);
+                                                   }});
     QList<qint64> refreshes;
     QObject::connect(&docs, &NativeFeatureDestinationView::externalRefreshChanged,
                      [&](qint64 value) { refreshes << value; });

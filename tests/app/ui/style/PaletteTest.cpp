@@ -18,7 +18,10 @@ constexpr ThemeTraits kDark{.dark = true};
 constexpr ThemeTraits kLightHC{.highContrast = true};
 constexpr ThemeTraits kDarkHC{.dark = true, .highContrast = true};
 
-QString hex(const QColor& c) { return c.name(QColor::HexRgb).toUpper(); }
+QString hex(const QColor& c)
+{
+    return c.name(QColor::HexRgb).toUpper();
+}
 
 } // namespace
 
@@ -71,7 +74,9 @@ TEST(Palette, TextAndControlOutlinesStayReadableOnEveryPageFill)
     const struct {
         const char* name;
         const DynamicColour& colour;
-    } fills[] = {{"background", Palette::background()}, {"canvas", Palette::canvas()}, {"surface", Palette::surface()},
+    } fills[] = {{"background", Palette::background()},
+                 {"canvas", Palette::canvas()},
+                 {"surface", Palette::surface()},
                  {"accent soft", Palette::accentSoft()}};
     for (const ThemeTraits& traits : {kLight, kDark, kLightHC, kDarkHC})
         for (const auto& ink : inks)
@@ -129,5 +134,5 @@ TEST(MiniDesignPerson, PhotoFillsTheCircleWithoutStretching)
     p.end();
     EXPECT_EQ(out.pixelColor(10, 20), QColor(Qt::red));
     EXPECT_EQ(out.pixelColor(30, 20), QColor(Qt::blue));
-    EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0);  // outside the circle
+    EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0); // outside the circle
 }

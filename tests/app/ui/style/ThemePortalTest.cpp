@@ -94,10 +94,12 @@ TEST_F(PortalBus, TraitsComeFromOneAnswerOfThePortalAndFollowItsChanges)
     // The platform's palette here is light; the portal prefers dark.
     const QPalette before = QApplication::palette();
     ASSERT_FALSE(darkPalette());
-    auto owned = std::make_unique<ThemeTraitsSource>(QDBusConnection::connectToBus(address, QStringLiteral("theme-client")));
+    auto owned =
+        std::make_unique<ThemeTraitsSource>(QDBusConnection::connectToBus(address, QStringLiteral("theme-client")));
     ThemeTraitsSource& source = *owned;
     std::vector<CursorBlink> blinks;
-    QObject::connect(&source, &ThemeTraitsSource::cursorBlinkChanged, [&](const CursorBlink& b) { blinks.push_back(b); });
+    QObject::connect(&source, &ThemeTraitsSource::cursorBlinkChanged,
+                     [&](const CursorBlink& b) { blinks.push_back(b); });
     source.start();
     // Nothing waited on the bus: the palette's traits hold until the answer comes.
     EXPECT_FALSE(source.settled());

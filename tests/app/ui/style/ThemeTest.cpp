@@ -15,7 +15,10 @@ using namespace tessary;
 
 TEST(ThemeHex, ParsesTheThreeFormsAndFallsBackToBlack)
 {
-    struct Case { const char* text; QColor expected; };
+    struct Case {
+        const char* text;
+        QColor expected;
+    };
     const Case cases[] = {
         {"#FFF", QColor(255, 255, 255)},
         {"#0F8", QColor(0, 255, 136)},

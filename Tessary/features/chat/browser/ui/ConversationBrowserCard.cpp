@@ -55,7 +55,8 @@ protected:
         SystemSymbol::paint(p, QRectF(0, 0, 20, height()), QStringLiteral("globe"), ink, 15);
         p.setPen(ink);
         p.setFont(font());
-        p.drawText(QRectF(26, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Live browser"));
+        p.drawText(QRectF(26, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Live browser"));
     }
 };
 
@@ -85,8 +86,8 @@ ConversationBrowserCard::ConversationBrowserCard(ConversationBrowser browser, bo
     column->addLayout(header);
     auto* action = new QHBoxLayout;
     action->setContentsMargins(14, 14, 14, 14);
-    open_ = new KitTextButton(QStringLiteral("Open live browser"), MiniDesignText::font(TextStyle::body, QFont::Medium), 44,
-                              0, card_);
+    open_ = new KitTextButton(QStringLiteral("Open live browser"), MiniDesignText::font(TextStyle::body, QFont::Medium),
+                              44, 0, card_);
     setSymbolIcon(open_, QStringLiteral("arrow.up.forward.app"), Palette::primaryText(), 14);
     action->addWidget(open_);
     action->addStretch(1);
@@ -120,6 +121,6 @@ void ConversationBrowserCard::expand()
     sheet_ = ConversationBrowserSheet::present(this, appState_, browser_.browserID);
 }
 
-void ConversationBrowserCard::paintEvent(QPaintEvent*) {}
+void ConversationBrowserCard::paintEvent(QPaintEvent*) { }
 
 } // namespace tessary

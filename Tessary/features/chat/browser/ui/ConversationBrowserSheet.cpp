@@ -59,8 +59,8 @@ QUrl ConversationBrowserSheet::webOrigin()
 }
 
 ConversationBrowserSheet* ConversationBrowserSheet::present(QWidget* anchor, AppState* appState,
-                                                             std::optional<QString> browserID,
-                                                             DesktopBrowserHelper* helper)
+                                                            std::optional<QString> browserID,
+                                                            DesktopBrowserHelper* helper)
 {
     QWidget* window = anchor ? anchor->window() : nullptr;
     auto* sheet = new ConversationBrowserSheet(appState, std::move(browserID), helper, window);
@@ -81,17 +81,20 @@ ConversationBrowserSheet::ConversationBrowserSheet(AppState* appState, std::opti
     setObjectName(QStringLiteral("live-browser-sheet"));
     QPointer<AppState> state(appState);
     handoff_ = new ConversationBrowserHandoff(
-        std::move(browserID), helper, [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
-        webOrigin(), AppEnvironment(AppEnvironment::production).baseURL(), this);
+        std::move(browserID), helper,
+        [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, webOrigin(),
+        AppEnvironment(AppEnvironment::production).baseURL(), this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 20);
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
-    bar->addWidget(new MiniDesignLabel(QStringLiteral("Browser"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                       Palette::primaryText(), this));
+    bar->addWidget(new MiniDesignLabel(QStringLiteral("Browser"),
+                                       MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(),
+                                       this));
     bar->addStretch(1);
-    done_ = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44, 0, this);
+    done_ =
+        new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44, 0, this);
     bar->addWidget(done_);
     column->addLayout(bar);
 
@@ -99,16 +102,19 @@ ConversationBrowserSheet::ConversationBrowserSheet(AppState* appState, std::opti
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignHCenter);
     message_->setMaximumWidth(420);
-    tryAgain_ = new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
-    unavailable_ = centred(this, {new SymbolView(QStringLiteral("globe"), nullptr),
-                                  new MiniDesignLabel(QStringLiteral("Browser unavailable"),
-                                                      MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
-                                                      Palette::primaryText()),
-                                  message_, tryAgain_});
-    open_ = new KitTextButton(QStringLiteral("Open live browser"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
-    openView_ = centred(this, {new MiniDesignLabel(QStringLiteral("Your live browser opens in a separate Desktop window."),
-                                                   MiniDesignText::font(TextStyle::body), Palette::primaryText()),
-                               open_});
+    tryAgain_ =
+        new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
+    unavailable_ = centred(
+        this, {new SymbolView(QStringLiteral("globe"), nullptr),
+               new MiniDesignLabel(QStringLiteral("Browser unavailable"),
+                                   MiniDesignText::font(TextStyle::title2, QFont::DemiBold), Palette::primaryText()),
+               message_, tryAgain_});
+    open_ = new KitTextButton(QStringLiteral("Open live browser"),
+                              MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
+    openView_ =
+        centred(this, {new MiniDesignLabel(QStringLiteral("Your live browser opens in a separate Desktop window."),
+                                           MiniDesignText::font(TextStyle::body), Palette::primaryText()),
+                       open_});
     waiting_ = centred(this, {new ProgressSpinner(28, Palette::secondaryText()),
                               new MiniDesignLabel(QStringLiteral("Opening browser\u2026"),
                                                   MiniDesignText::font(TextStyle::body), Palette::secondaryText())});
@@ -151,12 +157,8 @@ void ConversationBrowserSheet::sync()
         message_->setText(handoff_->unavailableMessage());
         stack_->setCurrentWidget(unavailable_);
         break;
-    case ConversationBrowserHandoff::Content::open:
-        stack_->setCurrentWidget(openView_);
-        break;
-    case ConversationBrowserHandoff::Content::waiting:
-        stack_->setCurrentWidget(waiting_);
-        break;
+    case ConversationBrowserHandoff::Content::open: stack_->setCurrentWidget(openView_); break;
+    case ConversationBrowserHandoff::Content::waiting: stack_->setCurrentWidget(waiting_); break;
     }
 }
 

@@ -97,7 +97,8 @@ private:
     void fitWidth()
     {
         const bool square = waiting_ || !picture_.isNull();
-        setFixedSize((square ? ComposerStyle::thumbnail : ComposerStyle::fileTileWidth) + 5, ComposerStyle::thumbnail + 5);
+        setFixedSize((square ? ComposerStyle::thumbnail : ComposerStyle::fileTileWidth) + 5,
+                     ComposerStyle::thumbnail + 5);
     }
     void placeCorner()
     {

@@ -66,7 +66,8 @@ ComposerDictationBar::ComposerDictationBar(ConversationDictation* dictation, QWi
     setMinimumHeight(ComposerStyle::control);
 
     cancel_ = new ComposerCircleButton(QStringLiteral("xmark"), 18, false, QStringLiteral("Cancel dictation"), this);
-    status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::primaryText(), this);
+    status_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::primaryText(), this);
     status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     spinner_ = new ProgressSpinner(20, Palette::primaryText(), this);
     spinner_->setFixedSize(ComposerStyle::control, ComposerStyle::control);
@@ -133,9 +134,18 @@ void ComposerDictationBar::refresh()
     QString status;
     bool busy = false;
     switch (state) {
-    case State::permission: status = QStringLiteral("Starting microphone\u2026"); busy = true; break;
-    case State::transcribing: status = QStringLiteral("Transcribing\u2026"); busy = true; break;
-    case State::sending: status = QStringLiteral("Sending\u2026"); busy = true; break;
+    case State::permission:
+        status = QStringLiteral("Starting microphone\u2026");
+        busy = true;
+        break;
+    case State::transcribing:
+        status = QStringLiteral("Transcribing\u2026");
+        busy = true;
+        break;
+    case State::sending:
+        status = QStringLiteral("Sending\u2026");
+        busy = true;
+        break;
     case State::empty: status = QStringLiteral("No speech detected"); break;
     case State::saved: status = QStringLiteral("Saved recording"); break;
     case State::failed: status = QStringLiteral("Couldn't transcribe"); break;

@@ -18,7 +18,7 @@
 namespace tessary {
 
 namespace {
-constexpr int kInset = 4;   // around the text on every side
+constexpr int kInset = 4; // around the text on every side
 constexpr int kPadding = 6; // more above and below
 } // namespace
 
@@ -129,7 +129,8 @@ bool ComposerTextEdit::acceptsDrop(const QMimeData* mime) const
     if (!enabled_ || !mime)
         return false;
     const QList<ConversationDropItem> items = ConversationDropItem::from(*mime);
-    return std::any_of(items.begin(), items.end(), [](const ConversationDropItem& item) { return item.passesDropTest(); });
+    return std::any_of(items.begin(), items.end(),
+                       [](const ConversationDropItem& item) { return item.passesDropTest(); });
 }
 
 void ComposerTextEdit::dragEnterEvent(QDragEnterEvent* event)

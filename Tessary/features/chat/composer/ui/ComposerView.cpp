@@ -61,10 +61,10 @@ protected:
     }
 };
 
-const QString attachableFilter = QStringLiteral(
-    "Attachable files (*.pdf *.txt *.text *.md *.csv *.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic *.avif *.tif *.tiff)");
-const QString pictureFilter
-    = QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic *.avif *.tif *.tiff)");
+const QString attachableFilter = QStringLiteral("Attachable files (*.pdf *.txt *.text *.md *.csv *.png *.jpg *.jpeg "
+                                                "*.gif *.webp *.bmp *.heic *.avif *.tif *.tiff)");
+const QString pictureFilter =
+    QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic *.avif *.tif *.tiff)");
 
 } // namespace
 
@@ -86,7 +86,8 @@ ComposerView::ComposerView(ComposerState* state, ComposerDelegate* delegate, Con
     auto* noticeLayout = new QHBoxLayout(noticeRow_);
     noticeLayout->setContentsMargins(8, 0, 8, 0);
     noticeLayout->setSpacing(8);
-    notice_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), noticeRow_);
+    notice_ =
+        new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), noticeRow_);
     notice_->setWordWrap(true);
     auto* dismiss = new KitSymbolButton(QStringLiteral("xmark"), TextStyle::footnote, Palette::secondaryText(),
                                         ComposerStyle::control, noticeRow_);
@@ -147,7 +148,8 @@ ComposerView::ComposerView(ComposerState* state, ComposerDelegate* delegate, Con
     text_->setAccessibleName(QStringLiteral("Message"));
     text_->installEventFilter(this);
     dictate_ = new ComposerCircleButton(QStringLiteral("mic"), 20, false, QStringLiteral("Dictate message"), controls_);
-    extraStop_ = new ComposerCircleButton(QStringLiteral("stop.fill"), 14, true, QStringLiteral("Stop all work"), controls_);
+    extraStop_ =
+        new ComposerCircleButton(QStringLiteral("stop.fill"), 14, true, QStringLiteral("Stop all work"), controls_);
     stop_ = new ComposerCircleButton(QStringLiteral("stop.fill"), 14, true, QStringLiteral("Stop all work"), controls_);
     send_ = new ComposerSendButton(controls_);
     bar_ = new ComposerDictationBar(dictation_, controls_);
@@ -298,8 +300,8 @@ void ComposerView::rebuildContextCard()
     delete contextCard_;
     contextCard_ = nullptr;
     if (context) {
-        contextCard_ = new ConversationContextCard(context->display(), [this] { delegate_->composerRemoveContext(); },
-                                                   contextRow_);
+        contextCard_ = new ConversationContextCard(
+            context->display(), [this] { delegate_->composerRemoveContext(); }, contextRow_);
         static_cast<QHBoxLayout*>(contextRow_->layout())->insertWidget(0, contextCard_);
     }
 }
@@ -410,16 +412,12 @@ void ComposerView::dismissNotice()
 void ComposerView::perform(DesktopMenuCommand command)
 {
     switch (command) {
-    case DesktopMenuCommand::attach:
-        chooseFiles();
-        break;
+    case DesktopMenuCommand::attach: chooseFiles(); break;
     case DesktopMenuCommand::focus:
         if (state_)
             state_->setFocused(true);
         break;
-    case DesktopMenuCommand::send:
-        send();
-        break;
+    case DesktopMenuCommand::send: send(); break;
     case DesktopMenuCommand::dictation:
         if (!dictation_)
             break;
@@ -435,8 +433,7 @@ void ComposerView::perform(DesktopMenuCommand command)
         if (delegate_)
             delegate_->composerStartVoice();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -525,6 +522,6 @@ void ComposerView::hideEvent(QHideEvent* event)
     refresh();
 }
 
-void ComposerView::paintEvent(QPaintEvent*) {}
+void ComposerView::paintEvent(QPaintEvent*) { }
 
 } // namespace tessary
