@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build ccache pkg-config git
+  g++ cmake ninja-build ccache pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools libqt6opengl6-dev libgl-dev
   qt6-websockets-dev qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev qt6-webengine-dev libqrencode-dev libzxing-dev libqt6sql6-sqlite qt6-xdgdesktopportal-platformtheme
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
