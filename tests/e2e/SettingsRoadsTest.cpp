@@ -1,6 +1,7 @@
 // Settings as a newcomer walks it with the keyboard and the pointer: a custom server added from
 // Connections, a refused address told in the backend's own sentence, Dictation's rows by their
-// names, and Escape back a page at a time until Settings closes, also after a save on "Your assistant".
+// names, Escape back a page at a time until Settings closes, also after a save on "Your assistant", and a
+// menu bar that shows disabled while a sheet holds the window.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -58,6 +59,24 @@ TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRo
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
     desktop->key(QStringLiteral("Escape"));
     EXPECT_TRUE(app.waitGone(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
+
+    // While a sheet holds the window its menu bar cannot be used, and shows so: every menu disabled
+    // until the sheet closes.
+    const QStringList menus{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("View"),
+                            QStringLiteral("Help")};
+    const auto enabledMenus = [&] {
+        QStringList out;
+        for (const QString& menu : menus)
+            if (app.find(Match::named(menu, QStringLiteral("menu item")).enabled()))
+                out << menu;
+        return out;
+    };
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Help"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("About Quibb"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Done")))) << app.dump().toStdString();
+    EXPECT_TRUE(app.waitUntil([&] { return enabledMenus().isEmpty(); }, 10000)) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
+    EXPECT_TRUE(app.waitUntil([&] { return enabledMenus() == menus; }, 10000)) << app.dump().toStdString();
     EXPECT_TRUE(app.running());
 }
 
