@@ -7,6 +7,9 @@ endif()
 
 if(TESSARY_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Clang checks stack use after return through a fake stack on every call, which cost the tests a fifth of
+  # their time; GCC's default leaves it off as well. A use after a scope ends is still caught.
+  add_compile_options($<$<CXX_COMPILER_ID:Clang>:-fsanitize-address-use-after-return=never>)
   add_link_options(-fsanitize=address,undefined)
   # Line tables are all a sanitizer's report needs; full debug information made each build folder
   # several times larger and every link slower. TESSARY_FULL_DEBUG_INFO=ON keeps it for a debugger.
@@ -57,6 +60,7 @@ add_link_options(-pthread)
 add_compile_options($<$<CXX_COMPILER_ID:GNU>:--param=ggc-min-heapsize=786432>)
 
 option(TESSARY_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(TESSARY_UNITY_BATCH 8 CACHE STRING "Sources in one batch of the unity build")
 
 # Qt headers every target includes; compiled once for all of them (TessaryPrecompiled).
 set(TESSARY_PCH_HEADERS
@@ -136,7 +140,7 @@ function(tessary_target target)
     target_precompile_headers(${target} REUSE_FROM TessaryPrecompiled${T_PRECOMPILED})
   endif()
   # Sources are compiled in batches: most of a file's cost is parsing the same Qt headers again.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${TESSARY_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${TESSARY_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${TESSARY_UNITY_BATCH})
 endfunction()
 
 # tessary_expose(<target> <scope> <folder>…): makes "<folder>/…" includable by the target and, with

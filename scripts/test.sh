@@ -56,8 +56,3 @@ dbus-run-session -- bash -c '
   ctest --test-dir build/test --output-on-failure --parallel "$CTEST_JOBS" \
     --resource-spec-file "$KEYRING_HOME/resources.json" "$@"
 ' ctest-in-keyring-session "$@" </dev/null
-
-# A few seconds of each fuzz target as a smoke check, on full runs only (scripts/fuzz.sh runs them longer).
-if [ $# -eq 0 ]; then
-  JOBS="$jobs" bash scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
-fi

@@ -1,6 +1,8 @@
 // A mail's HTML, as any sender could write it, through the reduction to the readers' subset.
 #include "Tessary/mailreducer/ReducedMail.h"
 
+#include <QStringList>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

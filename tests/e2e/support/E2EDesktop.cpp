@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -835,11 +836,15 @@ bool App::reveal(const Match& match, int ms)
 
 bool App::waitUntil(const std::function<bool()>& condition, int ms)
 {
+    // Each look reads the whole accessibility tree, which costs the application as much as it costs us:
+    // a look soon after the action, then further apart the longer the wait lasts.
     QDeadlineTimer deadline(ms);
+    int pause = 50;
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        settle(100);
+        settle(pause);
+        pause = std::min(pause * 2, 400);
     }
     return true;
 }
