@@ -1,6 +1,7 @@
 #include "TessaryCore/scheduled/NativeScheduledTimingModel.h"
 
 #include "TessaryCore/base/DecimalText.h"
+#include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 #include "TessaryCore/scheduled/ScheduledZoneLabel.h"
@@ -20,13 +21,6 @@ const QString middleDot = QStringLiteral(" \u00B7 ");
 int qtDay(int day)
 {
     return day == 0 ? 7 : day;
-}
-
-QTimeZone zoneNamed(const QString& identifier)
-{
-    if (identifier.isEmpty())
-        return QTimeZone();
-    return QTimeZone(identifier.toUtf8());
 }
 
 QString joined(const std::set<int>& days)
@@ -201,9 +195,7 @@ void NativeScheduledTimingModel::loadJob()
     if (!job_)
         return;
     timezone_ = job_->timezone ? *job_->timezone : QString::fromUtf8(device_.zone.id());
-    QTimeZone own = zoneNamed(timezone_);
-    if (!own.isValid())
-        own = device_.zone;
+    const QTimeZone own = knownTimeZoneOr(timezone_, device_.zone);
     if (job_->type == u"once" && job_->run_at) {
         cadence_ = Cadence::once;
         // The pickers show the schedule's own wall clock.
@@ -256,11 +248,12 @@ void NativeScheduledTimingModel::fail(const char* message)
 
 std::optional<ScheduledTiming> NativeScheduledTimingModel::timing()
 {
-    const QTimeZone zone = zoneNamed(timezone_);
-    if (!zone.isValid()) {
+    const std::optional<QTimeZone> known = knownTimeZone(timezone_);
+    if (!known) {
         fail(zoneError);
         return std::nullopt;
     }
+    const QTimeZone& zone = *known;
     const QDateTime parts = date_.toTimeZone(device_.zone);
     const QTime clock(parts.time().hour(), parts.time().minute());
     if (cadence_ == Cadence::once) {

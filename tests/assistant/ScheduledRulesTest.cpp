@@ -1,4 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
 #include "TessaryCore/scheduled/NativeScheduledTimingModel.h"
 #include "TessaryCore/scheduled/ScheduledTimeZoneList.h"
 #include "TessaryCore/scheduled/ScheduledZoneLabel.h"
@@ -76,6 +77,49 @@ TEST(ScheduledTimeZoneList, ListsEachZoneOnceWithTheSelectionAndUTCSearchedByLab
     const auto known = platform.zones(QStringLiteral("Europe/Berlin"), QString());
     EXPECT_GT(known.size(), 300u);
     EXPECT_EQ(QSet<QString>(known.begin(), known.end()).size(), qsizetype(known.size()));
+}
+
+// Every reader of a schedule's zone asks the same question: is it a zone the platform knows, or only text
+// that parses (as "ABC3" parses as UTC−3)? An unknown one is refused by the editor and read in the device's
+// zone by the summary and the run history, and the label shows it as written.
+TEST(ScheduledZones, AZoneIsOneThePlatformKnowsNotAnyTextThatParses)
+{
+    ScopedLocale locale{"en_US", "Asia/Tokyo"};
+    const DeviceCalendar tokyo{QTimeZone("Asia/Tokyo"), QLocale(QLocale::English, QLocale::UnitedStates)};
+    ManualClock clock{QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc())};
+    FakeScheduledClient client;
+    Session session;
+    const char* inTokyo = "Jan 1, 1970, 9:00 AM";
+    const struct {
+        QString id;
+        bool known;
+        const char* runAtZero; // the summary of a one-off and a run, both at 0 seconds
+        const char* label;
+    } cases[] = {
+        {QStringLiteral("Europe/Berlin"), true, "Jan 1, 1970, 1:00 AM", "Central European Time"},
+        // Other names the database keeps for a zone it lists.
+        {QStringLiteral("US/Pacific"), true, "Dec 31, 1969, 4:00 PM", "Pacific Time"},
+        {QStringLiteral("Etc/UTC"), true, "Jan 1, 1970, 12:00 AM", "Coordinated Universal Time"},
+        // Text Qt reads as a rule: no offset, three hours behind, letters without end.
+        {QStringLiteral("AAA"), false, inTokyo, "AAA"},
+        {QStringLiteral("ABC3"), false, inTokyo, "ABC3"},
+        {QString(500, u'A'), false, inTokyo, nullptr},
+        {QStringLiteral("Mars/Olympus"), false, inTokyo, "Mars/Olympus"},
+    };
+    for (const auto& c : cases) {
+        const std::string id = c.id.left(20).toStdString();
+        NativeScheduledTimingModel editor(std::nullopt, {}, clock, tokyo);
+        editor.setTimezone(c.id);
+        EXPECT_EQ(editor.continueStep().has_value(), c.known) << id;
+        EXPECT_EQ(editor.error().has_value(), !c.known) << id;
+
+        const ScheduledTiming once{QStringLiteral("once"), c.id, 0, std::nullopt};
+        EXPECT_EQ(plainSpaces(scheduledTimingSummary(once)), QString::fromUtf8(c.runAtZero)) << id;
+        const NativeScheduledHistoryModel history(client, QStringLiteral("s"), c.id, session.source(), tokyo);
+        EXPECT_EQ(plainSpaces(history.runTime(0)), QString::fromUtf8(c.runAtZero)) << id;
+
+        EXPECT_EQ(scheduledZoneLabel(c.id, false, tokyo), c.label ? QString::fromUtf8(c.label) : c.id) << id;
+    }
 }
 
 class TimingEditor : public ::testing::Test {
