@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/mailbox/AssistantEmailClient.h"
 
 #include <QCoroTask>
@@ -49,6 +50,7 @@ private:
     std::optional<AssistantUsername> identity_;
     QString draft_;
     bool busy_ = false;
+    Generation loads_;
     std::optional<QString> error_;
 };
 
