@@ -23,6 +23,26 @@ int qtDay(int day)
     return day == 0 ? 7 : day;
 }
 
+// Whether the pickers show the expression as it is: minute and hour of a day, every day of the month
+// and every month, and every day or days of the week that are all named as numbers.
+bool showsWhole(const QStringList& parts)
+{
+    if (parts.size() != 5 || parts[2] != u"*" || parts[3] != u"*")
+        return false;
+    const auto minute = parseDecimal(parts[0]);
+    const auto hour = parseDecimal(parts[1]);
+    if (!minute || !hour || *minute < 0 || *minute > 59 || *hour < 0 || *hour > 23)
+        return false;
+    if (parts[4] == u"*" || parts[4] == u"1-5")
+        return true;
+    for (const QString& piece : parts[4].split(u',')) {
+        const auto day = parseDecimal(piece);
+        if (!day || *day < 0 || *day > 6)
+            return false;
+    }
+    return true;
+}
+
 QString joined(const std::set<int>& days)
 {
     QStringList parts;
@@ -98,6 +118,8 @@ QString NativeScheduledTimingModel::title() const
 
 QString NativeScheduledTimingModel::summary() const
 {
+    if (kept_)
+        return scheduledTimingSummary(ScheduledTiming{QStringLiteral("periodic"), timezone_, std::nullopt, kept_});
     const QString time = formatShortTime(date_, device_.zone, device_.locale);
     QString label;
     switch (cadence_) {
@@ -143,10 +165,16 @@ QString NativeScheduledTimingModel::dayName(int day) const
     return device_.locale.dayName(qtDay(day), QLocale::LongFormat);
 }
 
+void NativeScheduledTimingModel::chose()
+{
+    kept_.reset();
+}
+
 void NativeScheduledTimingModel::setCadence(Cadence cadence)
 {
     if (cadence == cadence_)
         return;
+    chose();
     cadence_ = cadence;
     if (cadence == Cadence::weekly)
         days_ = {days_.empty() ? 1 : *days_.begin()};
@@ -157,6 +185,7 @@ void NativeScheduledTimingModel::setDay(int day, bool on)
 {
     if (day < 0 || day > 6)
         return;
+    chose();
     if (cadence_ == Cadence::weekly)
         days_ = {day};
     else if (on)
@@ -168,7 +197,10 @@ void NativeScheduledTimingModel::setDay(int day, bool on)
 
 void NativeScheduledTimingModel::setPickerDate(QDate date)
 {
+    if (date == pickerDate())
+        return;
     if (const auto moved = GoogleCommunicationPresentation::wallClock(date, pickerTime(), device_.zone)) {
+        chose();
         date_ = *moved;
         emit changed();
     }
@@ -176,7 +208,10 @@ void NativeScheduledTimingModel::setPickerDate(QDate date)
 
 void NativeScheduledTimingModel::setPickerTime(QTime time)
 {
+    if (QTime(time.hour(), time.minute()) == pickerTime())
+        return;
     if (const auto moved = atWallTime(date_, QTime(time.hour(), time.minute()), device_.zone)) {
+        chose();
         date_ = *moved;
         emit changed();
     }
@@ -208,6 +243,9 @@ void NativeScheduledTimingModel::loadJob()
         return;
     }
     const QStringList parts = job_->expression.value_or(QString()).split(u' ', Qt::SkipEmptyParts);
+    // Proposing a timing nobody chose would change the schedule: one the pickers cannot show is kept.
+    if (job_->expression && !job_->expression->trimmed().isEmpty() && !showsWhole(parts))
+        kept_ = job_->expression;
     const auto minute = parts.size() == 5 ? parseDecimal(parts[0]) : std::nullopt;
     const auto hour = parts.size() == 5 ? parseDecimal(parts[1]) : std::nullopt;
     if (!minute || !hour) {
@@ -254,6 +292,8 @@ std::optional<ScheduledTiming> NativeScheduledTimingModel::timing()
         return std::nullopt;
     }
     const QTimeZone& zone = *known;
+    if (kept_)
+        return ScheduledTiming{QStringLiteral("periodic"), timezone_, std::nullopt, kept_};
     const QDateTime parts = date_.toTimeZone(device_.zone);
     const QTime clock(parts.time().hour(), parts.time().minute());
     if (cadence_ == Cadence::once) {

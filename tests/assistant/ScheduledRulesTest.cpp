@@ -289,6 +289,53 @@ TEST_F(TimingEditor, ReadsAnExistingExpressionAsFarAsItCan)
     EXPECT_EQ(editor(long500)->cadence(), Cadence::daily);
 }
 
+// Continuing without a change proposes the schedule's own timing, never the pickers' "Daily at 9:00".
+TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsChosen)
+{
+    const struct {
+        const char* expression;
+        bool kept;
+    } cases[] = {
+        {"*/15 * * * *", true}, {"0 8 1 * *", true},        {"0 7 * * mon,3", true}, {"0 7 * * 7", true},
+        {"0 25 * * *", true},   {"0 0 7 * * 2", true},      {"15 6 * * 1-5", false}, {"0 7 * * 5,1", false},
+        {"30 7 * * *", false},  {"  0   7 * *  2 ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        NativeSchedule job = schedule(QStringLiteral("s1"));
+        job.expression = QString::fromUtf8(c.expression);
+        job.timezone = QStringLiteral("Asia/Tokyo");
+        auto model = editor(job);
+        EXPECT_EQ(model->keptExpression().has_value(), c.kept);
+        if (!c.kept)
+            continue;
+        // The top row reads the kept timing, as the schedule's own summary does.
+        EXPECT_EQ(model->summary(), scheduledTimingSummary({QStringLiteral("periodic"), QStringLiteral("Asia/Tokyo"),
+                                                            std::nullopt, QString::fromUtf8(c.expression)}));
+        EXPECT_NE(plainSpaces(model->summary()), QStringLiteral("Daily at 9:00 AM"));
+        EXPECT_EQ(expressionOf(model->continueStep()), QString::fromUtf8(c.expression));
+        // Another zone keeps the expression; another time is a timing of the user's own.
+        model->setTimezone(QStringLiteral("Europe/Berlin"));
+        const auto moved = model->continueStep();
+        EXPECT_EQ(expressionOf(moved), QString::fromUtf8(c.expression));
+        EXPECT_EQ(moved->source->timing->timezone, QStringLiteral("Europe/Berlin"));
+        model->setPickerTime(QTime(10, 30));
+        EXPECT_FALSE(model->keptExpression());
+        EXPECT_EQ(expressionOf(model->continueStep()).left(6), QStringLiteral("30 10 "));
+    }
+    // Each control is a choice: the cadence and a day as well.
+    NativeSchedule job = schedule(QStringLiteral("s2"));
+    job.expression = QStringLiteral("*/15 * * * *");
+    auto cadence = editor(job);
+    cadence->setCadence(Cadence::weekdays);
+    EXPECT_EQ(expressionOf(cadence->continueStep()), QStringLiteral("0 9 * * 1,2,3,4,5"));
+    auto day = editor(job);
+    day->setCadence(Cadence::daily); // the cadence it shows already: no choice
+    EXPECT_TRUE(day->keptExpression());
+    day->setDay(3, true);
+    EXPECT_FALSE(day->keptExpression());
+}
+
 TEST_F(TimingEditor, AOneTimeScheduleShowsItsOwnWallClockAndHandsOffUnderItsName)
 {
     NativeSchedule job = schedule(QStringLiteral("once-1"));

@@ -163,7 +163,8 @@ void StaleAnswers::check(const char* store, Case (StaleAnswers::*make)())
         for (const Held held : {Held::answerChanged, Held::failure}) {
             token = first;
             Case c = (this->*make)();
-            const auto skipped = std::find_if(c.skips.begin(), c.skips.end(), [&](const auto& s) { return s.first == then; });
+            const auto skipped =
+                std::find_if(c.skips.begin(), c.skips.end(), [&](const auto& s) { return s.first == then; });
             if (skipped != c.skips.end())
                 continue;
             SCOPED_TRACE(std::string(store) + ", " + name(then) + (held == Held::failure ? ", failing" : ""));
@@ -271,8 +272,7 @@ Case StaleAnswers::inbox()
     };
     c.release = [this] { mailbox().held.release(); };
     c.shown = [inbox] {
-        return QString::number(inbox->threads().size()) + u'|' + orNone(inbox->next()) + u'|'
-               + orNone(inbox->error());
+        return QString::number(inbox->threads().size()) + u'|' + orNone(inbox->next()) + u'|' + orNone(inbox->error());
     };
     return c;
 }
@@ -281,8 +281,8 @@ Case StaleAnswers::thread()
 {
     mailbox().activate(user, QStringLiteral("nova"));
     auto folder = std::make_shared<QTemporaryDir>();
-    auto reader = std::make_shared<AssistantEmailReaderModel>(*email, QStringLiteral("th-0001"), std::nullopt,
-                                                              tokens(), folder->filePath(QStringLiteral("reader")));
+    auto reader = std::make_shared<AssistantEmailReaderModel>(*email, QStringLiteral("th-0001"), std::nullopt, tokens(),
+                                                              folder->filePath(QStringLiteral("reader")));
     Case c;
     c.keep = std::make_shared<std::pair<decltype(folder), decltype(reader)>>(folder, reader);
     c.hold = [this] { mailbox().held.holdNext("GET"); };
@@ -304,8 +304,8 @@ Case StaleAnswers::attachment()
 {
     mailbox().activate(user, QStringLiteral("nova"));
     auto folder = std::make_shared<QTemporaryDir>();
-    auto reader = std::make_shared<AssistantEmailReaderModel>(*email, QStringLiteral("th-0001"), std::nullopt,
-                                                              tokens(), folder->filePath(QStringLiteral("reader")));
+    auto reader = std::make_shared<AssistantEmailReaderModel>(*email, QStringLiteral("th-0001"), std::nullopt, tokens(),
+                                                              folder->filePath(QStringLiteral("reader")));
     auto changes = std::make_shared<int>(0);
     QObject::connect(reader.get(), &ChangeNotifier::changed, [changes] { ++*changes; });
     const auto named = [reader](const char* id) {
@@ -337,8 +337,8 @@ Case StaleAnswers::attachment()
     // The download ends with a change, whatever became of it.
     c.settled = [changes] { return *changes > 0; };
     c.shown = [reader, folder] {
-        return orNone(reader->previewPath()) + u'|' + orNone(reader->unsupportedPath()) + u'|'
-               + orNone(reader->error()) + u'|' + filesUnder(folder->path());
+        return orNone(reader->previewPath()) + u'|' + orNone(reader->unsupportedPath()) + u'|' + orNone(reader->error())
+               + u'|' + filesUnder(folder->path());
     };
     return c;
 }
@@ -402,8 +402,10 @@ Case StaleAnswers::smsInbox()
             texts().failNext("GET", 500);
         else
             texts().putThread(user, standin::SmsModule::Thread{QStringLiteral("+15550109999"),
-                                                               {{QStringLiteral("held-1"), QStringLiteral("inbound"),
-                                                                 QStringLiteral("Held answer"), {},
+                                                               {{QStringLiteral("held-1"),
+                                                                 QStringLiteral("inbound"),
+                                                                 QStringLiteral("Held answer"),
+                                                                 {},
                                                                  QStringLiteral("received"),
                                                                  QStringLiteral("2026-01-01T12:00:00Z")}},
                                                                true});
@@ -436,8 +438,12 @@ Case StaleAnswers::smsThread()
         const auto& all = texts().threads(user);
         standin::SmsModule::Thread longer =
             *std::find_if(all.begin(), all.end(), [&](const auto& t) { return t.peer == peer; });
-        longer.messages.push_back({QStringLiteral("held-1"), QStringLiteral("inbound"), QStringLiteral("Held answer"),
-                                   {}, QStringLiteral("received"), QStringLiteral("2026-01-01T12:00:00Z")});
+        longer.messages.push_back({QStringLiteral("held-1"),
+                                   QStringLiteral("inbound"),
+                                   QStringLiteral("Held answer"),
+                                   {},
+                                   QStringLiteral("received"),
+                                   QStringLiteral("2026-01-01T12:00:00Z")});
         texts().putThread(user, std::move(longer));
     };
     c.release = [this] { texts().held.release(); };
@@ -465,8 +471,8 @@ Case StaleAnswers::number()
     c.shown = [this, store] {
         // What the page would act on: the number shown and whether an activation for this account may start.
         const auto& s = store->summary();
-        return (s ? s->status + u'/' + orNone(s->number) : QStringLiteral("(none)")) + u'|'
-               + account(store->account()) + u'|' + orNone(store->error()) + u'|' + yesNo(store->account() == token);
+        return (s ? s->status + u'/' + orNone(s->number) : QStringLiteral("(none)")) + u'|' + account(store->account())
+               + u'|' + orNone(store->error()) + u'|' + yesNo(store->account() == token);
     };
     return c;
 }

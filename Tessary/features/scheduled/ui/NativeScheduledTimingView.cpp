@@ -254,6 +254,12 @@ NativeScheduledTimingView::NativeScheduledTimingView(ScheduledServices services,
     zoneField->setContentsMargins(16, 10, 16, 10);
     rows->addWidget(zoneField);
     connect(zoneButton, &QAbstractButton::clicked, this, &NativeScheduledTimingView::openZonePicker);
+    kept_ = new MiniDesignNotice(QString::fromUtf8(NativeScheduledTimingModel::keptTitle),
+                                 QString::fromUtf8(NativeScheduledTimingModel::keptMessage), QStringLiteral("clock"),
+                                 page_);
+    kept_->setObjectName(QStringLiteral("timing-kept"));
+    kept_->hide();
+    column_->addWidget(kept_);
     column_->addWidget(card);
     column_->addStretch(1);
 
@@ -338,6 +344,7 @@ void NativeScheduledTimingView::render()
     summary_->setObjectName(QStringLiteral("timing-summary"));
     summary_->setAccessibleName(model_.summary() + QStringLiteral(", ") + model_.zoneSubtitle());
     column_->insertWidget(0, summary_);
+    kept_->setVisible(model_.keptExpression().has_value());
     const auto& all = NativeScheduledTimingModel::cadences();
     repeat_->setCurrentIndex(int(std::find(all.begin(), all.end(), model_.cadence()) - all.begin()));
     dayRow_->setVisible(model_.showsDays());
