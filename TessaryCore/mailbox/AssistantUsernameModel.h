@@ -33,6 +33,9 @@ public:
     const QString& draft() const { return draft_; }
     bool busy() const { return busy_; }
     const std::optional<QString>& error() const { return error_; }
+    // "Try again" reads the username again: offered after a failed load, not after a refused save,
+    // whose name stays in the field to be corrected and saved again.
+    bool offersRetry() const { return error_ == QString::fromUtf8(loadFailedText); }
 
     bool isDirty() const;
     bool saveEnabled() const;
