@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPanel.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEditing.h"
@@ -380,6 +381,8 @@ ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::opti
     resize(600, parent ? std::min(760, std::max(480, parent->height() - 40)) : 760);
     editor_ = new NativeScheduledTimingView(std::move(services), std::move(job), std::move(question));
     setWindowTitle(editor_->model().title());
+    setAccessibleName(windowTitle());
+    new KitScrim(this);
     pages_ = new MiniAppPageStack(editor_, editor_->model().title(), this);
     auto* cancel = new KitTextButton(QStringLiteral("Cancel"), MiniDesignText::font(TextStyle::body), 44);
     cancel->setObjectName(QStringLiteral("cancel"));
@@ -389,6 +392,12 @@ ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::opti
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pages_);
     connect(editor_, &NativeScheduledTimingView::handedOff, this, &QDialog::accept);
+}
+
+void ScheduledTimingSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    KitSheetFit::placeUnderMenuBar(this, QSize(600, 760));
 }
 
 } // namespace tessary

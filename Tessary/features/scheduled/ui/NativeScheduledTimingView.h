@@ -114,6 +114,9 @@ public:
     NativeScheduledTimingView* editor() const { return editor_; }
     MiniAppPageStack* pages() const { return pages_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     NativeScheduledTimingView* editor_;
     MiniAppPageStack* pages_;

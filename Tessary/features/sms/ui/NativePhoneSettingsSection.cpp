@@ -17,30 +17,11 @@
 #include "TessaryCore/messaging/NativePhoneSettingsModel.h"
 
 #include <QDialog>
-#include <QMenuBar>
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace tessary {
-
-namespace {
-
-// A sheet over the window's content, under its menu bar and within its edges, as tall as it allows.
-void placeBelowMenus(QDialog* sheet, QWidget* host)
-{
-    if (!host || !host->isVisible())
-        return;
-    constexpr int inset = 16;
-    const QMenuBar* menus = host->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
-    const int top = menus && menus->isVisible() ? menus->geometry().bottom() + 1 : 0;
-    const QRect room = QRect(host->mapToGlobal(QPoint(0, top)), QSize(host->width(), host->height() - top))
-                           .adjusted(inset, inset, -inset, -inset);
-    const QSize size(std::min(room.width(), 720), std::min(room.height(), 760));
-    sheet->setGeometry(QRect(QPoint(room.center().x() - size.width() / 2, room.top()), size));
-}
-
-} // namespace
 
 NativePhoneSettingsSection::NativePhoneSettingsSection(SmsServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services))
@@ -250,7 +231,7 @@ void NativePhoneSettingsSection::openSetup()
     pages->setRootLeading(done);
     layout->addWidget(pages);
     sheet->open();
-    placeBelowMenus(sheet, window());
+    KitSheetFit::placeUnderMenuBar(sheet, QSize(720, 760));
 }
 
 } // namespace tessary
