@@ -53,12 +53,13 @@ const char* name(Then then)
 struct Case {
     std::shared_ptr<void> keep; // the store and what it needs
     std::function<void()> prepare; // what was loaded before, answered at once
-    std::function<void()> hold; // the next request of the kind waits
+    std::function<void()> hold; // the next request of the kind waits (set by heldOn)
     std::function<QCoro::Task<>(CancellationToken)> start; // the request whose answer is held
     std::function<void()> newer; // a newer request of the kind, run to its end
     std::function<void()> closed; // the screen goes (beside cancelling its task)
-    std::function<void(Held)> change; // the held account's answer, made different or a failure
-    std::function<void()> release;
+    std::function<void()> change; // the held account's answer made different; none when any answer is
+    std::function<void()> fail; // the held answer made a failure (set by heldOn)
+    std::function<void()> release; // (set by heldOn)
     std::function<QString()> shown; // what the store shows, has staged or would act on
     std::function<bool()> settled; // the held request ran to its end (else: its task ended)
     std::vector<std::pair<Then, const char*>> skips;
@@ -111,11 +112,9 @@ public:
         return !held ? QStringLiteral("(none)") : held == first ? QStringLiteral("first") : QStringLiteral("other");
     }
     // The first account's number turned on, or off when it is on.
-    void changeNumber(Held held)
+    void changeNumber()
     {
-        if (held == Held::failure)
-            texts().failNext("GET", 500);
-        else if (texts().number(user).status == u"disabled")
+        if (texts().number(user).status == u"disabled")
             runTask(numbers->enableNumber(first));
         else
             runTask(numbers->disableNumber(first));
@@ -135,6 +134,15 @@ public:
     std::optional<QString> token;
     int renames = 0;
 };
+
+// The module whose next GET the case holds, answers with a failure, and lets go.
+template <typename Module>
+void heldOn(Case& c, Module& module)
+{
+    c.hold = [&module] { module.held.holdNext("GET"); };
+    c.fail = [&module] { module.failNext("GET", 500); };
+    c.release = [&module] { module.held.release(); };
+}
 
 QString yesNo(bool value)
 {
@@ -194,7 +202,10 @@ void StaleAnswers::check(const char* store, Case (StaleAnswers::*make)())
                 break;
             }
             QCoreApplication::processEvents();
-            c.change(held);
+            if (held == Held::failure)
+                c.fail();
+            else if (c.change)
+                c.change();
             const QString before = c.shown();
             c.release();
             ASSERT_TRUE(waitUntil(c.settled ? c.settled : std::function<bool()>([&] { return ended; })));
@@ -209,22 +220,18 @@ Case StaleAnswers::scheduleList()
     auto list = std::make_shared<NativeScheduledListModel>(*scheduled, true, tokens(), clock);
     Case c;
     c.keep = list;
-    c.hold = [this] { schedules().held.holdNext("GET"); };
+    heldOn(c, schedules());
     c.start = [list](CancellationToken cancel) { return list->load(cancel); };
     c.newer = [list] { runTask(list->load()); };
-    c.change = [this](Held held) {
-        if (held == Held::failure)
-            schedules().failNext("GET", 500);
-        else
-            schedules().addSchedule(user, QJsonObject{{"id", "held"},
-                                                      {"name", "Held answer"},
-                                                      {"type", "cron"},
-                                                      {"status", "active"},
-                                                      {"expression", "0 9 * * *"},
-                                                      {"instructions", ""},
-                                                      {"current_chat", true}});
+    c.change = [this] {
+        schedules().addSchedule(user, QJsonObject{{"id", "held"},
+                                                  {"name", "Held answer"},
+                                                  {"type", "cron"},
+                                                  {"status", "active"},
+                                                  {"expression", "0 9 * * *"},
+                                                  {"instructions", ""},
+                                                  {"current_chat", true}});
     };
-    c.release = [this] { schedules().held.release(); };
     c.shown = [list] {
         QStringList names;
         for (const NativeSchedule& s : list->items())
@@ -240,14 +247,9 @@ Case StaleAnswers::scheduleRuns()
         std::make_shared<NativeScheduledHistoryModel>(*scheduled, QStringLiteral("sch-01"), std::nullopt, tokens());
     Case c;
     c.keep = history;
-    c.hold = [this] { schedules().held.holdNext("GET"); };
+    heldOn(c, schedules());
     c.start = [history](CancellationToken cancel) { return history->load(cancel); };
     c.skips = {{Then::newerRequest, "one page request at a time"}};
-    c.change = [this](Held held) {
-        if (held == Held::failure)
-            schedules().failNext("GET", 500);
-    };
-    c.release = [this] { schedules().held.release(); };
     c.shown = [history] {
         return QString::number(history->items().size()) + u'|' + orNone(history->next()) + u'|'
                + yesNo(history->loaded()) + u'|' + yesNo(history->error());
@@ -263,14 +265,9 @@ Case StaleAnswers::inbox()
     c.keep = inbox;
     // The first page is shown; the held answer is the next page's.
     c.prepare = [inbox] { runTask(inbox->load(false)); };
-    c.hold = [this] { mailbox().held.holdNext("GET"); };
+    heldOn(c, mailbox());
     c.start = [inbox](CancellationToken cancel) { return inbox->load(true, cancel); };
     c.skips = {{Then::newerRequest, "one inbox load at a time"}};
-    c.change = [this](Held held) {
-        if (held == Held::failure)
-            mailbox().failNext("GET", 500);
-    };
-    c.release = [this] { mailbox().held.release(); };
     c.shown = [inbox] {
         return QString::number(inbox->threads().size()) + u'|' + orNone(inbox->next()) + u'|' + orNone(inbox->error());
     };
@@ -285,14 +282,9 @@ Case StaleAnswers::thread()
                                                               folder->filePath(QStringLiteral("reader")));
     Case c;
     c.keep = std::make_shared<std::pair<decltype(folder), decltype(reader)>>(folder, reader);
-    c.hold = [this] { mailbox().held.holdNext("GET"); };
+    heldOn(c, mailbox());
     c.start = [reader](CancellationToken cancel) { return reader->load(cancel); };
     c.newer = [reader] { runTask(reader->load()); };
-    c.change = [this](Held held) {
-        if (held == Held::failure)
-            mailbox().failNext("GET", 500);
-    };
-    c.release = [this] { mailbox().held.release(); };
     c.shown = [reader] {
         return (reader->thread() ? orNone(reader->thread()->subject) : QStringLiteral("(no thread)")) + u'|'
                + orNone(reader->error());
@@ -317,7 +309,7 @@ Case StaleAnswers::attachment()
     Case c;
     c.keep = std::make_shared<std::pair<decltype(folder), decltype(reader)>>(folder, reader);
     c.prepare = [reader] { runTask(reader->load()); };
-    c.hold = [this] { mailbox().held.holdNext("GET"); };
+    heldOn(c, mailbox());
     // The report (a PDF) is asked for; a newer request opens the notes.
     c.start = [reader, named](CancellationToken) -> QCoro::Task<> {
         reader->open(named("a1"));
@@ -328,12 +320,10 @@ Case StaleAnswers::attachment()
         waitUntil([reader] { return !reader->opening(); });
     };
     c.closed = [reader] { reader->leave(); };
-    c.change = [this, changes](Held held) {
-        if (held == Held::failure)
-            mailbox().failNext("GET", 500);
+    c.release = [this, changes] {
         *changes = 0;
+        mailbox().held.release();
     };
-    c.release = [this] { mailbox().held.release(); };
     // The download ends with a change, whatever became of it.
     c.settled = [changes] { return *changes > 0; };
     c.shown = [reader, folder] {
@@ -348,16 +338,10 @@ Case StaleAnswers::username()
     auto model = std::make_shared<AssistantUsernameModel>(*email, tokens());
     Case c;
     c.keep = model;
-    c.hold = [this] { mailbox().held.holdNext("GET"); };
+    heldOn(c, mailbox());
     c.start = [model](CancellationToken cancel) { return model->load(cancel); };
     c.newer = [model] { runTask(model->load()); };
-    c.change = [this](Held held) {
-        if (held == Held::failure)
-            mailbox().failNext("GET", 500);
-        else
-            runTask(email->saveAssistantUsername(QStringLiteral("changed.%1").arg(++renames), first));
-    };
-    c.release = [this] { mailbox().held.release(); };
+    c.change = [this] { runTask(email->saveAssistantUsername(QStringLiteral("changed.%1").arg(++renames), first)); };
     c.shown = [model] {
         return (model->identity() ? orNone(model->identity()->username) : QStringLiteral("(not loaded)")) + u'|'
                + model->draft() + u'|' + orNone(model->error());
@@ -370,16 +354,10 @@ Case StaleAnswers::mailboxSettings()
     auto model = std::make_shared<AssistantEmailSettingsModel>(*email, tokens());
     Case c;
     c.keep = model;
-    c.hold = [this] { mailbox().held.holdNext("GET"); };
+    heldOn(c, mailbox());
     c.start = [model](CancellationToken cancel) { return model->load(false, cancel); };
     c.newer = [model] { runTask(model->load(false)); };
-    c.change = [this](Held held) {
-        if (held == Held::failure)
-            mailbox().failNext("GET", 500);
-        else
-            mailbox().setConnection(user, QJsonObject{{"status", "reconnect_required"}});
-    };
-    c.release = [this] { mailbox().held.release(); };
+    c.change = [this] { mailbox().setConnection(user, QJsonObject{{"status", "reconnect_required"}}); };
     c.shown = [model] {
         return (model->summary() ? model->summary()->status : QStringLiteral("(not loaded)")) + u'|'
                + orNone(model->error());
@@ -394,23 +372,19 @@ Case StaleAnswers::smsInbox()
         NativeSMSInboxModel::Services{sms.get(), numbers.get(), identities.get(), &clock, tokens()});
     Case c;
     c.keep = model;
-    c.hold = [this] { texts().held.holdNext("GET"); };
+    heldOn(c, texts());
     c.start = [model](CancellationToken cancel) { return model->loadThreads(false, cancel); };
     c.newer = [model] { runTask(model->loadThreads(false)); };
-    c.change = [this](Held held) {
-        if (held == Held::failure)
-            texts().failNext("GET", 500);
-        else
-            texts().putThread(user, standin::SmsModule::Thread{QStringLiteral("+15550109999"),
-                                                               {{QStringLiteral("held-1"),
-                                                                 QStringLiteral("inbound"),
-                                                                 QStringLiteral("Held answer"),
-                                                                 {},
-                                                                 QStringLiteral("received"),
-                                                                 QStringLiteral("2026-01-01T12:00:00Z")}},
-                                                               true});
+    c.change = [this] {
+        texts().putThread(user, standin::SmsModule::Thread{QStringLiteral("+15550109999"),
+                                                           {{QStringLiteral("held-1"),
+                                                             QStringLiteral("inbound"),
+                                                             QStringLiteral("Held answer"),
+                                                             {},
+                                                             QStringLiteral("received"),
+                                                             QStringLiteral("2026-01-01T12:00:00Z")}},
+                                                           true});
     };
-    c.release = [this] { texts().held.release(); };
     c.shown = [model] {
         QStringList peers;
         for (const NativeSMSThread& t : model->threads())
@@ -427,14 +401,10 @@ Case StaleAnswers::smsThread()
     auto model = std::make_shared<NativeSMSThreadModel>(*sms, peer, tokens());
     Case c;
     c.keep = model;
-    c.hold = [this] { texts().held.holdNext("GET"); };
+    heldOn(c, texts());
     c.start = [model](CancellationToken cancel) { return model->load(false, cancel); };
     c.newer = [model] { runTask(model->load(false)); };
-    c.change = [this, peer](Held held) {
-        if (held == Held::failure) {
-            texts().failNext("GET", 500);
-            return;
-        }
+    c.change = [this, peer] {
         const auto& all = texts().threads(user);
         standin::SmsModule::Thread longer =
             *std::find_if(all.begin(), all.end(), [&](const auto& t) { return t.peer == peer; });
@@ -446,7 +416,6 @@ Case StaleAnswers::smsThread()
                                    QStringLiteral("2026-01-01T12:00:00Z")});
         texts().putThread(user, std::move(longer));
     };
-    c.release = [this] { texts().held.release(); };
     c.shown = [model] {
         QStringList ids;
         for (const AssistantSMSMessage& m : model->messages())
@@ -462,12 +431,11 @@ Case StaleAnswers::number()
     store->setTokens(tokens());
     Case c;
     c.keep = store;
-    c.hold = [this] { texts().held.holdNext("GET"); };
+    heldOn(c, texts());
     c.start = [this, store](CancellationToken cancel) { return store->load(token, cancel); };
     c.newer = [this, store] { runTask(store->load(token)); };
     c.skips = {{Then::closeScreen, "the number is the app's, not a screen's"}};
-    c.change = [this](Held held) { changeNumber(held); };
-    c.release = [this] { texts().held.release(); };
+    c.change = [this] { changeNumber(); };
     c.shown = [this, store] {
         // What the page would act on: the number shown and whether an activation for this account may start.
         const auto& s = store->summary();
@@ -483,12 +451,11 @@ Case StaleAnswers::numberSettings()
         NativePhoneSettingsModel::Services{numbers.get(), nullptr, &clock, tokens(), {}});
     Case c;
     c.keep = model;
-    c.hold = [this] { texts().held.holdNext("GET"); };
+    heldOn(c, texts());
     c.start = [model](CancellationToken cancel) { return model->load(cancel); };
     c.newer = [model] { runTask(model->load()); };
     c.closed = [model] { model->stop(); };
-    c.change = [this](Held held) { changeNumber(held); };
-    c.release = [this] { texts().held.release(); };
+    c.change = [this] { changeNumber(); };
     c.shown = [this, model] {
         const auto& s = model->summary();
         return (s ? s->status + u'/' + orNone(s->number) : QStringLiteral("(none)")) + u'|'
