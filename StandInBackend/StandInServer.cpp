@@ -178,8 +178,17 @@ void writeResponse(QTcpSocket* socket, const Response& response)
     const StandInConnection* connection = StandInConnection::of(socket);
     if (!saysClose && connection && connection->closesAfterAnswer())
         out += "Connection: close\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
-    out += response.body;
+    if (response.chunked) {
+        out += "Transfer-Encoding: chunked\r\n\r\n";
+        for (qsizetype at = 0; at < response.body.size(); at += 4096) {
+            const QByteArray piece = response.body.mid(at, 4096);
+            out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        out += "0\r\n\r\n";
+    } else {
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        out += response.body;
+    }
     socket->write(out);
 }
 

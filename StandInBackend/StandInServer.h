@@ -53,6 +53,7 @@ struct Response {
     int status = 200;
     HeaderList headers;
     QByteArray body;
+    bool chunked = false; // the body goes in chunks, its length not declared
 
     static Response json(const QJsonValue& value, int status = 200);
     // {"detail": message}, the error shape screens read.

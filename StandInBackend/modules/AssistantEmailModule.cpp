@@ -491,10 +491,11 @@ Response AssistantEmailModule::thumbnail(const Request& request)
     const QString id = request.params.value(QStringLiteral("id"));
     if (!findThread(user, id))
         return Response::error(404, QStringLiteral("Thread not found"));
-    if (oversizedThumbnail) {
+    if (thumbnailBytes) {
         Response r;
         r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain")));
-        r.body = QByteArray(16385, 't');
+        r.body = QByteArray(*thumbnailBytes, 't');
+        r.chunked = thumbnailLengthUndeclared;
         return r;
     }
     if (indexOf(id) != 0 || request.params.value(QStringLiteral("attachment")) != u"a3")

@@ -55,8 +55,9 @@ public:
     bool unavailable = false;
     // Every download link answered is this text instead (an http link, one with a user name, …).
     std::optional<QString> downloadURLOverride;
-    // Thumbnails answer one byte more than a preview may hold.
-    bool oversizedThumbnail = false;
+    // Every thumbnail answers this many bytes, its length declared or (chunked) not.
+    std::optional<qsizetype> thumbnailBytes;
+    bool thumbnailLengthUndeclared = false;
 
 private:
     struct Mailbox {

@@ -1,6 +1,7 @@
 #include "StandInBackend/modules/HealthModule.h"
 
 #include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/health/AppleHealthCatalog.h"
 #include "TessaryCore/json/JsonCodec.h"
@@ -291,9 +292,7 @@ Response HealthModule::metrics(const Request& request)
     const auto end = day(request.query.queryItemValue(QStringLiteral("end")));
     if (!start || !end || *end < *start || start->daysTo(*end) > 366 || (grouping != u"daily" && grouping != u"hourly"))
         return Response::error(422, QStringLiteral("start, end and grouping are required"));
-    QTimeZone zone(current->timezone.toUtf8());
-    if (!zone.isValid())
-        zone = QTimeZone::utc();
+    const QTimeZone zone = knownTimeZoneOr(current->timezone, QTimeZone::utc());
     const QDateTime now = currentTime();
     const QDateTime yearAgo = now.addDays(-366);
     const bool hourly = grouping == u"hourly";

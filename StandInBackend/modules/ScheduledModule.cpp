@@ -1,6 +1,7 @@
 #include "StandInBackend/modules/ScheduledModule.h"
 
 #include "StandInBackend/modules/AccountModule.h"
+#include "TessaryCore/base/KnownTimeZone.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -47,7 +48,23 @@ QString scheduleID(int index)
     return index == 7 ? QStringLiteral("weekly/review") : QStringLiteral("sch-%1").arg(index, 2, 10, QChar(u'0'));
 }
 
-QJsonObject made(int index)
+bool isOneOff(int index)
+{
+    return index % 4 == 0;
+}
+
+QString statusOf(int index)
+{
+    if (index % 9 == 0)
+        return QStringLiteral("completed");
+    if (index == 31)
+        return QStringLiteral("archived");
+    if (index % 5 == 0)
+        return QStringLiteral("paused");
+    return QStringLiteral("active");
+}
+
+QJsonObject made(int index, const QDateTime& now)
 {
     const Idea& idea = ideas[std::size_t(index - 1) % ideas.size()];
     // Each name once: the ideas come round again with a number.
@@ -56,19 +73,14 @@ QJsonObject made(int index)
     QJsonObject s{{"id", scheduleID(index)},
                   {"name", name},
                   {"instructions", QString::fromUtf8(idea.instructions)},
-                  {"current_chat", index <= 24}};
-    if (index % 9 == 0)
-        s.insert(u"status", QStringLiteral("completed"));
-    else if (index == 31)
-        s.insert(u"status", QStringLiteral("archived"));
-    else if (index % 5 == 0)
-        s.insert(u"status", QStringLiteral("paused"));
-    else
-        s.insert(u"status", QStringLiteral("active"));
-    if (index % 4 == 0) {
+                  {"current_chat", index <= 24},
+                  {"status", statusOf(index)}};
+    if (isOneOff(index)) {
         s.insert(u"type", QStringLiteral("once"));
-        const QDateTime base(QDate(2026, 6, 1), QTime(15, 0), QTimeZone::utc());
-        s.insert(u"run_at", base.addDays(index).toSecsSinceEpoch());
+        // A completed one-off came; the others are still to come, on the hour.
+        const QDateTime hour(now.date(), QTime(now.time().hour(), 0), QTimeZone::utc());
+        const qint64 days = statusOf(index) == u"completed" ? -index : index / 4;
+        s.insert(u"run_at", hour.addSecs(3600).addDays(days).toSecsSinceEpoch());
     } else {
         s.insert(u"type", QStringLiteral("cron"));
         s.insert(u"expression", QString::fromLatin1(expressions[std::size_t(index + 5) % expressions.size()]));
@@ -81,11 +93,56 @@ QJsonObject made(int index)
     return s;
 }
 
-QJsonObject run(const QString& schedule, int n)
+// Whether one field of a five-field expression names the value: "*", "*/step", "a-b", a number, or a
+// list of those.
+bool names(QStringView field, int value)
 {
-    const double base = double(QDateTime(QDate(2026, 1, 1), QTime(9, 0), QTimeZone::utc()).toSecsSinceEpoch());
+    for (const QStringView part : field.split(u',')) {
+        if (part == u"*")
+            return true;
+        if (part.startsWith(u"*/")) {
+            const int step = part.mid(2).toInt();
+            if (step > 0 && value % step == 0)
+                return true;
+        } else if (const qsizetype dash = part.indexOf(u'-'); dash > 0) {
+            if (value >= part.left(dash).toInt() && value <= part.mid(dash + 1).toInt())
+                return true;
+        } else if (part.toInt() == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The times an expression names before `before`, newest first, at most `count`, in the zone.
+std::vector<QDateTime> runTimes(const QString& expression, const QTimeZone& zone, const QDateTime& before, int count)
+{
+    std::vector<QDateTime> out;
+    const QStringList f = expression.split(u' ', Qt::SkipEmptyParts);
+    if (f.size() != 5)
+        return out;
+    const QDate last = before.toTimeZone(zone).date();
+    // Far enough back for a monthly schedule's runs, and no further.
+    for (QDate day = last; int(out.size()) < count && day.daysTo(last) < 40 * 366; day = day.addDays(-1)) {
+        if (!names(f[2], day.day()) || !names(f[3], day.month()) || !names(f[4], day.dayOfWeek() % 7))
+            continue;
+        for (int hour = 23; hour >= 0 && int(out.size()) < count; --hour) {
+            if (!names(f[1], hour))
+                continue;
+            for (int minute = 59; minute >= 0 && int(out.size()) < count; --minute) {
+                const QDateTime at(day, QTime(hour, minute), zone);
+                if (names(f[0], minute) && at.isValid() && at < before)
+                    out.push_back(at);
+            }
+        }
+    }
+    return out;
+}
+
+QJsonObject run(const QString& schedule, int n, const QDateTime& at)
+{
     return QJsonObject{{"id", schedule + QStringLiteral("-run-%1").arg(n)},
-                       {"scheduled_at", base - double(n) * 86400 + 0.25},
+                       {"scheduled_at", double(at.toMSecsSinceEpoch()) / 1000.0 + 0.25},
                        {"status", QString::fromLatin1(runStatuses[std::size_t(n) % runStatuses.size()])}};
 }
 
@@ -94,9 +151,17 @@ QJsonObject run(const QString& schedule, int n)
 int ScheduledModule::runCount(const QString& id)
 {
     for (int i = 1; i <= scheduleCount; ++i)
-        if (scheduleID(i) == id)
+        if (scheduleID(i) == id) {
+            if (isOneOff(i))
+                return statusOf(i) == u"completed" ? 1 : 0;
             return i % 7 == 2 ? 60 : 240;
+        }
     return 240;
+}
+
+QDateTime ScheduledModule::currentTime() const
+{
+    return now.value_or(QDateTime::currentDateTimeUtc());
 }
 
 void ScheduledModule::install(StandInServer& server)
@@ -118,7 +183,7 @@ ScheduledModule::Account& ScheduledModule::account(const QUuid& user)
     if (it == m_accounts.end()) {
         Account fresh;
         for (int i = 1; i <= scheduleCount; ++i)
-            fresh.schedules.push_back(made(i));
+            fresh.schedules.push_back(made(i, currentTime()));
         it = m_accounts.insert(user, std::move(fresh));
     }
     return *it;
@@ -135,7 +200,7 @@ std::vector<QJsonObject> ScheduledModule::schedules(const QUuid& user) const
     }
     std::vector<QJsonObject> out;
     for (int i = 1; i <= scheduleCount; ++i)
-        out.push_back(made(i));
+        out.push_back(made(i, currentTime()));
     return out;
 }
 
@@ -220,10 +285,21 @@ Response ScheduledModule::runs(const Request& request)
         if (!after.startsWith(u'c') || !ok || offset < 0)
             return Response::error(400, QStringLiteral("Unknown cursor."));
     }
-    const int total = runCount(id);
+    const QJsonObject owner = *schedule(user, id);
+    const QTimeZone zone = knownTimeZoneOr(owner.value(u"timezone").toString(), QTimeZone::utc());
+    std::vector<QDateTime> times;
+    if (owner.value(u"type").toString() == u"once") {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(owner.value(u"run_at").toInteger(), QTimeZone::utc());
+        if (at < currentTime())
+            times.push_back(at);
+    } else {
+        times = runTimes(owner.value(u"expression").toString(), zone, currentTime(),
+                         std::min(runCount(id), offset + runsPerPage + 1)); // one more tells a next page
+    }
+    const int total = std::min(runCount(id), int(times.size()));
     QJsonArray items;
     for (int n = offset; n < total && n < offset + runsPerPage; ++n)
-        items.append(run(id, n));
+        items.append(run(id, n, times[std::size_t(n)]));
     QJsonObject page{{"items", items}};
     if (repeatCursor && !after.isEmpty())
         page.insert(u"next_cursor", after);

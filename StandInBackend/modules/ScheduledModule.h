@@ -3,6 +3,7 @@
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/HeldAnswers.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
@@ -15,15 +16,17 @@ namespace tessary::standin {
 
 // The assistant's scheduled tasks of every account: three dozen schedules made up the same every
 // run (recurring and one-off, active, paused and completed, of the current chat and earlier ones,
-// in several zones), each with hundreds of runs paged by cursor. Pause, resume and delete change the
-// account's copy.
+// in several zones). A recurring one has hundreds of runs at the times its expression names, in its
+// zone, newest first and paged by cursor; a one-off that is still to come has none, and one that
+// came has run once and is completed. Pause, resume and delete change the account's copy.
 class ScheduledModule : public StandInModule {
 public:
     void install(StandInServer& server) override;
 
     static constexpr int scheduleCount = 36;
     static constexpr int runsPerPage = 50;
-    // Most schedules have run 240 times; every seventh (the second, the ninth, …) began lately and has run 60 times.
+    // Most recurring schedules have run 240 times; every seventh (the second, the ninth, …) began lately
+    // and has run 60 times. A one-off has run once when it is completed, else not at all.
     static int runCount(const QString& id);
 
     // The account's schedules as they stand, in the order listed.
@@ -31,6 +34,10 @@ public:
     std::optional<QJsonObject> schedule(const QUuid& user, const QString& id) const;
     // A schedule of the account's own, added after the made-up ones.
     void addSchedule(const QUuid& user, const QJsonObject& schedule);
+
+    // The stand-in's clock: one-offs to come are after it, runs before it.
+    std::optional<QDateTime> now;
+    QDateTime currentTime() const;
 
     // ---- scripts ----
     HeldAnswers held;

@@ -105,7 +105,7 @@ QCoro::Task<QByteArray> AssistantEmailAPI::emailAttachmentThumbnail(QString thre
         auto reading = readWholeReply(reply.get(), {AssistantEmailFiles::maxThumbnailBytes + 1, thumbnailDeadline});
         body = co_await std::move(reading);
     } catch (const APIError& error) {
-        if (error == exchangeTooLarge())
+        if (isAnswerTooLarge(error))
             throw APIError::invalidURL();
         throw;
     }

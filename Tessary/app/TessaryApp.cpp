@@ -300,7 +300,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     NotesFeature::install();
     ScheduledFeature::install();
     EmailFeature::install();
-    SmsFeature::install(ConnectionsFeature::store());
+    SmsFeature::install(ConnectionsFeature::store(),
+                        [state = QPointer<AppState>(appState_)] { return state ? state->token() : std::nullopt; });
     WorktoolsFeature::install([](const QString& provider, QWidget* parent) -> QWidget* {
         for (const ConnectionService& service : ConnectionService::others())
             if (service.provider == provider)

@@ -1,6 +1,7 @@
 #include "TessaryCore/connectors/ScheduledModels.h"
 
 #include "TessaryCore/base/DecimalText.h"
+#include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 
 #include <QDateTime>
@@ -57,9 +58,7 @@ std::optional<QString> clockSummary(const QString& expression)
 QString scheduledTimingSummary(const ScheduledTiming& timing)
 {
     if (timing.type == u"once" && timing.run_at) {
-        QTimeZone zone(timing.timezone.toUtf8());
-        if (!zone.isValid())
-            zone = QTimeZone::systemTimeZone();
+        const QTimeZone zone = knownTimeZoneOr(timing.timezone, QTimeZone::systemTimeZone());
         const QDateTime at = QDateTime::fromSecsSinceEpoch(*timing.run_at, QTimeZone::utc());
         if (at.isValid())
             return formatMediumDateTime(at, zone);

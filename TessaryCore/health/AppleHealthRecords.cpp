@@ -1,6 +1,7 @@
 #include "TessaryCore/health/AppleHealthRecords.h"
 
 #include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 
 #include <QTimeZone>
@@ -21,9 +22,7 @@ QString AppleHealthPoint::periodLabel(const QLocale& locale) const
     const auto end = parseWholeSecondDateTime(bucket_end);
     if (!start || !end)
         return date;
-    QTimeZone zone(timezone.toUtf8());
-    if (!zone.isValid())
-        zone = QTimeZone::systemTimeZone();
+    const QTimeZone zone = knownTimeZoneOr(timezone, QTimeZone::systemTimeZone());
     const QString pattern = QStringLiteral("MMM d, h:mm a zzz");
     return formatDatePattern(*start, pattern, zone, locale) + QStringLiteral(" – ")
            + formatDatePattern(*end, pattern, zone, locale);

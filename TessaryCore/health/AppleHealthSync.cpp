@@ -1,6 +1,7 @@
 #include "TessaryCore/health/AppleHealthSync.h"
 
 #include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/json/JsonCodec.h"
 
@@ -408,11 +409,8 @@ QCoro::Task<std::vector<AppleHealthPoint>> AppleHealthSync::metricPoints(QString
     QPointer<AppleHealthSync> self(this);
     const qint64 epoch = m_epoch;
     QTimeZone zone = QTimeZone::systemTimeZone();
-    if (m_status && m_status->timezone) {
-        const QTimeZone named(m_status->timezone->toUtf8());
-        if (named.isValid())
-            zone = named;
-    }
+    if (m_status && m_status->timezone)
+        zone = knownTimeZoneOr(*m_status->timezone, zone);
     const QDate end = m_clock.now().toTimeZone(zone).date();
     const QDate start = end.addDays(grouping == QStringLiteral("hourly") ? -1 : -29);
     const QString format = QStringLiteral("yyyy-MM-dd");
@@ -538,11 +536,8 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
     }
     startObservers();
     pass.zone = QTimeZone::systemTimeZone();
-    if (pass.status.timezone) {
-        const QTimeZone named(pass.status.timezone->toUtf8());
-        if (named.isValid())
-            pass.zone = named;
-    }
+    if (pass.status.timezone)
+        pass.zone = knownTimeZoneOr(*pass.status.timezone, pass.zone);
 
     for (const HealthTypeDescriptor& descriptor : AppleHealthCatalog::types()) {
         const auto [major, minor] = minimumVersion(descriptor.minimumOS);
@@ -1074,11 +1069,8 @@ QDateTime AppleHealthSync::initialFloor(const std::optional<QString>& connectedA
     if (!connected)
         throw AppleHealthError(AppleHealthError::Kind::changed);
     QTimeZone zone = QTimeZone::systemTimeZone();
-    if (timezone) {
-        const QTimeZone named(timezone->toUtf8());
-        if (named.isValid())
-            zone = named;
-    }
+    if (timezone)
+        zone = knownTimeZoneOr(*timezone, zone);
     return connected->toTimeZone(zone).addDays(-7).toUTC();
 }
 

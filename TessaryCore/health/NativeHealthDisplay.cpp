@@ -1,6 +1,7 @@
 #include "TessaryCore/health/NativeHealthDisplay.h"
 
 #include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/LocalizedNumber.h"
 #include "TessaryCore/connectors/NativeDetailDate.h"
@@ -172,10 +173,10 @@ QString timestamp(const QString& text, const std::optional<QString>& timezone, c
     const auto instant = NativeHealthPeriod::parse(text);
     if (!instant)
         return text;
-    const QTimeZone zone(timezone.value_or(QStringLiteral("UTC")).toUtf8());
-    if (!zone.isValid())
+    const auto zone = knownTimeZone(timezone.value_or(QStringLiteral("UTC")));
+    if (!zone)
         return text;
-    return formatDateTemplate(*instant, u"yMMMdjmmss", zone, locale);
+    return formatDateTemplate(*instant, u"yMMMdjmmss", *zone, locale);
 }
 
 } // namespace NativeHealthDisplay
@@ -191,8 +192,7 @@ QTimeZone zone(const std::optional<QString>& identifier)
 {
     if (!identifier)
         return QTimeZone::utc();
-    const QTimeZone named(identifier->toUtf8());
-    return named.isValid() ? named : QTimeZone::utc();
+    return knownTimeZoneOr(*identifier, QTimeZone::utc());
 }
 
 QString day(const QDateTime& instant, const std::optional<QString>& zoneID)

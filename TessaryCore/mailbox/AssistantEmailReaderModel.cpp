@@ -34,13 +34,17 @@ QCoro::Task<> AssistantEmailReaderModel::load(CancellationToken cancel)
         error_.reset();
         emit changed();
     }
+    const qint64 request = loads_.advance();
+    const auto wanted = [&] {
+        return self && tokens_() == token && !cancel.isCancelled() && loads_.isCurrent(request);
+    };
     try {
         AssistantEmailThread loaded = co_await client_.emailThread(id_, *token);
-        if (!self || tokens_() != token || cancel.isCancelled())
+        if (!wanted())
             co_return;
         thread_ = std::move(loaded);
     } catch (...) {
-        if (!self || tokens_() != token || cancel.isCancelled())
+        if (!wanted())
             co_return;
         error_ = QString::fromUtf8(loadFailedText);
     }

@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/mailbox/AssistantEmailClient.h"
 
@@ -76,6 +77,7 @@ private:
     std::vector<NativeContactIdentityResult> identities_;
     std::optional<QString> error_;
     std::optional<QString> opening_;
+    Generation loads_;
     quint64 openingTask_ = 0;
     quint64 tasks_ = 0;
     CancellationToken fileCancel_;

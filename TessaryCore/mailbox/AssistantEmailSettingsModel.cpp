@@ -20,13 +20,17 @@ QCoro::Task<> AssistantEmailSettingsModel::load(bool clearingError, Cancellation
         emit changed();
     }
     QPointer<AssistantEmailSettingsModel> self(this);
+    const qint64 request = loads_.advance();
+    const auto wanted = [&] {
+        return self && tokens_() == token && !cancel.isCancelled() && loads_.isCurrent(request);
+    };
     try {
         ServiceConnection answer = co_await client_.mailboxConnection(*token);
-        if (!self || tokens_() != token || cancel.isCancelled())
+        if (!wanted())
             co_return;
         summary_ = std::move(answer);
     } catch (...) {
-        if (!self || tokens_() != token)
+        if (!wanted())
             co_return;
         error_ = QString::fromUtf8(loadFailedText);
     }

@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/mailbox/AssistantEmailClient.h"
 
 #include <QCoroTask>
@@ -69,6 +70,7 @@ private:
     TokenSource tokens_;
     std::optional<ServiceConnection> summary_;
     bool busy_ = false;
+    Generation loads_;
     std::optional<QString> error_;
     QString address_;
     qint64 revision_ = 0;

@@ -50,14 +50,18 @@ QCoro::Task<> AssistantUsernameModel::load(CancellationToken cancel)
     if (!token)
         co_return;
     QPointer<AssistantUsernameModel> self(this);
+    const qint64 request = loads_.advance();
+    const auto wanted = [&] {
+        return self && tokens_() == token && !cancel.isCancelled() && loads_.isCurrent(request);
+    };
     try {
         AssistantUsername loaded = co_await client_.assistantUsername(*token);
-        if (!self || tokens_() != token || cancel.isCancelled())
+        if (!wanted())
             co_return;
         draft_ = loaded.username.value_or(QString());
         identity_ = std::move(loaded);
     } catch (...) {
-        if (!self || tokens_() != token || cancel.isCancelled())
+        if (!wanted())
             co_return;
         error_ = QString::fromUtf8(loadFailedText);
     }

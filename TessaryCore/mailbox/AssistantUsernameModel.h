@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/mailbox/AssistantEmailClient.h"
 
 #include <QCoroTask>
@@ -32,6 +33,9 @@ public:
     const QString& draft() const { return draft_; }
     bool busy() const { return busy_; }
     const std::optional<QString>& error() const { return error_; }
+    // "Try again" reads the username again: offered after a failed load, not after a refused save,
+    // whose name stays in the field to be corrected and saved again.
+    bool offersRetry() const { return error_ == QString::fromUtf8(loadFailedText); }
 
     bool isDirty() const;
     bool saveEnabled() const;
@@ -49,6 +53,7 @@ private:
     std::optional<AssistantUsername> identity_;
     QString draft_;
     bool busy_ = false;
+    Generation loads_;
     std::optional<QString> error_;
 };
 

@@ -126,13 +126,14 @@ QCoro::Task<> NativePhoneSettingsModel::load(CancellationToken cancel)
     if (!token)
         co_return;
     QPointer<NativePhoneSettingsModel> self(this);
+    const qint64 request = loads_.advance();
     std::optional<AssistantNumber> answer;
     try {
         auto pending = services_.numbers->assistantNumber(*token);
         answer = co_await std::move(pending);
     } catch (...) {
     }
-    if (!self || services_.tokens() != token || cancel.isCancelled())
+    if (!self || services_.tokens() != token || cancel.isCancelled() || !loads_.isCurrent(request))
         co_return;
     if (answer) {
         summary_ = std::move(answer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/messaging/AssistantSMSModels.h"
@@ -86,6 +87,7 @@ private:
     std::optional<AssistantNumber> summary_;
     std::optional<QString> summaryAccount_;
     bool busy_ = false;
+    Generation loads_;
     std::optional<QString> error_;
     std::optional<QString> action_;
     QString releaseNumber_;

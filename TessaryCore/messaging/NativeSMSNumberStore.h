@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 namespace tessary {
@@ -13,7 +14,8 @@ namespace tessary {
 class AssistantNumberClient;
 
 // The assistant's number for the signed-in account: loads its summary, activates it and confirms
-// the outcome. Results for another session token, or older than the newest operation, are dropped.
+// the outcome. Results for another session token (the one asked with, and the session's own when
+// the owner gives its source), or older than the newest operation, are dropped.
 class NativeSMSNumberStore : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +24,10 @@ public:
         "Could not confirm activation. Refresh status before trying again.";
 
     explicit NativeSMSNumberStore(AssistantNumberClient& client, QObject* parent = nullptr);
+
+    // The session's token now: an answer for any other is dropped, even before the store is told of
+    // the switch.
+    void setTokens(std::function<std::optional<QString>()> tokens) { tokens_ = std::move(tokens); }
 
     void reset();
     QCoro::Task<> load(std::optional<QString> token, CancellationToken cancel = {});
@@ -37,9 +43,13 @@ signals:
     void changed();
 
 private:
-    bool current(const QString& token, qint64 revision) const { return account_ == token && revision_ == revision; }
+    bool current(const QString& token, qint64 revision) const
+    {
+        return account_ == token && revision_ == revision && (!tokens_ || tokens_() == token);
+    }
 
     AssistantNumberClient& client_;
+    std::function<std::optional<QString>()> tokens_;
     std::optional<AssistantNumber> summary_;
     bool busy_ = false;
     std::optional<QString> error_;

@@ -244,4 +244,12 @@ QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits)
     co_return std::move(body);
 }
 
+bool isAnswerTooLarge(const APIError& error)
+{
+    const ErrorValue* cause = error.underlying();
+    return error.kind() == APIError::Kind::networkError && cause
+           && cause->domain == QLatin1String(ErrorValue::networkDomain)
+           && cause->code == qint64(QNetworkReply::UnknownContentError);
+}
+
 } // namespace tessary

@@ -16,6 +16,8 @@ class QNetworkAccessManager;
 
 namespace tessary {
 
+class APIError;
+
 // Deletes a reply safely at any point: our own connections are gone first, an unfinished
 // transfer is aborted (closing its connection), and deletion waits for the event loop.
 struct ReplyDeleter {
@@ -94,5 +96,9 @@ void limitReadBuffer(QNetworkReply* reply, qint64 bytes);
 // data), when the deadline passes, or when the body would outgrow maxBytes; the last two
 // abort the transfer. An answer that arrives whole with an HTTP error status is returned.
 QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits);
+
+// Whether a read failed because the answer outgrew its cap, told by the failure's kind (a transport
+// error of unknown content, which no transfer of its own reports) rather than by its words.
+bool isAnswerTooLarge(const APIError& error);
 
 } // namespace tessary

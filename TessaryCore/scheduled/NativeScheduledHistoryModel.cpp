@@ -1,5 +1,6 @@
 #include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
 
+#include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 
 #include <QPointer>
@@ -58,9 +59,7 @@ QCoro::Task<> NativeScheduledHistoryModel::load(CancellationToken cancel)
 
 QString NativeScheduledHistoryModel::runTime(double scheduledAt) const
 {
-    QTimeZone zone = timezone_ && !timezone_->isEmpty() ? QTimeZone(timezone_->toUtf8()) : device_.zone;
-    if (!zone.isValid())
-        zone = device_.zone;
+    const QTimeZone zone = timezone_ ? knownTimeZoneOr(*timezone_, device_.zone) : device_.zone;
     // Far-off values are held to what a date can be, so the conversion stays defined.
     const double ms = std::isfinite(scheduledAt) ? std::clamp(std::trunc(scheduledAt * 1000), -9e15, 9e15) : 0;
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(ms), QTimeZone::utc());

@@ -50,6 +50,7 @@ QCoro::Task<> NativeScheduledListModel::load(CancellationToken cancel)
     if (!token)
         co_return;
     QPointer<NativeScheduledListModel> self(this);
+    const qint64 request = loads_.advance();
     error_.reset();
     setLoading(true);
     emit changed();
@@ -60,7 +61,8 @@ QCoro::Task<> NativeScheduledListModel::load(CancellationToken cancel)
     }
     if (!self)
         co_return;
-    const bool current = tokens_() == token && !cancel.isCancelled();
+    // The newest load's answer stands, whichever comes back last.
+    const bool current = tokens_() == token && !cancel.isCancelled() && loads_.isCurrent(request);
     if (current && answer) {
         std::vector<NativeSchedule> kept;
         for (NativeSchedule& schedule : *answer)

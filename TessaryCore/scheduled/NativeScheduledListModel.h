@@ -4,6 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/scheduled/ScheduledClient.h"
 
 #include <QCoroTask>
@@ -66,6 +67,7 @@ private:
     bool slow_ = false;
     std::optional<QString> error_;
     qint64 revision_ = 0;
+    Generation loads_;
     CancellationToken slowWatch_;
 };
 

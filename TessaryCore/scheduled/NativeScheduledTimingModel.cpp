@@ -1,6 +1,7 @@
 #include "TessaryCore/scheduled/NativeScheduledTimingModel.h"
 
 #include "TessaryCore/base/DecimalText.h"
+#include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 #include "TessaryCore/scheduled/ScheduledZoneLabel.h"
@@ -22,11 +23,24 @@ int qtDay(int day)
     return day == 0 ? 7 : day;
 }
 
-QTimeZone zoneNamed(const QString& identifier)
+// Whether the pickers show the expression as it is: minute and hour of a day, every day of the month
+// and every month, and every day or days of the week that are all named as numbers.
+bool showsWhole(const QStringList& parts)
 {
-    if (identifier.isEmpty())
-        return QTimeZone();
-    return QTimeZone(identifier.toUtf8());
+    if (parts.size() != 5 || parts[2] != u"*" || parts[3] != u"*")
+        return false;
+    const auto minute = parseDecimal(parts[0]);
+    const auto hour = parseDecimal(parts[1]);
+    if (!minute || !hour || *minute < 0 || *minute > 59 || *hour < 0 || *hour > 23)
+        return false;
+    if (parts[4] == u"*" || parts[4] == u"1-5")
+        return true;
+    for (const QString& piece : parts[4].split(u',')) {
+        const auto day = parseDecimal(piece);
+        if (!day || *day < 0 || *day > 6)
+            return false;
+    }
+    return true;
 }
 
 QString joined(const std::set<int>& days)
@@ -104,6 +118,8 @@ QString NativeScheduledTimingModel::title() const
 
 QString NativeScheduledTimingModel::summary() const
 {
+    if (kept_)
+        return scheduledTimingSummary(ScheduledTiming{QStringLiteral("periodic"), timezone_, std::nullopt, kept_});
     const QString time = formatShortTime(date_, device_.zone, device_.locale);
     QString label;
     switch (cadence_) {
@@ -149,10 +165,16 @@ QString NativeScheduledTimingModel::dayName(int day) const
     return device_.locale.dayName(qtDay(day), QLocale::LongFormat);
 }
 
+void NativeScheduledTimingModel::chose()
+{
+    kept_.reset();
+}
+
 void NativeScheduledTimingModel::setCadence(Cadence cadence)
 {
     if (cadence == cadence_)
         return;
+    chose();
     cadence_ = cadence;
     if (cadence == Cadence::weekly)
         days_ = {days_.empty() ? 1 : *days_.begin()};
@@ -163,6 +185,7 @@ void NativeScheduledTimingModel::setDay(int day, bool on)
 {
     if (day < 0 || day > 6)
         return;
+    chose();
     if (cadence_ == Cadence::weekly)
         days_ = {day};
     else if (on)
@@ -174,7 +197,10 @@ void NativeScheduledTimingModel::setDay(int day, bool on)
 
 void NativeScheduledTimingModel::setPickerDate(QDate date)
 {
+    if (date == pickerDate())
+        return;
     if (const auto moved = GoogleCommunicationPresentation::wallClock(date, pickerTime(), device_.zone)) {
+        chose();
         date_ = *moved;
         emit changed();
     }
@@ -182,7 +208,10 @@ void NativeScheduledTimingModel::setPickerDate(QDate date)
 
 void NativeScheduledTimingModel::setPickerTime(QTime time)
 {
+    if (QTime(time.hour(), time.minute()) == pickerTime())
+        return;
     if (const auto moved = atWallTime(date_, QTime(time.hour(), time.minute()), device_.zone)) {
+        chose();
         date_ = *moved;
         emit changed();
     }
@@ -201,9 +230,7 @@ void NativeScheduledTimingModel::loadJob()
     if (!job_)
         return;
     timezone_ = job_->timezone ? *job_->timezone : QString::fromUtf8(device_.zone.id());
-    QTimeZone own = zoneNamed(timezone_);
-    if (!own.isValid())
-        own = device_.zone;
+    const QTimeZone own = knownTimeZoneOr(timezone_, device_.zone);
     if (job_->type == u"once" && job_->run_at) {
         cadence_ = Cadence::once;
         // The pickers show the schedule's own wall clock.
@@ -216,6 +243,9 @@ void NativeScheduledTimingModel::loadJob()
         return;
     }
     const QStringList parts = job_->expression.value_or(QString()).split(u' ', Qt::SkipEmptyParts);
+    // Proposing a timing nobody chose would change the schedule: one the pickers cannot show is kept.
+    if (job_->expression && !job_->expression->trimmed().isEmpty() && !showsWhole(parts))
+        kept_ = job_->expression;
     const auto minute = parts.size() == 5 ? parseDecimal(parts[0]) : std::nullopt;
     const auto hour = parts.size() == 5 ? parseDecimal(parts[1]) : std::nullopt;
     if (!minute || !hour) {
@@ -256,11 +286,14 @@ void NativeScheduledTimingModel::fail(const char* message)
 
 std::optional<ScheduledTiming> NativeScheduledTimingModel::timing()
 {
-    const QTimeZone zone = zoneNamed(timezone_);
-    if (!zone.isValid()) {
+    const std::optional<QTimeZone> known = knownTimeZone(timezone_);
+    if (!known) {
         fail(zoneError);
         return std::nullopt;
     }
+    const QTimeZone& zone = *known;
+    if (kept_)
+        return ScheduledTiming{QStringLiteral("periodic"), timezone_, std::nullopt, kept_};
     const QDateTime parts = date_.toTimeZone(device_.zone);
     const QTime clock(parts.time().hour(), parts.time().minute());
     if (cadence_ == Cadence::once) {

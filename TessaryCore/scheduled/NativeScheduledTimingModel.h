@@ -29,6 +29,9 @@ public:
     static constexpr const char* zoneError = "Choose a valid timezone, such as America/Los_Angeles.";
     static constexpr const char* dateError = "Choose a valid future date and time in this timezone.";
     static constexpr const char* daysError = "Choose at least one day.";
+    static constexpr const char* keptTitle = "Custom timing";
+    static constexpr const char* keptMessage =
+        "This schedule’s timing can’t be shown here. It stays as it is unless you choose a new one.";
 
     NativeScheduledTimingModel(std::optional<NativeSchedule> job, QString question, const Clock& clock,
                                DeviceCalendar device = {}, QObject* parent = nullptr);
@@ -43,6 +46,9 @@ public:
     const QString& timezone() const { return timezone_; }
     const std::set<int>& days() const { return days_; }
     const std::optional<QString>& error() const { return error_; }
+    // The schedule's own expression, kept while it is one the pickers cannot show and the user has not
+    // chosen another timing; the zone may still change.
+    const std::optional<QString>& keptExpression() const { return kept_; }
     const DeviceCalendar& device() const { return device_; }
 
     QString title() const;
@@ -74,6 +80,8 @@ public:
 private:
     std::optional<ScheduledTiming> timing();
     void fail(const char* message);
+    // The user chose a timing of their own: the kept expression goes.
+    void chose();
 
     std::optional<NativeSchedule> job_;
     QString question_;
@@ -84,6 +92,7 @@ private:
     QString timezone_;
     std::set<int> days_;
     std::optional<QString> error_;
+    std::optional<QString> kept_;
 };
 
 } // namespace tessary

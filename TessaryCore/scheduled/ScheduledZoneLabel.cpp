@@ -1,6 +1,7 @@
 #include "TessaryCore/scheduled/ScheduledZoneLabel.h"
 
 #include "TessaryCore/base/IcuText.h"
+#include "TessaryCore/base/KnownTimeZone.h"
 
 #include <QStringList>
 #include <QTimeZone>
@@ -59,7 +60,7 @@ QString scheduledZoneCity(const QString& identifier)
 
 QString scheduledZoneName(const QString& identifier, const QLocale& locale)
 {
-    if (identifier.isEmpty() || !QTimeZone(identifier.toUtf8()).isValid())
+    if (!knownTimeZone(identifier))
         return identifier;
     const ZoneNamers& namers = namersFor(locale);
     const icu::UnicodeString id = toIcu(identifier);

@@ -90,6 +90,13 @@ TEST_F(EmailScreens, TheSetupCardLeadsToTheSettingsWhereAUsernameActivatesTheMai
         shows(settings, QStringLiteral("Choose a username, then activate your assistant’s email and calendar.")));
     AssistantUsernameSection* username = settings->sections()->usernameSection();
     ASSERT_TRUE(waitUntil([&] { return username->field()->isVisible(); }));
+    // A refused name stays in the field to be corrected; there is nothing to "try again" but another name.
+    QTest::keyClicks(username->field(), QStringLiteral("admin"));
+    ASSERT_TRUE(click(settings, QStringLiteral("Save username")));
+    ASSERT_TRUE(waitFor(settings, QString::fromUtf8(AssistantUsernameModel::saveFailedText)));
+    EXPECT_EQ(username->field()->text(), QStringLiteral("admin"));
+    EXPECT_FALSE(button(settings, QStringLiteral("Try again")));
+    username->field()->clear();
     QTest::keyClicks(username->field(), QStringLiteral("Nova"));
     ASSERT_TRUE(click(settings, QStringLiteral("Save username")));
     ASSERT_TRUE(waitFor(settings, QStringLiteral("nova@agentmail.example")));

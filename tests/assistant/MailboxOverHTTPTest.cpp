@@ -194,9 +194,25 @@ TEST_F(MailboxOverHTTP, ThumbnailsAreAtMost16KiBAndFailuresAreRefusals)
     EXPECT_TRUE(sent.header("Accept").isEmpty());
     EXPECT_EQ(failureOf(api->emailAttachmentThumbnail(QStringLiteral("th-0001"), QStringLiteral("a1"), token)),
               APIError::invalidURL());
-    module().oversizedThumbnail = true;
-    EXPECT_EQ(failureOf(api->emailAttachmentThumbnail(QStringLiteral("th-0001"), QStringLiteral("a3"), token)),
-              APIError::invalidURL());
+    // Past 16,384 bytes a preview is refused, whether the answer says its length or not.
+    const struct {
+        qsizetype bytes;
+        bool undeclared;
+        bool fits;
+    } sizes[] = {{16384, false, true}, {16384, true, true},   {16385, false, false},
+                 {16385, true, false}, {40000, false, false}, {40000, true, false}};
+    for (const auto& s : sizes) {
+        module().thumbnailBytes = s.bytes;
+        module().thumbnailLengthUndeclared = s.undeclared;
+        const auto task = [&] {
+            return api->emailAttachmentThumbnail(QStringLiteral("th-0001"), QStringLiteral("a3"), token);
+        };
+        if (s.fits)
+            EXPECT_EQ(runTask(task()).size(), s.bytes) << s.bytes << (s.undeclared ? " chunked" : "");
+        else
+            EXPECT_EQ(failureOf(task()), APIError::invalidURL()) << s.bytes << (s.undeclared ? " chunked" : "");
+    }
+    module().thumbnailBytes.reset();
     module().failNext("GET", 401);
     EXPECT_EQ(failureOf(api->emailAttachmentThumbnail(QStringLiteral("th-0001"), QStringLiteral("a3"), token)),
               APIError::unauthorized());

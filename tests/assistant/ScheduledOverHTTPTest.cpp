@@ -9,6 +9,8 @@
 #include "tests/support/StandInFixture.h"
 #include "tests/support/Wait.h"
 
+#include <set>
+
 namespace tessary::test {
 namespace {
 
@@ -56,6 +58,51 @@ TEST_F(ScheduledOverHTTP, ListsEitherScopeAndReadsOneScheduleAsOneEscapedSegment
     EXPECT_EQ(scheduledRequests().last().target, "/api/v1/scheduled/weekly%2Freview");
     EXPECT_EQ(ScheduledAPI::schedulePath(QStringLiteral("a-b_9")), QStringLiteral("/api/v1/scheduled/a-b_9"));
     EXPECT_EQ(ScheduledAPI::schedulePath(QStringLiteral("é.~")), QStringLiteral("/api/v1/scheduled/%C3%A9%2E%7E"));
+}
+
+// The stand-in's schedules read as a real backend's would: runs at the times the expression names, in
+// the schedule's zone, and a one-off that came is completed with its one run.
+TEST_F(ScheduledOverHTTP, RunsFollowTheirScheduleAndAOneOffThatCameIsCompleted)
+{
+    module().now = QDateTime(QDate(2026, 12, 28), QTime(14, 35), QTimeZone::utc());
+    const struct {
+        const char* id;
+        const char* expression;
+        std::set<int> weekdays; // Qt's, Monday 1
+        QTime at;
+    } recurring[] = {
+        {"sch-02", "0 9 * * 1-5", {1, 2, 3, 4, 5}, QTime(9, 0)},
+        {"sch-06", "45 6 * * 0,6", {6, 7}, QTime(6, 45)},
+        {"sch-03", "30 7 * * *", {1, 2, 3, 4, 5, 6, 7}, QTime(7, 30)},
+    };
+    for (const auto& r : recurring) {
+        SCOPED_TRACE(r.id);
+        const NativeSchedule s = runTask(api->scheduledTask(QString::fromLatin1(r.id), token));
+        ASSERT_EQ(s.expression, QString::fromLatin1(r.expression));
+        const QTimeZone zone(s.timezone.value_or(QStringLiteral("UTC")).toUtf8());
+        const NativeScheduledRuns page = runTask(api->scheduledRuns(s.id, std::nullopt, token));
+        ASSERT_EQ(page.items.size(), size_t(standin::ScheduledModule::runsPerPage));
+        double previous = 1e18;
+        for (const NativeScheduledRun& run : page.items) {
+            const QDateTime there = QDateTime::fromMSecsSinceEpoch(qint64(run.scheduled_at * 1000)).toTimeZone(zone);
+            EXPECT_TRUE(r.weekdays.count(there.date().dayOfWeek())) << there.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(QTime(there.time().hour(), there.time().minute()), r.at);
+            EXPECT_LT(run.scheduled_at, previous);
+            previous = run.scheduled_at;
+        }
+        EXPECT_LT(page.items.front().scheduled_at, double(module().now->toSecsSinceEpoch()));
+    }
+    const auto all = runTask(api->scheduledTasks(true, token));
+    int oneOffs = 0;
+    for (const NativeSchedule& s : all) {
+        if (s.type != u"once")
+            continue;
+        ++oneOffs;
+        const bool came = *s.run_at < module().now->toSecsSinceEpoch();
+        EXPECT_EQ(came, s.status == u"completed") << s.id.toStdString();
+        EXPECT_EQ(runTask(api->scheduledRuns(s.id, std::nullopt, token)).items.size(), size_t(came ? 1 : 0));
+    }
+    EXPECT_GT(oneOffs, 3);
 }
 
 TEST_F(ScheduledOverHTTP, AnIdThatCannotBeOneSegmentSendsNothing)

@@ -1,4 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
 #include "TessaryCore/scheduled/NativeScheduledTimingModel.h"
 #include "TessaryCore/scheduled/ScheduledTimeZoneList.h"
 #include "TessaryCore/scheduled/ScheduledZoneLabel.h"
@@ -76,6 +77,49 @@ TEST(ScheduledTimeZoneList, ListsEachZoneOnceWithTheSelectionAndUTCSearchedByLab
     const auto known = platform.zones(QStringLiteral("Europe/Berlin"), QString());
     EXPECT_GT(known.size(), 300u);
     EXPECT_EQ(QSet<QString>(known.begin(), known.end()).size(), qsizetype(known.size()));
+}
+
+// Every reader of a schedule's zone asks the same question: is it a zone the platform knows, or only text
+// that parses (as "ABC3" parses as UTC−3)? An unknown one is refused by the editor and read in the device's
+// zone by the summary and the run history, and the label shows it as written.
+TEST(ScheduledZones, AZoneIsOneThePlatformKnowsNotAnyTextThatParses)
+{
+    ScopedLocale locale{"en_US", "Asia/Tokyo"};
+    const DeviceCalendar tokyo{QTimeZone("Asia/Tokyo"), QLocale(QLocale::English, QLocale::UnitedStates)};
+    ManualClock clock{QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc())};
+    FakeScheduledClient client;
+    Session session;
+    const char* inTokyo = "Jan 1, 1970, 9:00 AM";
+    const struct {
+        QString id;
+        bool known;
+        const char* runAtZero; // the summary of a one-off and a run, both at 0 seconds
+        const char* label;
+    } cases[] = {
+        {QStringLiteral("Europe/Berlin"), true, "Jan 1, 1970, 1:00 AM", "Central European Time"},
+        // Other names the database keeps for a zone it lists.
+        {QStringLiteral("US/Pacific"), true, "Dec 31, 1969, 4:00 PM", "Pacific Time"},
+        {QStringLiteral("Etc/UTC"), true, "Jan 1, 1970, 12:00 AM", "Coordinated Universal Time"},
+        // Text Qt reads as a rule: no offset, three hours behind, letters without end.
+        {QStringLiteral("AAA"), false, inTokyo, "AAA"},
+        {QStringLiteral("ABC3"), false, inTokyo, "ABC3"},
+        {QString(500, u'A'), false, inTokyo, nullptr},
+        {QStringLiteral("Mars/Olympus"), false, inTokyo, "Mars/Olympus"},
+    };
+    for (const auto& c : cases) {
+        const std::string id = c.id.left(20).toStdString();
+        NativeScheduledTimingModel editor(std::nullopt, {}, clock, tokyo);
+        editor.setTimezone(c.id);
+        EXPECT_EQ(editor.continueStep().has_value(), c.known) << id;
+        EXPECT_EQ(editor.error().has_value(), !c.known) << id;
+
+        const ScheduledTiming once{QStringLiteral("once"), c.id, 0, std::nullopt};
+        EXPECT_EQ(plainSpaces(scheduledTimingSummary(once)), QString::fromUtf8(c.runAtZero)) << id;
+        const NativeScheduledHistoryModel history(client, QStringLiteral("s"), c.id, session.source(), tokyo);
+        EXPECT_EQ(plainSpaces(history.runTime(0)), QString::fromUtf8(c.runAtZero)) << id;
+
+        EXPECT_EQ(scheduledZoneLabel(c.id, false, tokyo), c.label ? QString::fromUtf8(c.label) : c.id) << id;
+    }
 }
 
 class TimingEditor : public ::testing::Test {
@@ -243,6 +287,53 @@ TEST_F(TimingEditor, ReadsAnExistingExpressionAsFarAsItCan)
     NativeSchedule long500 = schedule(QStringLiteral("s2"));
     long500.expression = QString(500, u'9');
     EXPECT_EQ(editor(long500)->cadence(), Cadence::daily);
+}
+
+// Continuing without a change proposes the schedule's own timing, never the pickers' "Daily at 9:00".
+TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsChosen)
+{
+    const struct {
+        const char* expression;
+        bool kept;
+    } cases[] = {
+        {"*/15 * * * *", true}, {"0 8 1 * *", true},        {"0 7 * * mon,3", true}, {"0 7 * * 7", true},
+        {"0 25 * * *", true},   {"0 0 7 * * 2", true},      {"15 6 * * 1-5", false}, {"0 7 * * 5,1", false},
+        {"30 7 * * *", false},  {"  0   7 * *  2 ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        NativeSchedule job = schedule(QStringLiteral("s1"));
+        job.expression = QString::fromUtf8(c.expression);
+        job.timezone = QStringLiteral("Asia/Tokyo");
+        auto model = editor(job);
+        EXPECT_EQ(model->keptExpression().has_value(), c.kept);
+        if (!c.kept)
+            continue;
+        // The top row reads the kept timing, as the schedule's own summary does.
+        EXPECT_EQ(model->summary(), scheduledTimingSummary({QStringLiteral("periodic"), QStringLiteral("Asia/Tokyo"),
+                                                            std::nullopt, QString::fromUtf8(c.expression)}));
+        EXPECT_NE(plainSpaces(model->summary()), QStringLiteral("Daily at 9:00 AM"));
+        EXPECT_EQ(expressionOf(model->continueStep()), QString::fromUtf8(c.expression));
+        // Another zone keeps the expression; another time is a timing of the user's own.
+        model->setTimezone(QStringLiteral("Europe/Berlin"));
+        const auto moved = model->continueStep();
+        EXPECT_EQ(expressionOf(moved), QString::fromUtf8(c.expression));
+        EXPECT_EQ(moved->source->timing->timezone, QStringLiteral("Europe/Berlin"));
+        model->setPickerTime(QTime(10, 30));
+        EXPECT_FALSE(model->keptExpression());
+        EXPECT_EQ(expressionOf(model->continueStep()).left(6), QStringLiteral("30 10 "));
+    }
+    // Each control is a choice: the cadence and a day as well.
+    NativeSchedule job = schedule(QStringLiteral("s2"));
+    job.expression = QStringLiteral("*/15 * * * *");
+    auto cadence = editor(job);
+    cadence->setCadence(Cadence::weekdays);
+    EXPECT_EQ(expressionOf(cadence->continueStep()), QStringLiteral("0 9 * * 1,2,3,4,5"));
+    auto day = editor(job);
+    day->setCadence(Cadence::daily); // the cadence it shows already: no choice
+    EXPECT_TRUE(day->keptExpression());
+    day->setDay(3, true);
+    EXPECT_FALSE(day->keptExpression());
 }
 
 TEST_F(TimingEditor, AOneTimeScheduleShowsItsOwnWallClockAndHandsOffUnderItsName)

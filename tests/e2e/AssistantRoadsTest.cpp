@@ -1,5 +1,5 @@
 // The assistant's own tools as a new user meets them: a schedule paused, its runs read to the end
-// and its timing changed for the chat; then the assistant's mailbox set up with a username, a thread
+// and its timing changed for the chat, and one the editor cannot show kept as it is; then the assistant's mailbox set up with a username, a thread
 // read, its PDF previewed and its archive saved.
 #include "tests/e2e/support/E2ERoad.h"
 
@@ -59,8 +59,27 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     EXPECT_TRUE(readToTheEnd);
     shot(QStringLiteral("scheduled-history"));
 
-    // Paused from the actions menu of the schedule opened again.
+    // A schedule every fifteen minutes: its editor keeps that timing and says it cannot show it, and
+    // continuing without a change proposes no other ("Daily at 9:00" is nobody's choice).
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
+    const QString everyQuarter =
+        schedules.schedule(signedInUser(), QStringLiteral("sch-01"))->value(u"name").toString();
+    ASSERT_EQ(schedules.schedule(signedInUser(), QStringLiteral("sch-01"))->value(u"expression").toString(),
+              QStringLiteral("*/15 * * * *"));
+    ASSERT_TRUE(app.click(Match::button(everyQuarter))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Change timing"))));
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Custom timing")))) << app.dump().toStdString();
+    // The sheet leaves the window's menus in view.
+    const auto sheet = app.find(Match::named(QStringLiteral("Change timing"), QStringLiteral("dialog")));
+    const auto menus = app.find(Match::named(QStringLiteral("File"), QStringLiteral("menu item")));
+    ASSERT_TRUE(sheet && menus) << app.dump().toStdString();
+    EXPECT_GT(sheet->rect.top(), menus->rect.bottom());
+    EXPECT_FALSE(app.find(Match::containing(QStringLiteral("Daily at 9:00")))) << app.dump().toStdString();
+    shot(QStringLiteral("scheduled-kept-timing"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
+
+    // Paused from the actions menu of the schedule opened again.
     ASSERT_TRUE(app.click(Match::button(name))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Schedule actions")))) << app.dump().toStdString();
     // The menu is a pop-up, which the accessibility tree does not list: its first item, "Pause", by the keys.

@@ -1,6 +1,8 @@
-// The assistant's own number and its texts as a newcomer meets them: Settings offers "Set up SMS", whose page
-// gets a number that activates and then reads "Texting ready", the number is copied; the "SMS" app opens a
-// conversation, scrolls up through older pages without the view jumping, and opens an attachment.
+// The assistant's own number and its texts as a newcomer meets them: the "SMS" app without a number offers to set
+// it up right under its bar; Settings offers "Set up SMS", whose sheet (under the menu bar, with "Done") gets a
+// number and copies it while it activates, and once the sheet is closed the Settings section follows the
+// activation to "Texting ready" by itself; the "SMS" app opens a conversation, scrolls up through older pages
+// without the view jumping, and opens an attachment.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/SmsModule.h"
@@ -13,30 +15,49 @@ class SmsRoads : public Road { };
 TEST_F(SmsRoads, GetANumberCopyItOpenAConversationPageUpAndOpenAnAttachment)
 {
     auto& sms = server->module<standin::SmsModule>();
-    sms.activatingPolls = 1;
     ASSERT_FALSE(sms.serveFiles(certificate.server()).isEmpty());
     App& app = launch();
     ASSERT_TRUE(signIn(app));
 
-    // Settings › Your assistant: the number's section offers to set SMS up.
+    // Without a number the SMS app offers to set it up at the top of its page, not under an empty list.
+    ASSERT_TRUE(openTile(app, QStringLiteral("SMS")));
+    const auto offer = app.waitFor(Match::button(QStringLiteral("Set up SMS")), 60000);
+    ASSERT_TRUE(offer) << app.dump().toStdString();
+    const auto inboxTitle = app.find(Match::named(QStringLiteral("A number for your assistant")));
+    ASSERT_TRUE(inboxTitle) << app.dump().toStdString();
+    const auto bar = app.find(Match::named(QStringLiteral("SMS"), QStringLiteral("label")));
+    ASSERT_TRUE(bar) << app.dump().toStdString();
+    EXPECT_LT(inboxTitle->rect.top() - bar->rect.bottom(), 160) << app.dump().toStdString();
+    shot(QStringLiteral("sms-no-number"));
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitGone(Match::button(QStringLiteral("Set up SMS")))) << app.dump().toStdString();
+
+    // Settings › Your assistant: the number's section offers to set SMS up, in a sheet under the menu bar.
     desktop->key(QStringLiteral("ctrl+comma"));
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Your assistant"), QStringLiteral("push button"))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Set up SMS")), 60000)) << app.dump().toStdString();
+    const auto sheet = app.waitFor(Match::named(QStringLiteral("SMS"), QStringLiteral("dialog")));
+    ASSERT_TRUE(sheet) << app.dump().toStdString();
+    const auto menus = app.find(Match::named(QStringLiteral("File"), QStringLiteral("menu item")));
+    ASSERT_TRUE(menus) << app.dump().toStdString();
+    EXPECT_GT(sheet->rect.top(), menus->rect.bottom()) << "the sheet leaves the menu bar in view";
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Get a number")).enabled(), 60000)) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Activating texting")), 30000))
         << app.dump().toStdString();
-    shot(QStringLiteral("sms-activating"));
-    // The page reads the state again after ten seconds.
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Texting ready")), 40000)) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("(555) 014-2000"))));
+    shot(QStringLiteral("sms-activating"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Copy number")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Number copied")))) << app.dump().toStdString();
+    // Closed while texting activates: the section shows the number and reads the state again every ten
+    // seconds until texting is ready, with no Refresh pressed.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("SMS"), QStringLiteral("dialog"))));
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("(555) 014-2000")), 20000)) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Texting ready")), 40000)) << app.dump().toStdString();
     const QUuid user = signedInUser();
     EXPECT_EQ(sms.number(user).readiness, QStringLiteral("enabled"));
     shot(QStringLiteral("sms-ready"));
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Copy number")).enabled())) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Number copied")))) << app.dump().toStdString();
-    desktop->key(QStringLiteral("Escape"));
-    ASSERT_TRUE(app.waitGone(Match::button(QStringLiteral("Number copied")))) << app.dump().toStdString();
     // Back out of Settings a page at a time.
     for (int i = 0; i < 5 && app.find(Match::button(QStringLiteral("Back")).enabled()); ++i) {
         ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back")).enabled()));

@@ -81,9 +81,10 @@ QWidget* settingsSection(QWidget* parent)
     return new NativePhoneSettingsSection(services(parent), parent);
 }
 
-void install(NativeConnectionStore& connections)
+void install(NativeConnectionStore& connections, std::function<std::optional<QString>()> tokens)
 {
     numberStore() = &connections.smsNumber();
+    connections.smsNumber().setTokens(std::move(tokens));
     FeatureScreens::add(FeatureScreen::sms, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
         return screen(services(parent, context.onAsk), parent);
     });

@@ -12,8 +12,9 @@ class NativeConnectionStore;
 // the number's section of the assistant's settings.
 namespace SmsFeature {
 
-// Registers the "sms" screen; the number store is the connection store's.
-void install(NativeConnectionStore& connections);
+// Registers the "sms" screen; the number store is the connection store's, checked against the
+// session's token now.
+void install(NativeConnectionStore& connections, std::function<std::optional<QString>()> tokens);
 
 // The services of the screens for the app state the widget sits under.
 SmsServices services(QWidget* parent, std::function<void(const QuibbHandoff&)> onAsk = {});

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QMenuBar>
 #include <QPalette>
 #include <QWidget>
 
@@ -76,6 +77,19 @@ void KitSheetFit::fit(QDialog* dialog)
     const QSize fitted(std::min(now.width(), space->width()), std::min(now.height(), space->height()));
     if (fitted != now)
         dialog->resize(fitted);
+}
+
+void KitSheetFit::placeUnderMenuBar(QDialog* sheet, QSize most)
+{
+    QWidget* host = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
+    if (!host || !host->isVisible())
+        return;
+    const QMenuBar* menus = host->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    const int top = menus && menus->isVisible() ? menus->geometry().bottom() + 1 : 0;
+    const QRect room = QRect(host->mapToGlobal(QPoint(0, top)), QSize(host->width(), host->height() - top))
+                           .adjusted(sheetInset, sheetInset, -sheetInset, -sheetInset);
+    const QSize size = most.boundedTo(room.size());
+    sheet->setGeometry(QRect(QPoint(room.center().x() - size.width() / 2, room.top()), size));
 }
 
 bool KitSheetFit::eventFilter(QObject* watched, QEvent* event)

@@ -44,6 +44,9 @@ public:
     static std::optional<QSize> room(const QWidget* dialog);
     // Fits one sheet now (what a show does).
     static void fit(QDialog* dialog);
+    // Puts a shown sheet at the top of its window's content, under the window's menu bar and within its
+    // edges, no larger than `most`; the menus stay in view, as they do over every other page.
+    static void placeUnderMenuBar(QDialog* sheet, QSize most);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

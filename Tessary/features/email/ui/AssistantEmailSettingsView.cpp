@@ -81,8 +81,10 @@ AssistantUsernameSection::AssistantUsernameSection(EmailServices services, Assis
     failureLines->addWidget(errorText_);
     auto* retry =
         new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body), 44, 0, failure_);
+    retry->setAccessibleName(retry->text());
     connect(retry, &QAbstractButton::clicked, this, [this] { model_.load(); });
     failureLines->addWidget(retry, 0, Qt::AlignLeft);
+    retry_ = retry;
     column->addWidget(failure_);
 
     QVBoxLayout* outer = emailColumn(this, 0);
@@ -126,6 +128,7 @@ void AssistantUsernameSection::render()
     save_->setEnabled(model_.saveEnabled());
     loading_->setVisible(!identity && !model_.error());
     failure_->setVisible(model_.error().has_value());
+    retry_->setVisible(model_.offersRetry());
     errorText_->setText(model_.error().value_or(QString()));
     // Only changes are told to the guard: a section never edited reports nothing until it goes.
     if (guard_ && (model_.isDirty() != reportedDirty_ || model_.busy() != reportedBusy_))

@@ -51,6 +51,7 @@ private:
     MiniDesignLabel* permanentText_;
     MiniDesignLabel* loading_;
     QWidget* failure_;
+    QWidget* retry_;
     MiniDesignLabel* errorText_;
 };
 

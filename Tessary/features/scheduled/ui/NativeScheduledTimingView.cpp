@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPanel.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEditing.h"
@@ -254,6 +255,12 @@ NativeScheduledTimingView::NativeScheduledTimingView(ScheduledServices services,
     zoneField->setContentsMargins(16, 10, 16, 10);
     rows->addWidget(zoneField);
     connect(zoneButton, &QAbstractButton::clicked, this, &NativeScheduledTimingView::openZonePicker);
+    kept_ = new MiniDesignNotice(QString::fromUtf8(NativeScheduledTimingModel::keptTitle),
+                                 QString::fromUtf8(NativeScheduledTimingModel::keptMessage), QStringLiteral("clock"),
+                                 page_);
+    kept_->setObjectName(QStringLiteral("timing-kept"));
+    kept_->hide();
+    column_->addWidget(kept_);
     column_->addWidget(card);
     column_->addStretch(1);
 
@@ -338,6 +345,7 @@ void NativeScheduledTimingView::render()
     summary_->setObjectName(QStringLiteral("timing-summary"));
     summary_->setAccessibleName(model_.summary() + QStringLiteral(", ") + model_.zoneSubtitle());
     column_->insertWidget(0, summary_);
+    kept_->setVisible(model_.keptExpression().has_value());
     const auto& all = NativeScheduledTimingModel::cadences();
     repeat_->setCurrentIndex(int(std::find(all.begin(), all.end(), model_.cadence()) - all.begin()));
     dayRow_->setVisible(model_.showsDays());
@@ -373,6 +381,8 @@ ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::opti
     resize(600, parent ? std::min(760, std::max(480, parent->height() - 40)) : 760);
     editor_ = new NativeScheduledTimingView(std::move(services), std::move(job), std::move(question));
     setWindowTitle(editor_->model().title());
+    setAccessibleName(windowTitle());
+    new KitScrim(this);
     pages_ = new MiniAppPageStack(editor_, editor_->model().title(), this);
     auto* cancel = new KitTextButton(QStringLiteral("Cancel"), MiniDesignText::font(TextStyle::body), 44);
     cancel->setObjectName(QStringLiteral("cancel"));
@@ -382,6 +392,12 @@ ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::opti
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pages_);
     connect(editor_, &NativeScheduledTimingView::handedOff, this, &QDialog::accept);
+}
+
+void ScheduledTimingSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    KitSheetFit::placeUnderMenuBar(this, QSize(600, 760));
 }
 
 } // namespace tessary

@@ -99,6 +99,7 @@ private:
     QTimeEdit* time_;
     QAbstractButton* zone_;
     QWidget* notice_ = nullptr;
+    QWidget* kept_ = nullptr; // says the schedule's own timing stays until another is chosen
     bool loaded_ = false;
     bool syncing_ = false;
 };
@@ -112,6 +113,9 @@ public:
 
     NativeScheduledTimingView* editor() const { return editor_; }
     MiniAppPageStack* pages() const { return pages_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     NativeScheduledTimingView* editor_;

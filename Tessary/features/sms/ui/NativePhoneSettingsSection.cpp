@@ -5,6 +5,7 @@
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
@@ -128,12 +129,9 @@ void NativePhoneSettingsSection::render()
             button(QStringLiteral("Refresh texting status"), MiniDesignActionKind::secondary,
                    [this] { model_->load(); });
         if (!m.hasNumber()) {
-            auto* setup = new KitTextButton(QStringLiteral("Set up SMS"),
-                                            MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
-            setup->setObjectName(QStringLiteral("sms.settings-setup"));
-            setup->setAccessibleName(setup->text());
-            connect(setup, &QAbstractButton::clicked, this, &NativePhoneSettingsSection::openSetup);
-            column->addWidget(setup);
+            button(QStringLiteral("Set up SMS"), MiniDesignActionKind::secondary, [this] {
+                openSetup();
+            })->setObjectName(QStringLiteral("sms.settings-setup"));
         } else {
             auto* toggle =
                 button(m.togglesToDisable() ? QStringLiteral("Disable number") : QStringLiteral("Enable number"),
@@ -204,6 +202,12 @@ void NativePhoneSettingsSection::syncConfirmation()
 void NativePhoneSettingsSection::openSetup()
 {
     auto* page = new NativeSMSConnectionView(services_);
+    // The section keeps its own copy of the number: what the page changed is read again when it goes,
+    // and an activation in progress is then followed here.
+    connect(page, &QObject::destroyed, this, [self = QPointer<NativePhoneSettingsSection>(this)] {
+        if (self)
+            self->model_->load();
+    });
     if (MiniAppPageStack* stack = MiniAppPageStack::of(this)) {
         stack->push(page, NativeSMSConnectionView::title());
         return;
@@ -215,12 +219,19 @@ void NativePhoneSettingsSection::openSetup()
     sheet->setObjectName(QStringLiteral("sms.setup-sheet"));
     sheet->setWindowTitle(NativeSMSConnectionView::title());
     sheet->setAccessibleName(NativeSMSConnectionView::title());
+    new KitScrim(sheet);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MiniAppPageStack(page, NativeSMSConnectionView::title(), sheet));
-    if (QWidget* host = window())
-        sheet->resize(std::min(host->width(), 720), std::max(480, host->height() - 80));
+    auto* pages = new MiniAppPageStack(page, NativeSMSConnectionView::title(), sheet);
+    auto* done =
+        new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44);
+    done->setObjectName(QStringLiteral("sms.setup-done"));
+    done->setAccessibleName(done->text());
+    connect(done, &QAbstractButton::clicked, sheet, &QDialog::accept);
+    pages->setRootLeading(done);
+    layout->addWidget(pages);
     sheet->open();
+    KitSheetFit::placeUnderMenuBar(sheet, QSize(720, 760));
 }
 
 } // namespace tessary

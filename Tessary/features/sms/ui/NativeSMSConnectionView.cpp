@@ -134,14 +134,7 @@ void NativeSMSConnectionView::render()
             column_->addWidget(new MiniAppFootnote(
                 QStringLiteral("We couldn’t confirm activation. Contact support before trying again.")));
             break;
-        case Slot::managePending: {
-            auto* link = new KitTextButton(QStringLiteral("Manage pending update"),
-                                           MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
-            link->setAccessibleName(link->text());
-            connect(link, &QAbstractButton::clicked, this, &NativeSMSConnectionView::openManage);
-            column_->addWidget(link);
-            break;
-        }
+        case Slot::managePending: column_->addWidget(manageLink(QStringLiteral("Manage pending update"))); break;
         case Slot::unavailableFootnote:
             column_->addWidget(new MiniAppFootnote(QStringLiteral("SMS is currently unavailable.")));
             break;
@@ -168,13 +161,8 @@ void NativeSMSConnectionView::render()
                                                             model_->load();
                                                     }));
         }
-        if (model_->showsManage()) {
-            auto* manage = new KitTextButton(QStringLiteral("Manage number"),
-                                             MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
-            manage->setAccessibleName(manage->text());
-            connect(manage, &QAbstractButton::clicked, this, &NativeSMSConnectionView::openManage);
-            column_->addWidget(manage);
-        }
+        if (model_->showsManage())
+            column_->addWidget(manageLink(QStringLiteral("Manage number")));
     } else if (!store.error()) {
         column_->addWidget(new MiniDesignLoading(QStringLiteral("Loading number"), 4));
     }
@@ -190,6 +178,12 @@ void NativeSMSConnectionView::render()
     }
     content_->setEnabled(!store.busy());
     page_->column()->addWidget(content_);
+}
+
+QWidget* NativeSMSConnectionView::manageLink(const QString& title)
+{
+    return new MiniDesignAction(title, std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                [this] { openManage(); });
 }
 
 void NativeSMSConnectionView::openManage()

@@ -34,6 +34,8 @@ private:
     void render();
     void openManage();
     void openInbox();
+    // "Manage number" or "Manage pending update": the number's page, as the kit's action.
+    QWidget* manageLink(const QString& title);
 
     SmsServices services_;
     ScenePhaseWatcher* phase_ = nullptr;

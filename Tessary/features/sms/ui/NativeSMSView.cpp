@@ -19,6 +19,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/Clock.h"
@@ -106,6 +107,9 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
     statusColumn_ = smsColumn(statusHolder, 12);
     statusColumn_->setContentsMargins(20, 0, 20, 12);
     outer->addWidget(readableWidth(statusHolder, MiniDesignPageLayout::list));
+    // Without rows the card stands under the header, as the list's first row would; the rows, when
+    // there are some, take the height.
+    outer->addStretch(0);
 
     phase_ = new ScenePhaseWatcher(this);
     connect(phase_, &ScenePhaseWatcher::phaseChanged, this, [this](ScenePhase phase) { model_.setPhase(phase); });
@@ -120,6 +124,8 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
     connect(&model_, &ChangeNotifier::changed, this, &NativeSMSView::render);
     // The Refresh key stands in for pulling the list down: the first page, then the number.
     onRefreshKey(this, [this] { model_.refresh(); });
+    // Shown again after the number was set up elsewhere (Settings, say): the same refresh.
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken&) { model_.refresh(); });
     render();
 }
 
@@ -243,8 +249,6 @@ void NativeSMSView::renderStatus()
     if (!model_.query().isEmpty())
         lines->addWidget(new MiniAppFootnote(QStringLiteral("Body search covers the latest 200 messages.")));
     statusColumn_->addWidget(status_);
-    if (!hasThreads)
-        statusColumn_->addStretch(0);
 }
 
 void NativeSMSView::loadMoreAtEnd()
