@@ -97,6 +97,10 @@ TEST(ContactPhotos, StrictBase64Only)
     EXPECT_FALSE(NativeContactPhotos::bytes(good.left(20) + u'\n' + good.mid(20)));
     EXPECT_FALSE(NativeContactPhotos::bytes(good + QStringLiteral("!")));
     EXPECT_FALSE(NativeContactPhotos::bytes(QStringLiteral("\u00e9AAA")));
+    // The padding is part of the text: left out or moved, the photo is none.
+    EXPECT_EQ(NativeContactPhotos::bytes(QStringLiteral("QUI=")), QByteArray("AB"));
+    for (const char* unpadded : {"QUI", "QQ", "QQ=", "QQ==QQ==", "Q==="})
+        EXPECT_FALSE(NativeContactPhotos::bytes(QString::fromLatin1(unpadded))) << unpadded;
     // A photo of 20 MB is refused by the decoder's budget, off the window's thread.
     NativeContactPhotos photos;
     NativeContact contact;

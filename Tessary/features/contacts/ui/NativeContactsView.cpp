@@ -16,6 +16,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+#include "TessaryCore/base/StrictBase64.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/contacts/NativeContactText.h"
 
@@ -37,13 +38,7 @@ namespace tessary {
 
 std::optional<QByteArray> NativeContactPhotos::bytes(const QString& photo)
 {
-    const auto result = QByteArray::fromBase64Encoding(photo.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!result || photo.contains(u'\n') || photo.contains(u'\r') || photo.contains(u' '))
-        return std::nullopt;
-    for (const QChar c : photo)
-        if (c.unicode() > 0x7f)
-            return std::nullopt;
-    return *result;
+    return strictBase64(photo);
 }
 
 std::optional<QImage> NativeContactPhotos::photo(const NativeContact& contact)
