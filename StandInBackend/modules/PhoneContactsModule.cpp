@@ -110,6 +110,8 @@ Response PhoneContactsModule::snapshot(const Request& request)
     Account& account = m_accounts[*user];
     if (!installation || !account.sources.count(*installation))
         return Response::error(404, QStringLiteral("No such source."));
+    if (request.body.size() > maxSnapshotBytes)
+        return Response::error(413, QStringLiteral("The snapshot is too large."));
     const auto body = request.jsonObject();
     if (!body || !body->value(u"contacts").isArray() || !body->value(u"revision").isDouble()
         || !body->value(u"access").isString())

@@ -16,6 +16,8 @@ namespace tessary::standin {
 class PhoneContactsModule : public StandInModule {
 public:
     static constexpr int pageSize = 50;
+    // One snapshot's body, as large as the application sends; past it, 413.
+    static constexpr qsizetype maxSnapshotBytes = 16 * 1024 * 1024;
 
     struct Source {
         QUuid generation;

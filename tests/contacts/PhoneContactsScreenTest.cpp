@@ -44,6 +44,11 @@ TEST(PhoneContactsPresentation, TextsOfTheScreen)
               QStringLiteral("No matching people")); // a blank is a search
     EXPECT_TRUE(
         P::onboardingPitch(false, QStringLiteral("Quibb")).endsWith(QStringLiteral("Let Quibb know who you mean.")));
+    EXPECT_FALSE(P::skippedLine(0, 0));
+    EXPECT_EQ(P::skippedLine(1, 0), QStringLiteral("1 contact was too large to sync and was left out."));
+    EXPECT_EQ(P::skippedLine(3, 2), QStringLiteral("3 contacts were too large to sync and were left out. 2 files in "
+                                                   "the folder are not regular files and were left out."));
+    EXPECT_EQ(P::skippedLine(0, 1), QStringLiteral("1 file in the folder is not a regular file and was left out."));
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc());

@@ -320,6 +320,8 @@ void PhoneContactsView::buildSynced()
     column->addWidget(updating_);
     syncedAt_ = screenText(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), synced_);
     column->addWidget(syncedAt_);
+    skipped_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), synced_);
+    column->addWidget(skipped_);
     syncedError_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(), synced_);
     column->addWidget(syncedError_);
 
@@ -426,6 +428,9 @@ void PhoneContactsView::render()
     const auto line = syncLine(sync_.lastSyncedAt(), QDateTime::currentDateTimeUtc());
     syncedAt_->setText(line.value_or(QString()));
     syncedAt_->setVisible(!busy && line.has_value());
+    const auto left = skippedLine(sync_.skippedContacts(), sync_.skippedFiles());
+    skipped_->setText(left.value_or(QString()));
+    skipped_->setVisible(left.has_value());
     syncedError_->setText(error);
     syncedError_->setVisible(!error.isEmpty());
     model_->follow();

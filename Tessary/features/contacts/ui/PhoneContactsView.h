@@ -105,6 +105,7 @@ private:
     MiniDesignLabel* count_ = nullptr;
     QWidget* updating_ = nullptr;
     MiniDesignLabel* syncedAt_ = nullptr;
+    MiniDesignLabel* skipped_ = nullptr;
     MiniDesignLabel* syncedError_ = nullptr;
     QLineEdit* search_ = nullptr;
     PhoneContactsDirectoryModel* model_ = nullptr;
