@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandInBackend/StandInServer.h"
+#include "StandInBackend/modules/HeldAnswers.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -36,6 +37,8 @@ public:
     const Account* account(const QUuid& user) const;
     // Snapshots accepted so far, for every account.
     int snapshotsAccepted = 0;
+    // Requests held back until released, by method.
+    HeldAnswers held;
 
 private:
     Response status(const QUuid& user);

@@ -495,9 +495,20 @@ QCoro::Task<std::optional<PhoneContactRecord>> PhoneContactSync::fetchContact(QS
     if (!token_)
         co_return std::nullopt;
     const GenerationGuard guard(this, {&epoch_});
-    auto pending = api_.directoryContact(identifier, *token_);
-    PhoneContactRecord record = co_await std::move(pending);
-    if (!guard || !status_ || !status_->connected)
+    std::optional<PhoneContactRecord> record;
+    std::exception_ptr failure;
+    try {
+        auto pending = api_.directoryContact(identifier, *token_);
+        record = co_await std::move(pending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A stale answer is none at all: a failure for an account no longer bound is not this one's.
+    if (!guard)
+        co_return std::nullopt;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!status_ || !status_->connected)
         co_return std::nullopt;
     co_return record;
 }

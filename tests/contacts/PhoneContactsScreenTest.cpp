@@ -276,6 +276,36 @@ TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
     ASSERT_TRUE(waitUntil([&] { return !view->detail() && shows(QStringLiteral("Just say\ntheir name.")); }));
 }
 
+TEST_F(PhoneContactsScreen, AContactPageClosedWhileItsAnswerIsHeldTakesNothingOfIt)
+{
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    runTask(store->connect());
+    ASSERT_TRUE(waitUntil([&] { return !store->busy() && !store->directoryLoading() && rows() == 50; }));
+    auto& held = server->module<standin::PhoneContactsModule>().held;
+    // Left for the list, then the whole screen closed.
+    for (bool wholeScreen : {false, true}) {
+        SCOPED_TRACE(wholeScreen ? "the screen" : "the contact's page");
+        held.holdNext("GET");
+        view->openContact(3);
+        ASSERT_TRUE(waitUntil([&] { return held.heldCount() == 1; }));
+        QPointer<QWidget> detail = view->detail();
+        if (wholeScreen) {
+            view.reset();
+        } else {
+            view->closeContact();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_FALSE(detail) << "the page is gone before its answer comes";
+        held.release();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (view) {
+            EXPECT_FALSE(view->detail());
+            EXPECT_TRUE(shows(QStringLiteral("120 contacts connected")));
+        }
+    }
+}
+
 TEST_F(PhoneContactsScreen, AChooserClosedWithoutAChoiceOffersItAgain)
 {
     ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));

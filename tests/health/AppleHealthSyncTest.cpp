@@ -285,16 +285,36 @@ TEST_F(HealthSync, AHangingReadIsStoppedAtItsDeadlineAndOnlyItsTypeFails)
 
 TEST_F(HealthSync, ABackgroundPassIsCutByTheWatchdogWithoutAnError)
 {
-    connectHere();
-    health->held().holdNext("GET");
-    auto task = sync->requestSync(std::nullopt, true, false);
-    ASSERT_TRUE(settle([&] { return health->held().heldCount() == 1 && clock.pendingSleepers() == 1; }));
-    clock.advance(AppleHealthSync::watchdogLimit);
-    health->held().release();
-    ASSERT_TRUE(settle([&] { return !sync->busy() && !sync->working(); }));
-    EXPECT_FALSE(sync->error());
-    EXPECT_FALSE(sync->lastCompletedSync());
-    EXPECT_TRUE(requestsTo("POST", "/api/v1/health/sync/").isEmpty());
+    // Where the pass waits when its time runs out: its status, or the first of several uploads.
+    const struct {
+        const char* name;
+        QByteArray held;
+        qsizetype uploads;
+    } cases[] = {{"status", "GET", 0}, {"first upload", "POST", 1}};
+    const QDateTime floor = clock.now().addDays(-7);
+    for (int i = 0; i < 100; ++i) {
+        HealthSample sample = workout(i, floor.addSecs(600LL * (i + 1)));
+        sample.sourceName = QString(60 * 1024, QChar(u'a' + i % 26));
+        store.addSample(workouts, sample);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->clearRequests();
+        sync->configure(std::nullopt, std::nullopt);
+        connectHere();
+        health->held().holdNext(c.held);
+        auto task = sync->requestSync(std::nullopt, true, false);
+        ASSERT_TRUE(settle([&] { return health->held().heldCount() == 1 && clock.pendingSleepers() >= 1; }));
+        clock.advance(AppleHealthSync::watchdogLimit);
+        health->held().release();
+        ASSERT_TRUE(settle([&] { return !sync->busy() && !sync->working(); }));
+        // Let anything the pass would still send go out before counting.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(sync->error());
+        EXPECT_FALSE(sync->lastCompletedSync());
+        EXPECT_EQ(requestsTo("POST", "/api/v1/health/sync/").size(), c.uploads) << "nothing more goes out";
+    }
 }
 
 TEST_F(HealthSync, ADeviceThatNoLongerHoldsTheConnectionForgetsItsGeneration)
