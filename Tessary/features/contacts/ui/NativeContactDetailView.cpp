@@ -77,6 +77,7 @@ NativeContactDetailView::NativeContactDetailView(NativeContactsServices services
       page_(new MiniAppDetailPage(MiniDesignPageLayout::reader, this))
 {
     QPointer<NativeContactDetailView> self(this);
+    actions.currentToken = services_.token;
     actions.dismiss = [self] {
         if (!self)
             return;

@@ -216,6 +216,7 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
                                          externalRefresh, this)),
       photos_(new NativeContactPhotos(this))
 {
+    model_->setCurrentToken(services_.token);
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
