@@ -583,6 +583,70 @@ TEST_F(HealthSync, ALockedDeviceWaitsWithTheTypesItWasAskedFor)
 namespace tessary::test {
 namespace {
 
+// Each answer the screens wait for, held; then another account bound (by token or by user) or a
+// newer request of the same kind made; then released: none of it is applied, a failure included,
+// and the newer state stays.
+TEST_F(HealthSync, AHeldScreenAnswerThatTurnedStaleChangesNothing)
+{
+    enum class Load { records, metrics, record, missingRecord };
+    enum class Then { otherToken, otherUser, newerRequest };
+    const struct {
+        const char* name;
+        Load load;
+        Then then;
+    } cases[] = {
+        {"records, another token", Load::records, Then::otherToken},
+        {"records, another user", Load::records, Then::otherUser},
+        {"records, a newer family", Load::records, Then::newerRequest},
+        {"metrics, another token", Load::metrics, Then::otherToken},
+        {"record, another user", Load::record, Then::otherUser},
+        {"missing record, another token", Load::missingRecord, Then::otherToken},
+    };
+    const QString other = server->accounts().signIn(QStringLiteral("+15551230004"));
+    const QUuid otherUser = *server->accounts().userForToken(other);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sync->configure(std::nullopt, std::nullopt);
+        connectHere(QStringLiteral("UTC"), 120);
+        runTask(sync->requestSync());
+        health->held().holdNext("GET");
+        std::optional<QCoro::Task<>> page;
+        std::optional<QCoro::Task<std::vector<AppleHealthPoint>>> points;
+        std::optional<QCoro::Task<AppleHealthRecord>> detail;
+        switch (c.load) {
+        case Load::records: page.emplace(sync->loadRecords(QStringLiteral("workout"), false)); break;
+        case Load::metrics: points.emplace(sync->metricPoints(steps, QStringLiteral("daily"))); break;
+        case Load::record: detail.emplace(sync->record(QStringLiteral("rec-1"))); break;
+        case Load::missingRecord: detail.emplace(sync->record(QStringLiteral("nothing"))); break;
+        }
+        ASSERT_TRUE(settle([&] { return health->held().heldCount() == 1; }));
+        switch (c.then) {
+        case Then::otherToken: sync->configure(other, otherUser); break;
+        case Then::otherUser: sync->configure(token, otherUser); break;
+        case Then::newerRequest: runTask(sync->loadRecords(QStringLiteral("sleep"), false)); break;
+        }
+        const std::vector<AppleHealthRecord> newer = sync->records();
+        const auto next = sync->nextOffset();
+        health->held().release();
+        if (page)
+            runTask(std::move(*page));
+        if (points) {
+            EXPECT_THROW(runTask(std::move(*points)), AppleHealthCancelled);
+        }
+        if (detail) {
+            EXPECT_THROW(runTask(std::move(*detail)), AppleHealthCancelled) << "a stale failure is no failure";
+        }
+        EXPECT_EQ(sync->records().size(), newer.size());
+        EXPECT_EQ(sync->nextOffset(), next);
+        EXPECT_FALSE(sync->error());
+        if (c.then == Then::newerRequest) {
+            ASSERT_FALSE(newer.empty());
+            for (const auto& record : sync->records())
+                EXPECT_EQ(record.family, QStringLiteral("sleep"));
+        }
+    }
+}
+
 TEST_F(HealthSync, OversizedAndLateAnswersNeverReachTheScreens)
 {
     connectHere();
