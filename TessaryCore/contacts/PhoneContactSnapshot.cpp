@@ -7,12 +7,13 @@ CodedError tooMany()
 {
     return CodedError(
         QString::fromLatin1(domain), tooManyContacts,
-        QStringLiteral("Your address book is too large to sync. Choose selected contacts in iOS Settings."));
+        QStringLiteral("Your address book is too large to sync. Choose a smaller address book or vCard file."));
 }
 CodedError tooLarge()
 {
-    return CodedError(QString::fromLatin1(domain), bodyTooLarge,
-                      QStringLiteral("Your contacts are too large to sync. Choose selected contacts in iOS Settings."));
+    return CodedError(
+        QString::fromLatin1(domain), bodyTooLarge,
+        QStringLiteral("Your contacts are too large to sync. Choose a smaller address book or vCard file."));
 }
 } // namespace PhoneContactErrors
 

@@ -27,7 +27,7 @@ class PhoneContactSync : public QObject {
 public:
     static constexpr const char* installationKey = "phoneContactsInstallation";
     static constexpr const char* accountKeyPrefix = "phoneContacts.production.";
-    static constexpr const char* deniedText = "Allow Contacts access in iOS Settings, then try again.";
+    static constexpr const char* deniedText = "Choose an address book or a vCard file, then try again.";
 
     PhoneContactSync(PhoneContactsClient& api, AddressBookProvider& provider, PhoneContactReading& reader,
                      QSettings& defaults, QObject* parent = nullptr);

@@ -198,8 +198,9 @@ TEST(AddressBookReader, StopsPastTenThousandContacts)
     } catch (const CodedError& error) {
         EXPECT_EQ(error.domain(), QStringLiteral("Contacts"));
         EXPECT_EQ(error.code(), 1);
-        EXPECT_EQ(error.value().localizedDescription,
-                  QStringLiteral("Your address book is too large to sync. Choose selected contacts in iOS Settings."));
+        EXPECT_EQ(
+            error.value().localizedDescription,
+            QStringLiteral("Your address book is too large to sync. Choose a smaller address book or vCard file."));
     }
     const VCardStreamRead seen =
         readVCardStream(cards(10050), [n = 0](PhoneContactRecord) mutable { return ++n <= 10000; });

@@ -175,11 +175,14 @@ protected:
         file.write(cards);
         file.close();
         book->setChooser([this, path = file.fileName()]() -> QCoro::Task<std::optional<AddressBookChoice>> {
+            ++shown;
             std::optional<AddressBookChoice> choice;
             if (!refuse)
                 choice = AddressBookChoice{AddressBookChoice::Kind::vcard, {}, path, {}};
             co_return choice;
         });
+        // A change of the address book runs a pass, as the application wires them.
+        QObject::connect(book.get(), &AddressBookProvider::changed, store.get(), [this] { store->sync(); });
         const QString token = server->accounts().signIn(QStringLiteral("+15550166"));
         store->configure(token, *server->accounts().userForToken(token));
         view = std::make_unique<PhoneContactsView>(*store, *book, [] { return QStringLiteral("Quibb"); });
@@ -218,12 +221,13 @@ protected:
     std::unique_ptr<PhoneContactSync> store;
     std::unique_ptr<PhoneContactsView> view;
     bool refuse = false;
+    int shown = 0; // times the chooser was shown
 };
 
 TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
 {
     ASSERT_TRUE(waitUntil([&] { return !store->busy() && shows(QStringLiteral("Just say\ntheir name.")); }));
-    EXPECT_FALSE(button(QStringLiteral("Open iOS Settings"))->isVisibleTo(view.get()));
+    EXPECT_FALSE(button(QStringLiteral("Choose again"))->isVisibleTo(view.get()));
     button(QStringLiteral("Connect Contacts"))->click();
     ASSERT_TRUE(
         waitUntil([&] { return shows(QStringLiteral("120 contacts connected")) && !store->busy() && rows() == 50; }));
@@ -313,12 +317,23 @@ TEST_F(PhoneContactsScreen, AChooserClosedWithoutAChoiceOffersItAgain)
     button(QStringLiteral("Connect Contacts"))->click();
     ASSERT_TRUE(waitUntil([&] { return !store->busy() && store->error(); }));
     EXPECT_TRUE(waitUntil([&] { return shows(QString::fromLatin1(PhoneContactSync::deniedText)); }));
-    QPushButton* again = button(QStringLiteral("Open iOS Settings"));
+    QPushButton* again = button(QStringLiteral("Choose again"));
     ASSERT_TRUE(waitUntil([&] { return again->isVisibleTo(view.get()); }));
+    EXPECT_TRUE(requestsTo("POST", "/api/v1/contacts/connect").empty());
+
+    // Both ways show the chooser again; closed again, nothing is sent; a choice connects and syncs.
+    for (const char* way : {"Connect Contacts", "Choose again"}) {
+        SCOPED_TRACE(way);
+        shown = 0;
+        button(QString::fromLatin1(way))->click();
+        ASSERT_TRUE(waitUntil([&] { return shown == 1 && !store->busy(); }));
+        EXPECT_TRUE(requestsTo("POST", "/api/v1/contacts/connect").empty());
+    }
     refuse = false;
     again->click();
-    ASSERT_TRUE(waitUntil([&] { return book->authorization() == AddressBookAuthorization::authorized; }));
-    EXPECT_TRUE(requestsTo("POST", "/api/v1/contacts/connect").empty()); // choosing is not connecting
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("120 contacts connected")) && !store->busy(); }));
+    EXPECT_EQ(requestsTo("POST", "/api/v1/contacts/connect").size(), 1);
+    EXPECT_EQ(book->authorization(), AddressBookAuthorization::authorized);
 }
 
 } // namespace

@@ -68,7 +68,7 @@ Placeholder emptyDirectory(const QString& query)
 {
     if (query.isEmpty())
         return {QStringLiteral("No contacts shared yet"),
-                QStringLiteral("Choose contacts in iOS to bring your people here.")};
+                QStringLiteral("Choose an address book or a vCard file to bring your people here.")};
     return {QStringLiteral("No matching people"), QStringLiteral("Try another name, email or phone number.")};
 }
 

@@ -370,7 +370,7 @@ TEST_F(PhoneContactSyncTest, TooLargeReadsAndFailuresBecomeTheError)
     runTask(store.sync());
     EXPECT_EQ(api.count(QStringLiteral("upload")), 0);
     EXPECT_EQ(store.error(),
-              QStringLiteral("Your contacts are too large to sync. Choose selected contacts in iOS Settings."));
+              QStringLiteral("Your contacts are too large to sync. Choose a smaller address book or vCard file."));
 }
 
 TEST_F(PhoneContactSyncTest, WhatAnAcceptedUploadLeftOutIsKeptUntilTheNextOne)

@@ -237,7 +237,7 @@ void NativeContactDetailView::render()
         } else {
             column->addWidget(new MiniAppFootnote(QStringLiteral("Edit this contact in ")
                                                       + (model_->source() == NativeContactSource::iphone
-                                                             ? QStringLiteral("Contacts on your iPhone")
+                                                             ? QStringLiteral("your address book")
                                                              : QStringLiteral("Google Contacts"))
                                                       + u'.',
                                                   content_));

@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -237,7 +238,8 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
     searchRow->addWidget(add);
     headerLayout->addLayout(searchRow);
     if (!initialSource) {
-        picker_ = new KitSegmentedControl({QStringLiteral("Apple"), QStringLiteral("Google"), QStringLiteral("Quibb")},
+        picker_ = new KitSegmentedControl({NativeContactSources::label(NativeContactSource::iphone),
+                                           QStringLiteral("Google"), QStringLiteral("Quibb")},
                                           0, header);
         picker_->setAccessibleName(QStringLiteral("Contact source"));
         headerLayout->addWidget(picker_);
@@ -300,7 +302,8 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
     statusArea_->setAutoFillBackground(false); // the scroll area filled it
     column->addWidget(statusScroll_);
 
-    stack_ = new MiniAppPageStack(page, title(initialSource), this);
+    // The list keeps the reading column the other pages keep, whatever the window's width.
+    stack_ = new MiniAppPageStack(readableWidth(page, MiniDesignPageLayout::list), title(initialSource), this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(stack_);
