@@ -32,14 +32,11 @@ void readAndEncode(benchmark::State& state)
     std::size_t peak = 0;
     for (auto _ : state) {
         const std::size_t before = tessary::bench::heapInUse();
-        tessary::PhoneContactSnapshot snapshot{QUuid::createUuid(), 1, QStringLiteral("full"), {}};
-        tessary::readVCardStream(stream, [&](tessary::PhoneContactRecord record) {
-            snapshot.contacts.push_back(std::move(record));
-            return true;
-        });
-        const std::size_t records = tessary::bench::heapInUse();
-        const QByteArray body = tessary::encodePhoneContactSnapshot(snapshot);
-        peak = std::max(peak, std::max(records, tessary::bench::heapInUse()) - before);
+        // Each record goes into the body as it is read, as the address book's read does.
+        tessary::PhoneContactSnapshotWriter writer({QUuid::createUuid(), 1, QStringLiteral("full")});
+        tessary::readVCardStream(stream, [&](tessary::PhoneContactRecord record) { return writer.append(record); });
+        const QByteArray body = writer.finish();
+        peak = std::max(peak, tessary::bench::heapInUse() - before);
         benchmark::DoNotOptimize(body.size());
     }
     state.counters["peak_heap_MB"] = double(peak) / (1024.0 * 1024.0);

@@ -2,6 +2,8 @@
 
 #include "StandInBackend/modules/ConnectionsModule.h"
 
+#include <QJsonDocument>
+
 namespace tessary::standin {
 
 namespace {
@@ -107,7 +109,23 @@ QString googleName(const QJsonObject& person)
     return person.value(u"names").toArray().first().toObject().value(u"displayName").toString();
 }
 
+qsizetype encodedSize(const QJsonObject& contact)
+{
+    return QJsonDocument(contact).toJson(QJsonDocument::Compact).size();
+}
+
 } // namespace
+
+std::optional<Response> ContactsModule::tooLarge(const Account& account, const Request& request,
+                                                 const QJsonObject* replaced)
+{
+    if (request.body.size() > maxContactBytes)
+        return Response::error(413, QStringLiteral("The contact is too large."));
+    const qsizetype freed = replaced ? encodedSize(*replaced) : 0;
+    if (account.savedBytes - freed + request.body.size() > maxAccountBytes)
+        return Response::error(413, QStringLiteral("There is no room for more contacts."));
+    return std::nullopt;
+}
 
 QJsonObject ContactsModule::savedContact(const QString& id, qint64 version, const QJsonObject& fields, bool owner)
 {
@@ -127,6 +145,8 @@ void ContactsModule::seed(Account& account) const
     account.saved.push_back(savedContact(QStringLiteral("owner"), 1, QJsonObject{}, true));
     for (int n = 0; n < seededSaved; ++n)
         account.saved.push_back(savedContact(QStringLiteral("c%1").arg(account.nextID++), 1, seededFields(n)));
+    for (const QJsonObject& contact : account.saved)
+        account.savedBytes += encodedSize(contact);
     for (int n = 0; n < seededGoogle; ++n)
         account.google.push_back(seededPerson(n));
 }
@@ -220,12 +240,15 @@ Response ContactsModule::create(const Request& request)
     const auto user = this->user(request, refusal);
     if (!user)
         return refusal;
+    Account& a = account(*user);
+    if (auto refused = tooLarge(a, request, nullptr))
+        return *refused;
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(422, QStringLiteral("The body must be a contact."));
-    Account& a = account(*user);
     const QJsonObject contact = savedContact(QStringLiteral("c%1").arg(a.nextID++), 1, *body);
     a.saved.push_back(contact);
+    a.savedBytes += encodedSize(contact);
     if (std::exchange(failAfterApplying, false))
         return Response::error(500, QStringLiteral("The contact was stored, the answer was lost."));
     return Response::json(contact, 201);
@@ -237,17 +260,24 @@ Response ContactsModule::change(const Request& request)
     const auto user = this->user(request, refusal);
     if (!user)
         return refusal;
+    if (request.body.size() > maxContactBytes)
+        return Response::error(413, QStringLiteral("The contact is too large."));
     const auto body = request.jsonObject();
     if (!body || !body->value(u"version").isDouble())
         return Response::error(422, QStringLiteral("A change carries the version it was made at."));
     const QString id = request.params.value(QStringLiteral("id"));
-    for (QJsonObject& contact : account(*user).saved) {
+    Account& a = account(*user);
+    for (QJsonObject& contact : a.saved) {
         if (contact.value(u"id").toString() != id)
             continue;
         const qint64 version = contact.value(u"version").toInteger();
         if (body->value(u"version").toInteger() != version)
             return Response::error(409, QStringLiteral("This contact changed elsewhere."));
+        if (auto refused = tooLarge(a, request, &contact))
+            return *refused;
+        a.savedBytes -= encodedSize(contact);
         contact = savedContact(id, version + 1, *body, contact.value(u"is_owner").toBool());
+        a.savedBytes += encodedSize(contact);
         if (std::exchange(failAfterApplying, false))
             return Response::error(500, QStringLiteral("The change was stored, the answer was lost."));
         return Response::json(contact);
@@ -272,6 +302,7 @@ Response ContactsModule::remove(const Request& request)
             return Response::error(403, QStringLiteral("Your own card stays."));
         if (!given || version != it->value(u"version").toInteger())
             return Response::error(409, QStringLiteral("This contact changed elsewhere."));
+        account(*user).savedBytes -= encodedSize(*it);
         contacts.erase(it);
         return Response::empty();
     }

@@ -20,11 +20,15 @@ class ContactsModule : public StandInModule {
 public:
     static constexpr int pageSize = 50;
     static constexpr int googlePageSize = 50;
+    // A saved contact's body, and all of one account's saved contacts together; past them, 413.
+    static constexpr qsizetype maxContactBytes = 2 * 1024 * 1024;
+    static constexpr qsizetype maxAccountBytes = 32 * 1024 * 1024;
 
     struct Account {
         std::vector<QJsonObject> saved; // in the order they were made; the owner's card first
         std::vector<QJsonObject> google;
         qint64 nextID = 1;
+        qsizetype savedBytes = 0; // the saved contacts' encoded size
     };
 
     void install(StandInServer& server) override;
@@ -58,6 +62,9 @@ private:
     Response googlePerson(const Request& request);
     std::optional<Response> googleRefusal(const Request& request, std::optional<QUuid>& user);
     void seed(Account& account) const;
+    // Why a body may not be stored over `replaced` (none for a new contact), or none when it may.
+    static std::optional<Response> tooLarge(const Account& account, const Request& request,
+                                            const QJsonObject* replaced);
 
     StandInServer* m_server = nullptr;
     std::map<QUuid, Account> m_accounts;

@@ -238,7 +238,7 @@ Response HealthModule::records(const Request& request)
         return Response::unauthenticated(request);
     const Connection* current = connection(*user);
     if (!current)
-        return Response::error(409, QStringLiteral("Apple Health is not connected."));
+        return Response::error(409, QStringLiteral("Health is not connected."));
     const QString family = request.query.queryItemValue(QStringLiteral("family"), QUrl::FullyDecoded);
     bool ok = true;
     const QString offsetText = request.query.queryItemValue(QStringLiteral("offset"));
@@ -271,7 +271,7 @@ Response HealthModule::record(const Request& request)
         return Response::unauthenticated(request);
     const Connection* current = connection(*user);
     if (!current)
-        return Response::error(409, QStringLiteral("Apple Health is not connected."));
+        return Response::error(409, QStringLiteral("Health is not connected."));
     const QString id = request.params.value(QStringLiteral("id"));
     for (const AppleHealthRecord& record : current->records)
         if (record.id == id)
@@ -286,7 +286,7 @@ Response HealthModule::metrics(const Request& request)
         return Response::unauthenticated(request);
     const Connection* current = connection(*user);
     if (!current)
-        return Response::error(409, QStringLiteral("Apple Health is not connected."));
+        return Response::error(409, QStringLiteral("Health is not connected."));
     const QString grouping = request.query.queryItemValue(QStringLiteral("grouping"));
     const auto start = day(request.query.queryItemValue(QStringLiteral("start")));
     const auto end = day(request.query.queryItemValue(QStringLiteral("end")));

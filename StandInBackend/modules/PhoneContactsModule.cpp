@@ -32,20 +32,22 @@ bool matches(const QJsonObject& record, const QString& query)
 void PhoneContactsModule::install(StandInServer& server)
 {
     m_server = &server;
-    server.route("GET", QStringLiteral("/api/v1/contacts"), [this](const Request& r) {
+    held.route(server, "GET", QStringLiteral("/api/v1/contacts"), [this](const Request& r) {
         const auto user = m_server->authenticate(r);
         return user ? status(*user) : Response::unauthenticated(r);
     });
-    server.route("POST", QStringLiteral("/api/v1/contacts/connect"), [this](const Request& r) { return connect(r); });
-    server.route("POST", QStringLiteral("/api/v1/contacts/sources/{installation}/snapshot"),
-                 [this](const Request& r) { return snapshot(r); });
-    server.route("DELETE", QStringLiteral("/api/v1/contacts/sources/{installation}/{generation}"),
-                 [this](const Request& r) { return withdraw(r); });
-    server.route("DELETE", QStringLiteral("/api/v1/contacts"), [this](const Request& r) { return disconnect(r); });
-    server.route("GET", QStringLiteral("/api/v1/contacts/directory"),
-                 [this](const Request& r) { return directory(r); });
-    server.route("GET", QStringLiteral("/api/v1/contacts/directory/{id}"),
-                 [this](const Request& r) { return contact(r); });
+    held.route(server, "POST", QStringLiteral("/api/v1/contacts/connect"),
+               [this](const Request& r) { return connect(r); });
+    held.route(server, "POST", QStringLiteral("/api/v1/contacts/sources/{installation}/snapshot"),
+               [this](const Request& r) { return snapshot(r); });
+    held.route(server, "DELETE", QStringLiteral("/api/v1/contacts/sources/{installation}/{generation}"),
+               [this](const Request& r) { return withdraw(r); });
+    held.route(server, "DELETE", QStringLiteral("/api/v1/contacts"),
+               [this](const Request& r) { return disconnect(r); });
+    held.route(server, "GET", QStringLiteral("/api/v1/contacts/directory"),
+               [this](const Request& r) { return directory(r); });
+    held.route(server, "GET", QStringLiteral("/api/v1/contacts/directory/{id}"),
+               [this](const Request& r) { return contact(r); });
 }
 
 const PhoneContactsModule::Account* PhoneContactsModule::account(const QUuid& user) const
@@ -110,6 +112,8 @@ Response PhoneContactsModule::snapshot(const Request& request)
     Account& account = m_accounts[*user];
     if (!installation || !account.sources.count(*installation))
         return Response::error(404, QStringLiteral("No such source."));
+    if (request.body.size() > maxSnapshotBytes)
+        return Response::error(413, QStringLiteral("The snapshot is too large."));
     const auto body = request.jsonObject();
     if (!body || !body->value(u"contacts").isArray() || !body->value(u"revision").isDouble()
         || !body->value(u"access").isString())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandInBackend/StandInServer.h"
+#include "StandInBackend/modules/HeldAnswers.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,6 +17,8 @@ namespace tessary::standin {
 class PhoneContactsModule : public StandInModule {
 public:
     static constexpr int pageSize = 50;
+    // One snapshot's body, as large as the application sends; past it, 413.
+    static constexpr qsizetype maxSnapshotBytes = 16 * 1024 * 1024;
 
     struct Source {
         QUuid generation;
@@ -34,6 +37,8 @@ public:
     const Account* account(const QUuid& user) const;
     // Snapshots accepted so far, for every account.
     int snapshotsAccepted = 0;
+    // Requests held back until released, by method.
+    HeldAnswers held;
 
 private:
     Response status(const QUuid& user);

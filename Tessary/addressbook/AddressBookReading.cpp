@@ -45,35 +45,59 @@ struct Unref {
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, Unref>;
 
-// Collects records until one past the limit, keeping only the chosen subset when there is one.
+// Hands records on until one past the limit, keeping only the chosen subset when there is one.
 class Collector {
 public:
-    explicit Collector(const QStringList& subset) : subset_(subset.begin(), subset.end()) { }
+    Collector(const QStringList& subset, const AddressBookReader& reader)
+        : subset_(subset.begin(), subset.end()), reader_(reader)
+    {
+    }
+    // False once the read must stop: past the limit, or the reader wants no more.
     bool keep(PhoneContactRecord record)
     {
         if (!subset_.isEmpty() && !subset_.contains(record.identifier))
             return true;
-        records.push_back(std::move(record));
-        return qsizetype(records.size()) <= PhoneContactReading::maxContacts;
+        if (++kept_ > PhoneContactReading::maxContacts)
+            return false;
+        stopped_ = !reader_.keep(std::move(record));
+        return !stopped_;
     }
-    bool full() const { return qsizetype(records.size()) > PhoneContactReading::maxContacts; }
-    std::vector<PhoneContactRecord> records;
+    bool done() const { return full() || stopped_; }
+    bool full() const { return kept_ > PhoneContactReading::maxContacts; }
+    const AddressBookReader& reader() const { return reader_; }
+
+    qint64 readBytes = 0;
+    qsizetype skippedContacts = 0;
+    qsizetype skippedFiles = 0;
 
 private:
     QSet<QString> subset_;
+    const AddressBookReader& reader_;
+    qsizetype kept_ = 0;
+    bool stopped_ = false;
 };
 
-void readVCardFile(const QString& path, Collector& collector)
+// Reads one vCard file within what is left of the choice's budget. A file that is no regular file
+// (a pipe, a device, a folder) is refused when it was chosen itself, and left out inside a folder.
+void readVCardFile(const QString& path, Collector& collector, bool inFolder)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ReadFailure{AddressBookReadOutcome::Failure::failed, 3, QStringLiteral("Could not read ") + path};
-    if (file.size() > addressBookMaxVCardFileBytes)
-        throw tooLarge();
-    const QByteArray bytes = file.read(addressBookMaxVCardFileBytes + 1);
-    if (bytes.size() > addressBookMaxVCardFileBytes)
-        throw tooLarge();
-    readVCardStream(bytes, [&](PhoneContactRecord record) { return collector.keep(std::move(record)); });
+    // A link is read as the file it names; the reader itself never follows one.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const auto read =
+        collector.reader().readFile(target.isEmpty() ? path : target, addressBookMaxReadBytes - collector.readBytes);
+    if (const auto* refusal = std::get_if<PrivateFiles::ReadRefusal>(&read)) {
+        if (*refusal == PrivateFiles::ReadRefusal::tooLarge)
+            throw tooLarge();
+        if (!inFolder)
+            throw ReadFailure{AddressBookReadOutcome::Failure::failed, 3, QStringLiteral("Could not read ") + path};
+        ++collector.skippedFiles;
+        return;
+    }
+    const QByteArray& bytes = std::get<QByteArray>(read);
+    collector.readBytes += bytes.size();
+    const VCardStreamRead cards =
+        readVCardStream(bytes, [&](PhoneContactRecord record) { return collector.keep(std::move(record)); });
+    collector.skippedContacts += cards.skipped;
 }
 
 // A book on disk is ready once it opens and never reports being connected: waiting for that (-1:
@@ -105,28 +129,31 @@ void readDesktopSource(ESourceRegistry* registry, const QString& uid, Collector&
     if (!e_book_client_get_contacts_sync(E_BOOK_CLIENT(client.get()), sexp.get(), &contacts, nullptr, &error))
         throw glibFailure(error, QStringLiteral("Could not read the address book."));
     for (GSList* c = contacts; c; c = c->next) {
-        if (!collector.keep(phoneContactRecord(E_CONTACT(c->data), QString(), PhotoFiles::serviceStore)))
+        if (!phoneContactCardWithinBudget(E_CONTACT(c->data))) {
+            ++collector.skippedContacts;
+            continue;
+        }
+        if (!collector.keep(phoneContactRecord(E_CONTACT(c->data), QString(), &collector.reader())))
             break;
     }
     g_slist_free_full(contacts, g_object_unref);
 }
 
-std::vector<PhoneContactRecord> readOrThrow(const AddressBookChoice& choice)
+void readOrThrow(const AddressBookChoice& choice, Collector& collector)
 {
-    Collector collector(choice.subset);
     if (choice.kind == AddressBookChoice::Kind::vcard) {
         const QFileInfo info(choice.path);
         if (info.isDir()) {
             const QStringList names = QDir(choice.path)
                                           .entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
-                                                     QDir::Files | QDir::Readable, QDir::Name);
+                                                     QDir::Files | QDir::System | QDir::Readable, QDir::Name);
             for (const QString& name : names) {
-                readVCardFile(QDir(choice.path).filePath(name), collector);
-                if (collector.full())
+                readVCardFile(QDir(choice.path).filePath(name), collector, true);
+                if (collector.done())
                     break;
             }
         } else {
-            readVCardFile(choice.path, collector);
+            readVCardFile(choice.path, collector, false);
         }
     } else {
         GError* error = nullptr;
@@ -135,27 +162,29 @@ std::vector<PhoneContactRecord> readOrThrow(const AddressBookChoice& choice)
             throw glibFailure(error, QStringLiteral("The desktop's address books are not available."));
         for (const QString& uid : choice.sources) {
             readDesktopSource(registry.get(), uid, collector);
-            if (collector.full())
+            if (collector.done())
                 break;
         }
     }
     if (collector.full())
         throw ReadFailure{AddressBookReadOutcome::Failure::tooMany, 0, {}};
-    return std::move(collector.records);
 }
 
 } // namespace
 
-AddressBookReadOutcome readAddressBookChoice(const AddressBookChoice& choice)
+AddressBookReadOutcome readAddressBookChoice(const AddressBookChoice& choice, const AddressBookReader& reader)
 {
     AddressBookReadOutcome outcome;
+    Collector collector(choice.subset, reader);
     try {
-        outcome.records = readOrThrow(choice);
+        readOrThrow(choice, collector);
     } catch (const ReadFailure& failure) {
         outcome.failure = failure.failure;
         outcome.code = failure.code;
         outcome.message = failure.message;
     }
+    outcome.skippedContacts = collector.skippedContacts;
+    outcome.skippedFiles = collector.skippedFiles;
     return outcome;
 }
 

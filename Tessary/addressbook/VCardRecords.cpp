@@ -6,7 +6,7 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QImageReader>
-#include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -42,30 +42,34 @@ QStringList attributeTypes(EVCardAttribute* attribute)
     return types;
 }
 
-// The custom label a grouped "itemN.X-ABLABEL" gives a value of the same group.
-QString groupLabel(EVCard* card, EVCardAttribute* attribute)
+// The custom labels that grouped "itemN.X-ABLABEL" lines give the values of their group, by the
+// group's name in lower case; read once per card, so a card of many values stays linear.
+using GroupLabels = QHash<QByteArray, QString>;
+
+GroupLabels groupLabels(EVCard* card)
 {
-    const char* group = e_vcard_attribute_get_group(attribute);
-    if (!group || !*group)
-        return {};
+    GroupLabels labels;
     for (GList* a = e_vcard_get_attributes(card); a; a = a->next) {
-        auto* other = static_cast<EVCardAttribute*>(a->data);
-        const char* otherGroup = e_vcard_attribute_get_group(other);
-        if (otherGroup && g_ascii_strcasecmp(otherGroup, group) == 0
-            && g_ascii_strcasecmp(e_vcard_attribute_get_name(other), "X-ABLABEL") == 0) {
-            QString label = attributeValue(other);
-            // Some writers wrap standard labels as "_$!<Home>!$_".
-            static const QRegularExpression wrapped(QStringLiteral("^_\\$!<(.*)>!\\$_$"));
-            const auto match = wrapped.match(label);
-            return match.hasMatch() ? match.captured(1) : label;
-        }
+        auto* attribute = static_cast<EVCardAttribute*>(a->data);
+        const char* group = e_vcard_attribute_get_group(attribute);
+        if (!group || !*group || g_ascii_strcasecmp(e_vcard_attribute_get_name(attribute), "X-ABLABEL") != 0)
+            continue;
+        const QByteArray key = QByteArray(group).toLower();
+        if (labels.contains(key))
+            continue;
+        QString label = attributeValue(attribute);
+        // Some writers wrap standard labels as "_$!<Home>!$_".
+        static const QRegularExpression wrapped(QStringLiteral("^_\\$!<(.*)>!\\$_$"));
+        const auto match = wrapped.match(label);
+        labels.insert(key, match.hasMatch() ? match.captured(1) : label);
     }
-    return {};
+    return labels;
 }
 
-PhoneContactValue labelled(EVCard* card, EVCardAttribute* attribute, QString value)
+PhoneContactValue labelled(const GroupLabels& labels, EVCardAttribute* attribute, QString value)
 {
-    QString label = groupLabel(card, attribute);
+    const char* group = e_vcard_attribute_get_group(attribute);
+    QString label = group && *group ? labels.value(QByteArray(group).toLower()) : QString();
     if (label.isEmpty())
         label = phoneContactLabel(attributeTypes(attribute));
     return {label, std::move(value)};
@@ -198,9 +202,28 @@ std::optional<QString> phoneContactPhoto(const QByteArray& imageData)
     return QString::fromLatin1(jpeg.toBase64());
 }
 
-PhoneContactRecord phoneContactRecord(EContact* contact, const QString& fallbackIdentifier, PhotoFiles photoFiles)
+bool phoneContactCardWithinBudget(EContact* contact)
+{
+    qsizetype fields = 0;
+    qsizetype bytes = 0;
+    for (GList* a = e_vcard_get_attributes(E_VCARD(contact)); a; a = a->next) {
+        if (++fields > addressBookMaxCardFields)
+            return false;
+        for (GList* v = e_vcard_attribute_get_values(static_cast<EVCardAttribute*>(a->data)); v; v = v->next) {
+            if (v->data)
+                bytes += qsizetype(strlen(static_cast<const char*>(v->data)));
+            if (bytes > addressBookMaxCardBytes)
+                return false;
+        }
+    }
+    return true;
+}
+
+PhoneContactRecord phoneContactRecord(EContact* contact, const QString& fallbackIdentifier,
+                                      const AddressBookReader* photoFiles)
 {
     EVCard* card = E_VCARD(contact);
+    const GroupLabels labels = groupLabels(card);
     PhoneContactRecord record;
     record.identifier = text(static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_UID)));
     if (record.identifier.isEmpty())
@@ -231,13 +254,13 @@ PhoneContactRecord phoneContactRecord(EContact* contact, const QString& fallback
         if (!name)
             continue;
         if (g_ascii_strcasecmp(name, EVC_TEL) == 0) {
-            record.phones.push_back(labelled(card, attribute, attributeValue(attribute)));
+            record.phones.push_back(labelled(labels, attribute, attributeValue(attribute)));
         } else if (g_ascii_strcasecmp(name, EVC_EMAIL) == 0) {
-            record.emails.push_back(labelled(card, attribute, attributeValue(attribute)));
+            record.emails.push_back(labelled(labels, attribute, attributeValue(attribute)));
         } else if (g_ascii_strcasecmp(name, EVC_ADR) == 0) {
             GList* values = e_vcard_attribute_get_values(attribute);
             record.addresses.push_back(
-                labelled(card, attribute,
+                labelled(labels, attribute,
                          postalAddressText(component(values, 2), component(values, 3), component(values, 4),
                                            component(values, 5), component(values, 6))));
         } else if (g_ascii_strcasecmp(name, "RELATED") == 0 || g_ascii_strcasecmp(name, "X-EVOLUTION-SPOUSE") == 0
@@ -253,32 +276,43 @@ PhoneContactRecord phoneContactRecord(EContact* contact, const QString& fallback
         if (photo->type == E_CONTACT_PHOTO_TYPE_INLINED && photo->data.inlined.data && photo->data.inlined.length > 0) {
             record.photo = phoneContactPhoto(QByteArray::fromRawData(
                 reinterpret_cast<const char*>(photo->data.inlined.data), qsizetype(photo->data.inlined.length)));
-        } else if (photo->type == E_CONTACT_PHOTO_TYPE_URI && photoFiles == PhotoFiles::serviceStore
-                   && photo->data.uri) {
+        } else if (photo->type == E_CONTACT_PHOTO_TYPE_URI && photoFiles && photo->data.uri) {
             // The address-book service keeps pictures as files of its own and links them.
             const QUrl link(QString::fromUtf8(photo->data.uri));
-            QFile file(link.toLocalFile());
-            if (link.isLocalFile() && file.open(QIODevice::ReadOnly) && file.size() <= photoFileMaxBytes)
-                record.photo = phoneContactPhoto(file.read(photoFileMaxBytes));
+            if (link.isLocalFile()) {
+                const auto read = photoFiles->readFile(link.toLocalFile(), photoFileMaxBytes);
+                if (const QByteArray* bytes = std::get_if<QByteArray>(&read))
+                    record.photo = phoneContactPhoto(*bytes);
+            }
         }
         e_contact_photo_free(photo);
     }
     return record;
 }
 
-qsizetype readVCardStream(const QByteArray& input, const std::function<bool(PhoneContactRecord)>& keep)
+VCardStreamRead readVCardStream(const QByteArray& input, const std::function<bool(PhoneContactRecord)>& keep)
 {
     QByteArray stream = input;
     stream.replace('\0', QByteArray());
-    qsizetype seen = 0;
+    VCardStreamRead read;
     qsizetype start = -1;
     qsizetype position = 0;
     const auto take = [&](qsizetype from, qsizetype to) {
+        ++read.cards;
+        // Left out before it is parsed: a card's size bounds the parser's time and memory.
+        if (to - from > addressBookMaxCardBytes) {
+            ++read.skipped;
+            return true;
+        }
         const QByteArray chunk = stream.mid(from, to - from);
-        ++seen;
         EContact* contact = e_contact_new_from_vcard(chunk.constData());
         if (!contact)
             return true;
+        if (!phoneContactCardWithinBudget(contact)) {
+            g_object_unref(contact);
+            ++read.skipped;
+            return true;
+        }
         const QString fallback =
             QStringLiteral("vcard:")
             + QString::fromLatin1(QCryptographicHash::hash(chunk, QCryptographicHash::Sha1).toHex().left(24));
@@ -296,18 +330,18 @@ qsizetype readVCardStream(const QByteArray& input, const std::function<bool(Phon
         const qsizetype next = end + 1;
         if (line == "BEGIN:VCARD") {
             if (start >= 0 && !take(start, position))
-                return seen;
+                return read;
             start = position;
         } else if (line == "END:VCARD" && start >= 0) {
             if (!take(start, std::min(next, stream.size())))
-                return seen;
+                return read;
             start = -1;
         }
         position = next;
     }
     if (start >= 0)
         take(start, stream.size());
-    return seen;
+    return read;
 }
 
 } // namespace tessary

@@ -27,8 +27,13 @@ QString postalAddressText(const QString& street, const QString& locality, const 
 std::optional<QString> phoneContactPhoto(const QByteArray& imageData);
 
 // Each card of a vCard stream (a file holds one or more) as one record, in order, until `keep`
-// answers false. NUL bytes are dropped before parsing. Returns the number of cards seen.
-qsizetype readVCardStream(const QByteArray& stream, const std::function<bool(PhoneContactRecord)>& keep);
+// answers false. A card past one card's budget (its text or its fields) is left out and counted.
+// NUL bytes are dropped before parsing.
+struct VCardStreamRead {
+    qsizetype cards = 0; // seen, the left-out ones included
+    qsizetype skipped = 0;
+};
+VCardStreamRead readVCardStream(const QByteArray& stream, const std::function<bool(PhoneContactRecord)>& keep);
 
 inline constexpr int phoneContactPhotoSide = 96;
 inline constexpr int phoneContactPhotoQuality = 50;

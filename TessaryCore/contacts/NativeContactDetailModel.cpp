@@ -44,11 +44,16 @@ void DetailModel::disappear()
     m_keyed.stop();
 }
 
+bool DetailModel::sameAccount() const
+{
+    return !m_actions.currentToken || m_actions.currentToken() == std::optional<QString>(m_token);
+}
+
 QCoro::Task<> DetailModel::load(CancellationToken cancel)
 {
     const qint64 own = m_loadID.advance();
     const GenerationGuard guard(this, {&m_loadID});
-    const auto stale = [&] { return !guard.isCurrent() || cancel.isCancelled(); };
+    const auto stale = [&] { return !guard.isCurrent() || cancel.isCancelled() || !sameAccount(); };
     std::optional<NativeContact> answer;
     std::exception_ptr failure;
     try {
@@ -109,6 +114,11 @@ QCoro::Task<> DetailModel::deleteContact()
     }
     if (!self)
         co_return;
+    if (!sameAccount()) {
+        m_busy = false;
+        emit changed();
+        co_return;
+    }
     if (deleted) {
         if (m_actions.onChanged)
             m_actions.onChanged();

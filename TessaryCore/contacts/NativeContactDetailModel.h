@@ -31,6 +31,8 @@ public:
         std::function<void(std::exception_ptr)> onAccessLost;
         // The page leaves after a deletion.
         std::function<void()> dismiss;
+        // The session's token now; none when signed out. An answer for another one is dropped.
+        std::function<std::optional<QString>()> currentToken;
     };
 
     NativeContactDetailModel(ContactsClient& client, NativeContactSource source, QString id, QString token,
@@ -58,6 +60,8 @@ public:
     void saved(const NativeContact& contact);
     // "Delete contact" in the confirmation; one at a time.
     QCoro::Task<> deleteContact();
+    // The page's token is still the session's.
+    bool sameAccount() const;
     // The question handed to the chat about the shown contact.
     std::optional<QuibbHandoff> handoff() const;
 

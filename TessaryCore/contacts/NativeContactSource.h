@@ -35,7 +35,7 @@ struct NativeContactSources {
     {
         return json::enumFromString<NativeContactSource>(raw);
     }
-    // "Quibb", "Google", "Apple".
+    // "Quibb", "Google", "Desktop".
     static QString label(NativeContactSource source)
     {
         switch (source) {
@@ -43,7 +43,7 @@ struct NativeContactSources {
         case NativeContactSource::google: return QStringLiteral("Google");
         case NativeContactSource::iphone: break;
         }
-        return QStringLiteral("Apple");
+        return QStringLiteral("Desktop");
     }
     // The kind of source reference that points at a contact of this source.
     static QuibbSourceReference::Source referenceSource(NativeContactSource source)

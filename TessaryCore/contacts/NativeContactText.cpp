@@ -18,7 +18,8 @@ QString NativeContactText::initials(const NativeContact& contact)
 QString NativeContactText::sectionLetter(const NativeContact& contact)
 {
     const QString name = contact.name();
-    const QString letter = firstGrapheme(name).toString().toUpper();
+    // Canonically composed, so that one letter written two ways heads one section.
+    const QString letter = firstGrapheme(name).toString().toUpper().normalized(QString::NormalizationForm_C);
     for (const char32_t scalar : letter.toUcs4()) {
         switch (QChar::category(scalar)) {
         case QChar::Letter_Uppercase:
@@ -37,8 +38,8 @@ QString NativeContactText::sectionLetter(const NativeContact& contact)
 
 bool NativeContactText::sectionBefore(const QString& a, const QString& b)
 {
-    const QList<uint> left = a.normalized(QString::NormalizationForm_C).toUcs4();
-    const QList<uint> right = b.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> left = a.toUcs4();
+    const QList<uint> right = b.toUcs4();
     return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
 }
 

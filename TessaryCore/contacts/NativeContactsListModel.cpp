@@ -225,8 +225,17 @@ QCoro::Task<> ListModel::load(bool more, CancellationToken cancel)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard.ownerAlive() || cancel.isCancelled() || !guard.isCurrent() || this->identity() != identity)
+    if (!guard.ownerAlive())
         co_return;
+    const bool sameAccount = !m_currentToken || m_currentToken() == std::optional<QString>(m_token);
+    if (cancel.isCancelled() || !guard.isCurrent() || this->identity() != identity || !sameAccount) {
+        // The latest load ended, for nothing: no "loading" is left behind it.
+        if (guard.isCurrent() && m_loading) {
+            m_loading = false;
+            emit changed();
+        }
+        co_return;
+    }
     m_loading = false;
     if (failure) {
         if (contactsAccessLost(failure))

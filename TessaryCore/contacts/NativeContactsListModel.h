@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,8 @@ public:
     void setSearch(const QString& search);
     void setSource(NativeContactSource source);
     void setToken(const QString& token);
+    // The session's token now; a page that answers for another one is dropped.
+    void setCurrentToken(std::function<std::optional<QString>()> current) { m_currentToken = std::move(current); }
     void setExternalRefresh(qint64 value);
     // Pull to refresh, coming back to the session, a changed contact.
     void reload();
@@ -125,6 +128,7 @@ private:
     ContactsClient& m_client;
     Clock& m_clock;
     QString m_token;
+    std::function<std::optional<QString>()> m_currentToken;
     const std::optional<NativeContactSource> m_initialSource;
     QString m_search;
     NativeContactSource m_source;

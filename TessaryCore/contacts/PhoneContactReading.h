@@ -1,21 +1,28 @@
 #pragma once
 
-#include "TessaryCore/contacts/PhoneContactRecords.h"
+#include "TessaryCore/contacts/PhoneContactSnapshot.h"
 
 #include <QCoroTask>
 
-#include <vector>
-
 namespace tessary {
 
-// Reads the whole address book as upload records, off the window's thread. Throws the provider's
-// error, or the too-large error past `maxContacts`.
+// One read of the address book: the upload body, and what was left out of it: contacts too large
+// to read, and entries of a chosen folder that are no regular files.
+struct PhoneContactUpload {
+    QByteArray body;
+    qsizetype skippedContacts = 0;
+    qsizetype skippedFiles = 0;
+};
+
+// Reads the whole address book into the upload body, both off the window's thread, stopping as
+// soon as a limit is passed. Throws the provider's error, the too-many error past `maxContacts` or
+// the too-large error past the body's cap.
 class PhoneContactReading {
 public:
     static constexpr qsizetype maxContacts = 10000;
 
     virtual ~PhoneContactReading() = default;
-    virtual QCoro::Task<std::vector<PhoneContactRecord>> readAll() = 0;
+    virtual QCoro::Task<PhoneContactUpload> readSnapshot(PhoneContactSnapshotHead head) = 0;
 };
 
 } // namespace tessary

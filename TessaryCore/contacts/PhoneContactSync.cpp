@@ -106,6 +106,8 @@ void PhoneContactSync::configure(std::optional<QString> token, std::optional<QUu
     busy_ = false;
     refreshPending_ = false;
     error_.reset();
+    skippedContacts_ = 0;
+    skippedFiles_ = 0;
     notify();
 }
 
@@ -118,6 +120,14 @@ void PhoneContactSync::setError(std::optional<QString> error)
 void PhoneContactSync::setBusy(bool busy)
 {
     if (assign(busy_, busy))
+        notify();
+}
+
+void PhoneContactSync::setSkipped(qsizetype contacts, qsizetype files)
+{
+    bool moved = assign(skippedContacts_, contacts);
+    moved = assign(skippedFiles_, files) || moved;
+    if (moved)
         notify();
 }
 
@@ -228,10 +238,11 @@ QCoro::Task<> PhoneContactSync::sync()
             finishSync(epoch);
             co_return;
         }
-        std::vector<PhoneContactRecord> records;
+        // Read and encoded off the window's thread; the body's access word is checked again below.
+        PhoneContactUpload read;
         try {
-            auto pending = reader_.readAll();
-            records = co_await std::move(pending);
+            auto pending = reader_.readSnapshot({generation, source->revision, phoneContactAccessWord(access)});
+            read = co_await std::move(pending);
         } catch (...) {
             if (!guard.ownerAlive())
                 co_return;
@@ -255,11 +266,7 @@ QCoro::Task<> PhoneContactSync::sync()
         }
         std::optional<PhoneContactStatus> uploaded;
         try {
-            PhoneContactSnapshot snapshot{generation, source->revision, phoneContactAccessWord(now),
-                                          std::move(records)};
-            QByteArray body = encodePhoneContactSnapshot(snapshot);
-            snapshot.contacts.clear();
-            auto pending = api_.uploadSnapshot(installationID(), std::move(body), token);
+            auto pending = api_.uploadSnapshot(installationID(), std::move(read.body), token);
             uploaded = co_await std::move(pending);
         } catch (...) {
             if (!guard.ownerAlive())
@@ -273,6 +280,7 @@ QCoro::Task<> PhoneContactSync::sync()
             co_return;
         if (guard) {
             setStatus(uploaded);
+            setSkipped(read.skippedContacts, read.skippedFiles);
             auto pending = loadDirectory(directoryQuery_, false);
             co_await std::move(pending);
             if (!guard.ownerAlive())
@@ -415,6 +423,8 @@ QCoro::Task<bool> PhoneContactSync::disconnect()
         contacts_.clear();
         lastSyncedAt_.reset();
         error_.reset();
+        skippedContacts_ = 0;
+        skippedFiles_ = 0;
         notify();
     }
     finishAction(epoch);
@@ -485,9 +495,20 @@ QCoro::Task<std::optional<PhoneContactRecord>> PhoneContactSync::fetchContact(QS
     if (!token_)
         co_return std::nullopt;
     const GenerationGuard guard(this, {&epoch_});
-    auto pending = api_.directoryContact(identifier, *token_);
-    PhoneContactRecord record = co_await std::move(pending);
-    if (!guard || !status_ || !status_->connected)
+    std::optional<PhoneContactRecord> record;
+    std::exception_ptr failure;
+    try {
+        auto pending = api_.directoryContact(identifier, *token_);
+        record = co_await std::move(pending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A stale answer is none at all: a failure for an account no longer bound is not this one's.
+    if (!guard)
+        co_return std::nullopt;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!status_ || !status_->connected)
         co_return std::nullopt;
     co_return record;
 }

@@ -27,7 +27,7 @@ class PhoneContactSync : public QObject {
 public:
     static constexpr const char* installationKey = "phoneContactsInstallation";
     static constexpr const char* accountKeyPrefix = "phoneContacts.production.";
-    static constexpr const char* deniedText = "Allow Contacts access in iOS Settings, then try again.";
+    static constexpr const char* deniedText = "Choose an address book or a vCard file, then try again.";
 
     PhoneContactSync(PhoneContactsClient& api, AddressBookProvider& provider, PhoneContactReading& reader,
                      QSettings& defaults, QObject* parent = nullptr);
@@ -60,6 +60,10 @@ public:
     const std::optional<QDateTime>& lastSyncedAt() const { return lastSyncedAt_; }
     qint64 syncVersion() const { return syncVersion_; }
     const std::optional<QString>& error() const { return error_; }
+    // What the last accepted upload left out: contacts too large to read, and entries of a chosen
+    // folder that are no regular files.
+    qsizetype skippedContacts() const { return skippedContacts_; }
+    qsizetype skippedFiles() const { return skippedFiles_; }
 
     // The text a failure leaves in `error`: its description as plain text, cut to a length a
     // screen can show (a proxy's error page arrives as an HTTP body).
@@ -76,6 +80,7 @@ private:
     void setError(std::optional<QString> error);
     void setBusy(bool busy);
     void setStatus(std::optional<PhoneContactStatus> status);
+    void setSkipped(qsizetype contacts, qsizetype files);
     void clearDirectory();
     void notify() { emit changed(); }
 
@@ -101,6 +106,8 @@ private:
     std::optional<QDateTime> lastSyncedAt_;
     qint64 syncVersion_ = 0;
     std::optional<QString> error_;
+    qsizetype skippedContacts_ = 0;
+    qsizetype skippedFiles_ = 0;
 };
 
 } // namespace tessary

@@ -414,11 +414,19 @@ QCoro::Task<std::vector<AppleHealthPoint>> AppleHealthSync::metricPoints(QString
     const QDate end = m_clock.now().toTimeZone(zone).date();
     const QDate start = end.addDays(grouping == QStringLiteral("hourly") ? -1 : -29);
     const QString format = QStringLiteral("yyyy-MM-dd");
-    AppleHealthMetricPage page =
-        co_await m_api.metrics(metric, grouping, start.toString(format), end.toString(format), *m_token);
+    std::optional<AppleHealthMetricPage> page;
+    std::exception_ptr failure;
+    try {
+        page = co_await m_api.metrics(metric, grouping, start.toString(format), end.toString(format), *m_token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A late answer, a failure too, belongs to the binding that asked.
     if (!self || m_epoch != epoch)
         throw AppleHealthCancelled();
-    co_return std::move(page.points);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(page->points);
 }
 
 QCoro::Task<AppleHealthRecord> AppleHealthSync::record(QString id)
@@ -427,10 +435,18 @@ QCoro::Task<AppleHealthRecord> AppleHealthSync::record(QString id)
         throw AppleHealthCancelled();
     QPointer<AppleHealthSync> self(this);
     const qint64 epoch = m_epoch;
-    AppleHealthRecord answer = co_await m_api.record(id, *m_token);
+    std::optional<AppleHealthRecord> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await m_api.record(id, *m_token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self || m_epoch != epoch)
         throw AppleHealthCancelled();
-    co_return answer;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*answer);
 }
 
 // ---- the pass ----

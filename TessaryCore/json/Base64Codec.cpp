@@ -1,17 +1,14 @@
 #include "TessaryCore/json/Base64Codec.h"
 
+#include "TessaryCore/base/StrictBase64.h"
+
 namespace tessary::json {
 
 QByteArray Base64Codec::decode(const QJsonValue& v, const Path& p)
 {
     if (!v.isString())
         failType(p, "Base64 string", v);
-    const QByteArray text = v.toString().toLatin1();
-    // Padding is required so that one buffer has one text form.
-    if (text.size() % 4 != 0)
-        fail(p, QStringLiteral("not Base64"));
-    auto result =
-        QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    auto result = strictBase64(v.toString());
     if (!result)
         fail(p, QStringLiteral("not Base64"));
     return std::move(*result);

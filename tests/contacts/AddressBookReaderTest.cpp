@@ -1,6 +1,8 @@
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
+#include "Tessary/addressbook/AddressBookReading.h"
 #include "Tessary/addressbook/VCardRecords.h"
 #include "TessaryCore/contacts/PhoneContactSnapshot.h"
+#include "tests/contacts/UploadedRecords.h"
 #include "tests/support/RunTask.h"
 
 #include <QBuffer>
@@ -9,8 +11,12 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 using namespace tessary;
 using tessary::test::runTask;
@@ -28,7 +34,12 @@ std::vector<PhoneContactRecord> readFile(const QString& path, QStringList subset
     choice.kind = AddressBookChoice::Kind::vcard;
     choice.path = path;
     choice.subset = subset;
-    return DesktopAddressBook::readChoice(choice);
+    std::vector<PhoneContactRecord> records;
+    DesktopAddressBook::readChoice(choice, [&](PhoneContactRecord record) {
+        records.push_back(std::move(record));
+        return true;
+    });
+    return records;
 }
 
 const PhoneContactRecord& byId(const std::vector<PhoneContactRecord>& records, const QString& id)
@@ -163,10 +174,10 @@ TEST(AddressBookReader, PhotosBecomeSmallJpegsOrNothing)
     const auto noisy = phoneContactPhoto(imageBytes(noise(300, 300), "PNG"));
     EXPECT_TRUE(!noisy || QByteArray::fromBase64(noisy->toLatin1()).size() <= phoneContactPhotoMaxBytes);
 
-    // A card with an inline photo, and one whose 10 MB photo is garbage, both still read.
+    // A card with an inline photo, and one whose photo is garbage, both still read.
     QTemporaryDir dir;
     const QByteArray small = imageBytes(QImage(64, 64, QImage::Format_RGB32), "PNG").toBase64();
-    QByteArray garbage(10 * 1024 * 1024, 'A');
+    QByteArray garbage(300 * 1024, 'A');
     const QByteArray stream =
         card(QStringLiteral("p1"), QStringLiteral("Pic"), "PHOTO;ENCODING=b;TYPE=PNG:" + small + "\r\n")
         + card(QStringLiteral("p2"), QStringLiteral("Huge"), "PHOTO;ENCODING=b;TYPE=JPEG:" + garbage + "\r\n");
@@ -187,11 +198,13 @@ TEST(AddressBookReader, StopsPastTenThousandContacts)
     } catch (const CodedError& error) {
         EXPECT_EQ(error.domain(), QStringLiteral("Contacts"));
         EXPECT_EQ(error.code(), 1);
-        EXPECT_EQ(error.value().localizedDescription,
-                  QStringLiteral("Your address book is too large to sync. Choose selected contacts in iOS Settings."));
+        EXPECT_EQ(
+            error.value().localizedDescription,
+            QStringLiteral("Your address book is too large to sync. Choose a smaller address book or vCard file."));
     }
-    qsizetype seen = readVCardStream(cards(10050), [n = 0](PhoneContactRecord) mutable { return ++n <= 10000; });
-    EXPECT_EQ(seen, 10001) << "the enumeration ends after the 10,001st card";
+    const VCardStreamRead seen =
+        readVCardStream(cards(10050), [n = 0](PhoneContactRecord) mutable { return ++n <= 10000; });
+    EXPECT_EQ(seen.cards, 10001) << "the enumeration ends after the 10,001st card";
 }
 
 TEST(AddressBookReader, HostileCardsStayBounded)
@@ -241,11 +254,12 @@ TEST(AddressBookReader, TheChooserDecidesTheAuthorisation)
     answer = AddressBookChoice{AddressBookChoice::Kind::vcard, {}, fixture("v30.vcf"), {}};
     runTask(book.chooseAgain());
     EXPECT_EQ(book.authorization(), AddressBookAuthorization::authorized);
-    EXPECT_EQ(runTask(book.readAll()).size(), 2u);
+    const PhoneContactSnapshotHead head{QUuid::createUuid(), 1, QStringLiteral("full")};
+    EXPECT_EQ(test::uploadedRecords(runTask(book.readSnapshot(head))).size(), 2u);
     answer->subset = {QStringLiteral("v30-2")};
     runTask(book.chooseAgain());
     EXPECT_EQ(book.authorization(), AddressBookAuthorization::limited);
-    EXPECT_EQ(runTask(book.readAll()).size(), 1u);
+    EXPECT_EQ(test::uploadedRecords(runTask(book.readSnapshot(head))).size(), 1u);
 }
 
 TEST(PhoneContactSnapshotBody, SixteenMebibytesIsTheLastSizeSent)
@@ -260,5 +274,175 @@ TEST(PhoneContactSnapshotBody, SixteenMebibytesIsTheLastSizeSent)
         FAIL() << "one byte over must fail";
     } catch (const CodedError& error) {
         EXPECT_EQ(error.code(), 2);
+    }
+}
+
+// Reads a choice through the reader the part is given, with a witness of every file it opens.
+struct WitnessedRead {
+    std::vector<PhoneContactRecord> records;
+    AddressBookReadOutcome outcome;
+    QStringList opened;
+};
+
+WitnessedRead readWitnessed(const AddressBookChoice& choice, std::function<bool(const PhoneContactRecord&)> keep = {})
+{
+    WitnessedRead read;
+    AddressBookReader reader;
+    reader.keep = [&](PhoneContactRecord record) {
+        const bool more = !keep || keep(record);
+        read.records.push_back(std::move(record));
+        return more;
+    };
+    reader.readFile = [&](const QString& path, qint64 maxBytes) {
+        read.opened << QFileInfo(path).fileName();
+        return PrivateFiles::readRegular(path, maxBytes);
+    };
+    read.outcome = readAddressBookChoice(choice, reader);
+    return read;
+}
+
+AddressBookChoice vcardChoice(const QString& path)
+{
+    return AddressBookChoice{AddressBookChoice::Kind::vcard, {}, path, {}};
+}
+
+QByteArray repeated(const QByteArray& line, int times)
+{
+    QByteArray out;
+    out.reserve(line.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += line;
+    return out;
+}
+
+TEST(AddressBookReader, CardsPastTheirBudgetAreLeftOutAndCounted)
+{
+    struct Case {
+        const char* name;
+        QByteArray hostile;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a million phone numbers", repeated("TEL:1\r\n", 1'000'000), false},
+        {"a name of 2 MB", "N:" + QByteArray(2 * 1024 * 1024, 'n') + "\r\n", false},
+        {"grouped labels past the field cap", repeated("item1.TEL:1\r\nitem1.X-ABLABEL:Boat\r\n", 600), false},
+        {"at the field cap", repeated("TEL:1\r\n", int(addressBookMaxCardFields) - 3), true},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray stream = card(QStringLiteral("before"), QStringLiteral("Before"))
+                                  + card(QStringLiteral("hostile"), QStringLiteral("Hostile"), c.hostile)
+                                  + card(QStringLiteral("after"), QStringLiteral("After"));
+        const WitnessedRead read = readWitnessed(vcardChoice(writeFile(dir, QStringLiteral("h.vcf"), stream)));
+        EXPECT_EQ(read.outcome.failure, AddressBookReadOutcome::Failure::none);
+        EXPECT_EQ(read.outcome.skippedContacts, c.kept ? 0 : 1);
+        QStringList ids;
+        for (const auto& r : read.records)
+            ids << r.identifier;
+        EXPECT_EQ(ids, c.kept ? QStringList({"before", "hostile", "after"}) : QStringList({"before", "after"}));
+    }
+}
+
+TEST(AddressBookReader, OnlyRegularFilesAreOpenedAndAPipeNeverHoldsTheRead)
+{
+    QTemporaryDir dir;
+    writeFile(dir, QStringLiteral("a.vcf"), card(QStringLiteral("a"), QStringLiteral("A")));
+    writeFile(dir, QStringLiteral("z.vcf"), card(QStringLiteral("z"), QStringLiteral("Z")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("b-pipe.vcf"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("b-pipe.vcf")), dir.filePath(QStringLiteral("c-link.vcf"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("d-device.vcf"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a.vcf")), dir.filePath(QStringLiteral("e-same.vcf"))));
+
+    // In a folder: the pipe, the link to it and the device are left out and counted; a link to a
+    // card is read as that card.
+    std::vector<PhoneContactRecord> folder;
+    const AddressBookReadOutcome outcome =
+        DesktopAddressBook::readChoice(vcardChoice(dir.path()), [&](PhoneContactRecord r) {
+            folder.push_back(std::move(r));
+            return true;
+        });
+    EXPECT_EQ(outcome.skippedFiles, 3);
+    QStringList ids;
+    for (const auto& r : folder)
+        ids << r.identifier;
+    EXPECT_EQ(ids, QStringList({"a", "a", "z"}));
+
+    // Chosen itself, a pipe is a read error, at once.
+    for (const char* name : {"b-pipe.vcf", "c-link.vcf", "d-device.vcf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(readFile(dir.filePath(QString::fromLatin1(name))), CodedError);
+    }
+}
+
+TEST(AddressBookReader, AVCardsLinkedPictureIsNeverOpened)
+{
+    QTemporaryDir dir;
+    QImage green(64, 64, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString picture = writeFile(dir, QStringLiteral("green.png"), imageBytes(green, "PNG"));
+    const QByteArray uri = QUrl::fromLocalFile(picture).toEncoded();
+    const QByteArray stream = card(QStringLiteral("v3"), QStringLiteral("Linked"), "PHOTO;VALUE=uri:" + uri + "\r\n")
+                              + "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:v4\r\nFN:Linked\r\nPHOTO:" + uri
+                              + "\r\nEND:VCARD\r\n";
+    const WitnessedRead read = readWitnessed(vcardChoice(writeFile(dir, QStringLiteral("linked.vcf"), stream)));
+    ASSERT_EQ(read.records.size(), 2u);
+    for (const auto& record : read.records)
+        EXPECT_FALSE(record.photo) << record.identifier.toStdString();
+    EXPECT_EQ(read.opened, QStringList{QStringLiteral("linked.vcf")});
+}
+
+TEST(AddressBookReader, AChoicesFilesShareOneBudgetAndTheBodyStopsAtItsCap)
+{
+    QTemporaryDir dir;
+    // Two sparse files of 40 MB: together past what one choice may read.
+    for (const char* name : {"a.vcf", "b.vcf"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(card(QStringLiteral("x"), QStringLiteral("X")));
+        ASSERT_TRUE(f.resize(40 * 1024 * 1024));
+    }
+    EXPECT_THROW(readFile(dir.path()), CodedError);
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("a.vcf"))).size(), 1u) << "one of them alone is read";
+
+    // Three files of 6 MB of cards each: the body passes 16 MiB within the third, and the read stops
+    // there; nothing after it is opened.
+    QTemporaryDir cardsDir;
+    for (int f = 0; f < 4; ++f) {
+        QByteArray many;
+        for (int i = 0; i < 30; ++i)
+            many += card(QStringLiteral("c%1-%2").arg(f).arg(i), QStringLiteral("Person"),
+                         "NOTE:x\r\nNICKNAME:" + QByteArray(200 * 1024, 'n') + "\r\n");
+        writeFile(cardsDir, QStringLiteral("%1.vcf").arg(f), many);
+    }
+    PhoneContactSnapshotWriter writer({QUuid::createUuid(), 1, QStringLiteral("full")});
+    const WitnessedRead read =
+        readWitnessed(vcardChoice(cardsDir.path()), [&](const PhoneContactRecord& r) { return writer.append(r); });
+    EXPECT_EQ(read.opened, QStringList({"0.vcf", "1.vcf", "2.vcf"}));
+    EXPECT_LT(read.records.size(), 90u);
+    EXPECT_LE(writer.finish().size(), phoneContactSnapshotMaxBytes);
+    QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    DesktopAddressBook book(settings);
+    book.setChoice(vcardChoice(cardsDir.path()));
+    try {
+        runTask(book.readSnapshot({QUuid::createUuid(), 1, QStringLiteral("full")}));
+        FAIL() << "a body past 16 MiB must fail";
+    } catch (const CodedError& error) {
+        EXPECT_EQ(error.code(), PhoneContactErrors::bodyTooLarge);
+    }
+}
+
+TEST(PhoneContactSnapshotBody, TheWriterGivesTheEncodersBytes)
+{
+    PhoneContactRecord full;
+    full.identifier = QStringLiteral("id/1");
+    full.name = QStringLiteral("Zo\u00eb \"Z\" \u00c5lund\n");
+    full.phones = {{QStringLiteral("Home"), QStringLiteral("+1 555 0100")}, {QString(), QStringLiteral("2")}};
+    full.birthday = PhoneContactBirthday{2, 29, std::nullopt};
+    full.photo = QStringLiteral("QUJD");
+    for (const std::vector<PhoneContactRecord>& contacts :
+         {std::vector<PhoneContactRecord>{}, {full}, {full, PhoneContactRecord{}, full}}) {
+        const PhoneContactSnapshot snapshot{QUuid::createUuid(), -7, QStringLiteral("limited"), contacts};
+        EXPECT_EQ(encodePhoneContactSnapshot(snapshot), json::encodeBytes(snapshot)) << contacts.size();
     }
 }

@@ -260,6 +260,7 @@ TEST(ContactText, InitialsAndSections)
         {"", "", "", false, "UC", "U"},
         {"   ", "", "", false, "", "#"},
         {"élodie", "", "", false, "É", "É"},
+        {"E\u0301lise", "", "", false, "E\u0301", "\u00c9"}, // the section letter is composed
         {"ßandra", "", "", false, "SS", "SS"},
         {"3M", "", "", false, "3", "#"},
         {"\U0001F600 Smile", "", "", false, "\U0001F600S", "#"},
@@ -278,14 +279,16 @@ TEST(ContactText, InitialsAndSections)
     // "#" first, accented capitals after Z, rows in the backend's order.
     NativeContactSections sections;
     std::vector<NativeContact> rows;
-    for (const char* name : {"Zed", "élan", "7 Eleven", "Zara", "Abe"})
+    // "É" written as one code point and as "E" with a combining accent heads one section.
+    for (const char* name : {"Zed", "\u00c9lan", "7 Eleven", "Zara", "Abe", "E\u0301mile"})
         rows.push_back(contactNamed(QString::fromUtf8(name), QString::fromUtf8(name)));
     sections.extend(rows, 0);
     QStringList letters;
     for (const auto* section : sections.ordered())
         letters.append(section->letter);
-    EXPECT_EQ(letters, (QStringList{"#", "A", "Z", QString::fromUtf8("É")}));
+    EXPECT_EQ(letters, (QStringList{"#", "A", "Z", QString::fromUtf8("\u00c9")}));
     EXPECT_EQ(sections.ordered()[2]->rows, (std::vector<qsizetype>{0, 3}));
+    EXPECT_EQ(sections.ordered()[3]->rows, (std::vector<qsizetype>{1, 5}));
     EXPECT_EQ(NativeContactText::query(QString::fromUtf8("  \u00e9\u0301x\n")), QString::fromUtf8("\u00e9\u0301x"));
 }
 

@@ -5,6 +5,7 @@
 #include "Tessary/api/ContactsAPI.h"
 #include "TessaryCore/base/CancellationError.h"
 #include "TessaryCore/net/APIError.h"
+#include "tests/support/Http.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
 
@@ -223,6 +224,45 @@ TEST_F(ContactsOverHTTP, ChangesThatCannotApplySendNothing)
     EXPECT_EQ(runTask(api->saveContact(slashed.fields, slashed, token)).version, 5);
     EXPECT_EQ(requestsTo("PATCH", "/api/v1/contacts/saved/").last().target,
               QByteArray("/api/v1/contacts/saved/team%2Fops"));
+}
+
+TEST_F(ContactsOverHTTP, SavedContactsAreBoundedPerBodyAndPerAccount)
+{
+    const QList<QPair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + token.toUtf8()},
+                                                       {"Content-Type", "application/json"}};
+    const auto contactOf = [](qsizetype bytes) {
+        return QJsonDocument(QJsonObject{{"name", QStringLiteral("Big")}, {"notes", QString(bytes, u'n')}})
+            .toJson(QJsonDocument::Compact);
+    };
+    const QUrl saved = url(QStringLiteral("/api/v1/contacts/saved"));
+    EXPECT_EQ(test::http("POST", saved, contactOf(standin::ContactsModule::maxContactBytes), headers).status, 413);
+
+    // Twenty contacts of nearly 2 MiB each: the account holds what fits and refuses the rest.
+    const QByteArray large = contactOf(standin::ContactsModule::maxContactBytes - 1024);
+    int stored = 0;
+    int refused = 0;
+    QString lastID;
+    for (int i = 0; i < 20; ++i) {
+        const auto answer = test::http("POST", saved, large, headers);
+        if (answer.status == 201) {
+            ++stored;
+            lastID = answer.json().value(u"id").toString();
+        }
+        refused += answer.status == 413;
+    }
+    EXPECT_GT(stored, 0);
+    EXPECT_EQ(stored + refused, 20);
+    EXPECT_LE(module().account(user).savedBytes, standin::ContactsModule::maxAccountBytes);
+    EXPECT_LE(qsizetype(stored) * large.size(), standin::ContactsModule::maxAccountBytes);
+
+    // A change may not grow a contact past either bound; a deletion makes room again.
+    const QUrl one = url(QStringLiteral("/api/v1/contacts/saved/") + lastID);
+    QJsonObject grown = QJsonDocument::fromJson(contactOf(standin::ContactsModule::maxContactBytes)).object();
+    grown.insert(u"version", 1);
+    EXPECT_EQ(test::http("PATCH", one, QJsonDocument(grown).toJson(QJsonDocument::Compact), headers).status, 413);
+    const QUrl removal = url(QStringLiteral("/api/v1/contacts/saved/") + lastID + QStringLiteral("?version=1"));
+    EXPECT_EQ(test::http("DELETE", removal, {}, headers).status, 204);
+    EXPECT_EQ(test::http("POST", saved, large, headers).status, 201);
 }
 
 TEST(ContactsAccessLost, CountsUnauthorizedAndTheFourStatuses)

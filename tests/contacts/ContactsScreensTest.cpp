@@ -2,7 +2,10 @@
 #include "StandInBackend/modules/ContactsModule.h"
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
+#include "Tessary/features/contacts/ui/NativeContactEditor.h"
 #include "Tessary/features/contacts/ui/NativeContactsView.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "tests/support/StandInFixture.h"
 #include "tests/support/Wait.h"
@@ -11,7 +14,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
 
 using namespace tessary;
 using tessary::test::waitUntil;
@@ -84,6 +90,56 @@ TEST_F(ContactsScreens, GoogleWithoutTheConnectionAsksToConnect)
     EXPECT_TRUE(view->model().contacts().empty());
 }
 
+TEST_F(ContactsScreens, TheListKeepsItsReadingColumnOnAWideWindow)
+{
+    auto view = open(NativeContactSource::quibb);
+    view->resize(1280, 900);
+    ASSERT_TRUE(waitUntil([&] { return view->model().contacts().size() == 50; }));
+    QCoreApplication::processEvents();
+    const auto rect = [&](QWidget* part) { return QRect(part->mapTo(view.get(), QPoint()), part->size()); };
+    const QRect list = rect(view->findChild<PaintedListView*>());
+    EXPECT_LE(list.width(), maximumWidth(MiniDesignPageLayout::list));
+    EXPECT_NEAR(list.center().x(), 640, 2) << "centred";
+    // The search row stands in the same column.
+    const QRect search = rect(view->findChild<QLineEdit*>());
+    EXPECT_GE(search.left(), list.left());
+    EXPECT_LE(search.right(), list.right());
+}
+
+TEST_F(ContactsScreens, TheEditorsFieldsLineUpOnThePagesBackgroundAndCancelIsTheQuietExit)
+{
+    NativeContact saved;
+    saved.id = QStringLiteral("c1");
+    saved.version = 1;
+    saved.fields.name = QStringLiteral("Ada Baker");
+    saved.fields.phones = {NativeContactValue{QStringLiteral("mobile"), QStringLiteral("+14155550100"), std::nullopt}};
+    saved.fields.addresses = {NativeContactAddress{}};
+    saved.fields.custom_fields = std::vector<NativeContactCustomField>{NativeContactCustomField{}};
+    NativeContactEditor editor(
+        NativeContactsServices{
+            api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
+        token, saved, {});
+    editor.show();
+    QCoreApplication::processEvents();
+    // Every field and every row's button starts at one left edge, whatever its section.
+    QSet<int> lefts;
+    for (QWidget* field : editor.findChildren<QWidget*>()) {
+        const bool formRow = qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field)
+                             || (qobject_cast<QPushButton*>(field) && field->parentWidget() != &editor);
+        if (formRow && field->isVisibleTo(&editor))
+            lefts.insert(field->mapTo(&editor, QPoint()).x());
+    }
+    EXPECT_EQ(lefts.size(), 1) << "left edges: " << lefts.size();
+    const auto* cancel = editor.findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(cancel->isFlat());
+    for (const QPushButton* button : editor.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
+    EXPECT_EQ(editor.palette().color(QPalette::Window), Palette::background().current());
+    EXPECT_TRUE(editor.autoFillBackground());
+}
+
 TEST(ContactPhotos, StrictBase64Only)
 {
     QImage image(8, 8, QImage::Format_RGB32);
@@ -97,6 +153,10 @@ TEST(ContactPhotos, StrictBase64Only)
     EXPECT_FALSE(NativeContactPhotos::bytes(good.left(20) + u'\n' + good.mid(20)));
     EXPECT_FALSE(NativeContactPhotos::bytes(good + QStringLiteral("!")));
     EXPECT_FALSE(NativeContactPhotos::bytes(QStringLiteral("\u00e9AAA")));
+    // The padding is part of the text: left out or moved, the photo is none.
+    EXPECT_EQ(NativeContactPhotos::bytes(QStringLiteral("QUI=")), QByteArray("AB"));
+    for (const char* unpadded : {"QUI", "QQ", "QQ=", "QQ==QQ==", "Q==="})
+        EXPECT_FALSE(NativeContactPhotos::bytes(QString::fromLatin1(unpadded))) << unpadded;
     // A photo of 20 MB is refused by the decoder's budget, off the window's thread.
     NativeContactPhotos photos;
     NativeContact contact;

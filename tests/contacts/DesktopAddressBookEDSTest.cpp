@@ -1,5 +1,6 @@
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
 #include "Tessary/addressbook/EBookIncludes.h"
+#include "tests/contacts/UploadedRecords.h"
 #include "tests/support/RunTask.h"
 
 #include <QBuffer>
@@ -124,7 +125,8 @@ TEST(DesktopAddressBookService, ReadsTheChosenAccountBook)
     DesktopAddressBook book(settings);
     book.setChoice(AddressBookChoice{AddressBookChoice::Kind::desktop, {uid}, {}, {}});
     EXPECT_EQ(book.authorization(), AddressBookAuthorization::authorized);
-    std::vector<PhoneContactRecord> records = runTask(book.readAll());
+    const PhoneContactSnapshotHead head{QUuid::createUuid(), 1, QStringLiteral("full")};
+    std::vector<PhoneContactRecord> records = test::uploadedRecords(runTask(book.readSnapshot(head)));
     std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.identifier < b.identifier; });
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].name, QStringLiteral("Mira Lind"));
@@ -136,5 +138,5 @@ TEST(DesktopAddressBookService, ReadsTheChosenAccountBook)
 
     // A book that is gone is a read error, not an empty upload.
     book.setChoice(AddressBookChoice{AddressBookChoice::Kind::desktop, {QStringLiteral("no-such-book")}, {}, {}});
-    EXPECT_THROW(runTask(book.readAll()), CodedError);
+    EXPECT_THROW(runTask(book.readSnapshot(head)), CodedError);
 }

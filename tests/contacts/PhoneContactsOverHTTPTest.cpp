@@ -8,6 +8,7 @@
 #include "TessaryCore/net/APIError.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
+#include "tests/support/Wait.h"
 
 #include <QFile>
 #include <QSettings>
@@ -96,6 +97,101 @@ TEST_F(PhoneContactsOverHTTP, ConnectUploadsBrowsesAndWithdraws)
     EXPECT_TRUE(module().account(user)->sources.empty());
     EXPECT_TRUE(store->contacts().empty());
     EXPECT_FALSE(store->generation());
+}
+
+// Every kind of answer the store waits for, held; then the account switched (by token or by user)
+// or a newer request of the same kind made; then released: nothing of it is applied, and the newer
+// state stays.
+TEST_F(PhoneContactsOverHTTP, AHeldAnswerThatTurnedStaleChangesNothing)
+{
+    runTask(store->connect());
+    ASSERT_EQ(store->syncVersion(), 1);
+    const QString otherToken = server->accounts().signIn(QStringLiteral("+15550199"));
+    const QUuid otherUser = *server->accounts().userForToken(otherToken);
+    enum class Then { otherToken, otherUser, newerSearch };
+    const struct {
+        const char* name;
+        QByteArray method;
+        Then then;
+    } cases[] = {
+        {"status, another token", "GET", Then::otherToken},
+        {"status, another user", "GET", Then::otherUser},
+        {"snapshot, another token", "POST", Then::otherToken},
+        {"directory page, another user", "GET", Then::otherUser},
+        {"directory page, a newer search", "GET", Then::newerSearch},
+        {"directory contact, another token", "GET", Then::otherToken},
+        {"missing directory contact, another user", "GET", Then::otherUser},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->configure(token, user);
+        runTask(store->sync());
+        const qint64 uploads = store->syncVersion();
+        const QString what = QString::fromLatin1(c.name);
+        module().held.holdNext(c.method);
+        std::optional<QCoro::Task<>> work;
+        std::optional<QCoro::Task<std::optional<PhoneContactRecord>>> fetch;
+        if (what.startsWith(u"status") || what.startsWith(u"snapshot"))
+            work.emplace(store->sync());
+        else if (what.startsWith(u"directory page"))
+            work.emplace(store->loadDirectory(QString(), false));
+        else
+            fetch.emplace(
+                store->fetchContact(what.startsWith(u"missing") ? QStringLiteral("nobody") : QStringLiteral("id/49")));
+        ASSERT_TRUE(test::waitUntil([&] { return module().held.heldCount() == 1; }));
+
+        switch (c.then) {
+        case Then::otherToken: store->configure(otherToken, otherUser); break;
+        case Then::otherUser: store->configure(token, otherUser); break;
+        case Then::newerSearch: runTask(store->loadDirectory(QStringLiteral("Person 49"), false)); break;
+        }
+        const std::vector<PhoneContactRecord> newer = store->contacts();
+        const auto status = store->status();
+        module().held.release();
+        if (work)
+            runTask(std::move(*work));
+        if (fetch) {
+            EXPECT_FALSE(runTask(std::move(*fetch))) << "a stale contact answers nothing, not even a failure";
+        }
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(store->contacts(), newer);
+        EXPECT_EQ(store->status(), status);
+        EXPECT_FALSE(store->error());
+        EXPECT_FALSE(store->directoryLoading());
+        EXPECT_FALSE(store->busy());
+        EXPECT_EQ(store->syncVersion(), uploads) << "a late upload is not counted";
+        if (c.then == Then::newerSearch) {
+            EXPECT_EQ(newer.size(), 11u) << "the search's rows";
+        }
+    }
+}
+
+// At sign-in the user id may arrive after the token: the store first binds the token alone, then
+// the user, and resumes that user's stored progress whatever the first binding's pass answers late.
+TEST_F(PhoneContactsOverHTTP, AUserIDAfterTheTokenResumesThatUsersProgress)
+{
+    runTask(store->connect());
+    const QUuid generation = *store->generation();
+    const int accepted = module().snapshotsAccepted;
+    store->configure(std::nullopt, std::nullopt);
+
+    module().held.holdNext("GET");
+    store->configure(token, std::nullopt);
+    auto tokenOnly = store->sync();
+    ASSERT_TRUE(test::waitUntil([&] { return module().held.heldCount() == 1; }));
+    store->configure(token, user);
+    EXPECT_EQ(store->generation(), generation);
+    runTask(store->sync());
+    module().held.release();
+    runTask(std::move(tokenOnly));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(store->generation(), generation);
+    EXPECT_EQ(settings->value(store->accountKey().value_or(QString())).toString(), uuidUpper(generation));
+    EXPECT_EQ(module().snapshotsAccepted, accepted + 1) << "the resumed pass uploads under the stored generation";
+    EXPECT_TRUE(store->isConnectedOnThisDevice());
+    EXPECT_FALSE(store->error());
 }
 
 TEST_F(PhoneContactsOverHTTP, AProxyErrorPageIsCutToAShortText)

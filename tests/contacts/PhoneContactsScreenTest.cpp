@@ -44,6 +44,11 @@ TEST(PhoneContactsPresentation, TextsOfTheScreen)
               QStringLiteral("No matching people")); // a blank is a search
     EXPECT_TRUE(
         P::onboardingPitch(false, QStringLiteral("Quibb")).endsWith(QStringLiteral("Let Quibb know who you mean.")));
+    EXPECT_FALSE(P::skippedLine(0, 0));
+    EXPECT_EQ(P::skippedLine(1, 0), QStringLiteral("1 contact was too large to sync and was left out."));
+    EXPECT_EQ(P::skippedLine(3, 2), QStringLiteral("3 contacts were too large to sync and were left out. 2 files in "
+                                                   "the folder are not regular files and were left out."));
+    EXPECT_EQ(P::skippedLine(0, 1), QStringLiteral("1 file in the folder is not a regular file and was left out."));
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc());
@@ -170,11 +175,14 @@ protected:
         file.write(cards);
         file.close();
         book->setChooser([this, path = file.fileName()]() -> QCoro::Task<std::optional<AddressBookChoice>> {
+            ++shown;
             std::optional<AddressBookChoice> choice;
             if (!refuse)
                 choice = AddressBookChoice{AddressBookChoice::Kind::vcard, {}, path, {}};
             co_return choice;
         });
+        // A change of the address book runs a pass, as the application wires them.
+        QObject::connect(book.get(), &AddressBookProvider::changed, store.get(), [this] { store->sync(); });
         const QString token = server->accounts().signIn(QStringLiteral("+15550166"));
         store->configure(token, *server->accounts().userForToken(token));
         view = std::make_unique<PhoneContactsView>(*store, *book, [] { return QStringLiteral("Quibb"); });
@@ -213,12 +221,13 @@ protected:
     std::unique_ptr<PhoneContactSync> store;
     std::unique_ptr<PhoneContactsView> view;
     bool refuse = false;
+    int shown = 0; // times the chooser was shown
 };
 
 TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
 {
     ASSERT_TRUE(waitUntil([&] { return !store->busy() && shows(QStringLiteral("Just say\ntheir name.")); }));
-    EXPECT_FALSE(button(QStringLiteral("Open iOS Settings"))->isVisibleTo(view.get()));
+    EXPECT_FALSE(button(QStringLiteral("Choose again"))->isVisibleTo(view.get()));
     button(QStringLiteral("Connect Contacts"))->click();
     ASSERT_TRUE(
         waitUntil([&] { return shows(QStringLiteral("120 contacts connected")) && !store->busy() && rows() == 50; }));
@@ -271,6 +280,36 @@ TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
     ASSERT_TRUE(waitUntil([&] { return !view->detail() && shows(QStringLiteral("Just say\ntheir name.")); }));
 }
 
+TEST_F(PhoneContactsScreen, AContactPageClosedWhileItsAnswerIsHeldTakesNothingOfIt)
+{
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    runTask(store->connect());
+    ASSERT_TRUE(waitUntil([&] { return !store->busy() && !store->directoryLoading() && rows() == 50; }));
+    auto& held = server->module<standin::PhoneContactsModule>().held;
+    // Left for the list, then the whole screen closed.
+    for (bool wholeScreen : {false, true}) {
+        SCOPED_TRACE(wholeScreen ? "the screen" : "the contact's page");
+        held.holdNext("GET");
+        view->openContact(3);
+        ASSERT_TRUE(waitUntil([&] { return held.heldCount() == 1; }));
+        QPointer<QWidget> detail = view->detail();
+        if (wholeScreen) {
+            view.reset();
+        } else {
+            view->closeContact();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_FALSE(detail) << "the page is gone before its answer comes";
+        held.release();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (view) {
+            EXPECT_FALSE(view->detail());
+            EXPECT_TRUE(shows(QStringLiteral("120 contacts connected")));
+        }
+    }
+}
+
 TEST_F(PhoneContactsScreen, AChooserClosedWithoutAChoiceOffersItAgain)
 {
     ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
@@ -278,12 +317,23 @@ TEST_F(PhoneContactsScreen, AChooserClosedWithoutAChoiceOffersItAgain)
     button(QStringLiteral("Connect Contacts"))->click();
     ASSERT_TRUE(waitUntil([&] { return !store->busy() && store->error(); }));
     EXPECT_TRUE(waitUntil([&] { return shows(QString::fromLatin1(PhoneContactSync::deniedText)); }));
-    QPushButton* again = button(QStringLiteral("Open iOS Settings"));
+    QPushButton* again = button(QStringLiteral("Choose again"));
     ASSERT_TRUE(waitUntil([&] { return again->isVisibleTo(view.get()); }));
+    EXPECT_TRUE(requestsTo("POST", "/api/v1/contacts/connect").empty());
+
+    // Both ways show the chooser again; closed again, nothing is sent; a choice connects and syncs.
+    for (const char* way : {"Connect Contacts", "Choose again"}) {
+        SCOPED_TRACE(way);
+        shown = 0;
+        button(QString::fromLatin1(way))->click();
+        ASSERT_TRUE(waitUntil([&] { return shown == 1 && !store->busy(); }));
+        EXPECT_TRUE(requestsTo("POST", "/api/v1/contacts/connect").empty());
+    }
     refuse = false;
     again->click();
-    ASSERT_TRUE(waitUntil([&] { return book->authorization() == AddressBookAuthorization::authorized; }));
-    EXPECT_TRUE(requestsTo("POST", "/api/v1/contacts/connect").empty()); // choosing is not connecting
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("120 contacts connected")) && !store->busy(); }));
+    EXPECT_EQ(requestsTo("POST", "/api/v1/contacts/connect").size(), 1);
+    EXPECT_EQ(book->authorization(), AddressBookAuthorization::authorized);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The contacts as a new user meets them: search the saved contacts, change one's phone and birthday,
-// add one with a date of their own, delete another, then read the Google contacts to their end.
+// add one with a date of their own, delete another, then read the Google contacts to their end; and
+// the desktop's address book, not connected yet, whose connection page opens from the list.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -126,6 +127,36 @@ TEST_F(ContactsRoads, SearchEditAddDeleteAndPageGoogle)
         return false;
     })) << app.dump().toStdString();
     shot(QStringLiteral("contacts-google"));
+    EXPECT_TRUE(app.running());
+}
+
+TEST_F(ContactsRoads, TheDesktopSourceOpensItsConnectionPage)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    ASSERT_TRUE(openTile(app, QStringLiteral("Contacts")));
+    // The list opens on the desktop's address book, not connected yet: its connection page opens over the list.
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Connect Desktop Contacts")))) << app.dump().toStdString();
+    const auto desktopTab = app.find(Match::named(QStringLiteral("Desktop"), QStringLiteral("check box")));
+    ASSERT_TRUE(desktopTab) << app.dump().toStdString();
+    EXPECT_TRUE(desktopTab->checked);
+    shot(QStringLiteral("contacts-desktop"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect contacts")))) << app.dump().toStdString();
+    const Match sheet = Match::named(QStringLiteral("Desktop Contacts"), QStringLiteral("dialog"));
+    ASSERT_TRUE(app.waitFor(sheet)) << app.dump().toStdString();
+    EXPECT_TRUE(app.reveal(Match::button(QStringLiteral("Connect Contacts")))) << app.dump().toStdString();
+    shot(QStringLiteral("contacts-desktop-sheet"));
+    const auto directoryReads = [&] {
+        int reads = 0;
+        for (const auto& request : server->requests())
+            reads += request.target.startsWith("/api/v1/contacts/directory?");
+        return reads;
+    };
+    const int before = directoryReads();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitGone(sheet)) << app.dump().toStdString();
+    // Closing the page reads the list again.
+    EXPECT_TRUE(app.waitUntil([&] { return directoryReads() > before; }));
     EXPECT_TRUE(app.running());
 }
 

@@ -1,6 +1,7 @@
 // The address-book road of a newcomer: Settings › Connections › Desktop Contacts, "Connect Contacts",
-// a vCard file of 500 people picked in the chooser, the first sync, then the synced directory
-// searched and a contact with a photo opened.
+// the chooser closed once and "Connect Contacts" again, a vCard file of 500 people picked in the
+// chooser, the first sync, the connection listed under Connected, then the synced directory searched
+// and a contact with a photo opened.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/PhoneContactsModule.h"
@@ -76,6 +77,13 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     const QImage still = desktop->screenshot();
     EXPECT_TRUE(app.waitUntil([&] { return desktop->screenshot() != still; }, 10000));
 
+    // Closed without a choice: the page says what to do, and connecting shows the chooser again.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect Contacts"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("Choose an address book or a vCard file, then try again."))))
+        << app.dump().toStdString();
+    EXPECT_TRUE(app.reveal(Match::button(QStringLiteral("Choose again"))));
+    shot(QStringLiteral("contacts-chooser-closed"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect Contacts"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Choose a vCard File…")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("File name")), 30000)) << app.dump().toStdString();
@@ -83,7 +91,9 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     desktop->type(cards);
     desktop->key(QStringLiteral("Return"));
 
-    // The first sync uploads the whole file, then the synced page says when.
+    // The first sync shows its progress, uploads the whole file, then the synced page says when.
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Syncing your contacts"))))
+        << app.dump().toStdString() << received().toStdString();
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Synced "))))
         << app.dump().toStdString() << app.output().toStdString() << received().toStdString();
     EXPECT_TRUE(app.waitFor(Match::containing(QStringLiteral(" ago"))));
@@ -118,6 +128,15 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     for (const auto& request : server->requests())
         searched = searched || request.target.startsWith("/api/v1/contacts/directory?query=Ada");
     EXPECT_TRUE(searched);
+
+    // Back in Connections, the connection stands under Connected.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Connected"), QStringLiteral("check box"))))
+        << app.dump().toStdString();
+    EXPECT_TRUE(app.waitFor(Match::containing(QStringLiteral("Desktop Contacts"), QStringLiteral("push button"))))
+        << app.dump().toStdString();
+    shot(QStringLiteral("contacts-connected"));
     EXPECT_TRUE(app.running());
 }
 

@@ -66,6 +66,27 @@ TEST_F(AppleHealthScreen, ConnectContentUntilConnectedThenRecordsThatOpenTheirDe
     EXPECT_EQ(requestsTo("GET", "/api/v1/health/records/rec-0").size(), 1);
 }
 
+TEST_F(AppleHealthScreen, AScreenClosedWhileARecordIsHeldTakesNothingOfIt)
+{
+    connectHere(QStringLiteral("UTC"), 8);
+    auto view = std::make_unique<AppleHealthView>(*sync, false, std::function<void()>{});
+    view->resize(700, 900);
+    view->show();
+    settleUntil([&] { return firstWorkout(*view) && !sync->busy() && !sync->working(); });
+    QToolButton* row = firstWorkout(*view);
+    ASSERT_TRUE(row);
+    health->held().holdNext("GET");
+    row->toggle();
+    settleUntil([&] { return health->held().heldCount() == 1; });
+    ASSERT_EQ(health->held().heldCount(), 1);
+    view.reset();
+    health->held().release();
+    // Its answer was written before this one's request is made: it is read first.
+    EXPECT_TRUE(runTask(sync->record(QStringLiteral("rec-1"))).id);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sync->error());
+}
+
 TEST_F(AppleHealthScreen, SettingsOnlyShowsTheConnectionAndLoadsNoRecords)
 {
     connectHere(QStringLiteral("UTC"), 8);

@@ -285,16 +285,36 @@ TEST_F(HealthSync, AHangingReadIsStoppedAtItsDeadlineAndOnlyItsTypeFails)
 
 TEST_F(HealthSync, ABackgroundPassIsCutByTheWatchdogWithoutAnError)
 {
-    connectHere();
-    health->held().holdNext("GET");
-    auto task = sync->requestSync(std::nullopt, true, false);
-    ASSERT_TRUE(settle([&] { return health->held().heldCount() == 1 && clock.pendingSleepers() == 1; }));
-    clock.advance(AppleHealthSync::watchdogLimit);
-    health->held().release();
-    ASSERT_TRUE(settle([&] { return !sync->busy() && !sync->working(); }));
-    EXPECT_FALSE(sync->error());
-    EXPECT_FALSE(sync->lastCompletedSync());
-    EXPECT_TRUE(requestsTo("POST", "/api/v1/health/sync/").isEmpty());
+    // Where the pass waits when its time runs out: its status, or the first of several uploads.
+    const struct {
+        const char* name;
+        QByteArray held;
+        qsizetype uploads;
+    } cases[] = {{"status", "GET", 0}, {"first upload", "POST", 1}};
+    const QDateTime floor = clock.now().addDays(-7);
+    for (int i = 0; i < 100; ++i) {
+        HealthSample sample = workout(i, floor.addSecs(600LL * (i + 1)));
+        sample.sourceName = QString(60 * 1024, QChar(u'a' + i % 26));
+        store.addSample(workouts, sample);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->clearRequests();
+        sync->configure(std::nullopt, std::nullopt);
+        connectHere();
+        health->held().holdNext(c.held);
+        auto task = sync->requestSync(std::nullopt, true, false);
+        ASSERT_TRUE(settle([&] { return health->held().heldCount() == 1 && clock.pendingSleepers() >= 1; }));
+        clock.advance(AppleHealthSync::watchdogLimit);
+        health->held().release();
+        ASSERT_TRUE(settle([&] { return !sync->busy() && !sync->working(); }));
+        // Let anything the pass would still send go out before counting.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(sync->error());
+        EXPECT_FALSE(sync->lastCompletedSync());
+        EXPECT_EQ(requestsTo("POST", "/api/v1/health/sync/").size(), c.uploads) << "nothing more goes out";
+    }
 }
 
 TEST_F(HealthSync, ADeviceThatNoLongerHoldsTheConnectionForgetsItsGeneration)
@@ -562,6 +582,70 @@ TEST_F(HealthSync, ALockedDeviceWaitsWithTheTypesItWasAskedFor)
 
 namespace tessary::test {
 namespace {
+
+// Each answer the screens wait for, held; then another account bound (by token or by user) or a
+// newer request of the same kind made; then released: none of it is applied, a failure included,
+// and the newer state stays.
+TEST_F(HealthSync, AHeldScreenAnswerThatTurnedStaleChangesNothing)
+{
+    enum class Load { records, metrics, record, missingRecord };
+    enum class Then { otherToken, otherUser, newerRequest };
+    const struct {
+        const char* name;
+        Load load;
+        Then then;
+    } cases[] = {
+        {"records, another token", Load::records, Then::otherToken},
+        {"records, another user", Load::records, Then::otherUser},
+        {"records, a newer family", Load::records, Then::newerRequest},
+        {"metrics, another token", Load::metrics, Then::otherToken},
+        {"record, another user", Load::record, Then::otherUser},
+        {"missing record, another token", Load::missingRecord, Then::otherToken},
+    };
+    const QString other = server->accounts().signIn(QStringLiteral("+15551230004"));
+    const QUuid otherUser = *server->accounts().userForToken(other);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sync->configure(std::nullopt, std::nullopt);
+        connectHere(QStringLiteral("UTC"), 120);
+        runTask(sync->requestSync());
+        health->held().holdNext("GET");
+        std::optional<QCoro::Task<>> page;
+        std::optional<QCoro::Task<std::vector<AppleHealthPoint>>> points;
+        std::optional<QCoro::Task<AppleHealthRecord>> detail;
+        switch (c.load) {
+        case Load::records: page.emplace(sync->loadRecords(QStringLiteral("workout"), false)); break;
+        case Load::metrics: points.emplace(sync->metricPoints(steps, QStringLiteral("daily"))); break;
+        case Load::record: detail.emplace(sync->record(QStringLiteral("rec-1"))); break;
+        case Load::missingRecord: detail.emplace(sync->record(QStringLiteral("nothing"))); break;
+        }
+        ASSERT_TRUE(settle([&] { return health->held().heldCount() == 1; }));
+        switch (c.then) {
+        case Then::otherToken: sync->configure(other, otherUser); break;
+        case Then::otherUser: sync->configure(token, otherUser); break;
+        case Then::newerRequest: runTask(sync->loadRecords(QStringLiteral("sleep"), false)); break;
+        }
+        const std::vector<AppleHealthRecord> newer = sync->records();
+        const auto next = sync->nextOffset();
+        health->held().release();
+        if (page)
+            runTask(std::move(*page));
+        if (points) {
+            EXPECT_THROW(runTask(std::move(*points)), AppleHealthCancelled);
+        }
+        if (detail) {
+            EXPECT_THROW(runTask(std::move(*detail)), AppleHealthCancelled) << "a stale failure is no failure";
+        }
+        EXPECT_EQ(sync->records().size(), newer.size());
+        EXPECT_EQ(sync->nextOffset(), next);
+        EXPECT_FALSE(sync->error());
+        if (c.then == Then::newerRequest) {
+            ASSERT_FALSE(newer.empty());
+            for (const auto& record : sync->records())
+                EXPECT_EQ(record.family, QStringLiteral("sleep"));
+        }
+    }
+}
 
 TEST_F(HealthSync, OversizedAndLateAnswersNeverReachTheScreens)
 {

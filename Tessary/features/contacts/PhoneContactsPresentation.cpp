@@ -68,7 +68,7 @@ Placeholder emptyDirectory(const QString& query)
 {
     if (query.isEmpty())
         return {QStringLiteral("No contacts shared yet"),
-                QStringLiteral("Choose contacts in iOS to bring your people here.")};
+                QStringLiteral("Choose an address book or a vCard file to bring your people here.")};
     return {QStringLiteral("No matching people"), QStringLiteral("Try another name, email or phone number.")};
 }
 
@@ -83,6 +83,22 @@ QString birthdayText(const PhoneContactBirthday& birthday, const QLocale& locale
         return QString::number(birthday.month) + u'/' + QString::number(birthday.day);
     const QTimeZone zone = QTimeZone::systemTimeZone();
     return formatDateTemplate(QDateTime(date, QTime(12, 0), zone), birthday.year ? u"yMMMMd" : u"MMMMd", zone, locale);
+}
+
+std::optional<QString> skippedLine(qsizetype contacts, qsizetype files)
+{
+    QStringList parts;
+    if (contacts == 1)
+        parts << QStringLiteral("1 contact was too large to sync and was left out.");
+    else if (contacts > 1)
+        parts << QStringLiteral("%1 contacts were too large to sync and were left out.").arg(contacts);
+    if (files == 1)
+        parts << QStringLiteral("1 file in the folder is not a regular file and was left out.");
+    else if (files > 1)
+        parts << QStringLiteral("%1 files in the folder are not regular files and were left out.").arg(files);
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(u' ');
 }
 
 QString errorLine(const QString& error)

@@ -44,6 +44,9 @@ Placeholder emptyDirectory(const QString& query);
 // calendar forms no date.
 QString birthdayText(const PhoneContactBirthday& birthday, const QLocale& locale = QLocale());
 
+// What the last upload left out, in words; none when it left nothing out.
+std::optional<QString> skippedLine(qsizetype contacts, qsizetype files);
+
 // The error line: the store's text, never more than a screen can show.
 QString errorLine(const QString& error);
 

@@ -10,7 +10,10 @@ class AddressBookPlugin final : public QObject, public AddressBookPart {
     Q_PLUGIN_METADATA(IID TessaryAddressBookPart_iid)
     Q_INTERFACES(tessary::AddressBookPart)
 public:
-    AddressBookReadOutcome read(const AddressBookChoice& choice) override { return readAddressBookChoice(choice); }
+    AddressBookReadOutcome read(const AddressBookChoice& choice, const AddressBookReader& reader) override
+    {
+        return readAddressBookChoice(choice, reader);
+    }
     std::vector<AddressBookSourceInfo> desktopSources() override { return listDesktopAddressBooks(); }
 };
 

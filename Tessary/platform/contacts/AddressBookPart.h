@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/contacts/PhoneContactRecords.h"
 
 #include <QObject>
@@ -7,6 +8,8 @@
 #include <QStringList>
 #include <QtPlugin>
 
+#include <functional>
+#include <variant>
 #include <vector>
 
 namespace tessary {
@@ -27,17 +30,33 @@ struct AddressBookChoice {
     QStringList subset;
 };
 
-// What one read of a choice gave: its records, or why there are none.
+// How one read of a choice ended: the records went to the reader's `keep` as they were read; here
+// is why there are no more, and what was left out (cards past their budget, entries of a chosen
+// folder that are no regular files).
 struct AddressBookReadOutcome {
     enum class Failure { none, tooLarge, tooMany, failed };
-    std::vector<PhoneContactRecord> records;
     Failure failure = Failure::none;
     // For `failed`: the address-book library's error (of the "AddressBook" domain).
     qint64 code = 0;
     QString message;
+    qsizetype skippedContacts = 0;
+    qsizetype skippedFiles = 0;
 };
 
-inline constexpr qint64 addressBookMaxVCardFileBytes = 64 * 1024 * 1024;
+// What a read hands back as it goes, and the one way it opens files: the application's reader of
+// regular files, which never follows a link, never waits on a pipe or device and reads no more than
+// asked.
+struct AddressBookReader {
+    // Takes one record, in order; false stops the read there.
+    std::function<bool(PhoneContactRecord)> keep;
+    std::function<std::variant<QByteArray, PrivateFiles::ReadRefusal>(const QString& path, qint64 maxBytes)> readFile;
+};
+
+// All the vCard files of one choice together; a larger choice is too large.
+inline constexpr qint64 addressBookMaxReadBytes = 64 * 1024 * 1024;
+// One card: its text, and its fields. A larger card is left out, and counted.
+inline constexpr qsizetype addressBookMaxCardBytes = 512 * 1024;
+inline constexpr qsizetype addressBookMaxCardFields = 1000;
 
 // The desktop's address-book library (and the forty-odd libraries it brings), a plug-in loaded the
 // first time an address book is listed or read. Its calls block: make them off the window's
@@ -46,7 +65,7 @@ class AddressBookPart {
 public:
     virtual ~AddressBookPart() = default;
 
-    virtual AddressBookReadOutcome read(const AddressBookChoice& choice) = 0;
+    virtual AddressBookReadOutcome read(const AddressBookChoice& choice, const AddressBookReader& reader) = 0;
     // The address books of the desktop's accounts.
     virtual std::vector<AddressBookSourceInfo> desktopSources() = 0;
 
@@ -56,5 +75,5 @@ public:
 
 } // namespace tessary
 
-#define TessaryAddressBookPart_iid "com.tessaryhq.Tessary.AddressBookPart/1"
+#define TessaryAddressBookPart_iid "com.tessaryhq.Tessary.AddressBookPart/2"
 Q_DECLARE_INTERFACE(tessary::AddressBookPart, TessaryAddressBookPart_iid)

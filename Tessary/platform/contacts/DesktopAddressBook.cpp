@@ -20,6 +20,15 @@ const QString subsetKey = QStringLiteral("addressBook/subset");
 const QString deniedValue = QStringLiteral("denied");
 const QString errorDomain = QStringLiteral("AddressBook");
 
+// The part's one way to open a file. Only a regular file is opened at all: a pipe would hold the
+// read for ever, and a device may act on being opened.
+std::variant<QByteArray, PrivateFiles::ReadRefusal> readRegularFile(const QString& path, qint64 maxBytes)
+{
+    if (!QFileInfo(path).isFile())
+        return PrivateFiles::ReadRefusal::unreadable;
+    return PrivateFiles::readRegular(path, maxBytes);
+}
+
 } // namespace
 
 DesktopAddressBook::DesktopAddressBook(QSettings& settings, QObject* parent)
@@ -110,13 +119,14 @@ void DesktopAddressBook::watch()
         watched_ = chosen->path;
 }
 
-std::vector<PhoneContactRecord> DesktopAddressBook::readChoice(const AddressBookChoice& choice, AddressBookPart* part)
+AddressBookReadOutcome DesktopAddressBook::readChoice(const AddressBookChoice& choice, AddressBookPart* part,
+                                                      const std::function<bool(PhoneContactRecord)>& keep)
 {
     if (!part)
         throw CodedError(errorDomain, 5, QStringLiteral("The address-book reader is not installed."));
-    AddressBookReadOutcome outcome = part->read(choice);
+    AddressBookReadOutcome outcome = part->read(choice, AddressBookReader{keep, readRegularFile});
     switch (outcome.failure) {
-    case AddressBookReadOutcome::Failure::none: return std::move(outcome.records);
+    case AddressBookReadOutcome::Failure::none: return outcome;
     case AddressBookReadOutcome::Failure::tooLarge: throw PhoneContactErrors::tooLarge();
     case AddressBookReadOutcome::Failure::tooMany: throw PhoneContactErrors::tooMany();
     case AddressBookReadOutcome::Failure::failed: break;
@@ -124,9 +134,24 @@ std::vector<PhoneContactRecord> DesktopAddressBook::readChoice(const AddressBook
     throw CodedError(errorDomain, outcome.code, outcome.message);
 }
 
-std::vector<PhoneContactRecord> DesktopAddressBook::readChoice(const AddressBookChoice& choice)
+AddressBookReadOutcome DesktopAddressBook::readChoice(const AddressBookChoice& choice,
+                                                      const std::function<bool(PhoneContactRecord)>& keep)
 {
-    return readChoice(choice, AddressBookPart::shared());
+    return readChoice(choice, AddressBookPart::shared(), keep);
+}
+
+PhoneContactUpload DesktopAddressBook::snapshotOf(const AddressBookChoice& choice, AddressBookPart* part,
+                                                  const PhoneContactSnapshotHead& head)
+{
+    PhoneContactSnapshotWriter writer(head);
+    bool full = false;
+    const AddressBookReadOutcome outcome = readChoice(choice, part, [&](PhoneContactRecord record) {
+        full = !writer.append(record);
+        return !full;
+    });
+    if (full)
+        throw PhoneContactErrors::tooLarge();
+    return PhoneContactUpload{writer.finish(), outcome.skippedContacts, outcome.skippedFiles};
 }
 
 std::vector<AddressBookSourceInfo> DesktopAddressBook::desktopSources(AddressBookPart* part)
@@ -134,22 +159,21 @@ std::vector<AddressBookSourceInfo> DesktopAddressBook::desktopSources(AddressBoo
     return part ? part->desktopSources() : std::vector<AddressBookSourceInfo>{};
 }
 
-QCoro::Task<std::vector<PhoneContactRecord>> DesktopAddressBook::readAll()
+QCoro::Task<PhoneContactUpload> DesktopAddressBook::readSnapshot(PhoneContactSnapshotHead head)
 {
     const std::optional<AddressBookChoice> chosen = choice();
-    if (!chosen)
-        co_return std::vector<PhoneContactRecord>{};
-    // Found here, on the window's thread; the read runs on another.
-    AddressBookPart* part = AddressBookPart::shared();
+    // Found here, on the window's thread; the read and the encoding run on another.
+    AddressBookPart* part = chosen ? AddressBookPart::shared() : nullptr;
     // The read may outlive this object; it owns its inputs.
     struct Outcome {
-        std::vector<PhoneContactRecord> records;
+        PhoneContactUpload upload;
         std::exception_ptr failure;
     };
-    QFuture<Outcome> reading = QtConcurrent::run([choice = *chosen, part] {
+    QFuture<Outcome> reading = QtConcurrent::run([chosen, part, head = std::move(head)] {
         Outcome result;
         try {
-            result.records = readChoice(choice, part);
+            result.upload = chosen ? snapshotOf(*chosen, part, head)
+                                   : PhoneContactUpload{PhoneContactSnapshotWriter(head).finish(), 0, 0};
         } catch (...) {
             result.failure = std::current_exception();
         }
@@ -158,7 +182,7 @@ QCoro::Task<std::vector<PhoneContactRecord>> DesktopAddressBook::readAll()
     Outcome outcome = co_await std::move(reading);
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
-    co_return std::move(outcome.records);
+    co_return std::move(outcome.upload);
 }
 
 } // namespace tessary

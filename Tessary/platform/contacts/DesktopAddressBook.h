@@ -34,17 +34,21 @@ public:
     std::optional<AddressBookChoice> choice() const;
     void setChoice(const std::optional<AddressBookChoice>& choice);
 
-    QCoro::Task<std::vector<PhoneContactRecord>> readAll() override;
+    QCoro::Task<PhoneContactUpload> readSnapshot(PhoneContactSnapshotHead head) override;
 
-    // Reads one choice on the calling thread through the part (found on the window's thread);
-    // throws the read, too-many or too-large error.
-    static std::vector<PhoneContactRecord> readChoice(const AddressBookChoice& choice, AddressBookPart* part);
+    // Reads one choice on the calling thread through the part (found on the window's thread),
+    // handing each record to `keep`; throws the read or too-many error. Tells what was left out.
+    static AddressBookReadOutcome readChoice(const AddressBookChoice& choice, AddressBookPart* part,
+                                             const std::function<bool(PhoneContactRecord)>& keep);
     // The same with the part found here: on the window's thread only.
-    static std::vector<PhoneContactRecord> readChoice(const AddressBookChoice& choice);
+    static AddressBookReadOutcome readChoice(const AddressBookChoice& choice,
+                                             const std::function<bool(PhoneContactRecord)>& keep);
+    // The upload body of one choice, read and encoded on the calling thread, the read stopping as
+    // soon as the body would pass its cap; throws the read, too-many or too-large error.
+    static PhoneContactUpload snapshotOf(const AddressBookChoice& choice, AddressBookPart* part,
+                                         const PhoneContactSnapshotHead& head);
     // The address books of the desktop's accounts; blocking, call off the window's thread.
     static std::vector<AddressBookSourceInfo> desktopSources(AddressBookPart* part);
-
-    static constexpr qint64 maxVCardFileBytes = addressBookMaxVCardFileBytes;
 
 private:
     void watch();

@@ -88,6 +88,24 @@ void NativeFeatureDestinationView::manageGoogle()
     });
 }
 
+void NativeFeatureDestinationView::manageContacts(NativeContactSource source)
+{
+    // The saved contacts need no connection; the other two open theirs in a sheet.
+    const QString service = source == NativeContactSource::google   ? QStringLiteral("contacts")
+                            : source == NativeContactSource::iphone ? QStringLiteral("native-contacts")
+                                                                    : QString();
+    if (state_.manageSource() || service.isEmpty() || !links_.manageService)
+        return;
+    state_.manageContacts(source);
+    QPointer<NativeFeatureDestinationView> self(this);
+    links_.manageService(service, this, [self] {
+        if (!self)
+            return;
+        self->state_.dismissContactSheet();
+        emit self->externalRefreshChanged(self->state_.contactRefresh());
+    });
+}
+
 void NativeFeatureDestinationView::startLive()
 {
     if (links_.handleIncomingURL)
@@ -136,7 +154,7 @@ void NativeFeatureDestinationView::rebuild()
         .onAsk = r.ask ? links_.returnToChat : nullptr,
         .onStartLive = r.startLive ? std::function<void()>([this] { startLive(); }) : nullptr,
         .onContactManage = r.contactManage ? std::function<void(NativeContactSource)>(
-                               [this](NativeContactSource s) { state_.manageContacts(s); })
+                               [this](NativeContactSource s) { manageContacts(s); })
                                            : nullptr,
         .onGoogleManage = r.googleManage ? std::function<void()>([this] { manageGoogle(); }) : nullptr,
         .externalRefresh = r.contactManage  ? state_.contactRefresh()

@@ -98,6 +98,7 @@ signals:
 
 private:
     void manageGoogle();
+    void manageContacts(NativeContactSource source);
 
     FeatureDestinationState state_;
     Links links_;

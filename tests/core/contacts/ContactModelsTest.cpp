@@ -131,7 +131,7 @@ TEST(NativeContactIdentity, MatchingDisplayAndSources)
         QuibbSourceReference::Source reference;
     } sources[] = {{NativeContactSource::quibb, "quibb", "Quibb", QuibbSourceReference::Source::savedContacts},
                    {NativeContactSource::google, "google", "Google", QuibbSourceReference::Source::googleContacts},
-                   {NativeContactSource::iphone, "iphone", "Apple", QuibbSourceReference::Source::phoneContacts}};
+                   {NativeContactSource::iphone, "iphone", "Desktop", QuibbSourceReference::Source::phoneContacts}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(NativeContactSources::allCases[i], sources[i].source);
         EXPECT_EQ(NativeContactSources::id(sources[i].source), QString::fromLatin1(sources[i].id));

@@ -141,13 +141,19 @@ class FakeReader : public PhoneContactReading {
 public:
     std::vector<PhoneContactRecord> records{person(QStringLiteral("a")), person(QStringLiteral("b"))};
     std::function<void()> duringRead;
+    qsizetype skippedContacts = 0;
+    qsizetype skippedFiles = 0;
     int reads = 0;
-    QCoro::Task<std::vector<PhoneContactRecord>> readAll() override
+    QCoro::Task<PhoneContactUpload> readSnapshot(PhoneContactSnapshotHead head) override
     {
         ++reads;
         if (duringRead)
             duringRead();
-        co_return records;
+        PhoneContactUpload upload;
+        upload.body = encodePhoneContactSnapshot({head.generation, head.revision, head.access, records});
+        upload.skippedContacts = skippedContacts;
+        upload.skippedFiles = skippedFiles;
+        co_return upload;
     }
 };
 
@@ -364,7 +370,30 @@ TEST_F(PhoneContactSyncTest, TooLargeReadsAndFailuresBecomeTheError)
     runTask(store.sync());
     EXPECT_EQ(api.count(QStringLiteral("upload")), 0);
     EXPECT_EQ(store.error(),
-              QStringLiteral("Your contacts are too large to sync. Choose selected contacts in iOS Settings."));
+              QStringLiteral("Your contacts are too large to sync. Choose a smaller address book or vCard file."));
+}
+
+TEST_F(PhoneContactSyncTest, WhatAnAcceptedUploadLeftOutIsKeptUntilTheNextOne)
+{
+    bindConnected();
+    reader.skippedContacts = 2;
+    reader.skippedFiles = 1;
+    api.uploadGate.closed = true;
+    auto pass = store.sync();
+    EXPECT_EQ(store.skippedContacts(), 0) << "nothing is said before the backend took the body";
+    api.uploadGate.open();
+    runTask(std::move(pass));
+    EXPECT_EQ(store.skippedContacts(), 2);
+    EXPECT_EQ(store.skippedFiles(), 1);
+    reader.skippedContacts = 0;
+    reader.skippedFiles = 0;
+    runTask(store.sync());
+    EXPECT_EQ(store.skippedContacts(), 0);
+    EXPECT_EQ(store.skippedFiles(), 0);
+    reader.skippedContacts = 5;
+    runTask(store.sync());
+    store.configure(QStringLiteral("other"), QUuid::createUuid());
+    EXPECT_EQ(store.skippedContacts(), 0) << "another account knows nothing of this one's upload";
 }
 
 TEST_F(PhoneContactSyncTest, DirectoryPagesDedupeAndAdvanceTheOffset)

@@ -77,6 +77,7 @@ NativeContactDetailView::NativeContactDetailView(NativeContactsServices services
       page_(new MiniAppDetailPage(MiniDesignPageLayout::reader, this))
 {
     QPointer<NativeContactDetailView> self(this);
+    actions.currentToken = services_.token;
     actions.dismiss = [self] {
         if (!self)
             return;
@@ -236,7 +237,7 @@ void NativeContactDetailView::render()
         } else {
             column->addWidget(new MiniAppFootnote(QStringLiteral("Edit this contact in ")
                                                       + (model_->source() == NativeContactSource::iphone
-                                                             ? QStringLiteral("Contacts on your iPhone")
+                                                             ? QStringLiteral("your address book")
                                                              : QStringLiteral("Google Contacts"))
                                                       + u'.',
                                                   content_));

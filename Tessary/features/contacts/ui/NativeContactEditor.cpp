@@ -1,10 +1,12 @@
 #include "Tessary/features/contacts/ui/NativeContactEditor.h"
 
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/NativeDetailDateField.h"
+#include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeDetailDate.h"
 
 #include <QComboBox>
@@ -55,6 +57,8 @@ QPushButton* button(const QString& title, QWidget* parent, std::function<void()>
 {
     auto* b = new QPushButton(title, parent);
     b->setAccessibleName(title);
+    // No row of the form is the one Return presses, nor looks like it.
+    b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, parent, [action = std::move(action)] { action(); });
     return b;
 }
@@ -107,6 +111,8 @@ NativeContactEditor::NativeContactEditor(NativeContactsServices services, QStrin
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     cancel_ = button(QStringLiteral("Cancel"), this, [this] { model_->cancel(); });
+    // The quiet way out: drawn flat.
+    cancel_->setFlat(true);
     auto* title = new QLabel(model_->title(), this);
     title->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
     save_ = button(QStringLiteral("Save"), this, [this] { model_->save(); });
@@ -124,7 +130,11 @@ NativeContactEditor::NativeContactEditor(NativeContactsServices services, QStrin
     auto* holder = new QWidget;
     formHolder_ = new QVBoxLayout(holder);
     scroll->setWidget(holder);
+    makeSeeThrough(scroll);
     scroll_ = scroll;
+    // The sheet is the page: its own background, not the palette's window grey.
+    setAutoFillBackground(true);
+    setPaletteColour(this, QPalette::Window, Palette::background());
     outer->addWidget(scroll, 1);
 
     buildForm();
@@ -189,8 +199,8 @@ void NativeContactEditor::buildForm()
             form->addRow(kind, lineEdit(kind, entries[size_t(i)].value, form_, [m, l, i](const QString& t) {
                              m->edit([&](NativeContactFields&) { m->values(l)[size_t(i)].value = t; });
                          }));
-            form->addRow(button(QStringLiteral("Remove ") + kind.toLower(), form_,
-                                rebuildAfter([m, l, i] { m->remove(l, i); })));
+            form->addRow(new QLabel(form_), button(QStringLiteral("Remove ") + kind.toLower(), form_,
+                                                   rebuildAfter([m, l, i] { m->remove(l, i); })));
         }
         if (!entries.empty()) {
             auto* picker = new QComboBox(form_);
@@ -206,7 +216,7 @@ void NativeContactEditor::buildForm()
         }
         auto* add = button(QStringLiteral("Add ") + kind.toLower(), form_, rebuildAfter([m, list] { m->add(list); }));
         add->setEnabled(model_->canAdd(list));
-        form->addRow(add);
+        form->addRow(new QLabel(form_), add);
     }
 
     column->addWidget(section(QStringLiteral("Addresses"), form_, form));
@@ -231,7 +241,8 @@ void NativeContactEditor::buildForm()
         field(QStringLiteral("Postal code"), QStringLiteral("Postal code"), a.postal_code,
               &NativeContactAddress::postal_code);
         field(QStringLiteral("Country code"), QStringLiteral("US"), a.country, &NativeContactAddress::country);
-        form->addRow(button(QStringLiteral("Remove address"), form_, rebuildAfter([m, i] { m->removeAddress(i); })));
+        form->addRow(QString(),
+                     button(QStringLiteral("Remove address"), form_, rebuildAfter([m, i] { m->removeAddress(i); })));
     }
     if (!f.addresses.empty()) {
         auto* picker = new QComboBox(form_);
@@ -245,7 +256,7 @@ void NativeContactEditor::buildForm()
     }
     auto* addAddress = button(QStringLiteral("Add address"), form_, rebuildAfter([m] { m->addAddress(); }));
     addAddress->setEnabled(model_->canAddAddress());
-    form->addRow(addAddress);
+    form->addRow(new QLabel(form_), addAddress);
 
     column->addWidget(section(QStringLiteral("Legal name (optional)"), form_, form));
     using Legal = std::optional<QString> NativeContactFields::*;
@@ -281,9 +292,9 @@ void NativeContactEditor::buildForm()
     column->addWidget(section(QStringLiteral("Birthday"), form_, form));
     birthday_ = button(QStringLiteral("Add birthday"), form_, [this] { editBirthday(); });
     birthday_->setMinimumHeight(44);
-    form->addRow(birthday_);
+    form->addRow(new QLabel(form_), birthday_);
     removeBirthday_ = button(QStringLiteral("Remove birthday"), form_, [m] { m->removeBirthday(); });
-    form->addRow(removeBirthday_);
+    form->addRow(new QLabel(form_), removeBirthday_);
 
     column->addWidget(section(QStringLiteral("Notes"), form_, form));
     auto* notes = new QPlainTextEdit(f.notes, form_);
@@ -293,7 +304,7 @@ void NativeContactEditor::buildForm()
     notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 8 + 12);
     connect(notes, &QPlainTextEdit::textChanged, this,
             [m, notes] { m->edit([&](NativeContactFields& x) { x.notes = notes->toPlainText(); }); });
-    form->addRow(notes);
+    form->addRow(new QLabel(form_), notes);
 
     column->addWidget(section(QStringLiteral("Other details"), form_, form));
     if (f.custom_fields) {
@@ -350,12 +361,12 @@ void NativeContactEditor::buildForm()
             auto* remove =
                 button(QStringLiteral("Remove field"), form_, rebuildAfter([m, i] { m->removeCustomField(i); }));
             remove->setMinimumHeight(44);
-            form->addRow(remove);
+            form->addRow(new QLabel(form_), remove);
         }
     }
     auto* addField = button(QStringLiteral("Add custom field"), form_, rebuildAfter([m] { m->addCustomField(); }));
     addField->setEnabled(model_->canAddCustomField());
-    form->addRow(addField);
+    form->addRow(new QLabel(form_), addField);
 
     auto* wheel = new WheelToForm(scroll_, form_);
     for (QWidget* control : form_->findChildren<QComboBox*>())
@@ -363,6 +374,31 @@ void NativeContactEditor::buildForm()
     for (QPlainTextEdit* control : form_->findChildren<QPlainTextEdit*>()) {
         control->installEventFilter(wheel);
         control->viewport()->installEventFilter(wheel);
+    }
+
+    // Every section's labels take the widest one's width, so that the fields of all sections line up.
+    int labelWidth = 0;
+    const QList<QFormLayout*> forms = form_->findChildren<QFormLayout*>();
+    for (QFormLayout* each : forms)
+        for (int row = 0; row < each->rowCount(); ++row)
+            if (QLayoutItem* label = each->itemAt(row, QFormLayout::LabelRole); label && label->widget())
+                labelWidth = std::max(labelWidth, label->widget()->sizeHint().width());
+    for (QFormLayout* each : forms) {
+        each->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        each->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        for (int row = 0; row < each->rowCount(); ++row) {
+            QLayoutItem* label = each->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem* field = each->itemAt(row, QFormLayout::FieldRole);
+            if (!label || !label->widget())
+                continue;
+            label->widget()->setFixedWidth(labelWidth);
+            // As tall as its field, the text in the middle: a label reads on the line of what it names.
+            if (auto* text = qobject_cast<QLabel*>(label->widget())) {
+                text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                if (field && field->widget())
+                    text->setMinimumHeight(field->widget()->sizeHint().height());
+            }
+        }
     }
 
     noticeHolder_ = new QWidget(form_);

@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -16,6 +17,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+#include "TessaryCore/base/StrictBase64.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/contacts/NativeContactText.h"
 
@@ -37,13 +39,7 @@ namespace tessary {
 
 std::optional<QByteArray> NativeContactPhotos::bytes(const QString& photo)
 {
-    const auto result = QByteArray::fromBase64Encoding(photo.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!result || photo.contains(u'\n') || photo.contains(u'\r') || photo.contains(u' '))
-        return std::nullopt;
-    for (const QChar c : photo)
-        if (c.unicode() > 0x7f)
-            return std::nullopt;
-    return *result;
+    return strictBase64(photo);
 }
 
 std::optional<QImage> NativeContactPhotos::photo(const NativeContact& contact)
@@ -221,6 +217,7 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
                                          externalRefresh, this)),
       photos_(new NativeContactPhotos(this))
 {
+    model_->setCurrentToken(services_.token);
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -241,7 +238,8 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
     searchRow->addWidget(add);
     headerLayout->addLayout(searchRow);
     if (!initialSource) {
-        picker_ = new KitSegmentedControl({QStringLiteral("Apple"), QStringLiteral("Google"), QStringLiteral("Quibb")},
+        picker_ = new KitSegmentedControl({NativeContactSources::label(NativeContactSource::iphone),
+                                           QStringLiteral("Google"), QStringLiteral("Quibb")},
                                           0, header);
         picker_->setAccessibleName(QStringLiteral("Contact source"));
         headerLayout->addWidget(picker_);
@@ -304,7 +302,8 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
     statusArea_->setAutoFillBackground(false); // the scroll area filled it
     column->addWidget(statusScroll_);
 
-    stack_ = new MiniAppPageStack(page, title(initialSource), this);
+    // The list keeps the reading column the other pages keep, whatever the window's width.
+    stack_ = new MiniAppPageStack(readableWidth(page, MiniDesignPageLayout::list), title(initialSource), this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(stack_);

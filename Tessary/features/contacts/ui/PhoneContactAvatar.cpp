@@ -3,6 +3,7 @@
 #include "Tessary/features/contacts/PhoneContactsPresentation.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "TessaryCore/base/StrictBase64.h"
 
 #include <QFutureWatcher>
 #include <QPainter>
@@ -62,15 +63,9 @@ const QImage* PhoneContactPhotos::photo(const PhoneContactRecord& contact)
 
 QByteArray PhoneContactAvatarPainter::photoBytes(const PhoneContactRecord& contact)
 {
-    if (!contact.photo || contact.photo->isEmpty() || contact.photo->size() % 4 != 0)
+    if (!contact.photo)
         return {};
-    // Any character outside the alphabet (a line break too) makes the photo none.
-    for (const QChar c : *contact.photo)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'+' && c != u'/' && c != u'=')
-            return {};
-    const auto decoded =
-        QByteArray::fromBase64Encoding(contact.photo->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    return decoded ? *decoded : QByteArray();
+    return strictBase64(*contact.photo).value_or(QByteArray());
 }
 
 void PhoneContactAvatarPainter::paint(QPainter& p, const QRectF& box, const PhoneContactRecord& contact,

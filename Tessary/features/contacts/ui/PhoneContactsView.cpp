@@ -40,6 +40,11 @@ MiniDesignLabel* screenText(const QString& value, const QFont& font, const Dynam
     return label;
 }
 
+bool refused(AddressBookAuthorization access)
+{
+    return access == AddressBookAuthorization::denied || access == AddressBookAuthorization::restricted;
+}
+
 QWidget* phoneSpinnerRow(const QString& label, QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -226,7 +231,13 @@ PhoneContactsView::PhoneContactsView(PhoneContactSync& sync, DesktopAddressBook&
             render();
         });
     };
-    connect(&sync_, &PhoneContactSync::changed, this, [this] { queueRender_(); });
+    connect(&sync_, &PhoneContactSync::changed, this, [this] {
+        if (connectWhenIdle_ && !sync_.busy()) {
+            connectWhenIdle_ = false;
+            sync_.connect();
+        }
+        queueRender_();
+    });
     connect(&book_, &AddressBookProvider::changed, this, [this] { queueRender_(); });
     connect(&PhoneContactPhotos::shared(), &PhoneContactPhotos::decoded, list_->viewport(),
             qOverload<>(&QWidget::update));
@@ -267,11 +278,12 @@ void PhoneContactsView::buildOnboarding()
         screenText(QStringLiteral("You control Contacts access in Settings.\nYou stay in control of calls and emails."),
                    MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), onboarding_, Qt::AlignHCenter);
     column->addWidget(note_);
-    // Access was refused: the chooser again is the desktop's way to change it.
-    openSettings_ = new QPushButton(QStringLiteral("Open iOS Settings"), onboarding_);
-    openSettings_->setFlat(true);
-    connect(openSettings_, &QPushButton::clicked, this, [this] { book_.chooseAgain(); });
-    column->addWidget(openSettings_, 0, Qt::AlignHCenter);
+    // The chooser was closed without a choice: choosing again is the desktop's way to give access.
+    chooseAgain_ = new QPushButton(QStringLiteral("Choose again"), onboarding_);
+    chooseAgain_->setAccessibleName(QStringLiteral("Choose again"));
+    chooseAgain_->setFlat(true);
+    connect(chooseAgain_, &QPushButton::clicked, this, &PhoneContactsView::connectContacts);
+    column->addWidget(chooseAgain_, 0, Qt::AlignHCenter);
     onboardingError_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(),
                                   onboarding_, Qt::AlignHCenter);
     column->addWidget(onboardingError_);
@@ -320,6 +332,8 @@ void PhoneContactsView::buildSynced()
     column->addWidget(updating_);
     syncedAt_ = screenText(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), synced_);
     column->addWidget(syncedAt_);
+    skipped_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), synced_);
+    column->addWidget(skipped_);
     syncedError_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(), synced_);
     column->addWidget(syncedError_);
 
@@ -412,8 +426,7 @@ void PhoneContactsView::render()
     connect_->setVisible(!busy);
     note_->setVisible(!busy);
     const AddressBookAuthorization access = book_.authorization();
-    openSettings_->setVisible(
-        !busy && (access == AddressBookAuthorization::denied || access == AddressBookAuthorization::restricted));
+    chooseAgain_->setVisible(!busy && refused(access));
     onboardingError_->setText(error);
     onboardingError_->setVisible(!error.isEmpty());
 
@@ -426,6 +439,9 @@ void PhoneContactsView::render()
     const auto line = syncLine(sync_.lastSyncedAt(), QDateTime::currentDateTimeUtc());
     syncedAt_->setText(line.value_or(QString()));
     syncedAt_->setVisible(!busy && line.has_value());
+    const auto left = skippedLine(sync_.skippedContacts(), sync_.skippedFiles());
+    skipped_->setText(left.value_or(QString()));
+    skipped_->setVisible(left.has_value());
     syncedError_->setText(error);
     syncedError_->setVisible(!error.isEmpty());
     model_->follow();
@@ -450,7 +466,21 @@ void PhoneContactsView::render()
 
 void PhoneContactsView::connectContacts()
 {
-    sync_.connect();
+    // A chooser closed once is no refusal for good: connecting shows it again, then connects.
+    [](QPointer<PhoneContactsView> self) -> QCoro::Task<> {
+        if (refused(self->book_.authorization())) {
+            auto choosing = self->book_.chooseAgain();
+            co_await std::move(choosing);
+            if (!self || !addressBookReadable(self->book_.authorization()))
+                co_return;
+            // The new choice set off a pass of its own; connecting waits for it: one runs at a time.
+            if (self->sync_.busy()) {
+                self->connectWhenIdle_ = true;
+                co_return;
+            }
+        }
+        self->sync_.connect();
+    }(this);
 }
 
 void PhoneContactsView::confirmDisconnect()

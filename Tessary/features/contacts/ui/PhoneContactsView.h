@@ -96,7 +96,7 @@ private:
     QWidget* syncing_ = nullptr;
     QPushButton* connect_ = nullptr;
     MiniDesignLabel* note_ = nullptr;
-    QPushButton* openSettings_ = nullptr;
+    QPushButton* chooseAgain_ = nullptr;
     MiniDesignLabel* onboardingError_ = nullptr;
     // Synced.
     MiniAppDetailPage* synced_ = nullptr;
@@ -105,6 +105,7 @@ private:
     MiniDesignLabel* count_ = nullptr;
     QWidget* updating_ = nullptr;
     MiniDesignLabel* syncedAt_ = nullptr;
+    MiniDesignLabel* skipped_ = nullptr;
     MiniDesignLabel* syncedError_ = nullptr;
     QLineEdit* search_ = nullptr;
     PhoneContactsDirectoryModel* model_ = nullptr;
@@ -115,6 +116,8 @@ private:
     QPushButton* loadMore_ = nullptr;
     QWidget* loadingMore_ = nullptr;
     bool shownSynced_ = false;
+    // A choice was made while a pass ran: connecting follows once it ended.
+    bool connectWhenIdle_ = false;
 };
 
 } // namespace tessary

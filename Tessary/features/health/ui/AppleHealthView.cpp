@@ -65,7 +65,7 @@ AppleHealthConnectView::AppleHealthConnectView(std::function<void()> dismiss, QW
         QStringLiteral("heart.fill"), QStringLiteral("Connect Health on iPhone or iPad"),
         QStringLiteral(
             "On your iPhone or iPad, open Quibb → Settings → Connections → Desktop Health and choose what to "
-            "share. Your synced Health data will then be available in Quibb on your Mac."),
+            "share. Your synced Health data will then be available in Quibb on this computer."),
         std::nullopt, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), this);
     layout->addWidget(empty);
     auto* done = new MiniDesignAction(
