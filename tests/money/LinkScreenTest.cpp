@@ -228,6 +228,55 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
     EXPECT_EQ(asked[0].source->id, first.id);
 }
 
+// A refresh reads what the visible tab shows and nothing else: the accounts tab only through its
+// money screen, the balance card only from the wallet tab. Another account opens on the wallet.
+TEST_F(LinkScreen, RetryReadsTheVisibleTabOnlyAndAnotherAccountOpensOnTheWallet)
+{
+    const auto sent = [&](const char* path) {
+        qsizetype n = 0;
+        for (const auto& r : server->requests())
+            n += r.target.split('?').front().endsWith(path);
+        return n;
+    };
+    auto view = screen();
+    const auto updating = [&] { return view->shell().isUpdating() || view->store().loading(); };
+    ASSERT_TRUE(waitUntil([&] { return view->store().methodsLoaded() && view->balance().loaded() && !updating(); }));
+    EXPECT_EQ(sent("/link/balance"), 1);
+
+    view->setTab(QStringLiteral("purchases"));
+    ASSERT_TRUE(waitUntil([&] { return view->store().purchasesLoaded() && !updating(); }));
+    const qsizetype purchases = sent("/link/purchases");
+    view->retry();
+    ASSERT_TRUE(waitUntil([&] { return sent("/link/purchases") == purchases + 1 && !updating(); }));
+    view->setTab(QStringLiteral("wallet"));
+    EXPECT_FALSE(view->balance().loading()) << "a refresh of the purchases is none of the balance card's";
+    EXPECT_FALSE(view->store().loading());
+
+    view->setTab(QStringLiteral("accounts"));
+    ASSERT_TRUE(waitUntil([&] { return view->money().periodMatches() && !updating(); }));
+    const qsizetype money = sent("/link/money");
+    const qsizetype connections = sent("/link/connection");
+    view->retry();
+    EXPECT_FALSE(view->store().loading()) << "the accounts tab has no store data";
+    ASSERT_TRUE(waitUntil([&] { return sent("/link/money") == money + 1 && !updating(); }));
+    EXPECT_EQ(sent("/link/connection"), connections);
+    EXPECT_EQ(sent("/link/balance"), 1);
+
+    view->searchField()->setText(QStringLiteral("bottle"));
+    view->attentionToggle()->setChecked(true);
+    token = server->accounts().signIn(QStringLiteral("+15550199"));
+    server->module<standin::ConnectionsModule>().setConnection(
+        *server->accounts().userForToken(token), QStringLiteral("link"),
+        QJsonObject{{"status", "connected"}, {"payment_access", true}, {"generation", "g7"}});
+    view->tokenChanged();
+    EXPECT_EQ(view->tab(), QStringLiteral("wallet"));
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
+    EXPECT_FALSE(view->attentionToggle()->isChecked());
+    EXPECT_FALSE(view->store().connection()) << "nothing of the last account stays";
+    ASSERT_TRUE(waitUntil([&] { return view->balance().loaded() && !updating(); }));
+    EXPECT_EQ(view->store().connection()->generation, QStringLiteral("g7"));
+}
+
 TEST_F(LinkScreen, LostAccessShowsTheConnectCardAndNothingOfTheWallet)
 {
     server->module<standin::ConnectionsModule>().setConnection(user, QStringLiteral("link"),

@@ -278,13 +278,18 @@ void NativeWalletView::setTab(const QString& tab)
 void NativeWalletView::tokenChanged()
 {
     const auto token = services_.token ? services_.token() : std::nullopt;
+    store_->reset();
+    balanceState_ = NativeLinkReadState::loading;
+    moneyState_ = NativeLinkReadState::loading;
     money_->setToken(token);
     balance_->setToken(token);
-    if (!token)
-        store_->reset();
-    // Another account's search is not this one's.
+    // Another account's screen opens on its wallet, with no search or filter of the last one.
     search_->clear();
     attentionToggle_->setChecked(false);
+    tab_ = tabKeys.front();
+    tabs_->setSelected(0);
+    openPurchase_.reset();
+    purchaseTask_.stop();
     load(true);
     refresh();
 }
@@ -311,9 +316,14 @@ void NativeWalletView::retry()
 {
     if (shell().isUpdating())
         return;
+    // The accounts tab holds no store data: its money screen reads again on its own.
+    if (tab_ == u"accounts") {
+        money_->setRefresh(money_->refresh() + 1);
+        return;
+    }
+    if (tab_ == u"wallet")
+        balance_->setRevision(++revision_);
     load(false);
-    balance_->setRevision(++revision_);
-    money_->setRefresh(money_->refresh() + 1);
     if (openPurchase_)
         loadPurchase(*openPurchase_);
 }
