@@ -49,8 +49,8 @@ public:
     QCoro::Task<NativeMoneySnapshot> fetchSnapshot(QString month, QString currency, QString timezone, QString token,
                                                    CancellationToken) override
     {
-        return counted(m_inner.fetchSnapshot(std::move(month), std::move(currency), std::move(timezone),
-                                             std::move(token), {}));
+        return counted(
+            m_inner.fetchSnapshot(std::move(month), std::move(currency), std::move(timezone), std::move(token), {}));
     }
     QCoro::Task<NativeWalletConnection> linkConnection(QString token, CancellationToken) override
     {
@@ -243,8 +243,9 @@ TEST_F(StaleAnswers, LinkBalanceOfAnOlderConnectionGeneration)
 {
     auto& connected = server->module<standin::ConnectionsModule>();
     const auto linkGeneration = [&](const char* generation) {
-        connected.setConnection(user, QStringLiteral("link"),
-                                QJsonObject{{"status", "connected"}, {"payment_access", true}, {"generation", generation}});
+        connected.setConnection(
+            user, QStringLiteral("link"),
+            QJsonObject{{"status", "connected"}, {"payment_access", true}, {"generation", generation}});
     };
     for (const Stale c : staleCases) {
         SCOPED_TRACE(nameOf(c));
