@@ -175,6 +175,13 @@ NativeMoneyMonthPicker::NativeMoneyMonthPicker(const QString& shown, const QStri
     NativeMoneyMonthChoice::read(latest, year, month);
     NativeMoneyMonthChoice::read(shown, year, month);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(16);
+    // The sheet's title, as a sheet of the kit has it over its content.
+    auto* title = plain(windowTitle(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    setMinimumWidth(320);
     auto* row = new QHBoxLayout;
     month_ = new QComboBox(this);
     month_->setAccessibleName(QStringLiteral("Month"));
