@@ -228,6 +228,8 @@ Response NaturalModule::propose(const QUuid& user, const Request& request)
     if (wallet != QLatin1StringView(dollarWallet))
         return Response::error(422, QStringLiteral("That wallet cannot move US dollars."));
     Account& a = account(user);
+    if (kind == u"send" && naturalCents(amount) > a.available)
+        return Response::error(422, QStringLiteral("The wallet's available balance is too low."));
     ++a.sequence;
     const QString id = nextApprovalID ? *std::exchange(nextApprovalID, std::nullopt)
                                       : QStringLiteral("nap_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
@@ -257,11 +259,15 @@ std::optional<Response> NaturalModule::confirm(const QUuid& user, const Request&
     if (!proposal.applied && proposal.record.value("status").toString() == u"REVIEW") {
         proposal.applied = true;
         const auto expiry = parseInternetDateTime(proposal.record.value("expires_at").toString());
+        const bool send = proposal.record.value("kind").toString() == u"send";
+        const qint64 cents = naturalCents(proposal.record.value("amount").toString());
         if (expiry && *expiry <= QDateTime::currentDateTimeUtc()) {
             proposal.record.insert("status", "EXPIRED");
+        } else if (send && cents > a.available) {
+            // Another movement spent the money since this one was prepared: nothing moves.
+            proposal.record.insert("status", "FAILED");
+            proposal.record.insert("message", QStringLiteral("The wallet's available balance is too low."));
         } else {
-            const bool send = proposal.record.value("kind").toString() == u"send";
-            const qint64 cents = naturalCents(proposal.record.value("amount").toString());
             const QString recipient = proposal.record.value("recipient").toString();
             proposal.record.insert(
                 "status", confirmedStatus.value_or(send ? QStringLiteral("COMPLETED") : QStringLiteral("OPEN")));

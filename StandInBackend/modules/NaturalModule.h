@@ -16,7 +16,8 @@ namespace tessary::standin {
 // Natural at the stand-in, per account: three wallets (US dollars, euros and a dollar vault), a
 // history of 2,400 activity entries paged by cursor with the account's own movements on top, and
 // money movements: a proposal prepared from a draft, a confirmation that moves the money once
-// however often it comes, and the proposal's status. Every route needs Natural connected (409
+// however often it comes, and the proposal's status. The dollar wallet's ledger refuses a payment
+// past its available balance: the proposal with 422, a confirmation with the movement FAILED. Every route needs Natural connected (409
 // otherwise). Tests script held answers, failures and dropped connections.
 class NaturalModule : public StandInModule {
 public:
@@ -48,6 +49,9 @@ public:
     std::optional<QString> nextApprovalID;
     // A confirmed movement ends in this status instead of COMPLETED (send) or OPEN (request).
     std::optional<QString> confirmedStatus;
+
+    // The dollar wallet's available balance of the account, in cents.
+    void setAvailable(const QUuid& user, qint64 cents) { account(user).available = cents; }
 
     // ---- state, for tests ----
     // Movements confirmed for the account, newest first, as activity entries.

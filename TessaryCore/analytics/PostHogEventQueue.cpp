@@ -1,10 +1,11 @@
 #include "TessaryCore/analytics/PostHogEventQueue.h"
 
+#include "TessaryCore/base/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -198,13 +199,7 @@ bool PostHogQueueFile::write(const QString& path, const QByteArray& contents)
     if (!QDir().mkpath(folder))
         return false;
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(contents) != contents.size())
-        return false;
-    return file.commit();
+    return PrivateFiles::write(path, contents);
 }
 
 } // namespace tessary

@@ -4,8 +4,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +15,6 @@
 namespace tessary {
 
 namespace {
-
-constexpr QFile::Permissions ownerFile = QFile::ReadOwner | QFile::WriteOwner;
 
 bool isOurPrivateFolder(const QString& path)
 {
@@ -71,12 +70,26 @@ QString PrivateFiles::newTemporaryFolder(const QString& prefix)
 
 bool PrivateFiles::write(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // A new file beside `path` (its name, a dot and six characters, made exclusively), renamed over
+    // it: a link at `path` is replaced by the file, never followed to its target.
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    if (!file.setPermissions(ownerFile) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        ::unlink(temporary.constData());
+    return ok;
 }
 
 bool PrivateFiles::copy(const QString& from, const QString& to)
@@ -138,7 +151,7 @@ std::variant<QByteArray, PrivateFiles::ReadRefusal> PrivateFiles::readRegular(co
 
 void PrivateFiles::removeInterruptedWrites(const QString& folder, const QString& fileName)
 {
-    // QSaveFile's temporary files: the name, a dot and six characters. Matched by hand: a name filter
+    // The writer's temporary files: the name, a dot and six characters. Matched by hand: a name filter
     // compiles a pattern, and stores open while the first window is built.
     QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {

@@ -15,7 +15,8 @@ struct PrivateFiles {
     // A new folder named `prefix` followed by a random UUID in the temporary directory, made
     // exclusively with mode 0700; empty when that fails.
     static QString newTemporaryFolder(const QString& prefix);
-    // Writes all of `bytes` to `path` in one atomic step, mode 0600; false on any failure.
+    // Writes all of `bytes` to `path` in one atomic step, mode 0600; false on any failure. A link at
+    // `path` is replaced by the file, never written through.
     static bool write(const QString& path, const QByteArray& bytes);
     // Copies the regular file `from` into a new file `to` (never replacing one), mode 0600.
     static bool copy(const QString& from, const QString& to);

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <limits>
 
 namespace tessary {
@@ -110,6 +111,19 @@ bool NativeLinkBalanceSetupForm::continueDisabled() const
     }
     const auto limit = cents(m_limit);
     return !limit || *limit > highestLimit;
+}
+
+std::optional<QString> NativeLinkBalanceSetupForm::limitProblem() const
+{
+    if (m_mode == NativeLinkBalanceSetupMode::fund)
+        return std::nullopt;
+    const QString& typed = m_mode == NativeLinkBalanceSetupMode::limit ? m_target : m_limit;
+    if (const auto limit = cents(typed))
+        return *limit > highestLimit ? std::optional(QString::fromUtf8(limitTooHighText)) : std::nullopt;
+    // Digits that make no amount are either zero or more than any amount.
+    const bool digits = std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool zero = std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c == u'0'; });
+    return QString::fromUtf8(!typed.isEmpty() && digits && !zero ? limitTooHighText : limitNotDollarsText);
 }
 
 std::optional<NativeLinkBalanceSetup> NativeLinkBalanceSetupForm::body() const

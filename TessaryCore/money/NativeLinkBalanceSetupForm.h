@@ -47,6 +47,11 @@ public:
     std::optional<qint64> currentBalance() const;
     QString note() const;
     bool continueDisabled() const;
+    // Why the per-purchase limit typed (the limit field of a first set-up, the amount of the limit
+    // sheet) keeps "Continue in Link" disabled; none while it is taken.
+    std::optional<QString> limitProblem() const;
+    static constexpr const char* limitTooHighText = "The limit can be at most $500 per purchase.";
+    static constexpr const char* limitNotDollarsText = "Enter the limit in whole dollars, at least $1.";
     // The sheet's notice when the balance exists but its available amount is not known.
     bool balanceUnavailable() const;
     // What "Continue in Link" sends; none when nothing may be sent.

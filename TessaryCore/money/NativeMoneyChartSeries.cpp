@@ -35,6 +35,14 @@ double NativeMoneyChartSeries::xOf(qint64 day, const QRectF& plot, size_t count)
     return plot.left() + plot.width() * double(day - 1) / double(count - 1);
 }
 
+std::vector<qint64> NativeMoneyChartSeries::axisDays(size_t count)
+{
+    std::vector<qint64> days;
+    for (qint64 day = 1; day <= qint64(count); day += 7)
+        days.push_back(day);
+    return days;
+}
+
 std::optional<qint64> NativeMoneyChartSeries::dayAt(double x, const QRectF& plot, size_t count)
 {
     if (count == 0)

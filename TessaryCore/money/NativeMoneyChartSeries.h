@@ -26,6 +26,8 @@ struct NativeMoneyChartSeries {
     static double xOf(qint64 day, const QRectF& plot, size_t count);
     // The line's points: days across, totals up from zero to the largest (a flat series lies on the base).
     static std::vector<QPointF> points(const std::vector<qint64>& daily, const QRectF& plot);
+    // The days the day axis names: the first of each week of the month, within `count` days.
+    static std::vector<qint64> axisDays(size_t count);
 };
 
 // The month picker's arithmetic over "yyyy-MM" keys, compared as plain text.

@@ -72,8 +72,12 @@ void NaturalMoneyStore::bind(const QString& userID, const QString& baseURL)
     m_proposal.reset();
     m_error.reset();
     m_key = key;
-    m_savedID = m_references.value(key);
-    m_recovering = m_savedID.has_value();
+    const NaturalPendingReferences::Saved saved = m_references.saved(key);
+    m_savedID = saved.id;
+    m_referencesUnreadable = saved.unreadable;
+    m_recovering = m_savedID || m_referencesUnreadable;
+    if (m_referencesUnreadable)
+        m_error = QString::fromUtf8(unreadableMessage);
     emit changed();
 }
 
@@ -114,7 +118,7 @@ QCoro::Task<> NaturalMoneyStore::runSubmission(QString token, NaturalMoneyDraft 
         m_submission.reset();
         emit changed();
     });
-    if (m_busy || m_savedID || cancel.isCancelled())
+    if (m_busy || m_savedID || m_referencesUnreadable || cancel.isCancelled())
         co_return;
     const Snapshot before = snapshot();
     m_busy = true;
@@ -229,8 +233,12 @@ void NaturalMoneyStore::clearPending()
         m_references.remove(*m_key);
     m_proposal.reset();
     m_savedID.reset();
-    m_recovering = false;
-    m_error.reset();
+    // What could not be read cannot be forgotten: that block stays.
+    m_recovering = m_referencesUnreadable;
+    if (m_referencesUnreadable)
+        m_error = QString::fromUtf8(unreadableMessage);
+    else
+        m_error.reset();
     emit changed();
 }
 

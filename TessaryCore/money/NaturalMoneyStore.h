@@ -38,6 +38,9 @@ public:
     bool recovering() const { return m_recovering; }
     bool submitting() const { return m_submitting; }
     const std::optional<QString>& savedID() const { return m_savedID; }
+    // The saved references could not be read at binding: a movement of this account may be
+    // unconfirmed, so none is sent until they read again.
+    bool referencesUnreadable() const { return m_referencesUnreadable; }
     const std::optional<QString>& key() const { return m_key; }
     qint64 generation() const { return m_generation.value(); }
     bool hasSubmissionTask() const { return m_submission.has_value(); }
@@ -64,6 +67,9 @@ public:
         "The outcome isn’t confirmed. Check confirmation state before doing anything else. Don’t send it again.";
     static constexpr const char* notSubmittedMessage =
         "Could not prepare the payment or request. Nothing was submitted.";
+    static constexpr const char* unreadableMessage =
+        "Your saved payment reference can’t be read, so an earlier movement may be unconfirmed. Check it in Natural "
+        "before sending another.";
     static constexpr const char* checkFailedMessage =
         "Could not check confirmation. Your saved reference is retained. Try checking status again.";
 
@@ -96,6 +102,7 @@ private:
     bool m_recovering = false;
     bool m_submitting = false;
     std::optional<QString> m_savedID;
+    bool m_referencesUnreadable = false;
     std::optional<QString> m_key;
     // The running submission's cancellation; present from submit until its body ends.
     std::optional<CancellationToken> m_submission;

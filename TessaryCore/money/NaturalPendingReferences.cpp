@@ -54,13 +54,17 @@ bool NaturalPendingReferences::store(const QJsonObject& object) const
     return PrivateFiles::write(m_path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-std::optional<QString> NaturalPendingReferences::value(const QString& key) const
+NaturalPendingReferences::Saved NaturalPendingReferences::saved(const QString& key) const
 {
     const auto object = load();
     if (!object)
-        return std::nullopt;
+        return {std::nullopt, true};
     const QJsonValue value = object->value(key);
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+    if (value.isUndefined())
+        return {};
+    if (!value.isString())
+        return {std::nullopt, true};
+    return {value.toString(), false};
 }
 
 bool NaturalPendingReferences::setValue(const QString& key, const QString& approvalID)

@@ -148,6 +148,17 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Per-purchase limit in dollars"), QStringLiteral("text"))))
         << app.dump().toStdString();
     desktop->key(QStringLiteral("Return"));
+    // A limit past $500 says why "Continue in Link" is not taken, next to the field.
+    const Match limit = Match::named(QStringLiteral("Per-purchase limit in dollars"), QStringLiteral("text"));
+    ASSERT_TRUE(app.typeInto(limit, QStringLiteral("600")));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("The limit can be at most $500 per purchase."))))
+        << app.dump().toStdString();
+    const auto refused = app.find(Match::button(QStringLiteral("Continue in Link")));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->enabled);
+    shot(QStringLiteral("link-setup-limit"));
+    ASSERT_TRUE(app.typeInto(limit, QStringLiteral("25")));
+    ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("The limit can be at most $500 per purchase."))));
     shot(QStringLiteral("link-setup"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Continue in Link")).enabled()));
     ASSERT_TRUE(app.waitUntil([&] { return opened(baseUrl.toString() + QStringLiteral("/balance/setup?")); }))

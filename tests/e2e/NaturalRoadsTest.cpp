@@ -79,8 +79,8 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
         return app.waitUntil([&] { return !app.findAnywhere(Match::containing(part, QStringLiteral("list item"))); });
     };
     // "Pending" keeps the unsettled entries only; a search narrows what is loaded.
-    ASSERT_NO_FATAL_FAILURE(
-        pick(app, QStringLiteral("All statuses"), {QStringLiteral("Down")}, QStringLiteral("Pending")));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Pending"), QStringLiteral("check box"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(none(QStringLiteral("Completed ·"))) << app.dump().toStdString();
     EXPECT_TRUE(app.findAnywhere(Match::containing(QStringLiteral("Pending claim ·"), QStringLiteral("list item"))));
     ASSERT_TRUE(
@@ -101,8 +101,8 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Payment completed")))) << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")),
                              QStringLiteral("Payment to")));
-    ASSERT_NO_FATAL_FAILURE(
-        pick(app, QStringLiteral("Pending"), {QStringLiteral("Up")}, QStringLiteral("All statuses")));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("All statuses"), QStringLiteral("check box"))))
+        << app.dump().toStdString();
     ASSERT_TRUE(
         app.reveal(Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"))))
         << app.dump().toStdString();
@@ -126,7 +126,8 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     // The next confirmation reaches the stand-in, which moves the money and drops the connection.
     natural().dropAfterConfirm = true;
     ASSERT_NO_FATAL_FAILURE(move(app, QStringLiteral("3"), QStringLiteral("ana@example.com")));
-    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Check confirmation state")))) << app.dump().toStdString();
+    // The outcome's actions end the sheet's page, which scrolls in a window this short.
+    ASSERT_TRUE(app.reveal(Match::button(QStringLiteral("Check confirmation state")))) << app.dump().toStdString();
     EXPECT_FALSE(app.find(Match::button(QStringLiteral("Done"))));
     EXPECT_FALSE(app.find(Match::button(QStringLiteral("Confirm payment"))));
     shot(QStringLiteral("natural-unconfirmed"));
@@ -157,6 +158,60 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     EXPECT_EQ(natural().movements(signedInUser()).size(), 2u) << "the stand-in's ledger moved the dropped one once";
     ASSERT_TRUE(again.click(Match::button(QStringLiteral("Done"))));
     EXPECT_TRUE(again.running());
+}
+
+// A window of 800 × 600: the sheet opens under the menu bar with "Send" and "Request" in reach, and
+// the ledger refuses a payment past the balance, which the screen never shows as money available.
+class NaturalRoadsSmall : public NaturalRoads {
+protected:
+    QSize screenSize() const override { return {800, 600}; }
+};
+
+TEST_F(NaturalRoadsSmall, MoveMoneyFitsASmallWindowAndNoPaymentPassesTheBalance)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    server->module<standin::ConnectionsModule>().setConnection(signedInUser(), QStringLiteral("natural"),
+                                                               QJsonObject{{"status", "connected"}});
+    ASSERT_TRUE(openTile(app, QStringLiteral("Natural")));
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Everyday, $12,500.00")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Move money")).enabled())) << app.dump().toStdString();
+    const auto sheet = app.waitFor(Match::named(QStringLiteral("Move money"), QStringLiteral("dialog")));
+    ASSERT_TRUE(sheet) << app.dump().toStdString();
+    const auto menu = app.find(Match::named(QStringLiteral("File"), QStringLiteral("menu item")));
+    ASSERT_TRUE(menu);
+    EXPECT_GT(sheet->rect.top(), menu->rect.bottom()) << "the sheet leaves the menu bar uncovered";
+    for (const QString& choice : {QStringLiteral("Send"), QStringLiteral("Request")}) {
+        const auto button = app.find(Match::button(choice));
+        ASSERT_TRUE(button) << app.dump().toStdString();
+        EXPECT_TRUE(sheet->rect.contains(button->rect)) << choice.toStdString() << " shows without scrolling";
+    }
+    shot(QStringLiteral("natural-small-keypad"));
+
+    // $1,000,000,000 out of $12,500: the proposal is refused and nothing moves.
+    for (const QChar c : QStringLiteral("1000000000"))
+        ASSERT_TRUE(app.click(Match::button(QString(c)))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send")).enabled()));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Recipient"), QStringLiteral("text")),
+                             QStringLiteral("sam@example.com")));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send $1000000000.00")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(
+        app.waitFor(Match::named(QStringLiteral("Could not prepare the payment or request. Nothing was submitted."))))
+        << app.dump().toStdString();
+    shot(QStringLiteral("natural-small-refused"));
+    EXPECT_TRUE(natural().movements(signedInUser()).empty());
+    EXPECT_EQ(natural().available(signedInUser()), NaturalModule::startingBalance);
+    // Meanwhile the wallet was overdrawn elsewhere: the screen, read again as the sheet closes, shows
+    // nothing available and what the wallet owes.
+    natural().setAvailable(signedInUser(), -99998750000);
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Move money"), QStringLiteral("dialog"))))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(
+        Match::containing(QStringLiteral("Everyday, $0.00, Available · USD, Overdrawn by $999,987,500.00"))))
+        << app.dump().toStdString();
+    EXPECT_FALSE(app.findAnywhere(Match::containing(QStringLiteral("−$999"))));
+    shot(QStringLiteral("natural-small-overdrawn"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/money/NativeMoneyChartSeries.h"
 #include "tests/core/money/FakeLinkClient.h"
 #include "tests/money/MoneyFixture.h"
 #include "tests/money/NaturalScreenFixture.h"
@@ -101,6 +102,53 @@ TEST(LinkSpendingChartWidget, KeysAndAccessibilityActionsMoveTheDayAndOnlyChange
     EXPECT_EQ(chart.paints(), paints);
 }
 
+// The chart names its lines and its days: the legend says which line is which month, the day axis
+// marks the first of each week, and a press picks the day drawn under it, also while last month's
+// longer line sets the days across.
+TEST(LinkSpendingChartWidget, TheLegendAndDayAxisNameWhatIsDrawnAndAPressPicksTheDayUnderIt)
+{
+    const ScopedLocale locale("en_US");
+    const auto titles = [](const NativeMoneyChart& chart) {
+        QStringList out;
+        for (const auto& item : chart.legend())
+            out << item.title;
+        return out;
+    };
+    const struct {
+        std::vector<qint64> daily;
+        std::vector<qint64> previous;
+        QStringList legend;
+        std::vector<qint64> axis;
+    } cases[] = {
+        {{}, {}, {}, {}},
+        {{100, 300, 600}, {}, {"Selected month"}, {1}},
+        {{100, 300, 600, 700, 800, 900, 950, 990},
+         std::vector<qint64>(28, 50),
+         {"Selected month", "Previous month"},
+         {1, 8, 15, 22}},
+        {std::vector<qint64>(31, 10),
+         std::vector<qint64>(30, 5),
+         {"Selected month", "Previous month"},
+         {1, 8, 15, 22, 29}},
+    };
+    for (const auto& c : cases) {
+        NativeMoneyChart chart;
+        chart.setSeries(c.daily, c.previous, QStringLiteral("usd"));
+        EXPECT_EQ(titles(chart), c.legend);
+        EXPECT_EQ(NativeMoneyChartSeries::axisDays(std::max(c.daily.size(), c.previous.size())), c.axis);
+    }
+
+    NativeMoneyChart chart;
+    chart.resize(600, chart.sizeHint().height());
+    chart.setSeries({100, 300, 600, 700, 800, 900, 950, 990}, std::vector<qint64>(28, 50), QStringLiteral("usd"));
+    chart.show();
+    EXPECT_GE(chart.plot().height(), 170);
+    const QPointF day5(NativeMoneyChartSeries::xOf(5, chart.plot(), 28), chart.plot().center().y());
+    QTest::mouseClick(&chart, Qt::LeftButton, Qt::NoModifier, day5.toPoint());
+    EXPECT_EQ(chart.selectedDay(), 5);
+    EXPECT_EQ(chart.summary(), QStringLiteral("Through day 5: $8.00"));
+}
+
 TEST(LinkSetupSheet, PresetReplacesTheTypedAmountAndTheKeypadTypesWholeDollars)
 {
     SetupSheet setup;
@@ -139,6 +187,48 @@ TEST(LinkSetupSheet, ReturnInTheLimitFieldKeepsTheAmountAndTheSheet)
     EXPECT_EQ(sheet.form().target(), QStringLiteral("7"));
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_TRUE(client.setups.empty());
+}
+
+// A limit that is not taken says why under its field, for a first set-up's limit and the limit
+// sheet's amount alike; one that is taken says nothing.
+TEST(LinkSetupSheet, ALimitNotTakenSaysWhyUnderItsField)
+{
+    using Mode = NativeLinkBalanceSetupMode;
+    const QString tooHigh = QString::fromUtf8(NativeLinkBalanceSetupForm::limitTooHighText);
+    const QString notDollars = QString::fromUtf8(NativeLinkBalanceSetupForm::limitNotDollarsText);
+    const struct {
+        Mode mode;
+        const char* typed;
+        QString problem;
+    } cases[] = {
+        {Mode::setup, "25", {}},        {Mode::setup, "500", {}},
+        {Mode::setup, "501", tooHigh},  {Mode::setup, "99999999999999999999", tooHigh},
+        {Mode::setup, "0", notDollars}, {Mode::setup, "12.5", notDollars},
+        {Mode::setup, "", notDollars},  {Mode::limit, "600", tooHigh},
+        {Mode::limit, "500", {}},       {Mode::limit, "-3", notDollars},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode == Mode::setup ? "setup " : "limit ") + c.typed);
+        FakeLinkClient client;
+        CountingHaptics haptics;
+        NativeLinkBalanceSetupView sheet{c.mode,
+                                         SetupSheet::setupable(),
+                                         client,
+                                         [] { return std::optional<QString>(QStringLiteral("t")); },
+                                         [](const QUrl&) {},
+                                         haptics};
+        sheet.show();
+        if (c.mode == Mode::setup) {
+            sheet.form().setTarget(QStringLiteral("50"));
+            sheet.form().setLimit(QString::fromLatin1(c.typed));
+        } else {
+            sheet.form().setTarget(QString::fromLatin1(c.typed));
+        }
+        ASSERT_TRUE(sheet.limitProblemLabel());
+        EXPECT_EQ(sheet.limitProblemLabel()->isVisibleTo(&sheet), !c.problem.isEmpty());
+        EXPECT_EQ(sheet.limitProblemLabel()->text(), c.problem);
+        EXPECT_EQ(sheet.continueButton()->isEnabled(), c.problem.isEmpty());
+    }
 }
 
 class LinkScreen : public MoneyFixture {
@@ -226,6 +316,55 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].question, QStringLiteral("Help me understand this transaction."));
     EXPECT_EQ(asked[0].source->id, first.id);
+}
+
+// A refresh reads what the visible tab shows and nothing else: the accounts tab only through its
+// money screen, the balance card only from the wallet tab. Another account opens on the wallet.
+TEST_F(LinkScreen, RetryReadsTheVisibleTabOnlyAndAnotherAccountOpensOnTheWallet)
+{
+    const auto sent = [&](const char* path) {
+        qsizetype n = 0;
+        for (const auto& r : server->requests())
+            n += r.target.split('?').front().endsWith(path);
+        return n;
+    };
+    auto view = screen();
+    const auto updating = [&] { return view->shell().isUpdating() || view->store().loading(); };
+    ASSERT_TRUE(waitUntil([&] { return view->store().methodsLoaded() && view->balance().loaded() && !updating(); }));
+    EXPECT_EQ(sent("/link/balance"), 1);
+
+    view->setTab(QStringLiteral("purchases"));
+    ASSERT_TRUE(waitUntil([&] { return view->store().purchasesLoaded() && !updating(); }));
+    const qsizetype purchases = sent("/link/purchases");
+    view->retry();
+    ASSERT_TRUE(waitUntil([&] { return sent("/link/purchases") == purchases + 1 && !updating(); }));
+    view->setTab(QStringLiteral("wallet"));
+    EXPECT_FALSE(view->balance().loading()) << "a refresh of the purchases is none of the balance card's";
+    EXPECT_FALSE(view->store().loading());
+
+    view->setTab(QStringLiteral("accounts"));
+    ASSERT_TRUE(waitUntil([&] { return view->money().periodMatches() && !updating(); }));
+    const qsizetype money = sent("/link/money");
+    const qsizetype connections = sent("/link/connection");
+    view->retry();
+    EXPECT_FALSE(view->store().loading()) << "the accounts tab has no store data";
+    ASSERT_TRUE(waitUntil([&] { return sent("/link/money") == money + 1 && !updating(); }));
+    EXPECT_EQ(sent("/link/connection"), connections);
+    EXPECT_EQ(sent("/link/balance"), 1);
+
+    view->searchField()->setText(QStringLiteral("bottle"));
+    view->attentionToggle()->setChecked(true);
+    token = server->accounts().signIn(QStringLiteral("+15550199"));
+    server->module<standin::ConnectionsModule>().setConnection(
+        *server->accounts().userForToken(token), QStringLiteral("link"),
+        QJsonObject{{"status", "connected"}, {"payment_access", true}, {"generation", "g7"}});
+    view->tokenChanged();
+    EXPECT_EQ(view->tab(), QStringLiteral("wallet"));
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
+    EXPECT_FALSE(view->attentionToggle()->isChecked());
+    EXPECT_FALSE(view->store().connection()) << "nothing of the last account stays";
+    ASSERT_TRUE(waitUntil([&] { return view->balance().loaded() && !updating(); }));
+    EXPECT_EQ(view->store().connection()->generation, QStringLiteral("g7"));
 }
 
 TEST_F(LinkScreen, LostAccessShowsTheConnectCardAndNothingOfTheWallet)

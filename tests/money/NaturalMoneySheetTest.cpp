@@ -10,6 +10,7 @@
 #include "tests/support/Wait.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -334,6 +335,20 @@ TEST_F(NaturalMoneySheetTest, ASavedReferenceOpensAtTheGateAndOnlyCloseKeepsIt)
     ASSERT_EQ(client.statuses.size(), 3u) << "the next opening checks again";
     checked(*again, proposal("SUBMITTED"));
     EXPECT_EQ(titles(NaturalMoneySheetPresentation::actions(again->store())), QStringList{"Done"});
+
+    // References that cannot be read open at the gate too, saying why, with nothing to send or check.
+    QFile::remove(references->path());
+    QFile damaged(references->path());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"natural.money");
+    damaged.close();
+    auto unreadable = opened();
+    ASSERT_TRUE(waitUntil([&] { return unreadable->initialized(); }));
+    EXPECT_EQ(unreadable->pages()->currentWidget(), unreadable->outcomePage());
+    EXPECT_TRUE(
+        labelTexts(*unreadable->outcomePage()).contains(QString::fromUtf8(NaturalMoneyStore::unreadableMessage)));
+    EXPECT_TRUE(unreadable->outcomeActions().empty());
+    EXPECT_EQ(client.statuses.size(), 3u);
 }
 
 TEST_F(NaturalMoneySheetTest, ASessionChangeClosesTheSheetEvenWhileBusy)

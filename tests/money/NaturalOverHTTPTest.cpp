@@ -177,6 +177,57 @@ TEST_F(NaturalOverHTTP, FailuresAfterApplyingAndReviewsThatDiffer)
     EXPECT_EQ(server->requests().size(), before) << "an amount of zero sends nothing";
 }
 
+// The dollar wallet's ledger: a payment past the available balance is refused before anything is
+// prepared, and one prepared while the money was there fails when another spent it first.
+TEST_F(NaturalOverHTTP, APaymentPastTheAvailableBalanceMovesNothing)
+{
+    const struct {
+        const char* kind;
+        const char* amount;
+        bool refused;
+        qint64 spent; // cents
+    } cases[] = {
+        {"send", "1000000000", true, 0},
+        {"send", "12500.01", true, 0},
+        {"request", "1000000000", false, 0},
+        {"send", "12500", false, NaturalModule::startingBalance},
+    };
+    qint64 available = NaturalModule::startingBalance;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.amount);
+        auto store = newStore();
+        store->setKind(QString::fromLatin1(c.kind));
+        fill(*store, QString::fromLatin1(c.amount));
+        store->submit(token);
+        settle(*store);
+        if (c.refused) {
+            EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::notSubmittedMessage));
+            EXPECT_FALSE(store->savedID()) << "nothing was prepared";
+        } else {
+            EXPECT_EQ(store->proposal()->status, QString::fromLatin1(c.spent > 0 ? "COMPLETED" : "OPEN"));
+            store->clearPending();
+        }
+        available -= c.spent;
+        EXPECT_EQ(module().available(user), available);
+    }
+    EXPECT_EQ(module().available(user), 0);
+
+    // Two payments prepared while the money was there: the second one confirmed finds it spent.
+    module().setAvailable(user, 1000);
+    const auto draft = [&] {
+        return NaturalMoneyDraft{QStringLiteral("send"), QStringLiteral("8.00"), QStringLiteral("USD"),
+                                 QStringLiteral("sam@example.com"), QString::fromLatin1(NaturalModule::dollarWallet)};
+    };
+    const NaturalMoneyProposal first = runTask(natural->proposeNaturalMoney(draft(), token));
+    const NaturalMoneyProposal second = runTask(natural->proposeNaturalMoney(draft(), token));
+    EXPECT_EQ(runTask(natural->confirmNaturalMoney(first.approval_id, token)).status, QStringLiteral("COMPLETED"));
+    const NaturalMoneyProposal spent = runTask(natural->confirmNaturalMoney(second.approval_id, token));
+    EXPECT_EQ(spent.status, QStringLiteral("FAILED"));
+    EXPECT_EQ(spent.title(), QStringLiteral("Couldn’t complete this movement"));
+    EXPECT_EQ(module().available(user), 200);
+    EXPECT_EQ(module().movements(user).size(), 3u) << "nothing of the payment that failed";
+}
+
 TEST_F(NaturalOverHTTP, ApprovalIdsStayOneSegmentOrAreRefused)
 {
     for (const QString& id : {QStringLiteral("nap/../../auth/profile"), QStringLiteral("nap?x=1"),

@@ -1,6 +1,7 @@
 #include "Tessary/features/money/NativeNaturalScreen.h"
 #include "Tessary/features/money/ui/NativeNaturalTransactionView.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
+#include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -11,7 +12,6 @@
 #include "tests/money/NaturalScreenFixture.h"
 #include "tests/support/Wait.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -215,11 +215,21 @@ TEST_F(NaturalScreenTest, TheScreenShowsConnectionWalletsAndActivity)
     noBalance.name.reset();
     NativeNaturalWallet same = wallet("w3");
     same.balance->total = same.balance->available;
-    answerLoad(sample(), true, {wallet("w1"), noBalance, same});
+    // Overdrawn: what the wallet owes is said as such, never shown as money available.
+    NativeNaturalWallet overdrawn = wallet("w4");
+    overdrawn.balance->available = -99998750000;
+    overdrawn.balance->total = -99998750000;
+    answerLoad(sample(), true, {wallet("w1"), noBalance, same, overdrawn});
     ASSERT_TRUE(waitUntil([&] { return !view->store().loading(); }));
     EXPECT_TRUE(view->moveMoneyButton()->isEnabled());
     const auto cards = view->walletCards()->findChildren<NativeNaturalWalletRow*>();
-    ASSERT_EQ(cards.size(), 3);
+    ASSERT_EQ(cards.size(), 4);
+    EXPECT_EQ(cards[3]->amountLabel()->text(), QStringLiteral("$0.00"));
+    ASSERT_TRUE(cards[3]->overdraftLabel());
+    EXPECT_EQ(cards[3]->overdraftLabel()->text(), QStringLiteral("Overdrawn by $999,987,500.00"));
+    EXPECT_FALSE(cards[3]->accessibleName().contains(u'\u2212') || cards[3]->accessibleName().contains(u'-'))
+        << cards[3]->accessibleName().toStdString();
+    EXPECT_FALSE(cards[0]->overdraftLabel());
     EXPECT_EQ(cards[0]->amountLabel()->text(), QStringLiteral("$1,250.00"));
     EXPECT_EQ(cards[0]->caption()->text(), QStringLiteral("Available · USD"));
     ASSERT_TRUE(cards[0]->totalLabel());
@@ -234,8 +244,8 @@ TEST_F(NaturalScreenTest, TheScreenShowsConnectionWalletsAndActivity)
     EXPECT_EQ(view->activityList()->rowCount(), 6);
     EXPECT_TRUE(view->pageProgress()->isVisibleTo(view.get()));
 
-    view->statusPicker()->setCurrentIndex(1);
-    view->setFilter(QStringLiteral("pending"));
+    view->statusPicker()->segment(1)->click();
+    EXPECT_EQ(view->filter(), QStringLiteral("pending"));
     EXPECT_EQ(view->activityList()->rowCount(), 3);
     view->searchField()->setText(QStringLiteral("nothing like it"));
     EXPECT_TRUE(view->activityEmpty()->isVisibleTo(view.get()));
@@ -263,9 +273,12 @@ TEST_F(NaturalScreenTest, NoticesRetryAndThePagingFooter)
     ASSERT_TRUE(waitUntil([&] { return !view->store().loading(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->store().paging()) << "out of view, the indicator asks for nothing";
+    // Scrolled to the end as the page settles at its full height, the way a user keeps scrolling.
     QScrollBar* bar = view->scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    ASSERT_TRUE(waitUntil([&] { return view->store().paging(); })) << "in view, it asks for the next page";
+    ASSERT_TRUE(waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return view->store().paging();
+    })) << "in view, it asks for the next page";
     client.transactions.back().failStatus(500);
     ASSERT_TRUE(waitUntil([&] { return !view->store().paging(); }));
     EXPECT_TRUE(view->pageRetry()->isVisibleTo(view.get()));

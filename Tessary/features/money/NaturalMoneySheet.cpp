@@ -26,7 +26,7 @@ NaturalMoneySheetPresentation::content(bool initialized, const NaturalMoneyStore
         return Content::loading;
     if (store.submitting())
         return Content::details;
-    if (store.savedID())
+    if (store.savedID() || store.referencesUnreadable())
         return Content::outcome;
     return details ? Content::details : Content::keypad;
 }
@@ -37,6 +37,8 @@ NaturalMoneySheetPresentation::actions(const NaturalMoneyStore& store)
     const bool busy = store.busy();
     const Button check{Action::checkStatus, QStringLiteral("Check confirmation state"), false, true, !busy};
     const auto& proposal = store.proposal();
+    if (!proposal && !store.savedID())
+        return {}; // nothing saved that a check could ask about
     if (!proposal)
         return {Button{Action::checkStatus, QStringLiteral("Check confirmation state"), true, true, true}};
     if (proposal->status == u"REVIEW" && !store.recovering())

@@ -1,10 +1,10 @@
 #include "Tessary/features/voice/PendingVoiceDiagnostics.h"
 
 #include "Tessary/platform/ApplicationFolders.h"
+#include "TessaryCore/base/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace tessary {
@@ -37,13 +37,7 @@ bool PendingVoiceDiagnostics::save(const QByteArray& data) const
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!ApplicationFolders::makeFolder(folder, QFileInfo(folder).path()))
         return false;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data) != data.size())
-        return false;
-    return file.commit();
+    return PrivateFiles::write(m_path, data);
 }
 
 void PendingVoiceDiagnostics::remove(const QByteArray& expected) const

@@ -107,3 +107,32 @@ TEST(PrivateFiles, OnlyAnInterruptedWritesTemporaryFilesAreRemoved)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(target));
 }
+
+// A link at the path is replaced by the written file; neither an existing target nor a missing one
+// (a dangling link) is written through.
+TEST(PrivateFiles, AWriteReplacesALinkAndNeverWritesItsTarget)
+{
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "target exists" : "dangling link");
+        QTemporaryDir root;
+        const QString target = root.filePath(QStringLiteral("target"));
+        if (targetExists) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        }
+        const QString path = root.filePath(QStringLiteral("state.json"));
+        ASSERT_TRUE(QFile::link(target, path));
+        ASSERT_TRUE(PrivateFiles::write(path, "new"));
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(modeOf(path), 0600);
+        const auto read = PrivateFiles::readRegular(path, 16);
+        ASSERT_TRUE(std::holds_alternative<QByteArray>(read));
+        EXPECT_EQ(std::get<QByteArray>(read), QByteArray("new"));
+        QFile kept(target);
+        EXPECT_EQ(kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray("(none)"),
+                  targetExists ? QByteArray("kept") : QByteArray("(none)"));
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), targetExists ? 2 : 1)
+            << "no temporary file is left";
+    }
+}

@@ -361,3 +361,74 @@ TEST(NaturalPendingReferences, HostileFilesHoldNothingAndAreReplacedPrivately)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     EXPECT_FALSE(references.value(key)) << "a pipe is neither read nor waited on";
 }
+
+// A link planted at the references file: the save replaces the link and leaves its target alone, and
+// the saved movement keeps blocking the next sheet. A file that cannot be read at all blocks too.
+TEST_F(NaturalMoneyStoreTest, ALinkAtTheReferencesIsNeverWrittenThroughAndWhatCannotBeReadBlocks)
+{
+    const QString target = folder.filePath("elsewhere.json");
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    writeFile(target, "kept");
+    ASSERT_TRUE(QFile::link(target, references->path()));
+
+    store->bind(ana, base);
+    EXPECT_TRUE(store->referencesUnreadable()) << "the link is not read";
+    store->submit(QStringLiteral("tok"));
+    ASSERT_TRUE(waitUntil([&] { return !store->hasSubmissionTask(); }));
+    EXPECT_TRUE(client.proposals.empty()) << "what may be saved there blocks a new movement";
+    EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::unreadableMessage));
+    store->clearPending();
+    EXPECT_TRUE(store->recovering()) << "what could not be read is not forgotten";
+
+    // Once the link is gone, the next save goes into a file of its own.
+    QFile::remove(references->path());
+    store = NaturalMoneyStore::create(client, *references, clock);
+    store->bind(ana, base);
+    fill(store);
+    store->submit(QStringLiteral("tok"));
+    ASSERT_TRUE(QFile::link(target, references->path())); // planted while the proposal is on its way
+    answerProposal();
+    EXPECT_EQ(contents(target), QByteArray("kept")) << "the link's target is never written";
+    EXPECT_FALSE(QFileInfo(references->path()).isSymLink());
+    struct stat info { };
+    ASSERT_EQ(::lstat(QFile::encodeName(references->path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    client.confirms[0].fail(APIError::networkError({}));
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+
+    auto next = NaturalMoneyStore::create(client, *references, clock);
+    next->bind(ana, base);
+    EXPECT_EQ(next->savedID(), QStringLiteral("nap_1")) << "the unknown outcome still blocks";
+    EXPECT_TRUE(next->recovering());
+
+    // Whatever cannot be read blocks; nothing saved, or only another account's, does not.
+    const QString key = NaturalMoneyStore::pendingKey(ana, base);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool blocks;
+    } files[] = {
+        {"corrupt", "{\"natural.money.pending", true},
+        {"an array", "[\"nap_1\"]", true},
+        {"a number for the key", QByteArray("{\"") + key.toUtf8() + "\":7}", true},
+        {"empty", "", false},
+        {"another account's", QByteArray("{\"") + NaturalMoneyStore::pendingKey(ben, base).toUtf8() + "\":\"x\"}",
+         false},
+    };
+    for (const auto& f : files) {
+        QFile::remove(references->path());
+        writeFile(references->path(), f.bytes);
+        auto bound = NaturalMoneyStore::create(client, *references, clock);
+        bound->bind(ana, base);
+        EXPECT_EQ(bound->referencesUnreadable(), f.blocks) << f.name;
+        EXPECT_EQ(bound->recovering(), f.blocks) << f.name;
+    }
+}

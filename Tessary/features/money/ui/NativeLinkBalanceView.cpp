@@ -62,6 +62,13 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
     auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
+    // Under the limit field: why "Continue in Link" stays disabled for what was typed there.
+    const auto limitProblem = [this] {
+        auto* label =
+            new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(), this);
+        label->setWordWrap(true);
+        return label;
+    };
     const auto field = [this](const QString& placeholder, const QString& name) {
         auto* edit = new QLineEdit(this);
         edit->setPlaceholderText(placeholder);
@@ -80,6 +87,7 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
         target_ = field(QStringLiteral("Dollars"), QStringLiteral("Per-purchase limit in dollars"));
         layout->addWidget(target_);
         connect(target_, &QLineEdit::textEdited, form_, &NativeLinkBalanceSetupForm::setTarget);
+        layout->addWidget(limitProblem_ = limitProblem());
     } else {
         entry_ = new QWidget(this);
         auto* entry = new QVBoxLayout(entry_);
@@ -119,6 +127,7 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
             limit_->setText(form_->limit());
             layout->addWidget(limit_);
             connect(limit_, &QLineEdit::textEdited, form_, &NativeLinkBalanceSetupForm::setLimit);
+            layout->addWidget(limitProblem_ = limitProblem());
         }
     }
     unavailable_ = plainLabel(
@@ -156,7 +165,7 @@ void NativeLinkBalanceSetupView::showEvent(QShowEvent* event)
     const int margins =
         layout()->contentsMargins().top() + layout()->contentsMargins().bottom() + 2 * layout()->spacing();
     const int actions = continue_->sizeHint().height() + cancel_->sizeHint().height() + margins;
-    const auto room = KitSheetFit::room(this);
+    const auto room = MoneySheet::contentRoom(this);
     const int height = room ? room->height() - actions : content_->sizeHint().height();
     scroll_->setMinimumHeight(std::max(120, std::min(content_->sizeHint().height(), height)));
     MoneySheet::showEvent(event);
@@ -181,6 +190,19 @@ void NativeLinkBalanceSetupView::refresh()
         target_->setText(target);
     if (entry_)
         entry_->setEnabled(!form_->busy());
+    if (limitProblem_) {
+        const auto problem = form_->limitProblem();
+        const bool appears = problem && limitProblem_->isHidden();
+        limitProblem_->setText(problem.value_or(QString()));
+        limitProblem_->setVisible(problem.has_value());
+        // Said where the limit is being typed: the form scrolls it into view with its field.
+        if (appears)
+            QMetaObject::invokeMethod(
+                this, [this] { scroll_->ensureWidgetVisible(limitProblem_, 0, 8); }, Qt::QueuedConnection);
+        for (QLineEdit* field : {target_, limit_})
+            if (field)
+                field->setAccessibleDescription(problem.value_or(QString()));
+    }
     unavailable_->setVisible(form_->balanceUnavailable());
     error_->setVisible(form_->error().has_value());
     error_->setText(form_->error().value_or(QString()));

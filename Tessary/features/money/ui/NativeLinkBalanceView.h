@@ -18,7 +18,8 @@ namespace tessary {
 class HapticFeedback;
 class MiniDesignAction;
 
-// The balance set-up sheet: whole dollars on the keypad (or the limit), the footnote, "Continue in Link".
+// The balance set-up sheet: whole dollars on the keypad (or the limit), the footnote, "Continue in Link",
+// and under the limit field why a limit typed there is not taken.
 class NativeLinkBalanceSetupView : public MoneySheet {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ public:
 
     NativeLinkBalanceSetupForm& form() const { return *form_; }
     MiniDesignAction* continueButton() const { return continue_; }
+    // Why the limit typed keeps "Continue in Link" disabled, under the limit field (none without one).
+    QLabel* limitProblemLabel() const { return limitProblem_; }
 
 protected:
     void reject() override;
@@ -40,6 +43,7 @@ private:
     QLabel* amount_ = nullptr;
     QLineEdit* target_ = nullptr;
     QLineEdit* limit_ = nullptr;
+    QLabel* limitProblem_ = nullptr;
     QLabel* note_;
     QLabel* error_;
     QLabel* unavailable_;

@@ -1,6 +1,7 @@
 #include "Tessary/features/money/ui/NativeMoneyChart.h"
 
 #include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/money/NativeMoneyChartSeries.h"
 
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -66,8 +69,37 @@ NativeMoneyChart::NativeMoneyChart(QWidget* parent) : QWidget(parent)
     static const bool installed = (QAccessible::installFactory(chartAccessible), true);
     Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(150);
+    setMinimumHeight(sizeHint().height());
     setAccessibleName(QStringLiteral("Spending chart"));
+}
+
+QFont NativeMoneyChart::labelFont()
+{
+    return MiniDesignText::font(TextStyle::caption);
+}
+
+QSize NativeMoneyChart::sizeHint() const
+{
+    // The legend, a plot 170 points high and the day axis under it.
+    const int line = QFontMetrics(labelFont()).height();
+    return {320, line + 8 + plotHeight + 8 + line};
+}
+
+size_t NativeMoneyChart::days() const
+{
+    return std::max(daily_.size(), previous_.size());
+}
+
+std::vector<NativeMoneyChart::Legend> NativeMoneyChart::legend() const
+{
+    std::vector<Legend> out;
+    if (daily_.empty())
+        return out;
+    out.push_back({QStringLiteral("Selected month"), Palette::accent().current()});
+    if (!previous_.empty())
+        out.push_back(
+            {QStringLiteral("Previous month"), KitPainting::faded(Palette::primaryText().current(), previousInk)});
+    return out;
 }
 
 void NativeMoneyChart::setSeries(std::vector<qint64> daily, std::vector<qint64> previous, QString currency)
@@ -109,12 +141,14 @@ QString NativeMoneyChart::summary() const
 
 QRectF NativeMoneyChart::plot() const
 {
-    return QRectF(rect()).adjusted(12, 12, -12, -16);
+    const int line = QFontMetrics(labelFont()).height();
+    return QRectF(rect()).adjusted(12, line + 8, -12, -(line + 8));
 }
 
 void NativeMoneyChart::selectAt(double x)
 {
-    setSelectedDay(NativeMoneyChartSeries::dayAt(x, plot(), daily_.size()));
+    // The days stand across the plot as the longer of the two months lays them out.
+    setSelectedDay(NativeMoneyChartSeries::dayAt(x, plot(), days()));
 }
 
 void NativeMoneyChart::mousePressEvent(QMouseEvent* event)
@@ -146,8 +180,34 @@ void NativeMoneyChart::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area = plot();
     const QColor ink = Palette::primaryText().current();
+    const QColor secondary = Palette::secondaryText().current();
     p.setPen(QPen(KitPainting::faded(ink, 0.15), 1));
     p.drawLine(area.bottomLeft(), area.bottomRight());
+    // The day axis: a tick and the day's number at the first of each week, "Day" before the first.
+    const QFont font = labelFont();
+    const QFontMetricsF metrics(font);
+    p.setFont(font);
+    for (const qint64 day : NativeMoneyChartSeries::axisDays(days())) {
+        const double x = NativeMoneyChartSeries::xOf(day, area, days());
+        p.setPen(QPen(KitPainting::faded(ink, 0.3), 1));
+        p.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + 4));
+        const QString text = day == 1 ? QStringLiteral("Day 1") : QString::number(day);
+        const double w = metrics.horizontalAdvance(text);
+        const double left = std::clamp(x - w / 2, 0.0, double(width()) - w);
+        p.setPen(secondary);
+        p.drawText(QRectF(left, area.bottom() + 6, w + 1, metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    // The legend over the plot: a short stroke of each line and what it is.
+    double at = area.left();
+    for (const Legend& item : legend()) {
+        const double mid = metrics.height() / 2;
+        p.setPen(QPen(item.colour, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(at, mid), QPointF(at + 14, mid));
+        p.setPen(secondary);
+        const double w = metrics.horizontalAdvance(item.title);
+        p.drawText(QRectF(at + 20, 0, w + 1, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, item.title);
+        at += 20 + w + 16;
+    }
     if (daily_.empty())
         return;
     // Both months on one scale, so last month's line reads against this one's.
@@ -159,18 +219,16 @@ void NativeMoneyChart::paintEvent(QPaintEvent*)
             return;
         QPainterPath path;
         for (size_t i = 0; i < count; ++i) {
-            const QPointF at(
-                NativeMoneyChartSeries::xOf(qint64(i) + 1, area, std::max(daily_.size(), previous_.size())),
-                scaled[from + i].y());
+            const QPointF at(NativeMoneyChartSeries::xOf(qint64(i) + 1, area, days()), scaled[from + i].y());
             i == 0 ? path.moveTo(at) : path.lineTo(at);
         }
         p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(path);
     };
-    line(daily_.size(), previous_.size(), KitPainting::faded(ink, 0.25), 1.5);
+    line(daily_.size(), previous_.size(), KitPainting::faded(ink, previousInk), 1.5);
     line(0, daily_.size(), Palette::accent().current(), 2.5);
     const qint64 day = day_.value_or(qint64(daily_.size()));
-    const double x = NativeMoneyChartSeries::xOf(day, area, std::max(daily_.size(), previous_.size()));
+    const double x = NativeMoneyChartSeries::xOf(day, area, days());
     p.setPen(QPen(KitPainting::faded(ink, 0.35), 1, Qt::DashLine));
     p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     p.setPen(Qt::NoPen);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QWidget>
 
 #include <optional>
@@ -7,7 +9,8 @@
 
 namespace tessary {
 
-// The month's cumulative money out by day, painted: this month's line over last month's, and the
+// The month's cumulative money out by day, painted: this month's line over last month's, a legend
+// naming them, the day axis under them (the amounts have no axis: the read-out says them), and the
 // selected day marked. Pointer presses and drags, the arrow keys and the accessibility increase
 // and decrease actions move the selected day; it repaints only when the series or the day changes.
 class NativeMoneyChart : public QWidget {
@@ -25,8 +28,14 @@ public:
     QString summary() const;
     QRectF plot() const;
     quint64 paints() const { return paints_; }
+    // The lines the legend names, in order.
+    struct Legend {
+        QString title;
+        QColor colour;
+    };
+    std::vector<Legend> legend() const;
 
-    QSize sizeHint() const override { return {320, 180}; }
+    QSize sizeHint() const override;
 
 signals:
     void selectionChanged();
@@ -38,6 +47,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static constexpr int plotHeight = 170;
+    static constexpr double previousInk = 0.25;
+    static QFont labelFont();
+    // The days across the plot: the longer of the two months.
+    size_t days() const;
     void selectAt(double x);
 
     std::vector<qint64> daily_;

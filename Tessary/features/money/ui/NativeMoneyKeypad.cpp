@@ -218,6 +218,7 @@ NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -252,9 +253,9 @@ NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent
     grid_ = new NativeMoneyKeypad(std::move(amount), true, 68, haptics, content);
     connect(grid_, &NativeMoneyKeypad::amountChanged, this, &NaturalMoneyKeypad::refresh);
     column->addWidget(grid_);
-    column->addSpacing(16);
     column->addStretch(1);
-    choices_ = new QWidget(content);
+    // "Send" and "Request" stay in reach under the scrolling amount and keys, however short the sheet.
+    choices_ = new QWidget(this);
     auto* row = new QHBoxLayout(choices_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -273,7 +274,10 @@ NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent
         if (onChoose_)
             onChoose_(QStringLiteral("request"));
     });
-    column->addWidget(choices_);
+    auto* pinned = new QVBoxLayout;
+    pinned->setContentsMargins(24, 16, 24, 24);
+    pinned->addWidget(choices_);
+    outer->addLayout(pinned);
     // Black or white against the keypad's own fill, white or black by the appearance.
     const DynamicColour ink{Qt::black, Qt::white, Qt::black, Qt::white};
     setPaletteColour(amount_, QPalette::WindowText, ink);

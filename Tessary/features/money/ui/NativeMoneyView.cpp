@@ -2,11 +2,13 @@
 
 #include "Tessary/features/money/MoneyStyle.h"
 #include "Tessary/features/money/ui/NativeMoneyChart.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignFact.h"
 #include "Tessary/ui/kit/MiniDesignMetric.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
@@ -165,7 +167,7 @@ QVariant NativeMoneyTransactionsModel::data(const QModelIndex& index, int role) 
 // ---- month picker ----
 
 NativeMoneyMonthPicker::NativeMoneyMonthPicker(const QString& shown, const QString& latest, QWidget* parent)
-    : QDialog(parent), latest_(latest)
+    : MoneySheet(parent, false), latest_(latest)
 {
     setWindowTitle(QStringLiteral("Choose month"));
     int year = QDate::currentDate().year();
@@ -173,6 +175,13 @@ NativeMoneyMonthPicker::NativeMoneyMonthPicker(const QString& shown, const QStri
     NativeMoneyMonthChoice::read(latest, year, month);
     NativeMoneyMonthChoice::read(shown, year, month);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(16);
+    // The sheet's title, as a sheet of the kit has it over its content.
+    auto* title = plain(windowTitle(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    setMinimumWidth(320);
     auto* row = new QHBoxLayout;
     month_ = new QComboBox(this);
     month_->setAccessibleName(QStringLiteral("Month"));
@@ -213,7 +222,7 @@ void NativeMoneyMonthPicker::refresh()
 // ---- filter sheet ----
 
 NativeMoneyFilterSheet::NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget* parent)
-    : QDialog(parent), store_(store)
+    : MoneySheet(parent, false), store_(store)
 {
     setWindowTitle(QStringLiteral("Filters"));
     auto* layout = new QVBoxLayout(this);
@@ -278,11 +287,13 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     auto* scroll = new QScrollArea(pages_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
+    auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 12, 20, 20);
     column->setSpacing(12);
-    scroll->setWidget(page);
+    // The page's own background shows behind it, in the reading column of a list page.
+    scroll->setWidget(readableWidth(page, MiniDesignPageLayout::list));
+    makeSeeThrough(scroll);
     pages_->addWidget(scroll);
 
     access_ = new QWidget(page);
@@ -359,6 +370,8 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     list_->setModel(model_);
     list_->setAccessibleName(QStringLiteral("Transactions"));
     list_->setMinimumHeight(360);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->viewport()->setAutoFillBackground(false);
     contentLayout->addWidget(list_, 1);
     const auto open = [this](const QModelIndex& index) {
         if (const NativeMoneyTransaction* t = model_->transaction(index.row()))
@@ -368,10 +381,12 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     connect(list_, &PaintedListView::clicked, this, [open](const QModelIndex& index, QPoint) { open(index); });
     column->addWidget(content_, 1);
 
-    detail_ = new QWidget(pages_);
-    auto* detailLayout = new QVBoxLayout(detail_);
+    auto* detailPage = new QWidget;
+    detail_ = readableWidth(detailPage, MiniDesignPageLayout::reader);
+    detail_->setParent(pages_);
+    auto* detailLayout = new QVBoxLayout(detailPage);
     detailLayout->setContentsMargins(20, 12, 20, 20);
-    auto* backButton = new QPushButton(QStringLiteral("Back"), detail_);
+    auto* backButton = new QPushButton(QStringLiteral("Back"), detailPage);
     backButton->setFlat(true);
     connect(backButton, &QPushButton::clicked, this, &NativeMoneyView::back);
     detailLayout->addWidget(backButton, 0, Qt::AlignLeft);

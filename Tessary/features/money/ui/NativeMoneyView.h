@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/features/money/ui/MoneySheet.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/money/NativeMoneyStore.h"
 
@@ -48,7 +49,7 @@ private:
 };
 
 // The month picker: a year from 1990 to the latest month's and a month; "Done" only up to the latest.
-class NativeMoneyMonthPicker : public QDialog {
+class NativeMoneyMonthPicker : public MoneySheet {
     Q_OBJECT
 public:
     NativeMoneyMonthPicker(const QString& shown, const QString& latest, QWidget* parent = nullptr);
@@ -64,7 +65,7 @@ private:
 };
 
 // The filter sheet: account, category and direction of the listed transactions.
-class NativeMoneyFilterSheet : public QDialog {
+class NativeMoneyFilterSheet : public MoneySheet {
     Q_OBJECT
 public:
     NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget* parent = nullptr);

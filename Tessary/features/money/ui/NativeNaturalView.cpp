@@ -6,9 +6,11 @@
 #include "Tessary/features/money/ui/NativeNaturalTransactionView.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
@@ -19,7 +21,6 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 
-#include <QComboBox>
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -33,6 +34,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace tessary {
 
@@ -98,9 +101,11 @@ NativeNaturalWalletRow::NativeNaturalWalletRow(const NativeNaturalWallet& wallet
     }
     column->addLayout(header);
     const auto& balance = wallet.balance;
-    amount_ = new QLabel(NativeFinanceFormat::money(balance ? std::optional<qint64>(balance->available) : std::nullopt,
-                                                    balance ? balance->currency : QStringLiteral("USD"), true),
-                         this);
+    const bool overdrawn = balance && balance->available < 0;
+    amount_ = new QLabel(
+        NativeFinanceFormat::money(balance ? std::optional<qint64>(overdrawn ? 0 : balance->available) : std::nullopt,
+                                   balance ? balance->currency : QStringLiteral("USD"), true),
+        this);
     amount_->setTextFormat(Qt::PlainText);
     paintWith(amount_, white);
     column->addWidget(amount_);
@@ -109,6 +114,16 @@ NativeNaturalWalletRow::NativeNaturalWalletRow(const NativeNaturalWallet& wallet
                          MiniDesignText::font(TextStyle::caption), this);
     paintWith(caption_, soft);
     column->addWidget(caption_);
+    if (overdrawn) {
+        const qint64 owed = balance->available == std::numeric_limits<qint64>::min()
+                                ? std::numeric_limits<qint64>::max()
+                                : -balance->available;
+        overdraft_ =
+            textLabel(QStringLiteral("Overdrawn by ") + NativeFinanceFormat::money(owed, balance->currency, true),
+                      MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), this);
+        paintWith(overdraft_, white);
+        column->addWidget(overdraft_);
+    }
     if (balance && balance->total != balance->available) {
         column->addSpacing(10);
         auto* divider = new QWidget(this);
@@ -132,7 +147,8 @@ NativeNaturalWalletRow::NativeNaturalWalletRow(const NativeNaturalWallet& wallet
         totalRow->addWidget(total_);
         column->addLayout(totalRow);
     }
-    setAccessibleName(name_->text() + QStringLiteral(", ") + amount_->text() + QStringLiteral(", ") + caption_->text());
+    setAccessibleName(name_->text() + QStringLiteral(", ") + amount_->text() + QStringLiteral(", ") + caption_->text()
+                      + (overdraft_ ? QStringLiteral(", ") + overdraft_->text() : QString()));
     fitAmount();
 }
 
@@ -253,18 +269,22 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     search_->setPlaceholderText(QStringLiteral("Search activity"));
     search_->setAccessibleName(QStringLiteral("Search activity"));
     search_->setClearButtonEnabled(true);
-    auto* searchRow = new QHBoxLayout;
+    auto* searchBox = new QWidget(main);
+    auto* searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(20, 4, 20, 8);
     searchRow->addWidget(search_);
-    mainLayout->addLayout(searchRow);
+    mainLayout->addWidget(readableWidth(searchBox, MiniDesignPageLayout::list));
     connect(search_, &QLineEdit::textChanged, this, &NativeNaturalView::setQuery);
 
     scroll_ = new QScrollArea(main);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     mainLayout->addWidget(scroll_, 1);
-    auto* content = new QWidget(scroll_);
-    scroll_->setWidget(content);
+    // The page's own background shows behind the list, which keeps the reading column of a list page.
+    auto* content = new QWidget;
+    content_ = content;
+    scroll_->setWidget(readableWidth(content, MiniDesignPageLayout::list));
+    makeSeeThrough(scroll_);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(12);
@@ -319,12 +339,13 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
 
     auto* statusRow = new QHBoxLayout;
     auto* statusLabel = textLabel(QStringLiteral("Status"), MiniDesignText::font(TextStyle::body), connected_);
-    picker_ = new QComboBox(connected_);
-    picker_->setAccessibleName(QStringLiteral("Status"));
+    QStringList statusTitles;
     for (const NaturalStatusFilter& f : naturalStatusFilters())
-        picker_->addItem(f.label, f.tag);
-    connect(picker_, &QComboBox::activated, this,
-            [this](int index) { setFilter(picker_->itemData(index).toString()); });
+        statusTitles << f.label;
+    picker_ = new KitSegmentedControl(statusTitles, 0, connected_);
+    picker_->setAccessibleName(QStringLiteral("Status"));
+    connect(picker_, &KitSegmentedControl::chosen, this,
+            [this](int index) { setFilter(naturalStatusFilters()[size_t(index)].tag); });
     statusLabel->setBuddy(picker_);
     statusRow->addWidget(statusLabel);
     statusRow->addWidget(picker_, 1);
@@ -450,9 +471,10 @@ void NativeNaturalView::setFilter(const QString& filter)
     if (filter == filter_)
         return;
     filter_ = filter;
-    const int index = picker_->findData(filter);
-    if (index >= 0 && picker_->currentIndex() != index)
-        picker_->setCurrentIndex(index);
+    const auto& filters = naturalStatusFilters();
+    for (size_t i = 0; i < filters.size(); ++i)
+        if (filters[i].tag == filter && picker_->selected() != int(i))
+            picker_->setSelected(int(i));
     activity_->setSearch(query_, filter_);
     render();
 }
@@ -627,10 +649,12 @@ void NativeNaturalView::checkPaging()
         return;
     // Where the indicator stands once the page is laid out: while the page is still shorter than its
     // content wants, it is about to grow (and be looked at again), and the indicator is not where it shows.
-    QWidget* page = scroll_->widget();
+    QWidget* page = content_;
     if (QLayout* layout = page->layout()) {
         layout->activate();
-        if (layout->sizeHint().height() > page->height())
+        const int wanted =
+            layout->hasHeightForWidth() ? layout->totalHeightForWidth(page->width()) : layout->sizeHint().height();
+        if (wanted > page->height())
             return;
     }
     const QRect shown = scroll_->viewport()->rect();

@@ -12,7 +12,6 @@
 
 #include <vector>
 
-class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -24,6 +23,7 @@ class QVBoxLayout;
 
 namespace tessary {
 
+class KitSegmentedControl;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
@@ -34,7 +34,8 @@ class NaturalSession;
 class PaintedListView;
 class ProgressSpinner;
 
-// The balance card of one wallet.
+// The balance card of one wallet. A negative available balance is no money to spend: the card shows
+// none available and says by how much the wallet is overdrawn.
 class NativeNaturalWalletRow : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +46,7 @@ public:
     QLabel* caption() const { return caption_; }
     QLabel* statusLabel() const { return status_; }
     QLabel* totalLabel() const { return total_; }
+    QLabel* overdraftLabel() const { return overdraft_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +60,7 @@ private:
     QLabel* amount_;
     QLabel* caption_;
     QLabel* total_ = nullptr;
+    QLabel* overdraft_ = nullptr;
 };
 
 // Paints one activity row: the direction's arrow, the title over the status and day, the signed amount.
@@ -99,7 +102,7 @@ public:
     void back();
 
     QLineEdit* searchField() const { return search_; }
-    QComboBox* statusPicker() const { return picker_; }
+    KitSegmentedControl* statusPicker() const { return picker_; }
     QPushButton* backButton() const { return back_; }
     QToolButton* connectionButton() const { return connection_; }
     MiniDesignAction* moveMoneyButton() const { return moveMoney_; }
@@ -153,6 +156,7 @@ private:
     QStackedWidget* pages_;
     QLineEdit* search_;
     QScrollArea* scroll_;
+    QWidget* content_;
     NativeFinanceLoading* loading_;
     NativeFinanceError* connectionNotice_;
     QWidget* panel_;
@@ -166,7 +170,7 @@ private:
     MiniDesignEmpty* walletsEmpty_;
     QLabel* moreWallets_;
     MiniDesignLoading* walletsLoading_;
-    QComboBox* picker_;
+    KitSegmentedControl* picker_;
     NativeFinanceError* activityNotice_;
     MiniDesignEmpty* activityEmpty_;
     PaintedListView* list_;

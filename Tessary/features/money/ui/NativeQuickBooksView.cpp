@@ -3,6 +3,7 @@
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -38,8 +39,10 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
-    auto* page = new QWidget(scroll);
-    scroll->setWidget(page);
+    // The page's own background shows behind it, in the reading column of a form page.
+    auto* page = new QWidget;
+    scroll->setWidget(readableWidth(page, MiniDesignPageLayout::form));
+    makeSeeThrough(scroll);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 32);
     column->setSpacing(28);

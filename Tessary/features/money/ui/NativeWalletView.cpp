@@ -11,6 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignFact.h"
 #include "Tessary/ui/kit/MiniDesignFinancialRow.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
@@ -57,12 +58,14 @@ void emptyLayout(QLayout* layout)
     }
 }
 
-QScrollArea* scrolling(QWidget* page, QWidget* parent)
+// A page that scrolls over the screen's own background, in the reading column of its kind.
+QScrollArea* scrolling(QWidget* page, QWidget* parent, MiniDesignPageLayout layout = MiniDesignPageLayout::list)
 {
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
+    scroll->setWidget(readableWidth(page, layout));
+    makeSeeThrough(scroll);
     return scroll;
 }
 
@@ -111,6 +114,11 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(8);
+    // The title, tabs, status line and access card keep the reading column the pages keep.
+    auto* head = new QWidget(this);
+    auto* headColumn = new QVBoxLayout(head);
+    headColumn->setContentsMargins(0, 0, 0, 0);
+    headColumn->setSpacing(8);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(20, 8, 20, 0);
     top->addWidget(textOf(QStringLiteral("Link"), MiniDesignText::font(TextStyle::title2, QFont::Bold), this));
@@ -133,14 +141,14 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     options->setMenu(menu);
     options_ = options;
     top->addWidget(options);
-    outer->addLayout(top);
+    headColumn->addLayout(top);
     tabs_ = new KitSegmentedControl({QStringLiteral("Wallet"), QStringLiteral("Purchases"), QStringLiteral("Accounts")},
                                     0, this);
     tabs_->setAccessibleName(QStringLiteral("Link view"));
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(20, 0, 20, 0);
     tabRow->addWidget(tabs_);
-    outer->addLayout(tabRow);
+    headColumn->addLayout(tabRow);
     connect(tabs_, &KitSegmentedControl::chosen, this, [this](int i) { setTab(tabKeys[i]); });
 
     statusRow_ = new QWidget(this);
@@ -152,13 +160,14 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     statusLayout->addWidget(status_, 1);
     statusLayout->addWidget(statusRetry_);
     connect(statusRetry_, &QPushButton::clicked, this, &NativeWalletView::retry);
-    outer->addWidget(statusRow_);
+    headColumn->addWidget(statusRow_);
 
     // The access card: rebuilt as the connection's status changes.
     access_ = new QWidget(this);
     accessCard_ = new QVBoxLayout(access_);
     accessCard_->setContentsMargins(20, 0, 20, 0);
-    outer->addWidget(access_);
+    headColumn->addWidget(access_);
+    outer->addWidget(readableWidth(head, MiniDesignPageLayout::list));
 
     pages_ = new QStackedWidget(this);
     outer->addWidget(pages_, 1);
@@ -243,7 +252,7 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     detail_ = new QVBoxLayout;
     detailColumn->addLayout(detail_);
     detailColumn->addStretch(1);
-    pages_->addWidget(scrolling(detailPage_, pages_));
+    pages_->addWidget(scrolling(detailPage_, pages_, MiniDesignPageLayout::reader));
 
     connect(store_, &ChangeNotifier::changed, this, &NativeWalletView::refresh);
     connect(balance_, &NativeLinkBalanceModel::readStateChanged, this, [this](NativeLinkReadState s) {
@@ -278,13 +287,18 @@ void NativeWalletView::setTab(const QString& tab)
 void NativeWalletView::tokenChanged()
 {
     const auto token = services_.token ? services_.token() : std::nullopt;
+    store_->reset();
+    balanceState_ = NativeLinkReadState::loading;
+    moneyState_ = NativeLinkReadState::loading;
     money_->setToken(token);
     balance_->setToken(token);
-    if (!token)
-        store_->reset();
-    // Another account's search is not this one's.
+    // Another account's screen opens on its wallet, with no search or filter of the last one.
     search_->clear();
     attentionToggle_->setChecked(false);
+    tab_ = tabKeys.front();
+    tabs_->setSelected(0);
+    openPurchase_.reset();
+    purchaseTask_.stop();
     load(true);
     refresh();
 }
@@ -311,9 +325,14 @@ void NativeWalletView::retry()
 {
     if (shell().isUpdating())
         return;
+    // The accounts tab holds no store data: its money screen reads again on its own.
+    if (tab_ == u"accounts") {
+        money_->setRefresh(money_->refresh() + 1);
+        return;
+    }
+    if (tab_ == u"wallet")
+        balance_->setRevision(++revision_);
     load(false);
-    balance_->setRevision(++revision_);
-    money_->setRefresh(money_->refresh() + 1);
     if (openPurchase_)
         loadPurchase(*openPurchase_);
 }

@@ -67,7 +67,8 @@ public:
     void setTab(const QString& tab);
     void tokenChanged();
     void setScenePhase(ScenePhase phase);
-    // "Try again" and pull-to-refresh: the store, the balance and the money screen again.
+    // "Try again", "Refresh", pull-to-refresh and return to the app: the visible tab reads again (the
+    // accounts tab through its money screen alone, the balance card only on the wallet tab).
     void retry();
     void openPurchase(const QString& id);
     void openMethod(const QString& id);

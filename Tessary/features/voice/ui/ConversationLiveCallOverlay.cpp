@@ -7,6 +7,7 @@
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "TessaryCore/base/PreviewCopies.h"
+#include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
@@ -16,7 +17,6 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace tessary {
 
@@ -266,12 +266,7 @@ QCoro::Task<> ConversationLiveCallOverlay::fetchFile(QPointer<ConversationLiveCa
         failed = !QDir().mkpath(folder) || !QFile::setPermissions(self->directory_, privateFolder)
                  || !QFile::setPermissions(folder, privateFolder);
         path = folder + u'/' + LiveCallPresentation::downloadName(file.filename);
-        QSaveFile out(path);
-        failed = failed || !out.open(QIODevice::WriteOnly);
-        if (!failed) {
-            out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            failed = out.write(bytes) != bytes.size() || !out.commit();
-        }
+        failed = failed || !PrivateFiles::write(path, bytes);
     }
     if (failed) {
         self->fileError_ = QStringLiteral("Try opening this file again.");
