@@ -22,6 +22,8 @@
 #include "tests/travel/TravelFixture.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QLabel>
@@ -143,6 +145,40 @@ TEST_F(VaultScreen, TheListSortsSearchesAndHidesCardsWithoutTheCapability)
     EXPECT_EQ(view->outcome(), MiniAppLoadVisit::Outcome::ready);
 }
 
+TEST_F(VaultScreen, TheChooserOffersTheCardAndTheLoginThenFiveKindsButNoCustomItem)
+{
+    const QStringList kinds{QStringLiteral("Passport"), QString::fromUtf8("Driver’s license"),
+                            QStringLiteral("Known traveler"), QStringLiteral("Membership"), QStringLiteral("Wi-Fi")};
+    struct Case {
+        bool cards;
+        QStringList tiles;
+    };
+    const Case cases[] = {{true, QStringList{"Card", "Login"} + kinds}, {false, QStringList{"Login"} + kinds}};
+    for (const Case& c : cases) {
+        cards = c.cards;
+        view->reload();
+        ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
+        view->openNewItem();
+        ASSERT_TRUE(view->chooser());
+        QStringList shown;
+        QAbstractButton* knownTraveler = nullptr;
+        for (auto* tile : view->chooser()->findChildren<QAbstractButton*>())
+            if (tile->objectName().startsWith(u"vault-template-")) {
+                shown << tile->accessibleName();
+                if (tile->objectName() == u"vault-template-known_traveler")
+                    knownTraveler = tile;
+            }
+        EXPECT_EQ(shown, c.tiles);
+        ASSERT_TRUE(knownTraveler);
+        knownTraveler->click();
+        ASSERT_TRUE(view->editor());
+        EXPECT_EQ(view->editor()->model().navigationTitle(), u"Add known traveler number");
+        view->back();
+        view->back();
+        EXPECT_FALSE(view->chooser());
+    }
+}
+
 TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindowIsLeft)
 {
     view->openRow(rowTitled(QStringLiteral("Mail")));
@@ -156,6 +192,22 @@ TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindow
     // No accessible name carries the value.
     for (QWidget* w : view->findChildren<QWidget*>())
         EXPECT_FALSE(w->accessibleName().contains(QStringLiteral("tr0ub4dor"))) << w->metaObject()->className();
+    // Dragging over the shown value selects nothing: a selection would be the desktop's primary
+    // selection, open to every program.
+    QLabel* shownLabel = nullptr;
+    for (QLabel* label : password->findChildren<QLabel*>())
+        if (label->text() == u"tr0ub4dor&3")
+            shownLabel = label;
+    ASSERT_TRUE(shownLabel);
+    const int middle = shownLabel->height() / 2;
+    QTest::mousePress(shownLabel, Qt::LeftButton, {}, QPoint(1, middle));
+    QTest::mouseMove(shownLabel, QPoint(shownLabel->width() - 1, middle));
+    QTest::mouseRelease(shownLabel, Qt::LeftButton, {}, QPoint(shownLabel->width() - 1, middle));
+    QTest::mouseDClick(shownLabel, Qt::LeftButton, {}, QPoint(4, middle));
+    EXPECT_FALSE(shownLabel->hasSelectedText());
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        EXPECT_FALSE(QGuiApplication::clipboard()->text(QClipboard::Selection).contains(u"tr0ub4dor"));
+    }
 
     password->copyButton()->click();
     EXPECT_EQ(board.text(), QStringLiteral("tr0ub4dor&3"));
@@ -303,10 +355,10 @@ TEST_F(VaultInMiniApp, EditsLeaveOnlyThroughTheDiscardQuestion)
     // The mini app's own close asks too.
     EXPECT_TRUE(guard.hasUnsavedChanges());
 
-    // The back control and Escape in a field both ask; keeping the edits keeps the editor.
-    for (QPushButton* back : hosted->findChildren<QPushButton*>())
-        if (back->accessibleName() == u"Back")
-            back->click();
+    // The bar's Cancel and Escape in a field both ask; keeping the edits keeps the editor.
+    for (QAbstractButton* cancel : hosted->findChildren<QAbstractButton*>())
+        if (cancel->accessibleName() == u"Cancel" && cancel->isVisible())
+            cancel->click();
     ASSERT_TRUE(answer(editor, QStringLiteral("Keep editing")));
     ASSERT_EQ(hosted->editor(), editor);
     QLineEdit* username = input(editor, QStringLiteral("Username"));

@@ -12,7 +12,7 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
-#include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
+#include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QAbstractButton>
@@ -52,19 +52,6 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(16, 4, 24, 4);
-    cancel_ = new QPushButton(formPage_);
-    setSymbolIcon(cancel_, QStringLiteral("xmark"), NativeVaultStyle::accent(), 15);
-    cancel_->setAccessibleName(QStringLiteral("Cancel"));
-    cancel_->setToolTip(QStringLiteral("Cancel"));
-    cancel_->setFlat(true);
-    cancel_->setFixedSize(44, 44);
-    connect(cancel_, &QPushButton::clicked, this, &NativeVaultEditorView::cancel);
-    top->addWidget(cancel_);
-    top->addStretch(1);
-    outer->addLayout(top);
-
     auto* scroll = new QScrollArea(formPage_);
     scroll_ = scroll;
     scroll->setWidgetResizable(true);
@@ -82,7 +69,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     column_->addWidget(presetFields_);
     if (model_.isCardDraft()) {
         scanButton_ = new QPushButton(QStringLiteral("Scan card"), form);
-        setSymbolIcon(scanButton_, QStringLiteral("camera"), NativeVaultStyle::accent(), 15);
+        setSymbolIcon(scanButton_, QStringLiteral("camera"), vaultAccentColor(), 15);
         scanButton_->setAccessibleName(QStringLiteral("Scan card"));
         scanButton_->setMinimumHeight(44);
         connect(scanButton_, &QPushButton::clicked, this, &NativeVaultEditorView::scanCard);
@@ -109,7 +96,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(24, 14, 24, 10);
     save_ = new MiniDesignAction(
-        QStringLiteral("Save to vault"), std::nullopt, MiniDesignActionKind::primary, false, NativeVaultStyle::accent(),
+        QStringLiteral("Save to vault"), std::nullopt, MiniDesignActionKind::primary, false, vaultAccentColor(),
         Palette::background(), [this] { save(); }, formPage_);
     save_->setAccessibleName(QStringLiteral("Save to vault"));
     save_->setMaximumWidth(tessary::maximumWidth(MiniDesignPageLayout::form) - 48);
@@ -329,7 +316,6 @@ void NativeVaultEditorView::render()
     }
     save_->setBusy(model_.busy());
     save_->setEnabled(!model_.saveDisabled());
-    cancel_->setEnabled(!model_.busy());
     reportExitGuard();
 }
 

@@ -34,6 +34,9 @@ public:
 
     static QString bullets() { return QStringLiteral("••••••••"); }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void load(bool copy);
     void render();
