@@ -182,6 +182,18 @@ TEST(TripTextTest, TheSharedItineraryListsWhatTheBookingHoldsOnce)
     EXPECT_EQ(both.blocks[3].text, u"Check-in: Mar 4, 2025"); // in the listed order, not the section's
     EXPECT_EQ(both.blocks[4].text, u"Room: King");
 
+    // Each kind's header label; a kind the list does not name is a plain travel booking.
+    NativeTripDetail kinds{
+        QStringLiteral("t"),
+        QStringLiteral("R"),
+        QStringLiteral("completed"),
+        {tripItem("car", "completed", {}), tripItem("rail", "pending", {}), tripItem("Car", "completed", {})}};
+    const std::vector<NativeTripShareBlock> headers{{QStringLiteral("Confirmed"), true},
+                                                    {QStringLiteral("Car rental · Confirmed"), true},
+                                                    {QStringLiteral("Travel booking · Pending"), true},
+                                                    {QStringLiteral("Travel booking · Confirmed"), true}};
+    EXPECT_EQ(NativeTripShareContent(kinds).blocks, headers);
+
     NativeTripDetail empty{QStringLiteral("t"), QStringLiteral("R"), QStringLiteral("pending"), {}};
     EXPECT_EQ(NativeTripShareContent(empty).text(), u"Travel itinerary\n\nPending\n\nAll times are local.");
 }
