@@ -85,6 +85,8 @@ TEST_F(TravelVaultRoads, ABookingIsScrolledToCopiedSavedAsPDFAndRechecked)
     desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Save as PDF"), QStringLiteral("dialog"))))
         << app.dump().toStdString();
+    // Without a documents folder the dialog opens in the home folder.
+    EXPECT_TRUE(app.find(Match::named(desktop->homePath(), QStringLiteral("combo box")))) << app.dump().toStdString();
     const QString saved = desktop->homePath() + QStringLiteral("/Trip.pdf");
     desktop->key(QStringLiteral("ctrl+a"));
     desktop->type(saved);
@@ -95,6 +97,12 @@ TEST_F(TravelVaultRoads, ABookingIsScrolledToCopiedSavedAsPDFAndRechecked)
     const QString text = pdf.getAllText(0).text();
     EXPECT_TRUE(text.contains(QStringLiteral("Travel itinerary"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Northwind Air"))) << text.toStdString();
+    // The page says what came of it.
+    EXPECT_TRUE(app.waitFor(Match::named(QString::fromUtf8("Saved “Trip.pdf” in home.")))) << app.dump().toStdString();
+    // Journey counts read in words, not as the wire's labels.
+    const QString page = app.shownText();
+    EXPECT_FALSE(page.contains(QStringLiteral("Duration minutes"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Nonstop"))) << page.toStdString();
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Refresh change and refund eligibility"))))
         << app.dump().toStdString();
