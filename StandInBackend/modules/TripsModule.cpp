@@ -78,12 +78,12 @@ QString TripsModule::bookingReference(int index)
 void TripsModule::install(StandInServer& server)
 {
     m_server = &server;
-    server.route("GET", QStringLiteral("/api/v1/trips"), [this](const Request& r) { return list(r); });
+    held.route(server, "GET", QStringLiteral("/api/v1/trips"), [this](const Request& r) { return list(r); });
     server.route("GET", QStringLiteral("/api/v1/trips/assets/logos/{name}"),
                  [this](const Request& r) { return logo(r); });
     server.route("GET", QStringLiteral("/api/v1/trips/assets/photos/{name}"),
                  [this](const Request& r) { return photo(r); });
-    server.route("GET", QStringLiteral("/api/v1/trips/{id}"), [this](const Request& r) { return detail(r); });
+    held.route(server, "GET", QStringLiteral("/api/v1/trips/{id}"), [this](const Request& r) { return detail(r); });
 }
 
 QString TripsModule::assetURL(const QString& path) const
