@@ -140,6 +140,10 @@ TEST_F(TravelVaultRoads, AVaultLoginIsRevealedEditedACardScannedAndTypedInAndAnI
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Copy Password"))));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copied Password"))));
     EXPECT_EQ(server->module<standin::VaultModule>().reveals(user), 1); // the shown value, copied without a request
+    // A plain value copied says so under it.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Copy Username"))));
+    EXPECT_TRUE(app.waitFor(Match::named(QStringLiteral("Copied"), QStringLiteral("label"))))
+        << app.dump().toStdString();
     shot(QStringLiteral("vault-detail"));
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit"))));
@@ -204,6 +208,9 @@ TEST_F(TravelVaultRoads, AVaultLoginIsRevealedEditedACardScannedAndTypedInAndAnI
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Scan card")).enabled())) << app.dump().toStdString();
     const Match scanned = Match::named(QString::fromUtf8("Check the scanned details, then save when you’re ready."));
     ASSERT_TRUE(app.waitUntil([&] { return app.findAnywhere(scanned).has_value(); }, 40000))
+        << app.dump().toStdString();
+    // Save waits for the rest, and says what it waits for.
+    EXPECT_TRUE(app.findAnywhere(Match::named(QStringLiteral("Enter the security code and name on card to save."))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Security code"), QStringLiteral("password text")),
                              QStringLiteral("321")));

@@ -102,7 +102,8 @@ TEST_F(TripsStaleAnswers, ABookingsPageShowsOnlyTheAnswerStillWanted)
     for (const Late late : {Late::anotherAccount, Late::newerRequest, Late::screenClosed}) {
         SCOPED_TRACE(nameOf(late));
         session->setToken(token);
-        auto page = std::make_unique<NativeTripDetailView>(*session, reference, std::nullopt, [](std::exception_ptr) {});
+        auto page =
+            std::make_unique<NativeTripDetailView>(*session, reference, std::nullopt, [](std::exception_ptr) {});
         page->show();
         ASSERT_TRUE(waitUntil([&] { return page->data() && !page->loading(); }));
         // An eligibility check, held with the rules it found.

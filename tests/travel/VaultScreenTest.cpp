@@ -211,6 +211,19 @@ TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindow
 
     password->copyButton()->click();
     EXPECT_EQ(board.text(), QStringLiteral("tr0ub4dor&3"));
+    // Copying says so in words on the button, and under a plain value, whose button keeps its name.
+    EXPECT_EQ(password->copyButton()->text(), u"Copied");
+    EXPECT_EQ(password->copyButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    NativeVaultFieldView* username = rowLabelled(QStringLiteral("Username"));
+    ASSERT_TRUE(username);
+    EXPECT_TRUE(username->statusLine()->isHidden());
+    username->copyButton()->click();
+    EXPECT_EQ(board.text(), QStringLiteral("ada"));
+    EXPECT_EQ(username->copyButton()->text(), u"Copy");
+    EXPECT_FALSE(username->statusLine()->isHidden());
+    EXPECT_EQ(username->statusLine()->text(), u"Copied");
+    password->copyButton()->click();
+    EXPECT_EQ(board.text(), QStringLiteral("tr0ub4dor&3"));
     EXPECT_TRUE(board.lastSensitive);
     EXPECT_EQ(vaultModule().reveals(user), 1); // the shown value was copied without a request
     clock.advance(std::chrono::seconds(59));
@@ -256,10 +269,41 @@ TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
     view->chooseTemplate(NativeVaultTemplate::card);
     NativeVaultEditorView* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessChecked(); }));
-    ASSERT_TRUE(type(editor, QStringLiteral("Card number"), QStringLiteral("4111 1111 1111 1111")));
-    ASSERT_TRUE(type(editor, QStringLiteral("Security code"), QStringLiteral("321")));
-    ASSERT_TRUE(type(editor, QStringLiteral("Expiration"), QStringLiteral("11/30")));
-    ASSERT_TRUE(type(editor, QStringLiteral("Name on card"), QStringLiteral("Ada Lovelace")));
+    // While Save waits, the editor says why: what is missing under Save, what is wrong beside its field.
+    const auto noteOf = [&](const QString& label) {
+        for (const auto& field : editor->model().draft().fields)
+            if (field.label == label)
+                return editor->presetFields()->note(field.id);
+        return QString();
+    };
+    const auto hint = [&] { return editor->saveHint()->isHidden() ? QString() : editor->saveHint()->text(); };
+    EXPECT_EQ(hint(), u"Enter the card number, security code, expiration and name on card to save.");
+    struct Step {
+        const char* label;
+        const char* typed;
+        const char* note; // beside the field, once typed
+        const char* hint;
+    };
+    const Step steps[] = {
+        {"Card number", "4111 1111 1111 1112", "This card number isn’t valid. Check its digits.",
+         "Enter the security code, expiration and name on card to save."},
+        {"Card number", "4111 1111", "Enter the whole card number.",
+         "Enter the security code, expiration and name on card to save."},
+        {"Card number", "4111 1111 1111 1111", "", "Enter the security code, expiration and name on card to save."},
+        {"Security code", "32", "Enter the 3-digit security code.", "Enter the expiration and name on card to save."},
+        {"Security code", "321", "", "Enter the expiration and name on card to save."},
+        {"Expiration", "11/19", "Enter the expiration as MM/YY, this month or later.",
+         "Enter the name on card to save."},
+        {"Expiration", "11/30", "", "Enter the name on card to save."},
+        {"Name on card", "Ada Lovelace", "", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.label) + " " + step.typed);
+        ASSERT_TRUE(type(editor, QString::fromUtf8(step.label), QString::fromUtf8(step.typed)));
+        EXPECT_EQ(noteOf(QString::fromUtf8(step.label)), QString::fromUtf8(step.note));
+        EXPECT_EQ(hint(), QString::fromUtf8(step.hint));
+        EXPECT_EQ(editor->model().saveDisabled(), std::string(step.note).size() + std::string(step.hint).size() > 0);
+    }
     ASSERT_FALSE(editor->model().saveDisabled());
     editor->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !view->editor() && !view->loading(); }));

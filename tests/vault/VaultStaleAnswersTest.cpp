@@ -48,8 +48,8 @@ protected:
         NativeVaultItem extra;
         extra.title = QStringLiteral("Only the first account's");
         extra.kind = QStringLiteral("custom");
-        extra.fields = {NativeVaultField::make(QStringLiteral("Note"), QStringLiteral("text"), false,
-                                               QStringLiteral("first"))};
+        extra.fields = {
+            NativeVaultField::make(QStringLiteral("Note"), QStringLiteral("text"), false, QStringLiteral("first"))};
         extraID = *runTask(vault->saveVaultItem(extra, token)).id;
         open();
     }

@@ -14,6 +14,7 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -68,6 +69,10 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
         model_.presetID(), false, model_.existing().has_value(), form);
     column_->addWidget(presetFields_);
     if (model_.isCardDraft()) {
+        // A card's Save waits for valid values: what is wrong is said beside the field.
+        presetFields_->setNotes([this](const NativeVaultField& field) {
+            return NativeVaultCard::problem(model_.draft(), field, QDateTime::currentDateTime());
+        });
         scanButton_ = new QPushButton(QStringLiteral("Scan card"), form);
         setSymbolIcon(scanButton_, QStringLiteral("camera"), vaultAccentColor(), 15);
         scanButton_->setAccessibleName(QStringLiteral("Scan card"));
@@ -104,6 +109,11 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     bar->addWidget(save_, 100);
     bar->addStretch(1);
     outer->addLayout(bar);
+    // What a card still needs before Save can be pressed.
+    saveHint_ = editorCaption(QString(), formPage_);
+    saveHint_->setAlignment(Qt::AlignHCenter);
+    saveHint_->hide();
+    outer->addWidget(saveHint_);
 
     connect(&model_, &NativeVaultEditorModel::changed, this, &NativeVaultEditorView::render);
     connect(&model_, &NativeVaultEditorModel::saved, this, &NativeVaultEditorView::saved);
@@ -316,6 +326,13 @@ void NativeVaultEditorView::render()
     }
     save_->setBusy(model_.busy());
     save_->setEnabled(!model_.saveDisabled());
+    const std::optional<QString> hint =
+        model_.isCardDraft() && model_.saveDisabled() && !model_.loadingPreset() && !model_.uncertain()
+            ? NativeVaultCard::missing(model_.draft())
+            : std::nullopt;
+    saveHint_->setText(hint.value_or(QString()));
+    saveHint_->setAccessibleName(hint.value_or(QString()));
+    saveHint_->setVisible(hint.has_value());
     reportExitGuard();
 }
 

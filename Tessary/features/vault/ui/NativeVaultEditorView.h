@@ -40,6 +40,8 @@ public:
 
     NativeVaultEditorModel& model() { return model_; }
     MiniDesignAction* saveButton() const { return save_; }
+    // Under Save: what a card still needs before it can be saved; hidden otherwise.
+    QLabel* saveHint() const { return saveHint_; }
     // Whether its host's "Cancel" may run cancel(): never while it saves.
     bool canCancel() const { return !model_.busy(); }
     NativeVaultPresetFields* presetFields() const { return presetFields_; }
@@ -93,6 +95,7 @@ private:
     MiniDesignNotice* notice_ = nullptr;
     QVBoxLayout* column_;
     MiniDesignAction* save_;
+    QLabel* saveHint_;
     QPointer<NativeVaultCardScanner> scanner_;
     QPointer<QWidget> picker_;
     std::optional<NativeVaultCardScanSession> scanSession_;

@@ -53,10 +53,16 @@ NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID
     status_->setWordWrap(false);
     column->addWidget(status_);
     connect(&secret_, &NativeVaultSecret::changed, this, &NativeVaultFieldView::render);
-    connect(&session_, &VaultSession::tokenChanged, this, [this] { secret_.clear(); });
+    connect(&session_, &VaultSession::tokenChanged, this, [this] {
+        plainCopied_ = false;
+        secret_.clear();
+    });
     connect(&session_, &VaultSession::phaseChanged, this, [this] {
-        if (!session_.active())
-            secret_.clear();
+        if (session_.active())
+            return;
+        plainCopied_ = false;
+        secret_.clear();
+        render();
     });
     render();
 }
@@ -93,6 +99,9 @@ void NativeVaultFieldView::copy()
         return;
     }
     session_.copySecret(field_.value.value_or(QString()));
+    // The button keeps its name ("Copy") for a plain value; the row says it was copied.
+    plainCopied_ = true;
+    render();
 }
 
 void NativeVaultFieldView::load(bool copy)
@@ -129,11 +138,19 @@ void NativeVaultFieldView::render()
             b->setEnabled(!secret_.busy());
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         }
+    // Copying shows in words, not only to assistive technologies.
+    if (secret_.copied())
+        copy_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QString status;
     if (secret_.busy())
-        status_->setText(QStringLiteral("Loading field…"));
-    else
-        status_->setText(secret_.error().value_or(QString()));
-    status_->setVisible(secret_.busy() || secret_.error());
+        status = QStringLiteral("Loading field…");
+    else if (secret_.error())
+        status = *secret_.error();
+    else if (plainCopied_)
+        status = QStringLiteral("Copied");
+    status_->setText(status);
+    status_->setAccessibleName(status);
+    status_->setVisible(!status.isEmpty());
 }
 
 } // namespace tessary
