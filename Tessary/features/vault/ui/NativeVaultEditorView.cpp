@@ -86,6 +86,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
         more_ = new KitTextButton(QStringLiteral("▸ More options"), MiniDesignText::font(TextStyle::subheadline), 44, 0,
                                   form);
         more_->setAccessibleName(QStringLiteral("More options"));
+        more_->setInk(vaultSecondaryTextColor());
         connect(more_, &QAbstractButton::clicked, this, &NativeVaultEditorView::toggleMoreOptions);
         column_->addWidget(more_);
         options_ = new NativeVaultEditorOptions(
