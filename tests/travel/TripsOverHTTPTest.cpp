@@ -76,6 +76,7 @@ TEST_F(TripsOverHTTP, AnswersThatDoNotDecodeOrFailAreTheTransportsErrors)
     server->script("GET", QStringLiteral("/api/v1/trips/trip_001"), Scripted{.status = 500, .body = "{}"});
     EXPECT_FALSE(tripUnavailable(failureOf(trips->tripDetail(TripsModule::tripID(1), token, false))));
     EXPECT_TRUE(tripUnavailable(failureOf(trips->tripDetail(QStringLiteral("trip_999"), token, false))));
+    EXPECT_FALSE(tripUnavailable(nullptr)); // no failure is no loss
     EXPECT_EQ(reads.active(), 0); // failures give their slots back
 }
 

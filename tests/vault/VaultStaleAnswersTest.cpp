@@ -12,7 +12,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/Wait.h"
-#include "tests/travel/TravelFixture.h"
+#include "tests/vault/VaultFixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -38,11 +38,11 @@ const char* nameOf(Late late)
     return "";
 }
 
-class VaultStaleAnswers : public TravelFixture {
+class VaultStaleAnswers : public VaultFixture {
 protected:
     void SetUp() override
     {
-        TravelFixture::SetUp();
+        VaultFixture::SetUp();
         other = server->accounts().signIn(QStringLiteral("+15550199"));
         // The first account holds one item more than the other, so whose list is shown is plain.
         NativeVaultItem extra;
@@ -58,7 +58,7 @@ protected:
         vaultModule().held.release();
         view.reset();
         session.reset();
-        TravelFixture::TearDown();
+        VaultFixture::TearDown();
     }
     void open()
     {

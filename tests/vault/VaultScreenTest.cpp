@@ -19,7 +19,7 @@
 #include "tests/cardscan/ScriptedCamera.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/Wait.h"
-#include "tests/travel/TravelFixture.h"
+#include "tests/vault/VaultFixture.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -37,11 +37,11 @@ namespace {
 
 using standin::VaultModule;
 
-class VaultScreen : public TravelFixture {
+class VaultScreen : public VaultFixture {
 protected:
     void SetUp() override
     {
-        TravelFixture::SetUp();
+        VaultFixture::SetUp();
         VaultSession::Services services;
         services.client = vault.get();
         services.pasteboard = &secrets;
@@ -74,7 +74,7 @@ protected:
     {
         view.reset();
         session.reset();
-        TravelFixture::TearDown();
+        VaultFixture::TearDown();
     }
     int rowTitled(const QString& title) const
     {
