@@ -1,12 +1,21 @@
 // Trips and the vault as they grow: a page of 8 bookings merged into 100 and into 10,000 listed
 // ones; the vault list's sort and search for one keystroke at 1,000 and 10,000 items; a 10- and a
-// 50-page itinerary PDF; the heap a listed booking and a vault item hold.
+// 50-page itinerary PDF; a booking of 2,000 items shared as pictures and as a PDF from its page,
+// with the window's longest stall; the heap a listed booking and a vault item hold.
 #include "Tessary/features/travel/NativeTripShare.h"
+#include "Tessary/features/travel/TripsSession.h"
+#include "Tessary/features/travel/ui/NativeTripDetailView.h"
+#include "bench/BenchStall.h"
+#include "tests/support/RecordingPasteboard.h"
 #include "TessaryCore/travel/NativeTripsStore.h"
 #include "TessaryCore/vault/NativeVaultList.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchHeap.h"
 #include "bench/BenchRatio.h"
+
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +146,62 @@ void BM_ItineraryPDF(benchmark::State& state)
         double(NativeTripShareRenderer::pages(NativeTripShareContent(itineraryOf(legsFor(50)))).size());
 }
 BENCHMARK(BM_ItineraryPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A booking of `count` hotel stays.
+NativeTripDetail staysOf(int count)
+{
+    NativeTripDetail d{QStringLiteral("t"), QStringLiteral("MANY"), QStringLiteral("completed"), {}};
+    for (int i = 0; i < count; ++i)
+        d.items.push_back(NativeTripItem{QStringLiteral("h%1").arg(i),
+                                         QStringLiteral("hotel"),
+                                         QStringLiteral("Stay %1").arg(i),
+                                         QStringLiteral("pending"),
+                                         std::nullopt,
+                                         {{QStringLiteral("Stay"),
+                                           {{QStringLiteral("Hotel"), QStringLiteral("Harbor Inn %1").arg(i)},
+                                            {QStringLiteral("Check-in"), QStringLiteral("2025-03-04")}}}}});
+    return d;
+}
+
+// From the share menu to the file dialog: the pages are made off the window's thread, within their
+// page and pixel limits, so the window never stalls for the booking's length. `pages` counts the
+// pictures (0 for the PDF).
+void BM_ItineraryShareFromThePage(benchmark::State& state)
+{
+    bench::application();
+    const bool pdf = state.range(0) != 0;
+    const int items = 2000;
+    QTemporaryDir folder;
+    test::RecordingPasteboard pasteboard;
+    TripsSession::Services services;
+    services.pasteboard = &pasteboard;
+    services.shareRoot = [&folder] { return folder.filePath(QStringLiteral("itineraries")); };
+    TripsSession session(QStringLiteral("tok"), std::move(services));
+    NativeTripDetailView page(session, {QStringLiteral("t"), QStringLiteral("MANY")}, staysOf(items),
+                              [](std::exception_ptr) {});
+    page.resize(820, 700);
+    page.show();
+    // The page is laid out and drawn before the share begins: only the share is measured.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    bench::measure(state, [&](bench::Outcome& outcome, bool& finished) {
+        if (page.shareDialog())
+            page.shareDialog()->reject();
+        QCoreApplication::processEvents();
+        page.prepareShare(pdf);
+        auto* poll = new QTimer(&page);
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+            if (!page.shareDialog())
+                return;
+            outcome.shown = true;
+            finished = true;
+            poll->deleteLater();
+        });
+        poll->start(5);
+    });
+    state.counters["pages"] = page.preparedShare() ? double(page.preparedShare()->images.size()) : 0;
+}
+BENCHMARK(BM_ItineraryShareFromThePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HeapPerItem(benchmark::State& state)
 {

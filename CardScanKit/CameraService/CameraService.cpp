@@ -252,6 +252,14 @@ QRect CameraService::pictureRegion(QRectF area, QSizeF previewSize, QSize pictur
     return clipped.width() >= 16 && clipped.height() >= 16 ? clipped : whole;
 }
 
+QRect CameraService::recognitionRegion(QRectF area, QSizeF previewSize, QSize pictureSize)
+{
+    const QRect under = pictureRegion(area, previewSize, pictureSize);
+    const int margin = under.height() / 4;
+    return QRect(0, under.top() - margin, pictureSize.width(), under.height() + 2 * margin)
+        .intersected(QRect(QPoint(0, 0), pictureSize));
+}
+
 OCRLine CameraService::inPicture(const OCRLine& line, QRect region, QSize pictureSize)
 {
     if (region == QRect(QPoint(0, 0), pictureSize) || pictureSize.isEmpty())
@@ -301,7 +309,7 @@ void CameraService::acceptFrame(const QImage& frame)
     {
         QMutexLocker lock(&m_stateLock);
         m_picture = shown;
-        region = pictureRegion(m_area, m_previewSize, frame.size());
+        region = recognitionRegion(m_area, m_previewSize, frame.size());
         queue = !std::exchange(m_pictureQueued, true);
         const double now = m_now();
         if (!m_inWork && now - m_lastAnalysis >= m_configuration.timing.analysisInterval) {

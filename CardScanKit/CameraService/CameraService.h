@@ -53,9 +53,9 @@ public:
     void focus(QPointF point, QSizeF previewSize);
     void zoom(double step);
 
-    // Where on the preview text is kept (the padded guide): recognition reads only the part of the
-    // picture under it, which the recogniser reads far better than the whole scene, and the lines'
-    // boxes come back in the whole picture's terms. An empty area reads the whole picture.
+    // Where on the preview text is kept (the padded guide): recognition reads the band of the picture
+    // across it (recognitionRegion), which the recogniser reads far better than the whole scene, and
+    // the lines' boxes come back in the whole picture's terms. An empty area reads the whole picture.
     void setAnalysisArea(QSizeF previewSize, QRectF area);
     // A frame of the camera, from any thread.
     void acceptFrame(const QImage& frame);
@@ -71,6 +71,10 @@ public:
     static QPointF pictureFraction(QPointF point, QSizeF previewSize, QSize pictureSize);
     // The pixels of the picture under an area of such a preview; the whole picture without an area.
     static QRect pictureRegion(QRectF area, QSizeF previewSize, QSize pictureSize);
+    // What recognition reads for such an area: the picture under it, as wide as the picture and a
+    // quarter of its height more above and below, so a line whose middle lies in the area is read
+    // whole however far it runs past the guide (a card held close fills the picture).
+    static QRect recognitionRegion(QRectF area, QSizeF previewSize, QSize pictureSize);
     // A line read in a region, in the whole picture's normalised terms.
     static OCRLine inPicture(const OCRLine& line, QRect region, QSize pictureSize);
 

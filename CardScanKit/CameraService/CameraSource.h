@@ -17,6 +17,10 @@ namespace tessary {
 
 class CameraSource {
 public:
+    // The most pixels a source picture may hold before anything converts it: the decoding service's
+    // budget for a picture decoded whole. A larger one is refused and the camera reported failed.
+    static constexpr qint64 maxSourcePixels = 24'000'000;
+
     struct Events {
         // A frame and its media time in microseconds; on any thread, one after another.
         std::function<void(const QImage& frame, qint64 microseconds)> frame;
@@ -50,8 +54,8 @@ public:
 class CameraSourceFactory {
 public:
     virtual ~CameraSourceFactory() = default;
-    // The picture of a GStreamer description when one is given (frames through an appsink), else the
-    // default camera; none without a camera.
+    // For a picture file, that picture, again and again; for any other text, the frames of that
+    // GStreamer description (through an appsink); for none, the default camera.
     virtual std::unique_ptr<CameraSource> makeSource(const QString& description) = 0;
 };
 

@@ -1,6 +1,7 @@
-// The card scanner's camera: Qt Multimedia's default camera, or the picture of a GStreamer
-// description (TESSARY_CAMERA) delivered through an appsink, so a computer without a camera scans a
-// still picture ("filesrc location=card.png ! pngdec ! imagefreeze").
+// The card scanner's camera: Qt Multimedia's default camera, or what TESSARY_CAMERA names, so a
+// computer without a camera scans a still picture: a picture file, read here, or the frames of a
+// GStreamer description delivered through an appsink. A source past the pixel budget is refused
+// before anything converts it.
 #include "CardScanKit/CameraService/CameraSource.h"
 
 #include <gst/app/gstappsink.h>
@@ -16,8 +17,15 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace tessary {
 
@@ -36,6 +44,8 @@ public:
         QCameraFormat chosen;
         for (const QCameraFormat& format : device.videoFormats()) {
             const QSize size = format.resolution();
+            if (qint64(size.width()) * size.height() > maxSourcePixels)
+                continue;
             const bool fits = preferredSize.isEmpty() ? true : size == preferredSize;
             if (!fits)
                 continue;
@@ -50,7 +60,13 @@ public:
         QObject::connect(
             &m_sink, &QVideoSink::videoFrameChanged, &m_sink,
             [this](const QVideoFrame& frame) {
-                if (m_events.frame && frame.isValid())
+                const QSize size = frame.size();
+                if (!frame.isValid() || qint64(size.width()) * size.height() > maxSourcePixels) {
+                    if (m_events.failed && !std::exchange(m_refused, true))
+                        m_events.failed();
+                    return;
+                }
+                if (m_events.frame)
                     m_events.frame(frame.toImage(), frame.startTime());
             },
             Qt::DirectConnection);
@@ -108,14 +124,28 @@ public:
 
 private:
     Events m_events;
+    bool m_refused = false;
     std::unique_ptr<QCamera> m_camera;
     QMediaCaptureSession m_session;
     QVideoSink m_sink;
 };
 
+// A source that is a picture rather than a camera: no torch, no focus to move, no zoom.
+class StillSource : public CameraSource {
+public:
+    bool hasTorch() const override { return false; }
+    bool torchOn() const override { return false; }
+    bool setTorch(bool) override { return false; }
+    bool focus(QPointF) override { return true; }
+    double zoom() const override { return 1.0; }
+    double minimumZoom() const override { return 1.0; }
+    double maximumZoom() const override { return 1.0; }
+    void setZoom(double) override { }
+};
+
 // A GStreamer description's picture through an appsink: the largest side is held to the capture
 // size as it is scaled, so an oversized picture never reaches the scanner whole.
-class DescribedSource final : public CameraSource {
+class DescribedSource final : public StillSource {
 public:
     explicit DescribedSource(QString description) : m_description(std::move(description))
     {
@@ -140,9 +170,9 @@ public:
         const QSize limit = preferredSize.isEmpty() ? QSize(1920, 1920) : preferredSize;
         const QString full =
             m_description
-            + QStringLiteral(" ! videoconvert ! videoscale ! video/x-raw,format=BGRx,pixel-aspect-ratio=1/1,"
-                             "width=[16,%1],height=[16,%2] ! appsink name=cardscan_frames max-buffers=1 "
-                             "drop=true sync=true")
+            + QStringLiteral(" ! identity name=cardscan_gate ! videoconvert ! videoscale ! "
+                             "video/x-raw,format=BGRx,pixel-aspect-ratio=1/1,width=[16,%1],height=[16,%2] ! "
+                             "appsink name=cardscan_frames max-buffers=1 drop=true sync=true")
                   .arg(limit.width())
                   .arg(limit.height());
         GError* error = nullptr;
@@ -156,6 +186,15 @@ public:
         }
         if (!m_pipeline)
             return false;
+        // The source's size is known when it proposes its caps: one past the budget is refused then,
+        // before the converter or a decoder's output frame holds a pixel of it.
+        GstElement* gate = gst_bin_get_by_name(GST_BIN(m_pipeline), "cardscan_gate");
+        if (!gate)
+            return false;
+        GstPad* gateSink = gst_element_get_static_pad(gate, "sink");
+        gst_pad_add_probe(gateSink, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, &DescribedSource::gateCaps, nullptr, nullptr);
+        gst_object_unref(gateSink);
+        gst_object_unref(gate);
         GstElement* sink = gst_bin_get_by_name(GST_BIN(m_pipeline), "cardscan_frames");
         if (!sink)
             return false;
@@ -183,16 +222,28 @@ public:
         m_running = false;
     }
     bool running() const override { return m_running; }
-    bool hasTorch() const override { return false; }
-    bool torchOn() const override { return false; }
-    bool setTorch(bool) override { return false; }
-    bool focus(QPointF) override { return true; }
-    double zoom() const override { return 1.0; }
-    double minimumZoom() const override { return 1.0; }
-    double maximumZoom() const override { return 1.0; }
-    void setZoom(double) override { }
 
 private:
+    // Caps a source proposes whose picture is past the budget are not accepted, so its negotiation fails.
+    static GstPadProbeReturn gateCaps(GstPad*, GstPadProbeInfo* info, gpointer)
+    {
+        GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+        if (GST_QUERY_TYPE(query) != GST_QUERY_ACCEPT_CAPS)
+            return GST_PAD_PROBE_OK;
+        GstCaps* caps = nullptr;
+        gst_query_parse_accept_caps(query, &caps);
+        const GstStructure* picture = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+        int width = 0;
+        int height = 0;
+        if (!picture || !gst_structure_get_int(picture, "width", &width)
+            || !gst_structure_get_int(picture, "height", &height))
+            return GST_PAD_PROBE_OK;
+        if (qint64(width) * height <= maxSourcePixels)
+            return GST_PAD_PROBE_OK;
+        gst_query_set_accept_caps_result(query, FALSE);
+        return GST_PAD_PROBE_HANDLED;
+    }
+
     static GstFlowReturn sample(GstAppSink* sink, gpointer self)
     {
         auto* source = static_cast<DescribedSource*>(self);
@@ -210,6 +261,7 @@ private:
             if (width > 0 && height > 0 && qsizetype(stride) * height <= qsizetype(map.size)) {
                 const QImage image = QImage(map.data, width, height, stride, QImage::Format_RGB32).copy();
                 const qint64 micro = GST_BUFFER_PTS_IS_VALID(buffer) ? qint64(GST_BUFFER_PTS(buffer) / 1000) : 0;
+                source->m_delivered = true;
                 QMutexLocker lock(&source->m_eventsLock);
                 if (source->m_events.frame)
                     source->m_events.frame(image, micro);
@@ -222,7 +274,10 @@ private:
 
     static GstBusSyncReply busMessage(GstBus*, GstMessage* message, gpointer self)
     {
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        // An error, or a stream that ended before its first picture (a cut file): the camera failed.
+        const bool ended =
+            GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS && !static_cast<DescribedSource*>(self)->m_delivered.load();
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || ended) {
             auto* source = static_cast<DescribedSource*>(self);
             QMutexLocker lock(&source->m_eventsLock);
             if (source->m_events.failed)
@@ -234,8 +289,105 @@ private:
     QString m_description;
     GstElement* m_pipeline = nullptr;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_delivered{false};
     QMutex m_eventsLock;
     Events m_events;
+};
+
+// A picture file held in front of the camera: read once on a thread of the source's own (its size
+// from the header first, so a picture past the budget is never decoded), then delivered as the
+// camera's frames until the source stops.
+class PictureSource final : public StillSource {
+public:
+    static constexpr qint64 maxFileBytes = 128LL * 1024 * 1024;
+
+    explicit PictureSource(QString path) : m_path(std::move(path)) { }
+    ~PictureSource() override { stop(); }
+
+    void setEvents(Events events) override
+    {
+        std::lock_guard lock(m_lock);
+        m_events = std::move(events);
+    }
+    bool configure(QSize preferredSize) override
+    {
+        m_limit = preferredSize.isEmpty() ? QSize(1920, 1920) : preferredSize;
+        return true;
+    }
+    bool start() override
+    {
+        stop();
+        {
+            std::lock_guard lock(m_lock);
+            m_stopping = false;
+        }
+        m_running = true;
+        m_thread = std::thread([this] { run(); });
+        return true;
+    }
+    void stop() override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        m_running = false;
+    }
+    bool running() const override { return m_running; }
+
+    // The picture at most `limit` on each side, or none when it is unreadable or past the budget.
+    static QImage read(const QString& path, QSize limit)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
+            return {};
+        QImageReader reader(&file);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > maxSourcePixels)
+            return {};
+        // What the decoder allocates for itself is bounded too: a header that understates fails.
+        reader.setAllocationLimit(int(maxSourcePixels * 8 / (1024 * 1024)) + 1);
+        if (size.width() > limit.width() || size.height() > limit.height())
+            reader.setScaledSize(size.scaled(limit, Qt::KeepAspectRatio));
+        QImage image;
+        if (!reader.read(&image) || image.isNull())
+            return {};
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    void run()
+    {
+        const QImage picture = read(m_path, m_limit);
+        std::unique_lock lock(m_lock);
+        if (picture.isNull()) {
+            if (!m_stopping && m_events.failed)
+                m_events.failed();
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        while (!m_stopping) {
+            const qint64 micro =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+            if (m_events.frame)
+                m_events.frame(picture, micro);
+            // A camera's pace: the scanner looks at a frame every few tenths of a second.
+            m_wake.wait_for(lock, std::chrono::milliseconds(66), [this] { return m_stopping; });
+        }
+    }
+
+    QString m_path;
+    QSize m_limit{1920, 1920};
+    std::atomic<bool> m_running{false};
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    Events m_events;
+    std::thread m_thread;
 };
 
 } // namespace
@@ -248,9 +400,12 @@ class CardScanCameraPlugin : public QObject, public CameraSourceFactory {
 public:
     std::unique_ptr<CameraSource> makeSource(const QString& description) override
     {
-        if (!description.trimmed().isEmpty())
-            return std::make_unique<DescribedSource>(description);
-        return std::make_unique<QtCameraSource>();
+        if (description.trimmed().isEmpty())
+            return std::make_unique<QtCameraSource>();
+        // A regular file is a picture; anything else is a pipeline (a FIFO or a device is no file).
+        if (QFileInfo(description).isFile())
+            return std::make_unique<PictureSource>(description);
+        return std::make_unique<DescribedSource>(description);
     }
 };
 

@@ -5,22 +5,26 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tessary::standin {
 
 // Requests a test holds back: the next request of a method waits until release(), which answers it
-// as the module stands then. Routes that can be held are stream routes; route() wraps a plain handler.
+// as the module stands then, or, held with holdNextAnswer(), as it stood when the request came (an
+// answer that is late rather than a request that is slow). Routes that can be held are stream
+// routes; route() wraps a plain handler.
 class HeldAnswers {
 public:
-    void holdNext(const QByteArray& method) { m_holds.push_back(method); }
+    void holdNext(const QByteArray& method) { m_holds.push_back({method, false}); }
+    void holdNextAnswer(const QByteArray& method) { m_holds.push_back({method, true}); }
     qsizetype heldCount() const { return qsizetype(m_held.size()); }
 
     void release()
     {
         std::vector<Held> held = std::exchange(m_held, {});
         for (Held& h : held)
-            h.writer->respond(h.handler(h.request));
+            h.writer->respond(h.answer ? *h.answer : h.handler(h.request));
     }
 
     // Installs `handler` on the server so that a held request waits for release().
@@ -29,9 +33,12 @@ public:
         server.streamRoute(method, pattern,
                            [this, handler](const Request& request, std::shared_ptr<StreamWriter> writer) {
                                for (auto it = m_holds.begin(); it != m_holds.end(); ++it) {
-                                   if (*it == request.method) {
+                                   if (it->method == request.method) {
+                                       std::optional<Response> answer;
+                                       if (it->answerNow)
+                                           answer = handler(request);
                                        m_holds.erase(it);
-                                       m_held.push_back({request, std::move(writer), handler});
+                                       m_held.push_back({request, std::move(writer), handler, std::move(answer)});
                                        return;
                                    }
                                }
@@ -40,13 +47,18 @@ public:
     }
 
 private:
+    struct Hold {
+        QByteArray method;
+        bool answerNow = false;
+    };
     struct Held {
         Request request;
         std::shared_ptr<StreamWriter> writer;
         Handler handler;
+        std::optional<Response> answer;
     };
 
-    std::deque<QByteArray> m_holds;
+    std::deque<Hold> m_holds;
     std::vector<Held> m_held;
 };
 

@@ -78,12 +78,12 @@ QString TripsModule::bookingReference(int index)
 void TripsModule::install(StandInServer& server)
 {
     m_server = &server;
-    server.route("GET", QStringLiteral("/api/v1/trips"), [this](const Request& r) { return list(r); });
+    held.route(server, "GET", QStringLiteral("/api/v1/trips"), [this](const Request& r) { return list(r); });
     server.route("GET", QStringLiteral("/api/v1/trips/assets/logos/{name}"),
                  [this](const Request& r) { return logo(r); });
     server.route("GET", QStringLiteral("/api/v1/trips/assets/photos/{name}"),
                  [this](const Request& r) { return photo(r); });
-    server.route("GET", QStringLiteral("/api/v1/trips/{id}"), [this](const Request& r) { return detail(r); });
+    held.route(server, "GET", QStringLiteral("/api/v1/trips/{id}"), [this](const Request& r) { return detail(r); });
 }
 
 QString TripsModule::assetURL(const QString& path) const
@@ -143,10 +143,11 @@ QJsonObject TripsModule::tripDetail(int index, int checks) const
         const bool stops = kind == 1;
         QJsonObject journey{{"title", "Journey"},
                             {"facts", QJsonArray{tripFact("From", from[0]), tripFact("To", to[0]),
-                                                 tripFact("Duration minutes", QString::number(stops ? 745 : 380)),
+                                                 // The legs' hours and the two-hour layover.
+                                                 tripFact("Duration minutes", QString::number(stops ? 720 : 360)),
                                                  tripFact("Stops", stops ? "1" : "0")}}};
         if (stops)
-            journey.insert("stopDetails", QJsonArray{QJsonObject{{"airport", via[0]}, {"durationMinutes", 95}}});
+            journey.insert("stopDetails", QJsonArray{QJsonObject{{"airport", via[0]}, {"durationMinutes", 120}}});
         sections.append(journey);
         const auto leg = [&](const char* const* a, const char* const* b, int depart, int arrive, int number) {
             return QJsonObject{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandInBackend/StandInServer.h"
+#include "StandInBackend/modules/HeldAnswers.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -25,6 +26,8 @@ public:
     int tripCount = defaultTripCount;
     // A reference listed twice on the second page, as a backend that pages unstably would.
     bool repeatAcrossPages = true;
+    // Lists and details held back for tests.
+    HeldAnswers held;
 
     // ---- state, for tests ----
     int eligibilityChecks(const QUuid& user) const { return m_checks.value(user); }

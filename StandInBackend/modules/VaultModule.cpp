@@ -47,13 +47,14 @@ void VaultModule::install(StandInServer& server)
 {
     m_server = &server;
     const QString items = QStringLiteral("/api/v1/vault/items");
-    server.route("GET", items, [this](const Request& r) { return list(r); });
-    server.route("POST", items, [this](const Request& r) { return save(r, true); });
-    server.route("PUT", items + QStringLiteral("/{id}"), [this](const Request& r) { return save(r, false); });
+    held.route(server, "GET", items, [this](const Request& r) { return list(r); });
+    held.route(server, "POST", items, [this](const Request& r) { return save(r, true); });
+    held.route(server, "PUT", items + QStringLiteral("/{id}"), [this](const Request& r) { return save(r, false); });
     server.route("DELETE", items + QStringLiteral("/{id}"), [this](const Request& r) { return remove(r); });
-    server.route("POST", items + QStringLiteral("/{id}/fields/{field}/reveal"),
-                 [this](const Request& r) { return reveal(r); });
-    server.route("GET", QStringLiteral("/api/v1/vault/templates"), [this](const Request& r) { return templates(r); });
+    held.route(server, "POST", items + QStringLiteral("/{id}/fields/{field}/reveal"),
+               [this](const Request& r) { return reveal(r); });
+    held.route(server, "GET", QStringLiteral("/api/v1/vault/templates"),
+               [this](const Request& r) { return templates(r); });
 }
 
 VaultModule::Account& VaultModule::account(const QUuid& user)

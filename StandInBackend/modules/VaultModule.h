@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandInBackend/StandInServer.h"
+#include "StandInBackend/modules/HeldAnswers.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -13,14 +14,16 @@ namespace tessary::standin {
 // The vault at the stand-in, per account: items of every template (cards only while the
 // account's "vault_cards" capability is on), concealed values kept here and revealed one field at
 // a time, the server forms of new items, and saves and deletions that really change the items,
-// each save raising the item's version. Tests script statuses and held answers through the
-// server's scripts, and a save that is stored but answered with 500.
+// each save raising the item's version. Tests script statuses through the server's scripts, hold
+// requests and answers (`held`), and a save that is stored but answered with 500.
 class VaultModule : public StandInModule {
 public:
     void install(StandInServer& server) override;
 
     // The next save is applied and then answered with 500.
     bool saveFailsAfterApplying = false;
+    // Requests held back for tests: the list, saves, reveals and the templates.
+    HeldAnswers held;
 
     // ---- state, for tests ----
     std::vector<QJsonObject> items(const QUuid& user);

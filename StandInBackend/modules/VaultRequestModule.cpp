@@ -242,6 +242,13 @@ std::optional<VaultRequestModule::Script> VaultRequestModule::takeScript(Endpoin
     return std::nullopt;
 }
 
+void VaultRequestModule::releaseHeld()
+{
+    for (auto& [writer, response] : std::exchange(m_held, {}))
+        if (writer->isOpen())
+            writer->respond(response);
+}
+
 void VaultRequestModule::answer(Endpoint endpoint, const std::function<Response()>& handle,
                                 std::shared_ptr<StreamWriter> writer)
 {
@@ -260,6 +267,10 @@ void VaultRequestModule::answer(Endpoint endpoint, const std::function<Response(
         if (!script->location.isEmpty())
             response.headers.append(qMakePair(QByteArray("Location"), script->location));
         slow = script->slowBody;
+    }
+    if (script && script->held) {
+        m_held.emplace_back(std::move(writer), std::move(response));
+        return;
     }
     if (!slow) {
         writer->begin(response.status, response.headers);

@@ -29,6 +29,7 @@ public:
         bool slowBody = false; // the usual answer, one byte every `slowIntervalMs`
         int times = 1; // -1 for all
         bool applyFirst = false; // with a status: the request takes effect, then that status answers
+        bool held = false; // the answer, made now, waits for releaseHeld()
     };
 
     struct Record {
@@ -59,6 +60,9 @@ public:
     Record* record(const QUuid& id);
     const std::vector<QString>& faviconDomains() const { return m_faviconDomains; }
     void script(Script script) { m_scripts.push_back(std::move(script)); }
+    // Sends the answers held back, in the order they were held.
+    void releaseHeld();
+    qsizetype heldCount() const { return qsizetype(m_held.size()); }
 
     int slowIntervalMs = 100;
 
@@ -77,6 +81,7 @@ private:
     Record* authorised(const Request& request);
 
     StandInServer* m_server = nullptr;
+    std::vector<std::pair<std::shared_ptr<StreamWriter>, Response>> m_held;
     std::map<QUuid, Record> m_records; // references to records stay valid as others are added
     std::vector<Script> m_scripts;
     std::vector<QString> m_faviconDomains;

@@ -7,6 +7,7 @@
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
 #include <unicode/dtptngen.h>
+#include <unicode/simpleformatter.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/simpletz.h>
 #include <unicode/timezone.h>
@@ -83,6 +84,39 @@ QString formatMediumDateTime(const QDateTime& dateTime, const QTimeZone& zone, c
     });
     if (!format)
         return dateTime.toTimeZone(zone).toString(Qt::ISODate);
+    icu::UnicodeString out;
+    format->format(wallTime(dateTime, zone), out);
+    return fromIcu(out);
+}
+
+QString formatAbbreviatedDateAtTime(const QDateTime& dateTime, const QTimeZone& zone, const QLocale& locale)
+{
+    const std::string name = locale.name().toStdString();
+    icu::DateFormat* format = cachedFormat("medium-at-short|" + name, [&name]() -> icu::DateFormat* {
+        const icu::Locale icuLocale(name.c_str());
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+        std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale));
+        std::unique_ptr<icu::DateFormat> time(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+        auto* datePattern = dynamic_cast<icu::SimpleDateFormat*>(date.get());
+        auto* timePattern = dynamic_cast<icu::SimpleDateFormat*>(time.get());
+        if (U_FAILURE(status) || !datePattern || !timePattern)
+            return nullptr;
+        // The long style's glue ("{1} 'at' {0}") around the medium date and the short time.
+        const icu::UnicodeString glue = generator->getDateTimeFormat(UDAT_LONG, status);
+        const icu::SimpleFormatter joined(glue, 2, 2, status);
+        if (U_FAILURE(status))
+            return nullptr;
+        icu::UnicodeString dateText, timeText, pattern;
+        datePattern->toPattern(dateText);
+        timePattern->toPattern(timeText);
+        joined.format(timeText, dateText, pattern, status);
+        auto made = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
+        return U_FAILURE(status) ? nullptr : made.release();
+    });
+    if (!format)
+        return formatMediumDateTime(dateTime, zone, locale);
     icu::UnicodeString out;
     format->format(wallTime(dateTime, zone), out);
     return fromIcu(out);

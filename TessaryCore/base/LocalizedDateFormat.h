@@ -22,6 +22,11 @@ QString formatShortTime(const QDateTime& dateTime, const QTimeZone& zone, const 
 // The locale's medium date style and short time style together ("Mar 1, 2025, 9:05 AM"), as seen in `zone`.
 QString formatMediumDateTime(const QDateTime& dateTime, const QTimeZone& zone, const QLocale& locale = QLocale());
 
+// The locale's medium date and short time joined as its longer styles join them ("Mar 1, 2025 at 9:05 AM"
+// in English), as seen in `zone`.
+QString formatAbbreviatedDateAtTime(const QDateTime& dateTime, const QTimeZone& zone,
+                                    const QLocale& locale = QLocale());
+
 // Formats `dateTime` with a fixed pattern ("MMM d, h:mm a zzz") in `zone`, with the locale's month
 // and zone names: unlike the others, the zone's own name is written ("EDT", "GMT+1").
 QString formatDatePattern(const QDateTime& dateTime, QStringView pattern, const QTimeZone& zone,

@@ -39,7 +39,9 @@ QString tripKindLabel(const NativeTripItem& item)
         return QStringLiteral("Flight");
     if (item.kind == u"hotel")
         return QStringLiteral("Hotel stay");
-    return QStringLiteral("Booking");
+    if (item.kind == u"car")
+        return QStringLiteral("Car rental");
+    return QStringLiteral("Travel booking");
 }
 
 } // namespace
@@ -133,18 +135,39 @@ std::pair<QString, std::optional<QString>> tripDateParts(const QString& raw)
     return {pieces[0], pieces[1]};
 }
 
+namespace {
+
+QString durationText(qint64 m)
+{
+    return m < 60 ? QStringLiteral("%1m").arg(m) : QStringLiteral("%1h %2m").arg(m / 60).arg(m % 60);
+}
+
+QString stopsText(qint64 s)
+{
+    return s == 0 ? QStringLiteral("Nonstop") : QStringLiteral("%1 %2").arg(s).arg(s == 1 ? u"stop" : u"stops");
+}
+
+} // namespace
+
 QString tripJourneySummary(const NativeTripJourney& journey)
 {
     QStringList parts;
-    if (journey.durationMinutes && *journey.durationMinutes > 0) {
-        const qint64 m = *journey.durationMinutes;
-        parts << (m < 60 ? QStringLiteral("%1m").arg(m) : QStringLiteral("%1h %2m").arg(m / 60).arg(m % 60));
-    }
-    if (journey.stops && *journey.stops >= 0) {
-        const qint64 s = *journey.stops;
-        parts << (s == 0 ? QStringLiteral("Nonstop") : QStringLiteral("%1 %2").arg(s).arg(s == 1 ? u"stop" : u"stops"));
-    }
+    if (journey.durationMinutes && *journey.durationMinutes > 0)
+        parts << durationText(*journey.durationMinutes);
+    if (journey.stops && *journey.stops >= 0)
+        parts << stopsText(*journey.stops);
     return parts.join(QStringLiteral(" · "));
+}
+
+NativeTripSection::Fact tripShownFact(const NativeTripSection::Fact& fact)
+{
+    bool whole = false;
+    const qint64 number = fact.value.toLongLong(&whole);
+    if (fact.label == u"Duration minutes" && whole && number > 0)
+        return {QStringLiteral("Duration"), durationText(number)};
+    if (fact.label == u"Stops" && whole && number >= 0)
+        return {QStringLiteral("Stops"), stopsText(number)};
+    return fact;
 }
 
 std::vector<NativeTripSection::Fact> tripVisibleFacts(const NativeTripSection& section)
@@ -275,11 +298,13 @@ NativeTripShareContent::NativeTripShareContent(const NativeTripDetail& detail)
     }
 }
 
-QString NativeTripShareContent::text() const
+QString NativeTripShareContent::text(size_t count, const std::optional<QString>& note) const
 {
     QStringList parts{title()};
-    for (const auto& block : blocks)
-        parts << block.text;
+    for (size_t i = 0; i < std::min(count, blocks.size()); ++i)
+        parts << blocks[i].text;
+    if (note)
+        parts << *note;
     parts << footer();
     return parts.join(QStringLiteral("\n\n"));
 }

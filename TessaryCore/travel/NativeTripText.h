@@ -30,6 +30,9 @@ QString tripJourneySummary(const NativeTripJourney& journey);
 // The facts a section's panel lists: a flight's carrier facts (and its route, when both ends are
 // given) are shown by its header instead.
 std::vector<NativeTripSection::Fact> tripVisibleFacts(const NativeTripSection& section);
+// A fact as a panel row shows it: the journey's machine counts in words ("Duration minutes" 380 as
+// "Duration" "6h 20m", "Stops" 0 as "Stops" "Nonstop"); any other fact as received.
+NativeTripSection::Fact tripShownFact(const NativeTripSection::Fact& fact);
 // A flight section's carrier header: the airline ("Flight booking" without one) and "Flight NA 100".
 std::pair<QString, std::optional<QString>> tripCarrier(const NativeTripSection& section);
 // "Stop at ORD", with "95 min layover" or "Duration not returned".
@@ -64,7 +67,9 @@ struct NativeTripShareContent {
 
     explicit NativeTripShareContent(const NativeTripDetail& detail);
     // "Travel itinerary", every block and "All times are local.", a blank line between each two.
-    QString text() const;
+    QString text() const { return text(blocks.size(), std::nullopt); }
+    // The same with the first `count` blocks only, and a note after them.
+    QString text(size_t count, const std::optional<QString>& note) const;
 
     static QString title() { return QStringLiteral("Travel itinerary"); }
     static QString footer() { return QStringLiteral("All times are local."); }

@@ -5,7 +5,10 @@
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/base/UuidText.h"
 
+#include <QStringList>
 #include <QTimeZone>
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -148,6 +151,46 @@ bool NativeVaultCard::validExpiry(QStringView text, const QDateTime& now)
     if (cardYear != today.year())
         return cardYear > today.year();
     return *month >= today.month();
+}
+
+std::optional<QString> NativeVaultCard::problem(const NativeVaultItem& card, const NativeVaultField& field,
+                                                const QDateTime& now)
+{
+    const QString value = field.value.value_or(QString());
+    if (trimmedWhitespaceAndNewlines(value).isEmpty())
+        return std::nullopt;
+    if (field.label == number && !validNumber(value))
+        return digits(value).size() < 12 ? QStringLiteral("Enter the whole card number.")
+                                         : QStringLiteral("This card number isn’t valid. Check its digits.");
+    if (field.label == expiry && !validExpiry(value, now))
+        return QStringLiteral("Enter the expiration as MM/YY, this month or later.");
+    if (field.label == code) {
+        const QString cardNumber = card.cardValue(number);
+        const QString network = cardNumber.isEmpty() ? card.cardValue(NativeVaultCard::network) : brand(cardNumber);
+        const qsizetype length = network == u"American Express" ? 4 : 3;
+        if (digits(value) != value || value.size() != length)
+            return QStringLiteral("Enter the %1-digit security code.").arg(length);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> NativeVaultCard::missing(const NativeVaultItem& card)
+{
+    QStringList names;
+    for (const QStringView label : {number, code, expiry, name}) {
+        // A stored card keeps its number and code when they are left unchanged.
+        if (card.id && (label == number || label == code))
+            continue;
+        const auto found = std::find_if(card.fields.begin(), card.fields.end(),
+                                        [&](const NativeVaultField& f) { return f.label == label; });
+        if (found == card.fields.end() || trimmedWhitespaceAndNewlines(found->value.value_or(QString())).isEmpty())
+            names << label.toString().toLower();
+    }
+    if (names.isEmpty())
+        return std::nullopt;
+    const QString last = names.takeLast();
+    const QString listed = names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral("Enter the ") + listed + QStringLiteral(" to save.");
 }
 
 std::optional<QString> NativeVaultCard::networkAsset(QStringView brand)

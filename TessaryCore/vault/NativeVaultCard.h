@@ -43,6 +43,14 @@ struct NativeVaultCard {
     // "PaymentNetwork-visa" for "Visa"; none for a brand without artwork.
     static std::optional<QString> networkAsset(QStringView brand);
 
+    // Why a card's field keeps it from being saved, said beside the field: a number, code or expiry
+    // typed but not valid. Nothing for a field still empty or of another label.
+    static std::optional<QString> problem(const NativeVaultItem& card, const NativeVaultField& field,
+                                          const QDateTime& now);
+    // The fields a new card still needs before it can be saved, in a sentence ("Enter the card
+    // number and name on card to save."); nothing when none is missing.
+    static std::optional<QString> missing(const NativeVaultItem& card);
+
     // Fields holding a card role take that role's canonical label.
     static NativeVaultItem canonicalized(NativeVaultItem item);
     // Ready to save: number and code concealed and reduced to digits, last four and network set,

@@ -6,13 +6,26 @@
 
 namespace tessary {
 
+namespace {
+
+// The path as a file system reads it: percent-decoded, without one trailing slash.
+QString linkPath(const QUrl& url)
+{
+    QString path = url.path(QUrl::FullyDecoded);
+    if (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
 bool isVaultCardDeepLink(const QUrl& url, AppEnvironment environment)
 {
     const QString host =
         *AppWebHost::of(environment == AppEnvironment::staging ? AppEnvironment::staging : AppEnvironment::production);
     if (!url.isValid() || url.scheme() != u"https" || url.host() != host || !url.userName().isEmpty()
         || !url.password().isEmpty() || (url.port() != -1 && url.port() != 443)
-        || url.path(QUrl::FullyDecoded) != u"/settings/vault") {
+        || linkPath(url) != u"/settings/vault") {
         return false;
     }
     using Item = QPair<QString, QString>;

@@ -185,43 +185,55 @@ TEST(CardScannerView, AnInvalidConfigurationDrawsTheDefaultsAndFailsOnce)
 
 TEST(CardScannerView, ScansAStillPictureThroughTheCameraPartAndTesseract)
 {
-    if (!CardScanParts::cameraFactory())
-        GTEST_SKIP() << "the camera part is not built";
-    QTemporaryDir dir;
-    const QString picture = dir.filePath(QStringLiteral("card.png"));
-    {
-        // A card held inside the guide of an 800 × 600 view over a 1280 × 720 picture.
-        QImage image(1280, 720, QImage::Format_RGB32);
-        image.fill(QColor(0x20, 0x24, 0x2c));
-        QPainter painter(&image);
-        painter.fillRect(QRect(424, 180, 432, 288), QColor(0x2a, 0x3b, 0x5c));
-        QFont mono(QStringLiteral("DejaVu Sans Mono"));
-        mono.setPixelSize(26);
-        painter.setFont(mono);
-        painter.setPen(QColor(0xe8, 0xe8, 0xe8));
-        painter.drawText(QPoint(448, 320), QStringLiteral("4242 4242 4242 4242"));
-        mono.setPixelSize(18);
-        painter.setFont(mono);
-        painter.drawText(QPoint(520, 380), QStringLiteral("VALID THRU 12/27"));
-        painter.end();
-        ASSERT_TRUE(image.save(picture));
+    // The card held inside the guide of an 800 × 600 view over a 1280 × 720 picture, and the card
+    // held close, filling the picture, its number wider than the guide.
+    struct Case {
+        const char* name;
+        QRect card;
+        int numberPixels;
+        QPoint number;
+        QPoint expiry;
+    };
+    const Case cases[] = {
+        {"inside the guide", QRect(424, 180, 432, 288), 26, QPoint(448, 320), QPoint(520, 380)},
+        {"filling the picture", QRect(0, 0, 1280, 720), 64, QPoint(90, 370), QPoint(420, 450)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("card.png"));
+        {
+            QImage image(1280, 720, QImage::Format_RGB32);
+            image.fill(QColor(0x20, 0x24, 0x2c));
+            QPainter painter(&image);
+            painter.fillRect(c.card, QColor(0x2a, 0x3b, 0x5c));
+            QFont mono(QStringLiteral("DejaVu Sans Mono"));
+            mono.setPixelSize(c.numberPixels);
+            painter.setFont(mono);
+            painter.setPen(QColor(0xe8, 0xe8, 0xe8));
+            painter.drawText(c.number, QStringLiteral("4242 4242 4242 4242"));
+            mono.setPixelSize(c.numberPixels * 18 / 26);
+            painter.setFont(mono);
+            painter.drawText(c.expiry, QStringLiteral("VALID THRU 12/27"));
+            painter.end();
+            ASSERT_TRUE(image.save(picture));
+        }
+        qputenv(CardScanParts::cameraVariable, picture.toUtf8());
+        std::optional<ScanOutcome> outcome;
+        ScannerModel::Services services;
+        services.today = [] { return YearMonth{2025, 6}; };
+        CardScannerView view(
+            CardScannerConfiguration(), ScannerSlots{}, {}, [](const ScannerProgress&) {},
+            [&](const ScanOutcome& o) { outcome = o; }, services);
+        view.resize(800, 600);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        view.setScenePhase(ScenePhase::active);
+        EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 60000)) << view.statusText().toStdString();
+        qunsetenv(CardScanParts::cameraVariable);
+        ASSERT_TRUE(outcome);
+        ASSERT_TRUE(outcome->result()) << "not completed";
+        EXPECT_EQ(outcome->result()->cardNumber, visa);
+        EXPECT_EQ(outcome->result()->expiry, QStringLiteral("12/27"));
     }
-    qputenv(CardScanParts::cameraVariable,
-            QStringLiteral("filesrc location=%1 ! pngdec ! imagefreeze").arg(picture).toUtf8());
-    std::optional<ScanOutcome> outcome;
-    ScannerModel::Services services;
-    services.today = [] { return YearMonth{2025, 6}; };
-    CardScannerView view(
-        CardScannerConfiguration(), ScannerSlots{}, {}, [](const ScannerProgress&) {},
-        [&](const ScanOutcome& o) { outcome = o; }, services);
-    view.resize(800, 600);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    view.setScenePhase(ScenePhase::active);
-    EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 60000)) << view.statusText().toStdString();
-    qunsetenv(CardScanParts::cameraVariable);
-    ASSERT_TRUE(outcome);
-    ASSERT_TRUE(outcome->result()) << "not completed";
-    EXPECT_EQ(outcome->result()->cardNumber, visa);
-    EXPECT_EQ(outcome->result()->expiry, QStringLiteral("12/27"));
 }

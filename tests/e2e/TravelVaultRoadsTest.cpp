@@ -1,14 +1,19 @@
 // Trips and the vault as a new user meets them: the bookings scrolled to their end, a flight's
 // reference copied, its itinerary saved as a PDF through the file dialog and its eligibility
 // checked again; then the vault searched, a login's password revealed and copied, a field edited,
-// a card typed in through the new-item flow and an item deleted after the confirmation.
+// a card's picture held to the scanner, a card typed in through the new-item flow and an item
+// deleted after the confirmation; and the vault's colours as the desktop's appearance changes.
 #include "tests/e2e/support/E2ERoad.h"
+#include "tests/e2e/support/E2ESettingsPortal.h"
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/TripsModule.h"
 #include "StandInBackend/modules/VaultModule.h"
 
 #include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QProcessEnvironment>
 #include <QPdfDocument>
@@ -25,16 +30,26 @@ protected:
             n += r.method == method && r.target.contains(fragment);
         return n;
     }
+
+    // How many pixels inside the element's box show exactly this colour.
+    int pixelsOf(App& app, const Match& match, QRgb colour)
+    {
+        const auto element = app.find(match);
+        if (!element)
+            return 0;
+        const QImage seen = desktop->screenshot().copy(element->rect);
+        int n = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x)
+                n += (seen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    }
 };
 
-TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAnItemDeleted)
+TEST_F(TravelVaultRoads, ABookingIsScrolledToCopiedSavedAsPDFAndRechecked)
 {
-    // The scanner's camera: a test picture through GStreamer, as on a computer without one.
-    QProcessEnvironment camera;
-    camera.insert(QStringLiteral("TESSARY_CAMERA"), QStringLiteral("videotestsrc pattern=black"));
-    App& app = launch({}, camera);
+    App& app = launch();
     ASSERT_TRUE(signIn(app));
-    const QUuid user = signedInUser();
 
     ASSERT_TRUE(openTile(app, QStringLiteral("Trips")));
     const Match bookings = Match::named(QStringLiteral("Bookings"), QStringLiteral("list"));
@@ -70,6 +85,8 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Save as PDF"), QStringLiteral("dialog"))))
         << app.dump().toStdString();
+    // Without a documents folder the dialog opens in the home folder.
+    EXPECT_TRUE(app.find(Match::named(desktop->homePath(), QStringLiteral("combo box")))) << app.dump().toStdString();
     const QString saved = desktop->homePath() + QStringLiteral("/Trip.pdf");
     desktop->key(QStringLiteral("ctrl+a"));
     desktop->type(saved);
@@ -80,6 +97,12 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     const QString text = pdf.getAllText(0).text();
     EXPECT_TRUE(text.contains(QStringLiteral("Travel itinerary"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Northwind Air"))) << text.toStdString();
+    // The page says what came of it.
+    EXPECT_TRUE(app.waitFor(Match::named(QString::fromUtf8("Saved “Trip.pdf” in home.")))) << app.dump().toStdString();
+    // Journey counts read in words, not as the wire's labels.
+    const QString page = app.shownText();
+    EXPECT_FALSE(page.contains(QStringLiteral("Duration minutes"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Nonstop"))) << page.toStdString();
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Refresh change and refund eligibility"))))
         << app.dump().toStdString();
@@ -87,7 +110,24 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     EXPECT_TRUE(app.waitUntil([&] { return app.shownText().contains(QStringLiteral("Eligibility checked ")); }, 20000))
         << app.dump().toStdString();
     shot(QStringLiteral("trip-detail"));
-    desktop->key(QStringLiteral("Escape"));
+    EXPECT_TRUE(app.running());
+}
+
+TEST_F(TravelVaultRoads, AVaultLoginIsRevealedEditedACardScannedAndTypedInAndAnItemDeleted)
+{
+    // The scanner's camera: a picture of a blue card, as on a computer without one; sixteen bits a
+    // channel, as many cameras and editors save them.
+    const QString cardPicture = dir.filePath(QStringLiteral("blue-card.png"));
+    {
+        QImage blue(1280, 720, QImage::Format_RGBX64);
+        blue.fill(QColor(0x10, 0x30, 0xE0));
+        ASSERT_TRUE(blue.save(cardPicture));
+    }
+    QProcessEnvironment camera;
+    camera.insert(QStringLiteral("TESSARY_CAMERA"), cardPicture);
+    App& app = launch({}, camera);
+    ASSERT_TRUE(signIn(app));
+    const QUuid user = signedInUser();
 
     ASSERT_TRUE(openTile(app, QStringLiteral("Vault")));
     ASSERT_TRUE(
@@ -100,6 +140,10 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Copy Password"))));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copied Password"))));
     EXPECT_EQ(server->module<standin::VaultModule>().reveals(user), 1); // the shown value, copied without a request
+    // A plain value copied says so under it.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Copy Username"))));
+    EXPECT_TRUE(app.waitFor(Match::named(QStringLiteral("Copied"), QStringLiteral("label"))))
+        << app.dump().toStdString();
     shot(QStringLiteral("vault-detail"));
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit"))));
@@ -127,17 +171,49 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Scan card")).enabled())) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Close scanner")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Enter manually"))));
+    // The card shows blue in the frame, not with its red and blue swapped.
+    const auto colourCount = [&](bool blue) {
+        const QImage screen = desktop->screenshot();
+        int n = 0;
+        for (int y = 0; y < screen.height(); y += 2)
+            for (int x = 0; x < screen.width(); x += 2) {
+                const QColor c = screen.pixelColor(x, y);
+                n += blue ? c.blue() > 150 && c.red() < 80 : c.red() > 150 && c.blue() < 80;
+            }
+        return n;
+    };
+    EXPECT_TRUE(app.waitUntil([&] { return colourCount(true) > 2000; }, 20000));
+    EXPECT_LT(colourCount(false), 200);
     shot(QStringLiteral("vault-scanner"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close scanner"))));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Card number"), QStringLiteral("password text"))))
         << app.dump().toStdString();
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Card number"), QStringLiteral("password text")),
-                             QStringLiteral("4111111111111111")))
+
+    // Held close, the card fills the picture and its number runs past the guide: it still reads whole.
+    {
+        QImage close(1280, 720, QImage::Format_RGB32);
+        close.fill(QColor(0x2a, 0x3b, 0x5c));
+        QPainter painter(&close);
+        QFont mono(QStringLiteral("DejaVu Sans Mono"));
+        mono.setPixelSize(64);
+        painter.setFont(mono);
+        painter.setPen(QColor(0xe8, 0xe8, 0xe8));
+        painter.drawText(QPoint(90, 370), QStringLiteral("4242 4242 4242 4242"));
+        mono.setPixelSize(44);
+        painter.setFont(mono);
+        painter.drawText(QPoint(420, 450), QStringLiteral("VALID THRU 12/35"));
+        painter.end();
+        ASSERT_TRUE(close.save(cardPicture));
+    }
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Scan card")).enabled())) << app.dump().toStdString();
+    const Match scanned = Match::named(QString::fromUtf8("Check the scanned details, then save when you’re ready."));
+    ASSERT_TRUE(app.waitUntil([&] { return app.findAnywhere(scanned).has_value(); }, 40000))
+        << app.dump().toStdString();
+    // Save waits for the rest, and says what it waits for.
+    EXPECT_TRUE(app.findAnywhere(Match::named(QStringLiteral("Enter the security code and name on card to save."))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Security code"), QStringLiteral("password text")),
                              QStringLiteral("321")));
-    ASSERT_TRUE(
-        app.typeInto(Match::named(QStringLiteral("Expiration"), QStringLiteral("text")), QStringLiteral("11/30")));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Name on card"), QStringLiteral("text")),
                              QStringLiteral("Ada Lovelace")));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save to vault")).enabled())) << app.dump().toStdString();
@@ -147,6 +223,12 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
                 return true;
         return false;
     })) << app.dump().toStdString();
+    // The scanned number and expiry are what was stored.
+    for (const auto& r : server->requests())
+        if (r.method == "POST" && r.target == "/api/v1/vault/items") {
+            EXPECT_TRUE(r.body.contains("\"4242424242424242\"")) << r.body.toStdString();
+            EXPECT_TRUE(r.body.contains("\"12/35\"")) << r.body.toStdString();
+        }
 
     ASSERT_TRUE(
         app.typeInto(Match::named(QStringLiteral("Search Vault"), QStringLiteral("text")), QStringLiteral("locker")));
@@ -155,6 +237,65 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Delete item"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Delete item")).nth(1))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return received("DELETE", "/api/v1/vault/items/") == 1; }));
+    EXPECT_TRUE(app.running());
+}
+
+TEST_F(TravelVaultRoads, TheVaultDrawsInItsOwnColoursAndFollowsTheDesktopsAppearance)
+{
+    SettingsPortal portal;
+    ASSERT_EQ(portal.start(), QString());
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    ASSERT_TRUE(openTile(app, QStringLiteral("Vault")));
+    // The chosen filter chip is filled with the vault's accent, which follows the desktop live: its
+    // own green in light and in dark, the same two under increased contrast.
+    const Match chosen = Match::named(QStringLiteral("All"), QStringLiteral("check box"));
+    ASSERT_TRUE(app.waitFor(chosen)) << app.dump().toStdString();
+    struct Step {
+        SettingsPortal::Scheme scheme;
+        bool contrast;
+        QRgb accent;
+        const char* name;
+    };
+    const Step steps[] = {
+        {SettingsPortal::Scheme::light, false, 0x176443, "vault-light"},
+        {SettingsPortal::Scheme::dark, false, 0xAEF0C9, "vault-dark"},
+        {SettingsPortal::Scheme::dark, true, 0xAEF0C9, "vault-dark-contrast"},
+        {SettingsPortal::Scheme::light, true, 0x176443, "vault-light-contrast"},
+    };
+    for (const Step& step : steps) {
+        portal.set(step.scheme, step.contrast);
+        EXPECT_TRUE(app.waitUntil([&] { return pixelsOf(app, chosen, step.accent) > 200; }, 15000)) << step.name;
+        shot(QString::fromLatin1(step.name));
+    }
+
+    // The chooser: the card and login tiles side by side, then the five kinds two to a row; no tile
+    // for a custom item.
+    portal.set(SettingsPortal::Scheme::dark, false);
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add item"))));
+    const QStringList tiles{QStringLiteral("Card"),           QStringLiteral("Login"),
+                            QStringLiteral("Passport"),       QString::fromUtf8("Driver’s license"),
+                            QStringLiteral("Known traveler"), QStringLiteral("Membership"),
+                            QStringLiteral("Wi-Fi")};
+    ASSERT_TRUE(app.waitFor(Match::button(tiles.first()))) << app.dump().toStdString();
+    std::vector<QRect> places;
+    for (const QString& tile : tiles) {
+        const auto found = app.findAnywhere(Match::button(tile));
+        ASSERT_TRUE(found) << tile.toStdString() << "\n" << app.dump().toStdString();
+        places.push_back(found->rect);
+    }
+    EXPECT_EQ(places[0].top(), places[1].top());
+    EXPECT_LT(places[0].left(), places[1].left());
+    for (size_t i = 2; i < places.size(); ++i) {
+        const QRect& before = places[i - 1];
+        const bool sameRow = i % 2 == 1;
+        EXPECT_TRUE(sameRow ? places[i].top() == before.top() && places[i].left() > before.left()
+                            : places[i].top() > before.top())
+            << tiles[int(i)].toStdString();
+    }
+    for (const char* gone : {"Custom item", "Known Traveler Number"})
+        EXPECT_FALSE(app.findAnywhere(Match::button(QString::fromLatin1(gone)))) << gone;
+    shot(QStringLiteral("vault-chooser-dark"));
     EXPECT_TRUE(app.running());
 }
 

@@ -129,7 +129,7 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
         {"vault list", MiniDesignPageLayout::list,
          [&]() -> QWidget* {
              NativeVaultView* view = vaultList();
-             return view ? view->searchField() : nullptr;
+             return view ? view->list() : nullptr;
          }},
         {"vault item", MiniDesignPageLayout::reader,
          [&]() -> QWidget* {
@@ -151,7 +151,9 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
              if (!view)
                  return nullptr;
              view->openNewItem();
-             return named<QPushButton>(view->chooser(), QStringLiteral("Login"));
+             // The page that holds the tiles.
+             auto* login = view->chooser()->findChild<QAbstractButton*>(QStringLiteral("vault-template-login"));
+             return login ? login->parentWidget() : nullptr;
          }},
     };
     for (const Page& page : pages) {

@@ -1,55 +1,26 @@
 #pragma once
 
-#include "StandInBackend/modules/AccountModule.h"
-#include "StandInBackend/modules/ConnectionsModule.h"
 #include "StandInBackend/modules/TripsModule.h"
-#include "StandInBackend/modules/VaultModule.h"
-#include "Tessary/api/APIClient.h"
 #include "Tessary/api/TripsAPI.h"
-#include "Tessary/api/VaultAPI.h"
-#include "tests/support/TaskFailure.h"
-#include "tests/support/StandInFixture.h"
+#include "tests/vault/VaultFixture.h"
 
 #include <memory>
 
 namespace tessary::test {
 
-// The stand-in on loopback with one signed-in account, and the trips and vault clients on the
-// application's transport with a gate of their own.
-class TravelFixture : public StandInFixture {
+// The vault's fixture with the trips client beside it, on the same transport, with a gate of its own.
+class TravelFixture : public VaultFixture {
 protected:
     void SetUp() override
     {
-        StandInFixture::SetUp();
-        client = std::make_unique<APIClient>(baseUrl);
+        VaultFixture::SetUp();
         trips = std::make_unique<TripsAPI>(*client, reads);
-        vault = std::make_unique<VaultAPI>(*client);
-        token = server->accounts().signIn(QStringLiteral("+15550142"));
-        user = *server->accounts().userForToken(token);
     }
 
     standin::TripsModule& tripsModule() { return server->module<standin::TripsModule>(); }
-    standin::VaultModule& vaultModule() { return server->module<standin::VaultModule>(); }
-    qsizetype sent(const QByteArray& method, const QByteArray& fragment) const
-    {
-        qsizetype n = 0;
-        for (const auto& r : server->requests())
-            n += r.method == method && r.target.contains(fragment);
-        return n;
-    }
 
     NativeTripReads reads;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<TripsAPI> trips;
-    std::unique_ptr<VaultAPI> vault;
-    QString token;
-    QUuid user;
 };
-
-inline bool isInvalidURL(const std::exception_ptr& error)
-{
-    const auto api = caughtAPIError(error);
-    return api && api->kind() == APIError::Kind::invalidURL;
-}
 
 } // namespace tessary::test

@@ -32,6 +32,31 @@ TEST_F(TripsOverHTTP, TheListClampsItsOffsetAndADetailAsksForEligibilityOnlyWhen
     EXPECT_NE(plain.items, checked.items); // eligibility moved on
 }
 
+TEST_F(TripsOverHTTP, AJourneyLastsAsLongAsItsFlightsAndLayovers)
+{
+    // A nonstop flight and one with a stop.
+    for (const int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        const auto detail = runTask(trips->tripDetail(TripsModule::tripID(index), token, false));
+        ASSERT_FALSE(detail.items.empty());
+        const auto& sections = detail.items.front().sections;
+        qint64 journey = -1;
+        qint64 parts = 0;
+        for (const auto& section : sections) {
+            const qint64 minutes = section.value(u"Duration minutes").value_or(QStringLiteral("0")).toLongLong();
+            if (section.title == u"Journey") {
+                journey = minutes;
+                for (const auto& stop : section.stopDetails.value_or(std::vector<NativeTripSection::Stop>{}))
+                    parts += stop.durationMinutes.value_or(0);
+            } else if (section.title == u"Flight") {
+                parts += minutes;
+            }
+        }
+        EXPECT_GT(journey, 0);
+        EXPECT_EQ(journey, parts);
+    }
+}
+
 TEST_F(TripsOverHTTP, UnacceptableIdsSendNothing)
 {
     server->clearRequests();
@@ -51,6 +76,7 @@ TEST_F(TripsOverHTTP, AnswersThatDoNotDecodeOrFailAreTheTransportsErrors)
     server->script("GET", QStringLiteral("/api/v1/trips/trip_001"), Scripted{.status = 500, .body = "{}"});
     EXPECT_FALSE(tripUnavailable(failureOf(trips->tripDetail(TripsModule::tripID(1), token, false))));
     EXPECT_TRUE(tripUnavailable(failureOf(trips->tripDetail(QStringLiteral("trip_999"), token, false))));
+    EXPECT_FALSE(tripUnavailable(nullptr)); // no failure is no loss
     EXPECT_EQ(reads.active(), 0); // failures give their slots back
 }
 

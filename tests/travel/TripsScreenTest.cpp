@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "tests/core/travel/FakeTripsClient.h"
 #include "tests/support/RecordingPasteboard.h"
+#include "tests/support/ScopedLocale.h"
 #include "tests/support/Wait.h"
 #include "tests/travel/TravelFixture.h"
 
@@ -14,8 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPdfDocument>
 #include <QTemporaryDir>
+#include <QSemaphore>
+#include <QThreadPool>
 
 namespace tessary::test {
 namespace {
@@ -115,9 +119,22 @@ TEST_F(TripsScreen, ABookingsPageCopiesItsReferenceRechecksEligibilityAndHandsTh
         QStringLiteral("Could not check eligibility. Previously loaded details are shown. Tap Refresh to retry."));
     EXPECT_FALSE(detail->error());
 
+    // A booking with a flight ends with the local-times note, under the hand-off to the chat.
+    QAbstractButton* discuss = nullptr;
     for (auto* action : detail->findChildren<QAbstractButton*>())
         if (action->text() == u"Discuss this trip")
-            action->click();
+            discuss = action;
+    ASSERT_TRUE(discuss);
+    const QLabel* note = nullptr;
+    for (const QLabel* label : detail->findChildren<QLabel*>()) {
+        EXPECT_NE(label->text(), u"All flight times are local.");
+        if (label->text() == u"All times are local. For live flight status, check your airline.")
+            note = label;
+    }
+    ASSERT_TRUE(note) << detail->shownTexts().join(u'|').toStdString();
+    EXPECT_GT(note->mapTo(detail, QPoint()).y(), discuss->mapTo(detail, QPoint()).y());
+
+    discuss->click();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].question,
               QStringLiteral("Help me with my trip. Booking ") + TripsModule::bookingReference(0) + u'.');
@@ -149,6 +166,159 @@ TEST_F(TripsScreen, AnotherAccountEmptiesTheListAndReadsForItsOwnToken)
     ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == other; }));
     session->setToken(std::nullopt);
     EXPECT_TRUE(view->store().trips().empty());
+}
+
+// A booking of `count` hotel stays, each a header and four lines on the shared itinerary.
+NativeTripDetail stays(int count)
+{
+    NativeTripDetail d{QStringLiteral("t"), QStringLiteral("MANY1"), QStringLiteral("completed"), {}};
+    for (int i = 0; i < count; ++i)
+        d.items.push_back(NativeTripItem{QStringLiteral("h%1").arg(i),
+                                         QStringLiteral("hotel"),
+                                         QStringLiteral("Stay %1").arg(i),
+                                         i % 2 ? QStringLiteral("pending") : QStringLiteral("completed"),
+                                         std::nullopt,
+                                         {{QStringLiteral("Stay"),
+                                           {{QStringLiteral("Hotel"), QStringLiteral("Harbor Inn %1").arg(i)},
+                                            {QStringLiteral("Address"), QStringLiteral("%1 Main St").arg(i)},
+                                            {QStringLiteral("Check-in"), QStringLiteral("2025-03-04")},
+                                            {QStringLiteral("Check-out"), QStringLiteral("2025-03-06")}}}}});
+    return d;
+}
+
+TEST_F(TripsScreen, ABookingIsSharedFromOffTheWindowsThreadAndOnlyWhileItIsStillWanted)
+{
+    const NativeTripReference reference{TripsModule::tripID(0), TripsModule::bookingReference(0)};
+    auto detail = std::make_unique<NativeTripDetailView>(*session, reference, std::nullopt, [](std::exception_ptr) {});
+    detail->resize(820, 700);
+    detail->show();
+    ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));
+    const QDir root(folder.filePath(QStringLiteral("itineraries")));
+    const auto madeFolders = [&] { return root.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    // Whatever the worker does, it is done and its answer has reached the page.
+    const auto settle = [] {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+
+    // The request returns at once; the itinerary is made elsewhere and then handed on.
+    detail->prepareShare(true);
+    EXPECT_TRUE(detail->preparingShare());
+    EXPECT_FALSE(detail->preparedShare());
+    EXPECT_FALSE(detail->shareEnabled());
+    ASSERT_TRUE(waitUntil([&] { return detail->shareDialog() != nullptr; }));
+    EXPECT_TRUE(detail->preparedShare() && detail->preparedShare()->pdfPath);
+    EXPECT_TRUE(detail->shareDialog()->selectedFiles().value(0).endsWith(
+        QStringLiteral("/Trip ") + reference.bookingReference + QStringLiteral(".pdf")));
+    const QString saved = folder.filePath(QStringLiteral("Saved trip.pdf"));
+    emit detail->shareDialog()->fileSelected(saved);
+    EXPECT_TRUE(QFileInfo(saved).size() > 0);
+    EXPECT_EQ(detail->shareNote(), QStringLiteral("Saved “Saved trip.pdf” in %1.").arg(QDir(folder.path()).dirName()));
+    EXPECT_TRUE(detail->shownTexts().contains(*detail->shareNote()));
+    detail->shareDialog()->reject();
+    ASSERT_TRUE(waitUntil([&] { return madeFolders() == 0; }));
+
+    // Another account while the itinerary is made: nothing of it is shown, not even once the other
+    // account's booking is on the page, and its folder goes. The pool's one thread is held so the
+    // itinerary is made only then.
+    {
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        QSemaphore held;
+        pool.setMaxThreadCount(1);
+        pool.start([&held] { held.acquire(); });
+        detail->prepareShare(true);
+        session->setToken(server->accounts().signIn(QStringLiteral("+15550199")));
+        const bool reloaded = waitUntil([&] { return detail->data() && !detail->loading(); });
+        held.release();
+        settle();
+        pool.setMaxThreadCount(threads);
+        ASSERT_TRUE(reloaded);
+    }
+    EXPECT_FALSE(detail->shareDialog());
+    EXPECT_FALSE(detail->preparedShare());
+    EXPECT_EQ(madeFolders(), 0);
+    session->setToken(token);
+    ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));
+
+    // A newer share while one is being made is not started; the first is shown once.
+    detail->prepareShare(false);
+    detail->prepareShare(true);
+    ASSERT_TRUE(waitUntil([&] { return detail->shareDialog() != nullptr; }));
+    EXPECT_FALSE(detail->preparedShare()->pdfPath);
+    detail->shareDialog()->reject();
+
+    // The page closed before the itinerary is done: the same.
+    detail->prepareShare(true);
+    detail.reset();
+    settle();
+    EXPECT_EQ(madeFolders(), 0);
+}
+
+TEST(TripItinerary, AVeryLongBookingIsCutAtThePageLimitAndSaysTheRestIsLeftOut)
+{
+    const NativeTripShareContent content(stays(2000));
+    const NativeTripShareLayout laid = NativeTripShareRenderer::layout(content);
+    ASSERT_TRUE(laid.cut);
+    EXPECT_EQ(int(laid.pages.size()), NativeTripShareRenderer::maxPages);
+    EXPECT_EQ(laid.pages.back().back().text, NativeTripShareRenderer::cutNote());
+    EXPECT_LE(laid.pages.back().back().frame.bottom(), NativeTripShareRenderer::lastLineBottom);
+    ASSERT_LT(laid.blocks, content.blocks.size());
+    // Whole blocks only: the last one kept is on the pages, the next one is not.
+    QStringList onPages;
+    for (const auto& page : laid.pages)
+        for (const auto& line : page)
+            onPages << line.text;
+    EXPECT_TRUE(onPages.contains(content.blocks[laid.blocks - 1].text));
+    EXPECT_FALSE(onPages.contains(content.blocks[laid.blocks].text));
+
+    // The shared text holds what the pages hold and says the same.
+    auto made = NativeTripSharePresentation::make(stays(2000), false, QString());
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->text.endsWith(NativeTripShareRenderer::cutNote() + QStringLiteral("\n\n")
+                                    + NativeTripShareContent::footer()));
+    EXPECT_FALSE(made->text.contains(QStringLiteral("Stay 1999")));
+    // The pictures stay within their pixel budget, the last one saying the rest is left out.
+    qint64 pixels = 0;
+    for (const QImage& image : made->images)
+        pixels += qint64(image.width()) * image.height();
+    EXPECT_LE(pixels, NativeTripShareRenderer::maxImagePixels);
+    EXPECT_LT(made->images.size(), laid.pages.size());
+    const NativeTripShareLayout pictured = NativeTripShareRenderer::imageLayout(content);
+    EXPECT_EQ(pictured.pages.size(), made->images.size());
+    EXPECT_EQ(pictured.pages.back().back().text, NativeTripShareRenderer::cutNote());
+
+    // A booking that fits is not cut.
+    const NativeTripShareLayout short_ = NativeTripShareRenderer::layout(NativeTripShareContent(stays(3)));
+    EXPECT_FALSE(short_.cut);
+    EXPECT_EQ(short_.blocks, NativeTripShareContent(stays(3)).blocks.size());
+}
+
+TEST(TripEligibility, TheLineGivesTheCheckInTheUsersZoneOrAsksForARefresh)
+{
+    struct Case {
+        std::optional<QString> checkedAt;
+        const char* zone;
+        QString line;
+    };
+    const QString refresh = QStringLiteral("Refresh to check current change and refund eligibility.");
+    const Case cases[] = {
+        {QStringLiteral("2025-03-04T09:05:00Z"), "UTC", QStringLiteral("Eligibility checked Mar 4, 2025 at 9:05 AM")},
+        {QStringLiteral("2025-03-04T09:05:00Z"), "America/New_York",
+         QStringLiteral("Eligibility checked Mar 4, 2025 at 4:05 AM")},
+        {QStringLiteral("2025-03-04T23:30:00-02:00"), "UTC",
+         QStringLiteral("Eligibility checked Mar 5, 2025 at 1:30 AM")},
+        {QStringLiteral("2025-03-04T09:05:00.123Z"), "UTC", refresh},
+        {QStringLiteral("2025-03-04T09:05Z"), "UTC", refresh},
+        {QStringLiteral("soon"), "UTC", refresh},
+        {std::nullopt, "UTC", refresh},
+    };
+    for (const Case& c : cases) {
+        const ScopedLocale locale("en_US", c.zone);
+        EXPECT_EQ(plainSpaces(NativeTripDetailView::eligibilityLine(c.checkedAt)), c.line)
+            << c.checkedAt.value_or(QStringLiteral("(none)")).toStdString() << " in " << c.zone;
+    }
 }
 
 // The itinerary of a booking with a flight of two legs and a stay.

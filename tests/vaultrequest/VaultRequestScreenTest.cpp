@@ -2,6 +2,7 @@
 // outcome of a failed submission and wiping secrets.
 #include "Tessary/features/vaultrequest/NativeVaultRequestScreen.h"
 
+#include "tests/support/Wait.h"
 #include "tests/vaultrequest/VaultRequestFixture.h"
 
 #include "TessaryCore/base/UuidText.h"
@@ -225,4 +226,33 @@ TEST_F(VaultRequestScreen, SecretsAreWipedButTheRestStays)
     auto loading = gone->load();
     gone.reset();
     test::runTask(std::move(loading));
+}
+
+// An opening answered late: a newer opening (the form's retry) answered first keeps what it found,
+// and a form that closed takes nothing. The form is bound to its link, not to the session, so a
+// change of account is no case of its own here.
+TEST_F(VaultRequestScreen, AFormShowsOnlyTheOpeningStillWanted)
+{
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "the form closed" : "a newer opening");
+        auto& login = vault().addLogin();
+        auto screen = screenFor(login);
+        // The first opening finds the form ready; its answer waits.
+        vault().script({.endpoint = Endpoint::open, .held = true});
+        auto first = screen->load();
+        ASSERT_TRUE(test::waitUntil([&] { return vault().heldCount() == 1; }));
+        login.state = QStringLiteral("expired");
+        if (closed) {
+            screen.reset();
+        } else {
+            test::runTask(screen->load());
+            EXPECT_EQ(screen->content(), Content::expired);
+        }
+        vault().releaseHeld();
+        ASSERT_TRUE(test::waitUntil([&] { return first.isReady(); }));
+        if (screen) {
+            EXPECT_EQ(screen->content(), Content::expired);
+            EXPECT_FALSE(screen->preset());
+        }
+    }
 }

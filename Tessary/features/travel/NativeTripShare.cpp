@@ -5,12 +5,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessary {
@@ -59,11 +61,15 @@ QString shareTrimmedBreaks(QString text)
 
 } // namespace
 
-std::vector<NativeTripSharePage> NativeTripShareRenderer::pages(const NativeTripShareContent& content)
+NativeTripShareLayout NativeTripShareRenderer::layout(const NativeTripShareContent& content, int pageLimit)
 {
-    std::vector<NativeTripSharePage> out(1);
+    NativeTripShareLayout out;
+    out.pages.resize(1);
+    // The block each laid line belongs to, page by page, to take whole blocks back at a cut.
+    std::vector<std::vector<size_t>> owners(1);
     double y = firstLineY;
-    for (const auto& block : content.blocks) {
+    for (size_t index = 0; index < content.blocks.size() && !out.cut; ++index) {
+        const auto& block = content.blocks[index];
         // A line break inside a value starts a new line; it is never drawn.
         QString text = block.text;
         text.replace(u'\n', QChar::LineSeparator);
@@ -76,18 +82,55 @@ std::vector<NativeTripSharePage> NativeTripShareRenderer::pages(const NativeTrip
             line.setLineWidth(columnWidth);
             const double height = std::ceil(line.height()) + 3;
             if (y + height > lastLineBottom) {
-                out.emplace_back();
+                if (int(out.pages.size()) >= std::max(1, pageLimit)) {
+                    out.cut = true;
+                    break;
+                }
+                out.pages.emplace_back();
+                owners.emplace_back();
                 y = firstLineY;
             }
             const QString piece =
                 shareTrimmedBreaks(text.mid(line.textStart(), line.textLength()).replace(QChar::LineSeparator, u'\n'));
-            out.back().push_back({piece, QRectF(columnX, y, columnWidth, height), block.heading});
+            out.pages.back().push_back({piece, QRectF(columnX, y, columnWidth, height), block.heading});
+            owners.back().push_back(index);
             y += height;
         }
         layout.endLayout();
+        if (!out.cut)
+            out.blocks = index + 1;
         y += block.heading ? 12 : 8;
     }
+    if (!out.cut)
+        return out;
+    // Whole blocks only, and room on the last page for the note.
+    NativeTripSharePage& last = out.pages.back();
+    std::vector<size_t>& lastOwners = owners.back();
+    const double noteHeight = std::ceil(QFontMetricsF(bodyFont()).height()) + 3;
+    const auto noteTop = [&] { return last.empty() ? firstLineY : last.back().frame.bottom() + 8; };
+    while (!last.empty() && (lastOwners.back() >= out.blocks || noteTop() + noteHeight > lastLineBottom)) {
+        out.blocks = std::min(out.blocks, lastOwners.back());
+        last.pop_back();
+        lastOwners.pop_back();
+    }
+    last.push_back({cutNote(), QRectF(columnX, noteTop(), columnWidth, noteHeight), false});
     return out;
+}
+
+NativeTripShareLayout NativeTripShareRenderer::imageLayout(const NativeTripShareContent& content)
+{
+    NativeTripShareLayout laid = layout(content);
+    qint64 pixels = 0;
+    int fitting = 0;
+    for (const auto& page : laid.pages) {
+        pixels += qint64(pageWidth * 2) * qint64(imageHeight(page) * 2);
+        if (pixels > maxImagePixels)
+            break;
+        ++fitting;
+    }
+    if (fitting < int(laid.pages.size()))
+        laid = layout(content, std::max(1, fitting));
+    return laid;
 }
 
 void NativeTripShareRenderer::drawPage(QPainter& p, const NativeTripSharePage& page, int index, int count,
@@ -110,9 +153,9 @@ void NativeTripShareRenderer::drawPage(QPainter& p, const NativeTripSharePage& p
                    QStringLiteral("%1 / %2").arg(index + 1).arg(count));
 }
 
-QByteArray NativeTripShareRenderer::pdfData(const NativeTripShareContent& content)
+QByteArray NativeTripShareRenderer::pdfData(const NativeTripShareLayout& layout)
 {
-    const auto laid = pages(content);
+    const auto& laid = layout.pages;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -140,9 +183,9 @@ double NativeTripShareRenderer::imageHeight(const NativeTripSharePage& page)
     return std::max(400.0, std::ceil(page.back().frame.bottom() + 76));
 }
 
-std::vector<QImage> NativeTripShareRenderer::images(const NativeTripShareContent& content)
+std::vector<QImage> NativeTripShareRenderer::images(const NativeTripShareLayout& layout)
 {
-    const auto laid = pages(content);
+    const auto& laid = layout.pages;
     std::vector<QImage> out;
     for (size_t i = 0; i < laid.size(); ++i) {
         const double height = imageHeight(laid[i]);
@@ -165,10 +208,13 @@ std::optional<NativeTripSharePresentation> NativeTripSharePresentation::make(con
                                                                              const QString& root)
 {
     const NativeTripShareContent content(detail);
+    const NativeTripShareLayout laid =
+        asPDF ? NativeTripShareRenderer::layout(content) : NativeTripShareRenderer::imageLayout(content);
     NativeTripSharePresentation presentation;
-    presentation.text = content.text();
+    presentation.text =
+        content.text(laid.blocks, laid.cut ? std::optional(NativeTripShareRenderer::cutNote()) : std::nullopt);
     if (!asPDF) {
-        presentation.images = NativeTripShareRenderer::images(content);
+        presentation.images = NativeTripShareRenderer::images(laid);
         return presentation;
     }
     if (root.isEmpty() || !PrivateFiles::makeFolder(root))
@@ -177,7 +223,7 @@ std::optional<NativeTripSharePresentation> NativeTripSharePresentation::make(con
     if (!PrivateFiles::makeFolder(folder))
         return std::nullopt;
     const QString file = QDir(folder).filePath(QStringLiteral("Itinerary.pdf"));
-    if (!PrivateFiles::write(file, NativeTripShareRenderer::pdfData(content))) {
+    if (!PrivateFiles::write(file, NativeTripShareRenderer::pdfData(laid))) {
         PrivateFiles::removeFolder(folder);
         return std::nullopt;
     }

@@ -21,6 +21,14 @@ struct NativeTripShareLine {
 };
 using NativeTripSharePage = std::vector<NativeTripShareLine>;
 
+// The itinerary laid out on its pages. Past the page limit the rest is left out: the blocks after
+// `blocks` are not on any page, and the last page ends with the note that says so.
+struct NativeTripShareLayout {
+    std::vector<NativeTripSharePage> pages;
+    size_t blocks = 0; // the blocks laid out whole, from the first
+    bool cut = false;
+};
+
 // The itinerary's pages: 600 wide, lines in a 528-point column from y 94 down to 764, in DejaVu Sans
 // (named by family, so that line breaks do not depend on the desktop's fonts), drawn into a PDF of
 // 840-point pages or into opaque images at scale 2.
@@ -32,10 +40,24 @@ struct NativeTripShareRenderer {
     static constexpr double firstLineY = 94;
     static constexpr double lastLineBottom = 764;
 
-    static std::vector<NativeTripSharePage> pages(const NativeTripShareContent& content);
+    // However long the booking: at most this many pages, and page images of at most this many pixels
+    // in all (about 24 pages); what does not fit is left out.
+    static constexpr int maxPages = 50;
+    static constexpr qint64 maxImagePixels = 48'000'000;
+    static QString cutNote() { return QStringLiteral("The rest of this itinerary is left out."); }
+
+    static NativeTripShareLayout layout(const NativeTripShareContent& content, int pageLimit = maxPages);
+    // The layout within the page images' pixel budget as well.
+    static NativeTripShareLayout imageLayout(const NativeTripShareContent& content);
+    static std::vector<NativeTripSharePage> pages(const NativeTripShareContent& content)
+    {
+        return layout(content).pages;
+    }
     static void drawPage(QPainter& painter, const NativeTripSharePage& page, int index, int count, double height);
-    static QByteArray pdfData(const NativeTripShareContent& content);
-    static std::vector<QImage> images(const NativeTripShareContent& content);
+    static QByteArray pdfData(const NativeTripShareContent& content) { return pdfData(layout(content)); }
+    static QByteArray pdfData(const NativeTripShareLayout& laid);
+    static std::vector<QImage> images(const NativeTripShareContent& content) { return images(imageLayout(content)); }
+    static std::vector<QImage> images(const NativeTripShareLayout& laid);
     // The image height of a page: at least 400, else its last line's bottom plus 76, rounded up.
     static double imageHeight(const NativeTripSharePage& page);
 };
@@ -47,7 +69,9 @@ struct NativeTripSharePresentation {
     std::optional<QString> pdfPath;
 
     // The PDF goes to "Itinerary.pdf" in a new private folder (0700, the file 0600, written
-    // atomically) under `root`; nullopt when it cannot be written, and nothing is left behind.
+    // atomically) under `root`; nullopt when it cannot be written, and nothing is left behind. The
+    // text holds what the pages hold, and says so when the rest is left out. Safe off the window's
+    // thread.
     static std::optional<NativeTripSharePresentation> make(const NativeTripDetail& detail, bool asPDF,
                                                            const QString& root);
     // Removes the PDF's folder; never fails.

@@ -44,7 +44,9 @@ void NativeVaultRequestScreen::setCode(QString code)
 
 QCoro::Task<> NativeVaultRequestScreen::load()
 {
-    QPointer<NativeVaultRequestScreen> self(this);
+    // A newer opening (the retry) makes this one's answer stale.
+    opening_.advance();
+    const GenerationGuard current(this, {&opening_});
     const CancellationToken lifetime = lifetime_;
     state_ = QStringLiteral("loading");
     emit changed();
@@ -55,7 +57,7 @@ QCoro::Task<> NativeVaultRequestScreen::load()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || lifetime.isCancelled())
+    if (!current.isCurrent() || lifetime.isCancelled())
         co_return;
     if (reply)
         apply(*reply);

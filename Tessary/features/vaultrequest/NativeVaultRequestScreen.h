@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/vault/NativeVaultItem.h"
 #include "TessaryCore/vault/NativeVaultRequest.h"
 #include "TessaryCore/vault/NativeVaultRequestLink.h"
@@ -81,6 +82,7 @@ private:
     std::optional<QString> error_;
     // The form's lifetime: the open it starts on showing is dropped when the form goes.
     CancellationToken lifetime_;
+    Generation opening_;
 };
 
 } // namespace tessary

@@ -6,7 +6,16 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace tessary {
+
+namespace {
+
+// Between a text button's symbol and its text.
+constexpr int symbolGap = 6;
+
+} // namespace
 
 KitSymbolButton::KitSymbolButton(QString symbol, TextStyle style, DynamicColour colour, int side, QWidget* parent)
     : QAbstractButton(parent), symbol_(std::move(symbol)), style_(style), colour_(std::move(colour)), side_(side)
@@ -39,6 +48,14 @@ void KitTextButton::setInk(DynamicColour ink, std::optional<DynamicColour> disab
     update();
 }
 
+void KitTextButton::setSymbol(std::optional<QString> symbol, double points)
+{
+    symbol_ = std::move(symbol);
+    symbolPoints_ = points;
+    updateGeometry();
+    update();
+}
+
 void KitTextButton::setPadding(QMargins padding)
 {
     padding_ = padding;
@@ -55,7 +72,8 @@ void KitTextButton::setAlignment(Qt::Alignment alignment)
 QSize KitTextButton::sizeHint() const
 {
     const QFontMetrics fm(font());
-    const QSize text(fm.horizontalAdvance(this->text()) + 2, fm.height());
+    const int symbol = symbol_ ? int(std::ceil(SystemSymbol::side(symbolPoints_))) + symbolGap : 0;
+    const QSize text(fm.horizontalAdvance(this->text()) + 2 + symbol, fm.height());
     return QSize(std::max(minimumWidth_, text.width() + padding_.left() + padding_.right()),
                  std::max(minimumHeight_, text.height() + padding_.top() + padding_.bottom()));
 }
@@ -66,9 +84,24 @@ void KitTextButton::paintEvent(QPaintEvent*)
     const bool ownDisabledInk = !isEnabled() && disabledInk_;
     p.setOpacity((isEnabled() || ownDisabledInk ? 1.0 : Metrics::disabledOpacity) * (isDown() ? 0.6 : 1.0));
     const DynamicColour& ink = ownDisabledInk ? *disabledInk_ : ink_ ? *ink_ : Palette::kitInk();
+    QRect box = rect().marginsRemoved(padding_);
+    if (symbol_) {
+        const double side = SystemSymbol::side(symbolPoints_);
+        const QFontMetrics fm(font());
+        const double used = side + symbolGap + fm.horizontalAdvance(text());
+        double left = box.left();
+        if (alignment_ & Qt::AlignHCenter)
+            left += (box.width() - used) / 2;
+        else if (alignment_ & Qt::AlignRight)
+            left = box.right() - used;
+        SystemSymbol::paint(p, QRectF(left, box.center().y() - side / 2, side, side), *symbol_, ink.current(),
+                            symbolPoints_);
+        box.setLeft(int(std::ceil(left + side + symbolGap)));
+        box.setRight(std::max(box.left(), box.right()));
+    }
     p.setPen(ink.current());
     p.setFont(font());
-    p.drawText(rect().marginsRemoved(padding_), int(alignment_), text());
+    p.drawText(box, int(symbol_ ? (alignment_ & Qt::AlignVertical_Mask) | Qt::AlignLeft : alignment_), text());
 }
 
 KitDiscButton::KitDiscButton(QString symbol, int pointSize, QWidget* parent)

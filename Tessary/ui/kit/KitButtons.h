@@ -36,6 +36,8 @@ public:
 
     // The text's colour; a disabled button shows `disabled` when given, else the ink dimmed.
     void setInk(DynamicColour ink, std::optional<DynamicColour> disabled = std::nullopt);
+    // A symbol before the text, in the same ink; none by default.
+    void setSymbol(std::optional<QString> symbol, double points = 15);
     // Space kept around the text, and where the text sits in what is left.
     void setPadding(QMargins padding);
     void setAlignment(Qt::Alignment alignment);
@@ -51,6 +53,8 @@ private:
     int minimumWidth_;
     std::optional<DynamicColour> ink_;
     std::optional<DynamicColour> disabledInk_;
+    std::optional<QString> symbol_;
+    double symbolPoints_ = 15;
     QMargins padding_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };

@@ -1042,6 +1042,30 @@ QHash<QString, Glyph> drawings()
         segment(g.detail, 0.66, 0.5, 0.66, 0.62);
     }
     {
+        // The three waves of a wireless network over its dot.
+        Glyph& g = add("wifi");
+        for (const double radius : {0.5, 0.34, 0.18})
+            arc(g.detail, 0.5, 0.76, radius, 45, 90);
+        circle(g.dots, 0.5, 0.76, 0.06);
+    }
+    {
+        // Bars of two widths.
+        Glyph& g = add("barcode");
+        for (const double x : {0.14, 0.4, 0.62, 0.86})
+            segment(g.detail, x, 0.24, x, 0.76);
+        for (const double x : {0.22, 0.47, 0.7})
+            g.dots.addRect(QRectF(x, 0.2, 0.09, 0.6));
+    }
+    {
+        // An identity card: a person at the left, two lines of text at the right.
+        Glyph& g = add("person.text.rectangle");
+        roundedBox(g.body, 0.06, 0.2, 0.88, 0.6, 0.1);
+        circle(g.detail, 0.3, 0.42, 0.08);
+        arc(g.detail, 0.3, 0.7, 0.13, 0, 180);
+        segment(g.detail, 0.52, 0.42, 0.8, 0.42);
+        segment(g.detail, 0.52, 0.58, 0.72, 0.58);
+    }
+    {
         Glyph& g = add("bag");
         polyline(g.body, {{0.18, 0.34}, {0.82, 0.34}, {0.88, 0.9}, {0.12, 0.9}}, true);
         g.detail.moveTo(0.36, 0.44);
@@ -1120,6 +1144,7 @@ QString drawnAs(const QString& base)
     static const QHash<QString, QString> aliases{
         {QStringLiteral("message"), QStringLiteral("bubble.left")},
         {QStringLiteral("doc"), QStringLiteral("doc.text")},
+        {QStringLiteral("key.horizontal"), QStringLiteral("key")},
     };
     return aliases.value(base, base);
 }

@@ -142,6 +142,33 @@ TEST(TripTextTest, CardsFollowTheirDetailsState)
     EXPECT_TRUE(noCarrier.captions.isEmpty());
 }
 
+TEST(TripTextTest, AJourneysCountsReadInWordsOnItsPanel)
+{
+    struct Case {
+        const char* label;
+        const char* value;
+        const char* shownLabel;
+        const char* shownValue;
+    };
+    const Case cases[] = {
+        {"Duration minutes", "380", "Duration", "6h 20m"},
+        {"Duration minutes", "45", "Duration", "45m"},
+        {"Stops", "0", "Stops", "Nonstop"},
+        {"Stops", "1", "Stops", "1 stop"},
+        {"Stops", "2", "Stops", "2 stops"},
+        // What is not a count stays as the backend wrote it.
+        {"Duration minutes", "about six hours", "Duration minutes", "about six hours"},
+        {"Duration minutes", "0", "Duration minutes", "0"},
+        {"Stops", "-1", "Stops", "-1"},
+        {"Seat", "12C", "Seat", "12C"},
+    };
+    for (const Case& c : cases) {
+        const auto shown = tripShownFact({QString::fromUtf8(c.label), QString::fromUtf8(c.value)});
+        EXPECT_EQ(shown.label, QString::fromUtf8(c.shownLabel)) << c.label << " " << c.value;
+        EXPECT_EQ(shown.value, QString::fromUtf8(c.shownValue)) << c.label << " " << c.value;
+    }
+}
+
 TEST(TripTextTest, TheSharedItineraryListsWhatTheBookingHoldsOnce)
 {
     NativeTripDetail one{QStringLiteral("t"),
@@ -181,6 +208,18 @@ TEST(TripTextTest, TheSharedItineraryListsWhatTheBookingHoldsOnce)
     EXPECT_EQ(both.blocks[2].text, u"Hotel stay · Pending");
     EXPECT_EQ(both.blocks[3].text, u"Check-in: Mar 4, 2025"); // in the listed order, not the section's
     EXPECT_EQ(both.blocks[4].text, u"Room: King");
+
+    // Each kind's header label; a kind the list does not name is a plain travel booking.
+    NativeTripDetail kinds{
+        QStringLiteral("t"),
+        QStringLiteral("R"),
+        QStringLiteral("completed"),
+        {tripItem("car", "completed", {}), tripItem("rail", "pending", {}), tripItem("Car", "completed", {})}};
+    const std::vector<NativeTripShareBlock> headers{{QStringLiteral("Confirmed"), true},
+                                                    {QStringLiteral("Car rental · Confirmed"), true},
+                                                    {QStringLiteral("Travel booking · Pending"), true},
+                                                    {QStringLiteral("Travel booking · Confirmed"), true}};
+    EXPECT_EQ(NativeTripShareContent(kinds).blocks, headers);
 
     NativeTripDetail empty{QStringLiteral("t"), QStringLiteral("R"), QStringLiteral("pending"), {}};
     EXPECT_EQ(NativeTripShareContent(empty).text(), u"Travel itinerary\n\nPending\n\nAll times are local.");

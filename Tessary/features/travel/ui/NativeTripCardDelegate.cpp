@@ -85,6 +85,7 @@ void NativeTripCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QColor secondary = Palette::secondaryText().current();
     const QColor primary = Palette::primaryText().current();
     const auto kind = NativeTripsListModel::Kind(index.data(NativeTripsListModel::kindRole).toInt());

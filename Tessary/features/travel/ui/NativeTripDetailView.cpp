@@ -16,7 +16,9 @@
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/travel/NativeTripText.h"
 
+#include <QCoroFuture>
 #include <QFileDialog>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -55,6 +57,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // A photo is shown smaller or larger than it was taken: sampled, never picked pixel by pixel.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 14, 14);
         p.setClipPath(shape);
@@ -139,8 +143,10 @@ QWidget* factsPanel(const NativeTripSection& section, QWidget* parent)
         column->addWidget(tripLabel(section.title, MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                     Palette::primaryText(), panel));
     }
-    for (const auto& fact : tripVisibleFacts(section))
-        column->addWidget(factRow(fact.label, tripDateText(fact.value), panel));
+    for (const auto& fact : tripVisibleFacts(section)) {
+        const auto shown = tripShownFact(fact);
+        column->addWidget(factRow(shown.label, tripDateText(shown.value), panel));
+    }
     if (section.stopDetails)
         for (const auto& stop : *section.stopDetails) {
             const auto [label, value] = tripStopRow(stop);
@@ -181,6 +187,12 @@ NativeTripDetailView::NativeTripDetailView(TripsSession& session, NativeTripRefe
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(20, 0, 20, 0);
     bar->addStretch(1);
+    // What the share menu is doing or did, beside it. It lies over the bar rather than in its layout:
+    // a change of its text lays out nothing, however long the page below.
+    shareStatus_ = tripLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
+    shareStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    shareStatus_->setWordWrap(false);
+    shareStatus_->hide();
     share_ = new QToolButton(this);
     setSymbolIcon(share_, QStringLiteral("square.and.arrow.up"), Palette::primaryText(), 17);
     share_->setAccessibleName(QStringLiteral("Share trip"));
@@ -215,7 +227,7 @@ NativeTripDetailView::~NativeTripDetailView()
 
 bool NativeTripDetailView::shareEnabled() const
 {
-    return data_ && !data_->items.empty() && !loading_;
+    return data_ && !data_->items.empty() && !loading_ && !preparingShare_;
 }
 
 void NativeTripDetailView::showEvent(QShowEvent* event)
@@ -224,6 +236,18 @@ void NativeTripDetailView::showEvent(QShowEvent* event)
     const QString key = QString::number(qHash(session_.token().value_or(QString()))) + u':' + reference_.id;
     if (keyed_.moveTo(key))
         run(false, keyed_.token());
+}
+
+void NativeTripDetailView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeShareStatus();
+}
+
+void NativeTripDetailView::placeShareStatus()
+{
+    const QRect button = share_->geometry();
+    shareStatus_->setGeometry(20, button.top(), std::max(0, button.left() - 28), button.height());
 }
 
 void NativeTripDetailView::hideEvent(QHideEvent* event)
@@ -290,6 +314,9 @@ void NativeTripDetailView::reset()
     error_.reset();
     copied_ = false;
     showShareError_ = false;
+    shareGeneration_.advance();
+    preparingShare_ = false;
+    shareNote_.reset();
     if (shareDialog_)
         shareDialog_->reject();
     clearPreparedShare();
@@ -315,11 +342,48 @@ void NativeTripDetailView::clearPreparedShare()
 
 void NativeTripDetailView::prepareShare(bool asPDF)
 {
-    if (!data_ || !session_.token() || loading_)
+    if (!data_ || !session_.token() || loading_ || preparingShare_)
         return;
     clearPreparedShare();
+    shareNote_.reset();
+    makeShare(asPDF);
+}
+
+QCoro::Task<> NativeTripDetailView::makeShare(bool asPDF)
+{
+    const GenerationGuard current(this, {&shareGeneration_});
+    const auto token = session_.token();
     const QString root = session_.services().shareRoot ? session_.services().shareRoot() : QString();
-    auto made = NativeTripSharePresentation::make(*data_, asPDF, root);
+    preparingShare_ = true;
+    syncShare();
+    // Laying out and drawing a long booking's pages takes a while: never on the window's thread.
+    QFuture<std::optional<NativeTripSharePresentation>> making = QtConcurrent::run(
+        [detail = *data_, asPDF, root] { return NativeTripSharePresentation::make(detail, asPDF, root); });
+    std::optional<NativeTripSharePresentation> made = co_await std::move(making);
+    if (!current.isCurrent() || session_.token() != token) {
+        // Another account, a newer share or a closed page: its folder goes, nothing is shown.
+        if (made)
+            made->removeTemporaryFile();
+        co_return;
+    }
+    preparingShare_ = false;
+    presentShare(std::move(made));
+    syncShare();
+}
+
+void NativeTripDetailView::syncShare()
+{
+    share_->setEnabled(shareEnabled());
+    const QString status = preparingShare_ ? QStringLiteral("Preparing itinerary…") : shareNote_.value_or(QString());
+    shareStatus_->setText(status);
+    shareStatus_->setAccessibleName(status);
+    placeShareStatus();
+    shareStatus_->setVisible(!status.isEmpty());
+    shareStatus_->raise();
+}
+
+void NativeTripDetailView::presentShare(std::optional<NativeTripSharePresentation> made)
+{
     if (!made) {
         if (!isVisible())
             return;
@@ -333,15 +397,23 @@ void NativeTripDetailView::prepareShare(bool asPDF)
         return;
     }
     preparedShare_ = std::move(made);
-    if (!isVisible() || !session_.services().pasteboard) {
+    if (!isVisible() || !session_.services().pasteboard || !data_) {
         clearPreparedShare();
         return;
     }
-    shareDialog_ = NativeTripShareSheet::run(this, *preparedShare_, *session_.services().pasteboard,
-                                             [alive = QPointer<NativeTripDetailView>(this)] {
-                                                 if (alive)
-                                                     alive->clearPreparedShare();
-                                             });
+    const QPointer<NativeTripDetailView> alive(this);
+    shareDialog_ = NativeTripShareSheet::run(
+        this, *preparedShare_, *session_.services().pasteboard, QStringLiteral("Trip ") + data_->bookingReference,
+        [alive](const QString& note) {
+            if (!alive)
+                return;
+            alive->shareNote_ = note;
+            alive->syncShare();
+        },
+        [alive] {
+            if (alive)
+                alive->clearPreparedShare();
+        });
 }
 
 QString NativeTripDetailView::eligibilityLine(const std::optional<QString>& checkedAt)
@@ -349,13 +421,16 @@ QString NativeTripDetailView::eligibilityLine(const std::optional<QString>& chec
     // Whole seconds only: a fraction of a second is not the check's format.
     if (checkedAt && !checkedAt->contains(u'.'))
         if (const auto when = parseInternetDateTime(*checkedAt))
-            return QStringLiteral("Eligibility checked ") + formatMediumDateTime(*when, QTimeZone::systemTimeZone());
+            return QStringLiteral("Eligibility checked ")
+                   + formatAbbreviatedDateAtTime(*when, QTimeZone::systemTimeZone());
     return QStringLiteral("Refresh to check current change and refund eligibility.");
 }
 
 QStringList NativeTripDetailView::shownTexts() const
 {
     QStringList texts;
+    if (!shareStatus_->isHidden())
+        texts << shareStatus_->text();
     if (!content_)
         return texts;
     for (const QLabel* label : content_->findChildren<QLabel*>())
@@ -368,7 +443,7 @@ QStringList NativeTripDetailView::shownTexts() const
 
 void NativeTripDetailView::render()
 {
-    share_->setEnabled(shareEnabled());
+    syncShare();
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 12, 24, 24);
@@ -392,6 +467,7 @@ void NativeTripDetailView::render()
             false, std::nullopt, std::nullopt, [this] { copyReference(); }, page);
         copy->setAccessibleName(copy->text());
         column->addWidget(copy);
+
         for (const auto& item : d.items) {
             column->addWidget(
                 tripLabel(item.title, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), primary, page));
@@ -460,9 +536,6 @@ void NativeTripDetailView::render()
         if (d.items.empty())
             column->addWidget(tripLabel(QStringLiteral("Booking details aren’t available yet."),
                                         MiniDesignText::font(TextStyle::subheadline), secondary, page));
-        if (std::any_of(d.items.begin(), d.items.end(), [](const auto& i) { return i.kind == u"flight"; }))
-            column->addWidget(tripLabel(QStringLiteral("All flight times are local."),
-                                        MiniDesignText::font(TextStyle::caption), secondary, page));
         auto* discuss = new MiniDesignAction(
             QStringLiteral("Discuss this trip"), QStringLiteral("bubble.left"), MiniDesignActionKind::primary, false,
             std::nullopt, std::nullopt,
@@ -473,6 +546,10 @@ void NativeTripDetailView::render()
             page);
         discuss->setAccessibleName(discuss->text());
         column->addWidget(discuss);
+        if (std::any_of(d.items.begin(), d.items.end(), [](const auto& i) { return i.kind == u"flight"; }))
+            column->addWidget(
+                tripLabel(QStringLiteral("All times are local. For live flight status, check your airline."),
+                          MiniDesignText::font(TextStyle::caption), secondary, page));
     }
     column->addStretch(1);
     const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;

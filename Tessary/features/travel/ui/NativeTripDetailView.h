@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/travel/NativeTripShare.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/travel/NativeTripModels.h"
 
@@ -40,6 +41,10 @@ public:
     const std::optional<QString>& eligibilityError() const { return eligibilityError_; }
     bool copied() const { return copied_; }
     const std::optional<NativeTripSharePresentation>& preparedShare() const { return preparedShare_; }
+    // Whether an itinerary is being made (off the window's thread) for the share menu.
+    bool preparingShare() const { return preparingShare_; }
+    // What the last share did ("Saved “Trip AB12.pdf” in Documents."), until the next one.
+    const std::optional<QString>& shareNote() const { return shareNote_; }
     bool shareEnabled() const;
     QToolButton* shareButton() const { return share_; }
     QFileDialog* shareDialog() const { return shareDialog_; }
@@ -47,6 +52,7 @@ public:
 
     void load(bool checkEligibility);
     void copyReference();
+    // Makes the itinerary off the window's thread, then hands it to the share sheet.
     void prepareShare(bool asPDF);
     void clearPreparedShare();
     void reset();
@@ -58,9 +64,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<> run(bool checkEligibility, CancellationToken cancel);
+    QCoro::Task<> makeShare(bool asPDF);
+    void presentShare(std::optional<NativeTripSharePresentation> made);
+    void syncShare();
+    void placeShareStatus();
     void render();
 
     TripsSession& session_;
@@ -74,8 +85,12 @@ private:
     std::optional<QString> eligibilityError_;
     std::optional<NativeTripSharePresentation> preparedShare_;
     bool showShareError_ = false;
+    bool preparingShare_ = false;
+    Generation shareGeneration_;
+    std::optional<QString> shareNote_;
     KeyedTask keyed_;
 
+    QLabel* shareStatus_;
     QToolButton* share_;
     QScrollArea* scroll_;
     QWidget* content_ = nullptr;

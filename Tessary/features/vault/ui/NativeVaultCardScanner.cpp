@@ -3,7 +3,7 @@
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
-#include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
+#include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
@@ -97,7 +97,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(path, dark(NativeVaultStyle::accent()));
+        p.fillPath(path, dark(vaultAccentColor()));
         const QColor ink = dark(Palette::background());
         const QFontMetrics metrics(font());
         const double icon = 18;
@@ -156,7 +156,7 @@ QWidget* scannerControls(const ScannerState& state, const ScannerSlots::SendActi
             state.torchEnabled ? QStringLiteral("flashlight.on.fill") : QStringLiteral("flashlight.off.fill");
         auto* flash = new KitDiscButton(symbol, 20);
         flash->setFace(symbol, KitDiscButton::fixed(dark(Palette::surface())),
-                       KitDiscButton::fixed(dark(NativeVaultStyle::accent())));
+                       KitDiscButton::fixed(dark(vaultAccentColor())));
         flash->setAccessibleName(state.torchEnabled ? QStringLiteral("Turn flash off")
                                                     : QStringLiteral("Turn flash on"));
         QObject::connect(flash, &QAbstractButton::clicked, flash, [send] { send(ScannerAction::toggleTorch); });

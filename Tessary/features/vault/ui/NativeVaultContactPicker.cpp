@@ -2,12 +2,13 @@
 
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
+#include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QAbstractButton>
@@ -42,7 +43,7 @@ public:
         line->addWidget(row, 1);
         if (linked) {
             auto* check = new QLabel(this);
-            setSymbolPicture(check, QStringLiteral("checkmark"), NativeVaultStyle::accent(), 15, 18);
+            setSymbolPicture(check, QStringLiteral("checkmark"), vaultAccentColor(), 15, 18);
             check->setAccessibleName(QStringLiteral("Linked"));
             line->addWidget(check);
         }
@@ -54,7 +55,7 @@ protected:
         if (!hasFocus() && !isDown())
             return;
         QPainter p(this);
-        QColor wash = NativeVaultStyle::accent().current();
+        QColor wash = vaultAccentColor().current();
         wash.setAlphaF(isDown() ? 0.14f : 0.08f);
         p.fillRect(rect(), wash);
     }
@@ -77,13 +78,18 @@ NativeVaultContactPicker::NativeVaultContactPicker(VaultSession& session, std::o
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
     auto* bar = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    // The sheet is a page of its own: the page's colour behind it, not the palette's window grey.
+    setAutoFillBackground(true);
+    setPaletteColour(this, QPalette::Window, vaultBackgroundColor());
+    auto* cancel = new KitTextButton(QStringLiteral("Cancel"), MiniDesignText::font(TextStyle::body), 44, 44, this);
     cancel->setAccessibleName(QStringLiteral("Cancel"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    cancel->setInk(vaultAccentColor());
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     bar->addWidget(cancel);
     bar->addStretch(1);
-    auto* title = new QLabel(QStringLiteral("Choose a contact"), this);
-    title->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
+    auto* title =
+        new MiniDesignLabel(QStringLiteral("Choose a contact"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                            vaultPrimaryTextColor(), this);
     bar->addWidget(title);
     bar->addStretch(1);
     bar->addSpacing(cancel->sizeHint().width());
@@ -113,6 +119,7 @@ NativeVaultContactPicker::NativeVaultContactPicker(VaultSession& session, std::o
     list->addWidget(status);
     list->addStretch(1);
     scroll_->setWidget(page);
+    makeSeeThrough(scroll_);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeVaultContactPicker::pageIfShown);
     connect(&model_, &NativeVaultContactPickerModel::changed, this, &NativeVaultContactPicker::render);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {

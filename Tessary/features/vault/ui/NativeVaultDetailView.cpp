@@ -6,9 +6,11 @@
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
 
@@ -33,16 +35,22 @@ NativeVaultDetailView::NativeVaultDetailView(VaultSession& session, NativeVaultI
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(24, 0, 24, 0);
     bar->addStretch(1);
-    edit_ = new QPushButton(QStringLiteral("Edit"), this);
+    edit_ = new KitTextButton(QStringLiteral("Edit"), MiniDesignText::font(TextStyle::body), 44, 44, this);
     edit_->setAccessibleName(QStringLiteral("Edit"));
-    connect(edit_, &QPushButton::clicked, this, [this] {
+    edit_->setInk(vaultAccentColor());
+    edit_->setAlignment(Qt::AlignCenter);
+    connect(edit_, &QAbstractButton::clicked, this, [this] {
         dropSecrets();
         emit editRequested(item_);
     });
     bar->addWidget(edit_);
-    delete_ = new QPushButton(QStringLiteral("Delete item"), this);
+    delete_ = new KitTextButton(QStringLiteral("Delete item"), MiniDesignText::font(TextStyle::body), 44, 44, this);
     delete_->setAccessibleName(QStringLiteral("Delete item"));
-    connect(delete_, &QPushButton::clicked, this, &NativeVaultDetailView::askToDelete);
+    delete_->setSymbol(QStringLiteral("trash"), 13);
+    delete_->setInk(Palette::destructive());
+    delete_->setAlignment(Qt::AlignCenter);
+    delete_->setPadding(QMargins(12, 0, 0, 0));
+    connect(delete_, &QAbstractButton::clicked, this, &NativeVaultDetailView::askToDelete);
     bar->addWidget(delete_);
     column->addLayout(bar);
     scroll_ = new QScrollArea(this);
@@ -50,7 +58,7 @@ NativeVaultDetailView::NativeVaultDetailView(VaultSession& session, NativeVaultI
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
     checking_ = new MiniDesignLabel(QStringLiteral("Checking card access…"), MiniDesignText::font(TextStyle::caption),
-                                    Palette::secondaryText(), this);
+                                    vaultSecondaryTextColor(), this);
     checking_->setAlignment(Qt::AlignCenter);
     column->addWidget(checking_, 1);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
@@ -120,6 +128,16 @@ void NativeVaultDetailView::checkCardAccess()
 }
 
 NativeVaultDetailView::~NativeVaultDetailView() = default;
+
+QAbstractButton* NativeVaultDetailView::editButton() const
+{
+    return edit_;
+}
+
+QAbstractButton* NativeVaultDetailView::deleteButton() const
+{
+    return delete_;
+}
 
 void NativeVaultDetailView::hideEvent(QHideEvent* event)
 {
@@ -209,8 +227,8 @@ void NativeVaultDetailView::render()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(12);
-    const DynamicColour primary = Palette::primaryText();
-    const DynamicColour secondary = Palette::secondaryText();
+    const DynamicColour primary = vaultPrimaryTextColor();
+    const DynamicColour secondary = vaultSecondaryTextColor();
     preview_ = nullptr;
     if (item_.isCard()) {
         preview_ = new NativeVaultCardPreview(item_, page);

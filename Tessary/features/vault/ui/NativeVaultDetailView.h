@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -16,6 +17,7 @@ class QVBoxLayout;
 
 namespace tessary {
 
+class KitTextButton;
 class MiniDesignNotice;
 class NativeVaultCardPreview;
 class NativeVaultFieldView;
@@ -36,8 +38,8 @@ public:
     const std::optional<QString>& error() const { return error_; }
     qint64 secretEpoch() const { return secretEpoch_; }
     const std::vector<NativeVaultFieldView*>& rows() const { return rows_; }
-    QPushButton* editButton() const { return edit_; }
-    QPushButton* deleteButton() const { return delete_; }
+    QAbstractButton* editButton() const;
+    QAbstractButton* deleteButton() const;
     QPushButton* contactButton() const { return contact_; }
     NativeVaultCardPreview* cardPreview() const { return preview_; }
     bool cardAccessChecked() const { return cardAccessChecked_; }
@@ -76,8 +78,8 @@ private:
     std::optional<QString> error_;
     qint64 secretEpoch_ = 0;
     std::vector<NativeVaultFieldView*> rows_;
-    QPushButton* edit_;
-    QPushButton* delete_;
+    KitTextButton* edit_;
+    KitTextButton* delete_;
     QPushButton* contact_ = nullptr;
     NativeVaultCardPreview* preview_ = nullptr;
     QLabel* checking_;

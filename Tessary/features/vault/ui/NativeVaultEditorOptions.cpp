@@ -4,7 +4,7 @@
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultInput.h"
-#include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
+#include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeDetailDate.h"
 #include "TessaryCore/vault/NativeVaultEditorModel.h"
@@ -41,7 +41,7 @@ QPushButton* optionsButton(const QString& text, const QString& symbol, bool dest
     button->setFlat(true);
     button->setMinimumHeight(44);
     // The sheet only sets the alignment; the ink is the palette's.
-    const DynamicColour ink = destructive ? Palette::destructive() : NativeVaultStyle::accent();
+    const DynamicColour ink = destructive ? Palette::destructive() : vaultAccentColor();
     setSymbolIcon(button, symbol, ink, 15);
     setPaletteColour(button, QPalette::ButtonText, ink);
     button->setStyleSheet(QStringLiteral("text-align: left;"));

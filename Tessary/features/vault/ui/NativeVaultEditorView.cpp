@@ -12,8 +12,9 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
-#include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
+#include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -52,19 +53,6 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(16, 4, 24, 4);
-    cancel_ = new QPushButton(formPage_);
-    setSymbolIcon(cancel_, QStringLiteral("xmark"), NativeVaultStyle::accent(), 15);
-    cancel_->setAccessibleName(QStringLiteral("Cancel"));
-    cancel_->setToolTip(QStringLiteral("Cancel"));
-    cancel_->setFlat(true);
-    cancel_->setFixedSize(44, 44);
-    connect(cancel_, &QPushButton::clicked, this, &NativeVaultEditorView::cancel);
-    top->addWidget(cancel_);
-    top->addStretch(1);
-    outer->addLayout(top);
-
     auto* scroll = new QScrollArea(formPage_);
     scroll_ = scroll;
     scroll->setWidgetResizable(true);
@@ -81,8 +69,12 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
         model_.presetID(), false, model_.existing().has_value(), form);
     column_->addWidget(presetFields_);
     if (model_.isCardDraft()) {
+        // A card's Save waits for valid values: what is wrong is said beside the field.
+        presetFields_->setNotes([this](const NativeVaultField& field) {
+            return NativeVaultCard::problem(model_.draft(), field, QDateTime::currentDateTime());
+        });
         scanButton_ = new QPushButton(QStringLiteral("Scan card"), form);
-        setSymbolIcon(scanButton_, QStringLiteral("camera"), NativeVaultStyle::accent(), 15);
+        setSymbolIcon(scanButton_, QStringLiteral("camera"), vaultAccentColor(), 15);
         scanButton_->setAccessibleName(QStringLiteral("Scan card"));
         scanButton_->setMinimumHeight(44);
         connect(scanButton_, &QPushButton::clicked, this, &NativeVaultEditorView::scanCard);
@@ -94,6 +86,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
         more_ = new KitTextButton(QStringLiteral("▸ More options"), MiniDesignText::font(TextStyle::subheadline), 44, 0,
                                   form);
         more_->setAccessibleName(QStringLiteral("More options"));
+        more_->setInk(vaultSecondaryTextColor());
         connect(more_, &QAbstractButton::clicked, this, &NativeVaultEditorView::toggleMoreOptions);
         column_->addWidget(more_);
         options_ = new NativeVaultEditorOptions(
@@ -109,7 +102,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(24, 14, 24, 10);
     save_ = new MiniDesignAction(
-        QStringLiteral("Save to vault"), std::nullopt, MiniDesignActionKind::primary, false, NativeVaultStyle::accent(),
+        QStringLiteral("Save to vault"), std::nullopt, MiniDesignActionKind::primary, false, vaultAccentColor(),
         Palette::background(), [this] { save(); }, formPage_);
     save_->setAccessibleName(QStringLiteral("Save to vault"));
     save_->setMaximumWidth(tessary::maximumWidth(MiniDesignPageLayout::form) - 48);
@@ -117,6 +110,11 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     bar->addWidget(save_, 100);
     bar->addStretch(1);
     outer->addLayout(bar);
+    // What a card still needs before Save can be pressed.
+    saveHint_ = editorCaption(QString(), formPage_);
+    saveHint_->setAlignment(Qt::AlignHCenter);
+    saveHint_->hide();
+    outer->addWidget(saveHint_);
 
     connect(&model_, &NativeVaultEditorModel::changed, this, &NativeVaultEditorView::render);
     connect(&model_, &NativeVaultEditorModel::saved, this, &NativeVaultEditorView::saved);
@@ -329,7 +327,13 @@ void NativeVaultEditorView::render()
     }
     save_->setBusy(model_.busy());
     save_->setEnabled(!model_.saveDisabled());
-    cancel_->setEnabled(!model_.busy());
+    const std::optional<QString> hint =
+        model_.isCardDraft() && model_.saveDisabled() && !model_.loadingPreset() && !model_.uncertain()
+            ? NativeVaultCard::missing(model_.draft())
+            : std::nullopt;
+    saveHint_->setText(hint.value_or(QString()));
+    saveHint_->setAccessibleName(hint.value_or(QString()));
+    saveHint_->setVisible(hint.has_value());
     reportExitGuard();
 }
 

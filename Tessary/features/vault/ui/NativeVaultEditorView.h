@@ -27,7 +27,8 @@ class NativeVaultPresetFields;
 class VaultSession;
 
 // The item editor: the server's form of the item (the preset fields), "Scan card" for a card, the
-// further options of other items, and "Save to vault". Sensitive values are wiped after every save,
+// further options of other items, and "Save to vault". Its "Cancel" is its host's: the vault's bar
+// holds it in the back button's place, so the page has one way out. Sensitive values are wiped after every save,
 // when the window goes to the background, when the account changes, when card access goes and
 // when the editor closes.
 class NativeVaultEditorView : public QWidget {
@@ -39,7 +40,10 @@ public:
 
     NativeVaultEditorModel& model() { return model_; }
     MiniDesignAction* saveButton() const { return save_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    // Under Save: what a card still needs before it can be saved; hidden otherwise.
+    QLabel* saveHint() const { return saveHint_; }
+    // Whether its host's "Cancel" may run cancel(): never while it saves.
+    bool canCancel() const { return !model_.busy(); }
     NativeVaultPresetFields* presetFields() const { return presetFields_; }
     // Null for a card, which has no further options.
     KitTextButton* moreOptionsButton() const { return more_; }
@@ -90,8 +94,8 @@ private:
     NativeVaultEditorOptions* options_ = nullptr;
     MiniDesignNotice* notice_ = nullptr;
     QVBoxLayout* column_;
-    QPushButton* cancel_;
     MiniDesignAction* save_;
+    QLabel* saveHint_;
     QPointer<NativeVaultCardScanner> scanner_;
     QPointer<QWidget> picker_;
     std::optional<NativeVaultCardScanSession> scanSession_;

@@ -3,10 +3,12 @@
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,17 +20,20 @@ NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID
       secret_([&session](const QString& value) { session.copySecret(value); })
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 4);
+    // The divider under the row, 8 points below its last line.
+    column->setContentsMargins(0, 4, 0, 4 + 8 + 1);
     column->setSpacing(4);
     auto* label =
-        new MiniDesignLabel(field_.label, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
+        new MiniDesignLabel(field_.label, MiniDesignText::font(TextStyle::caption), vaultSecondaryTextColor(), this);
     label->setWordWrap(false);
     column->addWidget(label);
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
     value_ = new QLabel(this);
     value_->setTextFormat(Qt::PlainText);
-    value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A revealed secret is never selected: a selection is the desktop's primary selection, which any
+    // program reads. It leaves only through Copy, marked secret and cleared after a minute.
+    value_->setTextInteractionFlags(field_.concealed ? Qt::NoTextInteraction : Qt::TextSelectableByMouse);
     value_->setFont(MiniDesignText::font(TextStyle::body));
     value_->setMinimumHeight(44);
     line->addWidget(value_, 1);
@@ -40,18 +45,24 @@ NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID
     }
     copy_ = new QToolButton(this);
     copy_->setMinimumSize(44, 44);
-    setSymbolIcon(copy_, QStringLiteral("doc.on.doc"), Palette::primaryText(), 17);
+    setSymbolIcon(copy_, QStringLiteral("doc.on.doc"), vaultAccentColor(), 17);
     connect(copy_, &QToolButton::clicked, this, &NativeVaultFieldView::copy);
     line->addWidget(copy_);
     column->addLayout(line);
-    status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
+    status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), vaultSecondaryTextColor(), this);
     status_->setWordWrap(false);
     column->addWidget(status_);
     connect(&secret_, &NativeVaultSecret::changed, this, &NativeVaultFieldView::render);
-    connect(&session_, &VaultSession::tokenChanged, this, [this] { secret_.clear(); });
+    connect(&session_, &VaultSession::tokenChanged, this, [this] {
+        plainCopied_ = false;
+        secret_.clear();
+    });
     connect(&session_, &VaultSession::phaseChanged, this, [this] {
-        if (!session_.active())
-            secret_.clear();
+        if (session_.active())
+            return;
+        plainCopied_ = false;
+        secret_.clear();
+        render();
     });
     render();
 }
@@ -61,6 +72,12 @@ NativeVaultFieldView::~NativeVaultFieldView()
     secret_.clear();
     disconnect(&secret_, nullptr, this, nullptr);
     value_->clear();
+}
+
+void NativeVaultFieldView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), Palette::separator().current());
 }
 
 QString NativeVaultFieldView::shownValue() const
@@ -82,6 +99,9 @@ void NativeVaultFieldView::copy()
         return;
     }
     session_.copySecret(field_.value.value_or(QString()));
+    // The button keeps its name ("Copy") for a plain value; the row says it was copied.
+    plainCopied_ = true;
+    render();
 }
 
 void NativeVaultFieldView::load(bool copy)
@@ -104,7 +124,7 @@ void NativeVaultFieldView::render()
                          : field_.label + QStringLiteral(", ") + field_.value.value_or(QString()));
     if (reveal_) {
         const bool shown = secret_.value().has_value();
-        setSymbolIcon(reveal_, shown ? QStringLiteral("eye.slash") : QStringLiteral("eye"), Palette::primaryText(), 17);
+        setSymbolIcon(reveal_, shown ? QStringLiteral("eye.slash") : QStringLiteral("eye"), vaultAccentColor(), 17);
         reveal_->setText(shown ? QStringLiteral("Hide") : QStringLiteral("Reveal"));
         reveal_->setToolTip(reveal_->text());
         reveal_->setAccessibleName(reveal_->text() + u' ' + field_.label);
@@ -118,11 +138,19 @@ void NativeVaultFieldView::render()
             b->setEnabled(!secret_.busy());
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         }
+    // Copying shows in words, not only to assistive technologies.
+    if (secret_.copied())
+        copy_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QString status;
     if (secret_.busy())
-        status_->setText(QStringLiteral("Loading field…"));
-    else
-        status_->setText(secret_.error().value_or(QString()));
-    status_->setVisible(secret_.busy() || secret_.error());
+        status = QStringLiteral("Loading field…");
+    else if (secret_.error())
+        status = *secret_.error();
+    else if (plainCopied_)
+        status = QStringLiteral("Copied");
+    status_->setText(status);
+    status_->setAccessibleName(status);
+    status_->setVisible(!status.isEmpty());
 }
 
 } // namespace tessary

@@ -26,6 +26,8 @@ public:
     QString shownValue() const;
     QToolButton* revealButton() const { return reveal_; }
     QToolButton* copyButton() const { return copy_; }
+    // The line under the value: loading, a failure, or that a plain value was copied.
+    QLabel* statusLine() const { return status_; }
 
     void reveal();
     void copy();
@@ -33,6 +35,9 @@ public:
     void clearSecret() { secret_.clear(); }
 
     static QString bullets() { return QStringLiteral("••••••••"); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void load(bool copy);
@@ -46,6 +51,8 @@ private:
     QToolButton* reveal_ = nullptr;
     QToolButton* copy_;
     QLabel* status_;
+    // A plain value was copied; until the window leaves use or the account changes.
+    bool plainCopied_ = false;
 };
 
 } // namespace tessary

@@ -3,7 +3,11 @@
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
+#include "Tessary/features/vault/ui/VaultNewItemChooser.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -13,6 +17,8 @@
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/vault/NativeVaultSurface.h"
+#include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QApplication>
@@ -36,48 +42,113 @@ namespace tessary {
 
 namespace {
 
-const QColor vaultAccent(0x2F, 0x5D, 0x50);
-
-// One item row: the icon tile, the title over the kind line, the chevron.
+// One item row: the vault's surface holding the icon tile, the title over the kind line, the chevron.
 class VaultRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, 52 + 32 + 10}; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, 52 + 32 + 12}; }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QPainter& p = *painter;
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(option.rect).adjusted(24, 5, -24, -5);
-        QPainterPath card;
-        card.addRoundedRect(box, 18, 18);
-        p.fillPath(card, Palette::surface().current());
+        const QRectF box = QRectF(option.rect).adjusted(0, 6, 0, -6);
+        NativeVaultSurface::paint(p, box);
+        const QColor accent = vaultAccentColor().current();
         const QRectF tile(box.left() + 16, box.top() + 16, 52, 52);
-        QPainterPath tilePath;
-        tilePath.addRoundedRect(tile, 14, 14);
-        QColor wash = vaultAccent;
-        wash.setAlphaF(0.075f);
-        p.fillPath(tilePath, wash);
-        SystemSymbol::paint(p, tile.adjusted(13, 13, -13, -13), index.data(NativeVaultListModel::symbolRole).toString(),
-                            vaultAccent, SystemSymbol::points(26));
+        KitPainting::fill(p, tile, 14, KitPainting::faded(accent, 0.075));
+        SystemSymbol::paint(p, tile, index.data(NativeVaultListModel::symbolRole).toString(), accent, 23);
         const double x = tile.right() + 16;
-        const double width = box.right() - 40 - x;
-        QFont title = MiniDesignText::font(TextStyle::body, QFont::DemiBold);
+        const double width = box.right() - 16 - 12 - 16 - x;
+        const QFont title = MiniDesignText::systemFont(17, QFont::DemiBold);
+        const QFont subtitle = MiniDesignText::systemFont(13, QFont::Normal);
+        const double titleHeight = QFontMetricsF(title).height();
+        const double subtitleHeight = QFontMetricsF(subtitle).height();
+        const double top = tile.center().y() - (titleHeight + 6 + subtitleHeight) / 2;
         p.setFont(title);
-        p.setPen(Palette::primaryText().current());
-        p.drawText(QRectF(x, tile.top() + 4, width, 24), Qt::AlignLeft | Qt::TextSingleLine,
+        p.setPen(vaultPrimaryTextColor().current());
+        p.drawText(QRectF(x, top, width, titleHeight), Qt::AlignLeft | Qt::TextSingleLine,
                    QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, int(width)));
-        p.setFont(MiniDesignText::font(TextStyle::caption));
-        p.setPen(Palette::secondaryText().current());
-        p.drawText(QRectF(x, tile.top() + 30, width, 20), Qt::AlignLeft | Qt::TextSingleLine,
-                   index.data(NativeVaultListModel::subtitleRole).toString());
-        SystemSymbol::paint(p, QRectF(box.right() - 30, box.center().y() - 6, 12, 12), QStringLiteral("chevron.right"),
-                            Palette::secondaryText().current(), SystemSymbol::points(12));
+        p.setFont(subtitle);
+        p.setPen(vaultSecondaryTextColor().current());
+        p.drawText(QRectF(x, top + titleHeight + 6, width, subtitleHeight), Qt::AlignLeft | Qt::TextSingleLine,
+                   QFontMetrics(subtitle).elidedText(index.data(NativeVaultListModel::subtitleRole).toString(),
+                                                     Qt::ElideRight, int(width)));
+        SystemSymbol::paint(p, QRectF(box.right() - 16 - 12, box.center().y() - 6, 12, 12),
+                            QStringLiteral("chevron.right"), vaultSecondaryTextColor().current(),
+                            SystemSymbol::points(12));
         if (option.state & QStyle::State_HasFocus) {
-            p.setPen(QPen(vaultAccent, 2));
-            p.drawPath(card);
+            p.setPen(QPen(accent, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(KitPainting::continuousRect(box.adjusted(1, 1, -1, -1), NativeVaultSurface::radius - 1));
         }
         p.restore();
+    }
+};
+
+// A filter chip: the chosen one in the page's colour on the accent, the others in the secondary ink on
+// the surface.
+class VaultChip : public QAbstractButton {
+public:
+    VaultChip(const QString& text, bool chosen, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setCheckable(true);
+        setChecked(chosen);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFont(MiniDesignText::systemFont(13, QFont::Medium));
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics m(font());
+        return {m.horizontalAdvance(text()) + 34, m.height() + 20};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        QPainterPath capsule;
+        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.fillPath(capsule, isChecked() ? vaultAccentColor().current() : vaultSurfaceColor().current());
+        if (!isChecked()) {
+            p.setPen(QPen(vaultBorderColor().current(), 1));
+            p.drawPath(capsule.translated(0, 0));
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(isChecked() ? vaultBackgroundColor().current() : vaultAccentColor().current(), 2));
+            p.drawRoundedRect(r.adjusted(2, 2, -2, -2), r.height() / 2 - 2, r.height() / 2 - 2);
+        }
+        p.setPen(isChecked() ? vaultBackgroundColor().current() : vaultSecondaryTextColor().current());
+        p.setFont(font());
+        p.drawText(r, Qt::AlignCenter, text());
+    }
+};
+
+// The empty vault's picture: a faint ring and disc in the accent around a lock.
+class VaultEmptyArt : public QWidget {
+public:
+    explicit VaultEmptyArt(QWidget* parent) : QWidget(parent) { setFixedSize(156, 156); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = vaultAccentColor().current();
+        const QPointF centre = QRectF(rect()).center();
+        p.setPen(QPen(KitPainting::faded(accent, 0.08), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(centre, 77.5, 77.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(KitPainting::faded(accent, 0.06));
+        p.drawEllipse(centre, 56, 56);
+        SystemSymbol::paint(p, QRectF(centre.x() - 24, centre.y() - 24, 48, 48), QStringLiteral("lock"),
+                            vaultPrimaryTextColor().current(), 38);
     }
 };
 
@@ -116,18 +187,20 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     column->setSpacing(0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 16, 8);
-    back_ = new QPushButton(QStringLiteral("Vault"), this);
-    setSymbolIcon(back_, QStringLiteral("chevron.left"), Palette::primaryText(), 15);
-    back_->setFlat(true);
+    back_ = new KitTextButton(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body), 44, 44, this);
+    back_->setSymbol(QStringLiteral("chevron.left"));
+    back_->setInk(vaultAccentColor());
     back_->setAccessibleName(QStringLiteral("Back"));
-    connect(back_, &QPushButton::clicked, this, &NativeVaultView::goBack);
+    connect(back_, &QAbstractButton::clicked, this, &NativeVaultView::goBack);
     bar->addWidget(back_);
     bar->addStretch(1);
     title_ = new MiniDesignLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                 Palette::primaryText(), this);
+                                 vaultPrimaryTextColor(), this);
     bar->addWidget(title_);
     bar->addStretch(1);
-    add_ = new QPushButton(SystemSymbol::icon(QStringLiteral("plus"), vaultAccent, 15), QString(), this);
+    add_ = new QPushButton(this);
+    setSymbolIcon(add_, QStringLiteral("plus"), vaultAccentColor(), 15);
+    add_->setFlat(true);
     add_->setAccessibleName(QStringLiteral("Add item"));
     add_->setToolTip(QStringLiteral("Add item"));
     connect(add_, &QPushButton::clicked, this, &NativeVaultView::openNewItem);
@@ -138,16 +211,35 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     auto* listPage = new QWidget(pages_);
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(24, 0, 24, 0);
-    listColumn->setSpacing(14);
-    listColumn->addWidget(new MiniDesignLabel(QStringLiteral("Encrypted. Private by default."),
-                                              MiniDesignText::font(TextStyle::caption, QFont::Medium),
-                                              Palette::secondaryText(), listPage));
-    search_ = new QLineEdit(listPage);
+    listColumn->setSpacing(18);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* shield = new QLabel(listPage);
+    setSymbolPicture(shield, QStringLiteral("lock.shield"), vaultAccentColor(), 12, 14);
+    header->addWidget(shield);
+    header->addWidget(new MiniDesignLabel(QStringLiteral("Encrypted. Private by default."),
+                                          MiniDesignText::systemFont(12, QFont::Medium), vaultSecondaryTextColor(),
+                                          listPage),
+                      1);
+    listColumn->addLayout(header);
+    // The surface is the page's white in light: its hairline keeps the field in sight.
+    auto* searchBox = new KitPanel(vaultSurfaceColor(), 16, true, listPage);
+    auto* searchRow = new QHBoxLayout(searchBox);
+    searchRow->setContentsMargins(16, 10, 16, 10);
+    searchRow->setSpacing(12);
+    auto* glass = new QLabel(searchBox);
+    setSymbolPicture(glass, QStringLiteral("magnifyingglass"), vaultSecondaryTextColor(), 15, 18);
+    searchRow->addWidget(glass);
+    search_ = new QLineEdit(searchBox);
     search_->setPlaceholderText(QStringLiteral("Search Vault"));
     search_->setAccessibleName(QStringLiteral("Search Vault"));
     search_->setClearButtonEnabled(true);
+    search_->setInputMethodHints(Qt::ImhNoPredictiveText);
+    makeSeeThrough(search_);
+    setPaletteColour(search_, QPalette::Text, vaultPrimaryTextColor());
     connect(search_, &QLineEdit::textEdited, this, &NativeVaultView::setQuery);
-    listColumn->addWidget(search_);
+    searchRow->addWidget(search_, 1);
+    listColumn->addWidget(searchBox);
     chips_ = new QHBoxLayout;
     chips_->setSpacing(8);
     listColumn->addLayout(chips_);
@@ -176,15 +268,16 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     auto* emptyColumn = new QVBoxLayout(emptyBlock_);
     emptyColumn->setContentsMargins(0, 40, 0, 40);
     emptyColumn->setSpacing(22);
+    emptyColumn->addWidget(new VaultEmptyArt(emptyBlock_), 0, Qt::AlignHCenter);
     emptyTitle_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
-                                      Palette::primaryText(), emptyBlock_);
+                                      vaultPrimaryTextColor(), emptyBlock_);
     emptyTitle_->setAlignment(Qt::AlignHCenter);
     emptyMessage_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline),
-                                        Palette::secondaryText(), emptyBlock_);
+                                        vaultSecondaryTextColor(), emptyBlock_);
     emptyMessage_->setAlignment(Qt::AlignHCenter);
     addFirst_ = new MiniDesignAction(
         QStringLiteral("Add your first item"), QStringLiteral("plus"), MiniDesignActionKind::primary, false,
-        std::nullopt, std::nullopt, [this] { openNewItem(); }, emptyBlock_);
+        vaultAccentColor(), vaultBackgroundColor(), [this] { openNewItem(); }, emptyBlock_);
     addFirst_->setAccessibleName(QStringLiteral("Add your first item"));
     addFirst_->setMaximumWidth(250);
     emptyColumn->addWidget(emptyTitle_);
@@ -200,7 +293,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     // a screen grab of the inactive window.
     cover_ = new QWidget(this);
     cover_->setAutoFillBackground(true);
-    setPaletteColour(cover_, QPalette::Window, Palette::background());
+    setPaletteColour(cover_, QPalette::Window, vaultBackgroundColor());
     cover_->setAccessibleName(QStringLiteral("Vault hidden"));
     cover_->hide();
 
@@ -226,6 +319,8 @@ NativeVaultView::~NativeVaultView()
     // The pages hide as the vault goes (an unedited editor says so then): nothing is left to hear it.
     for (int i = 0; i < pages_->count(); ++i)
         disconnect(pages_->widget(i), nullptr, this, nullptr);
+    if (editor_)
+        disconnect(&editor_->model(), nullptr, this, nullptr);
 }
 
 void NativeVaultView::showEvent(QShowEvent* event)
@@ -389,11 +484,8 @@ void NativeVaultView::render()
         delete item;
     }
     for (const QString& id : NativeVaultList::filters(cardsAllowed_)) {
-        auto* chip = new QPushButton(NativeVaultList::filterLabel(id), this);
-        chip->setCheckable(true);
-        chip->setChecked(id == filter_);
-        chip->setAccessibleName(chip->text());
-        connect(chip, &QPushButton::clicked, this, [this, id] { setFilter(id); });
+        auto* chip = new VaultChip(NativeVaultList::filterLabel(id), id == filter_, this);
+        connect(chip, &QAbstractButton::clicked, this, [this, id] { setFilter(id); });
         chips_->addWidget(chip);
     }
     chips_->addStretch(1);
@@ -417,7 +509,22 @@ void NativeVaultView::render()
         items_.empty() ? QStringLiteral("Cards, logins, and the details\nthat matter. All in one private place.")
                        : QStringLiteral("Try another search or filter."));
     addFirst_->setVisible(items_.empty());
+    syncBar();
+}
+
+void NativeVaultView::syncBar()
+{
     back_->setVisible(pages_->count() > 1);
+    // Over the editor the back button is the editor's "Cancel", which asks before edits are lost.
+    const bool editing = editor_ && pages_->currentWidget() == editor_;
+    if (editing != backCancels_) {
+        backCancels_ = editing;
+        back_->setText(editing ? QStringLiteral("Cancel") : QStringLiteral("Vault"));
+        back_->setAccessibleName(editing ? QStringLiteral("Cancel") : QStringLiteral("Back"));
+        // In words: the mini app's own close mark stands just above it.
+        back_->setSymbol(editing ? std::nullopt : std::optional<QString>(QStringLiteral("chevron.left")));
+    }
+    back_->setEnabled(!editing || editor_->canCancel());
     add_->setVisible(pages_->count() == 1);
     QWidget* top = pages_->currentWidget();
     title_->setText(pages_->count() == 1 ? QStringLiteral("Vault") : top->accessibleName());
@@ -442,7 +549,7 @@ void NativeVaultView::holdFocus()
 void NativeVaultView::goBack()
 {
     if (editor_ && pages_->currentWidget() == editor_) {
-        if (editor_->cancelButton()->isEnabled())
+        if (editor_->canCancel())
             editor_->cancel();
         return;
     }
@@ -529,6 +636,7 @@ void NativeVaultView::openEditor(std::optional<NativeVaultItem> existing, Native
     auto* page = new NativeVaultEditorView(session_, std::move(existing), templ, pages_);
     editor_ = page;
     connect(page, &NativeVaultEditorView::closeRequested, this, &NativeVaultView::back);
+    connect(&page->model(), &NativeVaultEditorModel::changed, this, &NativeVaultView::syncBar);
     // Its wipe on disappearing would leave an unedited editor changed and without its username, so
     // it goes with the vault instead (deleted once the hiding is over). One with edits stays as left.
     connect(page, &NativeVaultEditorView::leftUntouched, this, [this, page] {
@@ -558,37 +666,10 @@ void NativeVaultView::openNewItem()
 {
     if (pages_->count() > 1)
         return;
-    // It scrolls rather than squeeze its heading when the window is short.
-    auto* scroll = new QScrollArea(pages_);
-    scroll->setAccessibleName(QStringLiteral("Add to Vault"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    chooser_ = scroll;
-    auto* page = new QWidget(scroll);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 12, 24, 24);
-    column->setSpacing(12);
-    column->addWidget(new MiniDesignLabel(QStringLiteral("A place for\nyour essentials."),
-                                          MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
-                                          Palette::primaryText(), page));
-    column->addWidget(new MiniDesignLabel(QStringLiteral("Choose what you’d like to keep safe."),
-                                          MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(),
-                                          page));
-    for (const NativeVaultTemplate templ : NativeVaultTemplate::allCases()) {
-        if (templ == NativeVaultTemplate::card && !cardsAllowed_)
-            continue;
-        auto* tile = new QPushButton(templ.label(), page);
-        tile->setAccessibleName(templ.label());
-        tile->setMinimumHeight(44);
-        connect(tile, &QPushButton::clicked, this, [this, templ] { chooseTemplate(templ); });
-        column->addWidget(tile);
-    }
-    column->addWidget(new MiniDesignLabel(QStringLiteral("Only you can reveal protected details."),
-                                          MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), page));
-    column->addStretch(1);
-    scroll->setWidget(readableWidth(page, MiniDesignPageLayout::form));
-    makeSeeThrough(scroll);
-    push(scroll);
+    auto* chooser = new VaultNewItemChooser(
+        cardsAllowed_, [this](NativeVaultTemplate templ) { chooseTemplate(templ); }, pages_);
+    chooser_ = chooser;
+    push(chooser);
 }
 
 void NativeVaultView::chooseTemplate(NativeVaultTemplate templ)

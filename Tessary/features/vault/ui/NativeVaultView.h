@@ -20,6 +20,7 @@ class QStackedWidget;
 
 namespace tessary {
 
+class KitTextButton;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
@@ -96,6 +97,8 @@ private:
     void reset();
     void refreshRows();
     void render();
+    // The bar over the pages: back (or the editor's Cancel), the page's title, "Add item".
+    void syncBar();
     void push(QWidget* page);
     void holdFocus();
     void openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ);
@@ -112,6 +115,7 @@ private:
     int revision_ = 0;
     qint64 requestID_ = 0;
     bool cardsAllowed_ = false;
+    bool backCancels_ = false;
     KeyedTask keyed_;
     LoadOutcomeReport report_;
     std::optional<QString> openedID_;
@@ -121,7 +125,7 @@ private:
     bool reopenEdit_ = false;
 
     NativeVaultListModel* model_;
-    QPushButton* back_;
+    KitTextButton* back_;
     QLabel* title_;
     QPushButton* add_;
     QStackedWidget* pages_;

@@ -11,7 +11,7 @@
 #include "Tessary/ui/kit/ScenePhaseWatcher.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
-#include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
+#include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Palette::background().current());
+        painter.fillRect(rect(), vaultBackgroundColor().current());
     }
 };
 
@@ -103,7 +103,7 @@ NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestLink link, Nati
       dismiss_(std::move(dismiss)),
       title_(new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                  Palette::primaryText())),
-      close_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::body, NativeVaultStyle::accent(), 44)),
+      close_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::body, vaultAccentColor(), 44)),
       scroll_(new QScrollArea), column_(nullptr), cover_(new Cover(this)), phase_(new ScenePhaseWatcher(this))
 {
     setAccessibleName(QStringLiteral("Vault request"));
@@ -284,9 +284,8 @@ void NativeVaultRequestView::rebuild()
             error->setAccessibleName(*s.error());
             column_->addWidget(error);
         }
-        action_ =
-            new MiniDesignAction(s.actionTitle(), std::nullopt, MiniDesignActionKind::primary, s.busy(),
-                                 NativeVaultStyle::accent(), Palette::background(), [this] { screen_->submit(); });
+        action_ = new MiniDesignAction(s.actionTitle(), std::nullopt, MiniDesignActionKind::primary, s.busy(),
+                                       vaultAccentColor(), Palette::background(), [this] { screen_->submit(); });
         action_->setAccessibleName(s.actionTitle());
         column_->addWidget(action_);
     };

@@ -4,12 +4,16 @@
 
 namespace tessary {
 
-class MiniDesignLabel;
+class MiniDesignField;
 
-// The vault screens' labelled input row: a caption over the input it names, on a quiet panel.
+// The vault screens' labelled input row: the kit's field in its editing look (the caption beside the
+// control), at least 52 points high, over a divider that spans the row. The control's text takes the
+// body font and the primary ink; its line edits draw no box of their own, the row is their box.
 class NativeVaultInput : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int minimumRowHeight = 52;
+
     NativeVaultInput(const QString& label, QWidget* content, QWidget* parent = nullptr);
 
     QString label() const;
@@ -17,9 +21,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    MiniDesignLabel* label_;
+    MiniDesignField* field_;
     QWidget* content_;
 };
 

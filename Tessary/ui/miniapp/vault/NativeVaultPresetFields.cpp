@@ -99,6 +99,7 @@ void NativeVaultPresetFields::refresh()
     if (now != built_) {
         built_ = now;
         rebuild();
+        syncNotes();
         return;
     }
     // The same rows: only values that changed from outside are put in place.
@@ -113,6 +114,31 @@ void NativeVaultPresetFields::refresh()
         } else if (auto* date = qobject_cast<NativeDetailDateField*>(it.value())) {
             date->refresh();
         }
+    }
+    syncNotes();
+}
+
+void NativeVaultPresetFields::setNotes(std::function<std::optional<QString>(const NativeVaultField&)> notes)
+{
+    noteOf_ = std::move(notes);
+    syncNotes();
+}
+
+QString NativeVaultPresetFields::note(const QString& fieldID) const
+{
+    const QLabel* label = notes_.value(fieldID);
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+void NativeVaultPresetFields::syncNotes()
+{
+    const NativeVaultItem draft = draft_.get();
+    for (auto it = notes_.begin(); it != notes_.end(); ++it) {
+        const NativeVaultField* f = field(it.key(), draft);
+        const std::optional<QString> said = f && noteOf_ ? noteOf_(*f) : std::nullopt;
+        it.value()->setText(said.value_or(QString()));
+        it.value()->setAccessibleName(said.value_or(QString()));
+        it.value()->setVisible(said.has_value());
     }
 }
 
@@ -181,7 +207,17 @@ QWidget* NativeVaultPresetFields::fieldRow(const NativeVaultField& f)
         connect(reveal, &QAbstractButton::clicked, this, [this, id] { toggleShown(id); });
         row->addWidget(reveal);
     }
-    return new NativeVaultInput(f.label, content);
+    // The row, and under it what keeps the field from being saved, when anything does.
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(new NativeVaultInput(f.label, content));
+    auto* note = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::destructive());
+    note->hide();
+    column->addWidget(note);
+    notes_.insert(id, note);
+    return holder;
 }
 
 void NativeVaultPresetFields::rebuild()
@@ -201,6 +237,7 @@ void NativeVaultPresetFields::rebuild()
         delete item;
     }
     inputs_.clear();
+    notes_.clear();
     name_ = nullptr;
 
     const NativeVaultItem draft = draft_.get();

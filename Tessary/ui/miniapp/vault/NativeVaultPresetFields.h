@@ -11,6 +11,10 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -39,6 +43,10 @@ public:
     void hideSecrets();
     // The input of a field row (a QLineEdit or a date field), by the field's id.
     QWidget* input(const QString& fieldID) const { return inputs_.value(fieldID); }
+    // What to say under a field's row (why it keeps the item from being saved); nothing by default.
+    void setNotes(std::function<std::optional<QString>(const NativeVaultField&)> notes);
+    // The note under a field's row as shown; empty when there is none.
+    QString note(const QString& fieldID) const;
     QLineEdit* nameInput() const { return name_; }
 
 signals:
@@ -50,6 +58,7 @@ protected:
 
 private:
     void rebuild();
+    void syncNotes();
     QString signature() const;
     QWidget* nameRow();
     QWidget* fieldRow(const NativeVaultField& field);
@@ -65,6 +74,8 @@ private:
     QString built_;
     QVBoxLayout* rows_;
     QHash<QString, QWidget*> inputs_;
+    QHash<QString, QLabel*> notes_;
+    std::function<std::optional<QString>(const NativeVaultField&)> noteOf_;
     QLineEdit* name_ = nullptr;
     ScenePhaseWatcher* phase_;
 };

@@ -13,6 +13,11 @@ namespace {
 
 // The symbol names the application paints through the kit.
 const char* const kUsedNames[] = {
+    "wifi",
+    "barcode",
+    "person.text.rectangle",
+    "key.horizontal",
+    "lock.fill",
     "xmark",
     "checkmark",
     "plus",

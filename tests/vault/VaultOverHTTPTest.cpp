@@ -4,7 +4,7 @@
 #include "TessaryCore/vault/NativeVaultEditorModel.h"
 #include "TessaryCore/vault/NativeVaultSecret.h"
 #include "tests/support/Wait.h"
-#include "tests/travel/TravelFixture.h"
+#include "tests/vault/VaultFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +16,7 @@ namespace {
 using standin::Scripted;
 using standin::VaultModule;
 
-class VaultOverHTTP : public TravelFixture {
+class VaultOverHTTP : public VaultFixture {
 protected:
     NativeVaultItem itemTitled(const QString& title)
     {
@@ -140,7 +140,6 @@ TEST_F(VaultOverHTTP, DeleteSucceedsOnAnEmptyAnswerAndTheItemIsGone)
     runTask(vault->deleteVaultItem(*mail.id, token));
     for (const auto& item : runTask(vault->vaultItems(token)))
         EXPECT_NE(item.id, mail.id);
-    EXPECT_FALSE(tripUnavailable(nullptr));
 }
 
 TEST_F(VaultOverHTTP, TheRevealedValueHolderCopiesWithoutKeeping)

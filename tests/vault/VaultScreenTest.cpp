@@ -19,9 +19,11 @@
 #include "tests/cardscan/ScriptedCamera.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/Wait.h"
-#include "tests/travel/TravelFixture.h"
+#include "tests/vault/VaultFixture.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QLabel>
@@ -35,11 +37,11 @@ namespace {
 
 using standin::VaultModule;
 
-class VaultScreen : public TravelFixture {
+class VaultScreen : public VaultFixture {
 protected:
     void SetUp() override
     {
-        TravelFixture::SetUp();
+        VaultFixture::SetUp();
         VaultSession::Services services;
         services.client = vault.get();
         services.pasteboard = &secrets;
@@ -72,7 +74,7 @@ protected:
     {
         view.reset();
         session.reset();
-        TravelFixture::TearDown();
+        VaultFixture::TearDown();
     }
     int rowTitled(const QString& title) const
     {
@@ -143,6 +145,40 @@ TEST_F(VaultScreen, TheListSortsSearchesAndHidesCardsWithoutTheCapability)
     EXPECT_EQ(view->outcome(), MiniAppLoadVisit::Outcome::ready);
 }
 
+TEST_F(VaultScreen, TheChooserOffersTheCardAndTheLoginThenFiveKindsButNoCustomItem)
+{
+    const QStringList kinds{QStringLiteral("Passport"), QString::fromUtf8("Driver’s license"),
+                            QStringLiteral("Known traveler"), QStringLiteral("Membership"), QStringLiteral("Wi-Fi")};
+    struct Case {
+        bool cards;
+        QStringList tiles;
+    };
+    const Case cases[] = {{true, QStringList{"Card", "Login"} + kinds}, {false, QStringList{"Login"} + kinds}};
+    for (const Case& c : cases) {
+        cards = c.cards;
+        view->reload();
+        ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
+        view->openNewItem();
+        ASSERT_TRUE(view->chooser());
+        QStringList shown;
+        QAbstractButton* knownTraveler = nullptr;
+        for (auto* tile : view->chooser()->findChildren<QAbstractButton*>())
+            if (tile->objectName().startsWith(u"vault-template-")) {
+                shown << tile->accessibleName();
+                if (tile->objectName() == u"vault-template-known_traveler")
+                    knownTraveler = tile;
+            }
+        EXPECT_EQ(shown, c.tiles);
+        ASSERT_TRUE(knownTraveler);
+        knownTraveler->click();
+        ASSERT_TRUE(view->editor());
+        EXPECT_EQ(view->editor()->model().navigationTitle(), u"Add known traveler number");
+        view->back();
+        view->back();
+        EXPECT_FALSE(view->chooser());
+    }
+}
+
 TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindowIsLeft)
 {
     view->openRow(rowTitled(QStringLiteral("Mail")));
@@ -156,7 +192,36 @@ TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindow
     // No accessible name carries the value.
     for (QWidget* w : view->findChildren<QWidget*>())
         EXPECT_FALSE(w->accessibleName().contains(QStringLiteral("tr0ub4dor"))) << w->metaObject()->className();
+    // Dragging over the shown value selects nothing: a selection would be the desktop's primary
+    // selection, open to every program.
+    QLabel* shownLabel = nullptr;
+    for (QLabel* label : password->findChildren<QLabel*>())
+        if (label->text() == u"tr0ub4dor&3")
+            shownLabel = label;
+    ASSERT_TRUE(shownLabel);
+    const int middle = shownLabel->height() / 2;
+    QTest::mousePress(shownLabel, Qt::LeftButton, {}, QPoint(1, middle));
+    QTest::mouseMove(shownLabel, QPoint(shownLabel->width() - 1, middle));
+    QTest::mouseRelease(shownLabel, Qt::LeftButton, {}, QPoint(shownLabel->width() - 1, middle));
+    QTest::mouseDClick(shownLabel, Qt::LeftButton, {}, QPoint(4, middle));
+    EXPECT_FALSE(shownLabel->hasSelectedText());
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        EXPECT_FALSE(QGuiApplication::clipboard()->text(QClipboard::Selection).contains(u"tr0ub4dor"));
+    }
 
+    password->copyButton()->click();
+    EXPECT_EQ(board.text(), QStringLiteral("tr0ub4dor&3"));
+    // Copying says so in words on the button, and under a plain value, whose button keeps its name.
+    EXPECT_EQ(password->copyButton()->text(), u"Copied");
+    EXPECT_EQ(password->copyButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    NativeVaultFieldView* username = rowLabelled(QStringLiteral("Username"));
+    ASSERT_TRUE(username);
+    EXPECT_TRUE(username->statusLine()->isHidden());
+    username->copyButton()->click();
+    EXPECT_EQ(board.text(), QStringLiteral("ada"));
+    EXPECT_EQ(username->copyButton()->text(), u"Copy");
+    EXPECT_FALSE(username->statusLine()->isHidden());
+    EXPECT_EQ(username->statusLine()->text(), u"Copied");
     password->copyButton()->click();
     EXPECT_EQ(board.text(), QStringLiteral("tr0ub4dor&3"));
     EXPECT_TRUE(board.lastSensitive);
@@ -204,10 +269,41 @@ TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
     view->chooseTemplate(NativeVaultTemplate::card);
     NativeVaultEditorView* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessChecked(); }));
-    ASSERT_TRUE(type(editor, QStringLiteral("Card number"), QStringLiteral("4111 1111 1111 1111")));
-    ASSERT_TRUE(type(editor, QStringLiteral("Security code"), QStringLiteral("321")));
-    ASSERT_TRUE(type(editor, QStringLiteral("Expiration"), QStringLiteral("11/30")));
-    ASSERT_TRUE(type(editor, QStringLiteral("Name on card"), QStringLiteral("Ada Lovelace")));
+    // While Save waits, the editor says why: what is missing under Save, what is wrong beside its field.
+    const auto noteOf = [&](const QString& label) {
+        for (const auto& field : editor->model().draft().fields)
+            if (field.label == label)
+                return editor->presetFields()->note(field.id);
+        return QString();
+    };
+    const auto hint = [&] { return editor->saveHint()->isHidden() ? QString() : editor->saveHint()->text(); };
+    EXPECT_EQ(hint(), u"Enter the card number, security code, expiration and name on card to save.");
+    struct Step {
+        const char* label;
+        const char* typed;
+        const char* note; // beside the field, once typed
+        const char* hint;
+    };
+    const Step steps[] = {
+        {"Card number", "4111 1111 1111 1112", "This card number isn’t valid. Check its digits.",
+         "Enter the security code, expiration and name on card to save."},
+        {"Card number", "4111 1111", "Enter the whole card number.",
+         "Enter the security code, expiration and name on card to save."},
+        {"Card number", "4111 1111 1111 1111", "", "Enter the security code, expiration and name on card to save."},
+        {"Security code", "32", "Enter the 3-digit security code.", "Enter the expiration and name on card to save."},
+        {"Security code", "321", "", "Enter the expiration and name on card to save."},
+        {"Expiration", "11/19", "Enter the expiration as MM/YY, this month or later.",
+         "Enter the name on card to save."},
+        {"Expiration", "11/30", "", "Enter the name on card to save."},
+        {"Name on card", "Ada Lovelace", "", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.label) + " " + step.typed);
+        ASSERT_TRUE(type(editor, QString::fromUtf8(step.label), QString::fromUtf8(step.typed)));
+        EXPECT_EQ(noteOf(QString::fromUtf8(step.label)), QString::fromUtf8(step.note));
+        EXPECT_EQ(hint(), QString::fromUtf8(step.hint));
+        EXPECT_EQ(editor->model().saveDisabled(), std::string(step.note).size() + std::string(step.hint).size() > 0);
+    }
     ASSERT_FALSE(editor->model().saveDisabled());
     editor->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !view->editor() && !view->loading(); }));
@@ -303,10 +399,10 @@ TEST_F(VaultInMiniApp, EditsLeaveOnlyThroughTheDiscardQuestion)
     // The mini app's own close asks too.
     EXPECT_TRUE(guard.hasUnsavedChanges());
 
-    // The back control and Escape in a field both ask; keeping the edits keeps the editor.
-    for (QPushButton* back : hosted->findChildren<QPushButton*>())
-        if (back->accessibleName() == u"Back")
-            back->click();
+    // The bar's Cancel and Escape in a field both ask; keeping the edits keeps the editor.
+    for (QAbstractButton* cancel : hosted->findChildren<QAbstractButton*>())
+        if (cancel->accessibleName() == u"Cancel" && cancel->isVisible())
+            cancel->click();
     ASSERT_TRUE(answer(editor, QStringLiteral("Keep editing")));
     ASSERT_EQ(hosted->editor(), editor);
     QLineEdit* username = input(editor, QStringLiteral("Username"));
