@@ -343,6 +343,88 @@ TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
     EXPECT_FALSE(reader->askBar()->isVisible());
 }
 
+// What one screen sends when its connection sheet closes or its mini app is shown again: what the
+// dismissal or the new presentation asks for, once. The page under the sheet never left, and a page
+// shown again keeps what it loaded for its key.
+TEST_F(NotesAppsOverHTTP, ASheetClosingOrTheMiniAppShownAgainLoadsOnce)
+{
+    using Sent = std::vector<std::pair<QByteArray, int>>;
+    const QByteArray meeting = QByteArray("/api/v1/granola/meetings/") + GranolaModule::meetingID(0).toLatin1();
+    const Sent granola{{"/api/v1/connections/granola", 1}, {"/api/v1/granola/meetings", 1}};
+    const Sent todoist{{"/api/v1/connections/todoist", 1},
+                       {"/api/v1/todoist/catalog", 1},
+                       {"/api/v1/todoist/tasks?view=today&search=", 1}};
+    const Sent notion{{"/api/v1/notion/home", 1}};
+    struct Screen {
+        const char* app;
+        bool reader;
+        Sent sent;
+    };
+    const Screen screens[] = {{"granola", false, granola},
+                              {"granola", true, {{meeting, 1}}},
+                              {"todoist", false, todoist},
+                              {"notion", false, notion}};
+    for (const Screen& screen : screens)
+        for (const bool sheet : {true, false}) {
+            SCOPED_TRACE(std::string(screen.app) + (screen.reader ? " reader" : "")
+                         + (sheet ? ", sheet" : ", shown again"));
+            NotesStack* stack = open(screen.app);
+            NativeMiniAppSession miniApp(NativeConnectorDestination::feature(QString::fromLatin1(screen.app)));
+            miniApp.install(window.get());
+            miniApp.markPresented(true);
+            auto* page = static_cast<NotesPage*>(stack->top());
+            std::function<bool()> idle;
+            std::function<void()> raise;
+            if (auto* meetings = qobject_cast<NativeGranolaView*>(page)) {
+                idle = [meetings] { return meetings->model().data() && !meetings->model().loading(); };
+                raise = [meetings] { meetings->openManage(); };
+            } else if (auto* tasks = qobject_cast<NativeTodoistView*>(page)) {
+                idle = [tasks] {
+                    return tasks->model().catalog() && tasks->model().loaded() && !tasks->model().loading();
+                };
+                raise = [tasks] { tasks->openManage(); };
+            } else if (auto* pages = qobject_cast<NativeNotionView*>(page)) {
+                idle = [pages] { return pages->model().loaded() && !pages->model().store().loading(); };
+                raise = [pages] { pages->openConnectionSheet(); };
+            }
+            ASSERT_TRUE(waitUntil(idle));
+            if (screen.reader) {
+                auto* meetings = qobject_cast<NativeGranolaView*>(page);
+                meetings->list()->activate(
+                    rowTitled(meetings->list(), server->module<GranolaModule>().meeting(0).value("title").toString()));
+                auto* reader = qobject_cast<NativeGranolaDetailView*>(stack->top());
+                ASSERT_TRUE(reader);
+                idle = [reader] { return reader->model().data().has_value(); };
+                raise = [reader] { reader->openManage(); };
+                ASSERT_TRUE(waitUntil(idle));
+            }
+            server->clearRequests();
+            if (sheet) {
+                raise();
+                ASSERT_TRUE(stack->sheet());
+                stack->sheet()->findChild<QPushButton*>(QStringLiteral("notes-connection-done"))->click();
+            } else {
+                miniApp.markPresented(false);
+                window->hide();
+                miniApp.markPresented(true);
+                window->show();
+            }
+            int total = 0;
+            for (const auto& [path, times] : screen.sent)
+                total += times;
+            ASSERT_TRUE(waitUntil([&] { return server->requests().size() >= total && idle(); }));
+            QCoreApplication::processEvents();
+            for (const auto& [path, times] : screen.sent) {
+                int n = 0;
+                for (const auto& r : server->requests())
+                    n += r.target == path || r.target.startsWith(path + '?') ? 1 : 0;
+                EXPECT_EQ(n, times) << path.constData();
+            }
+            EXPECT_EQ(server->requests().size(), total);
+            window.reset();
+        }
+}
+
 // The connection sheet rises only while the mini app is on screen, and a new account takes it
 // down with what the screen showed.
 TEST_F(NotesAppsOverHTTP, TheConnectionSheetFollowsTheSessionAndTheAccount)

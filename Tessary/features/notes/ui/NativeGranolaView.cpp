@@ -195,19 +195,17 @@ void NativeGranolaView::refresh()
 void NativeGranolaView::runKeyed()
 {
     if (isVisible() && task_.moveTo(session_.token().value_or(QString())))
-        model_->load(task_.token());
+        model_->keyedLoad(task_.token());
 }
 
-void NativeGranolaView::showEvent(QShowEvent* event)
+void NativeGranolaView::appeared()
 {
-    NotesPage::showEvent(event);
     task_.stop();
     runKeyed();
 }
 
-void NativeGranolaView::hideEvent(QHideEvent* event)
+void NativeGranolaView::disappeared()
 {
-    NotesPage::hideEvent(event);
     task_.stop();
 }
 
@@ -404,17 +402,15 @@ void NativeGranolaDetailView::runKeyed()
         model_->run(task_.token());
 }
 
-void NativeGranolaDetailView::showEvent(QShowEvent* event)
+void NativeGranolaDetailView::appeared()
 {
-    NotesPage::showEvent(event);
     model_->appear();
     task_.stop();
     runKeyed();
 }
 
-void NativeGranolaDetailView::hideEvent(QHideEvent* event)
+void NativeGranolaDetailView::disappeared()
 {
-    NotesPage::hideEvent(event);
     task_.stop();
 }
 

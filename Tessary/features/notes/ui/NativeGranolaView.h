@@ -83,8 +83,8 @@ public:
     void refresh();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();
@@ -143,8 +143,8 @@ public:
     void checkLoadMore();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();

@@ -411,16 +411,14 @@ void NativeNotionView::runKeyed()
         model_->keyedLoad(task_.token());
 }
 
-void NativeNotionView::showEvent(QShowEvent* event)
+void NativeNotionView::appeared()
 {
-    NotesPage::showEvent(event);
     task_.stop();
     runKeyed();
 }
 
-void NativeNotionView::hideEvent(QHideEvent* event)
+void NativeNotionView::disappeared()
 {
-    NotesPage::hideEvent(event);
     task_.stop();
     paging_.stop();
 }
@@ -621,16 +619,14 @@ void NativeNotionDetailView::runKeyed()
         model_->keyed(task_.token());
 }
 
-void NativeNotionDetailView::showEvent(QShowEvent* event)
+void NativeNotionDetailView::appeared()
 {
-    NotesPage::showEvent(event);
     task_.stop();
     runKeyed();
 }
 
-void NativeNotionDetailView::hideEvent(QHideEvent* event)
+void NativeNotionDetailView::disappeared()
 {
-    NotesPage::hideEvent(event);
     task_.stop();
 }
 

@@ -122,8 +122,8 @@ public:
     void refresh();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();
@@ -186,8 +186,8 @@ public:
     static QString blockText(const NativeNotionBlock& block);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();

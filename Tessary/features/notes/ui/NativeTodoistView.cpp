@@ -330,17 +330,15 @@ void NativeTodoistView::runKeyed()
         model_->onKeyTask(keyTask_.token());
 }
 
-void NativeTodoistView::showEvent(QShowEvent* event)
+void NativeTodoistView::appeared()
 {
-    NotesPage::showEvent(event);
     tokenTask_.stop();
     keyTask_.stop();
     runKeyed();
 }
 
-void NativeTodoistView::hideEvent(QHideEvent* event)
+void NativeTodoistView::disappeared()
 {
-    NotesPage::hideEvent(event);
     tokenTask_.stop();
     keyTask_.stop();
     paging_.stop();
@@ -600,16 +598,14 @@ void NativeTodoistDetailView::runKeyed()
     }
 }
 
-void NativeTodoistDetailView::showEvent(QShowEvent* event)
+void NativeTodoistDetailView::appeared()
 {
-    NotesPage::showEvent(event);
     task_.stop();
     runKeyed();
 }
 
-void NativeTodoistDetailView::hideEvent(QHideEvent* event)
+void NativeTodoistDetailView::disappeared()
 {
-    NotesPage::hideEvent(event);
     task_.stop();
 }
 

@@ -104,8 +104,8 @@ public:
     void setView(const QString& view);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();
@@ -180,8 +180,8 @@ public:
     void setEdit(NativeTodoistEdit edit);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();

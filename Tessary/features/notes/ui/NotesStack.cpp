@@ -8,10 +8,25 @@
 #include <QPointer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tessary {
+
+void NotesPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (NotesStack* stack = NotesStack::of(this); !stack || !stack->sheetMoving())
+        appeared();
+}
+
+void NotesPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (NotesStack* stack = NotesStack::of(this); !stack || !stack->sheetMoving())
+        disappeared();
+}
 
 NotesStack::NotesStack(NotesPage* root, QWidget* parent) : QWidget(parent)
 {
@@ -68,7 +83,10 @@ void NotesStack::pop()
     QWidget* page = top();
     if (page == sheet_) {
         sheet_ = nullptr;
-        remove(page);
+        {
+            const QScopedValueRollback moving(sheetMoving_, true);
+            remove(page);
+        }
         if (auto dismissed = std::exchange(dismissed_, {}))
             dismissed();
         return;
@@ -83,6 +101,7 @@ void NotesStack::presentSheet(QWidget* sheet, std::function<void()> dismissed)
     dropSheet();
     sheet_ = sheet;
     dismissed_ = std::move(dismissed);
+    const QScopedValueRollback moving(sheetMoving_, true);
     push(sheet);
 }
 
@@ -92,6 +111,7 @@ void NotesStack::dropSheet()
         return;
     dismissed_ = {};
     QWidget* sheet = std::exchange(sheet_, nullptr);
+    const QScopedValueRollback moving(sheetMoving_, true);
     remove(sheet);
 }
 

@@ -25,6 +25,15 @@ public:
 
 signals:
     void barChanged();
+
+protected:
+    // The page came on screen, or left it. A sheet rising over the page or going is neither: the page
+    // stays where it was under it, and what its sheet's dismissal loads is all that loads.
+    virtual void appeared() { }
+    virtual void disappeared() { }
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 };
 
 // The navigation stack of one notes mini app: the first screen with pages pushed over it, under a
@@ -47,6 +56,8 @@ public:
     // Takes the sheet away without its dismissal (a new account).
     void dropSheet();
     QWidget* sheet() const { return sheet_; }
+    // True while a sheet rises or goes.
+    bool sheetMoving() const { return sheetMoving_; }
 
     // The nearest stack of a widget.
     static NotesStack* of(const QWidget* widget);
@@ -61,6 +72,7 @@ private:
     QHBoxLayout* barLayout_;
     QWidget* item_ = nullptr;
     QWidget* sheet_ = nullptr;
+    bool sheetMoving_ = false;
     std::function<void()> dismissed_;
 };
 
