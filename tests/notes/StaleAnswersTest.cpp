@@ -73,8 +73,7 @@ const Case cases[] = {
                      b.connect();
                  },
              .answer = [&b](size_t n, const QString& mark) { b.granola.lists.at(n).answer(meetingsPage(mark)); },
-             .shown =
-                 [model] { return model->data() ? model->data()->meetings.front().id : QString(); },
+             .shown = [model] { return model->data() ? model->data()->meetings.front().id : QString(); },
              .switchAccount = [&b] { b.token = QStringLiteral("other"); },
              .owner = std::shared_ptr<QObject>(model),
          };
