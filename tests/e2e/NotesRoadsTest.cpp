@@ -48,11 +48,20 @@ TEST_F(NotesRoads, GranolaFiltersSearchesAndReadsATranscriptToItsEnd)
     App& app = launch();
     ASSERT_NO_FATAL_FAILURE(connectAndOpen(app, QStringLiteral("Granola")));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("My notes")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Last 7 days"), QStringLiteral("check box"))));
+    // Read down the list first: the results of a search start at their top.
+    const auto weekly = app.waitFor(Match::containing(QStringLiteral("Weekly sync 2,")));
+    ASSERT_TRUE(weekly) << app.dump().toStdString();
+    desktop->scroll(weekly->rect.center(), 40);
+    ASSERT_TRUE(app.waitGone(Match::containing(QStringLiteral("Weekly sync 2,"))));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search returned meetings"), QStringLiteral("text")),
                              QStringLiteral("design")));
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Design review 1,")), 10000))
+        << "the newest result is in view\n"
+        << app.dump().toStdString();
     // Older meetings and other titles leave the list; the device filtered, the stand-in saw one list request.
-    ASSERT_TRUE(app.waitGone(Match::containing(QStringLiteral("Weekly sync 2,"))));
+    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Design review 25,")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Last 7 days"), QStringLiteral("check box"))));
+    ASSERT_TRUE(app.waitGone(Match::containing(QStringLiteral("Design review 25,"))));
     EXPECT_EQ(requestsTo("GET", "/api/v1/granola/meetings"), 1);
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Design review 1,")))) << app.dump().toStdString();
 
@@ -78,6 +87,11 @@ TEST_F(NotesRoads, GranolaFiltersSearchesAndReadsATranscriptToItsEnd)
     EXPECT_FALSE(app.find(Match::containing(QStringLiteral("Only part of this transcript"))));
     EXPECT_TRUE(app.find(Match::named(QStringLiteral("Transcript"), QStringLiteral("text"))));
     shot(QStringLiteral("granola-transcript"));
+
+    // Escape goes back one page, to the meetings, and no further.
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("My notes")), 10000)) << app.dump().toStdString();
+    EXPECT_FALSE(app.find(Match::button(QStringLiteral("Back"))));
     EXPECT_TRUE(app.running()) << app.output().toStdString();
 }
 
@@ -171,6 +185,13 @@ TEST_F(NotionRoad, BrowsesASectionSearchesAndOpensAPageInNotion)
     ASSERT_NO_FATAL_FAILURE(connectAndOpen(app, QStringLiteral("Notion")));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("View all shared")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/api/v1/notion/pages?collection=shared") == 1; }));
+    // A collection is a place of its own: Back and Escape go home from it, and "View all" comes back.
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Back")), 10000)) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("View all favorites")), 10000)) << app.dump().toStdString();
+    EXPECT_FALSE(app.find(Match::button(QStringLiteral("Back"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("View all shared")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/api/v1/notion/pages?collection=shared") == 2; }));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search pages"), QStringLiteral("text")),
                              QStringLiteral("Travel plans 27")));
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Travel plans 27,")))) << app.dump().toStdString();

@@ -343,6 +343,44 @@ TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
     EXPECT_FALSE(reader->askBar()->isVisible());
 }
 
+// Rows of a new search start at their top, wherever the list was read to before.
+TEST_F(NotesAppsOverHTTP, ANewSearchShowsItsResultsFromTheTop)
+{
+    const std::pair<const char*, const char*> searches[] = {
+        {"granola", "design"}, {"todoist", "the"}, {"notion", "Roadmap"}};
+    for (const auto& [app, text] : searches) {
+        SCOPED_TRACE(app);
+        NotesStack* stack = open(app);
+        QLineEdit* search = nullptr;
+        NotesList* list = nullptr;
+        std::function<bool()> settled;
+        if (auto* meetings = qobject_cast<NativeGranolaView*>(stack->top())) {
+            search = meetings->searchField();
+            list = meetings->list();
+            settled = [meetings] { return meetings->model().data() && !meetings->model().loading(); };
+        } else if (auto* tasks = qobject_cast<NativeTodoistView*>(stack->top())) {
+            search = tasks->searchField();
+            list = tasks->list();
+            settled = [tasks] { return tasks->model().loaded() && !tasks->model().loading(); };
+        } else if (auto* pages = qobject_cast<NativeNotionView*>(stack->top())) {
+            search = pages->searchField();
+            list = pages->list();
+            settled = [pages] { return pages->model().loaded() && !pages->model().store().loading(); };
+        }
+        ASSERT_TRUE(waitUntil(settled));
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        ASSERT_GT(bar->value(), 0);
+        QTest::keyClicks(search, QString::fromLatin1(text));
+        clock.advance(std::chrono::milliseconds(250));
+        ASSERT_TRUE(waitUntil([&] { return settled() && list->rowCount() > 0; }));
+        QCoreApplication::processEvents();
+        ASSERT_GT(bar->maximum(), 0) << "the results are more than the list shows at once";
+        EXPECT_EQ(bar->value(), 0);
+        window.reset();
+    }
+}
+
 // What one screen sends when its connection sheet closes or its mini app is shown again: what the
 // dismissal or the new presentation asks for, once. The page under the sheet never left, and a page
 // shown again keeps what it loaded for its key.

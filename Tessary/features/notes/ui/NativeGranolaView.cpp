@@ -246,6 +246,7 @@ void NativeGranolaView::render()
         coverage_->setText(data->coverage);
     }
     rows_->refresh();
+    list_->showing(model_->query() + (model_->recent() ? QStringLiteral("\nrecent") : QString()));
     list_->setVisible(content && rows_->rowCount() > 0);
     const bool loading = model_->loading();
     empty_->setVisible(content && rows_->rowCount() == 0 && !loading);

@@ -97,6 +97,9 @@ public:
 
     QString title() const override { return model_->navigationTitle(); }
     QWidget* barItem() override;
+    // A collection opened from the home goes back to the home.
+    bool canGoBack() const override { return model_->section().has_value(); }
+    void goBack() override { setSection(std::nullopt); }
 
     NativeNotionPagesModel& model() const { return *model_; }
     NotionPageRows& rows() const { return *rows_; }

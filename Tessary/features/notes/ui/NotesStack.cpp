@@ -3,7 +3,9 @@
 #include "Tessary/ui/miniapp/MiniAppStackBar.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QLabel>
@@ -41,7 +43,7 @@ NotesStack::NotesStack(NotesPage* root, QWidget* parent) : QWidget(parent)
     layout->addWidget(bar.bar);
     pages_ = new QStackedWidget(this);
     layout->addWidget(pages_, 1);
-    connect(back_, &QPushButton::clicked, this, &NotesStack::pop);
+    connect(back_, &QPushButton::clicked, this, &NotesStack::goBack);
     root->setParent(pages_);
     pages_->addWidget(root);
     connect(root, &NotesPage::barChanged, this, &NotesStack::syncBar);
@@ -65,6 +67,7 @@ void NotesStack::push(QWidget* page)
     if (auto* p = qobject_cast<NotesPage*>(page))
         connect(p, &NotesPage::barChanged, this, &NotesStack::syncBar);
     syncBar();
+    keepFocus();
 }
 
 void NotesStack::remove(QWidget* page)
@@ -74,6 +77,45 @@ void NotesStack::remove(QWidget* page)
     page->deleteLater();
     pages_->setCurrentIndex(pages_->count() - 1);
     syncBar();
+    keepFocus();
+}
+
+bool NotesStack::canGoBack() const
+{
+    if (depth() > 1)
+        return true;
+    auto* root = qobject_cast<NotesPage*>(top());
+    return root && root->canGoBack();
+}
+
+void NotesStack::goBack()
+{
+    if (depth() > 1) {
+        pop();
+    } else if (auto* root = qobject_cast<NotesPage*>(top()); root && root->canGoBack()) {
+        root->goBack();
+        keepFocus();
+    }
+}
+
+void NotesStack::keyPressEvent(QKeyEvent* event)
+{
+    // Escape goes back one place; at the first place it is the mini app's own.
+    if (event->matches(QKeySequence::Cancel) && canGoBack()) {
+        goBack();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NotesStack::keepFocus()
+{
+    QWidget* page = top();
+    const QWidget* focus = QApplication::focusWidget();
+    if (!page || !isVisible() || (focus && isAncestorOf(focus) && focus->isVisible()))
+        return;
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 void NotesStack::pop()
@@ -134,7 +176,7 @@ void NotesStack::syncBar()
 {
     auto* page = qobject_cast<NotesPage*>(top());
     title_->setText(page ? page->title() : QString());
-    back_->setVisible(depth() > 1);
+    back_->setVisible(canGoBack());
     QWidget* item = page ? page->barItem() : nullptr;
     if (item != item_) {
         if (item_) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -22,6 +23,10 @@ public:
     virtual QString title() const = 0;
     // Shown at the bar's trailing edge while the page is on top; none by default.
     virtual QWidget* barItem() { return nullptr; }
+    // A first page with a place of its own to go back from (a collection it opened) says so, and
+    // goes back there; it tells of a change with barChanged().
+    virtual bool canGoBack() const { return false; }
+    virtual void goBack() { }
 
 signals:
     void barChanged();
@@ -46,6 +51,10 @@ public:
 
     void push(QWidget* page);
     void pop();
+    // Back one place, as the back control and Escape go: the sheet, the page on top, or the first
+    // page's own place.
+    bool canGoBack() const;
+    void goBack();
     QWidget* top() const;
     int depth() const;
     QString title() const;
@@ -62,9 +71,15 @@ public:
     // The nearest stack of a widget.
     static NotesStack* of(const QWidget* widget);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void syncBar();
     void remove(QWidget* page);
+    // The page on top takes the focus when the control that held it went with the page before, so
+    // keys keep reaching this stack.
+    void keepFocus();
 
     QStackedWidget* pages_;
     QPushButton* back_;
