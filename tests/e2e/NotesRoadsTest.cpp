@@ -69,16 +69,22 @@ TEST_F(NotesRoads, GranolaFiltersSearchesAndReadsATranscriptToItsEnd)
         << app.dump().toStdString();
     const QByteArray pages = "/api/v1/granola/meetings/mtg_0000/transcript";
     ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", pages) == 1; })) << app.dump().toStdString();
-    // Each time the end of the text is read with the load-more row in view, the next page comes.
+    // The text reads in the page's own scroll: the load-more row waits under it, out of view.
+    EXPECT_FALSE(app.find(Match::named(QStringLiteral("Loading more transcript…"), QStringLiteral("label"))));
+    // Each time the page is read to the end of the text, the load-more row comes into view and the next page comes.
     const QString whole = standin::GranolaModule::transcript(0);
     const qsizetype expected =
         (whole.size() + standin::GranolaModule::transcriptPage - 1) / standin::GranolaModule::transcriptPage;
     for (int round = 0; round < expected + 3 && requestsTo("GET", pages) < expected; ++round) {
         const qsizetype before = requestsTo("GET", pages);
-        ASSERT_TRUE(app.click(Match::named(QStringLiteral("Transcript"), QStringLiteral("text"))))
-            << app.dump().toStdString();
-        desktop->key(QStringLiteral("ctrl+End"));
-        app.reveal(Match::named(QStringLiteral("Loading more transcript…"), QStringLiteral("label")), 5000);
+        const auto text = app.waitFor(Match::named(QStringLiteral("Transcript"), QStringLiteral("text")), 5000);
+        ASSERT_TRUE(text) << app.dump().toStdString();
+        QRect window;
+        for (const Element& e : app.elements())
+            if (e.parent < 0 && e.rect.intersects(text->rect))
+                window = e.rect;
+        EXPECT_GT(text->rect.height(), window.height()) << "the text reads in the page's own scroll, not a box";
+        desktop->scroll(text->rect.intersected(window).center(), 80);
         app.waitUntil([&] { return requestsTo("GET", pages) > before; }, 10000);
     }
     // The whole transcript came, and the reader says nothing more is to come.

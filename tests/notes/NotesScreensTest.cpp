@@ -142,23 +142,37 @@ TEST_F(NotesAppsOverHTTP, GranolaFiltersOpensAMeetingAndReadsItsTranscriptPageBy
 
     reader->tabButton(QStringLiteral("transcript"))->click();
     ASSERT_TRUE(waitUntil([&] { return reader->model().transcript().text().has_value(); }));
-    QCoreApplication::processEvents();
+    // The text is laid out off the window's thread, then the page places the row under it.
+    const auto placed = [&] {
+        reader->transcriptText()->settle();
+        return waitUntil([&] {
+            return reader->transcriptText()->height() == reader->transcriptText()->displayHeight()
+                   && reader->loadMoreRow()->y() >= reader->transcriptText()->geometry().bottom();
+        });
+    };
+    ASSERT_TRUE(placed());
     EXPECT_TRUE(reader->transcriptText()->isVisible());
     EXPECT_TRUE(reader->loadMoreRow()->isVisible());
+    // The text reads in the page's own scroll: the load-more row waits under all of it, out of view.
+    auto* page = reader->findChild<QScrollArea*>();
+    const auto rowInView = [&] {
+        const QRect row(reader->loadMoreRow()->mapTo(page->viewport(), QPoint(0, 0)), reader->loadMoreRow()->size());
+        return row.intersects(page->viewport()->rect());
+    };
+    EXPECT_FALSE(rowInView());
     const auto pages = [&] { return requestsTo("GET", "/api/v1/granola/meetings/mtg_0008/transcript").size(); };
     EXPECT_EQ(pages(), 1) << "the next page waits for the end of the text";
-    // Reading to the end of the text with the load-more row in view asks for each next page.
+    // Reading to the end of the text brings the load-more row into view, which asks for each next page.
     const QString whole = GranolaModule::transcript(8);
     for (int round = 0; round < 100 && reader->model().transcript().nextOffset(); ++round) {
-        auto* scroll = reader->findChild<QScrollArea*>();
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        // The keys move to the end of the text; the row asks on its own.
         const auto before = pages();
-        QTest::keyClick(reader->transcriptText(), Qt::Key_End, Qt::ControlModifier);
+        ASSERT_TRUE(placed());
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
         ASSERT_TRUE(waitUntil([&] { return pages() > before && !reader->model().transcript().loading(); }))
             << "round " << round;
     }
     EXPECT_EQ(reader->model().transcript().text(), whole);
+    reader->transcriptText()->settle();
     EXPECT_EQ(reader->transcriptText()->toPlainText(), whole);
     EXPECT_FALSE(reader->loadMoreRow()->isVisible());
 
