@@ -118,8 +118,17 @@ TEST_F(NotesRoads, TodoistEditsCompletesAndShowsAChangeInDoubt)
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Call the quarterly report (1)"))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit task")))) << app.dump().toStdString();
+    // A name past its limit keeps Save off and says why beside the field.
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Task name"), QStringLiteral("text")), QString(501, u'x')));
+    ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("Task names can be up to 500 characters. This one has 501."))))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::button(QStringLiteral("Save changes"))));
+    const auto held = app.find(Match::button(QStringLiteral("Save changes")));
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->enabled);
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Task name"), QStringLiteral("text")),
                              QStringLiteral("Call the bank")));
+    ASSERT_TRUE(app.waitGone(Match::containing(QStringLiteral("Task names can be up to"))));
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("P"), QStringLiteral("combo box"))))
         << app.dump().toStdString();
     desktop->key(QStringLiteral("Home"));

@@ -220,6 +220,29 @@ TEST_F(NotesAppsOverHTTP, TodoistSearchesEditsCompletesAndShowsAnUnconfirmedChan
     ASSERT_TRUE(waitUntil([&] { return detail->store().detail().has_value(); }));
     detail->editButton()->click();
     ASSERT_TRUE(detail->editing());
+    // Save stays off only with its reason beside the field that holds it back.
+    const struct {
+        QString name, description, nameProblem, descriptionProblem;
+    } forms[] = {
+        {QString(1000, u'x'), {}, QStringLiteral("Task names can be up to 500 characters. This one has 1,000."), {}},
+        {QStringLiteral(" \n "), {}, QStringLiteral("Give the task a name to save it."), {}},
+        {QStringLiteral("Plan"),
+         QString(16001, u'd'),
+         {},
+         QStringLiteral("Descriptions can be up to 16,000 characters. This one has 16,001.")},
+        {QString(500, u'x'), QString(16000, u'd'), {}, {}},
+    };
+    for (const auto& form : forms) {
+        detail->nameField()->setText(form.name);
+        detail->descriptionField()->setPlainText(form.description);
+        SCOPED_TRACE(form.nameProblem.toStdString() + form.descriptionProblem.toStdString());
+        EXPECT_EQ(detail->saveButton()->isEnabled(), form.nameProblem.isEmpty() && form.descriptionProblem.isEmpty());
+        EXPECT_EQ(detail->nameProblem()->isVisibleTo(detail), !form.nameProblem.isEmpty());
+        EXPECT_EQ(detail->nameProblem()->text(), form.nameProblem);
+        EXPECT_EQ(detail->descriptionProblem()->isVisibleTo(detail), !form.descriptionProblem.isEmpty());
+        EXPECT_EQ(detail->descriptionProblem()->text(), form.descriptionProblem);
+    }
+    detail->descriptionField()->clear();
     detail->nameField()->setText(QStringLiteral("Review the plan"));
     detail->priorityPicker()->setCurrentIndex(detail->priorityPicker()->findData(QStringLiteral("p1")));
     const auto lists = requestsTo("GET", "/api/v1/todoist/tasks?").size();

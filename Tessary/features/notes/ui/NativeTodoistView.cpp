@@ -525,8 +525,15 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
     connect(name_, &QLineEdit::textChanged, this, formChanged);
     connect(description_, &QPlainTextEdit::textChanged, this, formChanged);
     connect(priority_, &QComboBox::currentIndexChanged, this, formChanged);
+    // Why Save stays off, beside the field that holds it back.
+    nameProblem_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), false, editContent);
+    descriptionProblem_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), false, editContent);
+    for (QLabel* note : {nameProblem_, descriptionProblem_})
+        setPaletteColour(note, QPalette::WindowText, Palette::systemRed());
     editLayout->addWidget(name_);
+    editLayout->addWidget(nameProblem_);
     editLayout->addWidget(description_);
+    editLayout->addWidget(descriptionProblem_);
     auto* priorityRow = new QHBoxLayout;
     priorityRow->addWidget(
         notesLabel(QStringLiteral("Priority"), MiniDesignText::font(TextStyle::body), false, editContent));
@@ -763,6 +770,13 @@ void NativeTodoistDetailView::render()
                 : QStringLiteral("Review recurring completion with your assistant to verify the next date."));
         save_->setBusy(store.pending());
         save_->setEnabled(edit_.valid());
+        const auto showProblem = [](QLabel* note, QWidget* field, const std::optional<QString>& problem) {
+            note->setVisible(problem.has_value());
+            note->setText(problem.value_or(QString()));
+            field->setAccessibleDescription(problem.value_or(QString()));
+        };
+        showProblem(nameProblem_, name_, edit_.contentProblem());
+        showProblem(descriptionProblem_, description_, edit_.descriptionProblem());
         subtasks_->setVisible(detail->childCount && *detail->childCount >= 1);
         childrenError_->setVisible(detail->childrenError.has_value());
         ask_->setEnabled(!store.pending());
