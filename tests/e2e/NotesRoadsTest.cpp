@@ -119,8 +119,11 @@ TEST_F(NotesRoads, TodoistEditsCompletesAndShowsAChangeInDoubt)
         << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit task")))) << app.dump().toStdString();
     // A name past its limit keeps Save off and says why beside the field.
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Task name"), QStringLiteral("text")), QString(501, u'x')));
-    ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("Task names can be up to 500 characters. This one has 501."))))
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Task name"), QStringLiteral("text")), QString(10, u'x')));
+    for (int doubling = 0; doubling < 6; ++doubling)
+        for (const char* combo : {"ctrl+a", "ctrl+c", "End", "ctrl+v"})
+            desktop->key(QString::fromLatin1(combo));
+    ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("Task names can be up to 500 characters. This one has 640."))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.reveal(Match::button(QStringLiteral("Save changes"))));
     const auto held = app.find(Match::button(QStringLiteral("Save changes")));

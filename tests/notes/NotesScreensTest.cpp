@@ -10,6 +10,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
@@ -378,6 +379,28 @@ TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
     QCoreApplication::processEvents();
     EXPECT_FALSE(reader->model().data());
     EXPECT_FALSE(reader->askBar()->isVisible());
+}
+
+// At any width the lists keep the list page's reading column, centred, as the other mini apps do.
+TEST_F(NotesAppsOverHTTP, TheListsKeepTheReadingColumn)
+{
+    for (const char* app : {"granola", "todoist", "notion"}) {
+        SCOPED_TRACE(app);
+        NotesStack* stack = open(app);
+        window->resize(1280, 900);
+        stack->resize(1280, 900);
+        QCoreApplication::processEvents();
+        for (QWidget* part : {static_cast<QWidget*>(stack->top()->findChild<QLineEdit*>()),
+                              static_cast<QWidget*>(stack->top()->findChild<NotesList*>())}) {
+            ASSERT_TRUE(part);
+            ASSERT_TRUE(waitUntil([&] { return part->isVisible(); }));
+            QCoreApplication::processEvents();
+            const QRect shown(part->mapTo(window.get(), QPoint(0, 0)), part->size());
+            EXPECT_LE(shown.width(), maximumWidth(MiniDesignPageLayout::list));
+            EXPECT_NEAR(shown.center().x(), 640, 30) << "centred";
+        }
+        window.reset();
+    }
 }
 
 // Rows of a new search start at their top, wherever the list was read to before.

@@ -128,9 +128,7 @@ NativeGranolaView::NativeGranolaView(NotesSession& session, QWidget* parent)
                                             this)),
       rows_(new GranolaMeetingRows(*model_, this)), sheet_(this)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = notesListColumn(this);
     QWidget* searchRow = nullptr;
     search_ = notesSearchField(QStringLiteral("Search returned meetings"), this, &searchRow);
     connect(search_, &QLineEdit::textChanged, model_, &NativeGranolaMeetingsModel::setQuery);
@@ -454,7 +452,10 @@ void NativeGranolaDetailView::buildMeeting()
         attendeesToggle_->setCheckable(true);
         attendeesToggle_->setAutoRaise(true);
         attendeesToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        attendeesToggle_->setArrowType(Qt::RightArrow);
+        attendeesToggle_->setFont(MiniDesignText::font(TextStyle::subheadline, QFont::Medium));
+        attendeesToggle_->setMinimumHeight(32);
+        setPaletteColour(attendeesToggle_, QPalette::ButtonText, Palette::primaryText());
+        setSymbolIcon(attendeesToggle_, QStringLiteral("chevron.right"), Palette::secondaryText(), 11);
         QStringList names;
         for (const QString& entry : data->attendees)
             names << entry;
@@ -462,7 +463,8 @@ void NativeGranolaDetailView::buildMeeting()
         attendees_->setVisible(false);
         connect(attendeesToggle_, &QToolButton::toggled, this, [this](bool open) {
             attendees_->setVisible(open);
-            attendeesToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+            setSymbolIcon(attendeesToggle_, open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                          Palette::secondaryText(), 11);
         });
         header->addWidget(attendeesToggle_, 0, Qt::AlignLeft);
         header->addWidget(attendees_);

@@ -290,9 +290,7 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
       model_(new NativeNotionPagesModel(session.notion(), session.tokens(), session.clock(), this)),
       rows_(new NotionPageRows(*model_, this)), sheet_(this)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = notesListColumn(this);
     QWidget* searchRow = nullptr;
     search_ = notesSearchField(QStringLiteral("Search pages"), this, &searchRow);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {

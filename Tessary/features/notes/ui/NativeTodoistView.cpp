@@ -204,9 +204,7 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
                                          this)),
       rows_(new TodoistTaskRows(*model_, this)), sheet_(this)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = notesListColumn(this);
     QWidget* searchRow = nullptr;
     search_ = notesSearchField(QStringLiteral("Search tasks"), this, &searchRow);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -526,10 +524,12 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
     connect(description_, &QPlainTextEdit::textChanged, this, formChanged);
     connect(priority_, &QComboBox::currentIndexChanged, this, formChanged);
     // Why Save stays off, beside the field that holds it back.
-    nameProblem_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), false, editContent);
-    descriptionProblem_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), false, editContent);
+    nameProblem_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::destructive(),
+                                       editContent);
+    descriptionProblem_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline),
+                                              Palette::destructive(), editContent);
     for (QLabel* note : {nameProblem_, descriptionProblem_})
-        setPaletteColour(note, QPalette::WindowText, Palette::systemRed());
+        note->setWordWrap(true);
     editLayout->addWidget(name_);
     editLayout->addWidget(nameProblem_);
     editLayout->addWidget(description_);
@@ -537,7 +537,8 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
     auto* priorityRow = new QHBoxLayout;
     priorityRow->addWidget(
         notesLabel(QStringLiteral("Priority"), MiniDesignText::font(TextStyle::body), false, editContent));
-    priorityRow->addWidget(priority_, 1);
+    priorityRow->addWidget(priority_);
+    priorityRow->addStretch(1);
     editLayout->addLayout(priorityRow);
     editLayout->addWidget(save_);
     editLayout->addWidget(cancel_);
