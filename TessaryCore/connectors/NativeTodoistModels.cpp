@@ -6,6 +6,7 @@
 #include "TessaryCore/base/TextTrim.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QTimeZone>
 
 namespace tessary {
@@ -34,9 +35,27 @@ bool NativeTodoistDetail::canComplete() const
 
 bool NativeTodoistEdit::valid() const
 {
-    if (trimmedWhitespaceAndNewlines(content).isEmpty() || content.size() > 500 || description.size() > 16000)
+    if (contentProblem() || descriptionProblem())
         return false;
     return priority == u"p1" || priority == u"p2" || priority == u"p3" || priority == u"p4";
+}
+
+std::optional<QString> NativeTodoistEdit::contentProblem() const
+{
+    if (content.size() > maxContentUnits)
+        return QStringLiteral("Task names can be up to %1 characters. This one has %2.")
+            .arg(QLocale().toString(maxContentUnits), QLocale().toString(content.size()));
+    if (trimmedWhitespaceAndNewlines(content).isEmpty())
+        return QStringLiteral("Give the task a name to save it.");
+    return std::nullopt;
+}
+
+std::optional<QString> NativeTodoistEdit::descriptionProblem() const
+{
+    if (description.size() > maxDescriptionUnits)
+        return QStringLiteral("Descriptions can be up to %1 characters. This one has %2.")
+            .arg(QLocale().toString(maxDescriptionUnits), QLocale().toString(description.size()));
+    return std::nullopt;
 }
 
 QString NativeTodoistDate::label(const std::optional<QString>& value)

@@ -156,6 +156,12 @@ struct NativeTodoistEdit {
 
     // A title with text, within 500 UTF-16 units; notes within 16000; a priority "p1" to "p4".
     bool valid() const;
+    // Why the title or the notes cannot be saved, in words to show beside the field; none when they can.
+    std::optional<QString> contentProblem() const;
+    std::optional<QString> descriptionProblem() const;
+
+    static constexpr qsizetype maxContentUnits = 500;
+    static constexpr qsizetype maxDescriptionUnits = 16000;
 
     static constexpr auto jsonFields()
     {

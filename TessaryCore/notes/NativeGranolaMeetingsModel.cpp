@@ -112,6 +112,7 @@ QCoro::Task<> NativeGranolaMeetingsModel::load(CancellationToken cancel)
         if (guard.ownerAlive() && fresh()) {
             const bool usable = connection.status == u"connected";
             connection_ = std::move(connection);
+            connectionOwner_ = token;
             if (!usable) {
                 data_.reset();
                 prepare();
@@ -142,9 +143,18 @@ QCoro::Task<> NativeGranolaMeetingsModel::load(CancellationToken cancel)
     emit changed();
 }
 
+QCoro::Task<> NativeGranolaMeetingsModel::keyedLoad(CancellationToken cancel)
+{
+    if (connectionOwner_ && connectionOwner_ == tokens_())
+        co_return;
+    auto loading = load(std::move(cancel));
+    co_await std::move(loading);
+}
+
 void NativeGranolaMeetingsModel::resetForAccountChange()
 {
     requestID_.advance();
+    connectionOwner_.reset();
     data_.reset();
     prepare();
     connection_.reset();

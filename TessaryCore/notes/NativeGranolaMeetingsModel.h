@@ -45,6 +45,8 @@ public:
     std::optional<MiniAppLoadVisit::Outcome> loadOutcome() const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
+    // The load that follows the token: none when this token's connection was answered already.
+    QCoro::Task<> keyedLoad(CancellationToken cancel);
     void resetForAccountChange();
 
     // The names of one attendee entry: addresses and the note-creator mark gone, split at commas.
@@ -69,6 +71,7 @@ private:
     NotesTokenSource tokens_;
     Clock& clock_;
     std::optional<ServiceConnection> connection_;
+    std::optional<QString> connectionOwner_; // the token the connection was answered for
     std::optional<NativeGranolaPage> data_;
     QString query_;
     QString foldedQuery_;

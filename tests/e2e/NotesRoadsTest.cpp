@@ -48,11 +48,20 @@ TEST_F(NotesRoads, GranolaFiltersSearchesAndReadsATranscriptToItsEnd)
     App& app = launch();
     ASSERT_NO_FATAL_FAILURE(connectAndOpen(app, QStringLiteral("Granola")));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("My notes")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Last 7 days"), QStringLiteral("check box"))));
+    // Read down the list first: the results of a search start at their top.
+    const auto weekly = app.waitFor(Match::containing(QStringLiteral("Weekly sync 2,")));
+    ASSERT_TRUE(weekly) << app.dump().toStdString();
+    desktop->scroll(weekly->rect.center(), 40);
+    ASSERT_TRUE(app.waitGone(Match::containing(QStringLiteral("Weekly sync 2,"))));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search returned meetings"), QStringLiteral("text")),
                              QStringLiteral("design")));
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Design review 1,")), 10000))
+        << "the newest result is in view\n"
+        << app.dump().toStdString();
     // Older meetings and other titles leave the list; the device filtered, the stand-in saw one list request.
-    ASSERT_TRUE(app.waitGone(Match::containing(QStringLiteral("Weekly sync 2,"))));
+    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Design review 25,")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Last 7 days"), QStringLiteral("check box"))));
+    ASSERT_TRUE(app.waitGone(Match::containing(QStringLiteral("Design review 25,"))));
     EXPECT_EQ(requestsTo("GET", "/api/v1/granola/meetings"), 1);
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Design review 1,")))) << app.dump().toStdString();
 
@@ -60,16 +69,22 @@ TEST_F(NotesRoads, GranolaFiltersSearchesAndReadsATranscriptToItsEnd)
         << app.dump().toStdString();
     const QByteArray pages = "/api/v1/granola/meetings/mtg_0000/transcript";
     ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", pages) == 1; })) << app.dump().toStdString();
-    // Each time the end of the text is read with the load-more row in view, the next page comes.
+    // The text reads in the page's own scroll: the load-more row waits under it, out of view.
+    EXPECT_FALSE(app.find(Match::named(QStringLiteral("Loading more transcript…"), QStringLiteral("label"))));
+    // Each time the page is read to the end of the text, the load-more row comes into view and the next page comes.
     const QString whole = standin::GranolaModule::transcript(0);
     const qsizetype expected =
         (whole.size() + standin::GranolaModule::transcriptPage - 1) / standin::GranolaModule::transcriptPage;
     for (int round = 0; round < expected + 3 && requestsTo("GET", pages) < expected; ++round) {
         const qsizetype before = requestsTo("GET", pages);
-        ASSERT_TRUE(app.click(Match::named(QStringLiteral("Transcript"), QStringLiteral("text"))))
-            << app.dump().toStdString();
-        desktop->key(QStringLiteral("ctrl+End"));
-        app.reveal(Match::named(QStringLiteral("Loading more transcript…"), QStringLiteral("label")), 5000);
+        const auto text = app.waitFor(Match::named(QStringLiteral("Transcript"), QStringLiteral("text")), 5000);
+        ASSERT_TRUE(text) << app.dump().toStdString();
+        QRect window;
+        for (const Element& e : app.elements())
+            if (e.parent < 0 && e.rect.intersects(text->rect))
+                window = e.rect;
+        EXPECT_GT(text->rect.height(), window.height()) << "the text reads in the page's own scroll, not a box";
+        desktop->scroll(text->rect.intersected(window).center(), 80);
         app.waitUntil([&] { return requestsTo("GET", pages) > before; }, 10000);
     }
     // The whole transcript came, and the reader says nothing more is to come.
@@ -78,6 +93,11 @@ TEST_F(NotesRoads, GranolaFiltersSearchesAndReadsATranscriptToItsEnd)
     EXPECT_FALSE(app.find(Match::containing(QStringLiteral("Only part of this transcript"))));
     EXPECT_TRUE(app.find(Match::named(QStringLiteral("Transcript"), QStringLiteral("text"))));
     shot(QStringLiteral("granola-transcript"));
+
+    // Escape goes back one page, to the meetings, and no further.
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("My notes")), 10000)) << app.dump().toStdString();
+    EXPECT_FALSE(app.find(Match::button(QStringLiteral("Back"))));
     EXPECT_TRUE(app.running()) << app.output().toStdString();
 }
 
@@ -98,8 +118,20 @@ TEST_F(NotesRoads, TodoistEditsCompletesAndShowsAChangeInDoubt)
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Call the quarterly report (1)"))))
         << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit task")))) << app.dump().toStdString();
+    // A name past its limit keeps Save off and says why beside the field.
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Task name"), QStringLiteral("text")), QString(10, u'x')));
+    for (int doubling = 0; doubling < 6; ++doubling)
+        for (const char* combo : {"ctrl+a", "ctrl+c", "End", "ctrl+v"})
+            desktop->key(QString::fromLatin1(combo));
+    ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("Task names can be up to 500 characters. This one has 640."))))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::button(QStringLiteral("Save changes"))));
+    const auto held = app.find(Match::button(QStringLiteral("Save changes")));
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->enabled);
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Task name"), QStringLiteral("text")),
                              QStringLiteral("Call the bank")));
+    ASSERT_TRUE(app.waitGone(Match::containing(QStringLiteral("Task names can be up to"))));
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("P"), QStringLiteral("combo box"))))
         << app.dump().toStdString();
     desktop->key(QStringLiteral("Home"));
@@ -171,6 +203,13 @@ TEST_F(NotionRoad, BrowsesASectionSearchesAndOpensAPageInNotion)
     ASSERT_NO_FATAL_FAILURE(connectAndOpen(app, QStringLiteral("Notion")));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("View all shared")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/api/v1/notion/pages?collection=shared") == 1; }));
+    // A collection is a place of its own: Back and Escape go home from it, and "View all" comes back.
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Back")), 10000)) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("View all favorites")), 10000)) << app.dump().toStdString();
+    EXPECT_FALSE(app.find(Match::button(QStringLiteral("Back"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("View all shared")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/api/v1/notion/pages?collection=shared") == 2; }));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search pages"), QStringLiteral("text")),
                              QStringLiteral("Travel plans 27")));
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Travel plans 27,")))) << app.dump().toStdString();

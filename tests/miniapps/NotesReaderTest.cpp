@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QTextBlock>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -72,12 +73,55 @@ TEST(NativeSafeNoteText, ShowsEveryLineAndOpensOnlyWebLinks)
     NativeSafeNoteText note(QStringLiteral("# Plan\n- [x] done\n\n> quote [x](https://example.com/q)\n| a |"));
     note.setOpenURL([&](const QUrl& url) { opened.append(url); });
     note.settle();
-    EXPECT_EQ(note.readerDocument()->blockCount(), 5);
+    // Four lines, the table's one cell and the block a table is always followed by.
+    EXPECT_EQ(note.readerDocument()->blockCount(), 6);
     EXPECT_EQ(note.readerDocument()->findBlockByNumber(0).text(), QStringLiteral("Plan"));
     EXPECT_EQ(note.readerDocument()->findBlockByNumber(2).text(), QString());
     emit note.anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
     emit note.anchorClicked(QUrl(QStringLiteral("https://example.com/q")));
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/q"))});
+}
+
+// A run of table rows is one table: its cells without the pipes, a header when a delimiter row
+// follows the first, each column aligned as the delimiter says; the text around it stays lines.
+TEST(NativeSafeNoteText, TableRowsShowAsATable)
+{
+    const std::pair<const char*, QStringList> rows[] = {
+        {"| a | b |", {"a", "b"}},
+        {"|a|b", {"a", "b"}},
+        {"| a \\| b | c |", {"a | b", "c"}},
+        {"| **x** |  |", {"**x**", ""}},
+    };
+    for (const auto& [row, cells] : rows)
+        EXPECT_EQ(NativeSafeNoteText::tableCells(QString::fromUtf8(row)), cells) << row;
+    const QStringList wide = NativeSafeNoteText::tableCells(QStringLiteral("|") + QStringLiteral(" c |").repeated(40));
+    ASSERT_EQ(wide.size(), NativeSafeNoteText::maxTableColumns);
+    EXPECT_EQ(wide.last(), QStringLiteral("c | c | c | c | c | c | c | c | c"));
+    EXPECT_TRUE(
+        NativeSafeNoteText::isTableDelimiter({QStringLiteral("---"), QStringLiteral(":-:"), QStringLiteral("--:")}));
+    EXPECT_FALSE(NativeSafeNoteText::isTableDelimiter({QStringLiteral("---"), QStringLiteral("a")}));
+
+    NativeSafeNoteText note(
+        QStringLiteral("Intro\n| Item | Owner |\n|---|---:|\n| Budget | **Grace** |\n| Plan |\nAfter"));
+    note.settle();
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : note.readerDocument()->rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable*>(frame);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 2);
+    const auto cell = [&](int r, int c) { return table->cellAt(r, c).firstCursorPosition().block(); };
+    EXPECT_EQ(cell(0, 0).text(), QStringLiteral("Item"));
+    EXPECT_GE(cell(0, 0).begin().fragment().charFormat().fontWeight(), int(QFont::DemiBold));
+    EXPECT_EQ(cell(1, 1).text(), QStringLiteral("Grace"));
+    EXPECT_EQ(cell(1, 1).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(cell(2, 0).text(), QStringLiteral("Plan"));
+    EXPECT_EQ(cell(2, 1).text(), QString());
+    const QString shown = note.toPlainText();
+    EXPECT_FALSE(shown.contains(u'|')) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("---")));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Intro\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\nAfter"))) << shown.toStdString();
 }
 
 TEST(NativeSafeNoteText, ALongNoteShowsWhatFits)

@@ -10,6 +10,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
@@ -142,23 +143,37 @@ TEST_F(NotesAppsOverHTTP, GranolaFiltersOpensAMeetingAndReadsItsTranscriptPageBy
 
     reader->tabButton(QStringLiteral("transcript"))->click();
     ASSERT_TRUE(waitUntil([&] { return reader->model().transcript().text().has_value(); }));
-    QCoreApplication::processEvents();
+    // The text is laid out off the window's thread, then the page places the row under it.
+    const auto placed = [&] {
+        reader->transcriptText()->settle();
+        return waitUntil([&] {
+            return reader->transcriptText()->height() == reader->transcriptText()->displayHeight()
+                   && reader->loadMoreRow()->y() >= reader->transcriptText()->geometry().bottom();
+        });
+    };
+    ASSERT_TRUE(placed());
     EXPECT_TRUE(reader->transcriptText()->isVisible());
     EXPECT_TRUE(reader->loadMoreRow()->isVisible());
+    // The text reads in the page's own scroll: the load-more row waits under all of it, out of view.
+    auto* page = reader->findChild<QScrollArea*>();
+    const auto rowInView = [&] {
+        const QRect row(reader->loadMoreRow()->mapTo(page->viewport(), QPoint(0, 0)), reader->loadMoreRow()->size());
+        return row.intersects(page->viewport()->rect());
+    };
+    EXPECT_FALSE(rowInView());
     const auto pages = [&] { return requestsTo("GET", "/api/v1/granola/meetings/mtg_0008/transcript").size(); };
     EXPECT_EQ(pages(), 1) << "the next page waits for the end of the text";
-    // Reading to the end of the text with the load-more row in view asks for each next page.
+    // Reading to the end of the text brings the load-more row into view, which asks for each next page.
     const QString whole = GranolaModule::transcript(8);
     for (int round = 0; round < 100 && reader->model().transcript().nextOffset(); ++round) {
-        auto* scroll = reader->findChild<QScrollArea*>();
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        // The keys move to the end of the text; the row asks on its own.
         const auto before = pages();
-        QTest::keyClick(reader->transcriptText(), Qt::Key_End, Qt::ControlModifier);
+        ASSERT_TRUE(placed());
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
         ASSERT_TRUE(waitUntil([&] { return pages() > before && !reader->model().transcript().loading(); }))
             << "round " << round;
     }
     EXPECT_EQ(reader->model().transcript().text(), whole);
+    reader->transcriptText()->settle();
     EXPECT_EQ(reader->transcriptText()->toPlainText(), whole);
     EXPECT_FALSE(reader->loadMoreRow()->isVisible());
 
@@ -206,6 +221,29 @@ TEST_F(NotesAppsOverHTTP, TodoistSearchesEditsCompletesAndShowsAnUnconfirmedChan
     ASSERT_TRUE(waitUntil([&] { return detail->store().detail().has_value(); }));
     detail->editButton()->click();
     ASSERT_TRUE(detail->editing());
+    // Save stays off only with its reason beside the field that holds it back.
+    const struct {
+        QString name, description, nameProblem, descriptionProblem;
+    } forms[] = {
+        {QString(1000, u'x'), {}, QStringLiteral("Task names can be up to 500 characters. This one has 1,000."), {}},
+        {QStringLiteral(" \n "), {}, QStringLiteral("Give the task a name to save it."), {}},
+        {QStringLiteral("Plan"),
+         QString(16001, u'd'),
+         {},
+         QStringLiteral("Descriptions can be up to 16,000 characters. This one has 16,001.")},
+        {QString(500, u'x'), QString(16000, u'd'), {}, {}},
+    };
+    for (const auto& form : forms) {
+        detail->nameField()->setText(form.name);
+        detail->descriptionField()->setPlainText(form.description);
+        SCOPED_TRACE(form.nameProblem.toStdString() + form.descriptionProblem.toStdString());
+        EXPECT_EQ(detail->saveButton()->isEnabled(), form.nameProblem.isEmpty() && form.descriptionProblem.isEmpty());
+        EXPECT_EQ(detail->nameProblem()->isVisibleTo(detail), !form.nameProblem.isEmpty());
+        EXPECT_EQ(detail->nameProblem()->text(), form.nameProblem);
+        EXPECT_EQ(detail->descriptionProblem()->isVisibleTo(detail), !form.descriptionProblem.isEmpty());
+        EXPECT_EQ(detail->descriptionProblem()->text(), form.descriptionProblem);
+    }
+    detail->descriptionField()->clear();
     detail->nameField()->setText(QStringLiteral("Review the plan"));
     detail->priorityPicker()->setCurrentIndex(detail->priorityPicker()->findData(QStringLiteral("p1")));
     const auto lists = requestsTo("GET", "/api/v1/todoist/tasks?").size();
@@ -341,6 +379,148 @@ TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
     QCoreApplication::processEvents();
     EXPECT_FALSE(reader->model().data());
     EXPECT_FALSE(reader->askBar()->isVisible());
+}
+
+// At any width the lists keep the list page's reading column, centred, as the other mini apps do.
+TEST_F(NotesAppsOverHTTP, TheListsKeepTheReadingColumn)
+{
+    for (const char* app : {"granola", "todoist", "notion"}) {
+        SCOPED_TRACE(app);
+        NotesStack* stack = open(app);
+        window->resize(1280, 900);
+        stack->resize(1280, 900);
+        QCoreApplication::processEvents();
+        for (QWidget* part : {static_cast<QWidget*>(stack->top()->findChild<QLineEdit*>()),
+                              static_cast<QWidget*>(stack->top()->findChild<NotesList*>())}) {
+            ASSERT_TRUE(part);
+            ASSERT_TRUE(waitUntil([&] { return part->isVisible(); }));
+            QCoreApplication::processEvents();
+            const QRect shown(part->mapTo(window.get(), QPoint(0, 0)), part->size());
+            EXPECT_LE(shown.width(), maximumWidth(MiniDesignPageLayout::list));
+            EXPECT_NEAR(shown.center().x(), 640, 30) << "centred";
+        }
+        window.reset();
+    }
+}
+
+// Rows of a new search start at their top, wherever the list was read to before.
+TEST_F(NotesAppsOverHTTP, ANewSearchShowsItsResultsFromTheTop)
+{
+    const std::pair<const char*, const char*> searches[] = {
+        {"granola", "design"}, {"todoist", "the"}, {"notion", "Roadmap"}};
+    for (const auto& [app, text] : searches) {
+        SCOPED_TRACE(app);
+        NotesStack* stack = open(app);
+        QLineEdit* search = nullptr;
+        NotesList* list = nullptr;
+        std::function<bool()> settled;
+        if (auto* meetings = qobject_cast<NativeGranolaView*>(stack->top())) {
+            search = meetings->searchField();
+            list = meetings->list();
+            settled = [meetings] { return meetings->model().data() && !meetings->model().loading(); };
+        } else if (auto* tasks = qobject_cast<NativeTodoistView*>(stack->top())) {
+            search = tasks->searchField();
+            list = tasks->list();
+            settled = [tasks] { return tasks->model().loaded() && !tasks->model().loading(); };
+        } else if (auto* pages = qobject_cast<NativeNotionView*>(stack->top())) {
+            search = pages->searchField();
+            list = pages->list();
+            settled = [pages] { return pages->model().loaded() && !pages->model().store().loading(); };
+        }
+        ASSERT_TRUE(waitUntil(settled));
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        ASSERT_GT(bar->value(), 0);
+        QTest::keyClicks(search, QString::fromLatin1(text));
+        clock.advance(std::chrono::milliseconds(250));
+        ASSERT_TRUE(waitUntil([&] { return settled() && list->rowCount() > 0; }));
+        QCoreApplication::processEvents();
+        ASSERT_GT(bar->maximum(), 0) << "the results are more than the list shows at once";
+        EXPECT_EQ(bar->value(), 0);
+        window.reset();
+    }
+}
+
+// What one screen sends when its connection sheet closes or its mini app is shown again: what the
+// dismissal or the new presentation asks for, once. The page under the sheet never left, and a page
+// shown again keeps what it loaded for its key.
+TEST_F(NotesAppsOverHTTP, ASheetClosingOrTheMiniAppShownAgainLoadsOnce)
+{
+    using Sent = std::vector<std::pair<QByteArray, int>>;
+    const QByteArray meeting = QByteArray("/api/v1/granola/meetings/") + GranolaModule::meetingID(0).toLatin1();
+    const Sent granola{{"/api/v1/connections/granola", 1}, {"/api/v1/granola/meetings", 1}};
+    const Sent todoist{{"/api/v1/connections/todoist", 1},
+                       {"/api/v1/todoist/catalog", 1},
+                       {"/api/v1/todoist/tasks?view=today&search=", 1}};
+    const Sent notion{{"/api/v1/notion/home", 1}};
+    struct Screen {
+        const char* app;
+        bool reader;
+        Sent sent;
+    };
+    const Screen screens[] = {{"granola", false, granola},
+                              {"granola", true, {{meeting, 1}}},
+                              {"todoist", false, todoist},
+                              {"notion", false, notion}};
+    for (const Screen& screen : screens)
+        for (const bool sheet : {true, false}) {
+            SCOPED_TRACE(std::string(screen.app) + (screen.reader ? " reader" : "")
+                         + (sheet ? ", sheet" : ", shown again"));
+            NotesStack* stack = open(screen.app);
+            NativeMiniAppSession miniApp(NativeConnectorDestination::feature(QString::fromLatin1(screen.app)));
+            miniApp.install(window.get());
+            miniApp.markPresented(true);
+            auto* page = static_cast<NotesPage*>(stack->top());
+            std::function<bool()> idle;
+            std::function<void()> raise;
+            if (auto* meetings = qobject_cast<NativeGranolaView*>(page)) {
+                idle = [meetings] { return meetings->model().data() && !meetings->model().loading(); };
+                raise = [meetings] { meetings->openManage(); };
+            } else if (auto* tasks = qobject_cast<NativeTodoistView*>(page)) {
+                idle = [tasks] {
+                    return tasks->model().catalog() && tasks->model().loaded() && !tasks->model().loading();
+                };
+                raise = [tasks] { tasks->openManage(); };
+            } else if (auto* pages = qobject_cast<NativeNotionView*>(page)) {
+                idle = [pages] { return pages->model().loaded() && !pages->model().store().loading(); };
+                raise = [pages] { pages->openConnectionSheet(); };
+            }
+            ASSERT_TRUE(waitUntil(idle));
+            if (screen.reader) {
+                auto* meetings = qobject_cast<NativeGranolaView*>(page);
+                meetings->list()->activate(
+                    rowTitled(meetings->list(), server->module<GranolaModule>().meeting(0).value("title").toString()));
+                auto* reader = qobject_cast<NativeGranolaDetailView*>(stack->top());
+                ASSERT_TRUE(reader);
+                idle = [reader] { return reader->model().data().has_value(); };
+                raise = [reader] { reader->openManage(); };
+                ASSERT_TRUE(waitUntil(idle));
+            }
+            server->clearRequests();
+            if (sheet) {
+                raise();
+                ASSERT_TRUE(stack->sheet());
+                stack->sheet()->findChild<QPushButton*>(QStringLiteral("notes-connection-done"))->click();
+            } else {
+                miniApp.markPresented(false);
+                window->hide();
+                miniApp.markPresented(true);
+                window->show();
+            }
+            int total = 0;
+            for (const auto& [path, times] : screen.sent)
+                total += times;
+            ASSERT_TRUE(waitUntil([&] { return server->requests().size() >= total && idle(); }));
+            QCoreApplication::processEvents();
+            for (const auto& [path, times] : screen.sent) {
+                int n = 0;
+                for (const auto& r : server->requests())
+                    n += r.target == path || r.target.startsWith(path + '?') ? 1 : 0;
+                EXPECT_EQ(n, times) << path.constData();
+            }
+            EXPECT_EQ(server->requests().size(), total);
+            window.reset();
+        }
 }
 
 // The connection sheet rises only while the mini app is on screen, and a new account takes it

@@ -147,5 +147,43 @@ TEST_F(NotionIcons, HostileIconsFailWithinTheirBudget)
     }
 }
 
+// Only what the file itself holds may be drawn: a document type that names anything but its root,
+// declares an entity or points at a file or address is refused, whatever the case or the encoding.
+TEST(SelfContainedSVG, ADocumentTypeMayNameOnlyItsRoot)
+{
+    const QByteArray body =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg"><rect fill="url(#g)"/><use href="#a"/></svg>)svg";
+    const QByteArray wide = [&] {
+        const QString text =
+            QStringLiteral("<!DOCTYPE svg SYSTEM \"file:///etc/hostname\">") + QString::fromLatin1(body);
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }();
+    const struct {
+        const char* name;
+        QByteArray svg;
+        bool drawn;
+    } cases[] = {
+        {"no document type", body, true},
+        {"a document type naming the root", R"svg(<?xml version="1.0"?><!DOCTYPE svg>)svg" + body, true},
+        {"a root name then spaces", "<!DOCTYPE  svg  >" + body, true},
+        {"an entity from a file", R"svg(<!DOCTYPE svg [<!ENTITY x SYSTEM "file:///etc/hostname">]>)svg" + body, false},
+        {"an entity of text", R"svg(<!DOCTYPE svg [<!ENTITY x "ha">]><svg><text>&x;</text></svg>)svg", false},
+        {"an empty internal subset", "<!DOCTYPE svg []>" + body, false},
+        {"an external system identifier", R"svg(<!DOCTYPE svg SYSTEM "https://evil.test/x.dtd">)svg" + body, false},
+        {"a public identifier",
+         R"svg(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">)svg"
+             + body,
+         false},
+        {"lower case", R"svg(<!doctype svg system "file:///etc/hostname">)svg" + body, false},
+        {"a second document type", "<!DOCTYPE svg><!DOCTYPE svg []>" + body, false},
+        {"an entity outside a document type", R"svg(<!ENTITY x SYSTEM "file:///etc/hostname">)svg" + body, false},
+        {"a wide encoding", wide, false},
+        {"a picture from outside", R"svg(<svg><image href="file:///etc/hostname"/></svg>)svg", false},
+        {"a style", R"svg(<svg><style>@import "https://evil.test/x.css";</style></svg>)svg", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConnectorArtworkCache::isSelfContainedSVG(c.svg), c.drawn) << c.name;
+}
+
 } // namespace
 } // namespace tessary::test

@@ -76,12 +76,28 @@ ConnectorArtworkCache::~ConnectorArtworkCache()
 
 bool ConnectorArtworkCache::isSelfContainedSVG(const QByteArray& bytes)
 {
+    // A NUL byte means a wide encoding the text checks below would not read; the parser would.
+    if (bytes.contains('\0'))
+        return false;
     const QString text = QString::fromUtf8(bytes);
     static const QRegularExpression outside(
         QStringLiteral(
-            "<\\s*(image|script|foreignObject|style)\\b|href\\s*=\\s*[\"'](?!#)|url\\(\\s*[\"']?(?!#)|@import"),
+            "<\\s*(image|script|foreignObject|style)\\b|href\\s*=\\s*[\"'](?!#)|url\\(\\s*[\"']?(?!#)|@import|"
+            "<!ENTITY"),
         QRegularExpression::CaseInsensitiveOption);
-    return !outside.match(text).hasMatch();
+    if (outside.match(text).hasMatch())
+        return false;
+    // A document type may only name the root: an internal subset declares entities and an external
+    // identifier names a file or address, both from outside what is drawn.
+    static const QRegularExpression doctype(QStringLiteral("<!DOCTYPE"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bare(QStringLiteral("<!DOCTYPE\\s+[^\\s\\[>\"']+\\s*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (auto found = doctype.globalMatch(text); found.hasNext();)
+        if (!bare.match(text, found.next().capturedStart(), QRegularExpression::NormalMatch,
+                        QRegularExpression::AnchorAtOffsetMatchOption)
+                 .hasMatch())
+            return false;
+    return true;
 }
 
 bool ConnectorArtworkCache::isWebAddress(const QUrl& url)

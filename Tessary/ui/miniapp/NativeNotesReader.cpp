@@ -12,12 +12,16 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextTable>
 #include <QVBoxLayout>
 
 #include "Tessary/ui/miniapp/MiniAppCmark.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace tessary {
@@ -212,6 +216,134 @@ NativeSafeNoteText::NativeSafeNoteText(const QString& text, QWidget* parent)
     });
 }
 
+QStringList NativeSafeNoteText::tableCells(QStringView row)
+{
+    QStringView inner = row.trimmed();
+    if (inner.startsWith(u'|'))
+        inner = inner.mid(1);
+    if (inner.endsWith(u'|') && !inner.endsWith(QStringLiteral("\\|")))
+        inner.chop(1);
+    QStringList cells;
+    QString cell;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (inner[i] == u'\\' && i + 1 < inner.size() && inner[i + 1] == u'|') {
+            cell += u'|';
+            ++i;
+        } else if (inner[i] == u'|') {
+            cells << cell.trimmed();
+            cell.clear();
+        } else {
+            cell += inner[i];
+        }
+    }
+    cells << cell.trimmed();
+    if (cells.size() > maxTableColumns) {
+        // The cells past the last column stay in it, as written.
+        const QStringList rest = cells.mid(maxTableColumns - 1);
+        cells = cells.mid(0, maxTableColumns - 1);
+        cells << rest.join(QStringLiteral(" | "));
+    }
+    return cells;
+}
+
+bool NativeSafeNoteText::isTableDelimiter(const QStringList& cells)
+{
+    static const QRegularExpression dashes(QStringLiteral("^:?-+:?$"));
+    for (const QString& cell : cells)
+        if (!dashes.match(cell).hasMatch())
+            return false;
+    return !cells.isEmpty();
+}
+
+namespace {
+
+// A line's inline Markdown through the safe path, in `base`'s style.
+void insertInline(QTextCursor& cursor, const QString& markdown, const QTextCharFormat& base, ReaderBuild& result)
+{
+    int formatted = 0;
+    for (const NativeSafeNoteText::Run& run : NativeSafeNoteText::inlineRuns(markdown)) {
+        QTextCharFormat format = base;
+        // The layout pays the square of a line's format changes: past a few hundred, the rest is plain.
+        if (++formatted > NativeSafeNoteText::maxRunsPerLine) {
+            result.cut = true;
+            cursor.insertText(TextRuns::broken(run.text), format);
+            continue;
+        }
+        if (run.bold)
+            format.setFontWeight(QFont::Bold);
+        format.setFontItalic(run.italic);
+        format.setFontStrikeOut(run.strike);
+        if (run.code)
+            format.setFontFamilies({QStringLiteral("monospace")});
+        if (run.link) {
+            format.setAnchor(true);
+            format.setAnchorHref(run.link->toString(QUrl::FullyEncoded));
+            format.setFontUnderline(true);
+        }
+        cursor.insertText(TextRuns::broken(run.text), format);
+    }
+}
+
+// Consecutive table rows as one table: a delimiter row under the first makes that one the header
+// and sets each column's alignment; cells keep to one line, so a wide table scrolls sideways.
+void insertTable(QTextCursor& cursor, const QList<QStringView>& rows, const QTextCharFormat& base,
+                 const QColor& secondary, const ReaderDeadline* deadline, ReaderBuild& result)
+{
+    QList<QStringList> cells;
+    cells.reserve(rows.size());
+    for (const QStringView row : rows)
+        cells << NativeSafeNoteText::tableCells(row);
+    const bool header = cells.size() > 1 && NativeSafeNoteText::isTableDelimiter(cells[1]);
+    QList<Qt::Alignment> align;
+    if (header) {
+        for (const QString& dashes : cells[1])
+            align << (dashes.startsWith(u':') && dashes.endsWith(u':') ? Qt::AlignHCenter
+                      : dashes.endsWith(u':')                          ? Qt::AlignRight
+                                                                       : Qt::AlignLeft);
+        cells.removeAt(1);
+    }
+    qsizetype columns = 1;
+    for (const QStringList& row : cells)
+        columns = std::max(columns, row.size());
+
+    QTextTableFormat format;
+    format.setCellPadding(6);
+    format.setCellSpacing(0);
+    format.setBorder(1);
+    format.setBorderCollapse(true);
+    QColor rule = secondary;
+    rule.setAlphaF(0.35);
+    format.setBorderBrush(rule);
+    format.setBottomMargin(8);
+    format.setHeaderRowCount(header ? 1 : 0);
+    // Filled apart and put in whole: a document being laid out lays a table out again at every change
+    // in it.
+    QTextDocument scratch;
+    scratch.setDefaultFont(base.font());
+    QTextCursor start(&scratch);
+    QTextTable* table = start.insertTable(int(cells.size()), int(columns), format);
+    for (qsizetype r = 0; r < cells.size(); ++r) {
+        if ((r & 63) == 63 && deadline && deadline->passed()) {
+            result.cut = true;
+            break;
+        }
+        QTextCharFormat style = base;
+        if (header && r == 0)
+            style.setFontWeight(QFont::DemiBold);
+        for (qsizetype c = 0; c < cells[r].size(); ++c) {
+            QTextCursor cell = table->cellAt(int(r), int(c)).firstCursorPosition();
+            QTextBlockFormat block;
+            block.setNonBreakableLines(true);
+            block.setAlignment(c < align.size() ? align[c] : Qt::AlignLeft);
+            cell.setBlockFormat(block);
+            insertInline(cell, cells[r][c], style, result);
+        }
+    }
+    cursor.insertFragment(QTextDocumentFragment(&scratch));
+}
+
+} // namespace
+
 void NativeSafeNoteText::build(QTextDocument& document, const QString& text, const QFont& body, const QColor& secondary,
                                const ReaderDeadline* deadline, ReaderBuild& result)
 {
@@ -220,6 +352,8 @@ void NativeSafeNoteText::build(QTextDocument& document, const QString& text, con
     result.cut = source.size() < text.size();
     QTextCursor cursor(&document);
     const QList<QStringView> lines = source.split(u'\n');
+    // The cursor stands in an empty block of its own: the document's first, or the one after a table.
+    bool fresh = true;
     for (qsizetype index = 0; index < lines.size(); ++index) {
         if ((index & 255) == 255 && deadline && deadline->passed()) {
             result.cut = true;
@@ -230,6 +364,19 @@ void NativeSafeNoteText::build(QTextDocument& document, const QString& text, con
         block.setBottomMargin(8);
         QTextCharFormat base;
         base.setFont(body);
+        if (line.kind == LineKind::tableRow) {
+            // A long run of rows is shown as tables of a bounded size, one after the other.
+            qsizetype end = index + 1;
+            while (end < lines.size() && end - index < maxTableRows
+                   && classify(lines[end].toString()).kind == LineKind::tableRow)
+                ++end;
+            insertTable(cursor, lines.mid(index, end - index), base, secondary, deadline, result);
+            fresh = true;
+            index = end - 1;
+            if (result.cut)
+                break;
+            continue;
+        }
         QString lead;
         switch (line.kind) {
         case LineKind::heading:
@@ -245,54 +392,30 @@ void NativeSafeNoteText::build(QTextDocument& document, const QString& text, con
             base.setForeground(secondary);
             break;
         case LineKind::tableRow:
-            block.setNonBreakableLines(true);
-            base.setFontFamilies({QStringLiteral("monospace")});
-            base.setFontStyleHint(QFont::Monospace);
-            break;
         case LineKind::body: break;
         }
-        if (index == 0)
+        if (fresh)
             cursor.setBlockFormat(block);
         else
             cursor.insertBlock(block);
+        fresh = false;
         if (!lead.isEmpty()) {
             QTextCharFormat marker = base;
             marker.setForeground(secondary);
             cursor.insertText(lead, marker);
         }
-        // Headings and table rows are shown as written; the rest through the safe inline path.
-        if (line.kind == LineKind::heading || line.kind == LineKind::tableRow) {
+        // Headings are shown as written; the rest through the safe inline path.
+        if (line.kind == LineKind::heading)
             cursor.insertText(TextRuns::broken(line.text), base);
-            continue;
-        }
-        int formatted = 0;
-        for (const Run& run : inlineRuns(line.text)) {
-            QTextCharFormat format = base;
-            // The layout pays the square of a line's format changes: past a few hundred, the rest is plain.
-            if (++formatted > maxRunsPerLine) {
-                result.cut = true;
-                cursor.insertText(TextRuns::broken(run.text), format);
-                continue;
-            }
-            if (run.bold)
-                format.setFontWeight(QFont::Bold);
-            format.setFontItalic(run.italic);
-            format.setFontStrikeOut(run.strike);
-            if (run.code)
-                format.setFontFamilies({QStringLiteral("monospace")});
-            if (run.link) {
-                format.setAnchor(true);
-                format.setAnchorHref(run.link->toString(QUrl::FullyEncoded));
-                format.setFontUnderline(true);
-            }
-            cursor.insertText(TextRuns::broken(run.text), format);
-        }
+        else
+            insertInline(cursor, line.text, base, result);
     }
     if (result.cut) {
         QTextCharFormat notice;
         notice.setFont(body);
         notice.setForeground(secondary);
-        cursor.insertBlock();
+        if (!fresh)
+            cursor.insertBlock();
         cursor.insertText(tooLongText(), notice);
     }
 }

@@ -64,7 +64,7 @@ private:
 };
 
 // A light-Markdown note shown line by line with a fixed set of block styles: headings, task items,
-// bullets, quotes, table rows and plain lines. Inline Markdown goes through cmark-gfm on a safe path:
+// bullets, quotes, tables (runs of table rows) and plain lines. Inline Markdown goes through cmark-gfm on a safe path:
 // pictures become their alternative text, and only web links without credentials stay links. The
 // first 256 KiB of a note are shown, built and laid out off the window's thread; past them the note
 // says it is too long to show here.
@@ -90,6 +90,13 @@ public:
         std::optional<QUrl> link;
     };
     static QList<Run> inlineRuns(const QString& markdown);
+    // The cells of one table row, between its unescaped pipes; past the last column the rest stays
+    // in it.
+    static QStringList tableCells(QStringView row);
+    // A row of dashes (each with an optional colon at either end) under a table's header row.
+    static bool isTableDelimiter(const QStringList& cells);
+    static constexpr qsizetype maxTableColumns = 32;
+    static constexpr qsizetype maxTableRows = 500;
 
     // What the reader's building thread does: the note's document, within the deadline.
     static void build(QTextDocument& document, const QString& text, const QFont& body, const QColor& secondary,

@@ -11,6 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/MiniAppReaderText.h"
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "Tessary/ui/style/Palette.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -128,9 +128,7 @@ NativeGranolaView::NativeGranolaView(NotesSession& session, QWidget* parent)
                                             this)),
       rows_(new GranolaMeetingRows(*model_, this)), sheet_(this)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = notesListColumn(this);
     QWidget* searchRow = nullptr;
     search_ = notesSearchField(QStringLiteral("Search returned meetings"), this, &searchRow);
     connect(search_, &QLineEdit::textChanged, model_, &NativeGranolaMeetingsModel::setQuery);
@@ -195,19 +193,17 @@ void NativeGranolaView::refresh()
 void NativeGranolaView::runKeyed()
 {
     if (isVisible() && task_.moveTo(session_.token().value_or(QString())))
-        model_->load(task_.token());
+        model_->keyedLoad(task_.token());
 }
 
-void NativeGranolaView::showEvent(QShowEvent* event)
+void NativeGranolaView::appeared()
 {
-    NotesPage::showEvent(event);
     task_.stop();
     runKeyed();
 }
 
-void NativeGranolaView::hideEvent(QHideEvent* event)
+void NativeGranolaView::disappeared()
 {
-    NotesPage::hideEvent(event);
     task_.stop();
 }
 
@@ -248,6 +244,7 @@ void NativeGranolaView::render()
         coverage_->setText(data->coverage);
     }
     rows_->refresh();
+    list_->showing(model_->query() + (model_->recent() ? QStringLiteral("\nrecent") : QString()));
     list_->setVisible(content && rows_->rowCount() > 0);
     const bool loading = model_->loading();
     empty_->setVisible(content && rows_->rowCount() == 0 && !loading);
@@ -313,16 +310,11 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     auto* transcriptLayout = new QVBoxLayout(transcriptTab_);
     transcriptLayout->setContentsMargins(0, 0, 0, 0);
     transcriptLayout->setSpacing(16);
-    transcriptText_ = new QPlainTextEdit(transcriptTab_);
-    transcriptText_->setReadOnly(true);
-    transcriptText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The transcript reads in the page's own scroll, laid out off the window's thread; the load-more
+    // row under it comes into view only once the text is read to its end.
+    transcriptText_ = new MiniAppReaderText(0, 0, QWIDGETSIZE_MAX, transcriptTab_);
     transcriptText_->setAccessibleName(QStringLiteral("Transcript"));
-    transcriptText_->setMinimumHeight(360);
-    // Never handed the room a hidden row leaves while the page above has yet to shrink: a scroll to
-    // the end made in that passing height would leave the last lines below the view once it settles.
-    transcriptText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     transcriptText_->setFont(MiniDesignText::font(TextStyle::body));
-    transcriptText_->setFrameShape(QFrame::NoFrame);
     {
         QPalette colours = transcriptText_->palette();
         colours.setColor(QPalette::Base, Qt::transparent);
@@ -330,6 +322,10 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
         setPaletteColour(transcriptText_, QPalette::Text, Palette::primaryText());
         transcriptText_->viewport()->setAutoFillBackground(false);
     }
+    connect(transcriptText_, &MiniAppReaderText::contentReady, this, [this] {
+        laidOutLength_ = pendingLength_;
+        QMetaObject::invokeMethod(this, &NativeGranolaDetailView::checkLoadMore, Qt::QueuedConnection);
+    });
     transcriptEmpty_ = notesLabel(QStringLiteral("No transcript returned for this meeting."),
                                   MiniDesignText::font(TextStyle::body), false, transcriptTab_);
     limited_ = new MiniAppFootnote(QStringLiteral("Only part of this transcript is available in this reader."),
@@ -372,13 +368,9 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     });
     connect(page_->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &NativeGranolaDetailView::checkLoadMore);
-    connect(transcriptText_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+    // The page settles into the transcript's new height after the text arrives.
+    connect(page_->scrollArea()->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &NativeGranolaDetailView::checkLoadMore);
-    // Keys that move the text (End, Page Down) scroll it without the scroll bar's signal.
-    connect(transcriptText_, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
-        if (dy != 0)
-            QMetaObject::invokeMethod(this, &NativeGranolaDetailView::checkLoadMore, Qt::QueuedConnection);
-    });
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] { model_->loadDetail(); });
     render();
 }
@@ -404,17 +396,15 @@ void NativeGranolaDetailView::runKeyed()
         model_->run(task_.token());
 }
 
-void NativeGranolaDetailView::showEvent(QShowEvent* event)
+void NativeGranolaDetailView::appeared()
 {
-    NotesPage::showEvent(event);
     model_->appear();
     task_.stop();
     runKeyed();
 }
 
-void NativeGranolaDetailView::hideEvent(QHideEvent* event)
+void NativeGranolaDetailView::disappeared()
 {
-    NotesPage::hideEvent(event);
     task_.stop();
 }
 
@@ -462,7 +452,10 @@ void NativeGranolaDetailView::buildMeeting()
         attendeesToggle_->setCheckable(true);
         attendeesToggle_->setAutoRaise(true);
         attendeesToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        attendeesToggle_->setArrowType(Qt::RightArrow);
+        attendeesToggle_->setFont(MiniDesignText::font(TextStyle::subheadline, QFont::Medium));
+        attendeesToggle_->setMinimumHeight(32);
+        setPaletteColour(attendeesToggle_, QPalette::ButtonText, Palette::primaryText());
+        setSymbolIcon(attendeesToggle_, QStringLiteral("chevron.right"), Palette::secondaryText(), 11);
         QStringList names;
         for (const QString& entry : data->attendees)
             names << entry;
@@ -470,7 +463,8 @@ void NativeGranolaDetailView::buildMeeting()
         attendees_->setVisible(false);
         connect(attendeesToggle_, &QToolButton::toggled, this, [this](bool open) {
             attendees_->setVisible(open);
-            attendeesToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+            setSymbolIcon(attendeesToggle_, open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                          Palette::secondaryText(), 11);
         });
         header->addWidget(attendeesToggle_, 0, Qt::AlignLeft);
         header->addWidget(attendees_);
@@ -501,15 +495,16 @@ void NativeGranolaDetailView::renderTranscript()
 {
     const NativeGranolaTranscriptStore& store = model_->transcript();
     const auto& text = store.text();
-    if (!text || store.textEpoch() != shownEpoch_ || text->size() < shownLength_) {
-        transcriptText_->setPlainText(text ? shownTranscript(*text) : QString());
+    const qsizetype length = text ? text->size() : 0;
+    if (store.textEpoch() != shownEpoch_ || length != pendingLength_) {
         shownEpoch_ = store.textEpoch();
-        shownLength_ = text ? text->size() : 0;
-    } else if (text->size() > shownLength_) {
-        QTextCursor end(transcriptText_->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(shownTranscript(QStringView(*text).mid(shownLength_)));
-        shownLength_ = text->size();
+        pendingLength_ = length;
+        const QString shown = text ? shownTranscript(*text) : QString();
+        const QFont body = MiniDesignText::font(TextStyle::body);
+        transcriptText_->setContent([shown, body](QTextDocument& document, const ReaderDeadline&, ReaderBuild&) {
+            document.setDefaultFont(body);
+            QTextCursor(&document).insertText(shown);
+        });
     }
     transcriptText_->setVisible(text && !text->isEmpty());
     transcriptEmpty_->setVisible(text && text->isEmpty());
@@ -554,19 +549,16 @@ void NativeGranolaDetailView::checkLoadMore()
 {
     if (!loadMore_->isVisible() || !transcriptTab_->isVisible())
         return;
-    // The row counts as in view once a tenth of it shows in the page and the transcript above it
-    // has been read to its end.
+    // The row counts as in view once a tenth of it shows in the page, under the whole text so far.
+    const auto& text = model_->transcript().text();
+    // Not while the page still places the row where a shorter text left it.
+    if (laidOutLength_ != (text ? text->size() : 0) || transcriptText_->height() != transcriptText_->displayHeight()
+        || (transcriptText_->isVisible() && loadMore_->y() < transcriptText_->geometry().bottom()))
+        return;
     QWidget* viewport = page_->scrollArea()->viewport();
     const QRect row(loadMore_->mapTo(viewport, QPoint(0, 0)), loadMore_->size());
     const QRect shown = row.intersected(viewport->rect());
-    // Read to its end once its last line shows: the scroll bar's maximum is not always reached
-    // when the keys move to the end.
-    QTextCursor end(transcriptText_->document());
-    end.movePosition(QTextCursor::End);
-    const QRect last = transcriptText_->cursorRect(end);
-    const bool readToEnd =
-        !transcriptText_->isVisible() || (last.top() >= 0 && last.top() < transcriptText_->viewport()->height());
-    if (row.height() > 0 && shown.height() * 10 >= row.height() && readToEnd)
+    if (row.height() > 0 && shown.height() * 10 >= row.height())
         model_->loadMoreShown();
 }
 

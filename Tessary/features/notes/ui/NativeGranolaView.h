@@ -13,7 +13,6 @@ class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -22,6 +21,7 @@ namespace tessary {
 
 class AskQuibbButton;
 class MiniAppDetailPage;
+class MiniAppReaderText;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLabel;
@@ -83,8 +83,8 @@ public:
     void refresh();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();
@@ -122,7 +122,7 @@ public:
     QString title() const override { return QStringLiteral("Meeting"); }
     NativeGranolaDetailModel& model() const { return *model_; }
     QAbstractButton* tabButton(const QString& tag) const;
-    QPlainTextEdit* transcriptText() const { return transcriptText_; }
+    MiniAppReaderText* transcriptText() const { return transcriptText_; }
     QWidget* loadMoreRow() const { return loadMore_; }
     MiniDesignAction* retryTranscriptButton() const { return retryTranscript_; }
     QWidget* transcriptProgress() const { return transcriptProgress_; }
@@ -143,8 +143,8 @@ public:
     void checkLoadMore();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();
@@ -159,7 +159,8 @@ private:
     const NativeGranolaDetail* built_ = nullptr;
     qint64 builtRevision_ = -1;
     qint64 shownEpoch_ = -1;
-    qsizetype shownLength_ = 0;
+    qsizetype pendingLength_ = -1; // of the text handed to the transcript's view
+    qsizetype laidOutLength_ = -1; // of the text it shows
     MiniAppDetailPage* page_;
     NotesNoticeHolder* notice_;
     QWidget* meeting_;
@@ -169,7 +170,7 @@ private:
     QWidget* notesTab_;
     QWidget* privateTab_;
     QWidget* transcriptTab_;
-    QPlainTextEdit* transcriptText_;
+    MiniAppReaderText* transcriptText_;
     QLabel* transcriptEmpty_;
     QLabel* limited_;
     QWidget* transcriptProgress_;

@@ -290,9 +290,7 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
       model_(new NativeNotionPagesModel(session.notion(), session.tokens(), session.clock(), this)),
       rows_(new NotionPageRows(*model_, this)), sheet_(this)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = notesListColumn(this);
     QWidget* searchRow = nullptr;
     search_ = notesSearchField(QStringLiteral("Search pages"), this, &searchRow);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -411,16 +409,14 @@ void NativeNotionView::runKeyed()
         model_->keyedLoad(task_.token());
 }
 
-void NativeNotionView::showEvent(QShowEvent* event)
+void NativeNotionView::appeared()
 {
-    NotesPage::showEvent(event);
     task_.stop();
     runKeyed();
 }
 
-void NativeNotionView::hideEvent(QHideEvent* event)
+void NativeNotionView::disappeared()
 {
-    NotesPage::hideEvent(event);
     task_.stop();
     paging_.stop();
 }
@@ -621,16 +617,14 @@ void NativeNotionDetailView::runKeyed()
         model_->keyed(task_.token());
 }
 
-void NativeNotionDetailView::showEvent(QShowEvent* event)
+void NativeNotionDetailView::appeared()
 {
-    NotesPage::showEvent(event);
     task_.stop();
     runKeyed();
 }
 
-void NativeNotionDetailView::hideEvent(QHideEvent* event)
+void NativeNotionDetailView::disappeared()
 {
-    NotesPage::hideEvent(event);
     task_.stop();
 }
 

@@ -97,6 +97,9 @@ public:
 
     QString title() const override { return model_->navigationTitle(); }
     QWidget* barItem() override;
+    // A collection opened from the home goes back to the home.
+    bool canGoBack() const override { return model_->section().has_value(); }
+    void goBack() override { setSection(std::nullopt); }
 
     NativeNotionPagesModel& model() const { return *model_; }
     NotionPageRows& rows() const { return *rows_; }
@@ -122,8 +125,8 @@ public:
     void refresh();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();
@@ -186,8 +189,8 @@ public:
     static QString blockText(const NativeNotionBlock& block);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();

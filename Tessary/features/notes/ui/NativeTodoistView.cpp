@@ -204,9 +204,7 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
                                          this)),
       rows_(new TodoistTaskRows(*model_, this)), sheet_(this)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = notesListColumn(this);
     QWidget* searchRow = nullptr;
     search_ = notesSearchField(QStringLiteral("Search tasks"), this, &searchRow);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -330,17 +328,15 @@ void NativeTodoistView::runKeyed()
         model_->onKeyTask(keyTask_.token());
 }
 
-void NativeTodoistView::showEvent(QShowEvent* event)
+void NativeTodoistView::appeared()
 {
-    NotesPage::showEvent(event);
     tokenTask_.stop();
     keyTask_.stop();
     runKeyed();
 }
 
-void NativeTodoistView::hideEvent(QHideEvent* event)
+void NativeTodoistView::disappeared()
 {
-    NotesPage::hideEvent(event);
     tokenTask_.stop();
     keyTask_.stop();
     paging_.stop();
@@ -527,12 +523,22 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
     connect(name_, &QLineEdit::textChanged, this, formChanged);
     connect(description_, &QPlainTextEdit::textChanged, this, formChanged);
     connect(priority_, &QComboBox::currentIndexChanged, this, formChanged);
+    // Why Save stays off, beside the field that holds it back.
+    nameProblem_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::destructive(),
+                                       editContent);
+    descriptionProblem_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline),
+                                              Palette::destructive(), editContent);
+    for (QLabel* note : {nameProblem_, descriptionProblem_})
+        note->setWordWrap(true);
     editLayout->addWidget(name_);
+    editLayout->addWidget(nameProblem_);
     editLayout->addWidget(description_);
+    editLayout->addWidget(descriptionProblem_);
     auto* priorityRow = new QHBoxLayout;
     priorityRow->addWidget(
         notesLabel(QStringLiteral("Priority"), MiniDesignText::font(TextStyle::body), false, editContent));
-    priorityRow->addWidget(priority_, 1);
+    priorityRow->addWidget(priority_);
+    priorityRow->addStretch(1);
     editLayout->addLayout(priorityRow);
     editLayout->addWidget(save_);
     editLayout->addWidget(cancel_);
@@ -600,16 +606,14 @@ void NativeTodoistDetailView::runKeyed()
     }
 }
 
-void NativeTodoistDetailView::showEvent(QShowEvent* event)
+void NativeTodoistDetailView::appeared()
 {
-    NotesPage::showEvent(event);
     task_.stop();
     runKeyed();
 }
 
-void NativeTodoistDetailView::hideEvent(QHideEvent* event)
+void NativeTodoistDetailView::disappeared()
 {
-    NotesPage::hideEvent(event);
     task_.stop();
 }
 
@@ -767,6 +771,13 @@ void NativeTodoistDetailView::render()
                 : QStringLiteral("Review recurring completion with your assistant to verify the next date."));
         save_->setBusy(store.pending());
         save_->setEnabled(edit_.valid());
+        const auto showProblem = [](QLabel* note, QWidget* field, const std::optional<QString>& problem) {
+            note->setVisible(problem.has_value());
+            note->setText(problem.value_or(QString()));
+            field->setAccessibleDescription(problem.value_or(QString()));
+        };
+        showProblem(nameProblem_, name_, edit_.contentProblem());
+        showProblem(descriptionProblem_, description_, edit_.descriptionProblem());
         subtasks_->setVisible(detail->childCount && *detail->childCount >= 1);
         childrenError_->setVisible(detail->childrenError.has_value());
         ask_->setEnabled(!store.pending());

@@ -104,8 +104,8 @@ public:
     void setView(const QString& view);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();
@@ -161,6 +161,9 @@ public:
     MiniDesignAction* refreshButton() const { return refresh_; }
     QLineEdit* nameField() const { return name_; }
     QPlainTextEdit* descriptionField() const { return description_; }
+    // Why the name or the description holds Save back; hidden while it does not.
+    QLabel* nameProblem() const { return nameProblem_; }
+    QLabel* descriptionProblem() const { return descriptionProblem_; }
     QComboBox* priorityPicker() const { return priority_; }
     QWidget* actionsSection() const { return actions_; }
     QWidget* editSection() const { return editSection_; }
@@ -180,8 +183,8 @@ public:
     void setEdit(NativeTodoistEdit edit);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void render();
@@ -208,6 +211,8 @@ private:
     MiniDesignAction* editButton_;
     QWidget* editSection_;
     QLineEdit* name_;
+    QLabel* nameProblem_;
+    QLabel* descriptionProblem_;
     QPlainTextEdit* description_;
     QComboBox* priority_;
     MiniDesignAction* save_;

@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
@@ -28,6 +29,19 @@ QFont notesTitle3Font()
 MiniDesignLabel* notesLabel(const QString& text, const QFont& font, bool secondary, QWidget* parent)
 {
     return new MiniDesignLabel(text, font, secondary ? Palette::secondaryText() : Palette::primaryText(), parent);
+}
+
+QVBoxLayout* notesListColumn(QWidget* page)
+{
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* content = new QWidget(page);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    outer->addWidget(readableWidth(content, MiniDesignPageLayout::list), 1);
+    return column;
 }
 
 QLineEdit* notesSearchField(const QString& prompt, QWidget* parent, QWidget** row)

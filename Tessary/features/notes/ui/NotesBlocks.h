@@ -25,6 +25,9 @@ class ProgressSpinner;
 QFont notesTitle3Font();
 // A plain, wrapping label in the kit's type.
 MiniDesignLabel* notesLabel(const QString& text, const QFont& font, bool secondary, QWidget* parent);
+// The column of a notes list page: the list kind's readable width, centred in whatever the window
+// gives; returns the layout the page's content goes into.
+QVBoxLayout* notesListColumn(QWidget* page);
 // A search field with its prompt as placeholder and accessible name, inset like the rows under it;
 // `row` receives the widget to lay out.
 QLineEdit* notesSearchField(const QString& prompt, QWidget* parent, QWidget** row);

@@ -289,6 +289,14 @@ void NotesList::checkPaging()
         emit pagingShown();
 }
 
+void NotesList::showing(const QString& key)
+{
+    if (key_ == key)
+        return;
+    key_ = key;
+    verticalScrollBar()->setValue(0);
+}
+
 void NotesList::resizeEvent(QResizeEvent* event)
 {
     PaintedListView::resizeEvent(event);

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
 
 namespace tessary {
 
@@ -67,6 +68,9 @@ public:
     void activate(int row);
     // Checks whether the progress row is in view now.
     void checkPaging();
+    // `key` names what the rows show (a search, a filter, a view): rows of another key start at
+    // the top, while rows of the same key (a refresh, a further page) keep their place.
+    void showing(const QString& key);
 
 signals:
     void rowActivated(int row);
@@ -76,6 +80,9 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    std::optional<QString> key_;
 };
 
 } // namespace tessary

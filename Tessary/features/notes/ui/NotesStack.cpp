@@ -3,15 +3,32 @@
 #include "Tessary/ui/miniapp/MiniAppStackBar.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tessary {
+
+void NotesPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (NotesStack* stack = NotesStack::of(this); !stack || !stack->sheetMoving())
+        appeared();
+}
+
+void NotesPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (NotesStack* stack = NotesStack::of(this); !stack || !stack->sheetMoving())
+        disappeared();
+}
 
 NotesStack::NotesStack(NotesPage* root, QWidget* parent) : QWidget(parent)
 {
@@ -26,7 +43,7 @@ NotesStack::NotesStack(NotesPage* root, QWidget* parent) : QWidget(parent)
     layout->addWidget(bar.bar);
     pages_ = new QStackedWidget(this);
     layout->addWidget(pages_, 1);
-    connect(back_, &QPushButton::clicked, this, &NotesStack::pop);
+    connect(back_, &QPushButton::clicked, this, &NotesStack::goBack);
     root->setParent(pages_);
     pages_->addWidget(root);
     connect(root, &NotesPage::barChanged, this, &NotesStack::syncBar);
@@ -50,6 +67,7 @@ void NotesStack::push(QWidget* page)
     if (auto* p = qobject_cast<NotesPage*>(page))
         connect(p, &NotesPage::barChanged, this, &NotesStack::syncBar);
     syncBar();
+    keepFocus();
 }
 
 void NotesStack::remove(QWidget* page)
@@ -59,6 +77,45 @@ void NotesStack::remove(QWidget* page)
     page->deleteLater();
     pages_->setCurrentIndex(pages_->count() - 1);
     syncBar();
+    keepFocus();
+}
+
+bool NotesStack::canGoBack() const
+{
+    if (depth() > 1)
+        return true;
+    auto* root = qobject_cast<NotesPage*>(top());
+    return root && root->canGoBack();
+}
+
+void NotesStack::goBack()
+{
+    if (depth() > 1) {
+        pop();
+    } else if (auto* root = qobject_cast<NotesPage*>(top()); root && root->canGoBack()) {
+        root->goBack();
+        keepFocus();
+    }
+}
+
+void NotesStack::keyPressEvent(QKeyEvent* event)
+{
+    // Escape goes back one place; at the first place it is the mini app's own.
+    if (event->matches(QKeySequence::Cancel) && canGoBack()) {
+        goBack();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NotesStack::keepFocus()
+{
+    QWidget* page = top();
+    const QWidget* focus = QApplication::focusWidget();
+    if (!page || !isVisible() || (focus && isAncestorOf(focus) && focus->isVisible()))
+        return;
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 void NotesStack::pop()
@@ -68,7 +125,10 @@ void NotesStack::pop()
     QWidget* page = top();
     if (page == sheet_) {
         sheet_ = nullptr;
-        remove(page);
+        {
+            const QScopedValueRollback moving(sheetMoving_, true);
+            remove(page);
+        }
         if (auto dismissed = std::exchange(dismissed_, {}))
             dismissed();
         return;
@@ -83,6 +143,7 @@ void NotesStack::presentSheet(QWidget* sheet, std::function<void()> dismissed)
     dropSheet();
     sheet_ = sheet;
     dismissed_ = std::move(dismissed);
+    const QScopedValueRollback moving(sheetMoving_, true);
     push(sheet);
 }
 
@@ -92,6 +153,7 @@ void NotesStack::dropSheet()
         return;
     dismissed_ = {};
     QWidget* sheet = std::exchange(sheet_, nullptr);
+    const QScopedValueRollback moving(sheetMoving_, true);
     remove(sheet);
 }
 
@@ -114,7 +176,7 @@ void NotesStack::syncBar()
 {
     auto* page = qobject_cast<NotesPage*>(top());
     title_->setText(page ? page->title() : QString());
-    back_->setVisible(depth() > 1);
+    back_->setVisible(canGoBack());
     QWidget* item = page ? page->barItem() : nullptr;
     if (item != item_) {
         if (item_) {

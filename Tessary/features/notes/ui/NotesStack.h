@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -22,9 +23,22 @@ public:
     virtual QString title() const = 0;
     // Shown at the bar's trailing edge while the page is on top; none by default.
     virtual QWidget* barItem() { return nullptr; }
+    // A first page with a place of its own to go back from (a collection it opened) says so, and
+    // goes back there; it tells of a change with barChanged().
+    virtual bool canGoBack() const { return false; }
+    virtual void goBack() { }
 
 signals:
     void barChanged();
+
+protected:
+    // The page came on screen, or left it. A sheet rising over the page or going is neither: the page
+    // stays where it was under it, and what its sheet's dismissal loads is all that loads.
+    virtual void appeared() { }
+    virtual void disappeared() { }
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 };
 
 // The navigation stack of one notes mini app: the first screen with pages pushed over it, under a
@@ -37,6 +51,10 @@ public:
 
     void push(QWidget* page);
     void pop();
+    // Back one place, as the back control and Escape go: the sheet, the page on top, or the first
+    // page's own place.
+    bool canGoBack() const;
+    void goBack();
     QWidget* top() const;
     int depth() const;
     QString title() const;
@@ -47,13 +65,21 @@ public:
     // Takes the sheet away without its dismissal (a new account).
     void dropSheet();
     QWidget* sheet() const { return sheet_; }
+    // True while a sheet rises or goes.
+    bool sheetMoving() const { return sheetMoving_; }
 
     // The nearest stack of a widget.
     static NotesStack* of(const QWidget* widget);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void syncBar();
     void remove(QWidget* page);
+    // The page on top takes the focus when the control that held it went with the page before, so
+    // keys keep reaching this stack.
+    void keepFocus();
 
     QStackedWidget* pages_;
     QPushButton* back_;
@@ -61,6 +87,7 @@ private:
     QHBoxLayout* barLayout_;
     QWidget* item_ = nullptr;
     QWidget* sheet_ = nullptr;
+    bool sheetMoving_ = false;
     std::function<void()> dismissed_;
 };
 
