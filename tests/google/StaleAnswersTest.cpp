@@ -244,9 +244,8 @@ struct OutlookWeek : Session {
 
 struct GoogleEvent : Session {
     FakeTasksClient client;
-    NativeCalendarEventModel model{client,    QStringLiteral("primary"), QStringLiteral("e1"), QStringLiteral("tok"),
-                                   {},        true,
-                                   tokens(),  newYork};
+    NativeCalendarEventModel model{
+        client, QStringLiteral("primary"), QStringLiteral("e1"), QStringLiteral("tok"), {}, true, tokens(), newYork};
 
     void start() override { running.push_back(model.load(cancel)); }
     void startNewer() override
@@ -255,10 +254,7 @@ struct GoogleEvent : Session {
         client.events.at(1).answer(calendarEvent(true));
     }
     void release(bool fail) override { answer(client.events.at(0), fail, calendarEvent(false)); }
-    QString shown() const override
-    {
-        return (model.event() ? model.event()->id : QString()) + failed(model.error());
-    }
+    QString shown() const override { return (model.event() ? model.event()->id : QString()) + failed(model.error()); }
 };
 
 struct OutlookEvent : Session {
@@ -272,10 +268,7 @@ struct OutlookEvent : Session {
         client.events.at(1).answer(outlookPage(true).value.at(0));
     }
     void release(bool fail) override { answer(client.events.at(0), fail, outlookPage(false).value.at(0)); }
-    QString shown() const override
-    {
-        return (model.event() ? model.event()->id : QString()) + failed(model.error());
-    }
+    QString shown() const override { return (model.event() ? model.event()->id : QString()) + failed(model.error()); }
 };
 
 QuibbCalendarPage assistantPage(bool newer)
@@ -390,17 +383,16 @@ struct TasksOfAList : Session {
 // A task's page read again: the copy shown is the task's control's.
 struct TaskDetail : Session {
     FakeTasksClient client;
-    std::shared_ptr<NativeGoogleTaskControl> control =
-        NativeGoogleTaskControl::create(googleTask(QStringLiteral("t"), NativeGoogleTask::Status::needsAction,
-                                                   QStringLiteral("first")),
-                                        client);
+    std::shared_ptr<NativeGoogleTaskControl> control = NativeGoogleTaskControl::create(
+        googleTask(QStringLiteral("t"), NativeGoogleTask::Status::needsAction, QStringLiteral("first")), client);
     NativeGoogleTaskDetailModel model{client, QStringLiteral("l"), control, QStringLiteral("tok"), tokens()};
 
     void start() override { running.push_back(model.refresh(cancel)); }
     void startNewer() override
     {
         running.push_back(model.refresh());
-        client.taskReads.at(1).answer(googleTask(QStringLiteral("t"), NativeGoogleTask::Status::needsAction, mark(true)));
+        client.taskReads.at(1).answer(
+            googleTask(QStringLiteral("t"), NativeGoogleTask::Status::needsAction, mark(true)));
     }
     void release(bool fail) override
     {
@@ -413,15 +405,19 @@ struct TaskDetail : Session {
 struct ParentTask : Session {
     FakeTasksClient client;
     NativeGoogleParentTaskModel model{
-        client,   QStringLiteral("l"),
-        QStringLiteral("p"), QStringLiteral("tok"),
-        tokens(), [this](const NativeGoogleTask& task) { return NativeGoogleTaskControl::create(task, client); }};
+        client,
+        QStringLiteral("l"),
+        QStringLiteral("p"),
+        QStringLiteral("tok"),
+        tokens(),
+        [this](const NativeGoogleTask& task) { return NativeGoogleTaskControl::create(task, client); }};
 
     void start() override { running.push_back(model.load(cancel)); }
     void startNewer() override
     {
         running.push_back(model.load());
-        client.taskReads.at(1).answer(googleTask(QStringLiteral("p"), NativeGoogleTask::Status::needsAction, mark(true)));
+        client.taskReads.at(1).answer(
+            googleTask(QStringLiteral("p"), NativeGoogleTask::Status::needsAction, mark(true)));
     }
     void release(bool fail) override
     {
@@ -495,7 +491,8 @@ struct DriveReader : Reader<NativeDriveFileReaderModel> {
     void startNewer() override { }
     void release(bool fail) override
     {
-        answer(client.details.at(0), fail, googleFile(QStringLiteral("file-1"), QStringLiteral("image/png"), mark(false)));
+        answer(client.details.at(0), fail,
+               googleFile(QStringLiteral("file-1"), QStringLiteral("image/png"), mark(false)));
     }
     QString read() const override
     {
@@ -566,8 +563,7 @@ struct SlidesReader : Reader<NativeGoogleSlidesReaderModel> {
     void release(bool fail) override { answer(client.presentations.at(0), fail, presentation(false)); }
     QString read() const override
     {
-        return (model->presentation() ? model->presentation()->title : QString())
-               + model->error().value_or(QString());
+        return (model->presentation() ? model->presentation()->title : QString()) + model->error().value_or(QString());
     }
 };
 
@@ -594,8 +590,7 @@ struct ConnectionGate : Session {
     void release(bool fail) override { answer(client.checks.at(0), fail, gmailConnection(false)); }
     QString shown() const override
     {
-        return (gate.summary() ? gate.summary()->email.value_or(QString()) : QString())
-               + failed(gate.error());
+        return (gate.summary() ? gate.summary()->email.value_or(QString()) : QString()) + failed(gate.error());
     }
 };
 
