@@ -1,8 +1,8 @@
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "TessaryCore/net/AssistantNumberClient.h"
+#include "tests/core/google/FakeGoogleClients.h"
 #include "tests/support/HeldAnswerCases.h"
-#include "tests/support/HeldRequest.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -16,31 +16,15 @@ namespace {
 // Its own names: the files of this folder are compiled together.
 namespace connectionsStale {
 
-QString mark(bool newer)
-{
-    return newer ? QStringLiteral("new") : QStringLiteral("old");
-}
-
-class FakeConnections : public ConnectionsClient, public CustomMCPClient, public AssistantNumberClient {
+// The connections' statuses, the custom servers and the number, every read held.
+class FakeConnections : public FakeConnectionStatusClient, public CustomMCPClient, public AssistantNumberClient {
 public:
     std::vector<HeldRequest<NativeConnectionSummary, QString>> summaries;
-    std::vector<HeldRequest<ServiceConnection, QString, QString>> checks;
     std::vector<HeldRequest<CustomMCPConnections, QString>> lists;
     // With this set, custom servers are answered at once and not held.
     std::optional<CustomMCPConnections> listAnswer = CustomMCPConnections{true, {}};
 
-    QUrl baseURL() const override { return QUrl(QStringLiteral("http://127.0.0.1:9")); }
     QCoro::Task<NativeConnectionSummary> summary(QString token) override { return hold(summaries, std::move(token)); }
-    QCoro::Task<ServiceConnection> serviceConnection(QString provider, QString token) override
-    {
-        return hold(checks, std::move(provider), std::move(token));
-    }
-    QCoro::Task<ConnectionAuthorization> authorize(ConnectionService, std::vector<QString>, bool, bool, QString,
-                                                   std::optional<QUuid>) override
-    {
-        throw std::logic_error("not scripted");
-    }
-    QCoro::Task<> disconnect(ConnectionService, QString) override { throw std::logic_error("not scripted"); }
 
     QCoro::Task<CustomMCPConnections> list(QString token) override
     {
@@ -89,14 +73,6 @@ struct Store : HeldAnswerCase {
     CancellationToken cancel;
     std::vector<QCoro::Task<>> running;
 
-    template <typename Held, typename Value>
-    static void answer(Held& held, bool fail, Value value)
-    {
-        if (fail)
-            held.fail(APIError::httpError(500, {}));
-        else
-            held.answer(std::move(value));
-    }
     QString google() const
     {
         const auto connection = store.summary(QStringLiteral("google"));
@@ -116,10 +92,10 @@ struct Summary : Store {
     void startNewer() override
     {
         running.push_back(store.refresh(session));
-        client.summaries.at(1).answer(summary(mark(true)));
+        client.summaries.at(1).answer(summary(heldMark(true)));
     }
     void close() override { cancel.cancel(); }
-    void release(bool fail) override { answer(client.summaries.at(0), fail, summary(mark(false))); }
+    void release(bool fail) override { answerOrFail(client.summaries.at(0), fail, summary(heldMark(false))); }
     QString shown() const override
     {
         return google() + (store.failed().empty() ? QString() : QStringLiteral(" failed"));
@@ -150,10 +126,10 @@ struct CustomServers : Store {
     void startNewer() override
     {
         running.push_back(custom().refresh(session));
-        client.lists.at(1).answer(servers(mark(true)));
+        client.lists.at(1).answer(servers(heldMark(true)));
     }
     void close() override { cancel.cancel(); }
-    void release(bool fail) override { answer(client.lists.at(0), fail, servers(mark(false))); }
+    void release(bool fail) override { answerOrFail(client.lists.at(0), fail, servers(heldMark(false))); }
     QString shown() const override
     {
         QStringList out;
@@ -173,34 +149,26 @@ ConnectionService googleService()
 
 // A provider's page reads its connection again when it shows.
 struct ConnectionPage : Store {
-    NativeConnectionDetailModel page{googleService(),
-                                     {&store, [this] { return session; }, [] { return true; }},
-                                     false};
+    NativeConnectionDetailModel page{googleService(), {&store, [this] { return session; }, [] { return true; }}, false};
 
     void start() override { running.push_back(page.loadConnection(cancel)); }
     void switchAccount() override { session = QStringLiteral("other"); }
     void startNewer() override
     {
         running.push_back(page.loadConnection());
-        client.checks.at(1).answer(googleConnection(mark(true)));
+        client.checks.at(1).answer(googleConnection(heldMark(true)));
     }
     void close() override { cancel.cancel(); }
-    void release(bool fail) override { answer(client.checks.at(0), fail, googleConnection(mark(false))); }
+    void release(bool fail) override { answerOrFail(client.checks.at(0), fail, googleConnection(heldMark(false))); }
     QString shown() const override { return google() + page.error().value_or(QString()); }
 };
-
-template <typename Case>
-std::unique_ptr<HeldAnswerCase> make()
-{
-    return std::make_unique<Case>();
-}
 
 TEST(ConnectionStaleAnswers, NothingOfAStaleAnswerShowsAndTheNewerStateStays)
 {
     expectStaleAnswersDropped({
-        {"connection statuses", make<Summary>},
-        {"custom servers", make<CustomServers>},
-        {"a provider's page", make<ConnectionPage>},
+        {"connection statuses", makeHeldAnswerCase<Summary>},
+        {"custom servers", makeHeldAnswerCase<CustomServers>},
+        {"a provider's page", makeHeldAnswerCase<ConnectionPage>},
     });
 }
 

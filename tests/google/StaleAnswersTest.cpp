@@ -42,11 +42,6 @@ QString failed(bool error)
     return error ? QStringLiteral(" error") : QString();
 }
 
-QString mark(bool newer)
-{
-    return newer ? QStringLiteral("new") : QStringLiteral("old");
-}
-
 // What every case shares: the session's token, the screen's cancellation, the loads it started.
 struct Session : HeldAnswerCase {
     std::optional<QString> session = QStringLiteral("tok");
@@ -59,14 +54,6 @@ struct Session : HeldAnswerCase {
     }
     void switchAccount() override { session = QStringLiteral("other"); }
     void close() override { cancel.cancel(); }
-    template <typename Held, typename Value>
-    static void answer(Held& held, bool fail, Value value)
-    {
-        if (fail)
-            held.fail(APIError::httpError(500, {}));
-        else
-            held.answer(std::move(value));
-    }
 };
 
 // ---- Gmail ----
@@ -74,7 +61,7 @@ struct Session : HeldAnswerCase {
 NativeGmailSearch inboxPage(bool newer)
 {
     NativeGmailMessage m;
-    m.id = mark(newer);
+    m.id = heldMark(newer);
     m.thread_id = m.id + QStringLiteral("-thread");
     return NativeGmailSearch{{m}, std::nullopt, false};
 }
@@ -89,7 +76,7 @@ struct GmailInbox : Session {
         running.push_back(model.load(false));
         client.searches.at(1).answer(inboxPage(true));
     }
-    void release(bool fail) override { answer(client.searches.at(0), fail, inboxPage(false)); }
+    void release(bool fail) override { answerOrFail(client.searches.at(0), fail, inboxPage(false)); }
     QString shown() const override
     {
         QStringList out;
@@ -117,9 +104,9 @@ struct GmailThread : Session {
     void startNewer() override
     {
         running.push_back(model.load(false));
-        client.threads.at(1).answer(threadPage(mark(true)));
+        client.threads.at(1).answer(threadPage(heldMark(true)));
     }
-    void release(bool fail) override { answer(client.threads.at(0), fail, threadPage(mark(false))); }
+    void release(bool fail) override { answerOrFail(client.threads.at(0), fail, threadPage(heldMark(false))); }
     QString shown() const override
     {
         QStringList out;
@@ -142,14 +129,14 @@ struct GmailRest : GmailThread {
     void startNewer() override
     {
         running.push_back(model.load(false));
-        client.threads.at(1).answer(threadPage(mark(true)));
+        client.threads.at(1).answer(threadPage(heldMark(true)));
     }
     void release(bool fail) override
     {
         NativeGmailMessage rest;
         rest.id = QStringLiteral("m1");
-        rest.body = mark(false);
-        answer(client.rests.at(0), fail, rest);
+        rest.body = heldMark(false);
+        answerOrFail(client.rests.at(0), fail, rest);
     }
 };
 
@@ -158,7 +145,7 @@ struct GmailRest : GmailThread {
 NativeCalendarEvent calendarEvent(bool newer)
 {
     NativeCalendarEvent e;
-    e.id = mark(newer);
+    e.id = heldMark(newer);
     e.start = QStringLiteral("2024-03-08T10:00:00-05:00");
     return e;
 }
@@ -173,7 +160,7 @@ struct GoogleWeek : Session {
         running.push_back(model.loadEvents());
         client.weeks.at(1).answer({calendarEvent(true)});
     }
-    void release(bool fail) override { answer(client.weeks.at(0), fail, std::vector{calendarEvent(false)}); }
+    void release(bool fail) override { answerOrFail(client.weeks.at(0), fail, std::vector{calendarEvent(false)}); }
     QString shown() const override
     {
         QStringList out;
@@ -186,7 +173,7 @@ struct GoogleWeek : Session {
 std::vector<NativeCalendarInfo> calendarList(bool newer)
 {
     NativeCalendarInfo c;
-    c.id = mark(newer);
+    c.id = heldMark(newer);
     c.name = c.id;
     c.accessRole = QStringLiteral("owner");
     return {c};
@@ -202,7 +189,7 @@ struct GoogleCalendars : Session {
         running.push_back(model.loadCalendars());
         client.calendarLists.at(1).answer(calendarList(true));
     }
-    void release(bool fail) override { answer(client.calendarLists.at(0), fail, calendarList(false)); }
+    void release(bool fail) override { answerOrFail(client.calendarLists.at(0), fail, calendarList(false)); }
     QString shown() const override
     {
         QStringList out;
@@ -215,7 +202,7 @@ struct GoogleCalendars : Session {
 NativeOutlookPage outlookPage(bool newer)
 {
     NativeOutlookEvent e;
-    e.id = mark(newer);
+    e.id = heldMark(newer);
     e.subject = e.id;
     e.start.dateTime = QStringLiteral("2024-03-08T15:00:00");
     e.end.dateTime = QStringLiteral("2024-03-08T16:00:00");
@@ -232,7 +219,7 @@ struct OutlookWeek : Session {
         running.push_back(model.load(false));
         client.agendas.at(1).answer(outlookPage(true));
     }
-    void release(bool fail) override { answer(client.agendas.at(0), fail, outlookPage(false)); }
+    void release(bool fail) override { answerOrFail(client.agendas.at(0), fail, outlookPage(false)); }
     QString shown() const override
     {
         QStringList out;
@@ -253,7 +240,7 @@ struct GoogleEvent : Session {
         running.push_back(model.load());
         client.events.at(1).answer(calendarEvent(true));
     }
-    void release(bool fail) override { answer(client.events.at(0), fail, calendarEvent(false)); }
+    void release(bool fail) override { answerOrFail(client.events.at(0), fail, calendarEvent(false)); }
     QString shown() const override { return (model.event() ? model.event()->id : QString()) + failed(model.error()); }
 };
 
@@ -267,13 +254,13 @@ struct OutlookEvent : Session {
         running.push_back(model.load());
         client.events.at(1).answer(outlookPage(true).value.at(0));
     }
-    void release(bool fail) override { answer(client.events.at(0), fail, outlookPage(false).value.at(0)); }
+    void release(bool fail) override { answerOrFail(client.events.at(0), fail, outlookPage(false).value.at(0)); }
     QString shown() const override { return (model.event() ? model.event()->id : QString()) + failed(model.error()); }
 };
 
 QuibbCalendarPage assistantPage(bool newer)
 {
-    return QuibbCalendarPage{{quibbEvent(mark(newer), QStringLiteral("2024-03-08T15:00:00Z"), mark(newer))},
+    return QuibbCalendarPage{{quibbEvent(heldMark(newer), QStringLiteral("2024-03-08T15:00:00Z"), heldMark(newer))},
                              std::nullopt,
                              QStringLiteral("2024-06-01T00:00:00Z")};
 }
@@ -303,7 +290,7 @@ struct AssistantWeek : Session {
         load({});
         client.agendas.at(1).answer(assistantPage(true));
     }
-    void release(bool fail) override { answer(client.agendas.at(0), fail, assistantPage(false)); }
+    void release(bool fail) override { answerOrFail(client.agendas.at(0), fail, assistantPage(false)); }
     QString shown() const override
     {
         QStringList out;
@@ -323,7 +310,7 @@ struct AssistantEvent : Session {
         running.push_back(model.load());
         client.events.at(1).answer(assistantPage(true).events.at(0));
     }
-    void release(bool fail) override { answer(client.events.at(0), fail, assistantPage(false).events.at(0)); }
+    void release(bool fail) override { answerOrFail(client.events.at(0), fail, assistantPage(false).events.at(0)); }
     QString shown() const override
     {
         return (model.event() ? model.event()->eventID : QString()) + failed(model.error());
@@ -334,7 +321,7 @@ struct AssistantEvent : Session {
 
 NativeGoogleTaskPage<NativeGoogleTaskList> listsPage(bool newer)
 {
-    return {std::vector{NativeGoogleTaskList{mark(newer), mark(newer)}}, std::nullopt};
+    return {std::vector{NativeGoogleTaskList{heldMark(newer), heldMark(newer)}}, std::nullopt};
 }
 
 struct TaskLists : Session {
@@ -347,7 +334,7 @@ struct TaskLists : Session {
         running.push_back(model.load(false));
         client.listPages.at(1).answer(listsPage(true));
     }
-    void release(bool fail) override { answer(client.listPages.at(0), fail, listsPage(false)); }
+    void release(bool fail) override { answerOrFail(client.listPages.at(0), fail, listsPage(false)); }
     QString shown() const override
     {
         QStringList out;
@@ -359,7 +346,7 @@ struct TaskLists : Session {
 
 NativeGoogleTaskPage<NativeGoogleTask> tasksPage(bool newer)
 {
-    return {std::vector{googleTask(mark(newer))}, std::nullopt};
+    return {std::vector{googleTask(heldMark(newer))}, std::nullopt};
 }
 
 struct TasksOfAList : Session {
@@ -373,7 +360,7 @@ struct TasksOfAList : Session {
         running.push_back(model.load(false));
         client.taskPages.at(1).answer(tasksPage(true));
     }
-    void release(bool fail) override { answer(client.taskPages.at(0), fail, tasksPage(false)); }
+    void release(bool fail) override { answerOrFail(client.taskPages.at(0), fail, tasksPage(false)); }
     QString shown() const override
     {
         return QStringList(model.ids().begin(), model.ids().end()).join(u' ') + failed(model.error());
@@ -392,12 +379,12 @@ struct TaskDetail : Session {
     {
         running.push_back(model.refresh());
         client.taskReads.at(1).answer(
-            googleTask(QStringLiteral("t"), NativeGoogleTask::Status::needsAction, mark(true)));
+            googleTask(QStringLiteral("t"), NativeGoogleTask::Status::needsAction, heldMark(true)));
     }
     void release(bool fail) override
     {
-        answer(client.taskReads.at(0), fail,
-               googleTask(QStringLiteral("t"), NativeGoogleTask::Status::needsAction, mark(false)));
+        answerOrFail(client.taskReads.at(0), fail,
+                     googleTask(QStringLiteral("t"), NativeGoogleTask::Status::needsAction, heldMark(false)));
     }
     QString shown() const override { return model.title() + failed(model.error()); }
 };
@@ -417,12 +404,12 @@ struct ParentTask : Session {
     {
         running.push_back(model.load());
         client.taskReads.at(1).answer(
-            googleTask(QStringLiteral("p"), NativeGoogleTask::Status::needsAction, mark(true)));
+            googleTask(QStringLiteral("p"), NativeGoogleTask::Status::needsAction, heldMark(true)));
     }
     void release(bool fail) override
     {
-        answer(client.taskReads.at(0), fail,
-               googleTask(QStringLiteral("p"), NativeGoogleTask::Status::needsAction, mark(false)));
+        answerOrFail(client.taskReads.at(0), fail,
+                     googleTask(QStringLiteral("p"), NativeGoogleTask::Status::needsAction, heldMark(false)));
     }
     QString shown() const override
     {
@@ -452,7 +439,7 @@ struct FileLibrary : Session {
         load({});
         client.listings.at(1).answer(filePage({"new"}));
     }
-    void release(bool fail) override { answer(client.listings.at(0), fail, filePage({"old"})); }
+    void release(bool fail) override { answerOrFail(client.listings.at(0), fail, filePage({"old"})); }
     QString shown() const override
     {
         QStringList out;
@@ -491,8 +478,8 @@ struct DriveReader : Reader<NativeDriveFileReaderModel> {
     void startNewer() override { }
     void release(bool fail) override
     {
-        answer(client.details.at(0), fail,
-               googleFile(QStringLiteral("file-1"), QStringLiteral("image/png"), mark(false)));
+        answerOrFail(client.details.at(0), fail,
+                     googleFile(QStringLiteral("file-1"), QStringLiteral("image/png"), heldMark(false)));
     }
     QString read() const override
     {
@@ -504,7 +491,7 @@ NativeGoogleDocument document(bool newer)
 {
     NativeGoogleDocument d;
     d.documentId = QStringLiteral("file-1");
-    d.title = mark(newer);
+    d.title = heldMark(newer);
     return d;
 }
 
@@ -515,7 +502,7 @@ struct DocumentReader : Reader<NativeGoogleDocumentReaderModel> {
         running.push_back(model->load());
         client.documents.at(1).answer(document(true));
     }
-    void release(bool fail) override { answer(client.documents.at(0), fail, document(false)); }
+    void release(bool fail) override { answerOrFail(client.documents.at(0), fail, document(false)); }
     QString read() const override
     {
         return (model->document() ? model->document()->title : QString()) + model->error().value_or(QString());
@@ -526,7 +513,7 @@ NativeGoogleWorkbook workbook(bool newer)
 {
     NativeGoogleWorkbook w;
     w.spreadsheetId = QStringLiteral("file-1");
-    w.properties.title = mark(newer);
+    w.properties.title = heldMark(newer);
     return w;
 }
 
@@ -537,7 +524,7 @@ struct SheetReader : Reader<NativeGoogleSheetReaderModel> {
         running.push_back(model->load());
         client.workbooks.at(1).answer(workbook(true));
     }
-    void release(bool fail) override { answer(client.workbooks.at(0), fail, workbook(false)); }
+    void release(bool fail) override { answerOrFail(client.workbooks.at(0), fail, workbook(false)); }
     QString read() const override
     {
         return (model->workbook() ? model->workbook()->properties.title : QString())
@@ -549,7 +536,7 @@ NativeGooglePresentation presentation(bool newer)
 {
     NativeGooglePresentation p;
     p.presentationId = QStringLiteral("file-1");
-    p.title = mark(newer);
+    p.title = heldMark(newer);
     return p;
 }
 
@@ -560,7 +547,7 @@ struct SlidesReader : Reader<NativeGoogleSlidesReaderModel> {
         running.push_back(model->load());
         client.presentations.at(1).answer(presentation(true));
     }
-    void release(bool fail) override { answer(client.presentations.at(0), fail, presentation(false)); }
+    void release(bool fail) override { answerOrFail(client.presentations.at(0), fail, presentation(false)); }
     QString read() const override
     {
         return (model->presentation() ? model->presentation()->title : QString()) + model->error().value_or(QString());
@@ -573,7 +560,7 @@ ServiceConnection gmailConnection(bool newer)
 {
     ServiceConnection c = ServiceConnection::withStatus(QStringLiteral("connected"));
     c.capabilities = std::vector<QString>{QStringLiteral("gmail")};
-    c.email = mark(newer) + QStringLiteral("@example.com");
+    c.email = heldMark(newer) + QStringLiteral("@example.com");
     return c;
 }
 
@@ -587,7 +574,7 @@ struct ConnectionGate : Session {
         running.push_back(gate.refresh());
         client.checks.at(1).answer(gmailConnection(true));
     }
-    void release(bool fail) override { answer(client.checks.at(0), fail, gmailConnection(false)); }
+    void release(bool fail) override { answerOrFail(client.checks.at(0), fail, gmailConnection(false)); }
     QString shown() const override
     {
         return (gate.summary() ? gate.summary()->email.value_or(QString()) : QString()) + failed(gate.error());
@@ -642,12 +629,12 @@ struct AccountFiles : Session {
     void startNewer() override
     {
         running.push_back(model.refresh());
-        client.pages.at(1).answer(AccountFilePage{{accountFile(mark(true))}, std::nullopt});
+        client.pages.at(1).answer(AccountFilePage{{accountFile(heldMark(true))}, std::nullopt});
     }
     void close() override { model.disappear(); }
     void release(bool fail) override
     {
-        answer(client.pages.at(0), fail, AccountFilePage{{accountFile(mark(false))}, std::nullopt});
+        answerOrFail(client.pages.at(0), fail, AccountFilePage{{accountFile(heldMark(false))}, std::nullopt});
     }
     QString shown() const override
     {
@@ -675,7 +662,7 @@ struct AccountFilePreview : Session {
     void close() override { model.cleanUp(); }
     void release(bool fail) override
     {
-        answer(client.contents.at(0), fail, mark(false).toUtf8());
+        answerOrFail(client.contents.at(0), fail, heldMark(false).toUtf8());
         // The copy is written on a worker thread.
         EXPECT_TRUE(waitUntil([this] { return !model.opening(); }));
     }
@@ -696,47 +683,41 @@ struct AccountFileThumbnail : Session {
     void startNewer() override
     {
         running.push_back(model.load());
-        client.thumbnails.at(1).answer(mark(true).toUtf8());
+        client.thumbnails.at(1).answer(heldMark(true).toUtf8());
     }
     void close() override { model.cancel(); }
-    void release(bool fail) override { answer(client.thumbnails.at(0), fail, mark(false).toUtf8()); }
+    void release(bool fail) override { answerOrFail(client.thumbnails.at(0), fail, heldMark(false).toUtf8()); }
     QString shown() const override { return model.text().value_or(QString()); }
     // A picture that fails leaves the kind's symbol.
     bool showsFailure() const override { return false; }
 };
 
-template <typename Case>
-std::unique_ptr<HeldAnswerCase> make()
-{
-    return std::make_unique<Case>();
-}
-
 TEST(GoogleStaleAnswers, NothingOfAStaleAnswerShowsAndTheNewerStateStays)
 {
     expectStaleAnswersDropped({
-        {"Gmail inbox", make<GmailInbox>},
-        {"Gmail conversation", make<GmailThread>},
-        {"Gmail rest of a message", make<GmailRest>},
-        {"Google Calendar week", make<GoogleWeek>},
-        {"Google Calendar list", make<GoogleCalendars>},
-        {"Outlook week", make<OutlookWeek>},
-        {"Google Calendar event", make<GoogleEvent>},
-        {"Outlook event", make<OutlookEvent>},
-        {"assistant's calendar week", make<AssistantWeek>},
-        {"assistant's calendar event", make<AssistantEvent>},
-        {"Google Tasks lists", make<TaskLists>},
-        {"Google Tasks of a list", make<TasksOfAList>},
-        {"Google task read again", make<TaskDetail>},
-        {"Google parent task", make<ParentTask>},
-        {"Google Drive library", make<FileLibrary>},
-        {"Drive file", make<DriveReader>},
-        {"Google Docs document", make<DocumentReader>},
-        {"Google Sheets workbook", make<SheetReader>},
-        {"Google Slides presentation", make<SlidesReader>},
-        {"Google connection gate", make<ConnectionGate>},
-        {"account files", make<AccountFiles>},
-        {"account file preview", make<AccountFilePreview>},
-        {"account file thumbnail", make<AccountFileThumbnail>},
+        {"Gmail inbox", makeHeldAnswerCase<GmailInbox>},
+        {"Gmail conversation", makeHeldAnswerCase<GmailThread>},
+        {"Gmail rest of a message", makeHeldAnswerCase<GmailRest>},
+        {"Google Calendar week", makeHeldAnswerCase<GoogleWeek>},
+        {"Google Calendar list", makeHeldAnswerCase<GoogleCalendars>},
+        {"Outlook week", makeHeldAnswerCase<OutlookWeek>},
+        {"Google Calendar event", makeHeldAnswerCase<GoogleEvent>},
+        {"Outlook event", makeHeldAnswerCase<OutlookEvent>},
+        {"assistant's calendar week", makeHeldAnswerCase<AssistantWeek>},
+        {"assistant's calendar event", makeHeldAnswerCase<AssistantEvent>},
+        {"Google Tasks lists", makeHeldAnswerCase<TaskLists>},
+        {"Google Tasks of a list", makeHeldAnswerCase<TasksOfAList>},
+        {"Google task read again", makeHeldAnswerCase<TaskDetail>},
+        {"Google parent task", makeHeldAnswerCase<ParentTask>},
+        {"Google Drive library", makeHeldAnswerCase<FileLibrary>},
+        {"Drive file", makeHeldAnswerCase<DriveReader>},
+        {"Google Docs document", makeHeldAnswerCase<DocumentReader>},
+        {"Google Sheets workbook", makeHeldAnswerCase<SheetReader>},
+        {"Google Slides presentation", makeHeldAnswerCase<SlidesReader>},
+        {"Google connection gate", makeHeldAnswerCase<ConnectionGate>},
+        {"account files", makeHeldAnswerCase<AccountFiles>},
+        {"account file preview", makeHeldAnswerCase<AccountFilePreview>},
+        {"account file thumbnail", makeHeldAnswerCase<AccountFileThumbnail>},
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/HeldRequest.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -38,6 +40,28 @@ struct HeldAnswerRow {
     const char* name;
     std::function<std::unique_ptr<HeldAnswerCase>()> make;
 };
+
+template <typename Case>
+std::unique_ptr<HeldAnswerCase> makeHeldAnswerCase()
+{
+    return std::make_unique<Case>();
+}
+
+// The mark of the older or the newer content.
+inline QString heldMark(bool newer)
+{
+    return newer ? QStringLiteral("new") : QStringLiteral("old");
+}
+
+// Answers `held` with `value`, or fails it as the server would.
+template <typename Held, typename Value>
+void answerOrFail(Held& held, bool fail, Value value)
+{
+    if (fail)
+        held.fail(APIError::httpError(500, {}));
+    else
+        held.answer(std::move(value));
+}
 
 namespace detail {
 inline void settleEvents()
