@@ -1,6 +1,9 @@
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/miniapp/MiniAppStackBar.h"
+
+#include <QAbstractScrollArea>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -104,6 +107,20 @@ GooglePageStack* GooglePageStack::of(const QWidget* widget)
         if (auto* stack = qobject_cast<GooglePageStack*>(w))
             return stack;
     return nullptr;
+}
+
+QWidget* listColumn(QWidget* content, const QString& title)
+{
+    QWidget* column = readableWidth(content, MiniDesignPageLayout::list);
+    column->setWindowTitle(title);
+    return column;
+}
+
+void onPage(QAbstractScrollArea* list)
+{
+    list->setFrameShape(QFrame::NoFrame);
+    list->setAutoFillBackground(false);
+    list->viewport()->setAutoFillBackground(false);
 }
 
 bool atEnd(const QScrollBar* bar)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractScrollArea;
 class QScrollBar;
 
 namespace tessary {
@@ -57,6 +58,11 @@ public:
     // The stack a widget sits in, or nullptr.
     static GooglePageStack* of(const QWidget* widget);
 };
+
+// A list page's content in the list's readable column, titled `title` for its stack.
+QWidget* listColumn(QWidget* content, const QString& title);
+// A list drawn on the page's own background: no frame, no fill of its own.
+void onPage(QAbstractScrollArea* list);
 
 // Whether a list's end is in view, so its next page should load.
 bool atEnd(const QScrollBar* bar);

@@ -8,6 +8,7 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/style/Palette.h"
@@ -156,7 +157,13 @@ NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTim
                                    const DynamicColour& accent, double cardOpacity, QWidget* parent)
     : QWidget(parent), device_(device)
 {
-    auto* layout = new QVBoxLayout(this);
+    // The agenda reads in the list's column; what is added to it moves into the column.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 8, 24, 0);
+    outer->addWidget(readableWidth(column, MiniDesignPageLayout::list));
     header_ = new QVBoxLayout;
     picker_ = new NativeAgendaWeekPicker(device, std::move(now), this);
     header_->addWidget(picker_);
@@ -174,11 +181,12 @@ NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTim
     empty_ = new MiniDesignEmpty(QStringLiteral("calendar"), QString(), QString(), std::nullopt, titleFont, this);
     rows_ = new NativeAgendaListModel(this);
     list_ = new PaintedListView(this);
+    onPage(list_);
     list_->setModel(rows_);
     list_->setItemDelegate(new NativeAgendaRowDelegate(accent, cardOpacity));
     // Row heights follow the width: the text wraps.
     list_->setHeightsFollowWidth(true);
-    footer_ = new QLabel(this);
+    footer_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
     for (QWidget* w : {static_cast<QWidget*>(loading_), static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_),
                        static_cast<QWidget*>(empty_)})
         layout->addWidget(w);

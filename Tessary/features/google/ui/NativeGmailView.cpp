@@ -12,6 +12,7 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
@@ -188,22 +189,19 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
-    auto* body = new QWidget(scroll);
-    scroll->setWidget(body);
+    auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
 
-    title_ = new QLabel(body);
+    title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
+                                 Palette::primaryText(), body);
     title_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title_->setWordWrap(true);
-    QFont titleFont = title_->font();
-    titleFont.setWeight(QFont::DemiBold);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title_->setFont(titleFont);
-    count_ = new QLabel(body);
+    count_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), body);
     // Older messages load on request at the top of the conversation.
     older_ = new QPushButton(QStringLiteral("Load earlier messages"), body);
     connect(older_, &QPushButton::clicked, this, [this] { model_.load(true); });
@@ -212,7 +210,8 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
     messagesLayout_->setContentsMargins(0, 0, 0, 0);
     messagesLayout_->setSpacing(16);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading conversation"), 4, body);
-    refreshing_ = new QLabel(QStringLiteral("Refreshing…"), body);
+    refreshing_ = new MiniDesignLabel(QStringLiteral("Refreshing…"), MiniDesignText::font(TextStyle::footnote),
+                                      Palette::secondaryText(), body);
     notice_ = new MiniDesignNotice(QStringLiteral("Conversation couldn’t load"), QString(),
                                    QStringLiteral("envelope.badge"), body);
     retry_ = new MiniDesignAction(
@@ -245,6 +244,9 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
                        static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_)})
         layout->addWidget(w);
     layout->addStretch();
+    // The conversation reads in a column on the page's own background.
+    scroll->setWidget(readableWidth(body, MiniDesignPageLayout::reader));
+    makeSeeThrough(scroll);
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGmailThreadView::render);
     render();
@@ -313,8 +315,9 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     pages_ = new GooglePageStack(this);
     outer->addWidget(pages_);
     inbox_ = new QWidget(pages_);
-    inbox_->setWindowTitle(QStringLiteral("Gmail"));
     auto* layout = new QVBoxLayout(inbox_);
+    layout->setContentsMargins(24, 8, 24, 0);
+    layout->setSpacing(12);
 
     search_ = new QLineEdit(inbox_);
     search_->setPlaceholderText(QStringLiteral("Search in mail"));
@@ -349,7 +352,8 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     }
     layout->addLayout(filterRow);
     if (!account_.isEmpty()) {
-        auto* accountLabel = new QLabel(account_, inbox_);
+        auto* accountLabel =
+            new MiniDesignLabel(account_, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), inbox_);
         accountLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(accountLabel);
     }
@@ -368,6 +372,7 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     rows_ = new NativeGmailListModel(this);
     // A page appended measures its own rows only; a change redraws its own row.
     list_ = new PaintedListView(inbox_);
+    onPage(list_);
     list_->setModel(rows_);
     list_->setItemDelegate(new NativeGmailMessageRow);
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
@@ -380,7 +385,8 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
         layout->addWidget(w);
     layout->addWidget(list_, 1);
 
-    pages_->setRoot(inbox_);
+    // The inbox reads in the list's column on the page's own background.
+    pages_->setRoot(listColumn(inbox_, QStringLiteral("Gmail")));
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGmailInboxView::render);
     render();

@@ -264,6 +264,7 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicati
                                  QStringLiteral("Try another search or task list."), std::nullopt, serifTitle(), this);
     rows_ = new NativeGoogleTaskRowsModel(model_, device_, this);
     list_ = new PaintedListView(this);
+    onPage(list_);
     list_->setItemDelegate(new NativeGoogleTaskRowDelegate(list_));
     list_->setModel(rows_);
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { open(index.row()); });
@@ -346,11 +347,11 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     pages_ = new GooglePageStack(this);
     outer->addWidget(pages_);
     faces_ = new QStackedWidget(pages_);
-    faces_->setWindowTitle(QStringLiteral("Google Tasks"));
-    pages_->setRoot(faces_);
+    pages_->setRoot(listColumn(faces_, QStringLiteral("Google Tasks")));
 
     main_ = new QWidget(faces_);
     auto* layout = new QVBoxLayout(main_);
+    layout->setContentsMargins(24, 8, 24, 0);
     auto* header = new QHBoxLayout;
     chooserButton_ = new QPushButton(main_);
     chooserButton_->setFlat(true);
@@ -389,6 +390,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
 
     chooser_ = new QWidget(faces_);
     auto* chooserLayout = new QVBoxLayout(chooser_);
+    chooserLayout->setContentsMargins(24, 8, 24, 0);
     auto* bar = new QHBoxLayout;
     auto* close = new QPushButton(QStringLiteral("Close"), chooser_);
     connect(close, &QPushButton::clicked, this, [this] { setChoosingList(false); });
@@ -399,6 +401,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     chooserLayout->addLayout(bar);
     chooserRows_ = new NativeGoogleTaskListRowsModel(model_, this);
     chooserList_ = new PaintedListView(chooser_);
+    onPage(chooserList_);
     chooserList_->setItemDelegate(new NativeGoogleTaskRowDelegate(chooserList_));
     chooserList_->setModel(chooserRows_);
     const auto choose = [this](const QModelIndex& index) {
