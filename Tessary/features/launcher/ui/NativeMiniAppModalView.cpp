@@ -3,6 +3,7 @@
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
@@ -19,6 +20,25 @@
 namespace tessary {
 
 namespace {
+
+// The innermost page stack on screen under `top` that has a page to go back from.
+MiniAppPageStack* innerStackWithBack(QWidget* top)
+{
+    MiniAppPageStack* inner = nullptr;
+    int innerDepth = -1;
+    for (MiniAppPageStack* stack : top->findChildren<MiniAppPageStack*>()) {
+        if (!stack->isVisible() || stack->depth() < 2)
+            continue;
+        int depth = 0;
+        for (QWidget* w = stack; w && w != top; w = w->parentWidget())
+            ++depth;
+        if (depth > innerDepth) {
+            inner = stack;
+            innerDepth = depth;
+        }
+    }
+    return inner;
+}
 
 QPushButton* makeCloseButton(QWidget* parent)
 {
@@ -128,9 +148,12 @@ void NativeMiniAppModalView::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    // Escape goes back a page, and at the root page is its close button: not on the launch layer or
-    // while saving.
-    if (modal_->navigationLayerVisible() && stack_->canGoBack())
+    // Escape goes back a page, within the app's own pages first, and at the root page is its close
+    // button: not on the launch layer or while saving.
+    MiniAppPageStack* inner = modal_->navigationLayerVisible() ? innerStackWithBack(stack_) : nullptr;
+    if (inner)
+        inner->pop();
+    else if (modal_->navigationLayerVisible() && stack_->canGoBack())
         stack_->goBack();
     else if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
         modal_->pressClose();
