@@ -1,6 +1,7 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
 
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
@@ -21,19 +22,20 @@ namespace tessary {
 
 namespace {
 
-// The innermost page stack on screen under `top` that has a page to go back from.
-MiniAppPageStack* innerStackWithBack(QWidget* top)
+// The back control of the innermost page stack on screen under `top` that offers one.
+QAbstractButton* innerBack(QWidget* top)
 {
-    MiniAppPageStack* inner = nullptr;
+    QAbstractButton* inner = nullptr;
     int innerDepth = -1;
     for (MiniAppPageStack* stack : top->findChildren<MiniAppPageStack*>()) {
-        if (!stack->isVisible() || stack->depth() < 2)
+        QAbstractButton* back = stack->backButton();
+        if (!stack->isVisible() || stack->depth() < 2 || !back->isVisible() || !back->isEnabled())
             continue;
         int depth = 0;
         for (QWidget* w = stack; w && w != top; w = w->parentWidget())
             ++depth;
         if (depth > innerDepth) {
-            inner = stack;
+            inner = back;
             innerDepth = depth;
         }
     }
@@ -150,9 +152,10 @@ void NativeMiniAppModalView::keyPressEvent(QKeyEvent* event)
     }
     // Escape goes back a page, within the app's own pages first, and at the root page is its close
     // button: not on the launch layer or while saving.
-    MiniAppPageStack* inner = modal_->navigationLayerVisible() ? innerStackWithBack(stack_) : nullptr;
+    // Within the app it is what its back control does.
+    QAbstractButton* inner = modal_->navigationLayerVisible() ? innerBack(stack_) : nullptr;
     if (inner)
-        inner->pop();
+        inner->click();
     else if (modal_->navigationLayerVisible() && stack_->canGoBack())
         stack_->goBack();
     else if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
