@@ -121,8 +121,10 @@ function(tessary_target target)
   cmake_parse_arguments(T "NO_PRECOMPILED" "PRECOMPILED" "" ${ARGN})
   # Designated initializers leave the other members at their defaults on purpose. In a batch, GCC takes
   # types of one file's unnamed namespace for another file's (coroutine frames) and warns.
+  # Clang's -Wall also warns of a member function that hides a base's virtual of the same name (a
+  # record's event() beside QObject::event): GCC's does not, and both compilers keep one set of warnings.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage> $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
   # One precompiled header of each kind for every target: compiled once rather than once per target,
   # each copy being hundreds of megabytes.
   if(NOT T_NO_PRECOMPILED)

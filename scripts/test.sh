@@ -21,6 +21,9 @@ lsan="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 case "$ASAN_OPTIONS" in *detect_leaks=1*) lsan="$lsan:fast_unwind_on_malloc=0" ;; esac
 export LSAN_OPTIONS="${LSAN_OPTIONS:-$lsan}"
 jobs="${JOBS:-$(nproc)}"
+# The end-to-end roads mostly wait on their windows: they run in slots of their own beside the processor
+# slots, so that a two-core machine tests two suites and a few roads at once.
+road_jobs="${ROAD_JOBS:-$((jobs + 2 < 8 ? jobs + 2 : 8))}"
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=ON >/dev/null
 cmake --build build/test --parallel "$jobs"
@@ -31,13 +34,18 @@ keyring_home="$(mktemp -d)"
 trap 'rm -rf "$keyring_home"' EXIT
 mkdir -p "$keyring_home/data" "$keyring_home/runtime"
 chmod 700 "$keyring_home/runtime"
-export KEYRING_HOME="$keyring_home" CTEST_JOBS="$jobs"
+cat > "$keyring_home/resources.json" <<JSON
+{"version": {"major": 1, "minor": 0},
+ "local": [{"cpu": [{"id": "0", "slots": $jobs}], "display": [{"id": "0", "slots": $road_jobs}]}]}
+JSON
+export KEYRING_HOME="$keyring_home" CTEST_JOBS="$((jobs + road_jobs))"
 dbus-run-session -- bash -c '
   set -euo pipefail
   export XDG_DATA_HOME="$KEYRING_HOME/data" XDG_RUNTIME_DIR="$KEYRING_HOME/runtime"
   eval "$(echo -n pw | gnome-keyring-daemon --unlock --components=secrets --daemonize)"
   export TESSARY_SECRET_SERVICE_TEST=1
-  ctest --test-dir build/test --output-on-failure --parallel "$CTEST_JOBS" "$@"
+  ctest --test-dir build/test --output-on-failure --parallel "$CTEST_JOBS" \
+    --resource-spec-file "$KEYRING_HOME/resources.json" "$@"
 ' ctest-in-keyring-session "$@" </dev/null
 
 # A few seconds of each fuzz target as a smoke check, on full runs only (scripts/fuzz.sh runs them longer).
