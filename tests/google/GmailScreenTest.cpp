@@ -128,6 +128,8 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     html.body = QStringLiteral("<p>Total <b>42</b></p>");
     html.body_format = QStringLiteral("html");
     html.next_offset = 21;
+    html.attachments = std::vector{
+        NativeGmailMessage::Attachment{QStringLiteral("invoice.pdf"), QStringLiteral("application/pdf"), std::nullopt}};
     s.google.threads[0].answer({{html}, 1, std::nullopt});
     ASSERT_TRUE(waitUntil([&] { return thread->titleLabel()->text() == QStringLiteral("Invoice 7"); }));
     auto* reader = thread->messages()->findChild<MiniAppEmailReader*>();
@@ -184,6 +186,18 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
         if (action->isVisibleTo(thread))
             action->click();
     }
+    // An attachment opens where it can be read: the conversation on the web.
+    const auto attachment = [thread]() -> QAbstractButton* {
+        for (auto* button : thread->messages()->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(thread) && button->accessibleName() == QStringLiteral("invoice.pdf"))
+                return button;
+        return nullptr;
+    };
+    ASSERT_TRUE(attachment());
+    const QUrl web = opened;
+    opened.clear();
+    attachment()->click();
+    EXPECT_EQ(opened, web);
     URLOpener::setHandler({});
     ASSERT_EQ(s.asked.size(), 1u);
     EXPECT_EQ(s.asked[0].behavior, QuibbHandoff::Behavior::attachToDraft);

@@ -8,6 +8,7 @@
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -109,7 +110,8 @@ NativeGmailMessageBlock::NativeGmailMessageBlock(std::function<void(const Native
     column->addWidget(attachments_);
 }
 
-void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool canReadRest, bool attachments)
+void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool canReadRest,
+                                      const std::optional<QUrl>& attachments)
 {
     shown_ = shown;
     const QString name = NativeGmailThreadModel::senderName(shown);
@@ -164,9 +166,21 @@ void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy
         delete item;
     }
     if (shown.attachments && attachments) {
+        // Each opens the conversation on the web, where its attachments are.
         for (const auto& attachment : *shown.attachments) {
-            auto* entry = new QLabel(attachment.filename + u'\n' + attachment.metadata(), attachments_);
-            entry->setTextFormat(Qt::PlainText);
+            auto* entry = new QWidget(attachments_);
+            auto* lines = new QVBoxLayout(entry);
+            lines->setContentsMargins(0, 0, 0, 0);
+            lines->setSpacing(4);
+            auto* name =
+                new KitTextButton(attachment.filename, MiniDesignText::font(TextStyle::subheadline), 28, 0, entry);
+            name->setInk(Palette::accent());
+            name->setAccessibleName(attachment.filename);
+            const QUrl link = *attachments;
+            connect(name, &QAbstractButton::clicked, name, [link] { URLOpener::open(link); });
+            lines->addWidget(name, 0, Qt::AlignLeft);
+            lines->addWidget(new MiniDesignLabel(attachment.metadata(), MiniDesignText::font(TextStyle::caption),
+                                                 Palette::secondaryText(), entry));
             entries->addWidget(entry);
         }
     }
@@ -275,7 +289,7 @@ void NativeGmailThreadView::render()
     if (thread) {
         title_->setText(model_.title());
         count_->setText(model_.countText());
-        const bool attachments = model_.webURL(webHost()).has_value();
+        const std::optional<QUrl> attachments = model_.webURL(webHost());
         int at = 0;
         for (const auto& message : thread->messages) {
             if (kept.contains(message.id))
