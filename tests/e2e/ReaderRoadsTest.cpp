@@ -62,6 +62,13 @@ TEST_F(ReaderRoads, AHostileMailShowsWhatFitsWhileTheWindowKeepsAnswering)
     EXPECT_TRUE(shown.contains(QStringLiteral("This message is too long to show here."))) << "what fits, and saying so";
     EXPECT_FALSE(shown.contains(QStringLiteral("*{}"))) << "a style sheet is never text";
     EXPECT_TRUE(app.running()) << app.output().toStdString();
+
+    // Escape goes back one page, to the inbox, not out of Gmail.
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_TRUE(app.waitGone(Match::named(QStringLiteral("Message details"), QStringLiteral("check box")), 10000))
+        << app.dump().toStdString();
+    EXPECT_TRUE(app.waitFor(Match::containing(QStringLiteral("Invoice 1000"), QStringLiteral("list item")), 10000))
+        << app.dump().toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include <QToolButton>
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/google/NativeGmailThreadModel.h"
 #include "tests/core/google/FakeGoogleClients.h"
@@ -21,6 +22,8 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include "Tessary/ui/kit/KitButtons.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -150,16 +153,10 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     EXPECT_FALSE(block->details()->isVisibleTo(thread)) << "the details start closed";
     block->detailsToggle()->click();
     EXPECT_TRUE(block->details()->isVisibleTo(thread));
-    auto* pageTitle = inbox->findChild<QLabel*>(QStringLiteral("page-title"));
-    const auto shownTitles = [inbox] {
-        QStringList titles;
-        for (auto* label : inbox->findChildren<QLabel*>(QStringLiteral("page-title")))
-            if (label->isVisible())
-                titles << label->text();
-        return titles;
-    };
-    ASSERT_TRUE(pageTitle);
-    EXPECT_EQ(shownTitles(), QStringList{QStringLiteral("Conversation")});
+    auto* pages = inbox->findChild<MiniAppPageStack*>();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->titleView()->text(), QStringLiteral("Conversation"));
+    EXPECT_EQ(pages->backButton()->text(), QStringLiteral("\u2039 Gmail"));
 
     const auto readRest = [thread]() -> QPushButton* {
         for (auto* button : thread->messages()->findChildren<QPushButton*>(QStringLiteral("readRest")))

@@ -1,6 +1,5 @@
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 
-#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/miniapp/MiniAppStackBar.h"
 
 #include <QAbstractScrollArea>
@@ -68,52 +67,6 @@ QWidget* heldPage(QWidget* page, bool first, std::function<void()> back, QWidget
     page->setParent(holder);
     layout->addWidget(page, 1);
     return holder;
-}
-
-GooglePageStack::GooglePageStack(QWidget* parent) : QStackedWidget(parent) { }
-
-void GooglePageStack::setRoot(QWidget* root)
-{
-    while (count() > 0) {
-        QWidget* old = widget(0);
-        removeWidget(old);
-        old->deleteLater();
-    }
-    addWidget(heldPage(root, true, {}, this));
-}
-
-void GooglePageStack::push(QWidget* page)
-{
-    QWidget* holder = heldPage(
-        page, false, [this] { back(); }, this);
-    addWidget(holder);
-    setCurrentWidget(holder);
-}
-
-void GooglePageStack::back()
-{
-    if (count() < 2)
-        return;
-    QWidget* page = widget(count() - 1);
-    setCurrentIndex(count() - 2);
-    removeWidget(page);
-    page->hide();
-    page->deleteLater();
-}
-
-GooglePageStack* GooglePageStack::of(const QWidget* widget)
-{
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* stack = qobject_cast<GooglePageStack*>(w))
-            return stack;
-    return nullptr;
-}
-
-QWidget* listColumn(QWidget* content, const QString& title)
-{
-    QWidget* column = readableWidth(content, MiniDesignPageLayout::list);
-    column->setWindowTitle(title);
-    return column;
 }
 
 void onPage(QAbstractScrollArea* list)

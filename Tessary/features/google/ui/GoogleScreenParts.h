@@ -40,27 +40,6 @@ void onForeground(QWidget* screen, std::function<void()> action);
 // has no bar.
 QWidget* heldPage(QWidget* page, bool first, std::function<void()> back, QWidget* parent);
 
-// The pages of a Google screen: the root, and the pages opened from it, each with a way back, under
-// a bar with the page's window title. Leaving a page discards it.
-class GooglePageStack : public QStackedWidget {
-    Q_OBJECT
-public:
-    explicit GooglePageStack(QWidget* parent = nullptr);
-
-    void setRoot(QWidget* root);
-    // Opens a page over the current one.
-    void push(QWidget* page);
-    // Leaves the page on top.
-    void back();
-    int depth() const { return count(); }
-    QWidget* top() const { return currentWidget(); }
-
-    // The stack a widget sits in, or nullptr.
-    static GooglePageStack* of(const QWidget* widget);
-};
-
-// A list page's content in the list's readable column, titled `title` for its stack.
-QWidget* listColumn(QWidget* content, const QString& title);
 // A list drawn on the page's own background: no frame, no fill of its own.
 void onPage(QAbstractScrollArea* list);
 

@@ -11,6 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
@@ -216,9 +217,11 @@ void NativeAgendaView::draw(bool skeleton, bool error, bool retryEnabled, bool e
 void NativeAgendaView::open(int row)
 {
     const QString id = rows_->id(row);
-    GooglePageStack* stack = GooglePageStack::of(this);
-    if (!id.isEmpty() && stack)
-        stack->push(eventPage(id));
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (id.isEmpty() || !stack)
+        return;
+    QWidget* page = eventPage(id);
+    stack->push(page, page->windowTitle());
 }
 
 void NativeAgendaView::report(std::optional<MiniAppLoadVisit::Outcome> outcome)

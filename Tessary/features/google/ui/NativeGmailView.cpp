@@ -21,6 +21,7 @@
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 
 #include <QButtonGroup>
@@ -326,9 +327,7 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pages_ = new GooglePageStack(this);
-    outer->addWidget(pages_);
-    inbox_ = new QWidget(pages_);
+    inbox_ = new QWidget;
     auto* layout = new QVBoxLayout(inbox_);
     layout->setContentsMargins(24, 8, 24, 0);
     layout->setSpacing(12);
@@ -400,7 +399,8 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     layout->addWidget(list_, 1);
 
     // The inbox reads in the list's column on the page's own background.
-    pages_->setRoot(listColumn(inbox_, QStringLiteral("Gmail")));
+    pages_ = new MiniAppPageStack(readableWidth(inbox_, MiniDesignPageLayout::list), QStringLiteral("Gmail"), this);
+    outer->addWidget(pages_);
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGmailInboxView::render);
     render();
@@ -446,10 +446,10 @@ void NativeGmailInboxView::open(int row)
     const NativeGmailMessage* message = rows_->message(row);
     if (!message)
         return;
-    pages_->back();
+    pages_->popTo(pages_->root());
     thread_ =
         new NativeGmailThreadView(client_, *message->thread_id, token_, account_, tokens_, appState_.data(), onAsk_);
-    pages_->push(thread_);
+    pages_->push(thread_, thread_->windowTitle());
 }
 
 } // namespace tessary

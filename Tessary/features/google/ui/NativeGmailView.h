@@ -21,7 +21,7 @@ class QVBoxLayout;
 
 namespace tessary {
 
-class GooglePageStack;
+class MiniAppPageStack;
 class MiniAppEmailReader;
 class MiniDesignLabel;
 class PaintedListView;
@@ -137,7 +137,7 @@ private:
     AskAction onAsk_;
     NativeGmailInboxModel model_;
     KeyedTask task_;
-    GooglePageStack* pages_;
+    MiniAppPageStack* pages_;
     QWidget* inbox_;
     QButtonGroup* filters_;
     QLineEdit* search_;

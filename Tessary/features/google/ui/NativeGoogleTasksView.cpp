@@ -11,8 +11,10 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
@@ -177,11 +179,12 @@ void NativeGoogleTaskDetailView::render()
 void NativeGoogleTaskDetailView::openParent()
 {
     const auto parent = model_.control()->task().parent;
-    GooglePageStack* stack = GooglePageStack::of(this);
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!parent || !stack)
         return;
     stack->push(new NativeGoogleParentTaskView(client_, model_.listID(), *parent, model_.token(), tokens_, controlFor_,
-                                               appState_.data(), onAsk_, device_));
+                                               appState_.data(), onAsk_, device_),
+                QStringLiteral("Task"));
 }
 
 // ---- the parent's page ----
@@ -322,7 +325,7 @@ void NativeGoogleTaskCollectionView::open(int row)
         return;
     }
     const auto control = rows_->control(row);
-    GooglePageStack* stack = GooglePageStack::of(this);
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!control || !stack)
         return;
     QPointer<NativeGoogleTaskCollectionModel> collection(&model_);
@@ -330,8 +333,9 @@ void NativeGoogleTaskCollectionView::open(int row)
     NativeGoogleParentTaskModel::ControlFor controlFor = [collection, client](const NativeGoogleTask& task) {
         return collection ? collection->control(task) : NativeGoogleTaskControl::create(task, *client);
     };
-    stack->push(new NativeGoogleTaskDetailView(client_, model_.list().id, control, model_.token(), tokens_,
-                                               std::move(controlFor), appState_.data(), onAsk_, device_));
+    auto* page = new NativeGoogleTaskDetailView(client_, model_.list().id, control, model_.token(), tokens_,
+                                                std::move(controlFor), appState_.data(), onAsk_, device_);
+    stack->push(page, page->windowTitle());
 }
 
 // ---- the screen ----
@@ -344,10 +348,10 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pages_ = new GooglePageStack(this);
+    faces_ = new QStackedWidget;
+    pages_ =
+        new MiniAppPageStack(readableWidth(faces_, MiniDesignPageLayout::list), QStringLiteral("Google Tasks"), this);
     outer->addWidget(pages_);
-    faces_ = new QStackedWidget(pages_);
-    pages_->setRoot(listColumn(faces_, QStringLiteral("Google Tasks")));
 
     main_ = new QWidget(faces_);
     auto* layout = new QVBoxLayout(main_);
