@@ -95,13 +95,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
       model_(*context_.client, *context_.clock, kind, context_.token, std::move(options)), navigation_(navigation)
 {
     const bool drive = kind == NativeGoogleFileKind::drive;
-    // The library reads in the list's column; what is added to it moves into the column.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 8, 24, 0);
-    outer->addWidget(readableWidth(column, MiniDesignPageLayout::list));
+    QVBoxLayout* layout = listColumnLayout(this);
 
     auto* bar = new QHBoxLayout;
     title_ = textLabel(model_.folderName().value_or(NativeGoogleFileKinds::title(kind)), TextStyle::title2, this);

@@ -1,5 +1,6 @@
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/miniapp/MiniAppStackBar.h"
 
 #include <QAbstractScrollArea>
@@ -67,6 +68,17 @@ QWidget* heldPage(QWidget* page, bool first, std::function<void()> back, QWidget
     page->setParent(holder);
     layout->addWidget(page, 1);
     return holder;
+}
+
+QVBoxLayout* listColumnLayout(QWidget* page)
+{
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(page);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 8, 24, 0);
+    outer->addWidget(readableWidth(column, MiniDesignPageLayout::list));
+    return layout;
 }
 
 void onPage(QAbstractScrollArea* list)

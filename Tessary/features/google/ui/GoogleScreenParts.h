@@ -9,6 +9,7 @@
 #include <optional>
 
 class QAbstractScrollArea;
+class QVBoxLayout;
 class QScrollBar;
 
 namespace tessary {
@@ -40,6 +41,9 @@ void onForeground(QWidget* screen, std::function<void()> action);
 // has no bar.
 QWidget* heldPage(QWidget* page, bool first, std::function<void()> back, QWidget* parent);
 
+// The layout of a list page's content, in the list's readable column with the page's margins; what is
+// added to it moves into the column.
+QVBoxLayout* listColumnLayout(QWidget* page);
 // A list drawn on the page's own background: no frame, no fill of its own.
 void onPage(QAbstractScrollArea* list);
 

@@ -158,13 +158,7 @@ NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTim
                                    const DynamicColour& accent, double cardOpacity, QWidget* parent)
     : QWidget(parent), device_(device)
 {
-    // The agenda reads in the list's column; what is added to it moves into the column.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 8, 24, 0);
-    outer->addWidget(readableWidth(column, MiniDesignPageLayout::list));
+    QVBoxLayout* layout = listColumnLayout(this);
     header_ = new QVBoxLayout;
     picker_ = new NativeAgendaWeekPicker(device, std::move(now), this);
     header_->addWidget(picker_);
