@@ -14,6 +14,10 @@ if(TESSARY_SANITIZE)
   if(NOT TESSARY_FULL_DEBUG_INFO)
     add_compile_options(-g1)
   endif()
+  # A test program links a few functions of most of the libraries' batches: a section per function and
+  # the linker's garbage collection keep only what is reached, so programs are smaller, link and start faster.
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(LINKER:--gc-sections)
 endif()
 # lld links the many large test programs several times faster than the default linker. From lld 15
 # on it also packs the relative relocations (RELR, which the C library reads since 2.36): the

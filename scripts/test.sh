@@ -13,6 +13,9 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 export CCACHE_BASEDIR="$PWD"  # cache hits across clones in other folders
 export CCACHE_NOHASHDIR=1  # the working folder stays out of the hash, or other clones never hit
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:strict_string_checks=1}"
+# Clang's runtime finds no symbolizer of its own version by itself; without one, stacks are bare addresses.
+export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer || true)}"
+export UBSAN_SYMBOLIZER_PATH="${UBSAN_SYMBOLIZER_PATH:-$ASAN_SYMBOLIZER_PATH}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # With leak detection on (ASAN_OPTIONS=detect_leaks=1), system libraries' one-time allocations listed in
 # tests/lsan.supp are not reported; stacks are then unwound in full, since those libraries keep no frame
@@ -25,7 +28,13 @@ jobs="${JOBS:-$(nproc)}"
 # slots, so that a two-core machine tests two suites and a few roads at once.
 road_jobs="${ROAD_JOBS:-$((jobs + 2 < 8 ? jobs + 2 : 8))}"
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=ON >/dev/null
+# Clang builds this tree in about half the time GCC takes, and its sanitizers see more (a stack slot used
+# after its scope ends). TESSARY_TEST_CXX picks another compiler (g++ for a GCC build of the same tests).
+cxx="${TESSARY_TEST_CXX:-clang++-16}"
+cc="${cxx/clang++/clang}"
+cc="${cc/g++/gcc}"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=ON \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" >/dev/null
 cmake --build build/test --parallel "$jobs"
 
 # Tests that need a desktop session bus or keyring start them here: every test runs inside a
