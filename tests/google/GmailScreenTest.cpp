@@ -190,7 +190,7 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
                 return button;
         return nullptr;
     };
-    ASSERT_TRUE(attachment());
+    ASSERT_TRUE(waitUntil([&] { return attachment() != nullptr; }));
     const QUrl web = opened;
     opened.clear();
     attachment()->click();
