@@ -145,13 +145,14 @@ QuibbHandoff NativeCalendarAgendaModel::newEventHandoff() const
 
 QCoro::Task<> NativeCalendarAgendaModel::loadCalendars(CancellationToken cancel)
 {
-    const GenerationGuard owner(this, {});
+    m_calendarRequest.advance();
+    const GenerationGuard guard(this, {&m_calendarRequest});
     std::optional<std::vector<NativeCalendarInfo>> list;
     try {
         list = co_await m_client.calendars(m_token);
     } catch (...) {
     }
-    if (!owner.ownerAlive() || !sessionHolds() || cancel.isCancelled())
+    if (!guard.isCurrent() || !sessionHolds() || cancel.isCancelled())
         co_return;
     if (list) {
         m_calendars = std::move(*list);

@@ -87,6 +87,7 @@ private:
     bool m_loading = false;
     bool m_calendarError = false;
     bool m_calendarsLoaded = false;
+    Generation m_calendarRequest;
     bool m_error = false;
     Generation m_request;
     qint64 m_eventsGeneration = 0;

@@ -329,13 +329,14 @@ QCoro::Task<> NativeGoogleTaskDetailModel::refresh(CancellationToken cancel)
         co_return;
     const qint64 revision = m_control->revision();
     const Control control = m_control;
-    const GenerationGuard owner(this, {});
+    m_request.advance();
+    const GenerationGuard guard(this, {&m_request});
     std::optional<NativeGoogleTask> read;
     try {
         read = co_await m_client.googleTask(m_listID, control->task().id, m_token);
     } catch (...) {
     }
-    if (!owner.ownerAlive() || !sessionHolds() || cancel.isCancelled())
+    if (!guard.isCurrent() || !sessionHolds() || cancel.isCancelled())
         co_return;
     if (!read) {
         assign(m_error, true);
@@ -430,13 +431,14 @@ NativeGoogleParentTaskModel::NativeGoogleParentTaskModel(GoogleCommunicationClie
 
 QCoro::Task<> NativeGoogleParentTaskModel::load(CancellationToken cancel)
 {
-    const GenerationGuard owner(this, {});
+    m_request.advance();
+    const GenerationGuard guard(this, {&m_request});
     std::optional<NativeGoogleTask> read;
     try {
         read = co_await m_client.googleTask(m_listID, m_id, m_token);
     } catch (...) {
     }
-    if (!owner.ownerAlive() || !holds(m_tokens, m_token) || cancel.isCancelled())
+    if (!guard.isCurrent() || !holds(m_tokens, m_token) || cancel.isCancelled())
         co_return;
     if (read)
         m_control = m_controlFor(*read);

@@ -210,6 +210,7 @@ private:
     TokenSource m_tokens;
     DeviceCalendar m_device;
     bool m_error = false;
+    Generation m_request;
 };
 
 // The page behind "View parent task": loads the parent by id, then shows it through its control.
@@ -236,6 +237,7 @@ private:
     ControlFor m_controlFor;
     Control m_control;
     bool m_error = false;
+    Generation m_request;
 };
 
 } // namespace tessary

@@ -48,6 +48,13 @@ TEST_F(ReaderRoads, AHostileMailShowsWhatFitsWhileTheWindowKeepsAnswering)
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Message details"), QStringLiteral("check box"))))
         << app.dump().toStdString();
     EXPECT_LT(clock.elapsed(), 20000);
+    // The conversation reads on the page's own background, not on a band of the palette's grey.
+    const auto frame = app.find(Match::named({}, QStringLiteral("frame")));
+    const auto details = app.find(Match::named(QStringLiteral("Message details"), QStringLiteral("check box")));
+    ASSERT_TRUE(frame && details);
+    const QImage screen = desktop->screenshot();
+    const QColor margin = screen.pixelColor(frame->rect.left() + 6, details->rect.center().y());
+    EXPECT_EQ(margin, QColor(Qt::white)) << margin.name().toStdString();
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("After")), 60000)) << app.dump().toStdString();
     shot(QStringLiteral("hostile-mail"));
     const QString shown = app.shownText();
@@ -55,6 +62,13 @@ TEST_F(ReaderRoads, AHostileMailShowsWhatFitsWhileTheWindowKeepsAnswering)
     EXPECT_TRUE(shown.contains(QStringLiteral("This message is too long to show here."))) << "what fits, and saying so";
     EXPECT_FALSE(shown.contains(QStringLiteral("*{}"))) << "a style sheet is never text";
     EXPECT_TRUE(app.running()) << app.output().toStdString();
+
+    // Escape goes back one page, to the inbox, not out of Gmail.
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_TRUE(app.waitGone(Match::named(QStringLiteral("Message details"), QStringLiteral("check box")), 10000))
+        << app.dump().toStdString();
+    EXPECT_TRUE(app.waitFor(Match::containing(QStringLiteral("Invoice 1000"), QStringLiteral("list item")), 10000))
+        << app.dump().toStdString();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 #include <QMenu>
 #include <QPushButton>
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -269,12 +270,11 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     FakeTasksClient client;
     AppState appState;
     std::vector<QuibbHandoff> asked;
-    GooglePageStack pages;
     auto* view = new NativeCalendarAgendaView(
         client, tok, [] { return std::optional<QString>(tok); }, nyEventPages,
-        [] { return QDateTime(QDate(2024, 3, 6), QTime(9, 15), nyEventPages.zone); }, &pages,
+        [] { return QDateTime(QDate(2024, 3, 6), QTime(9, 15), nyEventPages.zone); }, nullptr,
         QStringLiteral("me@x.test"), &appState, [&](const QuibbHandoff& h) { asked.push_back(h); });
-    pages.setRoot(view);
+    MiniAppPageStack pages(view, view->windowTitle());
     pages.resize(400, 800);
     pages.show();
     ASSERT_EQ(client.calendarLists.size(), 1u);
@@ -315,19 +315,18 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     EXPECT_EQ(view->outcome(), MiniAppLoadVisit::Outcome::ready);
     client.weeks[0].answer({});
     client.events[0].failStatus(500);
-    ASSERT_TRUE(waitUntil([&] { return pages.top()->findChild<NativeCalendarEventView*>()->model().error(); }));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<NativeCalendarEventView*>(pages.top())->model().error(); }));
 }
 
 TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)
 {
     FakeOutlookClient client;
     std::vector<QuibbHandoff> asked;
-    GooglePageStack pages;
     auto* view = new NativeOutlookAgendaView(
         client, tok, QStringLiteral("me@x.test"), [] { return std::optional<QString>(tok); }, nyEventPages,
-        [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), nyEventPages.zone); }, &pages, nullptr,
+        [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), nyEventPages.zone); }, nullptr, nullptr,
         [&](const QuibbHandoff& h) { asked.push_back(h); });
-    pages.setRoot(view);
+    MiniAppPageStack pages(view, view->windowTitle());
     pages.resize(400, 800);
     pages.show();
     NativeOutlookEvent e = outlookEvent("2026-01-05T14:00:00", "2026-01-05T15:00:00", false);
@@ -339,7 +338,7 @@ TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)
     view->open(1);
     ASSERT_EQ(client.events.size(), 1u);
     EXPECT_EQ(client.events[0].get<0>(), QStringLiteral("AAMk/1=")) << "the page reads the event itself, by id";
-    auto* page = pages.top()->findChild<NativeOutlookEventView*>();
+    auto* page = qobject_cast<NativeOutlookEventView*>(pages.top());
     ASSERT_TRUE(page);
     client.events[0].answer(e);
     ASSERT_TRUE(waitUntil([&] { return page->model().event().has_value(); }));
@@ -354,7 +353,7 @@ TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, QStringLiteral("Outlook: Review"));
     EXPECT_EQ(asked[0].behavior, QuibbHandoff::Behavior::holdQuestion);
-    pages.back();
+    pages.pop();
     EXPECT_EQ(pages.depth(), 1);
 }
 

@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include <QToolButton>
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/google/NativeGmailThreadModel.h"
 #include "tests/core/google/FakeGoogleClients.h"
@@ -21,6 +22,8 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include "Tessary/ui/kit/KitButtons.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -128,6 +131,8 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     html.body = QStringLiteral("<p>Total <b>42</b></p>");
     html.body_format = QStringLiteral("html");
     html.next_offset = 21;
+    html.attachments = std::vector{
+        NativeGmailMessage::Attachment{QStringLiteral("invoice.pdf"), QStringLiteral("application/pdf"), std::nullopt}};
     s.google.threads[0].answer({{html}, 1, std::nullopt});
     ASSERT_TRUE(waitUntil([&] { return thread->titleLabel()->text() == QStringLiteral("Invoice 7"); }));
     auto* reader = thread->messages()->findChild<MiniAppEmailReader*>();
@@ -148,16 +153,10 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     EXPECT_FALSE(block->details()->isVisibleTo(thread)) << "the details start closed";
     block->detailsToggle()->click();
     EXPECT_TRUE(block->details()->isVisibleTo(thread));
-    auto* pageTitle = inbox->findChild<QLabel*>(QStringLiteral("page-title"));
-    const auto shownTitles = [inbox] {
-        QStringList titles;
-        for (auto* label : inbox->findChildren<QLabel*>(QStringLiteral("page-title")))
-            if (label->isVisible())
-                titles << label->text();
-        return titles;
-    };
-    ASSERT_TRUE(pageTitle);
-    EXPECT_EQ(shownTitles(), QStringList{QStringLiteral("Conversation")});
+    auto* pages = inbox->findChild<MiniAppPageStack*>();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->titleView()->text(), QStringLiteral("Conversation"));
+    EXPECT_EQ(pages->backButton()->text(), QStringLiteral("\u2039 Gmail"));
 
     const auto readRest = [thread]() -> QPushButton* {
         for (auto* button : thread->messages()->findChildren<QPushButton*>(QStringLiteral("readRest")))
@@ -184,6 +183,18 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
         if (action->isVisibleTo(thread))
             action->click();
     }
+    // An attachment opens where it can be read: the conversation on the web.
+    const auto attachment = [thread]() -> QAbstractButton* {
+        for (auto* button : thread->messages()->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(thread) && button->accessibleName() == QStringLiteral("invoice.pdf"))
+                return button;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return attachment() != nullptr; }));
+    const QUrl web = opened;
+    opened.clear();
+    attachment()->click();
+    EXPECT_EQ(opened, web);
     URLOpener::setHandler({});
     ASSERT_EQ(s.asked.size(), 1u);
     EXPECT_EQ(s.asked[0].behavior, QuibbHandoff::Behavior::attachToDraft);

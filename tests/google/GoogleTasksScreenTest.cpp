@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -128,14 +130,14 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     QTest::mouseClick(collection->list()->viewport(), Qt::LeftButton, {},
                       collection->list()->visualRect(childRow).center());
     ASSERT_EQ(screen->pages()->depth(), 2);
-    auto* page = screen->pages()->top()->findChild<NativeGoogleTaskDetailView*>();
+    auto* page = qobject_cast<NativeGoogleTaskDetailView*>(screen->pages()->top());
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitUntil([&] { return s.google.taskReads.size() == 1; })) << "the page reads its task again";
     s.google.taskReads[0].answer(child);
     ASSERT_TRUE(page->parentLink()->isVisible());
     page->parentLink()->click();
     ASSERT_EQ(screen->pages()->depth(), 3);
-    auto* parentPage = screen->pages()->top()->findChild<NativeGoogleParentTaskView*>();
+    auto* parentPage = qobject_cast<NativeGoogleParentTaskView*>(screen->pages()->top());
     ASSERT_TRUE(parentPage);
     ASSERT_TRUE(waitUntil([&] { return s.google.taskReads.size() == 2; }));
     EXPECT_EQ(s.google.taskReads[1].get<1>(), QStringLiteral("t1"));
@@ -396,7 +398,7 @@ TEST_F(TasksAtTheStandIn, TickingATaskChangesTheStoredCopyAndAFailedChangeAsksFo
     const int row = taskRow(collection->rows(), QStringLiteral("Call the dentist"), false);
     ASSERT_GE(row, 0);
     collection->open(row);
-    auto* page = screen->pages()->top()->findChild<NativeGoogleTaskDetailView*>();
+    auto* page = qobject_cast<NativeGoogleTaskDetailView*>(screen->pages()->top());
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitUntil([&] { return page->statusButton()->isEnabled(); }));
     page->statusButton()->click();

@@ -192,6 +192,115 @@ TEST(ReaderService, MailTheParserCannotTakeInTimeShowsAsItsText)
     EXPECT_TRUE(huge.cut);
 }
 
+// What the reducing helper hands back for `html`; it must have run.
+ReducedMail reducedByHelper(const QString& html)
+{
+    ReaderService::Mail mail = ReaderService::reduceMailNow(html);
+    EXPECT_TRUE(mail.reduced) << "the helper ran: " << ReaderService::mailReducer().toStdString();
+    return mail.reduced.value_or(ReducedMail{});
+}
+
+TEST(ReaderService, NoScriptAnywhereAndNoStyleValueThatIsNotPlainLeavesTheHelper)
+{
+    // Scripts wherever the parser puts them: in the body after text, inside blocks, cells and
+    // drawings, after the body's end.
+    const struct {
+        const char* html;
+        const char* shown;
+    } scripts[] = {
+        {"<p>a</p><script>steal()</script>", "a"},
+        {"<p>a<script>steal()</script>b</p>", "ab"},
+        {"<div><span>a</span><SCRIPT type=\"module\">steal()</SCRIPT></div>", "a"},
+        {"<table><tr><td>a<script>steal()</script></td></tr></table>", "a"},
+        {"<body><p>a</p></body><script>steal()</script>", "a"},
+        {"<p>a</p><svg><script>steal()</script></svg>", "a"},
+        {"<p>a</p><noscript><p>steal()</p></noscript>", "a"},
+    };
+    for (const auto& c : scripts) {
+        const ReducedMail mail = reducedByHelper(QString::fromUtf8(c.html));
+        EXPECT_FALSE(mail.html.contains(u"script", Qt::CaseInsensitive)) << c.html << "\n" << mail.html.toStdString();
+        EXPECT_FALSE(mail.html.contains(u"steal")) << c.html << "\n" << mail.html.toStdString();
+        EXPECT_EQ(MailReduction::textOf(mail.html).remove(u'\n'), QString::fromUtf8(c.shown)) << c.html;
+    }
+
+    // Declarations of allowed properties whose values could fetch, compute or hide something.
+    const struct {
+        const char* style;
+        const char* kept;
+    } styles[] = {
+        {"color:#ff0000;font-weight:bold", "color:#ff0000;font-weight:bold"},
+        {"color:rgb(255,0,0);font-weight:bold", "font-weight:bold"},
+        {"background-color:url(https://tracker.example/p.png);color:red", "color:red"},
+        {"color:expression(alert(1))", ""},
+        {"font-size:calc(10px + 90vw);text-align:center", "text-align:center"},
+        {"color:\\72 ed;font-style:italic", "font-style:italic"},
+        {"color:red\\9", ""},
+        {"color:&#40;red&#41;", ""},
+        {"color:red/**/;text-decoration:underline", "text-decoration:underline"},
+        {"color:red !important", ""},
+        {"color:\"red\"", ""},
+    };
+    for (const auto& c : styles) {
+        // Written as mail writes it, character references included.
+        const QString html = QStringLiteral("<p style='%1'>s</p>").arg(QString::fromUtf8(c.style));
+        const ReducedMail mail = reducedByHelper(html);
+        const QString kept = QString::fromUtf8(c.kept);
+        EXPECT_EQ(mail.html,
+                  kept.isEmpty() ? QStringLiteral("<p>s</p>") : QStringLiteral("<p style=\"%1\">s</p>").arg(kept))
+            << c.style;
+    }
+}
+
+TEST(ReaderService, PicturesPastTheirPixelsInAllGoAndTheMailIsCut)
+{
+    // Each picture is decoded to fit 1024 pixels square: fifteen of them fit the mail's pixels,
+    // the sixteenth would not.
+    const qint64 each = qint64(ReaderService::pictureSide) * ReaderService::pictureSide;
+    const int fitting = int(ReaderService::maxMailPicturePixels / each);
+    ASSERT_EQ(fitting, 15);
+    using H = test::HostileContent;
+    const ReaderService::Mail within = ReaderService::reduceMailNow(H::dataPictures(fitting, 1024));
+    ASSERT_TRUE(within.reduced);
+    EXPECT_EQ(within.pictures.size(), fitting);
+    EXPECT_FALSE(within.cut);
+
+    const ReaderService::Mail past =
+        ReaderService::reduceMailNow(H::dataPictures(fitting + 3, 1024) + QStringLiteral("<p>after</p>"));
+    ASSERT_TRUE(past.reduced);
+    EXPECT_EQ(past.pictures.size(), fitting);
+    qint64 pixels = 0;
+    for (int i = 0; i < fitting; ++i) {
+        const QImage picture = past.pictures.value(QUrl(ReducedMail::pictureName(i)));
+        EXPECT_EQ(picture.size(), QSize(1024, 1024)) << i;
+        pixels += qint64(picture.width()) * picture.height();
+    }
+    EXPECT_LE(pixels, ReaderService::maxMailPicturePixels);
+    EXPECT_FALSE(past.pictures.contains(QUrl(ReducedMail::pictureName(fitting))));
+    EXPECT_TRUE(past.cut);
+    EXPECT_TRUE(past.reduced->html.contains(u"<p>after</p>")) << "the text after them stays";
+}
+
+TEST(ReaderService, MarkupPastItsCharactersIsReadToThereAndTheMailIsCut)
+{
+    // A comment that runs past the budget hides the paragraph after it: nothing past the budget
+    // is ever read.
+    const QString head = QStringLiteral("<p>first</p><!--");
+    const QString tail = QStringLiteral("--><p>after</p>");
+    // `commentEnd` characters in, the comment closes.
+    const auto mail = [&](qsizetype commentEnd) { return head + QString(commentEnd - head.size(), u'x') + tail; };
+    const ReaderService::Mail past = ReaderService::reduceMailNow(mail(ReaderBudget::maxMailCharacters));
+    ASSERT_TRUE(past.reduced);
+    EXPECT_TRUE(past.reduced->html.contains(u"<p>first</p>"));
+    EXPECT_FALSE(past.reduced->html.contains(u"after"));
+    EXPECT_TRUE(past.cut);
+
+    // At the budget exactly, the whole mail is read.
+    const ReaderService::Mail whole = ReaderService::reduceMailNow(mail(ReaderBudget::maxMailCharacters - tail.size()));
+    ASSERT_TRUE(whole.reduced);
+    EXPECT_TRUE(whole.reduced->html.contains(u"<p>after</p>"));
+    EXPECT_FALSE(whole.cut);
+}
+
 TEST(ReaderService, DocumentsAreBuiltOffTheWindowsThreadAndHandedToIt)
 {
     ReaderService service(1);

@@ -71,10 +71,11 @@ struct HostileContent {
                + QStringLiteral("</p>");
     }
 
-    // `count` small data: pictures, each a different picture (so no two share one decode).
-    static QString dataPictures(int count)
+    // `count` data: pictures of `side` pixels square (small by default), each a different picture
+    // (so no two share one decode).
+    static QString dataPictures(int count, int side = 24)
     {
-        const QByteArray png = ImageFixtures::encode(ImageFixtures::solid(24, 24), "PNG").toBase64();
+        const QByteArray png = ImageFixtures::encode(ImageFixtures::solid(side, side), "PNG").toBase64();
         QString out;
         for (int i = 0; i < count; ++i)
             out += QStringLiteral("<img alt=\"%1\" src=\"data:image/png;base64,%2\">")

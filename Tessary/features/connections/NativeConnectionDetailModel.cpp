@@ -268,14 +268,15 @@ QCoro::Task<> NativeConnectionDetailModel::loadConnection(CancellationToken canc
     const auto token = m_services.token();
     if (!token)
         co_return;
-    const QPointer<NativeConnectionDetailModel> self(this);
+    m_load.advance();
+    const GenerationGuard current(this, {&m_load});
     const AccountGuard guard(*token, m_services.token, cancel);
     std::optional<ServiceConnection> loaded;
     try {
         loaded = co_await store().client().serviceConnection(m_service.provider, *token);
     } catch (...) {
     }
-    if (!self || !guard.holds())
+    if (!current.isCurrent() || !guard.holds())
         co_return;
     if (loaded)
         store().setSummary(m_service.provider, *loaded);

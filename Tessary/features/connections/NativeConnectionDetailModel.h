@@ -4,6 +4,7 @@
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/BusyRunner.h"
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 
 #include <QCoroTask>
@@ -99,6 +100,8 @@ private:
     NativeConnectionAuth* m_auth;
     std::set<QString> m_selected;
     std::optional<QString> m_error;
+    // The newest read of the connection; an older one answering later is dropped.
+    Generation m_load;
     std::optional<QString> m_message;
     bool m_confirm = false;
     std::optional<QUuid> m_diagnosticAttemptID;

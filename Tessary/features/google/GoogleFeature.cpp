@@ -9,6 +9,7 @@
 #include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/features/google/ui/NativeGmailView.h"
 #include "Tessary/features/google/ui/NativeGoogleTasksView.h"
 #include "Tessary/state/AppState.h"
@@ -102,10 +103,9 @@ QWidget* calendar(Services services, QWidget* parent)
     return gated(
         services, GoogleConnectionTarget::calendar(),
         [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
-            auto* pages = new GooglePageStack(holder);
-            pages->setRoot(new NativeCalendarAgendaView(*google, token, tokens, DeviceCalendar{}, now, pages,
-                                                        connection.email.value_or(QString()), appState, onAsk));
-            return pages;
+            auto* agenda = new NativeCalendarAgendaView(*google, token, tokens, DeviceCalendar{}, now, nullptr,
+                                                        connection.email.value_or(QString()), appState, onAsk);
+            return new MiniAppPageStack(agenda, agenda->windowTitle(), holder);
         },
         parent);
 }
@@ -119,10 +119,9 @@ QWidget* outlook(Services services, QWidget* parent)
     return gated(
         services, GoogleConnectionTarget::outlook(),
         [client, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
-            auto* pages = new GooglePageStack(holder);
-            pages->setRoot(new NativeOutlookAgendaView(*client, token, connection.account.value_or(QString()), tokens,
-                                                       DeviceCalendar{}, now, pages, appState, onAsk));
-            return pages;
+            auto* agenda = new NativeOutlookAgendaView(*client, token, connection.account.value_or(QString()), tokens,
+                                                       DeviceCalendar{}, now, nullptr, appState, onAsk);
+            return new MiniAppPageStack(agenda, agenda->windowTitle(), holder);
         },
         parent);
 }

@@ -4,10 +4,12 @@
 #include "Tessary/features/google/files/NativeGoogleFileReaders.h"
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppImageLoader.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/google/NativeGoogleFilesHandoff.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
 
@@ -98,6 +100,13 @@ NativeGoogleDocumentContentView::NativeGoogleDocumentContentView(QWidget* parent
     setOpenLinks(false);
     setOpenExternalLinks(false);
     document()->setUndoRedoEnabled(false);
+    // The document reads on the page's own background, in the page's ink.
+    setFrameShape(QFrame::NoFrame);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    setPalette(colours);
+    setPaletteColour(this, QPalette::Text, Palette::primaryText());
+    viewport()->setAutoFillBackground(false);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         // Only addresses that passed the check became links; check again before leaving the app.
         if (const auto safe = NativeGoogleFilesInput::secureURL(url.toString(QUrl::FullyEncoded)))

@@ -7,9 +7,12 @@
 #include "Tessary/features/google/files/NativeGoogleOpenLinkView.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
+#include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 
 #include <QButtonGroup>
@@ -92,13 +95,14 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
       model_(*context_.client, *context_.clock, kind, context_.token, std::move(options)), navigation_(navigation)
 {
     const bool drive = kind == NativeGoogleFileKind::drive;
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = listColumnLayout(this);
 
     auto* bar = new QHBoxLayout;
     title_ = textLabel(model_.folderName().value_or(NativeGoogleFileKinds::title(kind)), TextStyle::title2, this);
     bar->addWidget(title_, 1);
     options_ = new QToolButton(this);
-    options_->setText(QStringLiteral("…"));
+    setSymbolIcon(options_, QStringLiteral("ellipsis"), Palette::primaryText(), 15);
+    options_->setAutoRaise(true);
     options_->setAccessibleName(QStringLiteral("File options"));
     options_->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(options_);
@@ -195,6 +199,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
 
     listModel_ = new NativeGoogleFileListModel(drive, this);
     list_ = new QListView(this);
+    onPage(list_);
     list_->setModel(listModel_);
     list_->setItemDelegate(new NativeGoogleFileRowDelegate(list_));
     list_->setUniformItemSizes(false);

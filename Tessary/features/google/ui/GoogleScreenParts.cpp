@@ -1,6 +1,9 @@
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/miniapp/MiniAppStackBar.h"
+
+#include <QAbstractScrollArea>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -67,43 +70,22 @@ QWidget* heldPage(QWidget* page, bool first, std::function<void()> back, QWidget
     return holder;
 }
 
-GooglePageStack::GooglePageStack(QWidget* parent) : QStackedWidget(parent) { }
-
-void GooglePageStack::setRoot(QWidget* root)
+QVBoxLayout* listColumnLayout(QWidget* page)
 {
-    while (count() > 0) {
-        QWidget* old = widget(0);
-        removeWidget(old);
-        old->deleteLater();
-    }
-    addWidget(heldPage(root, true, {}, this));
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(page);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 8, 24, 0);
+    outer->addWidget(readableWidth(column, MiniDesignPageLayout::list));
+    return layout;
 }
 
-void GooglePageStack::push(QWidget* page)
+void onPage(QAbstractScrollArea* list)
 {
-    QWidget* holder = heldPage(
-        page, false, [this] { back(); }, this);
-    addWidget(holder);
-    setCurrentWidget(holder);
-}
-
-void GooglePageStack::back()
-{
-    if (count() < 2)
-        return;
-    QWidget* page = widget(count() - 1);
-    setCurrentIndex(count() - 2);
-    removeWidget(page);
-    page->hide();
-    page->deleteLater();
-}
-
-GooglePageStack* GooglePageStack::of(const QWidget* widget)
-{
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* stack = qobject_cast<GooglePageStack*>(w))
-            return stack;
-    return nullptr;
+    list->setFrameShape(QFrame::NoFrame);
+    list->setAutoFillBackground(false);
+    list->viewport()->setAutoFillBackground(false);
 }
 
 bool atEnd(const QScrollBar* bar)

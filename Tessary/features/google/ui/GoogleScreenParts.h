@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QAbstractScrollArea;
+class QVBoxLayout;
 class QScrollBar;
 
 namespace tessary {
@@ -39,24 +41,11 @@ void onForeground(QWidget* screen, std::function<void()> action);
 // has no bar.
 QWidget* heldPage(QWidget* page, bool first, std::function<void()> back, QWidget* parent);
 
-// The pages of a Google screen: the root, and the pages opened from it, each with a way back, under
-// a bar with the page's window title. Leaving a page discards it.
-class GooglePageStack : public QStackedWidget {
-    Q_OBJECT
-public:
-    explicit GooglePageStack(QWidget* parent = nullptr);
-
-    void setRoot(QWidget* root);
-    // Opens a page over the current one.
-    void push(QWidget* page);
-    // Leaves the page on top.
-    void back();
-    int depth() const { return count(); }
-    QWidget* top() const { return currentWidget(); }
-
-    // The stack a widget sits in, or nullptr.
-    static GooglePageStack* of(const QWidget* widget);
-};
+// The layout of a list page's content, in the list's readable column with the page's margins; what is
+// added to it moves into the column.
+QVBoxLayout* listColumnLayout(QWidget* page);
+// A list drawn on the page's own background: no frame, no fill of its own.
+void onPage(QAbstractScrollArea* list);
 
 // Whether a list's end is in view, so its next page should load.
 bool atEnd(const QScrollBar* bar);

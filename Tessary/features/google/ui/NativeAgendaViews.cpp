@@ -8,8 +8,10 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
@@ -156,7 +158,7 @@ NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTim
                                    const DynamicColour& accent, double cardOpacity, QWidget* parent)
     : QWidget(parent), device_(device)
 {
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = listColumnLayout(this);
     header_ = new QVBoxLayout;
     picker_ = new NativeAgendaWeekPicker(device, std::move(now), this);
     header_->addWidget(picker_);
@@ -174,11 +176,12 @@ NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTim
     empty_ = new MiniDesignEmpty(QStringLiteral("calendar"), QString(), QString(), std::nullopt, titleFont, this);
     rows_ = new NativeAgendaListModel(this);
     list_ = new PaintedListView(this);
+    onPage(list_);
     list_->setModel(rows_);
     list_->setItemDelegate(new NativeAgendaRowDelegate(accent, cardOpacity));
     // Row heights follow the width: the text wraps.
     list_->setHeightsFollowWidth(true);
-    footer_ = new QLabel(this);
+    footer_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
     for (QWidget* w : {static_cast<QWidget*>(loading_), static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_),
                        static_cast<QWidget*>(empty_)})
         layout->addWidget(w);
@@ -208,9 +211,11 @@ void NativeAgendaView::draw(bool skeleton, bool error, bool retryEnabled, bool e
 void NativeAgendaView::open(int row)
 {
     const QString id = rows_->id(row);
-    GooglePageStack* stack = GooglePageStack::of(this);
-    if (!id.isEmpty() && stack)
-        stack->push(eventPage(id));
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (id.isEmpty() || !stack)
+        return;
+    QWidget* page = eventPage(id);
+    stack->push(page, page->windowTitle());
 }
 
 void NativeAgendaView::report(std::optional<MiniAppLoadVisit::Outcome> outcome)

@@ -8,10 +8,12 @@
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
@@ -19,6 +21,7 @@
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 
 #include <QButtonGroup>
@@ -108,7 +111,8 @@ NativeGmailMessageBlock::NativeGmailMessageBlock(std::function<void(const Native
     column->addWidget(attachments_);
 }
 
-void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool canReadRest, bool attachments)
+void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool canReadRest,
+                                      const std::optional<QUrl>& attachments)
 {
     shown_ = shown;
     const QString name = NativeGmailThreadModel::senderName(shown);
@@ -163,9 +167,21 @@ void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy
         delete item;
     }
     if (shown.attachments && attachments) {
+        // Each opens the conversation on the web, where its attachments are.
         for (const auto& attachment : *shown.attachments) {
-            auto* entry = new QLabel(attachment.filename + u'\n' + attachment.metadata(), attachments_);
-            entry->setTextFormat(Qt::PlainText);
+            auto* entry = new QWidget(attachments_);
+            auto* lines = new QVBoxLayout(entry);
+            lines->setContentsMargins(0, 0, 0, 0);
+            lines->setSpacing(4);
+            auto* name =
+                new KitTextButton(attachment.filename, MiniDesignText::font(TextStyle::subheadline), 28, 0, entry);
+            name->setInk(Palette::accent());
+            name->setAccessibleName(attachment.filename);
+            const QUrl link = *attachments;
+            connect(name, &QAbstractButton::clicked, name, [link] { URLOpener::open(link); });
+            lines->addWidget(name, 0, Qt::AlignLeft);
+            lines->addWidget(new MiniDesignLabel(attachment.metadata(), MiniDesignText::font(TextStyle::caption),
+                                                 Palette::secondaryText(), entry));
             entries->addWidget(entry);
         }
     }
@@ -188,22 +204,19 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
-    auto* body = new QWidget(scroll);
-    scroll->setWidget(body);
+    auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
 
-    title_ = new QLabel(body);
+    title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
+                                 Palette::primaryText(), body);
     title_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title_->setWordWrap(true);
-    QFont titleFont = title_->font();
-    titleFont.setWeight(QFont::DemiBold);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title_->setFont(titleFont);
-    count_ = new QLabel(body);
+    count_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), body);
     // Older messages load on request at the top of the conversation.
     older_ = new QPushButton(QStringLiteral("Load earlier messages"), body);
     connect(older_, &QPushButton::clicked, this, [this] { model_.load(true); });
@@ -212,7 +225,8 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
     messagesLayout_->setContentsMargins(0, 0, 0, 0);
     messagesLayout_->setSpacing(16);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading conversation"), 4, body);
-    refreshing_ = new QLabel(QStringLiteral("Refreshing…"), body);
+    refreshing_ = new MiniDesignLabel(QStringLiteral("Refreshing…"), MiniDesignText::font(TextStyle::footnote),
+                                      Palette::secondaryText(), body);
     notice_ = new MiniDesignNotice(QStringLiteral("Conversation couldn’t load"), QString(),
                                    QStringLiteral("envelope.badge"), body);
     retry_ = new MiniDesignAction(
@@ -245,6 +259,9 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
                        static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_)})
         layout->addWidget(w);
     layout->addStretch();
+    // The conversation reads in a column on the page's own background.
+    scroll->setWidget(readableWidth(body, MiniDesignPageLayout::reader));
+    makeSeeThrough(scroll);
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGmailThreadView::render);
     render();
@@ -273,7 +290,7 @@ void NativeGmailThreadView::render()
     if (thread) {
         title_->setText(model_.title());
         count_->setText(model_.countText());
-        const bool attachments = model_.webURL(webHost()).has_value();
+        const std::optional<QUrl> attachments = model_.webURL(webHost());
         int at = 0;
         for (const auto& message : thread->messages) {
             if (kept.contains(message.id))
@@ -310,11 +327,10 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pages_ = new GooglePageStack(this);
-    outer->addWidget(pages_);
-    inbox_ = new QWidget(pages_);
-    inbox_->setWindowTitle(QStringLiteral("Gmail"));
+    inbox_ = new QWidget;
     auto* layout = new QVBoxLayout(inbox_);
+    layout->setContentsMargins(24, 8, 24, 0);
+    layout->setSpacing(12);
 
     search_ = new QLineEdit(inbox_);
     search_->setPlaceholderText(QStringLiteral("Search in mail"));
@@ -349,7 +365,8 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     }
     layout->addLayout(filterRow);
     if (!account_.isEmpty()) {
-        auto* accountLabel = new QLabel(account_, inbox_);
+        auto* accountLabel =
+            new MiniDesignLabel(account_, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), inbox_);
         accountLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(accountLabel);
     }
@@ -368,6 +385,7 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     rows_ = new NativeGmailListModel(this);
     // A page appended measures its own rows only; a change redraws its own row.
     list_ = new PaintedListView(inbox_);
+    onPage(list_);
     list_->setModel(rows_);
     list_->setItemDelegate(new NativeGmailMessageRow);
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
@@ -380,7 +398,9 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
         layout->addWidget(w);
     layout->addWidget(list_, 1);
 
-    pages_->setRoot(inbox_);
+    // The inbox reads in the list's column on the page's own background.
+    pages_ = new MiniAppPageStack(readableWidth(inbox_, MiniDesignPageLayout::list), QStringLiteral("Gmail"), this);
+    outer->addWidget(pages_);
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGmailInboxView::render);
     render();
@@ -426,10 +446,10 @@ void NativeGmailInboxView::open(int row)
     const NativeGmailMessage* message = rows_->message(row);
     if (!message)
         return;
-    pages_->back();
+    pages_->popTo(pages_->root());
     thread_ =
         new NativeGmailThreadView(client_, *message->thread_id, token_, account_, tokens_, appState_.data(), onAsk_);
-    pages_->push(thread_);
+    pages_->push(thread_, thread_->windowTitle());
 }
 
 } // namespace tessary

@@ -21,7 +21,7 @@ class QVBoxLayout;
 
 namespace tessary {
 
-class GooglePageStack;
+class MiniAppPageStack;
 class MiniAppEmailReader;
 class MiniDesignLabel;
 class PaintedListView;
@@ -45,7 +45,8 @@ public:
 
     // Shows `shown`; `busy` while its rest loads, `canReadRest` whether a rest may be asked for,
     // `attachments` whether attachment entries can link anywhere.
-    void display(const NativeGmailMessage& shown, bool busy, bool canReadRest, bool attachments);
+    // `attachments`: where the attachments open (the conversation on the web); none shows none.
+    void display(const NativeGmailMessage& shown, bool busy, bool canReadRest, const std::optional<QUrl>& attachments);
 
     MiniDesignLabel* sender() const { return sender_; }
     MiniDesignLabel* date() const { return date_; }
@@ -136,7 +137,7 @@ private:
     AskAction onAsk_;
     NativeGmailInboxModel model_;
     KeyedTask task_;
-    GooglePageStack* pages_;
+    MiniAppPageStack* pages_;
     QWidget* inbox_;
     QButtonGroup* filters_;
     QLineEdit* search_;

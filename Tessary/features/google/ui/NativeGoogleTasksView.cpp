@@ -11,8 +11,10 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
@@ -177,11 +179,12 @@ void NativeGoogleTaskDetailView::render()
 void NativeGoogleTaskDetailView::openParent()
 {
     const auto parent = model_.control()->task().parent;
-    GooglePageStack* stack = GooglePageStack::of(this);
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!parent || !stack)
         return;
     stack->push(new NativeGoogleParentTaskView(client_, model_.listID(), *parent, model_.token(), tokens_, controlFor_,
-                                               appState_.data(), onAsk_, device_));
+                                               appState_.data(), onAsk_, device_),
+                QStringLiteral("Task"));
 }
 
 // ---- the parent's page ----
@@ -264,6 +267,7 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicati
                                  QStringLiteral("Try another search or task list."), std::nullopt, serifTitle(), this);
     rows_ = new NativeGoogleTaskRowsModel(model_, device_, this);
     list_ = new PaintedListView(this);
+    onPage(list_);
     list_->setItemDelegate(new NativeGoogleTaskRowDelegate(list_));
     list_->setModel(rows_);
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { open(index.row()); });
@@ -321,7 +325,7 @@ void NativeGoogleTaskCollectionView::open(int row)
         return;
     }
     const auto control = rows_->control(row);
-    GooglePageStack* stack = GooglePageStack::of(this);
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!control || !stack)
         return;
     QPointer<NativeGoogleTaskCollectionModel> collection(&model_);
@@ -329,8 +333,9 @@ void NativeGoogleTaskCollectionView::open(int row)
     NativeGoogleParentTaskModel::ControlFor controlFor = [collection, client](const NativeGoogleTask& task) {
         return collection ? collection->control(task) : NativeGoogleTaskControl::create(task, *client);
     };
-    stack->push(new NativeGoogleTaskDetailView(client_, model_.list().id, control, model_.token(), tokens_,
-                                               std::move(controlFor), appState_.data(), onAsk_, device_));
+    auto* page = new NativeGoogleTaskDetailView(client_, model_.list().id, control, model_.token(), tokens_,
+                                                std::move(controlFor), appState_.data(), onAsk_, device_);
+    stack->push(page, page->windowTitle());
 }
 
 // ---- the screen ----
@@ -343,14 +348,14 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pages_ = new GooglePageStack(this);
+    faces_ = new QStackedWidget;
+    pages_ =
+        new MiniAppPageStack(readableWidth(faces_, MiniDesignPageLayout::list), QStringLiteral("Google Tasks"), this);
     outer->addWidget(pages_);
-    faces_ = new QStackedWidget(pages_);
-    faces_->setWindowTitle(QStringLiteral("Google Tasks"));
-    pages_->setRoot(faces_);
 
     main_ = new QWidget(faces_);
     auto* layout = new QVBoxLayout(main_);
+    layout->setContentsMargins(24, 8, 24, 0);
     auto* header = new QHBoxLayout;
     chooserButton_ = new QPushButton(main_);
     chooserButton_->setFlat(true);
@@ -389,6 +394,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
 
     chooser_ = new QWidget(faces_);
     auto* chooserLayout = new QVBoxLayout(chooser_);
+    chooserLayout->setContentsMargins(24, 8, 24, 0);
     auto* bar = new QHBoxLayout;
     auto* close = new QPushButton(QStringLiteral("Close"), chooser_);
     connect(close, &QPushButton::clicked, this, [this] { setChoosingList(false); });
@@ -399,6 +405,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     chooserLayout->addLayout(bar);
     chooserRows_ = new NativeGoogleTaskListRowsModel(model_, this);
     chooserList_ = new PaintedListView(chooser_);
+    onPage(chooserList_);
     chooserList_->setItemDelegate(new NativeGoogleTaskRowDelegate(chooserList_));
     chooserList_->setModel(chooserRows_);
     const auto choose = [this](const QModelIndex& index) {

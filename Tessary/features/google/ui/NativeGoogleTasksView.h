@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace tessary {
 
+class MiniAppPageStack;
+
 class AppState;
 class MiniAppFact;
 class MiniDesignAction;
@@ -172,7 +174,7 @@ public:
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignEmpty* empty() const { return empty_; }
     NativeGoogleTaskCollectionView* collection() const { return collection_; }
-    GooglePageStack* pages() const { return pages_; }
+    MiniAppPageStack* pages() const { return pages_; }
     // The chooser of lists.
     QWidget* chooser() const { return chooser_; }
     PaintedListView* chooserList() const { return chooserList_; }
@@ -195,7 +197,7 @@ private:
     NativeMiniAppPresentation<bool> choosing_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
-    GooglePageStack* pages_;
+    MiniAppPageStack* pages_;
     QStackedWidget* faces_;
     QWidget* main_;
     QPushButton* chooserButton_;

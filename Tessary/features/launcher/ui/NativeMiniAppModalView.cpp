@@ -1,8 +1,10 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
 
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
@@ -19,6 +21,26 @@
 namespace tessary {
 
 namespace {
+
+// The back control of the innermost page stack on screen under `top` that offers one.
+QAbstractButton* innerBack(QWidget* top)
+{
+    QAbstractButton* inner = nullptr;
+    int innerDepth = -1;
+    for (MiniAppPageStack* stack : top->findChildren<MiniAppPageStack*>()) {
+        QAbstractButton* back = stack->backButton();
+        if (!stack->isVisible() || stack->depth() < 2 || !back->isVisible() || !back->isEnabled())
+            continue;
+        int depth = 0;
+        for (QWidget* w = stack; w && w != top; w = w->parentWidget())
+            ++depth;
+        if (depth > innerDepth) {
+            inner = back;
+            innerDepth = depth;
+        }
+    }
+    return inner;
+}
 
 QPushButton* makeCloseButton(QWidget* parent)
 {
@@ -128,9 +150,13 @@ void NativeMiniAppModalView::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    // Escape goes back a page, and at the root page is its close button: not on the launch layer or
-    // while saving.
-    if (modal_->navigationLayerVisible() && stack_->canGoBack())
+    // Escape goes back a page, within the app's own pages first, and at the root page is its close
+    // button: not on the launch layer or while saving.
+    // Within the app it is what its back control does.
+    QAbstractButton* inner = modal_->navigationLayerVisible() ? innerBack(stack_) : nullptr;
+    if (inner)
+        inner->click();
+    else if (modal_->navigationLayerVisible() && stack_->canGoBack())
         stack_->goBack();
     else if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
         modal_->pressClose();
