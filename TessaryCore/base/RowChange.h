@@ -9,16 +9,16 @@
 
 namespace tessary {
 
-// Rows of one of the store's lists that an edit touched. A list model applies the changes of
-// one edit one after another; each numbers rows as they stand once those before it are
+// Rows of a store's list that an edit touched. A list model applies the changes of one edit one
+// after another (ListRows does); each numbers rows as they stand once those before it are
 // applied, and the rows it adds or changes read as the list now is.
-struct ConversationRowChange {
+struct RowChange {
     enum class Kind { inserted, changed, removed, reset };
     Kind kind = Kind::reset;
     qsizetype first = 0;
     qsizetype count = 0;
 
-    bool operator==(const ConversationRowChange&) const = default;
+    bool operator==(const RowChange&) const = default;
 };
 
 // How the rows from `offset` on went from `before` to `after`: one run of inserted or removed
@@ -27,10 +27,10 @@ struct ConversationRowChange {
 // `offset` their removal and insertion. Nothing when the rows are equal. `before` may keep less
 // of a row than `after` has, as long as `sameRow` and `same` can compare the two.
 template <typename T, typename U, typename SameRow, typename Same = std::equal_to<>>
-std::vector<ConversationRowChange> rowChanges(std::span<const T> before, std::span<const U> after, SameRow sameRow,
-                                              qsizetype offset = 0, Same same = {})
+std::vector<RowChange> rowChanges(std::span<const T> before, std::span<const U> after, SameRow sameRow,
+                                  qsizetype offset = 0, Same same = {})
 {
-    using Kind = ConversationRowChange::Kind;
+    using Kind = RowChange::Kind;
     const auto oldCount = static_cast<qsizetype>(before.size());
     const auto newCount = static_cast<qsizetype>(after.size());
     const qsizetype common = std::min(oldCount, newCount);
@@ -42,10 +42,10 @@ std::vector<ConversationRowChange> rowChanges(std::span<const T> before, std::sp
            && sameRow(before[std::size_t(oldCount - 1 - tail)], after[std::size_t(newCount - 1 - tail)]))
         ++tail;
 
-    std::vector<ConversationRowChange> changes;
+    std::vector<RowChange> changes;
     if (head + tail < common) {
         if (offset == 0)
-            return {ConversationRowChange{Kind::reset, 0, newCount}};
+            return {RowChange{Kind::reset, 0, newCount}};
         if (oldCount > 0)
             changes.push_back({Kind::removed, offset, oldCount});
         if (newCount > 0)

@@ -1,4 +1,4 @@
-#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/ConversationTimelineRows.h"
 
 #include "TessaryCore/conversation/ConversationDatePresentation.h"
 #include "TessaryCore/conversation/ConversationTimeline.h"
@@ -14,7 +14,7 @@ namespace tessary {
 
 namespace {
 
-using Change = ConversationTimelineRowChange;
+using Change = RowChange;
 using Field = ConversationStore::Field;
 
 bool sameDay(const QDateTime& a, const QDateTime& b)
@@ -24,21 +24,24 @@ bool sameDay(const QDateTime& a, const QDateTime& b)
 
 } // namespace
 
-ConversationTimelineModel::ShownMessage ConversationTimelineModel::ShownMessage::of(const ConversationMessage& m)
+ConversationTimelineRows::ShownMessage ConversationTimelineRows::ShownMessage::of(const ConversationMessage& m)
 {
     return {m.revision.value, qHash(m.displayID())};
 }
 
-bool ConversationTimelineModel::ShownMessage::sameRow(const ConversationMessage& message) const
+bool ConversationTimelineRows::ShownMessage::sameRow(const ConversationMessage& message) const
 {
     // The digest is read only for a message that changed: the unchanged ones cost no text.
     return shows(message) || identity == qHash(message.displayID());
 }
 
-ConversationTimelineModel::ConversationTimelineModel(ConversationScreenStore& store, QObject* parent)
-    : QAbstractListModel(parent), store_(store)
+ConversationTimelineRows::ConversationTimelineRows(ConversationScreenStore& store, QObject* parent)
+    : ListRows(parent), store_(store)
 {
     const auto& messages = store_.messages();
+    adoptRows(int(messages.size()));
+    // A message's day header depends on the message before it.
+    setRowsReadThePreviousRow(true);
     shown_.reserve(messages.size());
     revisions_.reserve(messages.size());
     ids_.reserve(messages.size());
@@ -53,11 +56,11 @@ ConversationTimelineModel::ConversationTimelineModel(ConversationScreenStore& st
     markedFirst_ = markedLast_ = -1;
     headCount_ = headRows();
     working_ = store_.showsTyping();
-    connect(&store_, &ConversationScreenStore::rowsChanged, this, &ConversationTimelineModel::rowsChanged);
-    connect(&store_, &ConversationScreenStore::changed, this, &ConversationTimelineModel::storeChanged);
+    connect(&store_, &ConversationScreenStore::rowsChanged, this, &ConversationTimelineRows::rowsChanged);
+    connect(&store_, &ConversationScreenStore::changed, this, &ConversationTimelineRows::storeChanged);
 }
 
-int ConversationTimelineModel::headRows() const
+int ConversationTimelineRows::headRows() const
 {
     const auto leadingBrowsers = browserAnchors_.find(QString());
     const auto leadingCalls = callAnchors_.find(QString());
@@ -66,14 +69,14 @@ int ConversationTimelineModel::headRows() const
            + (leadingCalls == callAnchors_.end() ? 0 : int(leadingCalls->second.size()));
 }
 
-int ConversationTimelineModel::rowCount(const QModelIndex& parent) const
+int ConversationTimelineRows::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
     return headCount_ + messageCount() + (working_ ? 1 : 0);
 }
 
-ConversationTimelineModel::Kind ConversationTimelineModel::kind(int row) const
+ConversationTimelineRows::Kind ConversationTimelineRows::kind(int row) const
 {
     if (row >= headCount_)
         return row - headCount_ < messageCount() ? Kind::message : Kind::working;
@@ -92,7 +95,7 @@ ConversationTimelineModel::Kind ConversationTimelineModel::kind(int row) const
     return at < leadingBrowsers ? Kind::browser : Kind::call;
 }
 
-ConversationTimelineModel::Row ConversationTimelineModel::row(int index) const
+ConversationTimelineRows::Row ConversationTimelineRows::row(int index) const
 {
     Row r;
     r.kind = kind(index);
@@ -134,7 +137,7 @@ ConversationTimelineModel::Row ConversationTimelineModel::row(int index) const
     return r;
 }
 
-QVariant ConversationTimelineModel::data(const QModelIndex& index, int role) const
+QVariant ConversationTimelineRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
@@ -152,7 +155,7 @@ QVariant ConversationTimelineModel::data(const QModelIndex& index, int role) con
     return {};
 }
 
-quint64 ConversationTimelineModel::revision(int row) const
+quint64 ConversationTimelineRows::revision(int row) const
 {
     if (row >= headCount_ && row - headCount_ < messageCount())
         return revisions_[size_t(row - headCount_)];
@@ -160,12 +163,12 @@ quint64 ConversationTimelineModel::revision(int row) const
     return row < headCount_ ? (headRevision_ << 16) + quint64(row) : 0;
 }
 
-bool ConversationTimelineModel::hasDayHeader(int row) const
+bool ConversationTimelineRows::hasDayHeader(int row) const
 {
     return dayHeader(row, QDateTime::currentDateTime()).has_value();
 }
 
-std::optional<QString> ConversationTimelineModel::dayHeader(int row, const QDateTime& now) const
+std::optional<QString> ConversationTimelineRows::dayHeader(int row, const QDateTime& now) const
 {
     const int i = row - headCount_;
     if (i < 0 || i >= messageCount())
@@ -182,24 +185,24 @@ std::optional<QString> ConversationTimelineModel::dayHeader(int row, const QDate
     return ConversationDatePresentation::dayLabel(*time, now, QTimeZone::systemTimeZone());
 }
 
-bool ConversationTimelineModel::browserFinished(const ConversationBrowser& browser) const
+bool ConversationTimelineRows::browserFinished(const ConversationBrowser& browser) const
 {
     return store_.finishedBrowserTurns().contains(browser.turnID) || browser.isFinished(store_.messages());
 }
 
-std::optional<QString> ConversationTimelineModel::lastDisplayID() const
+std::optional<QString> ConversationTimelineRows::lastDisplayID() const
 {
     const auto& messages = store_.messages();
     return messages.empty() ? std::nullopt : std::optional<QString>(messages.back().displayID());
 }
 
-const ConversationMessage* ConversationTimelineModel::lastMessage() const
+const ConversationMessage* ConversationTimelineRows::lastMessage() const
 {
     const auto& messages = store_.messages();
     return messages.empty() ? nullptr : &messages.back();
 }
 
-void ConversationTimelineModel::storeChanged(ConversationStore::Field field)
+void ConversationTimelineRows::storeChanged(ConversationStore::Field field)
 {
     switch (field) {
     case Field::messages: messagesChanged(); break;
@@ -222,13 +225,13 @@ void ConversationTimelineModel::storeChanged(ConversationStore::Field field)
     updateWorking();
 }
 
-void ConversationTimelineModel::rowsChanged(ConversationStore::Field field, ConversationRowChange change)
+void ConversationTimelineRows::rowsChanged(ConversationStore::Field field, RowChange change)
 {
     if (field == Field::messages)
         announced_.push_back(change);
 }
 
-void ConversationTimelineModel::messagesChanged()
+void ConversationTimelineRows::messagesChanged()
 {
     const auto& now = store_.messages();
     std::vector<Change> changes;
@@ -258,7 +261,7 @@ void ConversationTimelineModel::messagesChanged()
     apply(changes);
 }
 
-bool ConversationTimelineModel::changedInPlace(std::vector<ConversationTimelineRowChange>& changes) const
+bool ConversationTimelineRows::changedInPlace(std::vector<RowChange>& changes) const
 {
     // The usual unnamed edit keeps every row where it was: one pass finds the rows that changed.
     const auto& now = store_.messages();
@@ -278,48 +281,10 @@ bool ConversationTimelineModel::changedInPlace(std::vector<ConversationTimelineR
     return true;
 }
 
-void ConversationTimelineModel::apply(const std::vector<ConversationTimelineRowChange>& changes)
+void ConversationTimelineRows::apply(const std::vector<RowChange>& changes)
 {
-    const int head = headCount_;
-    bool idsChanged = false;
-    for (const Change& c : changes) {
-        const int first = head + int(c.first);
-        const int last = first + int(c.count) - 1;
-        switch (c.kind) {
-        case Change::Kind::inserted:
-            beginInsertRows({}, first, last);
-            revisions_.insert(revisions_.begin() + c.first, size_t(c.count), 0);
-            for (qsizetype i = c.first; i < c.first + c.count; ++i)
-                revisions_[size_t(i)] = nextRevision_++;
-            ids_.insert(ids_.begin() + c.first, size_t(c.count), 0);
-            endInsertRows();
-            idsChanged = true;
-            // The message after the new ones may gain or lose its day header.
-            touchRows(last + 1, last + 1);
-            break;
-        case Change::Kind::removed:
-            beginRemoveRows({}, first, last);
-            revisions_.erase(revisions_.begin() + c.first, revisions_.begin() + c.first + c.count);
-            ids_.erase(ids_.begin() + c.first, ids_.begin() + c.first + c.count);
-            endRemoveRows();
-            idsChanged = true;
-            touchRows(first, first);
-            break;
-        case Change::Kind::changed:
-            touchRows(first, last + 1);
-            idsChanged = true; // a draft's row may now carry the backend's id
-            break;
-        case Change::Kind::reset:
-            beginResetModel();
-            revisions_.clear();
-            for (qsizetype i = 0; i < c.count; ++i)
-                revisions_.push_back(nextRevision_++);
-            ids_.assign(size_t(c.count), 0);
-            endResetModel();
-            idsChanged = true;
-            break;
-        }
-    }
+    applyRowChanges(changes, headCount_);
+    bool idsChanged = !changes.empty();
     if (idsChanged && changes.size() == 1 && changes.front().kind == Change::Kind::changed) {
         // A streamed delta keeps the message's id: the anchors stay as they are.
         idsChanged = false;
@@ -355,7 +320,7 @@ void ConversationTimelineModel::apply(const std::vector<ConversationTimelineRowC
     }
 }
 
-void ConversationTimelineModel::rebuildAnchors()
+void ConversationTimelineRows::rebuildAnchors()
 {
     const auto& messages = store_.messages();
     auto calls = ConversationTimeline::anchors(store_.voiceCalls(), messages);
@@ -388,7 +353,7 @@ void ConversationTimelineModel::rebuildAnchors()
     }
 }
 
-void ConversationTimelineModel::rebuildHead()
+void ConversationTimelineRows::rebuildHead()
 {
     const int before = headCount_;
     const int after = headRows();
@@ -413,7 +378,7 @@ void ConversationTimelineModel::rebuildHead()
     }
 }
 
-void ConversationTimelineModel::updateWorking()
+void ConversationTimelineRows::updateWorking()
 {
     const bool working = store_.showsTyping();
     if (working == working_)
@@ -430,16 +395,42 @@ void ConversationTimelineModel::updateWorking()
     }
 }
 
-void ConversationTimelineModel::touchRows(int first, int last)
+void ConversationTimelineRows::followRowChange(const RowChange& c)
 {
-    const int messagesEnd = headCount_ + messageCount();
-    first = std::max(first, headCount_);
-    last = std::min(last, messagesEnd - 1);
-    if (first > last)
-        return;
+    switch (c.kind) {
+    case Change::Kind::inserted:
+        revisions_.insert(revisions_.begin() + c.first, size_t(c.count), 0);
+        for (qsizetype i = c.first; i < c.first + c.count; ++i)
+            revisions_[size_t(i)] = nextRevision_++;
+        ids_.insert(ids_.begin() + c.first, size_t(c.count), 0);
+        break;
+    case Change::Kind::removed:
+        revisions_.erase(revisions_.begin() + c.first, revisions_.begin() + c.first + c.count);
+        ids_.erase(ids_.begin() + c.first, ids_.begin() + c.first + c.count);
+        break;
+    case Change::Kind::reset:
+        revisions_.clear();
+        for (qsizetype i = 0; i < c.count; ++i)
+            revisions_.push_back(nextRevision_++);
+        ids_.assign(size_t(c.count), 0);
+        break;
+    case Change::Kind::changed: break;
+    }
+}
+
+void ConversationTimelineRows::announceChanged(int first, int last)
+{
     for (int row = first; row <= last; ++row)
         revisions_[size_t(row - headCount_)] = nextRevision_++;
-    emit dataChanged(index(first), index(last));
+    ListRows::announceChanged(first, last);
+}
+
+void ConversationTimelineRows::touchRows(int first, int last)
+{
+    first = std::max(first, headCount_);
+    last = std::min(last, headCount_ + messageCount() - 1);
+    if (first <= last)
+        announceChanged(first, last);
 }
 
 } // namespace tessary

@@ -1,5 +1,5 @@
 #include <QTimeZone>
-#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/ConversationTimelineRows.h"
 #include "TessaryCore/conversation/store/ConversationMessageList.h"
 #include "tests/support/FakeConversationScreenStore.h"
 
@@ -13,7 +13,7 @@
 using namespace tessary;
 using namespace tessary::test;
 
-using Kind = ConversationTimelineModel::Kind;
+using Kind = ConversationTimelineRows::Kind;
 using Field = ConversationStore::Field;
 
 namespace {
@@ -38,7 +38,7 @@ ConversationVoiceTranscript call(const QString& id, std::optional<QString> after
     return c;
 }
 
-TEST(ConversationTimelineModel, RowsComeInTheTimelinesOrder)
+TEST(ConversationTimelineRows, RowsComeInTheTimelinesOrder)
 {
     FakeConversationScreenStore store;
     store.moreBefore = true;
@@ -53,7 +53,7 @@ TEST(ConversationTimelineModel, RowsComeInTheTimelinesOrder)
     store.order = {QStringLiteral("b0"), QStringLiteral("m1"), QStringLiteral("b1"), QStringLiteral("m2")};
     store.calls = {call(QStringLiteral("c0"), std::nullopt), call(QStringLiteral("c1"), QStringLiteral("m1"))};
     store.typing = true;
-    ConversationTimelineModel model(store);
+    ConversationTimelineRows model(store);
 
     const std::vector<Kind> kinds{Kind::loadControl, Kind::earlierDownload, Kind::browser, Kind::call,
                                   Kind::message,     Kind::message,         Kind::working};
@@ -70,7 +70,7 @@ TEST(ConversationTimelineModel, RowsComeInTheTimelinesOrder)
     EXPECT_EQ(model.row(3).call->id, QStringLiteral("c0"));
 }
 
-TEST(ConversationTimelineModel, DayHeadersWhereTheDayChangesOrTheTimeIsUnknown)
+TEST(ConversationTimelineRows, DayHeadersWhereTheDayChangesOrTheTimeIsUnknown)
 {
     FakeConversationScreenStore store;
     store.messageList = {message(QStringLiteral("a"), QStringLiteral("2026-03-01T10:00:00Z")),
@@ -78,7 +78,7 @@ TEST(ConversationTimelineModel, DayHeadersWhereTheDayChangesOrTheTimeIsUnknown)
                          message(QStringLiteral("c"), QStringLiteral("2026-03-02T11:00:00.500Z")),
                          message(QStringLiteral("d"), QStringLiteral("not a date")),
                          message(QStringLiteral("e"), QStringLiteral("2026-03-02T12:00:00Z"))};
-    ConversationTimelineModel model(store);
+    ConversationTimelineRows model(store);
     const QDateTime now(QDate(2026, 3, 2), QTime(18, 0), QTimeZone::utc());
     EXPECT_EQ(model.dayHeader(0, now), QStringLiteral("Yesterday"));
     EXPECT_EQ(model.dayHeader(1, now), QStringLiteral("Today"));
@@ -87,7 +87,7 @@ TEST(ConversationTimelineModel, DayHeadersWhereTheDayChangesOrTheTimeIsUnknown)
     EXPECT_EQ(model.dayHeader(4, now), QStringLiteral("Today")) << "its predecessor has no time";
 }
 
-TEST(ConversationTimelineModel, AStreamedDeltaChangesOneRowAndADraftKeepsItsRow)
+TEST(ConversationTimelineRows, AStreamedDeltaChangesOneRowAndADraftKeepsItsRow)
 {
     FakeConversationScreenStore store;
     ConversationMessage draft = message(QStringLiteral("local"));
@@ -95,7 +95,7 @@ TEST(ConversationTimelineModel, AStreamedDeltaChangesOneRowAndADraftKeepsItsRow)
     draft.clientTurnID = QUuid::createUuid();
     draft.delivery = ConversationDeliveryState::sending;
     store.messageList = {message(QStringLiteral("m1")), draft};
-    ConversationTimelineModel model(store);
+    ConversationTimelineRows model(store);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -130,21 +130,21 @@ TEST(ConversationTimelineModel, AStreamedDeltaChangesOneRowAndADraftKeepsItsRow)
     // The same change announced by row.
     changed.clear();
     store.edit(2, [](ConversationMessage& m) { m.content[0].text += QStringLiteral(" again"); });
-    model.apply({{ConversationTimelineRowChange::Kind::changed, 2, 1}});
+    model.apply({{RowChange::Kind::changed, 2, 1}});
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
 }
 
-TEST(ConversationTimelineModel, RowsTheStoreNamesAreTakenWithoutComparingTheList)
+TEST(ConversationTimelineRows, RowsTheStoreNamesAreTakenWithoutComparingTheList)
 {
     FakeConversationScreenStore store;
     store.messageList = {message(QStringLiteral("m1")), message(QStringLiteral("m2"))};
-    ConversationTimelineModel model(store);
+    ConversationTimelineRows model(store);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
     store.messageList.push_back(message(QStringLiteral("r")));
-    store.emitRows({{ConversationRowChange::Kind::inserted, 2, 1}});
+    store.emitRows({{RowChange::Kind::inserted, 2, 1}});
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted[0][1].toInt(), 2);
     EXPECT_EQ(model.rowCount(), 3);
@@ -155,7 +155,7 @@ TEST(ConversationTimelineModel, RowsTheStoreNamesAreTakenWithoutComparingTheList
     const quint64 first = model.revision(0);
     store.edit(0, [](ConversationMessage& m) { m.content[0].text += QStringLiteral(" edited"); });
     store.edit(2, [](ConversationMessage& m) { m.content[0].text += QStringLiteral(" more"); });
-    store.emitRows({{ConversationRowChange::Kind::changed, 2, 1}});
+    store.emitRows({{RowChange::Kind::changed, 2, 1}});
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
     EXPECT_EQ(model.revision(0), first);
@@ -172,7 +172,7 @@ TEST(ConversationTimelineModel, RowsTheStoreNamesAreTakenWithoutComparingTheList
 // A store that names no rows: whatever edit of its list changed a message, the row showing it is
 // drawn again (a row that keeps its revision shows the message it showed), and a row the edit
 // left alone keeps its layout.
-TEST(ConversationTimelineModel, EveryEditOfTheStoresListRedrawsItsRowsWhenNoneAreNamed)
+TEST(ConversationTimelineRows, EveryEditOfTheStoresListRedrawsItsRowsWhenNoneAreNamed)
 {
     const auto edited = [](ConversationMessage m) {
         m.content[0].text += QStringLiteral(" edited");
@@ -182,7 +182,7 @@ TEST(ConversationTimelineModel, EveryEditOfTheStoresListRedrawsItsRowsWhenNoneAr
     list.replaceFrom(0, {message(QStringLiteral("a")), message(QStringLiteral("b")), message(QStringLiteral("c"))});
     FakeConversationScreenStore store;
     store.messageList = list.items();
-    ConversationTimelineModel model(store);
+    ConversationTimelineRows model(store);
     std::map<quint64, ConversationMessage> shown; // a row's revision -> the message it showed then
     const auto expectCurrent = [&](const char* what) {
         ASSERT_EQ(model.rowCount(), int(list.size())) << what;
@@ -242,11 +242,11 @@ TEST(ConversationTimelineModel, EveryEditOfTheStoresListRedrawsItsRowsWhenNoneAr
     }
 }
 
-TEST(ConversationTimelineModel, TheWorkingRowAndTheHeadFollowTheStore)
+TEST(ConversationTimelineRows, TheWorkingRowAndTheHeadFollowTheStore)
 {
     FakeConversationScreenStore store;
     store.messageList = {message(QStringLiteral("m1"))};
-    ConversationTimelineModel model(store);
+    ConversationTimelineRows model(store);
     EXPECT_EQ(model.rowCount(), 1);
     store.typing = true;
     store.emitChanged(Field::waitingForReply);
@@ -270,12 +270,12 @@ TEST(ConversationTimelineModel, TheWorkingRowAndTheHeadFollowTheStore)
 
 } // namespace
 
-TEST(ConversationTimelineModel, ARowInsertedBeforeAnotherRefreshesItsDayHeader)
+TEST(ConversationTimelineRows, ARowInsertedBeforeAnotherRefreshesItsDayHeader)
 {
     FakeConversationScreenStore store;
     store.messageList = {message(QStringLiteral("a"), QStringLiteral("2026-03-01T10:00:00Z")),
                          message(QStringLiteral("c"), QStringLiteral("2026-03-02T10:00:00Z"))};
-    ConversationTimelineModel model(store);
+    ConversationTimelineRows model(store);
     const QDateTime now(QDate(2026, 3, 2), QTime(18, 0), QTimeZone::utc());
     ASSERT_EQ(model.dayHeader(1, now), QStringLiteral("Today"));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -284,7 +284,7 @@ TEST(ConversationTimelineModel, ARowInsertedBeforeAnotherRefreshesItsDayHeader)
     store.messageList.insert(store.messageList.begin() + 1,
                              message(QStringLiteral("b"), QStringLiteral("2026-03-02T09:00:00Z")));
     const quint64 before = model.revision(1);
-    store.emitRows({{ConversationRowChange::Kind::inserted, 1, 1}});
+    store.emitRows({{RowChange::Kind::inserted, 1, 1}});
     EXPECT_FALSE(model.dayHeader(2, now));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);

@@ -2,9 +2,9 @@
 
 #include "Tessary/features/chat/ConversationScreenPorts.h"
 
+#include "TessaryCore/base/ListRows.h"
 #include "TessaryCore/conversation/ConversationBrowser.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QPointer>
 
@@ -13,14 +13,11 @@
 
 namespace tessary {
 
-// Rows of the message list that an edit touched, as the store announces them.
-using ConversationTimelineRowChange = ConversationRowChange;
-
 // The chat timeline as rows: the load control, the earlier downloads and the cards that come
 // before the first loaded message; one row per message, carrying its day header and the cards
 // anchored to it; the working indicator. A message's row number is its position plus the rows
 // above, so a change of one message is a change of one row.
-class ConversationTimelineModel : public QAbstractListModel {
+class ConversationTimelineRows : public ListRows {
     Q_OBJECT
 public:
     enum class Kind { loadControl, earlierDownload, browser, call, message, working };
@@ -36,7 +33,7 @@ public:
         std::vector<const ConversationBrowser*> browsers; // under a message, after its calls
     };
 
-    explicit ConversationTimelineModel(ConversationScreenStore& store, QObject* parent = nullptr);
+    explicit ConversationTimelineRows(ConversationScreenStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -45,7 +42,7 @@ public:
     Kind kind(int row) const;
     int firstMessageRow() const { return headCount_; }
     // The message rows the model has announced (the store may be a step ahead within a change).
-    int messageCount() const { return int(revisions_.size()); }
+    int messageCount() const { return followedCount(); }
     // Bumped each time the row's content changed, so cached layouts of it are dropped.
     quint64 revision(int row) const;
     // The day header above a message row: "Today", "Yesterday" or the date; none when the
@@ -56,7 +53,7 @@ public:
 
     // The one update of the message rows. Applies the changes of one edit of the store's
     // messages in order; each numbers rows as they stand once those before it are applied.
-    void apply(const std::vector<ConversationTimelineRowChange>& changes);
+    void apply(const std::vector<RowChange>& changes);
 
     // The display id of the last message, and the last message itself, for scroll anchoring.
     std::optional<QString> lastDisplayID() const;
@@ -69,12 +66,12 @@ signals:
 
 private:
     void storeChanged(ConversationStore::Field field);
-    void rowsChanged(ConversationStore::Field field, ConversationRowChange change);
+    void rowsChanged(ConversationStore::Field field, RowChange change);
     // Applies the rows the store named; for a store that named none each message's revision is
     // compared with the one shown, two numbers a row.
     void messagesChanged();
     // The changed rows of an unnamed edit that moved no row; false when rows came or went.
-    bool changedInPlace(std::vector<ConversationTimelineRowChange>& changes) const;
+    bool changedInPlace(std::vector<RowChange>& changes) const;
     // Finds the cards of each message again; the rows whose cards changed are marked.
     void rebuildAnchors();
     // Announces the head's rows again, then the message rows marked since.
@@ -82,6 +79,8 @@ private:
     void updateWorking();
     int headRows() const;
     void touchRows(int first, int last);
+    void followRowChange(const RowChange& change) override;
+    void announceChanged(int first, int last) override;
 
     // What the model last announced of a message: the store's revision of it and which row it is.
     struct ShownMessage {
@@ -100,7 +99,7 @@ private:
 
     ConversationScreenStore& store_;
     std::vector<ShownMessage> shown_;
-    std::vector<ConversationRowChange> announced_; // named by the store since its last change of messages
+    std::vector<RowChange> announced_; // named by the store since its last change of messages
     std::map<QString, std::vector<ConversationVoiceTranscript>> callAnchors_;
     std::map<QString, std::vector<ConversationBrowser>> browserAnchors_;
     std::vector<quint64> revisions_; // per message
