@@ -170,17 +170,17 @@ TEST_P(GuardedAwaitStale, DropsTheAnswerAndFailureAndStillLetsTheOwnerCleanUp)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GuardedAwaitStale,
-    testing::Values(StaleCase{"account switch", [](Fixture& f) { f.token = QStringLiteral("token-b"); }, false},
-                    // The newer request's loading flag is its own: the old answer leaves it alone.
-                    StaleCase{"newer request", [](Fixture& f) { f.store->advance(); }, false},
-                    StaleCase{"owner gone", [](Fixture& f) { f.store.reset(); }, true}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, GuardedAwaitStale,
+                         testing::Values(StaleCase{"account switch",
+                                                   [](Fixture& f) { f.token = QStringLiteral("token-b"); }, false},
+                                         // The newer request's loading flag is its own: the old answer leaves it alone.
+                                         StaleCase{"newer request", [](Fixture& f) { f.store->advance(); }, false},
+                                         StaleCase{"owner gone", [](Fixture& f) { f.store.reset(); }, true}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST(GuardedAwait, OfTwoLoadsOnlyTheNewestAppliesWhicheverAnswersFirst)
 {

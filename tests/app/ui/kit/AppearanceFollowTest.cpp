@@ -18,6 +18,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
@@ -109,6 +110,16 @@ public:
 protected:
     QString readKey() const override { return {}; }
     void read(bool, CancellationToken) override { }
+};
+
+// A mini app's scrolling page with a line of text in its column.
+class TextScrollPage : public MiniAppScrollPage {
+public:
+    TextScrollPage() : MiniAppScrollPage(MiniDesignPageLayout::reader)
+    {
+        column()->addWidget(new QLabel(QStringLiteral("A line of the page.")));
+    }
+    QString title() const override { return QStringLiteral("Page"); }
 };
 
 bool near(const QColor& a, const QColor& b, int tolerance)
@@ -262,6 +273,11 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
              stack->setCurrentIndex(1);
              return page;
          },
+         [](QWidget* s) { return s; },
+         Reading::canvas,
+         {}},
+        {"a mini app's scrolling page",
+         [] { return new TextScrollPage; },
          [](QWidget* s) { return s; },
          Reading::canvas,
          {}},
