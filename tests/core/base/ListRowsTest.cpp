@@ -107,10 +107,14 @@ TEST(ListRows, RowsThatReadTheRowBeforeAreRedrawnWhenItComesGoesOrChanges)
     };
     const std::vector<QString> before{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     const std::vector<Case> cases{
-        {"inserted in the middle", {QStringLiteral("a"), QStringLiteral("n"), QStringLiteral("b"), QStringLiteral("c")},
-         {Kind::inserted, 1, 1}, {3}},
-        {"appended", {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("n")},
-         {Kind::inserted, 3, 1}, {}},
+        {"inserted in the middle",
+         {QStringLiteral("a"), QStringLiteral("n"), QStringLiteral("b"), QStringLiteral("c")},
+         {Kind::inserted, 1, 1},
+         {3}},
+        {"appended",
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("n")},
+         {Kind::inserted, 3, 1},
+         {}},
         {"removed", {QStringLiteral("a"), QStringLiteral("c")}, {Kind::removed, 1, 1}, {2}},
         {"last removed", {QStringLiteral("a"), QStringLiteral("b")}, {Kind::removed, 2, 1}, {}},
         {"changed", {QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")}, {Kind::changed, 0, 1}, {1, 2}},
