@@ -1,8 +1,8 @@
 #include "Tessary/features/worktools/WorkToolsSession.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
-#include "Tessary/features/worktools/ui/NativeGitHubView.h"
-#include "Tessary/features/worktools/ui/NativeLinearView.h"
-#include "Tessary/features/worktools/ui/NativeMondayView.h"
+#include "Tessary/features/worktools/ui/GitHubViews.h"
+#include "Tessary/features/worktools/ui/LinearViews.h"
+#include "Tessary/features/worktools/ui/MondayViews.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -90,11 +90,11 @@ protected:
 TEST_F(WorkToolAppsOverHTTP, AFirstScreenShownAgainReadsItsListAgain)
 {
     const auto answered = [](QWidget* page) {
-        if (auto* boards = qobject_cast<NativeMondayView*>(page))
+        if (auto* boards = qobject_cast<MondayBoardsView*>(page))
             return boards->outcome().has_value();
-        if (auto* issues = qobject_cast<NativeLinearView*>(page))
+        if (auto* issues = qobject_cast<LinearIssuesView*>(page))
             return issues->outcome().has_value();
-        if (auto* home = qobject_cast<NativeGitHubView*>(page))
+        if (auto* home = qobject_cast<GitHubHomeView*>(page))
             return home->outcome().has_value();
         return false;
     };
@@ -115,7 +115,7 @@ TEST_F(WorkToolAppsOverHTTP, AFirstScreenShownAgainReadsItsListAgain)
 TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
 {
     WorkToolStack* stack = open("monday");
-    auto* boards = qobject_cast<NativeMondayView*>(stack->top());
+    auto* boards = qobject_cast<MondayBoardsView*>(stack->top());
     ASSERT_TRUE(boards);
     ASSERT_TRUE(waitUntil([&] { return !boards->store().boards().empty(); }));
     EXPECT_EQ(boards->outcome(), MiniAppLoadVisit::Outcome::ready);
@@ -135,7 +135,7 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
     EXPECT_EQ(boards->list()->rows()[0].title, QStringLiteral("Board search"));
 
     boards->list()->activate(1);
-    auto* board = qobject_cast<NativeMondayBoardView*>(stack->top());
+    auto* board = qobject_cast<MondayBoardView*>(stack->top());
     ASSERT_TRUE(board);
     ASSERT_TRUE(waitUntil([&] { return !board->store().items().empty(); }));
     EXPECT_EQ(stack->title(), boards->store().boards()[0].name);
@@ -143,14 +143,14 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
     ASSERT_TRUE(waitUntil([&] { return !board->store().loading() && board->store().loadedKey().endsWith(u":Stuck"); }));
     ASSERT_FALSE(board->store().items().empty());
     for (const auto& item : board->store().items())
-        EXPECT_EQ(NativeMondayItemRowFields::of(item).status, QStringLiteral("Stuck"));
+        EXPECT_EQ(MondayItemRowFields::of(item).status, QStringLiteral("Stuck"));
 
     // An item whose link passes: every column as a fact, the ask button and "Open in Monday".
     int index = 0;
     while (!safeProviderURL(board->store().items()[size_t(index)].url))
         ++index;
     board->openItem(index);
-    auto* item = qobject_cast<NativeMondayItemView*>(stack->top());
+    auto* item = qobject_cast<MondayItemView*>(stack->top());
     ASSERT_TRUE(item);
     ASSERT_TRUE(waitUntil([&] { return item->item() != nullptr; }));
     QCoreApplication::processEvents();
@@ -180,7 +180,7 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
 TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
 {
     WorkToolStack* stack = open("linear");
-    auto* issues = qobject_cast<NativeLinearView*>(stack->top());
+    auto* issues = qobject_cast<LinearIssuesView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return !issues->store().issues().empty(); }));
     issues->statusPicker()->setCurrentIndex(issues->statusPicker()->findData(QStringLiteral("started")));
     ASSERT_TRUE(
@@ -196,9 +196,9 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
     ASSERT_FALSE(issues->sections().empty());
     EXPECT_NE(rowWithTitle(issues->list(), QStringLiteral("Search covers loaded issues.")), -1);
 
-    const NativeLinearIssue chosen = issues->store().issues()[issues->sections()[0].rows[0]];
+    const LinearIssue chosen = issues->store().issues()[issues->sections()[0].rows[0]];
     issues->openIssue(int(issues->sections()[0].rows[0]));
-    auto* detail = qobject_cast<NativeLinearDetailView*>(stack->top());
+    auto* detail = qobject_cast<LinearIssueView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return detail->statePicker() != nullptr; }));
     EXPECT_EQ(stack->title(), chosen.identifier);
     QString done;
@@ -247,10 +247,10 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
 TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
 {
     WorkToolStack* stack = open("github");
-    auto* home = qobject_cast<NativeGitHubView*>(stack->top());
+    auto* home = qobject_cast<GitHubHomeView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return !home->store().items().empty(); }));
     home->list()->activate(rowWithTitle(home->list(), QStringLiteral("Pull requests")));
-    auto* pulls = qobject_cast<NativeGitHubCollectionView*>(stack->top());
+    auto* pulls = qobject_cast<GitHubCollectionView*>(stack->top());
     ASSERT_TRUE(pulls);
     pulls->scopePicker()->setCurrentIndex(1);
     pulls->statePicker()->setCurrentIndex(1);
@@ -260,7 +260,7 @@ TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
               QByteArray("/api/v1/github/collection?kind=pulls&scope=review&state=closed&page=1"));
     ASSERT_GT(pulls->list()->rows().size(), 1u);
     pulls->list()->activate(0);
-    auto* detail = qobject_cast<NativeGitHubDetailView*>(stack->top());
+    auto* detail = qobject_cast<GitHubItemView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return detail->findChild<MiniAppMarkdownReader*>() != nullptr; }));
     // The Markdown body is drawn with raw HTML cut out; a script link never reaches the opener.
     auto* body = detail->findChild<MiniAppMarkdownReader*>();
@@ -310,15 +310,15 @@ TEST(WorkToolScreens, ASaveInFlightWhenTheScreenGoesAwayIsDropped)
 {
     HeldApps apps;
     WorkToolStack* stack = apps.open("linear");
-    auto* issues = qobject_cast<NativeLinearView*>(stack->top());
+    auto* issues = qobject_cast<LinearIssuesView*>(stack->top());
     ASSERT_EQ(apps.linear.lists.size(), 1u);
-    NativeLinearIssue issue = linearIssue(QStringLiteral("i1"));
+    LinearIssue issue = linearIssue(QStringLiteral("i1"));
     issue.team.states =
-        NativeLinearIssue::States{{issue.state, linearState(QStringLiteral("prog"), QStringLiteral("started"))}};
+        LinearIssue::States{{issue.state, linearState(QStringLiteral("prog"), QStringLiteral("started"))}};
     apps.linear.lists[0].answer(linearPage({issue}, false, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !issues->store().issues().empty(); }));
     issues->openIssue(0);
-    auto* detail = qobject_cast<NativeLinearDetailView*>(stack->top());
+    auto* detail = qobject_cast<LinearIssueView*>(stack->top());
     ASSERT_EQ(apps.linear.reads.size(), 1u);
     apps.linear.reads[0].answer({issue});
     ASSERT_TRUE(waitUntil([&] { return detail->store().issue().has_value(); }));
@@ -332,7 +332,7 @@ TEST(WorkToolScreens, ASaveInFlightWhenTheScreenGoesAwayIsDropped)
     apps.window.hide();
     QCoreApplication::processEvents();
     EXPECT_FALSE(detail->store().saving());
-    NativeLinearIssue changed = issue;
+    LinearIssue changed = issue;
     changed.state = linearState(QStringLiteral("prog"), QStringLiteral("started"));
     apps.linear.changes[0].answer({changed});
     QCoreApplication::processEvents();
@@ -346,16 +346,16 @@ TEST(WorkToolScreens, ALateItemAfterAnAccountSwitchIsDropped)
     WorkToolStack* stack = apps.open("github");
     ASSERT_EQ(apps.github.pages.size(), 1u);
     apps.github.pages[0].answer(gitHubPage({1}, false));
-    auto* home = qobject_cast<NativeGitHubView*>(stack->top());
+    auto* home = qobject_cast<GitHubHomeView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return !home->store().items().empty(); }));
     home->openRepository(0);
-    auto* detail = qobject_cast<NativeGitHubDetailView*>(stack->top());
+    auto* detail = qobject_cast<GitHubItemView*>(stack->top());
     ASSERT_TRUE(detail);
     ASSERT_EQ(apps.github.items.size(), 1u);
     apps.session.setToken(QStringLiteral("t2"));
     ASSERT_EQ(apps.github.items.size(), 2u);
     EXPECT_EQ(apps.github.items[1].get<1>(), QStringLiteral("t2"));
-    NativeGitHubItem stale;
+    GitHubItem stale;
     stale.id = 1;
     stale.title = QStringLiteral("Old account");
     apps.github.items[0].answer(stale);

@@ -2,9 +2,9 @@
 
 #include "Tessary/api/WorkToolsAPI.h"
 #include "Tessary/features/worktools/WorkToolsSession.h"
-#include "Tessary/features/worktools/ui/NativeGitHubView.h"
-#include "Tessary/features/worktools/ui/NativeLinearView.h"
-#include "Tessary/features/worktools/ui/NativeMondayView.h"
+#include "Tessary/features/worktools/ui/GitHubViews.h"
+#include "Tessary/features/worktools/ui/LinearViews.h"
+#include "Tessary/features/worktools/ui/MondayViews.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -62,13 +62,13 @@ QWidget* miniApp(const QString& id, WorkToolsSession& session, QWidget* parent)
     WorkToolPage* root = nullptr;
     QString label;
     if (id == u"monday") {
-        root = new NativeMondayView(session);
+        root = new MondayBoardsView(session);
         label = QStringLiteral("Manage Monday connection");
     } else if (id == u"linear") {
-        root = new NativeLinearView(session);
+        root = new LinearIssuesView(session);
         label = QStringLiteral("Manage Linear connection");
     } else if (id == u"github") {
-        root = new NativeGitHubView(session);
+        root = new GitHubHomeView(session);
         label = QStringLiteral("Manage GitHub connection");
     } else {
         return nullptr;

@@ -1,4 +1,4 @@
-#include "Tessary/features/worktools/ui/NativeGitHubView.h"
+#include "Tessary/features/worktools/ui/GitHubViews.h"
 
 #include "Tessary/features/worktools/WorkToolsSession.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
@@ -29,26 +29,26 @@ const QColor gray(QStringLiteral("#8E8E93"));
 
 // ---- row ----
 
-QString NativeGitHubRow::subtitle(const NativeGitHubItem& item, NativeGitHubKind kind)
+QString GitHubRow::subtitle(const GitHubItem& item, GitHubKind kind)
 {
-    if (kind == NativeGitHubKind::repositories)
+    if (kind == GitHubKind::repositories)
         return item.description ? *item.description : item.language ? *item.language : item.status();
     return item.repository.value_or(QString()) + QStringLiteral(" #") + QString::number(item.number.value_or(0))
            + QStringLiteral(" · ") + item.status();
 }
 
-QColor NativeGitHubRow::tint(const NativeGitHubItem& item, NativeGitHubKind kind)
+QColor GitHubRow::tint(const GitHubItem& item, GitHubKind kind)
 {
-    if (kind == NativeGitHubKind::repositories)
+    if (kind == GitHubKind::repositories)
         return gray;
     return item.state == u"closed" ? purple : green;
 }
 
-WorkToolRow NativeGitHubRow::row(const NativeGitHubItem& item, NativeGitHubKind kind, int tag)
+WorkToolRow GitHubRow::row(const GitHubItem& item, GitHubKind kind, int tag)
 {
     WorkToolRow row{.kind = WorkToolRow::Kind::entry,
                     .title = item.name(),
-                    .symbol = NativeGitHubKinds::symbol(kind),
+                    .symbol = GitHubKinds::symbol(kind),
                     .tint = tint(item, kind),
                     .accessibleText = item.name(),
                     .tag = tag};
@@ -60,8 +60,8 @@ WorkToolRow NativeGitHubRow::row(const NativeGitHubItem& item, NativeGitHubKind 
 
 // ---- home ----
 
-NativeGitHubView::NativeGitHubView(WorkToolsSession& session, QWidget* parent)
-    : WorkToolPage(parent), session_(session), store_(new NativeGitHubCollectionStore(session.github(), this))
+GitHubHomeView::GitHubHomeView(WorkToolsSession& session, QWidget* parent)
+    : WorkToolPage(parent), session_(session), store_(new GitHubCollectionStore(session.github(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,10 +77,10 @@ NativeGitHubView::NativeGitHubView(WorkToolsSession& session, QWidget* parent)
          tr("No repositories returned"), tr("Repositories available to this connection appear here.")},
         [this] { refresh(); }, this);
     layout->addWidget(blocks_);
-    connect(store_, &ChangeNotifier::changed, this, &NativeGitHubView::render);
+    connect(store_, &ChangeNotifier::changed, this, &GitHubHomeView::render);
     connect(list_, &WorkToolList::rowActivated, this, [this](int tag) {
         if (tag < 0)
-            openCollection(NativeGitHubKinds::allCases[size_t(-tag - 1)]);
+            openCollection(GitHubKinds::allCases[size_t(-tag - 1)]);
         else
             openRepository(tag);
     });
@@ -91,40 +91,40 @@ NativeGitHubView::NativeGitHubView(WorkToolsSession& session, QWidget* parent)
         runKeyed();
     });
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, &NativeGitHubView::refresh);
+    connect(refreshKey, &QShortcut::activated, this, &GitHubHomeView::refresh);
     render();
 }
 
-QString NativeGitHubView::readKey() const
+QString GitHubHomeView::readKey() const
 {
-    return NativeGitHubCollectionStore::requestKey(session_.tokenText(), NativeGitHubKind::repositories,
-                                                   QStringLiteral("involved"), QStringLiteral("open"));
+    return GitHubCollectionStore::requestKey(session_.tokenText(), GitHubKind::repositories, QStringLiteral("involved"),
+                                             QStringLiteral("open"));
 }
 
-void NativeGitHubView::load(bool more, bool skipIfLoaded, CancellationToken cancel)
+void GitHubHomeView::load(bool more, bool skipIfLoaded, CancellationToken cancel)
 {
     if (const auto token = session_.token())
-        store_->load(NativeGitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), *token, more,
+        store_->load(GitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), *token, more,
                      skipIfLoaded, std::move(cancel));
 }
 
-void NativeGitHubView::read(bool again, CancellationToken cancel)
+void GitHubHomeView::read(bool again, CancellationToken cancel)
 {
     load(false, !again, std::move(cancel));
 }
 
-void NativeGitHubView::render()
+void GitHubHomeView::render()
 {
     std::vector<WorkToolRow> rows;
     rows.push_back({.kind = WorkToolRow::Kind::header, .title = tr("Your work")});
     const QColor tints[] = {blue, green, gray};
-    for (size_t k = 0; k < NativeGitHubKinds::allCases.size(); ++k) {
-        const NativeGitHubKind kind = NativeGitHubKinds::allCases[k];
+    for (size_t k = 0; k < GitHubKinds::allCases.size(); ++k) {
+        const GitHubKind kind = GitHubKinds::allCases[k];
         rows.push_back({.kind = WorkToolRow::Kind::entry,
-                        .title = NativeGitHubKinds::title(kind),
-                        .symbol = NativeGitHubKinds::symbol(kind),
+                        .title = GitHubKinds::title(kind),
+                        .symbol = GitHubKinds::symbol(kind),
                         .tint = tints[k],
-                        .accessibleText = NativeGitHubKinds::title(kind),
+                        .accessibleText = GitHubKinds::title(kind),
                         .tag = -int(k) - 1});
     }
     rows.push_back({.kind = WorkToolRow::Kind::header, .title = tr("Repositories")});
@@ -132,9 +132,9 @@ void NativeGitHubView::render()
     for (size_t i = 0; i < items.size(); ++i) {
         if (!query_.isEmpty() && !items[i].matches(query_))
             continue;
-        if (!items[i].reference(NativeGitHubKind::repositories))
+        if (!items[i].reference(GitHubKind::repositories))
             continue;
-        rows.push_back(NativeGitHubRow::row(items[i], NativeGitHubKind::repositories, int(i)));
+        rows.push_back(GitHubRow::row(items[i], GitHubKind::repositories, int(i)));
     }
     if (!query_.isEmpty())
         rows.push_back({.kind = WorkToolRow::Kind::note, .title = tr("Search covers loaded repositories.")});
@@ -157,24 +157,24 @@ void NativeGitHubView::render()
     outcome_.report(this, outcome);
 }
 
-void NativeGitHubView::openCollection(NativeGitHubKind kind)
+void GitHubHomeView::openCollection(GitHubKind kind)
 {
-    QPointer<NativeGitHubCollectionStore> store(store_);
+    QPointer<GitHubCollectionStore> store(store_);
     if (WorkToolStack* stack = WorkToolStack::of(this))
-        stack->push(new NativeGitHubCollectionView(kind, session_, [store] {
+        stack->push(new GitHubCollectionView(kind, session_, [store] {
             if (store)
                 store->revokeAccess();
         }));
 }
 
-void NativeGitHubView::openRepository(int index)
+void GitHubHomeView::openRepository(int index)
 {
     if (index < 0 || size_t(index) >= store_->items().size())
         return;
-    const auto reference = store_->items()[size_t(index)].reference(NativeGitHubKind::repositories);
-    QPointer<NativeGitHubCollectionStore> store(store_);
+    const auto reference = store_->items()[size_t(index)].reference(GitHubKind::repositories);
+    QPointer<GitHubCollectionStore> store(store_);
     if (WorkToolStack* stack = WorkToolStack::of(this); stack && reference)
-        stack->push(new NativeGitHubDetailView(*reference, session_, [store] {
+        stack->push(new GitHubItemView(*reference, session_, [store] {
             if (store)
                 store->revokeAccess();
         }));
@@ -182,10 +182,10 @@ void NativeGitHubView::openRepository(int index)
 
 // ---- collection ----
 
-NativeGitHubCollectionView::NativeGitHubCollectionView(NativeGitHubKind kind, WorkToolsSession& session,
-                                                       std::function<void()> onAccessLost, QWidget* parent)
+GitHubCollectionView::GitHubCollectionView(GitHubKind kind, WorkToolsSession& session,
+                                           std::function<void()> onAccessLost, QWidget* parent)
     : WorkToolPage(parent), kind_(kind), session_(session), onAccessLost_(std::move(onAccessLost)),
-      store_(new NativeGitHubCollectionStore(session.github(), this))
+      store_(new GitHubCollectionStore(session.github(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -207,12 +207,12 @@ NativeGitHubCollectionView::NativeGitHubCollectionView(NativeGitHubKind kind, Wo
         layout->addWidget(box);
         return box;
     };
-    if (kind_ == NativeGitHubKind::pulls)
+    if (kind_ == GitHubKind::pulls)
         scopePicker_ = picker(
             tr("Personal scope"),
             {{tr("Involving me"), QStringLiteral("involved")}, {tr("Review requested"), QStringLiteral("review")}},
             [this](const QString& v) { setScope(v); });
-    if (kind_ != NativeGitHubKind::repositories)
+    if (kind_ != GitHubKind::repositories)
         statePicker_ = picker(tr("Status"),
                               {{tr("Open"), QStringLiteral("open")},
                                {tr("Closed"), QStringLiteral("closed")},
@@ -220,14 +220,14 @@ NativeGitHubCollectionView::NativeGitHubCollectionView(NativeGitHubKind kind, Wo
                               [this](const QString& v) { setState(v); });
     list_ = new WorkToolList(this);
     layout->addWidget(list_, 1);
-    const QString lower = NativeGitHubKinds::title(kind_).toLower();
+    const QString lower = GitHubKinds::title(kind_).toLower();
     blocks_ = new WorkToolBlocks(
-        {tr("Loading ") + lower, tr("Couldn’t load"), tr("Try again"), NativeGitHubKinds::symbol(kind_),
+        {tr("Loading ") + lower, tr("Couldn’t load"), tr("Try again"), GitHubKinds::symbol(kind_),
          tr("No ") + lower + tr(" returned"), tr("Change the filters or check again later.")},
         [this] { refresh(); }, this);
     layout->addWidget(blocks_);
-    connect(store_, &ChangeNotifier::changed, this, &NativeGitHubCollectionView::render);
-    connect(list_, &WorkToolList::rowActivated, this, &NativeGitHubCollectionView::openItem);
+    connect(store_, &ChangeNotifier::changed, this, &GitHubCollectionView::render);
+    connect(list_, &WorkToolList::rowActivated, this, &GitHubCollectionView::openItem);
     connect(list_, &WorkToolList::pagingShown, this, [this] { load(true, false); });
     connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
         store_->reset();
@@ -235,11 +235,11 @@ NativeGitHubCollectionView::NativeGitHubCollectionView(NativeGitHubKind kind, Wo
         runKeyed();
     });
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, &NativeGitHubCollectionView::refresh);
+    connect(refreshKey, &QShortcut::activated, this, &GitHubCollectionView::refresh);
     render();
 }
 
-void NativeGitHubCollectionView::setScope(const QString& scope)
+void GitHubCollectionView::setScope(const QString& scope)
 {
     if (scope == scope_)
         return;
@@ -249,7 +249,7 @@ void NativeGitHubCollectionView::setScope(const QString& scope)
     runKeyed();
 }
 
-void NativeGitHubCollectionView::setState(const QString& state)
+void GitHubCollectionView::setState(const QString& state)
 {
     if (state == state_)
         return;
@@ -259,23 +259,23 @@ void NativeGitHubCollectionView::setState(const QString& state)
     runKeyed();
 }
 
-void NativeGitHubCollectionView::load(bool more, bool skipIfLoaded, CancellationToken cancel)
+void GitHubCollectionView::load(bool more, bool skipIfLoaded, CancellationToken cancel)
 {
     if (const auto token = session_.token())
         store_->load(kind_, scope_, state_, *token, more, skipIfLoaded, std::move(cancel));
 }
 
-QString NativeGitHubCollectionView::readKey() const
+QString GitHubCollectionView::readKey() const
 {
-    return NativeGitHubCollectionStore::requestKey(session_.tokenText(), kind_, scope_, state_);
+    return GitHubCollectionStore::requestKey(session_.tokenText(), kind_, scope_, state_);
 }
 
-void NativeGitHubCollectionView::read(bool again, CancellationToken cancel)
+void GitHubCollectionView::read(bool again, CancellationToken cancel)
 {
     load(false, !again, std::move(cancel));
 }
 
-void NativeGitHubCollectionView::render()
+void GitHubCollectionView::render()
 {
     std::vector<WorkToolRow> rows;
     const auto& items = store_->items();
@@ -284,7 +284,7 @@ void NativeGitHubCollectionView::render()
             continue;
         if (!items[i].reference(kind_))
             continue;
-        rows.push_back(NativeGitHubRow::row(items[i], kind_, int(i)));
+        rows.push_back(GitHubRow::row(items[i], kind_, int(i)));
     }
     if (!query_.isEmpty())
         rows.push_back({.kind = WorkToolRow::Kind::note, .title = tr("Search covers loaded items.")});
@@ -296,14 +296,14 @@ void NativeGitHubCollectionView::render()
     accessLost_.update(store_->accessRevoked(), onAccessLost_);
 }
 
-void NativeGitHubCollectionView::openItem(int index)
+void GitHubCollectionView::openItem(int index)
 {
     if (index < 0 || size_t(index) >= store_->items().size())
         return;
     const auto reference = store_->items()[size_t(index)].reference(kind_);
-    QPointer<NativeGitHubCollectionView> self(this);
+    QPointer<GitHubCollectionView> self(this);
     if (WorkToolStack* stack = WorkToolStack::of(this); stack && reference)
-        stack->push(new NativeGitHubDetailView(*reference, session_, [self] {
+        stack->push(new GitHubItemView(*reference, session_, [self] {
             if (!self)
                 return;
             self->store_->revokeAccess();
@@ -314,8 +314,8 @@ void NativeGitHubCollectionView::openItem(int index)
 
 // ---- detail ----
 
-NativeGitHubDetailView::NativeGitHubDetailView(NativeGitHubReference reference, WorkToolsSession& session,
-                                               std::function<void()> onAccessLost, QWidget* parent)
+GitHubItemView::GitHubItemView(GitHubReference reference, WorkToolsSession& session, std::function<void()> onAccessLost,
+                               QWidget* parent)
     : WorkToolDetailPage(session, parent), reference_(std::move(reference)), onAccessLost_(std::move(onAccessLost))
 {
     connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
@@ -327,19 +327,19 @@ NativeGitHubDetailView::NativeGitHubDetailView(NativeGitHubReference reference, 
     render();
 }
 
-QString NativeGitHubDetailView::title() const
+QString GitHubItemView::title() const
 {
     return reference_.number ? u'#' + QString::number(*reference_.number) : reference_.repo;
 }
 
-std::optional<QString> NativeGitHubDetailView::branchLine(const NativeGitHubItem& item)
+std::optional<QString> GitHubItemView::branchLine(const GitHubItem& item)
 {
     if (!item.head || !item.base)
         return std::nullopt;
     return *item.head + QStringLiteral(" → ") + *item.base;
 }
 
-std::optional<QString> NativeGitHubDetailView::changeLine(const NativeGitHubItem& item)
+std::optional<QString> GitHubItemView::changeLine(const GitHubItem& item)
 {
     if (!item.changed_files)
         return std::nullopt;
@@ -351,19 +351,19 @@ std::optional<QString> NativeGitHubDetailView::changeLine(const NativeGitHubItem
     return parts.join(QStringLiteral(" · "));
 }
 
-void NativeGitHubDetailView::ask()
+void GitHubItemView::ask()
 {
     if (const auto handoff = reference_.handoff())
         session_.ask(*handoff);
 }
 
-void NativeGitHubDetailView::openInGitHub()
+void GitHubItemView::openInGitHub()
 {
     if (const auto url = reference_.url())
         session_.open(*url);
 }
 
-void NativeGitHubDetailView::startLoad(const QString& token, CancellationToken cancel)
+void GitHubItemView::startLoad(const QString& token, CancellationToken cancel)
 {
     loading_ = true;
     error_.reset();
@@ -371,7 +371,7 @@ void NativeGitHubDetailView::startLoad(const QString& token, CancellationToken c
     // Named first: a task made in the call itself is destroyed twice by the compiler.
     auto request = session_.github().gitHubItem(reference_, token);
     readForAccount(
-        this, session_, token, cancel, std::move(request), [this](NativeGitHubItem item) { item_ = std::move(item); },
+        this, session_, token, cancel, std::move(request), [this](GitHubItem item) { item_ = std::move(item); },
         [this](const std::exception_ptr& failure) {
             if (accessRevoked(failure)) {
                 item_.reset();
@@ -388,7 +388,7 @@ void NativeGitHubDetailView::startLoad(const QString& token, CancellationToken c
         });
 }
 
-void NativeGitHubDetailView::build(QVBoxLayout* column)
+void GitHubItemView::build(QVBoxLayout* column)
 {
     if (item_) {
         QVBoxLayout* header = WorkToolReader::section(column, QString());
@@ -421,7 +421,7 @@ void NativeGitHubDetailView::build(QVBoxLayout* column)
             WorkToolReader::text(WorkToolReader::section(column, tr("Assigned to")), logins.join(QStringLiteral(", ")),
                                  false);
         }
-        if (reference_.kind == NativeGitHubKind::repositories) {
+        if (reference_.kind == GitHubKind::repositories) {
             QVBoxLayout* repo = WorkToolReader::section(column, tr("Repository"));
             if (item_->language)
                 WorkToolReader::fact(repo, tr("Language"), *item_->language);

@@ -10,7 +10,7 @@
 
 namespace tessary {
 
-struct NativeMondayBoard {
+struct MondayBoard {
     QString id;
     QString name;
     std::optional<QString> description{};
@@ -18,13 +18,13 @@ struct NativeMondayBoard {
 
     static constexpr auto jsonFields()
     {
-        using S = NativeMondayBoard;
+        using S = MondayBoard;
         return std::tuple{json::field("id", &S::id), json::field("name", &S::name),
                           json::field("description", &S::description), json::field("url", &S::url)};
     }
 };
 
-struct NativeMondayItem {
+struct MondayItem {
     // One column value of an item.
     struct Field {
         QString id;
@@ -51,34 +51,34 @@ struct NativeMondayItem {
 
     static constexpr auto jsonFields()
     {
-        using S = NativeMondayItem;
+        using S = MondayItem;
         return std::tuple{json::field("id", &S::id), json::field("name", &S::name), json::field("url", &S::url),
                           json::field("updated_at", &S::updated_at), json::field("fields", &S::fields)};
     }
 };
 
-struct NativeMondayBoards {
-    std::vector<NativeMondayBoard> boards;
+struct MondayBoards {
+    std::vector<MondayBoard> boards;
     QString scope;
     std::optional<QString> cursor{};
 
     static constexpr auto jsonFields()
     {
-        using S = NativeMondayBoards;
+        using S = MondayBoards;
         return std::tuple{json::field("boards", &S::boards), json::field("scope", &S::scope),
                           json::field("cursor", &S::cursor)};
     }
 };
 
-struct NativeMondayPage {
-    NativeMondayBoard board;
-    std::vector<NativeMondayItem> items;
+struct MondayPage {
+    MondayBoard board;
+    std::vector<MondayItem> items;
     std::optional<std::vector<QString>> statuses{};
     std::optional<QString> cursor{};
 
     static constexpr auto jsonFields()
     {
-        using S = NativeMondayPage;
+        using S = MondayPage;
         return std::tuple{json::field("board", &S::board), json::field("items", &S::items),
                           json::field("statuses", &S::statuses), json::field("cursor", &S::cursor)};
     }

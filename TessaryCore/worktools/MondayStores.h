@@ -15,12 +15,12 @@ namespace tessary {
 
 // The boards list: a backend search, cursor paging with duplicate removal, and a guard that keeps
 // only the newest load's outcome. Main thread only.
-class NativeMondayBoardsStore : public ChangeNotifier {
+class MondayBoardsStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    explicit NativeMondayBoardsStore(MondayClient& client, QObject* parent = nullptr);
+    explicit MondayBoardsStore(MondayClient& client, QObject* parent = nullptr);
 
-    const std::vector<NativeMondayBoard>& boards() const { return m_boards; }
+    const std::vector<MondayBoard>& boards() const { return m_boards; }
     const std::optional<QString>& cursor() const { return m_cursor; }
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
@@ -39,7 +39,7 @@ public:
 
 private:
     MondayClient& m_client;
-    std::vector<NativeMondayBoard> m_boards;
+    std::vector<MondayBoard> m_boards;
     QSet<QString> m_ids;
     std::optional<QString> m_cursor;
     bool m_loading = false;
@@ -51,13 +51,13 @@ private:
 };
 
 // One board's header, status labels and items, for a search and a status filter.
-class NativeMondayBoardStore : public ChangeNotifier {
+class MondayBoardStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    explicit NativeMondayBoardStore(MondayClient& client, QObject* parent = nullptr);
+    explicit MondayBoardStore(MondayClient& client, QObject* parent = nullptr);
 
-    const std::optional<NativeMondayBoard>& board() const { return m_board; }
-    const std::vector<NativeMondayItem>& items() const { return m_items; }
+    const std::optional<MondayBoard>& board() const { return m_board; }
+    const std::vector<MondayItem>& items() const { return m_items; }
     const std::vector<QString>& statuses() const { return m_statuses; }
     const std::optional<QString>& cursor() const { return m_cursor; }
     bool loading() const { return m_loading; }
@@ -80,8 +80,8 @@ public:
 
 private:
     MondayClient& m_client;
-    std::optional<NativeMondayBoard> m_board;
-    std::vector<NativeMondayItem> m_items;
+    std::optional<MondayBoard> m_board;
+    std::vector<MondayItem> m_items;
     QSet<QString> m_ids;
     std::vector<QString> m_statuses;
     std::optional<QString> m_cursor;

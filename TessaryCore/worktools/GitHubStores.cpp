@@ -1,22 +1,22 @@
-#include "TessaryCore/worktools/NativeGitHubCollectionStore.h"
+#include "TessaryCore/worktools/GitHubStores.h"
 
 #include "TessaryCore/worktools/GuardedLoad.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 namespace tessary {
 
-NativeGitHubCollectionStore::NativeGitHubCollectionStore(GitHubClient& client, QObject* parent)
+GitHubCollectionStore::GitHubCollectionStore(GitHubClient& client, QObject* parent)
     : ChangeNotifier(parent), m_client(client)
 {
 }
 
-QString NativeGitHubCollectionStore::requestKey(const QString& token, NativeGitHubKind kind, const QString& scope,
-                                                const QString& state)
+QString GitHubCollectionStore::requestKey(const QString& token, GitHubKind kind, const QString& scope,
+                                          const QString& state)
 {
-    return token + u':' + NativeGitHubKinds::rawValue(kind) + u':' + scope + u':' + state;
+    return token + u':' + GitHubKinds::rawValue(kind) + u':' + scope + u':' + state;
 }
 
-void NativeGitHubCollectionStore::reset()
+void GitHubCollectionStore::reset()
 {
     m_generation.advance();
     m_items.clear();
@@ -31,7 +31,7 @@ void NativeGitHubCollectionStore::reset()
     emit changed();
 }
 
-void NativeGitHubCollectionStore::revokeAccess()
+void GitHubCollectionStore::revokeAccess()
 {
     reset();
     m_accessRevoked = true;
@@ -39,8 +39,8 @@ void NativeGitHubCollectionStore::revokeAccess()
     emit changed();
 }
 
-QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString scope, QString state, QString token,
-                                                bool more, bool skipIfLoaded, CancellationToken cancel)
+QCoro::Task<> GitHubCollectionStore::load(GitHubKind kind, QString scope, QString state, QString token, bool more,
+                                          bool skipIfLoaded, CancellationToken cancel)
 {
     const QString key = requestKey(token, kind, scope, state);
     if (skipIfLoaded && m_loadedKey == key)
@@ -54,7 +54,7 @@ QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString s
     const qint64 requestPage = more ? m_page + 1 : 1;
     m_error.reset();
     // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, key, more, requestPage](std::optional<NativeGitHubCollection> answer,
+    auto apply = [this, key, more, requestPage](std::optional<GitHubCollection> answer,
                                                 const std::exception_ptr& failure) {
         if (!answer) {
             if (tessary::accessRevoked(failure)) {
@@ -72,7 +72,7 @@ QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString s
             m_ids.clear();
         }
         size_t kept = 0;
-        for (NativeGitHubItem& item : answer->items) {
+        for (GitHubItem& item : answer->items) {
             if (m_ids.contains(item.id))
                 continue;
             m_ids.insert(item.id);

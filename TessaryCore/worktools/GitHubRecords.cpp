@@ -1,4 +1,4 @@
-#include "TessaryCore/connectors/NativeGitHubModels.h"
+#include "TessaryCore/worktools/GitHubRecords.h"
 
 #include "TessaryCore/base/TextSearch.h"
 #include "TessaryCore/base/TextTrim.h"
@@ -30,54 +30,54 @@ bool isTrue(const std::optional<bool>& flag)
 
 } // namespace
 
-QString NativeGitHubKinds::rawValue(NativeGitHubKind kind)
+QString GitHubKinds::rawValue(GitHubKind kind)
 {
     switch (kind) {
-    case NativeGitHubKind::pulls: return QStringLiteral("pulls");
-    case NativeGitHubKind::issues: return QStringLiteral("issues");
-    case NativeGitHubKind::repositories: return QStringLiteral("repositories");
+    case GitHubKind::pulls: return QStringLiteral("pulls");
+    case GitHubKind::issues: return QStringLiteral("issues");
+    case GitHubKind::repositories: return QStringLiteral("repositories");
     }
     return QString();
 }
 
-QString NativeGitHubKinds::title(NativeGitHubKind kind)
+QString GitHubKinds::title(GitHubKind kind)
 {
     switch (kind) {
-    case NativeGitHubKind::pulls: return QStringLiteral("Pull requests");
-    case NativeGitHubKind::issues: return QStringLiteral("Issues");
-    case NativeGitHubKind::repositories: return QStringLiteral("Repositories");
+    case GitHubKind::pulls: return QStringLiteral("Pull requests");
+    case GitHubKind::issues: return QStringLiteral("Issues");
+    case GitHubKind::repositories: return QStringLiteral("Repositories");
     }
     return QString();
 }
 
-QString NativeGitHubKinds::symbol(NativeGitHubKind kind)
+QString GitHubKinds::symbol(GitHubKind kind)
 {
     switch (kind) {
-    case NativeGitHubKind::pulls: return QStringLiteral("arrow.triangle.pull");
-    case NativeGitHubKind::issues: return QStringLiteral("circle.circle");
-    case NativeGitHubKind::repositories: return QStringLiteral("book.closed");
+    case GitHubKind::pulls: return QStringLiteral("arrow.triangle.pull");
+    case GitHubKind::issues: return QStringLiteral("circle.circle");
+    case GitHubKind::repositories: return QStringLiteral("book.closed");
     }
     return QString();
 }
 
-std::optional<NativeGitHubKind> NativeGitHubKinds::fromRawValue(QStringView raw)
+std::optional<GitHubKind> GitHubKinds::fromRawValue(QStringView raw)
 {
-    for (const NativeGitHubKind kind : allCases)
+    for (const GitHubKind kind : allCases)
         if (rawValue(kind) == raw)
             return kind;
     return std::nullopt;
 }
 
-bool NativeGitHubReference::valid() const
+bool GitHubReference::valid() const
 {
     if (!allowedName(owner, u"-") || !allowedName(repo, u"_.-") || repo == u"." || repo == u"..")
         return false;
-    if (kind == NativeGitHubKind::repositories)
+    if (kind == GitHubKind::repositories)
         return !number;
     return number && *number > 0;
 }
 
-QString NativeGitHubReference::title() const
+QString GitHubReference::title() const
 {
     QString text = owner + u'/' + repo;
     if (number)
@@ -85,14 +85,14 @@ QString NativeGitHubReference::title() const
     return text;
 }
 
-std::optional<QUrl> NativeGitHubReference::url() const
+std::optional<QUrl> GitHubReference::url() const
 {
     if (!valid())
         return std::nullopt;
     // Owner and name hold only characters that need no escaping.
     QString path = u'/' + owner + u'/' + repo;
     if (number)
-        path += (kind == NativeGitHubKind::pulls ? QStringLiteral("/pull/") : QStringLiteral("/issues/"))
+        path += (kind == GitHubKind::pulls ? QStringLiteral("/pull/") : QStringLiteral("/issues/"))
                 + QString::number(*number);
     QUrl link;
     link.setScheme(QStringLiteral("https"));
@@ -101,16 +101,14 @@ std::optional<QUrl> NativeGitHubReference::url() const
     return link;
 }
 
-std::optional<QuibbHandoff> NativeGitHubReference::handoff() const
+std::optional<QuibbHandoff> GitHubReference::handoff() const
 {
     if (!valid())
         return std::nullopt;
-    const char* noun = kind == NativeGitHubKind::pulls    ? "pull request"
-                       : kind == NativeGitHubKind::issues ? "issue"
-                                                          : "repository";
+    const char* noun = kind == GitHubKind::pulls ? "pull request" : kind == GitHubKind::issues ? "issue" : "repository";
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::github;
-    source.kind = NativeGitHubKinds::rawValue(kind);
+    source.kind = GitHubKinds::rawValue(kind);
     source.owner = owner;
     source.repo = repo;
     if (number)
@@ -123,7 +121,7 @@ std::optional<QuibbHandoff> NativeGitHubReference::handoff() const
     return handoff;
 }
 
-QString NativeGitHubItem::name() const
+QString GitHubItem::name() const
 {
     if (title)
         return *title;
@@ -132,7 +130,7 @@ QString NativeGitHubItem::name() const
     return QStringLiteral("Untitled");
 }
 
-QString NativeGitHubItem::status() const
+QString GitHubItem::status() const
 {
     if (isTrue(merged))
         return QStringLiteral("Merged");
@@ -149,14 +147,13 @@ QString NativeGitHubItem::status() const
     return *isPrivate ? QStringLiteral("Private") : QStringLiteral("Public");
 }
 
-std::optional<NativeGitHubReference> NativeGitHubItem::reference(NativeGitHubKind kind) const
+std::optional<GitHubReference> GitHubItem::reference(GitHubKind kind) const
 {
     const QString path = repository ? *repository : full_name.value_or(QString());
     const QStringList pieces = path.split(u'/');
     if (pieces.size() != 2)
         return std::nullopt;
-    NativeGitHubReference ref{kind, pieces[0], pieces[1],
-                              kind == NativeGitHubKind::repositories ? std::nullopt : number};
+    GitHubReference ref{kind, pieces[0], pieces[1], kind == GitHubKind::repositories ? std::nullopt : number};
     if (!ref.valid())
         return std::nullopt;
     return ref;
@@ -174,7 +171,7 @@ bool asciiOnly(QStringView text)
 
 } // namespace
 
-bool NativeGitHubItem::matches(QStringView query) const
+bool GitHubItem::matches(QStringView query) const
 {
     const QStringView trimmed = trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())

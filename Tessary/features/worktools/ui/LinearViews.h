@@ -3,8 +3,8 @@
 #include "Tessary/features/worktools/ui/WorkToolBlocks.h"
 #include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
-#include "TessaryCore/worktools/NativeLinearSections.h"
-#include "TessaryCore/worktools/NativeLinearStores.h"
+#include "TessaryCore/worktools/LinearSections.h"
+#include "TessaryCore/worktools/LinearStores.h"
 
 #include <functional>
 
@@ -21,24 +21,24 @@ class WorkToolList;
 class WorkToolsSession;
 
 // What the row of one issue shows.
-struct NativeLinearIssueRow {
-    static QString symbol(const NativeLinearIssue& issue);
-    static QColor symbolColour(const NativeLinearIssue& issue);
+struct LinearIssueRow {
+    static QString symbol(const LinearIssue& issue);
+    static QColor symbolColour(const LinearIssue& issue);
     // The first characters of the first two words of the name, case kept.
     static QString initials(const QString& name);
-    static QString subtitle(const NativeLinearIssue& issue);
+    static QString subtitle(const LinearIssue& issue);
 };
 
 // Linear's first screen: the issues grouped by status category, or the projects; project and status
 // filters go to the backend, the search narrows what is loaded.
-class NativeLinearView : public WorkToolPage {
+class LinearIssuesView : public WorkToolPage {
     Q_OBJECT
 public:
-    NativeLinearView(WorkToolsSession& session, QWidget* parent = nullptr);
+    LinearIssuesView(WorkToolsSession& session, QWidget* parent = nullptr);
 
     QString title() const override { return projectsView_ ? tr("Projects") : tr("Issues"); }
 
-    NativeLinearStore& store() const { return *store_; }
+    LinearIssuesStore& store() const { return *store_; }
     WorkToolList* list() const { return list_; }
     WorkToolBlocks* blocks() const { return blocks_; }
     QLineEdit* searchField() const { return search_; }
@@ -51,7 +51,7 @@ public:
     const QString& status() const { return status_; }
     bool projectsView() const { return projectsView_; }
     // The sections shown for the issues, by the search.
-    const std::vector<NativeLinearSection>& sections() const { return sections_; }
+    const std::vector<LinearSection>& sections() const { return sections_; }
 
     void setProjectsView(bool projects);
     void setProject(const QString& id);
@@ -73,7 +73,7 @@ private:
     void arrangeFilters();
 
     WorkToolsSession& session_;
-    NativeLinearStore* store_;
+    LinearIssuesStore* store_;
     bool projectsView_ = false;
     QString project_;
     QString status_;
@@ -87,23 +87,22 @@ private:
     QComboBox* statusPicker_;
     WorkToolList* list_;
     WorkToolBlocks* blocks_;
-    std::vector<NativeLinearSection> sections_;
+    std::vector<LinearSection> sections_;
     std::vector<size_t> visibleProjects_;
     WorkToolOutcome outcome_;
     bool syncing_ = false;
 };
 
 // One issue: header facts, the status change, description and comments.
-class NativeLinearDetailView : public WorkToolDetailPage {
+class LinearIssueView : public WorkToolDetailPage {
     Q_OBJECT
 public:
-    NativeLinearDetailView(QString id, WorkToolsSession& session,
-                           std::function<void(const NativeLinearIssue&)> onChanged, std::function<void()> onAccessLost,
-                           QWidget* parent = nullptr);
+    LinearIssueView(QString id, WorkToolsSession& session, std::function<void(const LinearIssue&)> onChanged,
+                    std::function<void()> onAccessLost, QWidget* parent = nullptr);
 
     QString title() const override;
     bool allowsBack() const override;
-    NativeLinearIssueStore& store() const { return *store_; }
+    LinearIssueStore& store() const { return *store_; }
     QComboBox* statePicker() const { return picker_; }
     MiniDesignAction* saveAction() const { return save_; }
     // Whether "Save status" shows.
@@ -123,9 +122,9 @@ private:
     void storeChanged();
 
     QString id_;
-    std::function<void(const NativeLinearIssue&)> onChanged_;
+    std::function<void(const LinearIssue&)> onChanged_;
     std::function<void()> onAccessLost_;
-    NativeLinearIssueStore* store_;
+    LinearIssueStore* store_;
     std::optional<QString> shownState_;
     AccessLostEdge accessLost_;
     QComboBox* picker_ = nullptr;

@@ -1,15 +1,15 @@
-#include "TessaryCore/worktools/NativeLinearSections.h"
+#include "TessaryCore/worktools/LinearSections.h"
 
 #include "TessaryCore/base/TextSearch.h"
 
 namespace tessary {
 
-std::vector<NativeLinearSection> linearIssueSections(const std::vector<NativeLinearIssue>& issues, const QString& query)
+std::vector<LinearSection> linearIssueSections(const std::vector<LinearIssue>& issues, const QString& query)
 {
     const auto& statuses = linearStatuses();
     std::array<std::vector<size_t>, 6> buckets;
     for (size_t i = 0; i < issues.size(); ++i) {
-        const NativeLinearIssue& issue = issues[i];
+        const LinearIssue& issue = issues[i];
         if (!query.isEmpty() && !issue.matches(query))
             continue;
         size_t bucket = statuses.size();
@@ -21,7 +21,7 @@ std::vector<NativeLinearSection> linearIssueSections(const std::vector<NativeLin
         }
         buckets[bucket].push_back(i);
     }
-    std::vector<NativeLinearSection> sections;
+    std::vector<LinearSection> sections;
     for (size_t s = 0; s < buckets.size(); ++s) {
         if (buckets[s].empty())
             continue;
@@ -30,7 +30,7 @@ std::vector<NativeLinearSection> linearIssueSections(const std::vector<NativeLin
     return sections;
 }
 
-std::vector<size_t> linearVisibleProjects(const std::vector<NativeLinearProject>& projects, const QString& query)
+std::vector<size_t> linearVisibleProjects(const std::vector<LinearProject>& projects, const QString& query)
 {
     std::vector<size_t> rows;
     for (size_t i = 0; i < projects.size(); ++i)

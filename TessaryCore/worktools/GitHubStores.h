@@ -15,12 +15,12 @@ namespace tessary {
 
 // One GitHub collection (kind, scope, state) paged by number, duplicates removed. A 403 clears the
 // list without counting as lost access. Main thread only.
-class NativeGitHubCollectionStore : public ChangeNotifier {
+class GitHubCollectionStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    explicit NativeGitHubCollectionStore(GitHubClient& client, QObject* parent = nullptr);
+    explicit GitHubCollectionStore(GitHubClient& client, QObject* parent = nullptr);
 
-    const std::vector<NativeGitHubItem>& items() const { return m_items; }
+    const std::vector<GitHubItem>& items() const { return m_items; }
     bool hasMore() const { return m_hasMore; }
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
@@ -31,16 +31,16 @@ public:
     const QString& loadedKey() const { return m_loadedKey; }
 
     // token ":" kind ":" scope ":" state.
-    static QString requestKey(const QString& token, NativeGitHubKind kind, const QString& scope, const QString& state);
+    static QString requestKey(const QString& token, GitHubKind kind, const QString& scope, const QString& state);
 
     void reset();
     void revokeAccess();
-    QCoro::Task<> load(NativeGitHubKind kind, QString scope, QString state, QString token, bool more, bool skipIfLoaded,
+    QCoro::Task<> load(GitHubKind kind, QString scope, QString state, QString token, bool more, bool skipIfLoaded,
                        CancellationToken cancel = {});
 
 private:
     GitHubClient& m_client;
-    std::vector<NativeGitHubItem> m_items;
+    std::vector<GitHubItem> m_items;
     QSet<qint64> m_ids;
     bool m_hasMore = false;
     bool m_loading = false;

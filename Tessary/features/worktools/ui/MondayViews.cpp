@@ -1,4 +1,4 @@
-#include "Tessary/features/worktools/ui/NativeMondayView.h"
+#include "Tessary/features/worktools/ui/MondayViews.h"
 
 #include "Tessary/features/worktools/WorkToolsSession.h"
 #include "Tessary/features/worktools/WorkToolsStyle.h"
@@ -36,8 +36,8 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 // ---- boards ----
 
-NativeMondayView::NativeMondayView(WorkToolsSession& session, QWidget* parent)
-    : WorkToolPage(parent), session_(session), store_(new NativeMondayBoardsStore(session.monday(), this))
+MondayBoardsView::MondayBoardsView(WorkToolsSession& session, QWidget* parent)
+    : WorkToolPage(parent), session_(session), store_(new MondayBoardsStore(session.monday(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,22 +63,22 @@ NativeMondayView::NativeMondayView(WorkToolsSession& session, QWidget* parent)
          tr("No boards on this page"), tr("Try another board name.")},
         [this] { refresh(); }, this);
     layout->addWidget(blocks_);
-    connect(store_, &ChangeNotifier::changed, this, &NativeMondayView::render);
-    connect(list_, &WorkToolList::rowActivated, this, &NativeMondayView::openBoard);
+    connect(store_, &ChangeNotifier::changed, this, &MondayBoardsView::render);
+    connect(list_, &WorkToolList::rowActivated, this, &MondayBoardsView::openBoard);
     connect(list_, &WorkToolList::pagingShown, this,
             [this] { load(true, pageToken(store_->cursor().value_or(QString()))); });
-    connect(&session_, &WorkToolsSession::tokenChanged, this, &NativeMondayView::tokenChanged);
+    connect(&session_, &WorkToolsSession::tokenChanged, this, &MondayBoardsView::tokenChanged);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, &NativeMondayView::refresh);
+    connect(refreshKey, &QShortcut::activated, this, &MondayBoardsView::refresh);
     render();
 }
 
-QString NativeMondayView::readKey() const
+QString MondayBoardsView::readKey() const
 {
-    return NativeMondayBoardsStore::requestKey(session_.tokenText(), query_);
+    return MondayBoardsStore::requestKey(session_.tokenText(), query_);
 }
 
-void NativeMondayView::load(bool more, CancellationToken cancel)
+void MondayBoardsView::load(bool more, CancellationToken cancel)
 {
     const auto token = session_.token();
     if (!token)
@@ -86,13 +86,13 @@ void NativeMondayView::load(bool more, CancellationToken cancel)
     store_->load(*token, query_, more, std::move(cancel));
 }
 
-void NativeMondayView::read(bool again, CancellationToken cancel)
+void MondayBoardsView::read(bool again, CancellationToken cancel)
 {
     if (again || store_->loadedKey() != readKey())
         load(false, std::move(cancel));
 }
 
-void NativeMondayView::tokenChanged()
+void MondayBoardsView::tokenChanged()
 {
     store_->reset();
     search_->clear();
@@ -100,7 +100,7 @@ void NativeMondayView::tokenChanged()
     runKeyed();
 }
 
-void NativeMondayView::render()
+void MondayBoardsView::render()
 {
     const auto& boards = store_->boards();
     std::vector<WorkToolRow> rows;
@@ -137,15 +137,15 @@ void NativeMondayView::render()
     outcome_.report(this, outcome);
 }
 
-void NativeMondayView::openBoard(int index)
+void MondayBoardsView::openBoard(int index)
 {
     if (index < 0 || size_t(index) >= store_->boards().size())
         return;
     WorkToolStack* stack = WorkToolStack::of(this);
     if (!stack)
         return;
-    QPointer<NativeMondayBoardsStore> store(store_);
-    stack->push(new NativeMondayBoardView(store_->boards()[size_t(index)], session_, [store] {
+    QPointer<MondayBoardsStore> store(store_);
+    stack->push(new MondayBoardView(store_->boards()[size_t(index)], session_, [store] {
         if (store)
             store->loseAccess();
     }));
@@ -153,9 +153,9 @@ void NativeMondayView::openBoard(int index)
 
 // ---- one board ----
 
-NativeMondayItemRowFields NativeMondayItemRowFields::of(const NativeMondayItem& item)
+MondayItemRowFields MondayItemRowFields::of(const MondayItem& item)
 {
-    NativeMondayItemRowFields out;
+    MondayItemRowFields out;
     bool status = false;
     bool people = false;
     for (const auto& field : item.fields) {
@@ -166,16 +166,16 @@ NativeMondayItemRowFields NativeMondayItemRowFields::of(const NativeMondayItem& 
             people = true;
             out.people = field.text;
         } else if (!out.date && field.type == u"date") {
-            out.date = NativeMondayItem::display(field);
+            out.date = MondayItem::display(field);
         }
     }
     return out;
 }
 
-NativeMondayBoardView::NativeMondayBoardView(NativeMondayBoard board, WorkToolsSession& session,
-                                             std::function<void()> onAccessLost, QWidget* parent)
+MondayBoardView::MondayBoardView(MondayBoard board, WorkToolsSession& session, std::function<void()> onAccessLost,
+                                 QWidget* parent)
     : WorkToolPage(parent), board_(std::move(board)), session_(session), onAccessLost_(std::move(onAccessLost)),
-      store_(new NativeMondayBoardStore(session.monday(), this))
+      store_(new MondayBoardStore(session.monday(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -210,17 +210,17 @@ NativeMondayBoardView::NativeMondayBoardView(NativeMondayBoard board, WorkToolsS
         if (!syncingPicker_ && index >= 0)
             setStatus(picker_->itemData(index).toString());
     });
-    connect(store_, &ChangeNotifier::changed, this, &NativeMondayBoardView::render);
-    connect(list_, &WorkToolList::rowActivated, this, &NativeMondayBoardView::openItem);
+    connect(store_, &ChangeNotifier::changed, this, &MondayBoardView::render);
+    connect(list_, &WorkToolList::rowActivated, this, &MondayBoardView::openItem);
     connect(list_, &WorkToolList::pagingShown, this,
             [this] { load(true, pageToken(store_->cursor().value_or(QString()))); });
-    connect(&session_, &WorkToolsSession::tokenChanged, this, &NativeMondayBoardView::tokenChanged);
+    connect(&session_, &WorkToolsSession::tokenChanged, this, &MondayBoardView::tokenChanged);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, &NativeMondayBoardView::refresh);
+    connect(refreshKey, &QShortcut::activated, this, &MondayBoardView::refresh);
     render();
 }
 
-std::vector<std::pair<QString, QString>> NativeMondayBoardView::statusChoices() const
+std::vector<std::pair<QString, QString>> MondayBoardView::statusChoices() const
 {
     std::vector<std::pair<QString, QString>> choices{{tr("All statuses"), QString()}};
     bool listed = status_.isEmpty();
@@ -233,7 +233,7 @@ std::vector<std::pair<QString, QString>> NativeMondayBoardView::statusChoices() 
     return choices;
 }
 
-void NativeMondayBoardView::setStatus(const QString& status)
+void MondayBoardView::setStatus(const QString& status)
 {
     if (status == status_)
         return;
@@ -242,7 +242,7 @@ void NativeMondayBoardView::setStatus(const QString& status)
     runKeyed();
 }
 
-void NativeMondayBoardView::load(bool more, CancellationToken cancel)
+void MondayBoardView::load(bool more, CancellationToken cancel)
 {
     const auto token = session_.token();
     if (!token)
@@ -250,18 +250,18 @@ void NativeMondayBoardView::load(bool more, CancellationToken cancel)
     store_->load(board_.id, *token, query_, status_, more, std::move(cancel));
 }
 
-QString NativeMondayBoardView::readKey() const
+QString MondayBoardView::readKey() const
 {
-    return NativeMondayBoardStore::requestKey(session_.tokenText(), board_.id, query_, status_);
+    return MondayBoardStore::requestKey(session_.tokenText(), board_.id, query_, status_);
 }
 
-void NativeMondayBoardView::read(bool again, CancellationToken cancel)
+void MondayBoardView::read(bool again, CancellationToken cancel)
 {
     if (again || store_->loadedKey() != readKey())
         load(false, std::move(cancel));
 }
 
-void NativeMondayBoardView::tokenChanged()
+void MondayBoardView::tokenChanged()
 {
     store_->reset();
     search_->clear();
@@ -271,7 +271,7 @@ void NativeMondayBoardView::tokenChanged()
     runKeyed();
 }
 
-void NativeMondayBoardView::render()
+void MondayBoardView::render()
 {
     const auto& board = store_->board();
     description_->setText(board && board->description ? *board->description : QString());
@@ -292,7 +292,7 @@ void NativeMondayBoardView::render()
     rows.reserve(items.size() + 2);
     rows.push_back({.kind = WorkToolRow::Kind::header, .title = tr("Items")});
     for (size_t i = 0; i < items.size(); ++i) {
-        const auto fields = NativeMondayItemRowFields::of(items[i]);
+        const auto fields = MondayItemRowFields::of(items[i]);
         WorkToolRow row{.kind = WorkToolRow::Kind::entry, .title = items[i].name, .tag = int(i)};
         if (!fields.status.isEmpty()) {
             row.badge = fields.status;
@@ -314,20 +314,20 @@ void NativeMondayBoardView::render()
     accessLost_.update(store_->accessRevoked(), onAccessLost_);
 }
 
-void NativeMondayBoardView::openItem(int index)
+void MondayBoardView::openItem(int index)
 {
     if (index < 0 || size_t(index) >= store_->items().size())
         return;
     if (WorkToolStack* stack = WorkToolStack::of(this)) {
-        QPointer<NativeMondayBoardView> self(this);
-        stack->push(new NativeMondayItemView(board_.id, store_->items()[size_t(index)].id, session_, [self] {
+        QPointer<MondayBoardView> self(this);
+        stack->push(new MondayItemView(board_.id, store_->items()[size_t(index)].id, session_, [self] {
             if (self)
                 self->loseAccessFromItem();
         }));
     }
 }
 
-void NativeMondayBoardView::loseAccessFromItem()
+void MondayBoardView::loseAccessFromItem()
 {
     store_->loseAccess();
     if (onAccessLost_)
@@ -336,8 +336,8 @@ void NativeMondayBoardView::loseAccessFromItem()
 
 // ---- one item ----
 
-NativeMondayItemView::NativeMondayItemView(QString boardID, QString itemID, WorkToolsSession& session,
-                                           std::function<void()> onAccessLost, QWidget* parent)
+MondayItemView::MondayItemView(QString boardID, QString itemID, WorkToolsSession& session,
+                               std::function<void()> onAccessLost, QWidget* parent)
     : WorkToolDetailPage(session, parent), boardID_(std::move(boardID)), itemID_(std::move(itemID)),
       onAccessLost_(std::move(onAccessLost))
 {
@@ -350,7 +350,7 @@ NativeMondayItemView::NativeMondayItemView(QString boardID, QString itemID, Work
     render();
 }
 
-const NativeMondayItem* NativeMondayItemView::item() const
+const MondayItem* MondayItemView::item() const
 {
     if (!data_)
         return nullptr;
@@ -360,25 +360,25 @@ const NativeMondayItem* NativeMondayItemView::item() const
     return nullptr;
 }
 
-std::optional<QUrl> NativeMondayItemView::openAddress() const
+std::optional<QUrl> MondayItemView::openAddress() const
 {
-    const NativeMondayItem* shown = item();
+    const MondayItem* shown = item();
     return shown ? safeProviderURL(shown->url) : std::nullopt;
 }
 
-void NativeMondayItemView::ask()
+void MondayItemView::ask()
 {
-    if (const NativeMondayItem* shown = item())
+    if (const MondayItem* shown = item())
         session_.ask(shown->handoff(boardID_));
 }
 
-void NativeMondayItemView::openInMonday()
+void MondayItemView::openInMonday()
 {
     if (const auto address = openAddress())
         session_.open(*address);
 }
 
-void NativeMondayItemView::startLoad(const QString& token, CancellationToken cancel)
+void MondayItemView::startLoad(const QString& token, CancellationToken cancel)
 {
     loading_ = true;
     error_.reset();
@@ -386,7 +386,7 @@ void NativeMondayItemView::startLoad(const QString& token, CancellationToken can
     // Named first: a task made in the call itself is destroyed twice by the compiler.
     auto request = session_.monday().mondayItem(boardID_, itemID_, token);
     readForAccount(
-        this, session_, token, cancel, std::move(request), [this](NativeMondayPage page) { data_ = std::move(page); },
+        this, session_, token, cancel, std::move(request), [this](MondayPage page) { data_ = std::move(page); },
         [this](const std::exception_ptr& failure) {
             if (accessRevoked(failure)) {
                 data_.reset();
@@ -401,15 +401,15 @@ void NativeMondayItemView::startLoad(const QString& token, CancellationToken can
         });
 }
 
-void NativeMondayItemView::build(QVBoxLayout* column)
+void MondayItemView::build(QVBoxLayout* column)
 {
-    if (const NativeMondayItem* shown = item()) {
+    if (const MondayItem* shown = item()) {
         QVBoxLayout* header = WorkToolReader::section(column, QString());
         WorkToolReader::text(header, data_->board.name, true);
         WorkToolReader::text(header, shown->name, false, true, true);
         QVBoxLayout* details = WorkToolReader::section(column, tr("Details"));
         for (const auto& field : shown->fields)
-            WorkToolReader::fact(details, field.label, NativeMondayItem::display(field));
+            WorkToolReader::fact(details, field.label, MondayItem::display(field));
         if (shown->fields.empty())
             WorkToolReader::footnote(details, tr("No readable column values returned."));
         QVBoxLayout* actions = WorkToolReader::section(column, QString());

@@ -16,56 +16,55 @@ namespace tessary {
 // The names that a page repeats on every issue (its states, teams, projects, labels, people and
 // priorities) decode to one shared copy each, so 10,000 issues hold a few copies of "In Progress"
 // rather than one each. The text and its rules are those of a plain text field.
-struct NativeLinearNameCodec {
+struct LinearNameCodec {
     static QString decode(const QJsonValue& value, const json::Path& path);
     static QJsonValue encode(const QString& value) { return value; }
 };
 
 // A list the provider wraps as {"nodes": […]}.
 template <typename T>
-struct NativeLinearNodes {
+struct LinearNodes {
     std::vector<T> nodes;
-    static constexpr auto jsonFields() { return std::tuple{json::field("nodes", &NativeLinearNodes::nodes)}; }
+    static constexpr auto jsonFields() { return std::tuple{json::field("nodes", &LinearNodes::nodes)}; }
 };
 
 // One page of a list: {"nodes": […], "pageInfo": {…}}.
 template <typename T, typename PageInfo>
-struct NativeLinearPage {
+struct LinearPage {
     std::vector<T> nodes;
     PageInfo pageInfo;
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("nodes", &NativeLinearPage::nodes),
-                          json::field("pageInfo", &NativeLinearPage::pageInfo)};
+        return std::tuple{json::field("nodes", &LinearPage::nodes), json::field("pageInfo", &LinearPage::pageInfo)};
     }
 };
 
 // Something named by its id.
-struct NativeLinearNamed {
+struct LinearNamed {
     QString id;
     QString name;
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::fieldWith<NativeLinearNameCodec>("id", &NativeLinearNamed::id),
-                          json::fieldWith<NativeLinearNameCodec>("name", &NativeLinearNamed::name)};
+        return std::tuple{json::fieldWith<LinearNameCodec>("id", &LinearNamed::id),
+                          json::fieldWith<LinearNameCodec>("name", &LinearNamed::name)};
     }
 };
 
-struct NativeLinearState {
+struct LinearState {
     QString id;
     QString name;
     QString type;
 
     static constexpr auto jsonFields()
     {
-        using S = NativeLinearState;
-        return std::tuple{json::fieldWith<NativeLinearNameCodec>("id", &S::id),
-                          json::fieldWith<NativeLinearNameCodec>("name", &S::name),
-                          json::fieldWith<NativeLinearNameCodec>("type", &S::type)};
+        using S = LinearState;
+        return std::tuple{json::fieldWith<LinearNameCodec>("id", &S::id),
+                          json::fieldWith<LinearNameCodec>("name", &S::name),
+                          json::fieldWith<LinearNameCodec>("type", &S::type)};
     }
 };
 
-struct NativeLinearProject {
+struct LinearProject {
     struct Status {
         QString name;
         QString type;
@@ -87,23 +86,23 @@ struct NativeLinearProject {
 
     static constexpr auto jsonFields()
     {
-        using S = NativeLinearProject;
+        using S = LinearProject;
         return std::tuple{
             json::field("id", &S::id),   json::field("name", &S::name),     json::field("description", &S::description),
             json::field("url", &S::url), json::field("status", &S::status), json::field("targetDate", &S::targetDate)};
     }
 };
 
-struct NativeLinearIssue {
+struct LinearIssue {
     struct Person {
         QString name;
         static constexpr auto jsonFields()
         {
-            return std::tuple{json::fieldWith<NativeLinearNameCodec>("name", &Person::name)};
+            return std::tuple{json::fieldWith<LinearNameCodec>("name", &Person::name)};
         }
     };
-    using Project = NativeLinearNamed;
-    using States = NativeLinearNodes<NativeLinearState>;
+    using Project = LinearNamed;
+    using States = LinearNodes<LinearState>;
     struct Team {
         QString id;
         QString name;
@@ -111,14 +110,14 @@ struct NativeLinearIssue {
         std::optional<States> states{};
         static constexpr auto jsonFields()
         {
-            return std::tuple{json::fieldWith<NativeLinearNameCodec>("id", &Team::id),
-                              json::fieldWith<NativeLinearNameCodec>("name", &Team::name),
-                              json::fieldWith<NativeLinearNameCodec>("key", &Team::key),
+            return std::tuple{json::fieldWith<LinearNameCodec>("id", &Team::id),
+                              json::fieldWith<LinearNameCodec>("name", &Team::name),
+                              json::fieldWith<LinearNameCodec>("key", &Team::key),
                               json::field("states", &Team::states)};
         }
     };
-    using Label = NativeLinearNamed;
-    using Labels = NativeLinearNodes<Label>;
+    using Label = LinearNamed;
+    using Labels = LinearNodes<Label>;
     struct Comment {
         QString id;
         QString body;
@@ -137,7 +136,7 @@ struct NativeLinearIssue {
             return std::tuple{json::field("hasNextPage", &CommentsPage::hasNextPage)};
         }
     };
-    using Comments = NativeLinearPage<Comment, CommentsPage>;
+    using Comments = LinearPage<Comment, CommentsPage>;
 
     QString id;
     QString identifier;
@@ -147,7 +146,7 @@ struct NativeLinearIssue {
     qint64 priority = 0;
     QString priorityLabel;
     QString updatedAt;
-    NativeLinearState state;
+    LinearState state;
     std::optional<Person> assignee{};
     std::optional<Project> project{};
     Team team;
@@ -160,14 +159,14 @@ struct NativeLinearIssue {
 
     static constexpr auto jsonFields()
     {
-        using S = NativeLinearIssue;
+        using S = LinearIssue;
         return std::tuple{json::field("id", &S::id),
                           json::field("identifier", &S::identifier),
                           json::field("title", &S::title),
                           json::field("description", &S::description),
                           json::field("url", &S::url),
                           json::field("priority", &S::priority),
-                          json::fieldWith<NativeLinearNameCodec>("priorityLabel", &S::priorityLabel),
+                          json::fieldWith<LinearNameCodec>("priorityLabel", &S::priorityLabel),
                           json::field("updatedAt", &S::updatedAt),
                           json::field("state", &S::state),
                           json::field("assignee", &S::assignee),
@@ -178,7 +177,7 @@ struct NativeLinearIssue {
     }
 };
 
-struct NativeLinearCollection {
+struct LinearCollection {
     struct Page {
         bool hasNextPage = false;
         std::optional<QString> endCursor{};
@@ -188,22 +187,22 @@ struct NativeLinearCollection {
                               json::field("endCursor", &Page::endCursor)};
         }
     };
-    using Issues = NativeLinearPage<NativeLinearIssue, Page>;
-    using Projects = NativeLinearPage<NativeLinearProject, Page>;
+    using Issues = LinearPage<LinearIssue, Page>;
+    using Projects = LinearPage<LinearProject, Page>;
 
     Issues issues;
     Projects projects;
 
     static constexpr auto jsonFields()
     {
-        using S = NativeLinearCollection;
+        using S = LinearCollection;
         return std::tuple{json::field("issues", &S::issues), json::field("projects", &S::projects)};
     }
 };
 
-struct NativeLinearIssueResponse {
-    NativeLinearIssue issue;
-    static constexpr auto jsonFields() { return std::tuple{json::field("issue", &NativeLinearIssueResponse::issue)}; }
+struct LinearIssueResponse {
+    LinearIssue issue;
+    static constexpr auto jsonFields() { return std::tuple{json::field("issue", &LinearIssueResponse::issue)}; }
 };
 
 } // namespace tessary

@@ -1,4 +1,4 @@
-#include "Tessary/features/worktools/ui/NativeLinearView.h"
+#include "Tessary/features/worktools/ui/LinearViews.h"
 
 #include "Tessary/features/worktools/WorkToolsSession.h"
 #include "Tessary/features/worktools/WorkToolsStyle.h"
@@ -28,7 +28,7 @@ namespace tessary {
 
 // ---- issue row ----
 
-QString NativeLinearIssueRow::symbol(const NativeLinearIssue& issue)
+QString LinearIssueRow::symbol(const LinearIssue& issue)
 {
     if (issue.state.type == u"completed")
         return QStringLiteral("checkmark.circle.fill");
@@ -37,7 +37,7 @@ QString NativeLinearIssueRow::symbol(const NativeLinearIssue& issue)
     return QStringLiteral("circle");
 }
 
-QColor NativeLinearIssueRow::symbolColour(const NativeLinearIssue& issue)
+QColor LinearIssueRow::symbolColour(const LinearIssue& issue)
 {
     if (issue.state.type == u"completed")
         return QColor(QStringLiteral("#AF52DE"));
@@ -46,7 +46,7 @@ QColor NativeLinearIssueRow::symbolColour(const NativeLinearIssue& issue)
     return QColor(QStringLiteral("#8E8E93"));
 }
 
-QString NativeLinearIssueRow::initials(const QString& name)
+QString LinearIssueRow::initials(const QString& name)
 {
     QString out;
     int words = 0;
@@ -58,15 +58,15 @@ QString NativeLinearIssueRow::initials(const QString& name)
     return out;
 }
 
-QString NativeLinearIssueRow::subtitle(const NativeLinearIssue& issue)
+QString LinearIssueRow::subtitle(const LinearIssue& issue)
 {
     return issue.project ? issue.project->name : issue.team.name;
 }
 
 // ---- issues and projects ----
 
-NativeLinearView::NativeLinearView(WorkToolsSession& session, QWidget* parent)
-    : WorkToolPage(parent), session_(session), store_(new NativeLinearStore(session.linear(), this))
+LinearIssuesView::LinearIssuesView(WorkToolsSession& session, QWidget* parent)
+    : WorkToolPage(parent), session_(session), store_(new LinearIssuesStore(session.linear(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +96,7 @@ NativeLinearView::NativeLinearView(WorkToolsSession& session, QWidget* parent)
     issuesTab_->setChecked(true);
     header->setAccessibleName(tr("Collection"));
     headerLayout->addLayout(segments);
-    connect(projectsTab_, &QPushButton::toggled, this, &NativeLinearView::setProjectsView);
+    connect(projectsTab_, &QPushButton::toggled, this, &LinearIssuesView::setProjectsView);
 
     filterRow_ = new QWidget(header);
     filterLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, filterRow_);
@@ -139,46 +139,46 @@ NativeLinearView::NativeLinearView(WorkToolsSession& session, QWidget* parent)
         [this] { refresh(); }, this);
     layout->addWidget(blocks_);
 
-    connect(store_, &ChangeNotifier::changed, this, &NativeLinearView::render);
+    connect(store_, &ChangeNotifier::changed, this, &LinearIssuesView::render);
     connect(list_, &WorkToolList::rowActivated, this, [this](int tag) {
         if (projectsView_)
             showProjectIssues(tag);
         else
             openIssue(tag);
     });
-    connect(list_, &WorkToolList::actionTriggered, this, &NativeLinearView::projectAction);
+    connect(list_, &WorkToolList::actionTriggered, this, &LinearIssuesView::projectAction);
     connect(list_, &WorkToolList::pagingShown, this, [this] { load(true, false); });
-    connect(&session_, &WorkToolsSession::tokenChanged, this, &NativeLinearView::tokenChanged);
+    connect(&session_, &WorkToolsSession::tokenChanged, this, &LinearIssuesView::tokenChanged);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, &NativeLinearView::refresh);
+    connect(refreshKey, &QShortcut::activated, this, &LinearIssuesView::refresh);
     arrangeFilters();
     render();
 }
 
-QString NativeLinearView::readKey() const
+QString LinearIssuesView::readKey() const
 {
-    return projectsView_ ? NativeLinearStore::requestKey(session_.tokenText(), {}, {})
-                         : NativeLinearStore::requestKey(session_.tokenText(), project_, status_);
+    return projectsView_ ? LinearIssuesStore::requestKey(session_.tokenText(), {}, {})
+                         : LinearIssuesStore::requestKey(session_.tokenText(), project_, status_);
 }
 
-bool NativeLinearView::filtersStacked() const
+bool LinearIssuesView::filtersStacked() const
 {
     return filterLayout_->direction() == QBoxLayout::TopToBottom;
 }
 
-void NativeLinearView::arrangeFilters()
+void LinearIssuesView::arrangeFilters()
 {
     filterLayout_->setDirection(accessibilityTextSize(this) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
-void NativeLinearView::changeEvent(QEvent* event)
+void LinearIssuesView::changeEvent(QEvent* event)
 {
     WorkToolPage::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         arrangeFilters();
 }
 
-void NativeLinearView::setProjectsView(bool projects)
+void LinearIssuesView::setProjectsView(bool projects)
 {
     if (projects == projectsView_)
         return;
@@ -191,7 +191,7 @@ void NativeLinearView::setProjectsView(bool projects)
     runKeyed();
 }
 
-void NativeLinearView::setProject(const QString& id)
+void LinearIssuesView::setProject(const QString& id)
 {
     if (id == project_)
         return;
@@ -200,7 +200,7 @@ void NativeLinearView::setProject(const QString& id)
     runKeyed();
 }
 
-void NativeLinearView::setStatus(const QString& status)
+void LinearIssuesView::setStatus(const QString& status)
 {
     if (status == status_)
         return;
@@ -209,7 +209,7 @@ void NativeLinearView::setStatus(const QString& status)
     runKeyed();
 }
 
-void NativeLinearView::setQuery(const QString& query)
+void LinearIssuesView::setQuery(const QString& query)
 {
     if (query == query_)
         return;
@@ -219,7 +219,7 @@ void NativeLinearView::setQuery(const QString& query)
     render();
 }
 
-void NativeLinearView::load(bool more, bool skipIfLoaded, CancellationToken cancel)
+void LinearIssuesView::load(bool more, bool skipIfLoaded, CancellationToken cancel)
 {
     const auto token = session_.token();
     if (!token)
@@ -228,12 +228,12 @@ void NativeLinearView::load(bool more, bool skipIfLoaded, CancellationToken canc
                  std::move(cancel));
 }
 
-void NativeLinearView::read(bool again, CancellationToken cancel)
+void LinearIssuesView::read(bool again, CancellationToken cancel)
 {
     load(false, !again, std::move(cancel));
 }
 
-void NativeLinearView::tokenChanged()
+void LinearIssuesView::tokenChanged()
 {
     store_->reset();
     project_.clear();
@@ -243,7 +243,7 @@ void NativeLinearView::tokenChanged()
     runKeyed();
 }
 
-void NativeLinearView::render()
+void LinearIssuesView::render()
 {
     search_->setPlaceholderText(projectsView_ ? tr("Search loaded projects") : tr("Search loaded issues"));
     filterRow_->setVisible(!projectsView_);
@@ -267,16 +267,16 @@ void NativeLinearView::render()
         for (const auto& section : sections_) {
             rows.push_back({.kind = WorkToolRow::Kind::header, .title = section.title});
             for (const size_t i : section.rows) {
-                const NativeLinearIssue& issue = issues[i];
+                const LinearIssue& issue = issues[i];
                 WorkToolRow row{.kind = WorkToolRow::Kind::entry,
                                 .title = issue.title,
-                                .lines = {issue.identifier, NativeLinearIssueRow::subtitle(issue)},
-                                .symbol = NativeLinearIssueRow::symbol(issue),
-                                .tint = NativeLinearIssueRow::symbolColour(issue),
+                                .lines = {issue.identifier, LinearIssueRow::subtitle(issue)},
+                                .symbol = LinearIssueRow::symbol(issue),
+                                .tint = LinearIssueRow::symbolColour(issue),
                                 .accessibleText = issue.identifier + u' ' + issue.title,
                                 .tag = int(i)};
                 if (issue.assignee) {
-                    row.initials = NativeLinearIssueRow::initials(issue.assignee->name);
+                    row.initials = LinearIssueRow::initials(issue.assignee->name);
                     row.accessibleText += QStringLiteral(", Assigned to ") + issue.assignee->name;
                 }
                 rows.push_back(std::move(row));
@@ -289,7 +289,7 @@ void NativeLinearView::render()
         visibleProjects_ = linearVisibleProjects(projects, query_);
         const QString askLabel = AskQuibbButton::label(std::nullopt, assistantName(session_.appState()));
         for (const size_t i : visibleProjects_) {
-            const NativeLinearProject& p = projects[i];
+            const LinearProject& p = projects[i];
             WorkToolRow row{.kind = WorkToolRow::Kind::entry,
                             .title = p.name,
                             .lines = {p.status.name},
@@ -333,18 +333,18 @@ void NativeLinearView::render()
     outcome_.report(this, outcome);
 }
 
-void NativeLinearView::projectAction(int index, int action)
+void LinearIssuesView::projectAction(int index, int action)
 {
     if (index < 0 || size_t(index) >= store_->projects().size())
         return;
-    const NativeLinearProject& p = store_->projects()[size_t(index)];
+    const LinearProject& p = store_->projects()[size_t(index)];
     if (action == 0)
         session_.ask(p.handoff());
     else if (const auto address = safeLinearURL(p.url))
         session_.open(*address);
 }
 
-void NativeLinearView::showProjectIssues(int index)
+void LinearIssuesView::showProjectIssues(int index)
 {
     if (index < 0 || size_t(index) >= store_->projects().size())
         return;
@@ -355,17 +355,17 @@ void NativeLinearView::showProjectIssues(int index)
     runKeyed();
 }
 
-void NativeLinearView::openIssue(int index)
+void LinearIssuesView::openIssue(int index)
 {
     if (index < 0 || size_t(index) >= store_->issues().size())
         return;
     WorkToolStack* stack = WorkToolStack::of(this);
     if (!stack)
         return;
-    QPointer<NativeLinearView> self(this);
-    stack->push(new NativeLinearDetailView(
+    QPointer<LinearIssuesView> self(this);
+    stack->push(new LinearIssueView(
         store_->issues()[size_t(index)].id, session_,
-        [self](const NativeLinearIssue& issue) {
+        [self](const LinearIssue& issue) {
             if (self)
                 self->store_->update(issue, self->project_, self->status_);
         },
@@ -377,13 +377,13 @@ void NativeLinearView::openIssue(int index)
 
 // ---- one issue ----
 
-NativeLinearDetailView::NativeLinearDetailView(QString id, WorkToolsSession& session,
-                                               std::function<void(const NativeLinearIssue&)> onChanged,
-                                               std::function<void()> onAccessLost, QWidget* parent)
+LinearIssueView::LinearIssueView(QString id, WorkToolsSession& session,
+                                 std::function<void(const LinearIssue&)> onChanged, std::function<void()> onAccessLost,
+                                 QWidget* parent)
     : WorkToolDetailPage(session, parent), id_(std::move(id)), onChanged_(std::move(onChanged)),
-      onAccessLost_(std::move(onAccessLost)), store_(new NativeLinearIssueStore(session.linear(), this))
+      onAccessLost_(std::move(onAccessLost)), store_(new LinearIssueStore(session.linear(), this))
 {
-    connect(store_, &ChangeNotifier::changed, this, &NativeLinearDetailView::storeChanged);
+    connect(store_, &ChangeNotifier::changed, this, &LinearIssueView::storeChanged);
     connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
         store_->reset();
         runKeyed();
@@ -396,28 +396,28 @@ NativeLinearDetailView::NativeLinearDetailView(QString id, WorkToolsSession& ses
     storeChanged();
 }
 
-QString NativeLinearDetailView::title() const
+QString LinearIssueView::title() const
 {
     return store_->issue() ? store_->issue()->identifier : tr("Issue");
 }
 
-bool NativeLinearDetailView::allowsBack() const
+bool LinearIssueView::allowsBack() const
 {
     return !store_->saving();
 }
 
-bool NativeLinearDetailView::offersSave() const
+bool LinearIssueView::offersSave() const
 {
     return store_->issue() && store_->selectedState() != store_->issue()->state.id;
 }
 
-void NativeLinearDetailView::pickState(const QString& id)
+void LinearIssueView::pickState(const QString& id)
 {
     if (!store_->loading() && !store_->saving() && !store_->needsReadback())
         store_->setSelectedState(id);
 }
 
-void NativeLinearDetailView::save()
+void LinearIssueView::save()
 {
     const auto token = session_.token();
     if (!token || !offersSave() || store_->loading() || store_->saving() || store_->needsReadback())
@@ -426,25 +426,25 @@ void NativeLinearDetailView::save()
     store_->saveStatus(*token);
 }
 
-void NativeLinearDetailView::ask()
+void LinearIssueView::ask()
 {
     if (store_->issue())
         session_.ask(store_->issue()->handoff());
 }
 
-void NativeLinearDetailView::hideEvent(QHideEvent* event)
+void LinearIssueView::hideEvent(QHideEvent* event)
 {
     WorkToolDetailPage::hideEvent(event);
     // Leaving drops whatever is in flight: a late read or change finds a newer generation.
     store_->reset();
 }
 
-void NativeLinearDetailView::startLoad(const QString& token, CancellationToken cancel)
+void LinearIssueView::startLoad(const QString& token, CancellationToken cancel)
 {
     store_->load(id_, token, std::move(cancel));
 }
 
-void NativeLinearDetailView::storeChanged()
+void LinearIssueView::storeChanged()
 {
     const auto& issue = store_->issue();
     // The list learns every new state of the issue; a cleared issue starts the count again.
@@ -460,7 +460,7 @@ void NativeLinearDetailView::storeChanged()
     render();
 }
 
-void NativeLinearDetailView::build(QVBoxLayout* column)
+void LinearIssueView::build(QVBoxLayout* column)
 {
     const auto& issue = store_->issue();
     picker_ = nullptr;

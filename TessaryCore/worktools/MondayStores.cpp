@@ -1,4 +1,4 @@
-#include "TessaryCore/worktools/NativeMondayStores.h"
+#include "TessaryCore/worktools/MondayStores.h"
 
 #include "TessaryCore/worktools/GuardedLoad.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
@@ -31,17 +31,16 @@ bool usableCursor(const std::optional<QString>& cursor, const QSet<QString>& con
 
 // ---- boards ----
 
-NativeMondayBoardsStore::NativeMondayBoardsStore(MondayClient& client, QObject* parent)
-    : ChangeNotifier(parent), m_client(client)
+MondayBoardsStore::MondayBoardsStore(MondayClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client)
 {
 }
 
-QString NativeMondayBoardsStore::requestKey(const QString& token, const QString& query)
+QString MondayBoardsStore::requestKey(const QString& token, const QString& query)
 {
     return token + u':' + query;
 }
 
-void NativeMondayBoardsStore::reset()
+void MondayBoardsStore::reset()
 {
     m_generation.advance();
     m_boards.clear();
@@ -55,14 +54,14 @@ void NativeMondayBoardsStore::reset()
     emit changed();
 }
 
-void NativeMondayBoardsStore::loseAccess()
+void MondayBoardsStore::loseAccess()
 {
     reset();
     m_error = QString::fromLatin1(worktools::reconnectMonday);
     emit changed();
 }
 
-QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool more, CancellationToken cancel)
+QCoro::Task<> MondayBoardsStore::load(QString token, QString query, bool more, CancellationToken cancel)
 {
     const QString key = requestKey(token, query);
     if (key != m_key) {
@@ -79,8 +78,7 @@ QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool m
     }
     m_error.reset();
     // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, query, sent, key, more](std::optional<NativeMondayBoards> page,
-                                                const std::exception_ptr& failure) {
+    auto apply = [this, query, sent, key, more](std::optional<MondayBoards> page, const std::exception_ptr& failure) {
         if (!page) {
             if (tessary::accessRevoked(failure))
                 loseAccess();
@@ -105,18 +103,15 @@ QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool m
 
 // ---- one board ----
 
-NativeMondayBoardStore::NativeMondayBoardStore(MondayClient& client, QObject* parent)
-    : ChangeNotifier(parent), m_client(client)
-{
-}
+MondayBoardStore::MondayBoardStore(MondayClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client) { }
 
-QString NativeMondayBoardStore::requestKey(const QString& token, const QString& boardID, const QString& query,
-                                           const QString& status)
+QString MondayBoardStore::requestKey(const QString& token, const QString& boardID, const QString& query,
+                                     const QString& status)
 {
     return token + u':' + boardID + u':' + query + u':' + status;
 }
 
-void NativeMondayBoardStore::reset()
+void MondayBoardStore::reset()
 {
     m_generation.advance();
     m_board.reset();
@@ -133,7 +128,7 @@ void NativeMondayBoardStore::reset()
     emit changed();
 }
 
-void NativeMondayBoardStore::loseAccess()
+void MondayBoardStore::loseAccess()
 {
     reset();
     m_accessRevoked = true;
@@ -141,8 +136,8 @@ void NativeMondayBoardStore::loseAccess()
     emit changed();
 }
 
-QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QString query, QString status, bool more,
-                                           CancellationToken cancel)
+QCoro::Task<> MondayBoardStore::load(QString boardID, QString token, QString query, QString status, bool more,
+                                     CancellationToken cancel)
 {
     const QString key = requestKey(token, boardID, query, status);
     if (key != m_key) {
@@ -167,7 +162,7 @@ QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QStri
     }
     m_error.reset();
     // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, sent, key, more](std::optional<NativeMondayPage> page, const std::exception_ptr& failure) {
+    auto apply = [this, sent, key, more](std::optional<MondayPage> page, const std::exception_ptr& failure) {
         if (!page) {
             if (tessary::accessRevoked(failure))
                 loseAccess();

@@ -1,4 +1,4 @@
-#include "TessaryCore/worktools/NativeLinearStores.h"
+#include "TessaryCore/worktools/LinearStores.h"
 
 #include "TessaryCore/worktools/GuardedLoad.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
@@ -9,16 +9,16 @@ namespace tessary {
 
 // ---- issues list ----
 
-NativeLinearStore::NativeLinearStore(LinearClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client)
+LinearIssuesStore::LinearIssuesStore(LinearClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client)
 {
 }
 
-QString NativeLinearStore::requestKey(const QString& token, const QString& project, const QString& status)
+QString LinearIssuesStore::requestKey(const QString& token, const QString& project, const QString& status)
 {
     return token + u':' + project + u':' + status;
 }
 
-void NativeLinearStore::reset()
+void LinearIssuesStore::reset()
 {
     m_generation.advance();
     m_key.clear();
@@ -34,14 +34,14 @@ void NativeLinearStore::reset()
     emit changed();
 }
 
-void NativeLinearStore::loseAccess()
+void LinearIssuesStore::loseAccess()
 {
     reset();
     m_error = QString::fromLatin1(worktools::reconnectLinear);
     emit changed();
 }
 
-QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString status, bool more, bool skipIfLoaded,
+QCoro::Task<> LinearIssuesStore::load(QString token, QString project, QString status, bool more, bool skipIfLoaded,
                                       CancellationToken cancel)
 {
     const QString key = requestKey(token, project, status);
@@ -56,8 +56,7 @@ QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString st
     const std::optional<QString> sent = more ? m_cursor : std::nullopt;
     m_error.reset();
     // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, sent, key, more](std::optional<NativeLinearCollection> page,
-                                         const std::exception_ptr& failure) {
+    auto apply = [this, sent, key, more](std::optional<LinearCollection> page, const std::exception_ptr& failure) {
         if (!page) {
             if (tessary::accessRevoked(failure))
                 loseAccess();
@@ -70,7 +69,7 @@ QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString st
             m_index.clear();
         }
         size_t kept = 0;
-        for (NativeLinearIssue& issue : page->issues.nodes) {
+        for (LinearIssue& issue : page->issues.nodes) {
             if (m_index.contains(issue.id))
                 continue;
             m_index.insert(issue.id, m_issues.size());
@@ -88,13 +87,13 @@ QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString st
     co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
 }
 
-void NativeLinearStore::reindexFrom(size_t first)
+void LinearIssuesStore::reindexFrom(size_t first)
 {
     for (size_t i = first; i < m_issues.size(); ++i)
         m_index[m_issues[i].id] = i;
 }
 
-void NativeLinearStore::update(const NativeLinearIssue& issue, const QString& project, const QString& status)
+void LinearIssuesStore::update(const LinearIssue& issue, const QString& project, const QString& status)
 {
     const auto found = m_index.constFind(issue.id);
     if (found == m_index.cend())
@@ -114,17 +113,14 @@ void NativeLinearStore::update(const NativeLinearIssue& issue, const QString& pr
 
 // ---- one issue ----
 
-NativeLinearIssueStore::NativeLinearIssueStore(LinearClient& client, QObject* parent)
-    : ChangeNotifier(parent), m_client(client)
-{
-}
+LinearIssueStore::LinearIssueStore(LinearClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client) { }
 
-void NativeLinearIssueStore::setSelectedState(const QString& id)
+void LinearIssueStore::setSelectedState(const QString& id)
 {
     assign(m_selectedState, id);
 }
 
-void NativeLinearIssueStore::reset()
+void LinearIssueStore::reset()
 {
     m_generation.advance();
     m_issue.reset();
@@ -139,7 +135,7 @@ void NativeLinearIssueStore::reset()
     emit changed();
 }
 
-void NativeLinearIssueStore::loseAccess()
+void LinearIssueStore::loseAccess()
 {
     reset();
     m_accessRevoked = true;
@@ -147,14 +143,14 @@ void NativeLinearIssueStore::loseAccess()
     emit changed();
 }
 
-QCoro::Task<> NativeLinearIssueStore::load(QString id, QString token, CancellationToken cancel)
+QCoro::Task<> LinearIssueStore::load(QString id, QString token, CancellationToken cancel)
 {
     if (m_saving)
         co_return;
     m_error.reset();
     m_notice.reset();
     // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this](std::optional<NativeLinearIssueResponse> answer, const std::exception_ptr& failure) {
+    auto apply = [this](std::optional<LinearIssueResponse> answer, const std::exception_ptr& failure) {
         if (!answer) {
             if (tessary::accessRevoked(failure))
                 loseAccess();
@@ -163,7 +159,7 @@ QCoro::Task<> NativeLinearIssueStore::load(QString id, QString token, Cancellati
             return;
         }
         m_issue = std::move(answer->issue);
-        m_states = m_issue->team.states ? m_issue->team.states->nodes : std::vector<NativeLinearState>{m_issue->state};
+        m_states = m_issue->team.states ? m_issue->team.states->nodes : std::vector<LinearState>{m_issue->state};
         m_selectedState = m_issue->state.id;
         m_needsReadback = false;
     };
@@ -171,20 +167,20 @@ QCoro::Task<> NativeLinearIssueStore::load(QString id, QString token, Cancellati
     co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
 }
 
-QCoro::Task<> NativeLinearIssueStore::saveStatus(QString token, CancellationToken cancel)
+QCoro::Task<> LinearIssueStore::saveStatus(QString token, CancellationToken cancel)
 {
     if (m_saving || m_loading || m_needsReadback || !m_issue)
         co_return;
     if (m_selectedState == m_issue->state.id)
         co_return;
     const QString requested = m_selectedState;
-    if (std::none_of(m_states.begin(), m_states.end(), [&](const NativeLinearState& s) { return s.id == requested; }))
+    if (std::none_of(m_states.begin(), m_states.end(), [&](const LinearState& s) { return s.id == requested; }))
         co_return;
     m_error.reset();
     m_notice.reset();
     // A change does not move the counter: only a reset invalidates it.
     // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, requested](std::optional<NativeLinearIssueResponse> answer, const std::exception_ptr& failure) {
+    auto apply = [this, requested](std::optional<LinearIssueResponse> answer, const std::exception_ptr& failure) {
         if (!answer) {
             if (tessary::accessRevoked(failure)) {
                 loseAccess();
@@ -194,7 +190,7 @@ QCoro::Task<> NativeLinearIssueStore::saveStatus(QString token, CancellationToke
             }
             return;
         }
-        NativeLinearIssue updated = std::move(answer->issue);
+        LinearIssue updated = std::move(answer->issue);
         updated.team = m_issue->team;
         updated.comments = m_issue->comments;
         m_issue = std::move(updated);

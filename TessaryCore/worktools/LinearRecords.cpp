@@ -1,4 +1,4 @@
-#include "TessaryCore/connectors/NativeLinearModels.h"
+#include "TessaryCore/worktools/LinearRecords.h"
 
 #include "TessaryCore/base/TextSearch.h"
 #include "TessaryCore/base/TextTrim.h"
@@ -25,7 +25,7 @@ QuibbHandoff linearHandoff(const QString& id, const char* kind, const char* ques
 
 } // namespace
 
-QString NativeLinearNameCodec::decode(const QJsonValue& value, const json::Path& path)
+QString LinearNameCodec::decode(const QJsonValue& value, const json::Path& path)
 {
     QString text = json::Codec<QString>::decode(value, path);
     // Per thread, as pages decode off the window's thread. Names repeat, so the table stays small;
@@ -39,18 +39,18 @@ QString NativeLinearNameCodec::decode(const QJsonValue& value, const json::Path&
     return text;
 }
 
-QuibbHandoff NativeLinearProject::handoff() const
+QuibbHandoff LinearProject::handoff() const
 {
     return linearHandoff(id, "project", "Help me plan this Linear project.", name);
 }
 
-QuibbHandoff NativeLinearIssue::handoff() const
+QuibbHandoff LinearIssue::handoff() const
 {
     return linearHandoff(id, "issue", "Help me plan this Linear issue.",
                          identifier + QStringLiteral(" \u00B7 ") + title);
 }
 
-bool NativeLinearIssue::matches(QStringView query) const
+bool LinearIssue::matches(QStringView query) const
 {
     const QStringView trimmed = trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())

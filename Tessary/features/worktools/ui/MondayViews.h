@@ -3,7 +3,7 @@
 #include "Tessary/features/worktools/ui/WorkToolBlocks.h"
 #include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
-#include "TessaryCore/worktools/NativeMondayStores.h"
+#include "TessaryCore/worktools/MondayStores.h"
 
 #include <functional>
 
@@ -18,14 +18,14 @@ class WorkToolsSession;
 
 // Monday's first screen: the boards of the connected workspace, searched by the backend on submit,
 // paged as the end of the list comes into view.
-class NativeMondayView : public WorkToolPage {
+class MondayBoardsView : public WorkToolPage {
     Q_OBJECT
 public:
-    NativeMondayView(WorkToolsSession& session, QWidget* parent = nullptr);
+    MondayBoardsView(WorkToolsSession& session, QWidget* parent = nullptr);
 
     QString title() const override { return tr("Boards"); }
 
-    NativeMondayBoardsStore& store() const { return *store_; }
+    MondayBoardsStore& store() const { return *store_; }
     const QString& query() const { return query_; }
     QLineEdit* searchField() const { return search_; }
     WorkToolList* list() const { return list_; }
@@ -44,7 +44,7 @@ private:
     void tokenChanged();
 
     WorkToolsSession& session_;
-    NativeMondayBoardsStore* store_;
+    MondayBoardsStore* store_;
     QString query_;
     QLineEdit* search_;
     WorkToolList* list_;
@@ -53,14 +53,14 @@ private:
 };
 
 // One board: its description, the status filter, and the items page by page.
-class NativeMondayBoardView : public WorkToolPage {
+class MondayBoardView : public WorkToolPage {
     Q_OBJECT
 public:
-    NativeMondayBoardView(NativeMondayBoard board, WorkToolsSession& session, std::function<void()> onAccessLost,
-                          QWidget* parent = nullptr);
+    MondayBoardView(MondayBoard board, WorkToolsSession& session, std::function<void()> onAccessLost,
+                    QWidget* parent = nullptr);
 
     QString title() const override { return board_.name; }
-    NativeMondayBoardStore& store() const { return *store_; }
+    MondayBoardStore& store() const { return *store_; }
     QLineEdit* searchField() const { return search_; }
     QComboBox* statusPicker() const { return picker_; }
     QLabel* description() const { return description_; }
@@ -83,10 +83,10 @@ private:
     void tokenChanged();
     void loseAccessFromItem();
 
-    NativeMondayBoard board_;
+    MondayBoard board_;
     WorkToolsSession& session_;
     std::function<void()> onAccessLost_;
-    NativeMondayBoardStore* store_;
+    MondayBoardStore* store_;
     QString query_;
     QString status_;
     QLineEdit* search_;
@@ -99,18 +99,18 @@ private:
 };
 
 // One Monday item with every column value as a fact; fetched by the screen itself on each appearance.
-class NativeMondayItemView : public WorkToolDetailPage {
+class MondayItemView : public WorkToolDetailPage {
     Q_OBJECT
 public:
-    NativeMondayItemView(QString boardID, QString itemID, WorkToolsSession& session, std::function<void()> onAccessLost,
-                         QWidget* parent = nullptr);
+    MondayItemView(QString boardID, QString itemID, WorkToolsSession& session, std::function<void()> onAccessLost,
+                   QWidget* parent = nullptr);
 
     QString title() const override { return tr("Item"); }
-    const std::optional<NativeMondayPage>& data() const { return data_; }
+    const std::optional<MondayPage>& data() const { return data_; }
     const std::optional<QString>& error() const { return error_; }
     bool loading() const { return loading_; }
     // The item shown: the first entry of the answer with the item's id.
-    const NativeMondayItem* item() const;
+    const MondayItem* item() const;
     // The address "Open in Monday" opens, when the item's link passes the check.
     std::optional<QUrl> openAddress() const;
     void ask();
@@ -124,17 +124,17 @@ private:
     QString boardID_;
     QString itemID_;
     std::function<void()> onAccessLost_;
-    std::optional<NativeMondayPage> data_;
+    std::optional<MondayPage> data_;
     std::optional<QString> error_;
     bool loading_ = true;
 };
 
 // The first "status", "people" and "date" fields a Monday item row shows.
-struct NativeMondayItemRowFields {
+struct MondayItemRowFields {
     QString status;
     QString people;
     std::optional<QString> date;
-    static NativeMondayItemRowFields of(const NativeMondayItem& item);
+    static MondayItemRowFields of(const MondayItem& item);
 };
 
 } // namespace tessary

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/connectors/NativeLinearModels.h"
+#include "TessaryCore/worktools/LinearRecords.h"
 
 #include <QString>
 
@@ -24,17 +24,16 @@ inline const std::array<std::pair<QString, QString>, 5>& linearStatuses()
 }
 
 // One section of the issues list: its header and the positions of its issues in the store's list.
-struct NativeLinearSection {
+struct LinearSection {
     QString title;
     std::vector<size_t> rows;
-    bool operator==(const NativeLinearSection&) const = default;
+    bool operator==(const LinearSection&) const = default;
 };
 
 // The loaded issues that pass the search, grouped by category in store order; a state of none of the
 // five categories goes to "Other" last; a section without issues is left out. One pass over the list.
-std::vector<NativeLinearSection> linearIssueSections(const std::vector<NativeLinearIssue>& issues,
-                                                     const QString& query);
+std::vector<LinearSection> linearIssueSections(const std::vector<LinearIssue>& issues, const QString& query);
 // Positions of the projects whose name holds the search (untrimmed, case ignored).
-std::vector<size_t> linearVisibleProjects(const std::vector<NativeLinearProject>& projects, const QString& query);
+std::vector<size_t> linearVisibleProjects(const std::vector<LinearProject>& projects, const QString& query);
 
 } // namespace tessary

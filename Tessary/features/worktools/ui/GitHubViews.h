@@ -4,7 +4,7 @@
 #include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
-#include "TessaryCore/worktools/NativeGitHubCollectionStore.h"
+#include "TessaryCore/worktools/GitHubStores.h"
 
 #include <functional>
 
@@ -18,27 +18,27 @@ class WorkToolList;
 class WorkToolsSession;
 
 // What the row of one GitHub entry shows.
-struct NativeGitHubRow {
-    static QString subtitle(const NativeGitHubItem& item, NativeGitHubKind kind);
-    static QColor tint(const NativeGitHubItem& item, NativeGitHubKind kind);
-    static WorkToolRow row(const NativeGitHubItem& item, NativeGitHubKind kind, int tag);
+struct GitHubRow {
+    static QString subtitle(const GitHubItem& item, GitHubKind kind);
+    static QColor tint(const GitHubItem& item, GitHubKind kind);
+    static WorkToolRow row(const GitHubItem& item, GitHubKind kind, int tag);
 };
 
 // GitHub's first screen: the three collections as tiles, then the open repositories the user is in.
-class NativeGitHubView : public WorkToolPage {
+class GitHubHomeView : public WorkToolPage {
     Q_OBJECT
 public:
-    NativeGitHubView(WorkToolsSession& session, QWidget* parent = nullptr);
+    GitHubHomeView(WorkToolsSession& session, QWidget* parent = nullptr);
 
     QString title() const override { return tr("GitHub"); }
 
-    NativeGitHubCollectionStore& store() const { return *store_; }
+    GitHubCollectionStore& store() const { return *store_; }
     WorkToolList* list() const { return list_; }
     WorkToolBlocks* blocks() const { return blocks_; }
     QLineEdit* searchField() const { return search_; }
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_.last(); }
 
-    void openCollection(NativeGitHubKind kind);
+    void openCollection(GitHubKind kind);
     void openRepository(int index);
 
 protected:
@@ -50,7 +50,7 @@ private:
     void render();
 
     WorkToolsSession& session_;
-    NativeGitHubCollectionStore* store_;
+    GitHubCollectionStore* store_;
     QString query_;
     QLineEdit* search_;
     WorkToolList* list_;
@@ -59,14 +59,14 @@ private:
 };
 
 // One collection: pull requests (with the personal scope), issues, or repositories.
-class NativeGitHubCollectionView : public WorkToolPage {
+class GitHubCollectionView : public WorkToolPage {
     Q_OBJECT
 public:
-    NativeGitHubCollectionView(NativeGitHubKind kind, WorkToolsSession& session, std::function<void()> onAccessLost,
-                               QWidget* parent = nullptr);
+    GitHubCollectionView(GitHubKind kind, WorkToolsSession& session, std::function<void()> onAccessLost,
+                         QWidget* parent = nullptr);
 
-    QString title() const override { return NativeGitHubKinds::title(kind_); }
-    NativeGitHubCollectionStore& store() const { return *store_; }
+    QString title() const override { return GitHubKinds::title(kind_); }
+    GitHubCollectionStore& store() const { return *store_; }
     WorkToolList* list() const { return list_; }
     WorkToolBlocks* blocks() const { return blocks_; }
     QLineEdit* searchField() const { return search_; }
@@ -87,10 +87,10 @@ private:
     void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
     void render();
 
-    NativeGitHubKind kind_;
+    GitHubKind kind_;
     WorkToolsSession& session_;
     std::function<void()> onAccessLost_;
-    NativeGitHubCollectionStore* store_;
+    GitHubCollectionStore* store_;
     QString scope_ = QStringLiteral("involved");
     QString state_ = QStringLiteral("open");
     QString query_;
@@ -103,31 +103,31 @@ private:
 };
 
 // One pull request, issue or repository, fetched by the screen on each appearance; the body is Markdown.
-class NativeGitHubDetailView : public WorkToolDetailPage {
+class GitHubItemView : public WorkToolDetailPage {
     Q_OBJECT
 public:
-    NativeGitHubDetailView(NativeGitHubReference reference, WorkToolsSession& session,
-                           std::function<void()> onAccessLost, QWidget* parent = nullptr);
+    GitHubItemView(GitHubReference reference, WorkToolsSession& session, std::function<void()> onAccessLost,
+                   QWidget* parent = nullptr);
 
     QString title() const override;
-    const std::optional<NativeGitHubItem>& item() const { return item_; }
+    const std::optional<GitHubItem>& item() const { return item_; }
     const std::optional<QString>& error() const { return error_; }
     bool loading() const { return loading_; }
     void ask();
     void openInGitHub();
 
     // Header lines, for tests: the branches and the size of the change.
-    static std::optional<QString> branchLine(const NativeGitHubItem& item);
-    static std::optional<QString> changeLine(const NativeGitHubItem& item);
+    static std::optional<QString> branchLine(const GitHubItem& item);
+    static std::optional<QString> changeLine(const GitHubItem& item);
 
 protected:
     void startLoad(const QString& token, CancellationToken cancel) override;
     void build(QVBoxLayout* column) override;
 
 private:
-    NativeGitHubReference reference_;
+    GitHubReference reference_;
     std::function<void()> onAccessLost_;
-    std::optional<NativeGitHubItem> item_;
+    std::optional<GitHubItem> item_;
     std::optional<QString> error_;
     bool loading_ = true;
 };

@@ -1,4 +1,4 @@
-#include "TessaryCore/connectors/NativeMondayModels.h"
+#include "TessaryCore/worktools/MondayRecords.h"
 
 #include "TessaryCore/base/LocalizedDateFormat.h"
 
@@ -8,7 +8,7 @@
 
 namespace tessary {
 
-QString NativeMondayItem::display(const Field& field)
+QString MondayItem::display(const Field& field)
 {
     static const QRegularExpression day(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
     if (field.type != u"date" || !day.match(field.text).hasMatch())
@@ -21,7 +21,7 @@ QString NativeMondayItem::display(const Field& field)
     return formatDateTemplate(start, u"yMMMd", zone);
 }
 
-QuibbHandoff NativeMondayItem::handoff(const QString& boardID) const
+QuibbHandoff MondayItem::handoff(const QString& boardID) const
 {
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::monday;
