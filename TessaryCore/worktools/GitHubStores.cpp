@@ -1,6 +1,6 @@
 #include "TessaryCore/worktools/GitHubStores.h"
 
-#include "TessaryCore/worktools/GuardedLoad.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 namespace tessary {
@@ -53,20 +53,24 @@ QCoro::Task<> GitHubCollectionStore::load(GitHubKind kind, QString scope, QStrin
         co_return;
     const qint64 requestPage = more ? m_page + 1 : 1;
     m_error.reset();
-    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, key, more, requestPage](std::optional<GitHubCollection> answer,
-                                                const std::exception_ptr& failure) {
-        if (!answer) {
-            if (tessary::accessRevoked(failure)) {
-                revokeAccess();
-                return;
-            }
+    m_generation.advance();
+    m_loading = true;
+    emit changed();
+    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
+    auto request = m_client.gitHubCollection(kind, scope, state, requestPage, token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (answer.owns(m_generation))
+        m_loading = false;
+    if (answer.failed()) {
+        if (tessary::accessRevoked(answer.failure())) {
+            revokeAccess();
+        } else {
             // A 403 clears the list without counting as lost access.
-            if (httpStatusOf(failure) == 403)
+            if (httpStatusOf(answer.failure()) == 403)
                 reset();
-            m_error = gitHubFailureMessage(failure);
-            return;
+            m_error = gitHubFailureMessage(answer.failure());
         }
+    } else if (answer) {
         if (!more) {
             m_items.clear();
             m_ids.clear();
@@ -82,9 +86,50 @@ QCoro::Task<> GitHubCollectionStore::load(GitHubKind kind, QString scope, QStrin
         m_hasMore = answer->has_more && kept > 0;
         m_page = requestPage;
         m_loadedKey = key;
-    };
-    auto request = m_client.gitHubCollection(kind, scope, state, requestPage, token);
-    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
+    }
+    if (answer.ownerAlive())
+        emit changed();
+}
+
+// ---- one entry ----
+
+GitHubItemStore::GitHubItemStore(GitHubClient& client, GitHubReference reference, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_reference(std::move(reference))
+{
+}
+
+void GitHubItemStore::reset()
+{
+    m_generation.advance();
+    m_item.reset();
+    m_error.reset();
+    emit changed();
+}
+
+QCoro::Task<> GitHubItemStore::load(QString token, CancellationToken cancel)
+{
+    m_generation.advance();
+    m_loading = true;
+    m_error.reset();
+    emit changed();
+    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
+    auto request = m_client.gitHubItem(m_reference, token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (answer.owns(m_generation))
+        m_loading = false;
+    if (answer.failed()) {
+        if (tessary::accessRevoked(answer.failure())) {
+            m_item.reset();
+            m_accessRevoked = true;
+        } else if (httpStatusOf(answer.failure()) == 403) {
+            m_item.reset();
+        }
+        m_error = gitHubFailureMessage(answer.failure());
+    } else if (answer) {
+        m_item = std::move(*answer);
+    }
+    if (answer.ownerAlive())
+        emit changed();
 }
 
 } // namespace tessary

@@ -52,4 +52,31 @@ private:
     QString m_loadedKey;
 };
 
+// One pull request, issue or repository, read anew on each appearance of its screen.
+class GitHubItemStore : public ChangeNotifier {
+    Q_OBJECT
+public:
+    GitHubItemStore(GitHubClient& client, GitHubReference reference, QObject* parent = nullptr);
+
+    const GitHubReference& reference() const { return m_reference; }
+    const std::optional<GitHubItem>& item() const { return m_item; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& error() const { return m_error; }
+    // Set once a read reported lost access.
+    bool accessRevoked() const { return m_accessRevoked; }
+
+    // Another account: nothing of the entry is kept.
+    void reset();
+    QCoro::Task<> load(QString token, CancellationToken cancel = {});
+
+private:
+    GitHubClient& m_client;
+    GitHubReference m_reference;
+    std::optional<GitHubItem> m_item;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    bool m_accessRevoked = false;
+    Generation m_generation;
+};
+
 } // namespace tessary

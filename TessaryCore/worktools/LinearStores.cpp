@@ -1,6 +1,6 @@
 #include "TessaryCore/worktools/LinearStores.h"
 
-#include "TessaryCore/worktools/GuardedLoad.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 #include <algorithm>
@@ -55,15 +55,20 @@ QCoro::Task<> LinearIssuesStore::load(QString token, QString project, QString st
         co_return;
     const std::optional<QString> sent = more ? m_cursor : std::nullopt;
     m_error.reset();
-    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, sent, key, more](std::optional<LinearCollection> page, const std::exception_ptr& failure) {
-        if (!page) {
-            if (tessary::accessRevoked(failure))
-                loseAccess();
-            else
-                m_error = linearFailureMessage(failure);
-            return;
-        }
+    m_generation.advance();
+    m_loading = true;
+    emit changed();
+    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
+    auto request = m_client.linearIssues(sent, project, status, token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (page.owns(m_generation))
+        m_loading = false;
+    if (page.failed()) {
+        if (tessary::accessRevoked(page.failure()))
+            loseAccess();
+        else
+            m_error = linearFailureMessage(page.failure());
+    } else if (page) {
         if (!more) {
             m_issues.clear();
             m_index.clear();
@@ -82,9 +87,9 @@ QCoro::Task<> LinearIssuesStore::load(QString token, QString project, QString st
         m_cursor = page->issues.pageInfo.endCursor;
         m_hasMore =
             page->issues.pageInfo.hasNextPage && kept > 0 && m_cursor && !m_cursor->isEmpty() && m_cursor != sent;
-    };
-    auto request = m_client.linearIssues(sent, project, status, token);
-    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
+    }
+    if (page.ownerAlive())
+        emit changed();
 }
 
 void LinearIssuesStore::reindexFrom(size_t first)
@@ -149,22 +154,27 @@ QCoro::Task<> LinearIssueStore::load(QString id, QString token, CancellationToke
         co_return;
     m_error.reset();
     m_notice.reset();
-    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this](std::optional<LinearIssueResponse> answer, const std::exception_ptr& failure) {
-        if (!answer) {
-            if (tessary::accessRevoked(failure))
-                loseAccess();
-            else
-                m_error = linearFailureMessage(failure);
-            return;
-        }
+    m_generation.advance();
+    m_loading = true;
+    emit changed();
+    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
+    auto request = m_client.linearIssue(id, token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (answer.owns(m_generation))
+        m_loading = false;
+    if (answer.failed()) {
+        if (tessary::accessRevoked(answer.failure()))
+            loseAccess();
+        else
+            m_error = linearFailureMessage(answer.failure());
+    } else if (answer) {
         m_issue = std::move(answer->issue);
         m_states = m_issue->team.states ? m_issue->team.states->nodes : std::vector<LinearState>{m_issue->state};
         m_selectedState = m_issue->state.id;
         m_needsReadback = false;
-    };
-    auto request = m_client.linearIssue(id, token);
-    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
+    }
+    if (answer.ownerAlive())
+        emit changed();
 }
 
 QCoro::Task<> LinearIssueStore::saveStatus(QString token, CancellationToken cancel)
@@ -179,17 +189,21 @@ QCoro::Task<> LinearIssueStore::saveStatus(QString token, CancellationToken canc
     m_error.reset();
     m_notice.reset();
     // A change does not move the counter: only a reset invalidates it.
-    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, requested](std::optional<LinearIssueResponse> answer, const std::exception_ptr& failure) {
-        if (!answer) {
-            if (tessary::accessRevoked(failure)) {
-                loseAccess();
-            } else {
-                m_needsReadback = true;
-                m_error = QString::fromLatin1(unconfirmed);
-            }
-            return;
+    m_saving = true;
+    emit changed();
+    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
+    auto request = m_client.updateLinearIssue(m_issue->id, requested, token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (answer.owns(m_generation))
+        m_saving = false;
+    if (answer.failed()) {
+        if (tessary::accessRevoked(answer.failure())) {
+            loseAccess();
+        } else {
+            m_needsReadback = true;
+            m_error = QString::fromLatin1(unconfirmed);
         }
+    } else if (answer) {
         LinearIssue updated = std::move(answer->issue);
         updated.team = m_issue->team;
         updated.comments = m_issue->comments;
@@ -200,9 +214,9 @@ QCoro::Task<> LinearIssueStore::saveStatus(QString token, CancellationToken canc
             m_notice = QString::fromLatin1(statusUpdated);
         else
             m_error = QString::fromLatin1(notApplied);
-    };
-    auto request = m_client.updateLinearIssue(m_issue->id, requested, token);
-    co_await guardedLoad(*this, m_generation, false, m_saving, std::move(cancel), std::move(request), std::move(apply));
+    }
+    if (answer.ownerAlive())
+        emit changed();
 }
 
 } // namespace tessary

@@ -1,6 +1,6 @@
 #include "TessaryCore/worktools/MondayStores.h"
 
-#include "TessaryCore/worktools/GuardedLoad.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 namespace tessary {
@@ -77,15 +77,20 @@ QCoro::Task<> MondayBoardsStore::load(QString token, QString query, bool more, C
         m_consumedCursors.clear();
     }
     m_error.reset();
-    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, query, sent, key, more](std::optional<MondayBoards> page, const std::exception_ptr& failure) {
-        if (!page) {
-            if (tessary::accessRevoked(failure))
-                loseAccess();
-            else
-                m_error = mondayFailureMessage(failure);
-            return;
-        }
+    m_generation.advance();
+    m_loading = true;
+    emit changed();
+    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
+    auto request = m_client.mondayBoards(query, sent, token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (page.owns(m_generation))
+        m_loading = false;
+    if (page.failed()) {
+        if (tessary::accessRevoked(page.failure()))
+            loseAccess();
+        else
+            m_error = mondayFailureMessage(page.failure());
+    } else if (page) {
         if (!more) {
             m_boards.clear();
             m_ids.clear();
@@ -96,9 +101,9 @@ QCoro::Task<> MondayBoardsStore::load(QString token, QString query, bool more, C
         m_cursor = (kept > 0 || !query.isEmpty()) && usableCursor(page->cursor, m_consumedCursors) ? page->cursor
                                                                                                    : std::nullopt;
         m_loadedKey = key;
-    };
-    auto request = m_client.mondayBoards(query, sent, token);
-    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
+    }
+    if (page.ownerAlive())
+        emit changed();
 }
 
 // ---- one board ----
@@ -161,15 +166,20 @@ QCoro::Task<> MondayBoardStore::load(QString boardID, QString token, QString que
         m_consumedCursors.clear();
     }
     m_error.reset();
-    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
-    auto apply = [this, sent, key, more](std::optional<MondayPage> page, const std::exception_ptr& failure) {
-        if (!page) {
-            if (tessary::accessRevoked(failure))
-                loseAccess();
-            else
-                m_error = mondayFailureMessage(failure);
-            return;
-        }
+    m_generation.advance();
+    m_loading = true;
+    emit changed();
+    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
+    auto request = m_client.mondayBoard(boardID, query, status, sent, token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (page.owns(m_generation))
+        m_loading = false;
+    if (page.failed()) {
+        if (tessary::accessRevoked(page.failure()))
+            loseAccess();
+        else
+            m_error = mondayFailureMessage(page.failure());
+    } else if (page) {
         m_board = std::move(page->board);
         m_statuses = page->statuses.value_or(std::vector<QString>{});
         if (!more) {
@@ -182,9 +192,58 @@ QCoro::Task<> MondayBoardStore::load(QString boardID, QString token, QString que
         // Unlike the boards list, a search does not keep paging alive past a page of known items.
         m_cursor = kept > 0 && usableCursor(page->cursor, m_consumedCursors) ? page->cursor : std::nullopt;
         m_loadedKey = key;
-    };
-    auto request = m_client.mondayBoard(boardID, query, status, sent, token);
-    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
+    }
+    if (page.ownerAlive())
+        emit changed();
+}
+
+// ---- one item ----
+
+MondayItemStore::MondayItemStore(MondayClient& client, QString boardID, QString itemID, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_boardID(std::move(boardID)), m_itemID(std::move(itemID))
+{
+}
+
+const MondayItem* MondayItemStore::item() const
+{
+    if (!m_page)
+        return nullptr;
+    for (const auto& item : m_page->items)
+        if (item.id == m_itemID)
+            return &item;
+    return nullptr;
+}
+
+void MondayItemStore::reset()
+{
+    m_generation.advance();
+    m_page.reset();
+    m_error.reset();
+    emit changed();
+}
+
+QCoro::Task<> MondayItemStore::load(QString token, CancellationToken cancel)
+{
+    m_generation.advance();
+    m_loading = true;
+    m_error.reset();
+    emit changed();
+    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
+    auto request = m_client.mondayItem(m_boardID, m_itemID, token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (page.owns(m_generation))
+        m_loading = false;
+    if (page.failed()) {
+        if (tessary::accessRevoked(page.failure())) {
+            m_page.reset();
+            m_accessRevoked = true;
+        }
+        m_error = mondayFailureMessage(page.failure());
+    } else if (page) {
+        m_page = std::move(*page);
+    }
+    if (page.ownerAlive())
+        emit changed();
 }
 
 } // namespace tessary

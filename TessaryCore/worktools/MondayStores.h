@@ -94,4 +94,34 @@ private:
     QSet<QString> m_consumedCursors;
 };
 
+// One item with every column value, read anew on each appearance of its screen.
+class MondayItemStore : public ChangeNotifier {
+    Q_OBJECT
+public:
+    MondayItemStore(MondayClient& client, QString boardID, QString itemID, QObject* parent = nullptr);
+
+    const QString& boardID() const { return m_boardID; }
+    const std::optional<MondayPage>& page() const { return m_page; }
+    // The item shown: the first entry of the answer with the item's id.
+    const MondayItem* item() const;
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& error() const { return m_error; }
+    // Set once a read reported lost access.
+    bool accessRevoked() const { return m_accessRevoked; }
+
+    // Another account: nothing of the item is kept.
+    void reset();
+    QCoro::Task<> load(QString token, CancellationToken cancel = {});
+
+private:
+    MondayClient& m_client;
+    QString m_boardID;
+    QString m_itemID;
+    std::optional<MondayPage> m_page;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    bool m_accessRevoked = false;
+    Generation m_generation;
+};
+
 } // namespace tessary

@@ -316,13 +316,16 @@ void GitHubCollectionView::openItem(int index)
 
 GitHubItemView::GitHubItemView(GitHubReference reference, WorkToolsSession& session, std::function<void()> onAccessLost,
                                QWidget* parent)
-    : WorkToolDetailPage(session, parent), reference_(std::move(reference)), onAccessLost_(std::move(onAccessLost))
+    : WorkToolDetailPage(session, parent), reference_(std::move(reference)), onAccessLost_(std::move(onAccessLost)),
+      store_(new GitHubItemStore(session.github(), reference_, this))
 {
     connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
-        item_.reset();
-        error_.reset();
-        render();
+        store_->reset();
         runKeyed();
+    });
+    connect(store_, &ChangeNotifier::changed, this, [this] {
+        accessLost_.update(store_->accessRevoked(), onAccessLost_);
+        render();
     });
     render();
 }
@@ -365,70 +368,50 @@ void GitHubItemView::openInGitHub()
 
 void GitHubItemView::startLoad(const QString& token, CancellationToken cancel)
 {
-    loading_ = true;
-    error_.reset();
-    render();
-    // Named first: a task made in the call itself is destroyed twice by the compiler.
-    auto request = session_.github().gitHubItem(reference_, token);
-    readForAccount(
-        this, session_, token, cancel, std::move(request), [this](GitHubItem item) { item_ = std::move(item); },
-        [this](const std::exception_ptr& failure) {
-            if (accessRevoked(failure)) {
-                item_.reset();
-                if (onAccessLost_)
-                    onAccessLost_();
-            } else if (httpStatusOf(failure) == 403) {
-                item_.reset();
-            }
-            error_ = gitHubFailureMessage(failure);
-        },
-        [this] {
-            loading_ = false;
-            render();
-        });
+    store_->load(token, std::move(cancel));
 }
 
 void GitHubItemView::build(QVBoxLayout* column)
 {
-    if (item_) {
+    if (const auto& entry = store_->item()) {
         QVBoxLayout* header = WorkToolReader::section(column, QString());
-        if (reference_.title() != item_->name())
+        if (reference_.title() != entry->name())
             WorkToolReader::text(header, reference_.title(), true);
-        WorkToolReader::text(header, item_->name(), false, true, true);
-        QString status = item_->status();
-        if (item_->author)
-            status += QStringLiteral("   @") + *item_->author;
+        WorkToolReader::text(header, entry->name(), false, true, true);
+        QString status = entry->status();
+        if (entry->author)
+            status += QStringLiteral("   @") + *entry->author;
         WorkToolReader::text(header, status, true);
-        if (const auto branches = branchLine(*item_))
+        if (const auto branches = branchLine(*entry))
             WorkToolReader::text(header, *branches, true, false, true);
-        if (const auto change = changeLine(*item_))
+        if (const auto change = changeLine(*entry))
             WorkToolReader::text(header, *change, true);
 
         QVBoxLayout* body = WorkToolReader::section(column, QString());
-        if (item_->body && !item_->body->isEmpty())
-            WorkToolReader::markdown(body, *item_->body, reference_.url().value_or(QUrl()),
+        if (entry->body && !entry->body->isEmpty())
+            WorkToolReader::markdown(body, *entry->body, reference_.url().value_or(QUrl()),
                                      [this](const QUrl& url) { session_.open(url); });
         else
-            WorkToolReader::text(body, item_->description.value_or(tr("No description provided.")), false, false, true);
-        if (item_->labels && !item_->labels->empty())
+            WorkToolReader::text(body, entry->description.value_or(tr("No description provided.")), false, false, true);
+        if (entry->labels && !entry->labels->empty())
             WorkToolReader::text(WorkToolReader::section(column, tr("Labels")),
-                                 QStringList(item_->labels->begin(), item_->labels->end()).join(QStringLiteral(", ")),
+                                 QStringList(entry->labels->begin(), entry->labels->end()).join(QStringLiteral(", ")),
                                  false);
-        if (item_->assignees && !item_->assignees->empty()) {
+        if (entry->assignees && !entry->assignees->empty()) {
             QStringList logins;
-            for (const QString& login : *item_->assignees)
+            for (const QString& login : *entry->assignees)
                 logins << u'@' + login;
             WorkToolReader::text(WorkToolReader::section(column, tr("Assigned to")), logins.join(QStringLiteral(", ")),
                                  false);
         }
         if (reference_.kind == GitHubKind::repositories) {
             QVBoxLayout* repo = WorkToolReader::section(column, tr("Repository"));
-            if (item_->language)
-                WorkToolReader::fact(repo, tr("Language"), *item_->language);
-            if (item_->default_branch)
-                WorkToolReader::fact(repo, tr("Default branch"), *item_->default_branch);
-            if (item_->stargazers_count)
-                WorkToolReader::fact(repo, tr("Stars"), QString::number(*item_->stargazers_count));
+            if (entry->language)
+                WorkToolReader::fact(repo, tr("Language"), *entry->language);
+            if (entry->default_branch)
+                WorkToolReader::fact(repo, tr("Default branch"), *entry->default_branch);
+            if (entry->stargazers_count)
+                WorkToolReader::fact(repo, tr("Stars"), QString::number(*entry->stargazers_count));
         }
         QVBoxLayout* actions = WorkToolReader::section(column, QString());
         if (reference_.handoff())
@@ -437,11 +420,11 @@ void GitHubItemView::build(QVBoxLayout* column)
             actions->addWidget(new MiniDesignAction(tr("Open in GitHub"), QStringLiteral("arrow.up.right"),
                                                     MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
                                                     [this] { openInGitHub(); }));
-    } else if (loading_) {
+    } else if (store_->loading()) {
         column->addWidget(new MiniDesignLoading(tr("Loading GitHub details"), 4));
     }
-    if (error_) {
-        column->addWidget(new MiniDesignNotice(tr("Couldn’t load"), *error_, QStringLiteral("exclamationmark.circle")));
+    if (const auto& error = store_->error()) {
+        column->addWidget(new MiniDesignNotice(tr("Couldn’t load"), *error, QStringLiteral("exclamationmark.circle")));
         column->addWidget(new MiniDesignAction(tr("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
                                                std::nullopt, std::nullopt, [this] { retry(); }));
     }

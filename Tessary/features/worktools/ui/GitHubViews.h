@@ -110,9 +110,10 @@ public:
                    QWidget* parent = nullptr);
 
     QString title() const override;
-    const std::optional<GitHubItem>& item() const { return item_; }
-    const std::optional<QString>& error() const { return error_; }
-    bool loading() const { return loading_; }
+    const GitHubItemStore& store() const { return *store_; }
+    const std::optional<GitHubItem>& item() const { return store_->item(); }
+    const std::optional<QString>& error() const { return store_->error(); }
+    bool loading() const { return store_->loading(); }
     void ask();
     void openInGitHub();
 
@@ -127,9 +128,8 @@ protected:
 private:
     GitHubReference reference_;
     std::function<void()> onAccessLost_;
-    std::optional<GitHubItem> item_;
-    std::optional<QString> error_;
-    bool loading_ = true;
+    GitHubItemStore* store_;
+    AccessLostEdge accessLost_;
 };
 
 } // namespace tessary

@@ -338,26 +338,18 @@ void MondayBoardView::loseAccessFromItem()
 
 MondayItemView::MondayItemView(QString boardID, QString itemID, WorkToolsSession& session,
                                std::function<void()> onAccessLost, QWidget* parent)
-    : WorkToolDetailPage(session, parent), boardID_(std::move(boardID)), itemID_(std::move(itemID)),
-      onAccessLost_(std::move(onAccessLost))
+    : WorkToolDetailPage(session, parent), onAccessLost_(std::move(onAccessLost)),
+      store_(new MondayItemStore(session.monday(), std::move(boardID), std::move(itemID), this))
 {
     connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
-        data_.reset();
-        error_.reset();
-        render();
+        store_->reset();
         runKeyed();
     });
+    connect(store_, &ChangeNotifier::changed, this, [this] {
+        accessLost_.update(store_->accessRevoked(), onAccessLost_);
+        render();
+    });
     render();
-}
-
-const MondayItem* MondayItemView::item() const
-{
-    if (!data_)
-        return nullptr;
-    for (const auto& item : data_->items)
-        if (item.id == itemID_)
-            return &item;
-    return nullptr;
 }
 
 std::optional<QUrl> MondayItemView::openAddress() const
@@ -369,7 +361,7 @@ std::optional<QUrl> MondayItemView::openAddress() const
 void MondayItemView::ask()
 {
     if (const MondayItem* shown = item())
-        session_.ask(shown->handoff(boardID_));
+        session_.ask(shown->handoff(store_->boardID()));
 }
 
 void MondayItemView::openInMonday()
@@ -380,32 +372,14 @@ void MondayItemView::openInMonday()
 
 void MondayItemView::startLoad(const QString& token, CancellationToken cancel)
 {
-    loading_ = true;
-    error_.reset();
-    render();
-    // Named first: a task made in the call itself is destroyed twice by the compiler.
-    auto request = session_.monday().mondayItem(boardID_, itemID_, token);
-    readForAccount(
-        this, session_, token, cancel, std::move(request), [this](MondayPage page) { data_ = std::move(page); },
-        [this](const std::exception_ptr& failure) {
-            if (accessRevoked(failure)) {
-                data_.reset();
-                if (onAccessLost_)
-                    onAccessLost_();
-            }
-            error_ = mondayFailureMessage(failure);
-        },
-        [this] {
-            loading_ = false;
-            render();
-        });
+    store_->load(token, std::move(cancel));
 }
 
 void MondayItemView::build(QVBoxLayout* column)
 {
     if (const MondayItem* shown = item()) {
         QVBoxLayout* header = WorkToolReader::section(column, QString());
-        WorkToolReader::text(header, data_->board.name, true);
+        WorkToolReader::text(header, store_->page()->board.name, true);
         WorkToolReader::text(header, shown->name, false, true, true);
         QVBoxLayout* details = WorkToolReader::section(column, tr("Details"));
         for (const auto& field : shown->fields)
@@ -418,15 +392,15 @@ void MondayItemView::build(QVBoxLayout* column)
             actions->addWidget(new MiniDesignAction(tr("Open in Monday"), QStringLiteral("arrow.up.right"),
                                                     MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
                                                     [this] { openInMonday(); }));
-    } else if (loading_) {
+    } else if (store_->loading()) {
         column->addWidget(new MiniDesignLoading(tr("Loading item"), 4));
-    } else if (!error_) {
+    } else if (!store_->error()) {
         column->addWidget(new MiniDesignEmpty(QStringLiteral("rectangle.slash"), tr("Item unavailable"),
                                               tr("It may have moved, been removed, or require more access."),
                                               std::nullopt, emptyTitleFont()));
     }
-    if (error_) {
-        column->addWidget(new MiniDesignNotice(tr("Couldn’t load"), *error_, QStringLiteral("exclamationmark.circle")));
+    if (const auto& error = store_->error()) {
+        column->addWidget(new MiniDesignNotice(tr("Couldn’t load"), *error, QStringLiteral("exclamationmark.circle")));
         column->addWidget(new MiniDesignAction(tr("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
                                                std::nullopt, std::nullopt, [this] { retry(); }));
     }

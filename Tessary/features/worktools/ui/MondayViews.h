@@ -106,11 +106,12 @@ public:
                    QWidget* parent = nullptr);
 
     QString title() const override { return tr("Item"); }
-    const std::optional<MondayPage>& data() const { return data_; }
-    const std::optional<QString>& error() const { return error_; }
-    bool loading() const { return loading_; }
+    const MondayItemStore& store() const { return *store_; }
+    const std::optional<MondayPage>& data() const { return store_->page(); }
+    const std::optional<QString>& error() const { return store_->error(); }
+    bool loading() const { return store_->loading(); }
     // The item shown: the first entry of the answer with the item's id.
-    const MondayItem* item() const;
+    const MondayItem* item() const { return store_->item(); }
     // The address "Open in Monday" opens, when the item's link passes the check.
     std::optional<QUrl> openAddress() const;
     void ask();
@@ -121,12 +122,9 @@ protected:
     void build(QVBoxLayout* column) override;
 
 private:
-    QString boardID_;
-    QString itemID_;
     std::function<void()> onAccessLost_;
-    std::optional<MondayPage> data_;
-    std::optional<QString> error_;
-    bool loading_ = true;
+    MondayItemStore* store_;
+    AccessLostEdge accessLost_;
 };
 
 // The first "status", "people" and "date" fields a Monday item row shows.

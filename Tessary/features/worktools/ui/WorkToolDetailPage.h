@@ -4,12 +4,6 @@
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "TessaryCore/base/CancellationToken.h"
 
-#include <QCoroTask>
-#include <QPointer>
-
-#include <exception>
-#include <optional>
-
 class QVBoxLayout;
 
 namespace tessary {
@@ -45,33 +39,5 @@ private:
     bool rebuildPending_ = false;
     QWidget* content_ = nullptr;
 };
-
-// Awaits one read of a detail screen and applies it only while the screen exists, the read was not
-// cancelled and the account is still the one it began for; `finish` runs whenever the account is the same.
-template <typename T, typename Apply, typename Fail, typename Finish>
-QCoro::Task<> readForAccount(QObject* screen, const WorkToolsSession& session, QString token, CancellationToken cancel,
-                             QCoro::Task<T> request, Apply apply, Fail fail, Finish finish)
-{
-    const QPointer<QObject> alive(screen);
-    const QPointer<const WorkToolsSession> owner(&session);
-    std::optional<T> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || !owner)
-        co_return;
-    const bool sameAccount = owner->token() == token;
-    if (!cancel.isCancelled() && sameAccount) {
-        if (answer)
-            apply(std::move(*answer));
-        else
-            fail(failure);
-    }
-    if (sameAccount)
-        finish();
-}
 
 } // namespace tessary
