@@ -6,7 +6,7 @@
 namespace tessary {
 
 GitHubCollectionStore::GitHubCollectionStore(GitHubClient& client, QObject* parent)
-    : ChangeNotifier(parent), m_client(client)
+    : RowsNotifier(parent), m_client(client)
 {
 }
 
@@ -28,6 +28,7 @@ void GitHubCollectionStore::reset()
     m_collectionKey.clear();
     m_loadedKey.clear();
     m_accessRevoked = false;
+    emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
     emit changed();
 }
 
@@ -75,14 +76,18 @@ QCoro::Task<> GitHubCollectionStore::load(GitHubKind kind, QString scope, QStrin
             m_items.clear();
             m_ids.clear();
         }
-        size_t kept = 0;
+        const size_t before = m_items.size();
         for (GitHubItem& item : answer->items) {
             if (m_ids.contains(item.id))
                 continue;
             m_ids.insert(item.id);
             m_items.push_back(std::move(item));
-            ++kept;
         }
+        const size_t kept = m_items.size() - before;
+        if (!more)
+            emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_items.size())}});
+        else if (kept > 0)
+            emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
         m_hasMore = answer->has_more && kept > 0;
         m_page = requestPage;
         m_loadedKey = key;

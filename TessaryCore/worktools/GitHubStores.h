@@ -14,8 +14,8 @@
 namespace tessary {
 
 // One GitHub collection (kind, scope, state) paged by number, duplicates removed. A 403 clears the
-// list without counting as lost access. Main thread only.
-class GitHubCollectionStore : public ChangeNotifier {
+// list without counting as lost access. It names the entries each change touched. Main thread only.
+class GitHubCollectionStore : public RowsNotifier {
     Q_OBJECT
 public:
     explicit GitHubCollectionStore(GitHubClient& client, QObject* parent = nullptr);

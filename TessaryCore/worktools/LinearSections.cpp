@@ -4,28 +4,34 @@
 
 namespace tessary {
 
-std::vector<LinearSection> linearIssueSections(const std::vector<LinearIssue>& issues, const QString& query)
+size_t linearSectionOf(const LinearIssue& issue)
 {
     const auto& statuses = linearStatuses();
-    std::array<std::vector<size_t>, 6> buckets;
+    for (size_t s = 0; s < statuses.size(); ++s)
+        if (issue.state.type == statuses[s].first)
+            return s;
+    return statuses.size();
+}
+
+QString linearSectionTitle(size_t section)
+{
+    const auto& statuses = linearStatuses();
+    return section < statuses.size() ? statuses[section].second : QStringLiteral("Other");
+}
+
+std::vector<LinearSection> linearIssueSections(const std::vector<LinearIssue>& issues, const QString& query)
+{
+    std::array<std::vector<size_t>, linearSectionCount> buckets;
     for (size_t i = 0; i < issues.size(); ++i) {
         const LinearIssue& issue = issues[i];
         if (!query.isEmpty() && !issue.matches(query))
             continue;
-        size_t bucket = statuses.size();
-        for (size_t s = 0; s < statuses.size(); ++s) {
-            if (issue.state.type == statuses[s].first) {
-                bucket = s;
-                break;
-            }
-        }
-        buckets[bucket].push_back(i);
+        buckets[linearSectionOf(issue)].push_back(i);
     }
     std::vector<LinearSection> sections;
     for (size_t s = 0; s < buckets.size(); ++s) {
-        if (buckets[s].empty())
-            continue;
-        sections.push_back({s < statuses.size() ? statuses[s].second : QStringLiteral("Other"), std::move(buckets[s])});
+        if (!buckets[s].empty())
+            sections.push_back({linearSectionTitle(s), std::move(buckets[s])});
     }
     return sections;
 }

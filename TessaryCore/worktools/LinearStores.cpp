@@ -9,9 +9,7 @@ namespace tessary {
 
 // ---- issues list ----
 
-LinearIssuesStore::LinearIssuesStore(LinearClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client)
-{
-}
+LinearIssuesStore::LinearIssuesStore(LinearClient& client, QObject* parent) : RowsNotifier(parent), m_client(client) { }
 
 QString LinearIssuesStore::requestKey(const QString& token, const QString& project, const QString& status)
 {
@@ -26,11 +24,13 @@ void LinearIssuesStore::reset()
     m_issues.clear();
     m_index.clear();
     m_projects.clear();
+    ++m_projectsRevision;
     m_cursor.reset();
     m_hasMore = false;
     m_loading = false;
     m_error.reset();
     m_projectsTruncated = false;
+    emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
     emit changed();
 }
 
@@ -73,15 +73,20 @@ QCoro::Task<> LinearIssuesStore::load(QString token, QString project, QString st
             m_issues.clear();
             m_index.clear();
         }
-        size_t kept = 0;
+        const size_t before = m_issues.size();
         for (LinearIssue& issue : page->issues.nodes) {
             if (m_index.contains(issue.id))
                 continue;
             m_index.insert(issue.id, m_issues.size());
             m_issues.push_back(std::move(issue));
-            ++kept;
         }
+        const size_t kept = m_issues.size() - before;
+        if (!more)
+            emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_issues.size())}});
+        else if (kept > 0)
+            emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
         m_projects = std::move(page->projects.nodes);
+        ++m_projectsRevision;
         m_projectsTruncated = page->projects.pageInfo.hasNextPage;
         m_loadedKey = key;
         m_cursor = page->issues.pageInfo.endCursor;
@@ -110,8 +115,10 @@ void LinearIssuesStore::update(const LinearIssue& issue, const QString& project,
         m_index.erase(found);
         m_issues.erase(m_issues.begin() + qsizetype(at));
         reindexFrom(at);
+        emit rowsChanged({{RowChange::Kind::removed, qsizetype(at), 1}});
     } else {
         m_issues[at] = issue;
+        emit rowsChanged({{RowChange::Kind::changed, qsizetype(at), 1}});
     }
     emit changed();
 }

@@ -15,8 +15,8 @@ namespace tessary {
 
 // The issues of one query (token, project filter, status filter) page by page, and the projects
 // of the latest page. Issues are indexed by id, so a page merges and a changed issue applies
-// without walking the list. Main thread only.
-class LinearIssuesStore : public ChangeNotifier {
+// without walking the list; it names the issues each change touched. Main thread only.
+class LinearIssuesStore : public RowsNotifier {
     Q_OBJECT
 public:
     explicit LinearIssuesStore(LinearClient& client, QObject* parent = nullptr);
@@ -28,6 +28,8 @@ public:
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
     const std::optional<QString>& cursor() const { return m_cursor; }
+    // Moves each time the projects are replaced.
+    quint64 projectsRevision() const { return m_projectsRevision; }
     qint64 generation() const { return m_generation.value(); }
     const QString& key() const { return m_key; }
     const QString& loadedKey() const { return m_loadedKey; }
@@ -50,6 +52,7 @@ private:
     std::vector<LinearIssue> m_issues;
     QHash<QString, size_t> m_index;
     std::vector<LinearProject> m_projects;
+    quint64 m_projectsRevision = 0;
     bool m_hasMore = false;
     bool m_projectsTruncated = false;
     bool m_loading = false;

@@ -7,20 +7,32 @@ namespace tessary {
 
 namespace {
 
-// Appends the entries whose id is not yet in `ids`; a repeated id keeps its first occurrence.
+// Appends the entries whose id is not yet in `ids`; a repeated id keeps its first occurrence. A first
+// page replaces the list. The rows that changed: the whole list, or the entries kept at its end.
 template <typename T>
-size_t mergeNew(std::vector<T>& into, QSet<QString>& ids, std::vector<T>&& page)
+std::vector<RowChange> mergePage(std::vector<T>& into, QSet<QString>& ids, std::vector<T>&& page, bool more,
+                                 size_t& kept)
 {
-    size_t kept = 0;
+    if (!more) {
+        into.clear();
+        ids.clear();
+    }
+    const size_t before = into.size();
     for (T& entry : page) {
         if (ids.contains(entry.id))
             continue;
         ids.insert(entry.id);
         into.push_back(std::move(entry));
-        ++kept;
     }
-    return kept;
+    kept = into.size() - before;
+    if (!more)
+        return {{RowChange::Kind::reset, 0, qsizetype(into.size())}};
+    if (kept == 0)
+        return {};
+    return {{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}};
 }
+
+constexpr RowChange cleared{RowChange::Kind::reset, 0, 0};
 
 bool usableCursor(const std::optional<QString>& cursor, const QSet<QString>& consumed)
 {
@@ -31,9 +43,7 @@ bool usableCursor(const std::optional<QString>& cursor, const QSet<QString>& con
 
 // ---- boards ----
 
-MondayBoardsStore::MondayBoardsStore(MondayClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client)
-{
-}
+MondayBoardsStore::MondayBoardsStore(MondayClient& client, QObject* parent) : RowsNotifier(parent), m_client(client) { }
 
 QString MondayBoardsStore::requestKey(const QString& token, const QString& query)
 {
@@ -51,6 +61,7 @@ void MondayBoardsStore::reset()
     m_key.clear();
     m_loadedKey.clear();
     m_consumedCursors.clear();
+    emit rowsChanged({cleared});
     emit changed();
 }
 
@@ -91,11 +102,8 @@ QCoro::Task<> MondayBoardsStore::load(QString token, QString query, bool more, C
         else
             m_error = mondayFailureMessage(page.failure());
     } else if (page) {
-        if (!more) {
-            m_boards.clear();
-            m_ids.clear();
-        }
-        const size_t kept = mergeNew(m_boards, m_ids, std::move(page->boards));
+        size_t kept = 0;
+        emit rowsChanged(mergePage(m_boards, m_ids, std::move(page->boards), more, kept));
         if (sent)
             m_consumedCursors.insert(*sent);
         m_cursor = (kept > 0 || !query.isEmpty()) && usableCursor(page->cursor, m_consumedCursors) ? page->cursor
@@ -108,7 +116,7 @@ QCoro::Task<> MondayBoardsStore::load(QString token, QString query, bool more, C
 
 // ---- one board ----
 
-MondayBoardStore::MondayBoardStore(MondayClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client) { }
+MondayBoardStore::MondayBoardStore(MondayClient& client, QObject* parent) : RowsNotifier(parent), m_client(client) { }
 
 QString MondayBoardStore::requestKey(const QString& token, const QString& boardID, const QString& query,
                                      const QString& status)
@@ -130,6 +138,7 @@ void MondayBoardStore::reset()
     m_loadedKey.clear();
     m_consumedCursors.clear();
     m_accessRevoked = false;
+    emit rowsChanged({cleared});
     emit changed();
 }
 
@@ -182,11 +191,8 @@ QCoro::Task<> MondayBoardStore::load(QString boardID, QString token, QString que
     } else if (page) {
         m_board = std::move(page->board);
         m_statuses = page->statuses.value_or(std::vector<QString>{});
-        if (!more) {
-            m_items.clear();
-            m_ids.clear();
-        }
-        const size_t kept = mergeNew(m_items, m_ids, std::move(page->items));
+        size_t kept = 0;
+        emit rowsChanged(mergePage(m_items, m_ids, std::move(page->items), more, kept));
         if (sent)
             m_consumedCursors.insert(*sent);
         // Unlike the boards list, a search does not keep paging alive past a page of known items.

@@ -14,8 +14,8 @@
 namespace tessary {
 
 // The boards list: a backend search, cursor paging with duplicate removal, and a guard that keeps
-// only the newest load's outcome. Main thread only.
-class MondayBoardsStore : public ChangeNotifier {
+// only the newest load's outcome. It names the boards each change touched. Main thread only.
+class MondayBoardsStore : public RowsNotifier {
     Q_OBJECT
 public:
     explicit MondayBoardsStore(MondayClient& client, QObject* parent = nullptr);
@@ -50,8 +50,9 @@ private:
     QSet<QString> m_consumedCursors;
 };
 
-// One board's header, status labels and items, for a search and a status filter.
-class MondayBoardStore : public ChangeNotifier {
+// One board's header, status labels and items, for a search and a status filter; it names the items
+// each change touched.
+class MondayBoardStore : public RowsNotifier {
     Q_OBJECT
 public:
     explicit MondayBoardStore(MondayClient& client, QObject* parent = nullptr);

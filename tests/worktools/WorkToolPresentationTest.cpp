@@ -4,6 +4,7 @@
 #include "Tessary/features/worktools/ui/LinearViews.h"
 #include "Tessary/features/worktools/ui/MondayViews.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "tests/support/Wait.h"
 #include "tests/worktools/FakeWorkToolClients.h"
 
@@ -22,14 +23,14 @@ struct Apps {
     WorkToolsSession session{QStringLiteral("t1"), {&monday, &linear, &github, {}, {}, [](const QUrl&) {}}};
     QWidget window;
 
-    WorkToolStack* open(const char* id)
+    MiniAppPageStack* open(const char* id)
     {
         auto* app = WorktoolsFeature::miniApp(QString::fromLatin1(id), session, &window);
         window.resize(480, 800);
         app->resize(480, 800);
         window.show();
         app->show();
-        return qobject_cast<WorkToolStack*>(app);
+        return qobject_cast<MiniAppPageStack*>(app);
     }
 };
 
@@ -107,9 +108,9 @@ TEST(WorkToolPresentation, LinearGroupsByCategoryAndStacksFiltersAtAccessibility
     EXPECT_EQ(LinearIssueRow::initials(QStringLiteral("linus")), QStringLiteral("l"));
 
     // A search of blanks matches no issue but still says what it covers.
-    issues->setQuery(QStringLiteral("   "));
+    issues->screen().setQuery(QStringLiteral("   "));
     EXPECT_TRUE(issues->sections().empty());
-    EXPECT_EQ(issues->list()->rows().back().title, QStringLiteral("Search covers loaded issues."));
+    EXPECT_EQ(issues->list()->shownRows().back().title, QStringLiteral("Search covers loaded issues."));
 
     EXPECT_FALSE(issues->filtersStacked());
     QFont large = issues->font();
@@ -150,32 +151,32 @@ TEST(WorkToolPresentation, GitHubRowsAndDetailLines)
 TEST(WorkToolPresentation, MondayItemReadsLostAccessBy401And409AndKeepsTheItemThroughA404)
 {
     Apps apps;
-    WorkToolStack* stack = apps.open("monday");
+    MiniAppPageStack* stack = apps.open("monday");
     auto* boards = qobject_cast<MondayBoardsView*>(stack->top());
     apps.monday.boards[0].answer(boardsPage({"42"}, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !boards->store().boards().empty(); }));
-    boards->openBoard(0);
+    boards->screen().openBoard(0);
     auto* board = qobject_cast<MondayBoardView*>(stack->top());
     apps.monday.pages[0].answer(boardPage(QStringLiteral("42"), {"a"}, std::nullopt, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !board->store().items().empty(); }));
-    board->openItem(0);
+    board->screen().openItem(0);
     auto* item = qobject_cast<MondayItemView*>(stack->top());
     apps.monday.items[0].answer(boardPage(QStringLiteral("42"), {"b", "a"}, std::nullopt, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return item->item() != nullptr; }));
     EXPECT_EQ(item->item()->id, QStringLiteral("a"));
-    EXPECT_FALSE(item->openAddress()) << "no link";
+    EXPECT_FALSE(item->screen().openAddress()) << "no link";
 
     item->retry();
     apps.monday.items[1].failStatus(404);
-    ASSERT_TRUE(waitUntil([&] { return item->error().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return item->store().error().has_value(); }));
     EXPECT_TRUE(item->item()) << "a 404 keeps the item";
     EXPECT_FALSE(board->store().accessRevoked());
 
     item->retry();
     apps.monday.items[2].failStatus(401);
-    ASSERT_TRUE(waitUntil([&] { return !item->loading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !item->store().loading(); }));
     EXPECT_FALSE(item->item());
-    EXPECT_EQ(item->error(), QStringLiteral("Could not load Monday. Please try again."));
+    EXPECT_EQ(item->store().error(), QStringLiteral("Could not load Monday. Please try again."));
     EXPECT_TRUE(board->store().accessRevoked());
     EXPECT_EQ(boards->store().error(), QStringLiteral("Reconnect Monday to restore access."));
 }

@@ -35,7 +35,6 @@ MiniAppPageStack::MiniAppPageStack(QWidget* parent) : QWidget(parent)
     title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                  Palette::primaryText(), barBox);
     title_->setAlignment(Qt::AlignCenter);
-    title_->setAccessibleName(tr("Title"));
     trailingSlot_ = new QWidget(barBox);
     auto* trailing = new QHBoxLayout(trailingSlot_);
     trailing->setContentsMargins(0, 0, 0, 0);

@@ -29,4 +29,12 @@ void MiniAppSession::ask(const QuibbHandoff& handoff) const
         onAsk_(handoff);
 }
 
+void MiniAppSession::setAssistantName(QString name)
+{
+    if (name == assistantName_)
+        return;
+    assistantName_ = std::move(name);
+    emit assistantNameChanged();
+}
+
 } // namespace tessary

@@ -11,8 +11,8 @@
 namespace tessary {
 
 // What the screens of every mini app share: the signed-in account (the session token) as it
-// changes, and the hand-off of a question to the chat. A feature's session adds its clients and
-// the platform pieces its screens use.
+// changes, and the hand-off of a question to the chat under the assistant's name. A feature's
+// session adds its clients and the platform pieces its screens use.
 class MiniAppSession : public QObject {
     Q_OBJECT
 public:
@@ -29,13 +29,18 @@ public:
     Tokens tokens() const;
 
     void ask(const QuibbHandoff& handoff) const;
+    // The name the hand-off's buttons give the assistant, as the user set it.
+    const QString& assistantName() const { return assistantName_; }
+    void setAssistantName(QString name);
 
 signals:
     void tokenChanged();
+    void assistantNameChanged();
 
 private:
     std::optional<QString> token_;
     Ask onAsk_;
+    QString assistantName_ = QStringLiteral("Quibb");
 };
 
 } // namespace tessary

@@ -1,4 +1,5 @@
 #include "TessaryCore/base/ListRows.h"
+#include "tests/support/ModelMirror.h"
 
 #include <gtest/gtest.h>
 
@@ -32,43 +33,6 @@ private:
     const std::vector<QString>& words_;
 };
 
-// What a view keeps of a model, from its signals alone; it checks the counts Qt promises around each.
-struct Mirror {
-    explicit Mirror(QAbstractItemModel& model) : model(model)
-    {
-        for (int row = 0; row < model.rowCount(); ++row)
-            rows.push_back(model.index(row, 0).data().toString());
-        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, [this](auto, int, int) { before(); });
-        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, [this](auto, int, int) { before(); });
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](auto, int first, int last) {
-            for (int row = first; row <= last; ++row)
-                rows.insert(rows.begin() + row, this->model.index(row, 0).data().toString());
-            after();
-        });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](auto, int first, int last) {
-            rows.erase(rows.begin() + first, rows.begin() + last + 1);
-            after();
-        });
-        QObject::connect(&model, &QAbstractItemModel::modelReset, [this] {
-            rows.clear();
-            for (int row = 0; row < this->model.rowCount(); ++row)
-                rows.push_back(this->model.index(row, 0).data().toString());
-        });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged, [this](const QModelIndex& a, const QModelIndex& b) {
-            for (int row = a.row(); row <= b.row(); ++row) {
-                rows[size_t(row)] = this->model.index(row, 0).data().toString();
-                redrawn.push_back(row);
-            }
-        });
-    }
-    void before() { EXPECT_EQ(model.rowCount(), int(rows.size())) << "counted before it was announced"; }
-    void after() { EXPECT_EQ(model.rowCount(), int(rows.size())) << "not counted once announced"; }
-
-    QAbstractItemModel& model;
-    std::vector<QString> rows;
-    std::vector<int> redrawn;
-};
-
 std::vector<QString> titled(std::vector<QString> words)
 {
     words.insert(words.begin(), QStringLiteral("Words"));
@@ -79,7 +43,7 @@ TEST(ListRows, AViewFollowsEveryKindOfChangeBelowTheModelsOwnRows)
 {
     std::vector<QString> words{QStringLiteral("a"), QStringLiteral("b")};
     WordRows model(words);
-    Mirror view(model);
+    test::ModelMirror view(model);
 
     // One edit: the first word removed, two appended, the one left renamed.
     words = {QStringLiteral("B"), QStringLiteral("c"), QStringLiteral("d")};
@@ -123,7 +87,7 @@ TEST(ListRows, RowsThatReadTheRowBeforeAreRedrawnWhenItComesGoesOrChanges)
     for (const Case& c : cases) {
         std::vector<QString> words = before;
         WordRows model(words, true);
-        Mirror view(model);
+        test::ModelMirror view(model);
         words = c.after;
         model.apply({c.change});
         EXPECT_EQ(view.rows, titled(words)) << c.what;

@@ -1,15 +1,14 @@
 #include "Tessary/features/worktools/ui/LinearViews.h"
 
-#include "Tessary/features/worktools/WorkToolsSession.h"
 #include "Tessary/features/worktools/WorkToolsStyle.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/features/worktools/ui/WorkToolReader.h"
-#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "TessaryCore/base/TextSearch.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 #include <QButtonGroup>
@@ -21,8 +20,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace tessary {
 
@@ -65,12 +62,12 @@ QString LinearIssueRow::subtitle(const LinearIssue& issue)
 
 // ---- issues and projects ----
 
-LinearIssuesView::LinearIssuesView(WorkToolsSession& session, QWidget* parent)
-    : WorkToolPage(parent), session_(session), store_(new LinearIssuesStore(session.linear(), this))
+LinearIssuesView::LinearIssuesView(LinearIssuesScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    search_ = liveSearchField(QString(), this, [this](const QString& text) { setQuery(text); });
+    search_ = liveSearchField(QString(), this, [this](const QString& text) { screen_.setQuery(text); });
     layout->addWidget(searchRow(search_));
 
     auto* header = new QWidget(this);
@@ -96,7 +93,10 @@ LinearIssuesView::LinearIssuesView(WorkToolsSession& session, QWidget* parent)
     issuesTab_->setChecked(true);
     header->setAccessibleName(tr("Collection"));
     headerLayout->addLayout(segments);
-    connect(projectsTab_, &QPushButton::toggled, this, &LinearIssuesView::setProjectsView);
+    connect(projectsTab_, &QPushButton::toggled, this, [this](bool projects) {
+        if (!syncing_)
+            screen_.setProjectsView(projects);
+    });
 
     filterRow_ = new QWidget(header);
     filterLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, filterRow_);
@@ -124,14 +124,15 @@ LinearIssuesView::LinearIssuesView(WorkToolsSession& session, QWidget* parent)
     layout->addWidget(header);
     connect(projectPicker_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!syncing_ && index >= 0)
-            setProject(projectPicker_->itemData(index).toString());
+            screen_.setProject(projectPicker_->itemData(index).toString());
     });
     connect(statusPicker_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!syncing_ && index >= 0)
-            setStatus(statusPicker_->itemData(index).toString());
+            screen_.setStatus(statusPicker_->itemData(index).toString());
     });
 
     list_ = new WorkToolList(this);
+    list_->setRows(rows_);
     layout->addWidget(list_, 1);
     blocks_ = new WorkToolBlocks(
         {tr("Loading Linear"), tr("Couldn’t load Linear"), tr("Try again"), QStringLiteral("magnifyingglass"),
@@ -139,26 +140,27 @@ LinearIssuesView::LinearIssuesView(WorkToolsSession& session, QWidget* parent)
         [this] { refresh(); }, this);
     layout->addWidget(blocks_);
 
-    connect(store_, &ChangeNotifier::changed, this, &LinearIssuesView::render);
-    connect(list_, &WorkToolList::rowActivated, this, [this](int tag) {
-        if (projectsView_)
-            showProjectIssues(tag);
-        else
-            openIssue(tag);
+    const LinearIssuesStore& store = screen_.store();
+    connect(&store, &RowsNotifier::rowsChanged, this, [this](const std::vector<RowChange>& changes) {
+        if (!screen_.projectsView())
+            rows_->follow(changes);
     });
-    connect(list_, &WorkToolList::actionTriggered, this, &LinearIssuesView::projectAction);
-    connect(list_, &WorkToolList::pagingShown, this, [this] { load(true, false); });
-    connect(&session_, &WorkToolsSession::tokenChanged, this, &LinearIssuesView::tokenChanged);
-    auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, &LinearIssuesView::refresh);
+    connect(&store, &ChangeNotifier::changed, this, &LinearIssuesView::render);
+    connect(&screen_, &WorkToolScreen::changed, this, [this] {
+        emit barChanged();
+        render();
+    });
+    connect(list_, &WorkToolList::rowActivated, this, [this](int tag) {
+        if (screen_.projectsView())
+            screen_.showProjectIssues(tag);
+        else
+            screen_.openIssue(tag);
+    });
+    connect(list_, &WorkToolList::actionTriggered, &screen_, &LinearIssuesScreen::projectAction);
+    connect(list_, &WorkToolList::pagingShown, &screen_, &LinearIssuesScreen::more);
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &LinearIssuesView::refresh);
     arrangeFilters();
     render();
-}
-
-QString LinearIssuesView::readKey() const
-{
-    return projectsView_ ? LinearIssuesStore::requestKey(session_.tokenText(), {}, {})
-                         : LinearIssuesStore::requestKey(session_.tokenText(), project_, status_);
 }
 
 bool LinearIssuesView::filtersStacked() const
@@ -173,299 +175,159 @@ void LinearIssuesView::arrangeFilters()
 
 void LinearIssuesView::changeEvent(QEvent* event)
 {
-    WorkToolPage::changeEvent(event);
+    MiniAppPage::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         arrangeFilters();
 }
 
-void LinearIssuesView::setProjectsView(bool projects)
+std::vector<LinearSection> LinearIssuesView::sections() const
 {
-    if (projects == projectsView_)
+    return linearIssueSections(screen_.store().issues(), screen_.query());
+}
+
+void LinearIssuesView::showEntries()
+{
+    const LinearIssuesStore& store = screen_.store();
+    const bool projects = screen_.projectsView();
+    const auto shown = std::tuple{projects, screen_.query(), projects ? store.projectsRevision() : 0};
+    if (shown_ == shown)
         return;
-    projectsView_ = projects;
-    syncing_ = true;
-    (projects ? projectsTab_ : issuesTab_)->setChecked(true);
-    syncing_ = false;
-    emit barChanged();
-    render();
-    runKeyed();
-}
-
-void LinearIssuesView::setProject(const QString& id)
-{
-    if (id == project_)
+    shown_ = shown;
+    const QString query = screen_.query();
+    if (!projects) {
+        std::vector<std::optional<WorkToolRow>> headers;
+        for (size_t s = 0; s < linearSectionCount; ++s)
+            headers.push_back(WorkToolRow{.kind = WorkToolRow::Kind::header, .title = linearSectionTitle(s)});
+        rows_->setEntries({.count = [&store] { return store.issues().size(); },
+                           .group =
+                               [&store, query](size_t i) {
+                                   const LinearIssue& issue = store.issues()[i];
+                                   return query.isEmpty() || issue.matches(query) ? int(linearSectionOf(issue)) : -1;
+                               },
+                           .row =
+                               [&store](size_t i) {
+                                   const LinearIssue& issue = store.issues()[i];
+                                   WorkToolRow row{.kind = WorkToolRow::Kind::entry,
+                                                   .title = issue.title,
+                                                   .lines = {issue.identifier, LinearIssueRow::subtitle(issue)},
+                                                   .symbol = LinearIssueRow::symbol(issue),
+                                                   .tint = LinearIssueRow::symbolColour(issue),
+                                                   .accessibleText = issue.identifier + u' ' + issue.title,
+                                                   .tag = int(i)};
+                                   if (issue.assignee) {
+                                       row.initials = LinearIssueRow::initials(issue.assignee->name);
+                                       row.accessibleText += QStringLiteral(", Assigned to ") + issue.assignee->name;
+                                   }
+                                   return row;
+                               },
+                           .headers = std::move(headers)});
         return;
-    project_ = id;
-    render();
-    runKeyed();
-}
-
-void LinearIssuesView::setStatus(const QString& status)
-{
-    if (status == status_)
-        return;
-    status_ = status;
-    render();
-    runKeyed();
-}
-
-void LinearIssuesView::setQuery(const QString& query)
-{
-    if (query == query_)
-        return;
-    query_ = query;
-    if (search_->text() != query)
-        search_->setText(query);
-    render();
-}
-
-void LinearIssuesView::load(bool more, bool skipIfLoaded, CancellationToken cancel)
-{
-    const auto token = session_.token();
-    if (!token)
-        return;
-    store_->load(*token, projectsView_ ? QString() : project_, projectsView_ ? QString() : status_, more, skipIfLoaded,
-                 std::move(cancel));
-}
-
-void LinearIssuesView::read(bool again, CancellationToken cancel)
-{
-    load(false, !again, std::move(cancel));
-}
-
-void LinearIssuesView::tokenChanged()
-{
-    store_->reset();
-    project_.clear();
-    status_.clear();
-    setQuery(QString());
-    render();
-    runKeyed();
+    }
+    const MiniAppSession& session = screen_.session();
+    rows_->setEntries({.count = [&store] { return store.projects().size(); },
+                       .group =
+                           [&store, query](size_t i) {
+                               return query.isEmpty() || containsIgnoringCase(store.projects()[i].name, query) ? 0 : -1;
+                           },
+                       .row =
+                           [&store, &session](size_t i) {
+                               const LinearProject& p = store.projects()[i];
+                               WorkToolRow row{
+                                   .kind = WorkToolRow::Kind::entry,
+                                   .title = p.name,
+                                   .lines = {p.status.name},
+                                   .symbol = QStringLiteral("square.stack.3d.up"),
+                                   .tint = WorkToolsStyle::linearAccent().current(),
+                                   .accessibleText = p.name,
+                                   .actions = {AskQuibbButton::label(std::nullopt, session.assistantName())},
+                                   .tag = int(i)};
+                               if (p.description && !p.description->trimmed().isEmpty())
+                                   row.lines << *p.description;
+                               if (p.targetDate)
+                                   row.lines << tr("Target ") + *p.targetDate;
+                               if (safeLinearURL(p.url))
+                                   row.actions << tr("Open in Linear");
+                               return row;
+                           }});
 }
 
 void LinearIssuesView::render()
 {
-    search_->setPlaceholderText(projectsView_ ? tr("Search loaded projects") : tr("Search loaded issues"));
-    filterRow_->setVisible(!projectsView_);
+    const LinearIssuesStore& store = screen_.store();
+    const bool projects = screen_.projectsView();
+    const QString& query = screen_.query();
+    search_->setPlaceholderText(projects ? tr("Search loaded projects") : tr("Search loaded issues"));
+    filterRow_->setVisible(!projects);
     syncing_ = true;
+    (projects ? projectsTab_ : issuesTab_)->setChecked(true);
+    if (search_->text() != query)
+        search_->setText(query);
     projectPicker_->clear();
     projectPicker_->addItem(tr("All projects"), QString());
-    for (const auto& p : store_->projects()) {
+    for (const auto& p : store.projects()) {
         projectPicker_->addItem(p.name, p.id);
-        if (p.id == project_)
+        if (p.id == screen_.project())
             projectPicker_->setCurrentIndex(projectPicker_->count() - 1);
     }
-    statusPicker_->setCurrentIndex(std::max(0, statusPicker_->findData(status_)));
+    statusPicker_->setCurrentIndex(std::max(0, statusPicker_->findData(screen_.status())));
     syncing_ = false;
 
-    const auto& issues = store_->issues();
-    const auto& projects = store_->projects();
-    std::vector<WorkToolRow> rows;
-    bool visibleEmpty = true;
-    if (!projectsView_) {
-        sections_ = linearIssueSections(issues, query_);
-        for (const auto& section : sections_) {
-            rows.push_back({.kind = WorkToolRow::Kind::header, .title = section.title});
-            for (const size_t i : section.rows) {
-                const LinearIssue& issue = issues[i];
-                WorkToolRow row{.kind = WorkToolRow::Kind::entry,
-                                .title = issue.title,
-                                .lines = {issue.identifier, LinearIssueRow::subtitle(issue)},
-                                .symbol = LinearIssueRow::symbol(issue),
-                                .tint = LinearIssueRow::symbolColour(issue),
-                                .accessibleText = issue.identifier + u' ' + issue.title,
-                                .tag = int(i)};
-                if (issue.assignee) {
-                    row.initials = LinearIssueRow::initials(issue.assignee->name);
-                    row.accessibleText += QStringLiteral(", Assigned to ") + issue.assignee->name;
-                }
-                rows.push_back(std::move(row));
-                visibleEmpty = false;
-            }
-        }
-        if (store_->hasMore() && !store_->error())
-            rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more issues")});
-    } else {
-        visibleProjects_ = linearVisibleProjects(projects, query_);
-        const QString askLabel = AskQuibbButton::label(std::nullopt, assistantName(session_.appState()));
-        for (const size_t i : visibleProjects_) {
-            const LinearProject& p = projects[i];
-            WorkToolRow row{.kind = WorkToolRow::Kind::entry,
-                            .title = p.name,
-                            .lines = {p.status.name},
-                            .symbol = QStringLiteral("square.stack.3d.up"),
-                            .tint = WorkToolsStyle::linearAccent().current(),
-                            .accessibleText = p.name,
-                            .actions = {askLabel},
-                            .tag = int(i)};
-            if (p.description && !p.description->trimmed().isEmpty())
-                row.lines << *p.description;
-            if (p.targetDate)
-                row.lines << tr("Target ") + *p.targetDate;
-            if (safeLinearURL(p.url))
-                row.actions << tr("Open in Linear");
-            rows.push_back(std::move(row));
-            visibleEmpty = false;
-        }
-        if (store_->projectsTruncated())
-            rows.push_back({.kind = WorkToolRow::Kind::note,
-                            .title = tr("First 100 projects. Open Linear for the full workspace.")});
-    }
-    if (!query_.isEmpty())
-        rows.push_back(
-            {.kind = WorkToolRow::Kind::note,
-             .title = projectsView_ ? tr("Search covers loaded projects.") : tr("Search covers loaded issues.")});
-    list_->setRows(std::move(rows));
-    const bool loading = store_->loading();
-    blocks_->show(loading && issues.empty() && projects.empty(), store_->error(), true,
-                  !loading && !store_->error() && visibleEmpty);
+    showEntries();
+    std::vector<WorkToolRow> tail;
+    if (!projects && store.hasMore() && !store.error())
+        tail.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more issues")});
+    if (projects && store.projectsTruncated())
+        tail.push_back(
+            {.kind = WorkToolRow::Kind::note, .title = tr("First 100 projects. Open Linear for the full workspace.")});
+    if (!query.isEmpty())
+        tail.push_back({.kind = WorkToolRow::Kind::note,
+                        .title = projects ? tr("Search covers loaded projects.") : tr("Search covers loaded issues.")});
+    rows_->setTail(std::move(tail));
+    const bool loading = store.loading();
+    const bool nothing = store.issues().empty() && store.projects().empty();
+    blocks_->show(loading && nothing, store.error(), true, !loading && !store.error() && rows_->followedCount() == 0);
 
-    const bool current = store_->loadedKey() == readKey();
     std::optional<MiniAppLoadVisit::Outcome> outcome;
     if (!loading) {
-        if (store_->error())
-            outcome = current ? MiniAppLoadVisit::Outcome::partial : MiniAppLoadVisit::Outcome::error;
-        else if (current)
-            outcome = store_->projectsTruncated()          ? MiniAppLoadVisit::Outcome::partial
-                      : issues.empty() && projects.empty() ? MiniAppLoadVisit::Outcome::empty
-                                                           : MiniAppLoadVisit::Outcome::ready;
+        if (store.error())
+            outcome = screen_.current() ? MiniAppLoadVisit::Outcome::partial : MiniAppLoadVisit::Outcome::error;
+        else if (screen_.current())
+            outcome = store.projectsTruncated() ? MiniAppLoadVisit::Outcome::partial
+                      : nothing                 ? MiniAppLoadVisit::Outcome::empty
+                                                : MiniAppLoadVisit::Outcome::ready;
     }
     outcome_.report(this, outcome);
 }
 
-void LinearIssuesView::projectAction(int index, int action)
-{
-    if (index < 0 || size_t(index) >= store_->projects().size())
-        return;
-    const LinearProject& p = store_->projects()[size_t(index)];
-    if (action == 0)
-        session_.ask(p.handoff());
-    else if (const auto address = safeLinearURL(p.url))
-        session_.open(*address);
-}
-
-void LinearIssuesView::showProjectIssues(int index)
-{
-    if (index < 0 || size_t(index) >= store_->projects().size())
-        return;
-    project_ = store_->projects()[size_t(index)].id;
-    setProjectsView(false);
-    setQuery(QString());
-    render();
-    runKeyed();
-}
-
-void LinearIssuesView::openIssue(int index)
-{
-    if (index < 0 || size_t(index) >= store_->issues().size())
-        return;
-    WorkToolStack* stack = WorkToolStack::of(this);
-    if (!stack)
-        return;
-    QPointer<LinearIssuesView> self(this);
-    stack->push(new LinearIssueView(
-        store_->issues()[size_t(index)].id, session_,
-        [self](const LinearIssue& issue) {
-            if (self)
-                self->store_->update(issue, self->project_, self->status_);
-        },
-        [self] {
-            if (self)
-                self->store_->loseAccess();
-        }));
-}
-
 // ---- one issue ----
 
-LinearIssueView::LinearIssueView(QString id, WorkToolsSession& session,
-                                 std::function<void(const LinearIssue&)> onChanged, std::function<void()> onAccessLost,
-                                 QWidget* parent)
-    : WorkToolDetailPage(session, parent), id_(std::move(id)), onChanged_(std::move(onChanged)),
-      onAccessLost_(std::move(onAccessLost)), store_(new LinearIssueStore(session.linear(), this))
+LinearIssueView::LinearIssueView(LinearIssueScreen& screen, QWidget* parent)
+    : WorkToolDetailPage(screen, parent), screen_(screen)
 {
-    connect(store_, &ChangeNotifier::changed, this, &LinearIssueView::storeChanged);
-    connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
-        store_->reset();
-        runKeyed();
-    });
-    auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, [this] {
-        if (const auto token = session_.token())
-            store_->load(id_, *token);
-    });
-    storeChanged();
+    connect(&screen_, &WorkToolScreen::changed, this, &MiniAppPage::barChanged);
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &LinearIssueView::refresh);
+    render();
 }
 
 QString LinearIssueView::title() const
 {
-    return store_->issue() ? store_->issue()->identifier : tr("Issue");
-}
-
-bool LinearIssueView::allowsBack() const
-{
-    return !store_->saving();
-}
-
-bool LinearIssueView::offersSave() const
-{
-    return store_->issue() && store_->selectedState() != store_->issue()->state.id;
-}
-
-void LinearIssueView::pickState(const QString& id)
-{
-    if (!store_->loading() && !store_->saving() && !store_->needsReadback())
-        store_->setSelectedState(id);
-}
-
-void LinearIssueView::save()
-{
-    const auto token = session_.token();
-    if (!token || !offersSave() || store_->loading() || store_->saving() || store_->needsReadback())
-        return;
-    // Not tied to the screen: leaving it resets the store, which drops the answer.
-    store_->saveStatus(*token);
-}
-
-void LinearIssueView::ask()
-{
-    if (store_->issue())
-        session_.ask(store_->issue()->handoff());
+    const auto& issue = screen_.store().issue();
+    return issue ? issue->identifier : tr("Issue");
 }
 
 void LinearIssueView::hideEvent(QHideEvent* event)
 {
     WorkToolDetailPage::hideEvent(event);
-    // Leaving drops whatever is in flight: a late read or change finds a newer generation.
-    store_->reset();
-}
-
-void LinearIssueView::startLoad(const QString& token, CancellationToken cancel)
-{
-    store_->load(id_, token, std::move(cancel));
-}
-
-void LinearIssueView::storeChanged()
-{
-    const auto& issue = store_->issue();
-    // The list learns every new state of the issue; a cleared issue starts the count again.
-    if (issue && issue->state.id != shownState_) {
-        shownState_ = issue->state.id;
-        if (onChanged_)
-            onChanged_(*issue);
-    } else if (!issue) {
-        shownState_.reset();
-    }
-    accessLost_.update(store_->accessRevoked(), onAccessLost_);
-    emit barChanged();
-    render();
+    screen_.left();
 }
 
 void LinearIssueView::build(QVBoxLayout* column)
 {
-    const auto& issue = store_->issue();
+    const LinearIssueStore& store = screen_.store();
+    const auto& issue = store.issue();
     picker_ = nullptr;
     save_ = nullptr;
-    const bool saving = store_->saving();
+    const bool saving = store.saving();
     if (issue) {
         QVBoxLayout* header = WorkToolReader::section(column, QString());
         WorkToolReader::text(header, issue->team.name + QStringLiteral(" / ") + issue->identifier, true);
@@ -485,37 +347,37 @@ void LinearIssueView::build(QVBoxLayout* column)
         QVBoxLayout* status = WorkToolReader::section(column, tr("Status"));
         picker_ = new QComboBox;
         picker_->setAccessibleName(tr("Status"));
-        for (const auto& state : store_->states()) {
+        for (const auto& state : store.states()) {
             picker_->addItem(state.name, state.id);
-            if (state.id == store_->selectedState())
+            if (state.id == store.selectedState())
                 picker_->setCurrentIndex(picker_->count() - 1);
         }
-        picker_->setEnabled(!store_->loading() && !saving && !store_->needsReadback());
+        picker_->setEnabled(screen_.canChange());
         connect(picker_, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (picker_ && index >= 0)
-                pickState(picker_->itemData(index).toString());
+                screen_.pickState(picker_->itemData(index).toString());
         });
         status->addWidget(picker_);
-        if (offersSave()) {
+        if (screen_.offersSave()) {
             save_ = new MiniDesignAction(tr("Save status"), std::nullopt, MiniDesignActionKind::primary, saving,
-                                         std::nullopt, std::nullopt, [this] { save(); });
-            save_->setEnabled(!saving && !store_->loading() && !store_->needsReadback());
+                                         std::nullopt, std::nullopt, [this] { screen_.save(); });
+            save_->setEnabled(screen_.canChange());
             status->addWidget(save_);
         }
-        if (store_->notice())
+        if (store.notice())
             status->addWidget(
-                new MiniDesignNotice(tr("Status updated"), *store_->notice(), QStringLiteral("checkmark.circle")));
+                new MiniDesignNotice(tr("Status updated"), *store.notice(), QStringLiteral("checkmark.circle")));
 
         QVBoxLayout* description = WorkToolReader::section(column, tr("Description"));
         WorkToolReader::text(description, issue->description.value_or(tr("No description added.")), false, false, true);
 
         const auto link = safeLinearURL(issue->url);
         QVBoxLayout* actions = WorkToolReader::section(column, QString());
-        WorkToolReader::askButton(actions, session_.appState(), [this] { ask(); })->setEnabled(!saving);
+        WorkToolReader::askButton(actions, screen_.session(), [this] { screen_.ask(); })->setEnabled(!saving);
         if (link) {
             auto* open = new MiniDesignAction(tr("Open in Linear"), QStringLiteral("arrow.up.right"),
                                               MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                              [this, link] { session_.open(*link); });
+                                              [this, link] { screen_.open(*link); });
             open->setEnabled(!saving);
             actions->addWidget(open);
         }
@@ -532,20 +394,20 @@ void LinearIssueView::build(QVBoxLayout* column)
         if (issue->comments && issue->comments->pageInfo.hasNextPage && link) {
             auto* more = new MiniDesignAction(tr("Read more comments in Linear"), QStringLiteral("arrow.up.right"),
                                               MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                              [this, link] { session_.open(*link); });
+                                              [this, link] { screen_.open(*link); });
             more->setEnabled(!saving);
             comments->addWidget(more);
         }
-    } else if (store_->loading()) {
+    } else if (store.loading()) {
         column->addWidget(new MiniDesignLoading(tr("Loading issue"), 4));
     }
-    if (store_->error()) {
-        column->addWidget(new MiniDesignNotice(tr("Issue needs attention"), *store_->error(),
+    if (store.error()) {
+        column->addWidget(new MiniDesignNotice(tr("Issue needs attention"), *store.error(),
                                                QStringLiteral("exclamationmark.circle")));
-        auto* retry = new MiniDesignAction(tr("Refresh issue"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                           std::nullopt, std::nullopt, [this] { refreshIssue(); });
-        retry->setEnabled(!saving);
-        column->addWidget(retry);
+        auto* again = new MiniDesignAction(tr("Refresh issue"), std::nullopt, MiniDesignActionKind::secondary, false,
+                                           std::nullopt, std::nullopt, [this] { retry(); });
+        again->setEnabled(!saving);
+        column->addWidget(again);
     }
 }
 

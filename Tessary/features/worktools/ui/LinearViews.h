@@ -1,16 +1,15 @@
 #pragma once
 
+#include "Tessary/features/worktools/LinearScreens.h"
 #include "Tessary/features/worktools/ui/WorkToolBlocks.h"
 #include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
-#include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "TessaryCore/worktools/LinearSections.h"
-#include "TessaryCore/worktools/LinearStores.h"
 
-#include <functional>
+#include <optional>
+#include <tuple>
 
 class QBoxLayout;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -18,7 +17,7 @@ namespace tessary {
 
 class MiniDesignAction;
 class WorkToolList;
-class WorkToolsSession;
+class WorkToolRows;
 
 // What the row of one issue shows.
 struct LinearIssueRow {
@@ -29,16 +28,17 @@ struct LinearIssueRow {
     static QString subtitle(const LinearIssue& issue);
 };
 
-// Linear's first screen: the issues grouped by status category, or the projects; project and status
-// filters go to the backend, the search narrows what is loaded.
-class LinearIssuesView : public WorkToolPage {
+// Draws Linear's first screen: the search, the issues and projects tabs, the filters, and the issues
+// by section or the projects.
+class LinearIssuesView : public MiniAppPage {
     Q_OBJECT
 public:
-    LinearIssuesView(WorkToolsSession& session, QWidget* parent = nullptr);
+    explicit LinearIssuesView(LinearIssuesScreen& screen, QWidget* parent = nullptr);
 
-    QString title() const override { return projectsView_ ? tr("Projects") : tr("Issues"); }
+    QString title() const override { return screen_.projectsView() ? tr("Projects") : tr("Issues"); }
 
-    LinearIssuesStore& store() const { return *store_; }
+    LinearIssuesScreen& screen() const { return screen_; }
+    const LinearIssuesStore& store() const { return screen_.store(); }
     WorkToolList* list() const { return list_; }
     WorkToolBlocks* blocks() const { return blocks_; }
     QLineEdit* searchField() const { return search_; }
@@ -47,37 +47,18 @@ public:
     QWidget* filterRow() const { return filterRow_; }
     bool filtersStacked() const;
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_.last(); }
-    const QString& project() const { return project_; }
-    const QString& status() const { return status_; }
-    bool projectsView() const { return projectsView_; }
     // The sections shown for the issues, by the search.
-    const std::vector<LinearSection>& sections() const { return sections_; }
-
-    void setProjectsView(bool projects);
-    void setProject(const QString& id);
-    void setStatus(const QString& status);
-    void setQuery(const QString& query);
-    void openIssue(int index);
-    void showProjectIssues(int index);
+    std::vector<LinearSection> sections() const;
 
 protected:
-    QString readKey() const override;
-    void read(bool again, CancellationToken cancel) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
+    void showEntries();
     void render();
-    void tokenChanged();
-    void projectAction(int index, int action);
     void arrangeFilters();
 
-    WorkToolsSession& session_;
-    LinearIssuesStore* store_;
-    bool projectsView_ = false;
-    QString project_;
-    QString status_;
-    QString query_;
+    LinearIssuesScreen& screen_;
     QLineEdit* search_;
     QPushButton* issuesTab_;
     QPushButton* projectsTab_;
@@ -85,48 +66,34 @@ private:
     QBoxLayout* filterLayout_;
     QComboBox* projectPicker_;
     QComboBox* statusPicker_;
+    WorkToolRows* rows_;
     WorkToolList* list_;
     WorkToolBlocks* blocks_;
-    std::vector<LinearSection> sections_;
-    std::vector<size_t> visibleProjects_;
     WorkToolOutcome outcome_;
+    // What the rows show: the projects view, the search and the projects they were built for.
+    std::optional<std::tuple<bool, QString, quint64>> shown_;
     bool syncing_ = false;
 };
 
-// One issue: header facts, the status change, description and comments.
+// Draws one issue: header facts, the status picker and its change, description and comments.
 class LinearIssueView : public WorkToolDetailPage {
     Q_OBJECT
 public:
-    LinearIssueView(QString id, WorkToolsSession& session, std::function<void(const LinearIssue&)> onChanged,
-                    std::function<void()> onAccessLost, QWidget* parent = nullptr);
+    explicit LinearIssueView(LinearIssueScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override;
-    bool allowsBack() const override;
-    LinearIssueStore& store() const { return *store_; }
+    bool allowsBack() const override { return !screen_.store().saving(); }
+    LinearIssueScreen& screen() const { return screen_; }
+    const LinearIssueStore& store() const { return screen_.store(); }
     QComboBox* statePicker() const { return picker_; }
     MiniDesignAction* saveAction() const { return save_; }
-    // Whether "Save status" shows.
-    bool offersSave() const;
-
-    void pickState(const QString& id);
-    void save();
-    void refreshIssue() { retry(); }
-    void ask();
 
 protected:
-    void startLoad(const QString& token, CancellationToken cancel) override;
     void build(QVBoxLayout* column) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void storeChanged();
-
-    QString id_;
-    std::function<void(const LinearIssue&)> onChanged_;
-    std::function<void()> onAccessLost_;
-    LinearIssueStore* store_;
-    std::optional<QString> shownState_;
-    AccessLostEdge accessLost_;
+    LinearIssueScreen& screen_;
     QComboBox* picker_ = nullptr;
     MiniDesignAction* save_ = nullptr;
 };

@@ -1,15 +1,13 @@
 #include "Tessary/features/worktools/ui/MondayViews.h"
 
-#include "Tessary/features/worktools/WorkToolsSession.h"
 #include "Tessary/features/worktools/WorkToolsStyle.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/features/worktools/ui/WorkToolReader.h"
+#include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
-#include "TessaryCore/worktools/WorkToolRules.h"
-#include "Tessary/ui/kit/MiniAppIcon.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,8 +15,6 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace tessary {
 
@@ -36,18 +32,12 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 // ---- boards ----
 
-MondayBoardsView::MondayBoardsView(WorkToolsSession& session, QWidget* parent)
-    : WorkToolPage(parent), session_(session), store_(new MondayBoardsStore(session.monday(), this))
+MondayBoardsView::MondayBoardsView(MondayBoardsScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    search_ = submitSearchField(tr("Find a board"), this, [this](const QString& query) {
-        if (query == query_)
-            return;
-        query_ = query;
-        render();
-        runKeyed();
-    });
+    search_ = submitSearchField(tr("Find a board"), this, [this](const QString& query) { screen_.search(query); });
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 8, 20, 8);
     header->setSpacing(10);
@@ -55,136 +45,74 @@ MondayBoardsView::MondayBoardsView(WorkToolsSession& session, QWidget* parent)
     header->addWidget(plainLabel(tr("Your connected workspace"), this), 1);
     layout->addWidget(searchRow(search_));
     layout->addLayout(header);
+    const MondayBoardsStore& store = screen_.store();
+    rows_->setEntries({.count = [&store] { return store.boards().size(); },
+                       .group = [](size_t) { return 0; },
+                       .row =
+                           [&store](size_t i) {
+                               const MondayBoard& board = store.boards()[i];
+                               WorkToolRow row{.kind = WorkToolRow::Kind::card,
+                                               .title = board.name,
+                                               .symbol = QStringLiteral("rectangle.3.group"),
+                                               .tint = WorkToolsStyle::mondayAccent().current(),
+                                               .accessibleText = board.name,
+                                               .tag = int(i)};
+                               if (board.description && !board.description->isEmpty())
+                                   row.lines << *board.description;
+                               row.lines << tr("Open board");
+                               return row;
+                           }});
     list_ = new WorkToolList(this);
     list_->setAccessibleName(tr("Boards"));
+    list_->setRows(rows_);
     layout->addWidget(list_, 1);
     blocks_ = new WorkToolBlocks(
         {tr("Loading Monday"), tr("Couldn’t load"), tr("Try again"), QStringLiteral("rectangle.3.group"),
          tr("No boards on this page"), tr("Try another board name.")},
         [this] { refresh(); }, this);
     layout->addWidget(blocks_);
-    connect(store_, &ChangeNotifier::changed, this, &MondayBoardsView::render);
-    connect(list_, &WorkToolList::rowActivated, this, &MondayBoardsView::openBoard);
+    connect(&store, &RowsNotifier::rowsChanged, rows_, &WorkToolRows::follow);
+    connect(&store, &ChangeNotifier::changed, this, &MondayBoardsView::render);
+    connect(&screen_, &WorkToolScreen::changed, this, &MondayBoardsView::render);
+    connect(&screen_, &WorkToolScreen::accountChanged, search_, &QLineEdit::clear);
+    connect(list_, &WorkToolList::rowActivated, &screen_, &MondayBoardsScreen::openBoard);
     connect(list_, &WorkToolList::pagingShown, this,
-            [this] { load(true, pageToken(store_->cursor().value_or(QString()))); });
-    connect(&session_, &WorkToolsSession::tokenChanged, this, &MondayBoardsView::tokenChanged);
-    auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, &MondayBoardsView::refresh);
+            [this] { screen_.more(pageToken(screen_.store().cursor().value_or(QString()))); });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &MondayBoardsView::refresh);
     render();
-}
-
-QString MondayBoardsView::readKey() const
-{
-    return MondayBoardsStore::requestKey(session_.tokenText(), query_);
-}
-
-void MondayBoardsView::load(bool more, CancellationToken cancel)
-{
-    const auto token = session_.token();
-    if (!token)
-        return;
-    store_->load(*token, query_, more, std::move(cancel));
-}
-
-void MondayBoardsView::read(bool again, CancellationToken cancel)
-{
-    if (again || store_->loadedKey() != readKey())
-        load(false, std::move(cancel));
-}
-
-void MondayBoardsView::tokenChanged()
-{
-    store_->reset();
-    search_->clear();
-    query_.clear();
-    runKeyed();
 }
 
 void MondayBoardsView::render()
 {
-    const auto& boards = store_->boards();
-    std::vector<WorkToolRow> rows;
-    rows.reserve(boards.size() + 2);
-    rows.push_back(
-        {.kind = WorkToolRow::Kind::header, .title = query_.isEmpty() ? tr("Your boards") : tr("Board search")});
-    const QColor accent = WorkToolsStyle::mondayAccent().current();
-    for (size_t i = 0; i < boards.size(); ++i) {
-        WorkToolRow row{.kind = WorkToolRow::Kind::card,
-                        .title = boards[i].name,
-                        .symbol = QStringLiteral("rectangle.3.group"),
-                        .tint = accent,
-                        .accessibleText = boards[i].name,
-                        .tag = int(i)};
-        if (boards[i].description && !boards[i].description->isEmpty())
-            row.lines << *boards[i].description;
-        row.lines << tr("Open board");
-        rows.push_back(std::move(row));
-    }
-    if (store_->cursor() && !store_->error())
-        rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more boards…")});
-    list_->setRows(std::move(rows));
-    const bool loading = store_->loading();
-    blocks_->showForList(loading, boards.empty(), store_->error());
+    const MondayBoardsStore& store = screen_.store();
+    rows_->setHead({{.kind = WorkToolRow::Kind::header,
+                     .title = screen_.query().isEmpty() ? tr("Your boards") : tr("Board search")}});
+    std::vector<WorkToolRow> tail;
+    if (store.cursor() && !store.error())
+        tail.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more boards…")});
+    rows_->setTail(std::move(tail));
+    const bool loading = store.loading();
+    const bool empty = store.boards().empty();
+    blocks_->showForList(loading, empty, store.error());
 
-    const bool current = store_->loadedKey() == readKey();
     std::optional<MiniAppLoadVisit::Outcome> outcome;
     if (!loading) {
-        if (store_->error())
-            outcome = current ? MiniAppLoadVisit::Outcome::partial : MiniAppLoadVisit::Outcome::error;
-        else if (current)
-            outcome = boards.empty() ? MiniAppLoadVisit::Outcome::empty : MiniAppLoadVisit::Outcome::ready;
+        if (store.error())
+            outcome = screen_.current() ? MiniAppLoadVisit::Outcome::partial : MiniAppLoadVisit::Outcome::error;
+        else if (screen_.current())
+            outcome = empty ? MiniAppLoadVisit::Outcome::empty : MiniAppLoadVisit::Outcome::ready;
     }
     outcome_.report(this, outcome);
 }
 
-void MondayBoardsView::openBoard(int index)
-{
-    if (index < 0 || size_t(index) >= store_->boards().size())
-        return;
-    WorkToolStack* stack = WorkToolStack::of(this);
-    if (!stack)
-        return;
-    QPointer<MondayBoardsStore> store(store_);
-    stack->push(new MondayBoardView(store_->boards()[size_t(index)], session_, [store] {
-        if (store)
-            store->loseAccess();
-    }));
-}
-
 // ---- one board ----
 
-MondayItemRowFields MondayItemRowFields::of(const MondayItem& item)
-{
-    MondayItemRowFields out;
-    bool status = false;
-    bool people = false;
-    for (const auto& field : item.fields) {
-        if (!status && field.type == u"status") {
-            status = true;
-            out.status = field.text;
-        } else if (!people && field.type == u"people") {
-            people = true;
-            out.people = field.text;
-        } else if (!out.date && field.type == u"date") {
-            out.date = MondayItem::display(field);
-        }
-    }
-    return out;
-}
-
-MondayBoardView::MondayBoardView(MondayBoard board, WorkToolsSession& session, std::function<void()> onAccessLost,
-                                 QWidget* parent)
-    : WorkToolPage(parent), board_(std::move(board)), session_(session), onAccessLost_(std::move(onAccessLost)),
-      store_(new MondayBoardStore(session.monday(), this))
+MondayBoardView::MondayBoardView(MondayBoardScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    search_ = submitSearchField(tr("Search item names"), this, [this](const QString& query) {
-        if (query == query_)
-            return;
-        query_ = query;
-        runKeyed();
-    });
+    search_ = submitSearchField(tr("Search item names"), this, [this](const QString& query) { screen_.search(query); });
     layout->addWidget(searchRow(search_));
     auto* filter = new QWidget(this);
     auto* filterLayout = new QVBoxLayout(filter);
@@ -198,8 +126,29 @@ MondayBoardView::MondayBoardView(MondayBoard board, WorkToolsSession& session, s
     pickerRow->addWidget(picker_, 1);
     filterLayout->addLayout(pickerRow);
     layout->addWidget(filter);
+    const MondayBoardStore& store = screen_.store();
+    rows_->setHead({{.kind = WorkToolRow::Kind::header, .title = tr("Items")}});
+    rows_->setEntries({.count = [&store] { return store.items().size(); },
+                       .group = [](size_t) { return 0; },
+                       .row =
+                           [&store](size_t i) {
+                               const MondayItem& item = store.items()[i];
+                               const auto fields = MondayItemRowFields::of(item);
+                               WorkToolRow row{.kind = WorkToolRow::Kind::entry, .title = item.name, .tag = int(i)};
+                               if (!fields.status.isEmpty()) {
+                                   row.badge = fields.status;
+                                   row.badgeColour = QColor(QStringLiteral("#AF52DE"));
+                               }
+                               if (!fields.people.isEmpty())
+                                   row.lines << fields.people;
+                               if (fields.date)
+                                   row.lines << *fields.date;
+                               row.accessibleText = item.name;
+                               return row;
+                           }});
     list_ = new WorkToolList(this);
     list_->setAccessibleName(tr("Items"));
+    list_->setRows(rows_);
     layout->addWidget(list_, 1);
     blocks_ = new WorkToolBlocks(
         {tr("Loading Monday"), tr("Couldn’t load"), tr("Try again"), QStringLiteral("line.3.horizontal.decrease"),
@@ -208,178 +157,56 @@ MondayBoardView::MondayBoardView(MondayBoard board, WorkToolsSession& session, s
     layout->addWidget(blocks_);
     connect(picker_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!syncingPicker_ && index >= 0)
-            setStatus(picker_->itemData(index).toString());
+            screen_.setStatus(picker_->itemData(index).toString());
     });
-    connect(store_, &ChangeNotifier::changed, this, &MondayBoardView::render);
-    connect(list_, &WorkToolList::rowActivated, this, &MondayBoardView::openItem);
+    connect(&store, &RowsNotifier::rowsChanged, rows_, &WorkToolRows::follow);
+    connect(&store, &ChangeNotifier::changed, this, &MondayBoardView::render);
+    connect(&screen_, &WorkToolScreen::changed, this, &MondayBoardView::render);
+    connect(&screen_, &WorkToolScreen::accountChanged, search_, &QLineEdit::clear);
+    connect(list_, &WorkToolList::rowActivated, &screen_, &MondayBoardScreen::openItem);
     connect(list_, &WorkToolList::pagingShown, this,
-            [this] { load(true, pageToken(store_->cursor().value_or(QString()))); });
-    connect(&session_, &WorkToolsSession::tokenChanged, this, &MondayBoardView::tokenChanged);
-    auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, &MondayBoardView::refresh);
+            [this] { screen_.more(pageToken(screen_.store().cursor().value_or(QString()))); });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &MondayBoardView::refresh);
     render();
-}
-
-std::vector<std::pair<QString, QString>> MondayBoardView::statusChoices() const
-{
-    std::vector<std::pair<QString, QString>> choices{{tr("All statuses"), QString()}};
-    bool listed = status_.isEmpty();
-    for (const QString& label : store_->statuses()) {
-        choices.emplace_back(label, label);
-        listed = listed || label == status_;
-    }
-    if (!listed)
-        choices.emplace_back(status_, status_);
-    return choices;
-}
-
-void MondayBoardView::setStatus(const QString& status)
-{
-    if (status == status_)
-        return;
-    status_ = status;
-    render();
-    runKeyed();
-}
-
-void MondayBoardView::load(bool more, CancellationToken cancel)
-{
-    const auto token = session_.token();
-    if (!token)
-        return;
-    store_->load(board_.id, *token, query_, status_, more, std::move(cancel));
-}
-
-QString MondayBoardView::readKey() const
-{
-    return MondayBoardStore::requestKey(session_.tokenText(), board_.id, query_, status_);
-}
-
-void MondayBoardView::read(bool again, CancellationToken cancel)
-{
-    if (again || store_->loadedKey() != readKey())
-        load(false, std::move(cancel));
-}
-
-void MondayBoardView::tokenChanged()
-{
-    store_->reset();
-    search_->clear();
-    query_.clear();
-    status_.clear();
-    render();
-    runKeyed();
 }
 
 void MondayBoardView::render()
 {
-    const auto& board = store_->board();
+    const MondayBoardStore& store = screen_.store();
+    const auto& board = store.board();
     description_->setText(board && board->description ? *board->description : QString());
     description_->setVisible(!description_->text().isEmpty());
 
-    const auto choices = statusChoices();
     syncingPicker_ = true;
     picker_->clear();
-    for (const auto& [label, value] : choices) {
+    for (const auto& [label, value] : screen_.statusChoices()) {
         picker_->addItem(label, value);
-        if (value == status_)
+        if (value == screen_.status())
             picker_->setCurrentIndex(picker_->count() - 1);
     }
     syncingPicker_ = false;
 
-    const auto& items = store_->items();
-    std::vector<WorkToolRow> rows;
-    rows.reserve(items.size() + 2);
-    rows.push_back({.kind = WorkToolRow::Kind::header, .title = tr("Items")});
-    for (size_t i = 0; i < items.size(); ++i) {
-        const auto fields = MondayItemRowFields::of(items[i]);
-        WorkToolRow row{.kind = WorkToolRow::Kind::entry, .title = items[i].name, .tag = int(i)};
-        if (!fields.status.isEmpty()) {
-            row.badge = fields.status;
-            row.badgeColour = QColor(QStringLiteral("#AF52DE"));
-        }
-        if (!fields.people.isEmpty())
-            row.lines << fields.people;
-        if (fields.date)
-            row.lines << *fields.date;
-        row.accessibleText = items[i].name;
-        rows.push_back(std::move(row));
-    }
-    if (store_->cursor() && !store_->error())
-        rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more items…")});
-    list_->setRows(std::move(rows));
-    const bool loading = store_->loading();
-    blocks_->showForList(loading, items.empty(), store_->error());
-
-    accessLost_.update(store_->accessRevoked(), onAccessLost_);
-}
-
-void MondayBoardView::openItem(int index)
-{
-    if (index < 0 || size_t(index) >= store_->items().size())
-        return;
-    if (WorkToolStack* stack = WorkToolStack::of(this)) {
-        QPointer<MondayBoardView> self(this);
-        stack->push(new MondayItemView(board_.id, store_->items()[size_t(index)].id, session_, [self] {
-            if (self)
-                self->loseAccessFromItem();
-        }));
-    }
-}
-
-void MondayBoardView::loseAccessFromItem()
-{
-    store_->loseAccess();
-    if (onAccessLost_)
-        onAccessLost_();
+    std::vector<WorkToolRow> tail;
+    if (store.cursor() && !store.error())
+        tail.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more items…")});
+    rows_->setTail(std::move(tail));
+    blocks_->showForList(store.loading(), store.items().empty(), store.error());
 }
 
 // ---- one item ----
 
-MondayItemView::MondayItemView(QString boardID, QString itemID, WorkToolsSession& session,
-                               std::function<void()> onAccessLost, QWidget* parent)
-    : WorkToolDetailPage(session, parent), onAccessLost_(std::move(onAccessLost)),
-      store_(new MondayItemStore(session.monday(), std::move(boardID), std::move(itemID), this))
+MondayItemView::MondayItemView(MondayItemScreen& screen, QWidget* parent)
+    : WorkToolDetailPage(screen, parent), screen_(screen)
 {
-    connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
-        store_->reset();
-        runKeyed();
-    });
-    connect(store_, &ChangeNotifier::changed, this, [this] {
-        accessLost_.update(store_->accessRevoked(), onAccessLost_);
-        render();
-    });
     render();
-}
-
-std::optional<QUrl> MondayItemView::openAddress() const
-{
-    const MondayItem* shown = item();
-    return shown ? safeProviderURL(shown->url) : std::nullopt;
-}
-
-void MondayItemView::ask()
-{
-    if (const MondayItem* shown = item())
-        session_.ask(shown->handoff(store_->boardID()));
-}
-
-void MondayItemView::openInMonday()
-{
-    if (const auto address = openAddress())
-        session_.open(*address);
-}
-
-void MondayItemView::startLoad(const QString& token, CancellationToken cancel)
-{
-    store_->load(token, std::move(cancel));
 }
 
 void MondayItemView::build(QVBoxLayout* column)
 {
-    if (const MondayItem* shown = item()) {
+    const MondayItemStore& store = screen_.store();
+    if (const MondayItem* shown = store.item()) {
         QVBoxLayout* header = WorkToolReader::section(column, QString());
-        WorkToolReader::text(header, store_->page()->board.name, true);
+        WorkToolReader::text(header, store.page()->board.name, true);
         WorkToolReader::text(header, shown->name, false, true, true);
         QVBoxLayout* details = WorkToolReader::section(column, tr("Details"));
         for (const auto& field : shown->fields)
@@ -387,19 +214,19 @@ void MondayItemView::build(QVBoxLayout* column)
         if (shown->fields.empty())
             WorkToolReader::footnote(details, tr("No readable column values returned."));
         QVBoxLayout* actions = WorkToolReader::section(column, QString());
-        WorkToolReader::askButton(actions, session_.appState(), [this] { ask(); });
-        if (openAddress())
+        WorkToolReader::askButton(actions, screen_.session(), [this] { screen_.ask(); });
+        if (screen_.openAddress())
             actions->addWidget(new MiniDesignAction(tr("Open in Monday"), QStringLiteral("arrow.up.right"),
                                                     MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                                    [this] { openInMonday(); }));
-    } else if (store_->loading()) {
+                                                    [this] { screen_.openInMonday(); }));
+    } else if (store.loading()) {
         column->addWidget(new MiniDesignLoading(tr("Loading item"), 4));
-    } else if (!store_->error()) {
+    } else if (!store.error()) {
         column->addWidget(new MiniDesignEmpty(QStringLiteral("rectangle.slash"), tr("Item unavailable"),
                                               tr("It may have moved, been removed, or require more access."),
                                               std::nullopt, emptyTitleFont()));
     }
-    if (const auto& error = store_->error()) {
+    if (const auto& error = store.error()) {
         column->addWidget(new MiniDesignNotice(tr("Couldn’t load"), *error, QStringLiteral("exclamationmark.circle")));
         column->addWidget(new MiniDesignAction(tr("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
                                                std::nullopt, std::nullopt, [this] { retry(); }));
