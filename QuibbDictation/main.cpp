@@ -1,4 +1,5 @@
 // QuibbDictation: the system-wide dictation helper, a tray program started by the application.
+#include "TessaryCore/base/Sanitizers.h"
 #include "QuibbDictation/controller/DictationController.h"
 #include "QuibbDictation/insertion/DesktopInsertionBackends.h"
 #include "QuibbDictation/insertion/RemoteDesktopKeyboard.h"
@@ -22,7 +23,7 @@
 #include <unistd.h>
 #include <cstdio>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TESSARY_ADDRESS_SANITIZER)
 // In a sanitized build: the browser engine (Chromium) frees some of its own objects through a base type of
 // another size; that is its code, not ours, and would end the program on the first page it shows.
 extern "C" const char* __asan_default_options()

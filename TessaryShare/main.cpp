@@ -31,8 +31,9 @@ int main(int argc, char** argv)
 
     auto* traits = new tessary::ThemeTraitsSource(QDBusConnection::sessionBus(), &app);
     traits->start();
-    tessary::ShareViewController controller(
-        {.loadSession = [] { return tessary::QuibbWidgetSession::load(); }, .transport = {}});
+    tessary::ShareViewController controller({.loadSession = [] { return tessary::QuibbWidgetSession::load(); },
+                                             .transport = {},
+                                             .origin = tessary::APIOrigin::application()});
     QObject::connect(&controller, &tessary::ShareViewController::finished, &app,
                      [](tessary::ShareViewController::Outcome outcome) {
                          QApplication::exit(outcome == tessary::ShareViewController::Outcome::sent ? 0 : 1);

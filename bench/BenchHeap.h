@@ -1,10 +1,12 @@
 #pragma once
 
+#include "TessaryCore/base/Sanitizers.h"
+
 #include <malloc.h>
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TESSARY_ADDRESS_SANITIZER)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -13,7 +15,7 @@ namespace tessary::bench {
 // Bytes of heap in use now; differences give what a structure holds.
 inline std::size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TESSARY_ADDRESS_SANITIZER)
     // The sanitizer's allocator keeps its own books; malloc's are empty under it.
     return __sanitizer_get_current_allocated_bytes();
 #else

@@ -15,9 +15,6 @@
 
 #include <QApplication>
 
-#if defined(__SANITIZE_ADDRESS__)
-#endif
-
 namespace {
 
 using tessary::bench::heapInUse;

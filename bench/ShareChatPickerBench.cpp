@@ -53,7 +53,8 @@ ShownPicker shownPicker(int size)
         },
         .transport = [body](HTTPRequest) -> QCoro::Task<ShareClient::Response> {
             co_return ShareClient::Response{200, body};
-        }});
+        },
+        .origin = APIOrigin(session.baseURL, false)});
     s.model->start({ShareAttachment::ofText(QStringLiteral("shared"))});
     s.picker = std::make_unique<ShareChatPicker>(s.model.get());
     s.picker->resize(520, 620);

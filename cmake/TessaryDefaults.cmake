@@ -14,6 +14,10 @@ if(TESSARY_SANITIZE)
   if(NOT TESSARY_FULL_DEBUG_INFO)
     add_compile_options(-g1)
   endif()
+  # A test program links a few functions of most of the libraries' batches: a section per function and
+  # the linker's garbage collection keep only what is reached, so programs are smaller, link and start faster.
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(LINKER:--gc-sections)
 endif()
 # lld links the many large test programs several times faster than the default linker. From lld 15
 # on it also packs the relative relocations (RELR, which the C library reads since 2.36): the
@@ -121,8 +125,10 @@ function(tessary_target target)
   cmake_parse_arguments(T "NO_PRECOMPILED" "PRECOMPILED" "" ${ARGN})
   # Designated initializers leave the other members at their defaults on purpose. In a batch, GCC takes
   # types of one file's unnamed namespace for another file's (coroutine frames) and warns.
+  # Clang's -Wall also warns of a member function that hides a base's virtual of the same name (a
+  # record's event() beside QObject::event): GCC's does not, and both compilers keep one set of warnings.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage> $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
   # One precompiled header of each kind for every target: compiled once rather than once per target,
   # each copy being hundreds of megabytes.
   if(NOT T_NO_PRECOMPILED)

@@ -19,7 +19,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Light optimisation and line tables only: quick to build, fast enough to fuzz, readable stacks.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-  -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16 \
   -DTESSARY_BUILD_FUZZ=ON -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
 mkdir -p build/fuzz
 if ! cmake --build build/fuzz --parallel "${JOBS:-$(nproc)}" >build/fuzz/build.log 2>&1; then
@@ -34,20 +34,33 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 mkdir -p build/fuzz/artifacts
-passed=0
-failed=0
-for target in "${targets[@]}"; do
-  corpus="build/fuzz/corpus/$target"
-  log="build/fuzz/$target.log"
+# One target a processor at once; each writes its verdict to a file, read in the targets' order.
+run_target() {
+  local target="$1" corpus="build/fuzz/corpus/$1" log="build/fuzz/$1.log"
   mkdir -p "$corpus" "fuzz/seeds/$target"
   if "build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
        -artifact_prefix="build/fuzz/artifacts/$target-" "$corpus" "fuzz/seeds/$target" >"$log" 2>&1; then
-    echo "$target: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -1 | awk '{print $2 " runs in " $5 " s"}')"
-    passed=$((passed + 1))
+    echo "$target: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -1 | awk '{print $2 " runs in " $5 " s"}')" \
+      >"build/fuzz/$target.verdict"
   else
-    echo "$target: FAILED (build/fuzz/artifacts/$target-*, log $log)"
-    tail -40 "$log"
+    { echo "$target: FAILED (build/fuzz/artifacts/$target-*, log $log)"; tail -40 "$log"; } >"build/fuzz/$target.verdict"
+  fi
+}
+parallel="${JOBS:-$(nproc)}"
+for target in "${targets[@]}"; do
+  rm -f "build/fuzz/$target.verdict"
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
+  run_target "$target" &
+done
+wait
+passed=0
+failed=0
+for target in "${targets[@]}"; do
+  cat "build/fuzz/$target.verdict"
+  if grep -q "^$target: FAILED" "build/fuzz/$target.verdict"; then
     failed=$((failed + 1))
+  else
+    passed=$((passed + 1))
   fi
 done
 echo "fuzz: $passed passed, $failed failed"

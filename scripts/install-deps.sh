@@ -14,7 +14,7 @@ packages=(
   libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
   libtesseract-dev tesseract-ocr-eng
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev lld lld-16
+  clang-16 libclang-rt-16-dev llvm-16 clang-tidy-16 clang-tools-16 lld lld-16
   xvfb xauth x11-apps x11-xkb-utils imagemagick curl libsecret-tools openssl
   dbus dbus-x11 gnome-keyring libsecret-1-0 desktop-file-utils
   fonts-dejavu-core fonts-noto-color-emoji

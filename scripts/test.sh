@@ -13,6 +13,9 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 export CCACHE_BASEDIR="$PWD"  # cache hits across clones in other folders
 export CCACHE_NOHASHDIR=1  # the working folder stays out of the hash, or other clones never hit
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:strict_string_checks=1}"
+# Clang's runtime finds no symbolizer of its own version by itself; without one, stacks are bare addresses.
+export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer || true)}"
+export UBSAN_SYMBOLIZER_PATH="${UBSAN_SYMBOLIZER_PATH:-$ASAN_SYMBOLIZER_PATH}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # With leak detection on (ASAN_OPTIONS=detect_leaks=1), system libraries' one-time allocations listed in
 # tests/lsan.supp are not reported; stacks are then unwound in full, since those libraries keep no frame
@@ -21,8 +24,17 @@ lsan="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 case "$ASAN_OPTIONS" in *detect_leaks=1*) lsan="$lsan:fast_unwind_on_malloc=0" ;; esac
 export LSAN_OPTIONS="${LSAN_OPTIONS:-$lsan}"
 jobs="${JOBS:-$(nproc)}"
+# The end-to-end roads mostly wait on their windows: they run in slots of their own beside the processor
+# slots, so that a two-core machine tests two suites and a few roads at once.
+road_jobs="${ROAD_JOBS:-$((jobs + 2 < 8 ? jobs + 2 : 8))}"
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=ON >/dev/null
+# Clang builds this tree in about half the time GCC takes, and its sanitizers see more (a stack slot used
+# after its scope ends). TESSARY_TEST_CXX picks another compiler (g++ for a GCC build of the same tests).
+cxx="${TESSARY_TEST_CXX:-clang++-16}"
+cc="${cxx/clang++/clang}"
+cc="${cc/g++/gcc}"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=ON \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" >/dev/null
 cmake --build build/test --parallel "$jobs"
 
 # Tests that need a desktop session bus or keyring start them here: every test runs inside a
@@ -31,13 +43,18 @@ keyring_home="$(mktemp -d)"
 trap 'rm -rf "$keyring_home"' EXIT
 mkdir -p "$keyring_home/data" "$keyring_home/runtime"
 chmod 700 "$keyring_home/runtime"
-export KEYRING_HOME="$keyring_home" CTEST_JOBS="$jobs"
+cat > "$keyring_home/resources.json" <<JSON
+{"version": {"major": 1, "minor": 0},
+ "local": [{"cpu": [{"id": "0", "slots": $jobs}], "display": [{"id": "0", "slots": $road_jobs}]}]}
+JSON
+export KEYRING_HOME="$keyring_home" CTEST_JOBS="$((jobs + road_jobs))"
 dbus-run-session -- bash -c '
   set -euo pipefail
   export XDG_DATA_HOME="$KEYRING_HOME/data" XDG_RUNTIME_DIR="$KEYRING_HOME/runtime"
   eval "$(echo -n pw | gnome-keyring-daemon --unlock --components=secrets --daemonize)"
   export TESSARY_SECRET_SERVICE_TEST=1
-  ctest --test-dir build/test --output-on-failure --parallel "$CTEST_JOBS" "$@"
+  ctest --test-dir build/test --output-on-failure --parallel "$CTEST_JOBS" \
+    --resource-spec-file "$KEYRING_HOME/resources.json" "$@"
 ' ctest-in-keyring-session "$@" </dev/null
 
 # A few seconds of each fuzz target as a smoke check, on full runs only (scripts/fuzz.sh runs them longer).

@@ -164,10 +164,14 @@ std::optional<int> DictationController::sendToggle(const QString& path, std::chr
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     QEventLoop loop;
     std::optional<int> result;
+    // The channel answers what is still pending as it goes, after the wait: that is no answer.
+    bool waiting = true;
     DictationChannel channel(socket, self);
     DictationMessage toggle;
     toggle.operation = Op::toggle;
     channel.send(toggle, [&](const DictationMessage& reply) {
+        if (!waiting)
+            return;
         if (!channel.failureCode())
             result = reply.error ? 1 : 0;
         loop.quit();
@@ -175,6 +179,7 @@ std::optional<int> DictationController::sendToggle(const QString& path, std::chr
     QTimer::singleShot(within, &loop, &QEventLoop::quit);
     if (!result)
         loop.exec();
+    waiting = false;
     return result;
 }
 

@@ -135,7 +135,16 @@ CompanionMessage companionMessage(const QJsonObject& message, const std::functio
 QList<QJsonObject> FennickLineReader::feed(QByteArrayView chunk)
 {
     QList<QJsonObject> messages;
+    if (skipping_) {
+        const qsizetype end = chunk.indexOf('\n');
+        if (end < 0)
+            return messages;
+        chunk = chunk.sliced(end + 1);
+        skipping_ = false;
+    }
     if (buffer_.size() + chunk.size() > FennickLineProtocol::bufferLimit) {
+        // The line that outgrew the buffer goes to its end: its tail is no line of its own.
+        skipping_ = !chunk.endsWith('\n');
         buffer_.clear();
         return messages;
     }

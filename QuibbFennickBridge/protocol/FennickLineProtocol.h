@@ -77,15 +77,21 @@ CompanionMessage companionMessage(const QJsonObject& message, const std::functio
 } // namespace FennickLineProtocol
 
 // Splits a stream into messages. A chunk that takes the buffer past its limit empties it, complete
-// lines included; lines that are not JSON objects are skipped.
+// lines included, and what is left of the line it cut is dropped up to its line feed; lines that are
+// not JSON objects are skipped.
 class FennickLineReader {
 public:
     QList<QJsonObject> feed(QByteArrayView chunk);
-    void clear() { buffer_.clear(); }
+    void clear()
+    {
+        buffer_.clear();
+        skipping_ = false;
+    }
     qsizetype buffered() const { return buffer_.size(); }
 
 private:
     QByteArray buffer_;
+    bool skipping_ = false; // within the rest of a line that outgrew the buffer
 };
 
 } // namespace tessary

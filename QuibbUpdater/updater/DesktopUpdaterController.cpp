@@ -5,6 +5,7 @@
 #include "TessaryCore/base/SafeFileName.h"
 #include "TessaryCore/json/JsonCodec.h"
 
+#include <QCryptographicHash>
 #include <QNetworkReply>
 #include <QPointer>
 
@@ -28,13 +29,13 @@ bool isHttps(const QString& address)
     return url.isValid() && address.startsWith(QLatin1String("https://")) && !url.host().isEmpty();
 }
 
-bool verifies(const QByteArray& package, const QByteArray& signature, const QByteArray& key)
+bool verifies(const QByteArray& message, const QByteArray& signature, const QByteArray& key)
 {
     if (signature.size() != crypto_sign_BYTES || key.size() != crypto_sign_PUBLICKEYBYTES || sodium_init() < 0)
         return false;
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
-                                       reinterpret_cast<const unsigned char*>(package.constData()),
-                                       static_cast<unsigned long long>(package.size()),
+                                       reinterpret_cast<const unsigned char*>(message.constData()),
+                                       static_cast<unsigned long long>(message.size()),
                                        reinterpret_cast<const unsigned char*>(key.constData()))
            == 0;
 }
@@ -45,9 +46,9 @@ DesktopUpdaterController::Settings DesktopUpdaterController::deployment()
 {
     Settings settings;
     settings.feed = qEnvironmentVariableIsSet(feedVariable) ? qEnvironmentVariable(feedVariable)
-                                                            : QString::fromLatin1(deploymentFeed);
-    const QByteArray key =
-        qEnvironmentVariableIsSet(publicKeyVariable) ? qgetenv(publicKeyVariable) : QByteArray(deploymentPublicKey);
+                                                            : QStringLiteral(TESSARY_DEPLOYMENT_UPDATE_FEED);
+    const QByteArray key = qEnvironmentVariableIsSet(publicKeyVariable) ? qgetenv(publicKeyVariable)
+                                                                        : QByteArray(TESSARY_DEPLOYMENT_UPDATE_KEY);
     settings.publicKey = QByteArray::fromBase64(key.trimmed());
     const AppBundle bundle = AppBundle::main();
     settings.currentVersion = bundle.infoDictionary->value(QStringLiteral("CFBundleShortVersionString")).toString();
@@ -121,9 +122,16 @@ QCoro::Task<> DesktopUpdaterController::check()
         driver_->failed(kDownloadTitle, QStringLiteral("The feed offers no package Tessary can take."));
         co_return;
     }
+    // The version, the size, the notes and the digest are signed together: a release relabelled, resized or
+    // given other notes is refused before its package is fetched.
+    if (!verifies(item->statement(), item->signature, settings_.publicKey)) {
+        checking_ = false;
+        driver_->failed(kRefusedTitle, kRefusedMessage);
+        co_return;
+    }
     QByteArray package;
     try {
-        // No more than the feed says it holds.
+        // No more than the signed size, counted as the bytes arrive.
         auto reading = fetch(item->url, item->length, settings_.packageDeadline);
         package = co_await std::move(reading);
     } catch (const std::exception&) {
@@ -136,7 +144,8 @@ QCoro::Task<> DesktopUpdaterController::check()
     if (!self)
         co_return;
     checking_ = false;
-    if (package.size() != item->length || !verifies(package, item->signature, settings_.publicKey)) {
+    if (package.size() != item->length
+        || QCryptographicHash::hash(package, QCryptographicHash::Sha256) != item->sha256) {
         driver_->failed(kRefusedTitle, kRefusedMessage);
         co_return;
     }

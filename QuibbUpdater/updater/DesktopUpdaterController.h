@@ -34,9 +34,7 @@ public:
 class DesktopUpdaterController : public QObject {
     Q_OBJECT
 public:
-    // Deployment settings of the makers' releases: no feed yet, so no checks; the key releases are signed with.
-    static constexpr const char* deploymentFeed = "";
-    static constexpr const char* deploymentPublicKey = "v6v68GEgRss9CSH9Rn5Ae0qRi6kH4UyGmBlh5P4Jk88=";
+    // The deployment's feed and key are build settings of the same names; these variables override them.
     static constexpr const char* feedVariable = "TESSARY_UPDATE_FEED_URL";
     static constexpr const char* publicKeyVariable = "TESSARY_UPDATE_PUBLIC_KEY";
 

@@ -48,7 +48,7 @@ void QuilletStreamModule::serve(QWebSocket* socket)
         *heard += chunk.size();
         m_bytesHeard += chunk.size();
     });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [=, this](const QString& text) {
+    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [=](const QString& text) {
         const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
         if (message.value("type").toString() == u"finish") {
             if (script.cut) {

@@ -1,6 +1,8 @@
 #include "StandInBackend/modules/UpdatesModule.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
+#include <QTimer>
 
 #include <sodium.h>
 
@@ -37,6 +39,22 @@ UpdatesModule::UpdatesModule()
     };
 }
 
+namespace {
+
+QByteArray digestOf(const UpdatesModule::Release& release)
+{
+    return QCryptographicHash::hash(release.bytes, QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+QByteArray UpdatesModule::signatureOf(const Release& release) const
+{
+    // One field to a line, the notes last: "Tessary update", version, size, digest in hex, notes.
+    return sign("Tessary update\n" + release.version.toUtf8() + '\n' + QByteArray::number(release.bytes.size()) + '\n'
+                + digestOf(release).toHex() + '\n' + release.notes.toUtf8());
+}
+
 QByteArray UpdatesModule::sign(const QByteArray& bytes) const
 {
     QByteArray signature(crypto_sign_BYTES, Qt::Uninitialized);
@@ -57,24 +75,47 @@ void UpdatesModule::install(StandInServer& server)
                 {"version", r.version},
                 {"url", r.url.value_or(server_->baseUrl().toString() + QStringLiteral("/updates/packages/") + r.name)},
                 {"length", r.length.value_or(r.bytes.size())},
+                {"sha256", QString::fromLatin1(digestOf(r).toHex())},
                 {"notes", r.notes}};
             if (r.signedRelease)
-                item.insert("ed_signature", QString::fromLatin1(r.signature.value_or(sign(r.bytes)).toBase64()));
+                item.insert("ed_signature", QString::fromLatin1(r.signature.value_or(signatureOf(r)).toBase64()));
             items.append(item);
         }
         return Response::json(QJsonObject{{"items", items}});
     });
-    server.route("GET", QStringLiteral("/updates/packages/{name}"), [this](const Request& request) {
-        for (const Release& r : releases) {
-            if (r.name == request.params.value(QStringLiteral("name"))) {
-                Response response;
-                response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/gzip")));
-                response.body = r.bytes;
-                return response;
-            }
+    server.streamRoute("GET", QStringLiteral("/updates/packages/{name}"),
+                       [this](const Request& request, std::shared_ptr<StreamWriter> writer) {
+                           const HeaderList type{qMakePair(QByteArray("Content-Type"), QByteArray("application/gzip"))};
+                           for (const Release& r : releases) {
+                               if (r.name != request.params.value(QStringLiteral("name")))
+                                   continue;
+                               if (!r.endless) {
+                                   writer->respond(Response{200, type, r.served.value_or(r.bytes)});
+                                   return;
+                               }
+                               writer->begin(200, type);
+                               sendEndlessly(std::move(writer));
+                               return;
+                           }
+                           writer->respond(Response::error(404, QStringLiteral("Not found")));
+                       });
+}
+
+void UpdatesModule::sendEndlessly(std::shared_ptr<StreamWriter> writer)
+{
+    // Large pieces for as long as the client reads, up to the stand-in's own end.
+    auto* timer = new QTimer(server_);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, writer] {
+        if (!writer->isOpen() || endlessSent >= endlessBytes) {
+            writer->finish();
+            timer->deleteLater();
+            return;
         }
-        return Response::error(404, QStringLiteral("Not found"));
+        const QByteArray piece(64 * 1024, '\x1f');
+        writer->write(piece);
+        endlessSent += piece.size();
     });
+    timer->start(1);
 }
 
 } // namespace tessary::standin

@@ -4,7 +4,7 @@
 #include "TessaryCore/analytics/Analytics.h"
 #include "TessaryCore/base/PathSegment.h"
 #include "TessaryCore/base/UuidText.h"
-#include "TessaryCore/net/AppEnvironment.h"
+#include "TessaryCore/net/APIOrigin.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -210,10 +210,9 @@ APIClient& APIClient::shared()
 {
     // The production backend, unless the local stand-in is configured for this run. Request timings go
     // to analytics, which drops them while it is not configured.
-    const bool local = !qEnvironmentVariableIsEmpty(AppEnvironment::localBaseURLVariable);
-    static APIClient* client = new APIClient(
-        AppEnvironment(local ? AppEnvironment::local : AppEnvironment::production).baseURL(), std::nullopt, nullptr,
-        APIClientAppVersionHeaders::current(), [](const AnalyticsEvent& event) { Analytics::capture(event); });
+    static APIClient* client =
+        new APIClient(APIOrigin::application().base(), std::nullopt, nullptr, APIClientAppVersionHeaders::current(),
+                      [](const AnalyticsEvent& event) { Analytics::capture(event); });
     return *client;
 }
 
@@ -494,7 +493,7 @@ HTTPRequest APIClient::makeRequest(const QString& path, const QueryItems& items,
         request.setHeader("Accept", "application/json");
     }
     if (token) {
-        request.setHeader("Authorization", "Bearer " + token->toUtf8());
+        request.setBearer(*token);
     }
     return request;
 }

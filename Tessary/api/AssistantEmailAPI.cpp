@@ -97,7 +97,7 @@ QCoro::Task<QByteArray> AssistantEmailAPI::emailAttachmentThumbnail(QString thre
     HTTPRequest request;
     request.url = api_.url(attachmentPath(threadID, attachmentID) + QStringLiteral("/thumbnail"));
     request.timeout = thumbnailDeadline;
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setBearer(token);
     ReplyPtr reply(sendWithoutCookies(api_, request));
     QByteArray body;
     try {

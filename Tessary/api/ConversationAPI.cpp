@@ -93,7 +93,7 @@ QCoro::AsyncGenerator<ConversationEvent> ConversationAPI::conversationEvents(QSt
     HTTPRequest request;
     request.url = api_.url(QStringLiteral("api/v1/conversations/events"),
                            {qMakePair(QStringLiteral("text_deltas"), QStringLiteral("true"))});
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setBearer(token);
     request.setHeader("Accept", "text/event-stream");
     request.timeout = streamTimeout;
     api_.addVersionHeaders(request);
@@ -178,7 +178,7 @@ QCoro::Task<ConversationReceipt> ConversationAPI::submitTurn(QString token, QUui
     HTTPRequest request;
     request.url = api_.url(QStringLiteral("api/v1/conversations/turns"));
     request.method = "POST";
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setBearer(token);
     request.setHeader("X-Tessary-Client-Platform", "ios");
     request.timeout = streamTimeout;
     const QString boundary = QStringLiteral("Quibb-") + uuidUpper(QUuid::createUuid());
@@ -227,7 +227,7 @@ QCoro::Task<QByteArray> ConversationAPI::downloadFile(QUrl file, QString token, 
     }
     HTTPRequest request;
     request.url = file;
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setBearer(token);
     ReplyPtr reply(api_.track(api_.session().get(request.toNetworkRequest())));
     const APIClient::TransferLimits& limits = api_.transferLimits();
     auto reading = readWholeReply(reply.get(), {limits.maxDownloadBytes, limits.downloadDeadline});

@@ -37,7 +37,7 @@ QCoro::Task<DictationResult> DictationAPI::upload(QString token, QUuid id, QByte
     request.url = api_.url(dictationsPath);
     request.method = "POST";
     request.timeout = uploadTimeout;
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setBearer(token);
     request.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
     request.body = uploadBody(boundary, id, audio);
     audio = QByteArray();
@@ -52,7 +52,7 @@ QCoro::Task<DictationResult> DictationAPI::transcription(QString token, QUuid id
     request.method = "GET";
     request.timeout = APIClient::requestTimeout;
     request.setHeader("Accept", "application/json");
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setBearer(token);
     auto task = api_.perform<DictationResult>(std::move(request), token, false);
     co_return co_await std::move(task);
 }

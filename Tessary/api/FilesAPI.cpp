@@ -72,7 +72,7 @@ QCoro::Task<QByteArray> FilesAPI::fileThumbnail(NativeRetainedFile file, QString
 
     HTTPRequest request;
     request.url = url;
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setBearer(token);
     const BoundedExchange exchange(sendWithoutCookies(api_, request), thumbnailDeadline, cancel);
     QNetworkReply* reply = exchange.reply();
     limitReadBuffer(reply, 64 * 1024);

@@ -1,5 +1,8 @@
 #include "Tessary/api/HTTPRequest.h"
 
+#include "TessaryCore/net/APIError.h"
+#include "TessaryCore/net/BearerToken.h"
+
 namespace tessary {
 
 namespace {
@@ -31,6 +34,13 @@ void HTTPRequest::setHeader(const QByteArray& name, const QByteArray& value)
 std::optional<QByteArray> HTTPRequest::header(const QByteArray& name) const
 {
     return findHeader(headers, name);
+}
+
+void HTTPRequest::setBearer(const QString& token)
+{
+    if (!isBearerToken(token))
+        throw APIError::unauthorized();
+    setHeader("Authorization", "Bearer " + token.toUtf8());
 }
 
 QNetworkRequest HTTPRequest::toNetworkRequest() const

@@ -33,6 +33,9 @@ struct HTTPRequest {
     // Replaces a header of the same name (compared without regard to case).
     void setHeader(const QByteArray& name, const QByteArray& value);
     std::optional<QByteArray> header(const QByteArray& name) const;
+    // "Authorization: Bearer <token>"; throws APIError::unauthorized for a token that could not stand
+    // in a header, so no such request is ever sent.
+    void setBearer(const QString& token);
 
     // Redirects are never followed: the client sees the redirect answer itself, so a session
     // token can't travel to another origin.

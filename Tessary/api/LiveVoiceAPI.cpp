@@ -54,7 +54,7 @@ QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> LiveVoiceAPI::events(QUuid id
 {
     HTTPRequest request;
     request.url = api_.url(callPath(id, QStringLiteral("events")));
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setBearer(token);
     request.setHeader("Accept", "text/event-stream");
     request.timeout = streamIdleTimeout;
     api_.addVersionHeaders(request);

@@ -128,7 +128,7 @@ QCoro::Task<QByteArray> QuilletAPI::send(Request request, QString token, Cancell
     http.url = request.url;
     http.method = request.method;
     http.timeout = requestTimeout;
-    http.setHeader("Authorization", "Bearer " + token.toUtf8());
+    http.setBearer(token);
     if (!request.contentType.isEmpty())
         http.setHeader("Content-Type", request.contentType);
     http.body = std::move(request.body);

@@ -108,6 +108,11 @@ public:
 signals:
     void reconciliationFinished();
 
+protected:
+    // While a sheet or an alert holds the menu bar's window, no menu of it can be opened: every menu shows
+    // disabled until the window is free again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QCoro::Task<> runReconciliations();
     QCoro::Task<> reconcile();
@@ -117,6 +122,8 @@ private:
     AppDelegateSession session_;
     AppDelegateServices services_;
     QList<QAction*> menuActions_;
+    QList<QAction*> menus_;
+    QObject* menuWindow_ = nullptr;
     int queued_ = 0;
     bool running_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -75,11 +76,26 @@ void AppDelegate::buildMenu(QMenuBar* menuBar)
 
     // The updater's plug-in loads when the Help menu first opens, before its item is refreshed.
     connect(help, &QMenu::aboutToShow, this, [] { DesktopAppUpdater::shared().bridge(); });
-    for (QMenu* menu : {file, edit, view, help})
+    for (QMenu* menu : {file, edit, view, help}) {
         connect(menu, &QMenu::aboutToShow, this, &AppDelegate::refreshMenu);
+        menus_.append(menu->menuAction());
+    }
+    menuWindow_ = menuBar->window();
+    menuWindow_->installEventFilter(this);
     connect(DesktopMenuTarget::changes(), &DesktopMenuTargetChanges::changed, this, &AppDelegate::refreshMenu);
     connect(qApp, &QApplication::focusChanged, this, &AppDelegate::refreshMenu);
     refreshMenu();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == menuWindow_
+        && (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)) {
+        for (QAction* menu : std::as_const(menus_))
+            menu->setEnabled(event->type() == QEvent::WindowUnblocked);
+        refreshMenu();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool AppDelegate::canPerform(const QAction* action) const

@@ -1,4 +1,5 @@
 // Tessary: the main application.
+#include "TessaryCore/base/Sanitizers.h"
 #include "Tessary/app/IncomingLinks.h"
 #include "Tessary/app/TessaryApp.h"
 #include "Tessary/platform/InstanceChannel.h"
@@ -17,7 +18,7 @@
 
 #include <malloc.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TESSARY_ADDRESS_SANITIZER)
 // In a sanitized build: the browser engine (Chromium) frees some of its own objects through a base type of
 // another size; that is its code, not ours, and would end the program on the first page it shows.
 extern "C" const char* __asan_default_options()

@@ -5,6 +5,7 @@
 #include "Tessary/state/QuibbWidgetSession.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/net/AppEnvironment.h"
+#include "TessaryCore/net/BearerToken.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,9 +52,12 @@ QCoro::Task<> AppState::loadSession()
     QPointer<AppState> self(this);
     const std::optional<QString> before = m_token;
     const KeychainStore store(m_keychain);
-    const std::optional<QString> token = co_await store.string(QString::fromLatin1(KeychainStore::authTokenKey));
+    std::optional<QString> token = co_await store.string(QString::fromLatin1(KeychainStore::authTokenKey));
     if (!self)
         co_return;
+    // A stored token that could not stand in a header is no session.
+    if (token && !isBearerToken(*token))
+        token.reset();
     const std::optional<QString> user = co_await store.string(QString::fromLatin1(KeychainStore::authUserIDKey));
     if (!self)
         co_return;

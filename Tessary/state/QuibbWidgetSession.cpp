@@ -1,6 +1,7 @@
 #include "Tessary/state/QuibbWidgetSession.h"
 
 #include "TessaryCore/json/JsonCodec.h"
+#include "TessaryCore/net/BearerToken.h"
 
 namespace tessary {
 
@@ -55,6 +56,10 @@ QuibbWidgetSession QuibbWidgetSession::fromJson(const QByteArray& bytes)
     if (!url.isValid() || url.isRelative()) {
         json::Path path;
         json::fail(path, QStringLiteral("baseURL is not a valid URL"));
+    }
+    if (!isBearerToken(wire.token)) {
+        json::Path path;
+        json::fail(path, QStringLiteral("token holds a control character"));
     }
     return QuibbWidgetSession{wire.token, url, wire.revision};
 }

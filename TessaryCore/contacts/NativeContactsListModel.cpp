@@ -243,13 +243,13 @@ QCoro::Task<> ListModel::load(bool more, CancellationToken cancel)
         else if (m_source == NativeContactSource::google)
             next = answer->more && answer->next != cursor;
         if (!m_page)
-            m_page.emplace();
+            m_page = Page{};
         mergePage(m_page->contacts, m_keys, m_sections, answer->contacts);
         ++m_rowsGeneration;
         m_page->more = next;
     } else {
         if (!m_page)
-            m_page.emplace();
+            m_page = Page{};
         replaceContacts(std::move(answer->contacts));
         m_page->more = answer->more;
     }

@@ -2,6 +2,8 @@
 
 #include "TessaryCore/base/TextTrim.h"
 
+#include <utility>
+
 namespace tessary {
 
 namespace {
@@ -65,9 +67,8 @@ void QuibbComposerContext::applyHeld(QString& draft)
 void QuibbComposerContext::remove(bool fromHeld)
 {
     std::optional<QuibbHandoff>& slot = fromHeld ? held : active;
-    m_removed = std::move(slot);
+    m_removed = std::exchange(slot, std::nullopt);
     m_removedWasHeld = fromHeld;
-    slot.reset();
 }
 
 void QuibbComposerContext::undoRemoval()

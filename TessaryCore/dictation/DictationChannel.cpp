@@ -64,6 +64,12 @@ DictationChannel::DictationChannel(QLocalSocket* socket, QString expectedPeer, Q
             [this](QLocalSocket::LocalSocketError error) { fail(error == QLocalSocket::PeerClosedError ? 1 : 2); });
     if (m_socket->state() == QLocalSocket::ConnectedState)
         QMetaObject::invokeMethod(this, &DictationChannel::onConnected, Qt::QueuedConnection);
+    else if (m_socket->state() == QLocalSocket::UnconnectedState
+             && m_socket->error() != QLocalSocket::UnknownSocketError)
+        // The connection failed before the channel was made (a dead socket refuses at once): the channel
+        // fails as soon as its owner can hear it.
+        QMetaObject::invokeMethod(
+            this, [this] { fail(2); }, Qt::QueuedConnection);
     else
         connect(m_socket, &QLocalSocket::connected, this, &DictationChannel::onConnected);
 }

@@ -1,5 +1,7 @@
 #include "TessaryCore/files/NativeFilesRules.h"
 
+#include "TessaryCore/net/APIOrigin.h"
+
 namespace tessary {
 
 const QStringList& NativeFilesRules::filters()
@@ -70,10 +72,7 @@ qint64 NativeFilesRules::thumbnailCapFor(const NativeRetainedFile& file)
 
 bool NativeFilesRules::isOnOrigin(const QUrl& url, const QUrl& baseURL)
 {
-    // QUrl lower-cases scheme and host; compare the encoded texts as they stand.
-    return url.scheme() == baseURL.scheme() && url.host(QUrl::FullyEncoded) == baseURL.host(QUrl::FullyEncoded)
-           && url.port() == baseURL.port() && url.userName().isEmpty() && url.password().isEmpty()
-           && !url.authority().contains(u'@');
+    return APIOrigin::sameOrigin(url, baseURL);
 }
 
 bool NativeFilesRules::isTextThumbnailURL(const QUrl& url, const QUrl& baseURL)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace tessary {
 
@@ -807,7 +808,7 @@ QCoro::Task<> AppleHealthSync::uploadRecords(Pass& pass, std::vector<AppleHealth
         batch.generation = pass.generation;
         batch.revision = pass.status.revision;
         if (first)
-            batch.deleted_ids = std::move(deleted);
+            batch.deleted_ids = std::exchange(deleted, {});
         qint64 size = json::encodeBytes(batch).size();
         while (next < records.size()) {
             const qint64 recordSize = json::encodeBytes(records[next]).size() + 1;

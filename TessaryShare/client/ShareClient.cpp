@@ -7,6 +7,7 @@
 #include "TessaryCore/conversation/ConversationReceipt.h"
 #include "TessaryCore/conversation/ConversationTurnPayload.h"
 #include "TessaryCore/json/JsonCodec.h"
+#include "TessaryCore/net/BearerToken.h"
 #include "TessaryShare/content/ShareContent.h"
 
 #include <QNetworkReply>
@@ -26,8 +27,9 @@ struct ChatList {
 
 } // namespace
 
-ShareClient::ShareClient(QuibbWidgetSession account, SessionLoader loadSession, Transport transport)
-    : account_(std::move(account)), loadSession_(std::move(loadSession)), transport_(std::move(transport))
+ShareClient::ShareClient(QuibbWidgetSession account, APIOrigin origin, SessionLoader loadSession, Transport transport)
+    : account_(std::move(account)), origin_(std::move(origin)), loadSession_(std::move(loadSession)),
+      transport_(std::move(transport))
 {
     if (!transport_) {
         network_ = std::make_unique<QNetworkAccessManager>();
@@ -40,6 +42,11 @@ ShareClient::~ShareClient()
     // Requests still waiting end now, while the manager they belong to is still here.
     if (network_)
         abortReplies(*network_);
+}
+
+bool ShareClient::usable(const QuibbWidgetSession& session, const APIOrigin& origin)
+{
+    return origin.isBase(session.baseURL) && isBearerToken(session.token);
 }
 
 QCoro::Task<> ShareClient::checkAccount() const
@@ -79,6 +86,9 @@ QCoro::Task<QByteArray> ShareClient::send(QString path, std::optional<QByteArray
 {
     auto checking = checkAccount();
     co_await std::move(checking);
+    // The token leaves for the API's own origin only, whatever base the session names.
+    if (!origin_.isBase(account_.baseURL))
+        throw ShareError(Kind::accountChanged);
     QString base = account_.baseURL.toString();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
@@ -98,7 +108,7 @@ QCoro::Task<QByteArray> ShareClient::send(QString path, std::optional<QByteArray
     request.timeout = timeout;
     request.setHeader("Content-Type", contentType.toUtf8());
     request.setHeader("Accept", "application/json");
-    request.setHeader("Authorization", "Bearer " + account_.token.toUtf8());
+    request.setBearer(account_.token);
     request.setHeader("X-Tessary-Client-Platform", "ios");
     const APIClientAppVersionHeaders versions = APIClientAppVersionHeaders::current();
     if (versions.version)

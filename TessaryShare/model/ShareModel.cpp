@@ -66,12 +66,13 @@ QCoro::Task<> ShareModel::start(std::vector<ShareAttachment> attachments, Cancel
     }
     if (!self)
         co_return;
-    if (!session) {
+    // A session naming another server, or a token unfit for a header, is no session of the application's.
+    if (!session || !ShareClient::usable(*session, services_.origin)) {
         set(error_, std::optional<QString>(ShareError::text(Kind::signIn)));
         set(loadingChats_, false);
         co_return;
     }
-    client_ = std::make_unique<ShareClient>(*session, services_.loadSession, services_.transport);
+    client_ = std::make_unique<ShareClient>(*session, services_.origin, services_.loadSession, services_.transport);
     emit changed();
 
     // The chat list loads beside the content; both end before the start does.

@@ -31,6 +31,7 @@ public:
     struct Services {
         ShareClient::SessionLoader loadSession; // throws when the keychain can't be read
         ShareClient::Transport transport; // the client's own when empty
+        APIOrigin origin; // where the session's token may go
     };
 
     // The sheet passes no content: the start loads it.

@@ -1,6 +1,7 @@
 // Settings as a newcomer walks it with the keyboard and the pointer: a custom server added from
 // Connections, a refused address told in the backend's own sentence, Dictation's rows by their
-// names, and Escape back a page at a time until Settings closes, also after a save on "Your assistant".
+// names, Escape back a page at a time until Settings closes, also after a save on "Your assistant", a
+// sheet without the page's washes, and a menu bar that shows disabled while a sheet holds the window.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -58,6 +59,53 @@ TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRo
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
     desktop->key(QStringLiteral("Escape"));
     EXPECT_TRUE(app.waitGone(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
+
+    // A sheet is a card of one colour: the backdrop's washes stay on the page beneath it. (Wash pixels are
+    // light, green-tinted greys; no text or control of these pages is drawn in them.)
+    const auto washPixels = [&](const QRect& area) {
+        const QImage screen = desktop->screenshot();
+        int n = 0;
+        for (int y = std::max(0, area.top()); y <= std::min(screen.height() - 1, area.bottom()); ++y)
+            for (int x = std::max(0, area.left()); x <= std::min(screen.width() - 1, area.right()); ++x) {
+                const QColor c = screen.pixelColor(x, y);
+                n += c.red() >= 200 && c.blue() >= 200 && c.green() - c.red() >= 4 && c.green() - c.blue() >= 2;
+            }
+        return n;
+    };
+    desktop->key(QStringLiteral("ctrl+comma"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Sign-in details")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Email, Add")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Send Code")))) << app.dump().toStdString();
+    const auto cancel = app.find(Match::button(QStringLiteral("Cancel")));
+    const auto sendCode = app.find(Match::button(QStringLiteral("Send Code")));
+    ASSERT_TRUE(cancel && sendCode);
+    shot(QStringLiteral("settings-sheet"));
+    EXPECT_EQ(washPixels(QRect(cancel->rect.topLeft(), sendCode->rect.bottomRight())), 0);
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Cancel"))));
+    ASSERT_TRUE(app.waitGone(Match::button(QStringLiteral("Send Code")))) << app.dump().toStdString();
+    EXPECT_GT(washPixels(QRect(QPoint(0, 0), desktop->screenSize())), 1000) << "the page keeps its washes";
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Sign-in details")))) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitGone(Match::button(QStringLiteral("Sign-in details")))) << app.dump().toStdString();
+
+    // While a sheet holds the window its menu bar cannot be used, and shows so: every menu disabled
+    // until the sheet closes.
+    const QStringList menus{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("View"),
+                            QStringLiteral("Help")};
+    const auto enabledMenus = [&] {
+        QStringList out;
+        for (const QString& menu : menus)
+            if (app.find(Match::named(menu, QStringLiteral("menu item")).enabled()))
+                out << menu;
+        return out;
+    };
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Help"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("About Quibb"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Done")))) << app.dump().toStdString();
+    EXPECT_TRUE(app.waitUntil([&] { return enabledMenus().isEmpty(); }, 10000)) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
+    EXPECT_TRUE(app.waitUntil([&] { return enabledMenus() == menus; }, 10000)) << app.dump().toStdString();
     EXPECT_TRUE(app.running());
 }
 

@@ -48,10 +48,9 @@ TEST_F(ShareAndCompanionRoads, ShareIntoANewSideChatThenTheCompanionTakesADropAn
     const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(picture.save(photo, "JPEG"));
     const QString notes = write(QStringLiteral("notes.pdf"), "%PDF-1.4\n% the notes\n");
-    QProcessEnvironment trust;
-    trust.insert(QStringLiteral("TESSARY_CA_CERTIFICATES"), certificatePath);
-    apps.push_back(
-        std::make_unique<App>(*desktop, QStringLiteral(TESSARY_SHARE_EXECUTABLE), QStringList{photo, notes}, trust));
+    // The share talks to the backend the application is configured for, and trusts what it trusts.
+    apps.push_back(std::make_unique<App>(*desktop, QStringLiteral(TESSARY_SHARE_EXECUTABLE), QStringList{photo, notes},
+                                         appEnvironment()));
     App& share = *apps.back();
     const QString started = share.start();
     ASSERT_TRUE(started.isEmpty()) << started.toStdString() << share.dump().toStdString();

@@ -169,8 +169,8 @@ TEST_F(GoogleFilesStandIn, TheChosenSlidesPictureIsFetchedWithoutTheSession)
         NativeGooglePresentation::Slide slide;
         slide.objectId = QStringLiteral("slide_%1").arg(i);
         slide.pageElements = std::vector<NativeGooglePresentation::Element>(1);
-        slide.pageElements->front().shape.emplace();
-        slide.pageElements->front().shape->text.emplace();
+        slide.pageElements->front().shape = NativeGooglePresentation::Element::Shape{};
+        slide.pageElements->front().shape->text = NativeGooglePresentation::Element::Text{};
         slide.pageElements->front().shape->text->textElements =
             std::vector<NativeGooglePresentation::Element::Text::Run>(1);
         slide.pageElements->front().shape->text->textElements->front().textRun =

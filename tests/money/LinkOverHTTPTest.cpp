@@ -160,14 +160,18 @@ TEST_F(LinkOverHTTP, CancellingAReadEndsTheExchange)
     CancellationToken cancel;
     std::exception_ptr error;
     bool done = false;
-    [&]() -> QCoro::Task<> {
+    // What the read needs is in its parameters: a capturing lambda's captures die with the lambda,
+    // before the read resumes.
+    const auto read = [](LinkAPI& link, QString token, CancellationToken cancel, std::exception_ptr& error,
+                         bool& done) -> QCoro::Task<> {
         try {
-            co_await link->fetchSnapshot({}, {}, QStringLiteral("UTC"), token, cancel);
+            co_await link.fetchSnapshot({}, {}, QStringLiteral("UTC"), token, cancel);
         } catch (...) {
             error = std::current_exception();
         }
         done = true;
-    }();
+    };
+    read(*link, token, cancel, error, done);
     ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 1; }));
     cancel.cancel();
     ASSERT_TRUE(waitUntil([&] { return done; }));

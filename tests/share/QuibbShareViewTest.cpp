@@ -21,8 +21,7 @@ struct SheetFixture : test::ShareFixture {
     void SetUp() override
     {
         ShareFixture::SetUp();
-        controller =
-            std::make_unique<ShareViewController>(ShareModel::Services{.loadSession = loader(), .transport = {}});
+        controller = std::make_unique<ShareViewController>(services());
     }
     void start(std::vector<ShareAttachment> attachments)
     {
@@ -87,7 +86,7 @@ TEST_F(SheetFixture, TheLengthWarningAndTheSendButtonFollowTheMessage)
 
 TEST_F(SheetFixture, ThePickerChoosesTheDestinationAndClosesItself)
 {
-    ShareClient setup(*published, loader());
+    ShareClient setup(*published, origin(), loader());
     const ConversationChat trip = test::runTask(setup.createChat());
     start({ShareAttachment::ofText("x")});
     ShareChatPicker* picker = view().picker();
@@ -150,7 +149,7 @@ TEST_F(SheetFixture, CancelOrClosingEndsTheShareAsCancelled)
     EXPECT_EQ(controller->outcome(), std::optional(ShareViewController::Outcome::cancelled));
     EXPECT_FALSE(controller->window()->isVisible());
 
-    controller = std::make_unique<ShareViewController>(ShareModel::Services{.loadSession = loader(), .transport = {}});
+    controller = std::make_unique<ShareViewController>(services());
     start({ShareAttachment::ofText("x")});
     controller->window()->close();
     EXPECT_EQ(controller->outcome(), std::optional(ShareViewController::Outcome::cancelled));

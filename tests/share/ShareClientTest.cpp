@@ -22,7 +22,7 @@ std::optional<Kind> shareFailure(const std::function<void()>& run)
 
 TEST_F(Fixture, RequestsCarryTheSessionAndTheTurnGoesToItsChat)
 {
-    ShareClient client(*published, loader());
+    ShareClient client(*published, origin(), loader());
     const auto chats = test::runTask(client.chats());
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_TRUE(chats[0].is_main);
@@ -60,7 +60,7 @@ TEST_F(Fixture, RequestsCarryTheSessionAndTheTurnGoesToItsChat)
 
 TEST_F(Fixture, TheSessionIsCheckedBeforeAndAfterEveryRequest)
 {
-    ShareClient client(*published, loader());
+    ShareClient client(*published, origin(), loader());
     // Republished with a new revision only: requests go on.
     published->revision = QUuid::createUuid();
     EXPECT_NO_THROW(test::runTask(client.chats()));
@@ -77,14 +77,14 @@ TEST_F(Fixture, TheSessionIsCheckedBeforeAndAfterEveryRequest)
 
     // Signed out while the request is in flight: even a 2xx answer is dropped.
     published = QuibbWidgetSession{token, baseUrl, QUuid::createUuid()};
-    ShareClient racing(*published, loader(), [this](HTTPRequest) -> QCoro::Task<ShareClient::Response> {
+    ShareClient racing(*published, origin(), loader(), [this](HTTPRequest) -> QCoro::Task<ShareClient::Response> {
         published.reset();
         co_return ShareClient::Response{200, R"({"items":[]})"};
     });
     EXPECT_EQ(shareFailure([&] { test::runTask(racing.chats()); }), Kind::accountChanged);
 
     // A session that cannot be read fails as the reader does.
-    ShareClient unreadable(QuibbWidgetSession{token, baseUrl, QUuid::createUuid()},
+    ShareClient unreadable(QuibbWidgetSession{token, baseUrl, QUuid::createUuid()}, origin(),
                            []() -> QCoro::Task<std::optional<QuibbWidgetSession>> {
                                throw QuibbWidgetSession::KeychainError(QuibbWidgetSession::statusUnavailable);
                                co_return std::nullopt;
@@ -94,7 +94,7 @@ TEST_F(Fixture, TheSessionIsCheckedBeforeAndAfterEveryRequest)
 
 TEST_F(Fixture, StatusesAndAnswersMapToTheirFailures)
 {
-    ShareClient client(*published, loader());
+    ShareClient client(*published, origin(), loader());
     const QString chats = QStringLiteral("/api/v1/conversations/chats");
     const struct {
         standin::Scripted script;

@@ -22,6 +22,9 @@ struct ShareFixture : StandInFixture {
         token = server->accounts().signIn(QStringLiteral("+15550142"));
         published = QuibbWidgetSession{token, baseUrl, QUuid::createUuid()};
     }
+    // The stand-in is the application's backend of the run, over loopback http.
+    APIOrigin origin() const { return APIOrigin(baseUrl, true); }
+    ShareModel::Services services() { return {.loadSession = loader(), .transport = {}, .origin = origin()}; }
     ShareClient::SessionLoader loader()
     {
         return [this]() -> QCoro::Task<std::optional<QuibbWidgetSession>> {

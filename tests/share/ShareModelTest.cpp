@@ -2,6 +2,9 @@
 
 #include "StandInBackend/modules/SideChatModule.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 using namespace tessary;
 using Fixture = tessary::test::ShareFixture;
 using Destination = ShareModel::Destination;
@@ -14,7 +17,7 @@ struct ModelFixture : Fixture {
     void SetUp() override
     {
         Fixture::SetUp();
-        model = std::make_unique<ShareModel>(ShareModel::Services{.loadSession = loader(), .transport = {}});
+        model = std::make_unique<ShareModel>(services());
     }
     void start(std::vector<ShareAttachment> attachments = {ShareAttachment::ofText("shared")})
     {
@@ -129,4 +132,67 @@ TEST_F(ModelFixture, AChangedAccountStopsTheSendBeforeAnythingIsFrozen)
     EXPECT_TRUE(model->busy());
     EXPECT_FALSE(test::runTask(model->send()));
     EXPECT_TRUE(test::runTask(std::move(first)));
+}
+
+// A session that names another server, or that the application's own origin would not take, gets its token
+// sent nowhere: the sheet asks for a sign-in, and a client handed such a session directly sends nothing.
+TEST_F(ModelFixture, ASessionOffTheApplicationsOriginSendsItsTokenNowhere)
+{
+    QTcpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen(QHostAddress::LocalHost, 0));
+    int connections = 0;
+    QObject::connect(&elsewhere, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = elsewhere.nextPendingConnection()) {
+            ++connections;
+            socket->deleteLater();
+        }
+    });
+    const QString other = QStringLiteral("127.0.0.1:") + QString::number(elsewhere.serverPort());
+    const QString own = QStringLiteral("127.0.0.1:") + QString::number(baseUrl.port());
+    const QString injected = token + QStringLiteral("\r\nX-Injected: 1");
+    const struct {
+        const char* what;
+        QString base;
+        std::optional<APIOrigin> origin = std::nullopt; // the stand-in's own when none
+        std::optional<QString> token = std::nullopt;
+    } cases[] = {
+        {"another server", "http://" + other},
+        {"localhost for the loopback address", "http://localhost:" + QString::number(elsewhere.serverPort())},
+        {"the own origin as user info", "http://" + own + "@" + other},
+        {"user info before the own host", "http://user:pass@" + own},
+        {"a base ending in ?", "http://" + own + "?"},
+        {"a base with a query", "http://" + own + "/?@" + other},
+        {"a path of its own", "http://" + own + "/elsewhere/"},
+        {"a fragment", "http://" + own + "#" + other},
+        {"plain http where the origin is https", "http://" + other, APIOrigin(QUrl("https://" + other), true)},
+        {"plain http outside the local stand-in", "http://" + other, APIOrigin(QUrl("http://" + other), false)},
+        {"a token holding CR LF", baseUrl.toString(), std::nullopt, injected},
+    };
+    for (const auto& c : cases) {
+        const APIOrigin origin = c.origin.value_or(this->origin());
+        published = QuibbWidgetSession{c.token.value_or(token), QUrl(c.base), QUuid::createUuid()};
+        ASSERT_TRUE(published->baseURL.isValid()) << c.what;
+        server->clearRequests();
+        connections = 0;
+
+        ShareModel sheet({.loadSession = loader(), .transport = {}, .origin = origin});
+        test::runTask(sheet.start({ShareAttachment::ofText("shared")}));
+        EXPECT_EQ(sheet.error(), std::optional(ShareError::text(ShareError::Kind::signIn))) << c.what;
+        EXPECT_FALSE(sheet.canSend()) << c.what;
+
+        // The same session handed to a client directly: each request is checked as it is built.
+        ShareClient client(*published, origin, loader());
+        EXPECT_ANY_THROW(test::runTask(client.chats())) << c.what;
+        EXPECT_ANY_THROW(test::runTask(client.submitTurn({QUuid::createUuid(), "hi", {}, std::nullopt}))) << c.what;
+
+        QCoreApplication::processEvents();
+        EXPECT_EQ(connections, 0) << c.what;
+        EXPECT_TRUE(server->requests().isEmpty()) << c.what;
+    }
+
+    // The session the application publishes still goes through.
+    published = QuibbWidgetSession{token, baseUrl, QUuid::createUuid()};
+    start();
+    EXPECT_EQ(model->error(), std::nullopt);
+    EXPECT_EQ(sent("/api/v1/conversations/chats").size(), 1);
 }

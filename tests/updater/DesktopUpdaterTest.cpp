@@ -75,26 +75,42 @@ struct UpdaterFixture : ::testing::Test {
 
 TEST(UpdateFeed, OnlyNewerSignedReleasesAreCandidates)
 {
-    const UpdateFeed feed = UpdateFeed::parse(R"({"items":[
-        {"version":"0.2.0","url":"https://u.example/a","length":10,"ed_signature":"AAAA"},
-        {"version":"0.10.0","url":"https://u.example/b","length":10},
-        {"version":"0.9.1","url":"https://u.example/c","length":10,"ed_signature":"AAAA","notes":"n"}]})");
-    ASSERT_EQ(feed.items.size(), 3u);
-    EXPECT_EQ(feed.newest("0.1.0")->version, QStringLiteral("0.9.1")) << "the unsigned 0.10.0 is never a candidate";
+    const UpdateFeed feed = UpdateFeed::parse(QByteArray(R"({"items":[
+        {"version":"0.2.0","url":"https://u.example/a","length":10,"sha256":"%1","ed_signature":"AAAA"},
+        {"version":"0.10.0","url":"https://u.example/b","length":10,"sha256":"%1"},
+        {"version":"9.9.9-urgent","url":"https://u.example/d","length":10,"sha256":"%1","ed_signature":"AAAA"},
+        {"version":"0.9.1","url":"https://u.example/c","length":10,"sha256":"%1","ed_signature":"AAAA","notes":"n"}]})")
+                                                  .replace("%1", QByteArray(64, 'a')));
+    ASSERT_EQ(feed.items.size(), 4u);
+    EXPECT_EQ(feed.items[0].sha256, QByteArray(32, '\xaa'));
+    EXPECT_EQ(feed.newest("0.1.0")->version, QStringLiteral("0.9.1"))
+        << "the unsigned 0.10.0 and the version that is not dotted numbers are never candidates";
     EXPECT_FALSE(feed.newest("0.9.1"));
+    EXPECT_FALSE(feed.newest("1.0")) << "nothing above the running version";
     EXPECT_EQ(UpdateFeed::compareVersions("0.10.0", "0.9.9"), 1);
     EXPECT_EQ(UpdateFeed::compareVersions("1.0", "1.0.0"), 0);
-    for (const char* broken :
-         {"[]", R"({"items":{}})", R"({"items":[{"version":"1"}]})",
-          R"({"items":[{"version":"1","url":"no url","length":1}]})",
-          R"({"items":[{"version":"1","url":"https://u.example/","length":1,"ed_signature":"%%"}]})"})
-        EXPECT_THROW(UpdateFeed::parse(broken), json::DecodeError) << broken;
+    const QByteArray digest = QString(64, u'0').toUtf8();
+    for (const QByteArray& broken :
+         {QByteArray("[]"), QByteArray(R"({"items":{}})"), QByteArray(R"({"items":[{"version":"1"}]})"),
+          R"({"items":[{"version":"1","url":"no url","length":1,"sha256":")" + digest + R"("}]})",
+          R"({"items":[{"version":"1","url":"https://u.example/","length":1,"sha256":")" + digest
+              + R"(","ed_signature":"%%"}]})",
+          QByteArray(R"({"items":[{"version":"1","url":"https://u.example/","length":1}]})"),
+          R"({"items":[{"version":"1","url":"https://u.example/","length":1,"sha256":")" + digest.left(62) + R"("}]})",
+          R"({"items":[{"version":"1","url":"https://u.example/","length":1,"sha256":")" + digest.left(63)
+              + R"(g"}]})"})
+        EXPECT_THROW(UpdateFeed::parse(broken), json::DecodeError) << broken.constData();
+
+    // The signature covers what the user is offered, each part on its own line and the notes last.
+    const UpdateItem item{"0.2.0", QUrl("https://u.example/a"), 4096, QByteArray(32, '\x01'), {}, "Line\nTwo"};
+    EXPECT_EQ(item.statement(), "Tessary update\n0.2.0\n4096\n" + QByteArray(32, '\x01').toHex() + "\nLine\nTwo");
 }
 
 TEST_F(UpdaterFixture, ASignedReleaseIsOfferedOnceItsSignatureVerifies)
 {
     EXPECT_EQ(check(settings()), QStringList{"offer 0.2.0"}) << "the newer unsigned 0.3.0 is passed over";
     ASSERT_TRUE(driver.offered);
+    EXPECT_EQ(driver.offered->notes, updates().releases[0].notes);
     EXPECT_EQ(driver.offered->package, updates().releases[0].bytes);
     EXPECT_EQ(driver.offered->fileName, QStringLiteral("tessary-0.2.0.tar.gz"));
     EXPECT_EQ(driver.offered->current, QStringLiteral("0.1.0"));
@@ -112,22 +128,52 @@ TEST_F(UpdaterFixture, WhatDoesNotVerifyIsNeverOffered)
     const QString refused = QStringLiteral("The update was refused.");
     const QString noDownload = QStringLiteral("Couldn\u2019t download the update.");
     const QString noFeed = QStringLiteral("Couldn\u2019t check for updates.");
+    // Where a package over plain http would be fetched from: its log shows whether anything was asked.
+    standin::StandInServer plain;
+    ASSERT_NE(plain.listenLoopback(0), 0);
     updates().releases.pop_back();
     UpdatesModule::Release& release = updates().releases.front();
-    const auto port = QString::number(server->baseUrl().port());
+    // Signed as it is, then listed otherwise: what a feed that relabels an old package does.
+    const auto relisted = [&](auto change) {
+        return [this, change](UpdatesModule::Release& r) {
+            r.signature = updates().signatureOf(r);
+            change(r);
+        };
+    };
     const struct {
         const char* what;
         std::function<void(UpdatesModule::Release&)> change;
         QString said;
         int fetched;
     } cases[] = {
-        {"a signature over other bytes", [&](auto& r) { r.signature = updates().sign("other bytes"); }, refused, 1},
-        {"a signature of the wrong size", [](auto& r) { r.signature = QByteArray(12, 'x'); }, refused, 1},
-        {"a package over http", [&](auto& r) { r.url = "http://127.0.0.1:" + port + "/updates/packages/" + r.name; },
+        {"a signature over other bytes", [&](auto& r) { r.signature = updates().sign("other bytes"); }, refused, 0},
+        {"a signature over the package alone", [&](auto& r) { r.signature = updates().sign(r.bytes); }, refused, 0},
+        {"a signature of the wrong size", [](auto& r) { r.signature = QByteArray(12, 'x'); }, refused, 0},
+        {"relabelled as 9.9.9 with urgent notes", relisted([](auto& r) {
+             r.version = "9.9.9";
+             r.notes = "Urgent: install now.";
+         }),
+         refused, 0},
+        {"other notes", relisted([](auto& r) { r.notes = "Urgent: install now."; }), refused, 0},
+        {"a listed size other than the signed one", relisted([](auto& r) { r.length = r.bytes.size() + 1; }), refused,
+         0},
+        {"an endless package listed at the largest size", relisted([](auto& r) {
+             r.endless = true;
+             r.length = 512LL * 1024 * 1024;
+         }),
+         refused, 0},
+        {"a signed version not above the running one", [](auto& r) { r.version = "0.1.0"; }, "up to date 0.1.0", 0},
+        {"a signed version below the running one", [](auto& r) { r.version = "0.0.9"; }, "up to date 0.1.0", 0},
+        {"a signed version that is not dotted numbers", [](auto& r) { r.version = "0.2.0-final"; }, "up to date 0.1.0",
+         0},
+        {"a package over http", [&](auto& r) { r.url = plain.baseUrl().toString() + "/updates/packages/" + r.name; },
          noDownload, 0},
         {"a package of 2 GB", [](auto& r) { r.length = 2LL * 1024 * 1024 * 1024; }, noDownload, 0},
-        {"more bytes than the feed says", [](auto& r) { r.length = r.bytes.size() - 1; }, noDownload, 1},
-        {"fewer bytes than the feed says", [](auto& r) { r.length = r.bytes.size() + 1; }, refused, 1},
+        {"more bytes than signed", [](auto& r) { r.served = r.bytes + "x"; }, noDownload, 1},
+        {"fewer bytes than signed", [](auto& r) { r.served = r.bytes.chopped(1); }, refused, 1},
+        {"other bytes of the signed size", [](auto& r) { r.served = QByteArray(r.bytes).replace(0, 1, "X"); }, refused,
+         1},
+        {"an endless package", [](auto& r) { r.endless = true; }, noDownload, 1},
         {"a package that is not there",
          [&](auto& r) { r.url = server->baseUrl().toString() + "/updates/packages/gone"; }, noDownload, 1},
     };
@@ -136,13 +182,15 @@ TEST_F(UpdaterFixture, WhatDoesNotVerifyIsNeverOffered)
         release = original;
         c.change(release);
         server->clearRequests();
+        updates().endlessSent = 0;
         driver = {};
         EXPECT_EQ(check(settings()), QStringList{c.said}) << c.what;
         EXPECT_FALSE(driver.offered) << c.what;
-        if (c.fetched == 0) {
-            EXPECT_EQ(packageRequests(), 0) << c.what;
-        }
+        EXPECT_EQ(packageRequests(), c.fetched) << c.what;
+        // An endless package stops where its signed size ends, not at the largest size of any release.
+        EXPECT_LT(updates().endlessSent, 8 * 1024 * 1024) << c.what;
     }
+    EXPECT_TRUE(plain.requests().isEmpty()) << "nothing is fetched over http";
 
     // Signed with another key than the application's.
     release = original;

@@ -1,6 +1,7 @@
 #include "Tessary/platform/media/HelperProcess.h"
 
 #include "TessaryCore/base/InstallLayout.h"
+#include "TessaryCore/base/Sanitizers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ HelperProcess HelperProcess::run(const QString& program, const QStringList& argu
     // first and could not start under it.)
     const rlim_t ceiling = rlim_t(std::max<qint64>(budget.memoryBytes, 0) * 2);
     process.setChildProcessModifier([ceiling, niceness = std::clamp(budget.niceness, 0, 19)] {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(TESSARY_ADDRESS_SANITIZER)
         const rlimit limit{ceiling, ceiling};
         ::setrlimit(RLIMIT_DATA, &limit);
 #else

@@ -40,6 +40,12 @@ bool KitScrim::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+bool isInsideSheet(const QWidget* widget)
+{
+    const QWidget* window = widget ? widget->window() : nullptr;
+    return qobject_cast<const QDialog*>(window) && window->parentWidget();
+}
+
 namespace {
 
 // The gap kept between a sheet and its window's edges.

@@ -29,6 +29,9 @@ private:
     QPointer<QWidget> scrim_;
 };
 
+// A sheet: a dialog window opened over another window. True for the widget's own window.
+bool isInsideSheet(const QWidget* widget);
+
 // Keeps every sheet within the window it opens over: a sheet taller or wider than its window is
 // made smaller when it shows, as far as its layout lets it (a sheet that holds much scrolls its own
 // content). Installed once on the application; it watches every dialog that has a parent window.

@@ -1,4 +1,6 @@
 #include "Tessary/ui/kit/WatercolorCanvas.h"
+
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QPainter>
@@ -128,7 +130,11 @@ void WatercolorCanvas::paint(QPainter& painter, const QRectF& rect, bool promine
     painter.save();
     painter.setClipRect(rect);
     painter.fillRect(rect, Palette::background().resolved(traits));
-    const double opacity = washOpacity(prominent, traits);
+    // A sheet is a card over its window: the washes belong to pages, never inside one.
+    const QPaintDevice* device = painter.device();
+    const bool inSheet =
+        device && device->devType() == QInternal::Widget && isInsideSheet(static_cast<const QWidget*>(device));
+    const double opacity = inSheet ? 0 : washOpacity(prominent, traits);
     if (opacity > 0) {
         const QSizeF box = washBox(rect.width());
         painter.setOpacity(opacity);

@@ -9,7 +9,8 @@ class QPainter;
 
 namespace tessary {
 
-// The painted page background: the theme background with two soft corner washes.
+// The painted page background: the theme background with two soft corner washes, which a page shows
+// and a sheet does not.
 class WatercolorCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
     // that only translates it lands on whole device pixels and is blended as it is, unscaled.
     static void drawWash(QPainter& painter, const QRectF& box, bool upsideDown,
                          Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
+    // Painting a widget inside a sheet, the background alone.
     static void paint(QPainter& painter, const QRectF& rect, bool prominent, const ThemeTraits& traits);
 
 protected:

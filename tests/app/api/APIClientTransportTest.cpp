@@ -87,6 +87,36 @@ TEST_F(APIClientTransport, AccountCallsSendTheirRequestAndDecodeTheAnswer)
     EXPECT_EQ(rejected.kind(), APIError::Kind::httpError);
 }
 
+// A token that would break its header line (a stored item written by another program, a server's
+// answer) is refused where the header is built: nothing reaches the server, whichever call it is.
+TEST_F(APIClientTransport, ATokenHoldingControlCharactersIsNeverSent)
+{
+    const QString token = server->accounts().signIn(QStringLiteral("+15550100"));
+    const std::function<void(const QString&)> calls[] = {
+        [&](const QString& t) { runTask(account->profile(t)); },
+        [&](const QString& t) { runTask(conversation->conversationSession(t)); },
+        [&](const QString& t) { runTask(conversation->submitTurn(t, QUuid::createUuid(), "hi", {}, std::nullopt)); },
+        [&](const QString& t) { runTask(client->deletePath(QStringLiteral("devices/x"), t)); },
+    };
+    for (const QString& hostile : {token + "\r\nX-Injected: 1", token + "\n", QString(token).insert(2, QChar(0)),
+                                   token + QChar(0x7f), token + QChar(0x85)}) {
+        for (const auto& call : calls) {
+            server->clearRequests();
+            try {
+                call(hostile);
+                ADD_FAILURE() << "sent";
+            } catch (const APIError& error) {
+                EXPECT_EQ(error.kind(), APIError::Kind::unauthorized);
+            }
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(server->requests().isEmpty()) << hostile.toStdString();
+        }
+    }
+    // A token of printable text goes as it is.
+    EXPECT_NO_THROW(runTask(account->profile(token)));
+    EXPECT_EQ(lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
+}
+
 TEST_F(APIClientTransport, MapsEveryStatusToItsOutcome)
 {
     const QString path = QStringLiteral("/api/v1/probe");

@@ -106,6 +106,7 @@ TEST(DesktopWindowHost, TheWindowOpensWithinTheScreensRoomForWindows)
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -150,6 +151,42 @@ TEST(DesktopMenuBar, ItemsFollowTheTargetsOfTheActiveWindow)
 
     target->setEnabledCommands({});
     EXPECT_FALSE(settings->isEnabled());
+}
+
+// A sheet or an alert over the window keeps every menu of its bar from opening: they show disabled, each
+// alike, and come back when it closes.
+TEST(DesktopMenuBar, EveryMenuShowsDisabledWhileASheetHoldsTheWindow)
+{
+    QMainWindow window;
+    AppDelegate delegate({}, {});
+    delegate.buildMenu(window.menuBar());
+    window.show();
+    const auto enabledMenus = [&] {
+        QStringList out;
+        for (QAction* menu : window.menuBar()->actions())
+            if (menu->isEnabled())
+                out << menu->text();
+        return out;
+    };
+    const QStringList all{"&File", "&Edit", "&View", "&Help"};
+    ASSERT_EQ(enabledMenus(), all);
+    for (const bool windowModal : {true, false}) {
+        QDialog sheet(&window);
+        if (windowModal)
+            sheet.open();
+        else
+            sheet.setModal(true), sheet.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(enabledMenus(), QStringList()) << windowModal;
+        sheet.close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(enabledMenus(), all) << windowModal;
+    }
+    // A window of its own that holds nothing leaves the menus as they are.
+    QDialog beside(&window);
+    beside.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(enabledMenus(), all);
 }
 
 TEST(DesktopMenuBar, TheHelpMenuLoadsTheUpdaterBeforeItsItemShows)

@@ -144,6 +144,16 @@ TEST(AppStateLaunch, StoredSessionRestoresTokenUserAndCachedAppearance)
     EXPECT_EQ(h.widgetSession()->token, QStringLiteral("tok-1"));
     EXPECT_EQ(h.widgetSession()->baseURL, QUrl("https://api.tessary.app"));
 
+    // A stored token that could not stand in a header is no session, and nothing carries it on.
+    for (const char* hostile : {"tok-1\r\nX-Injected: 1", "tok-1\n", "tok\x01"}) {
+        AppStateHarness injected;
+        injected.store(KeychainStore::authTokenKey, hostile);
+        injected.store(KeychainStore::authUserIDKey, uuidUpper(user));
+        const auto signedOut = injected.make();
+        EXPECT_EQ(signedOut->token(), std::nullopt) << hostile;
+        EXPECT_EQ(injected.widgetSession(), std::nullopt) << hostile;
+    }
+
     // A stored user id that is not a UUID is no user: the cache is not read.
     AppStateHarness bad;
     bad.store(KeychainStore::authTokenKey, "tok-1");
@@ -489,6 +499,11 @@ TEST(QuibbWidgetSessionItem, NeedsAnAccessGroupAndRoundTripsItsRecord)
     test::runTask(QuibbWidgetSession::save(std::nullopt, keychain, bundle));
 
     keychain.writeNow(QStringLiteral("com.tessaryhq.quibb.widget"), QStringLiteral("active-session"), "not json");
+    EXPECT_THROW(test::runTask(QuibbWidgetSession::load(keychain, bundle)), json::DecodeError);
+    // A token with a line break in it would start a header of its own: the record is refused.
+    keychain.writeNow(QStringLiteral("com.tessaryhq.quibb.widget"), QStringLiteral("active-session"),
+                      R"({"token":"t\r\nX-Injected: 1","baseURL":"https://api.tessary.app",)"
+                      R"("revision":"8A2F3C4E-1B2D-4E5F-9A0B-1C2D3E4F5A6B"})");
     EXPECT_THROW(test::runTask(QuibbWidgetSession::load(keychain, bundle)), json::DecodeError);
 
     const QuibbWidgetSession first{QStringLiteral("t1"), QUrl(QStringLiteral("https://api.tessary.app")),

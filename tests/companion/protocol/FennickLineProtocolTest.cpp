@@ -63,11 +63,30 @@ TEST(FennickLineReader, ABufferPastItsLimitIsEmptiedWithTheLinesInIt)
     EXPECT_TRUE(reader.feed(complete + paddedLine(Protocol::bufferLimit + 1)).isEmpty());
     EXPECT_EQ(reader.buffered(), 0);
 
-    // A partial line that grows past the limit is dropped; the stream goes on from the next chunk.
+    // A partial line that grows past the limit is dropped to its line feed; the stream goes on after it.
     EXPECT_TRUE(reader.feed(QByteArray(Protocol::bufferLimit - 10, 'x')).isEmpty());
     EXPECT_TRUE(reader.feed(QByteArray(11, 'x')).isEmpty());
     EXPECT_EQ(reader.buffered(), 0);
+    EXPECT_TRUE(reader.feed(line(R"({"action":"open"})")).isEmpty()) << "the rest of the cut line";
     EXPECT_EQ(actions(reader.feed(line(R"({"action":"open"})"))), QStringList{"open"});
+
+    // The tail of an over-long line is never a message of its own, wherever the reads cut the line: a
+    // hostile line padded so that an object begins right where a read begins after the cut.
+    // The next line is read unless it came in the read that overflowed, which goes whole.
+    const struct {
+        qsizetype piece;
+        QStringList seen;
+    } reads[] = {{4096, {"hide"}}, {2048, {"hide"}}, {1000, {"hide"}}, {65536, {}}, {70000, {}}};
+    for (const auto& [piece, expected] : reads) {
+        FennickLineReader hostile;
+        const QByteArray padded = QByteArray(Protocol::bufferLimit + 4096, 'x')
+                                  + line(R"({"action":"drop","id":"d","urls":["file:///x"]})")
+                                  + line(R"({"action":"hide"})");
+        QStringList seen;
+        for (qsizetype at = 0; at < padded.size(); at += piece)
+            seen << actions(hostile.feed(QByteArrayView(padded).sliced(at, std::min(piece, padded.size() - at))));
+        EXPECT_EQ(seen, expected) << "read " << piece << " bytes at a time";
+    }
 }
 
 TEST(FennickLineProtocol, MessagesAreOneCompactLineEach)

@@ -107,7 +107,7 @@ void NativePhoneSettingsSection::render()
                 + QStringLiteral("’s texts and calls. Every text needs your approval."),
             Palette::secondaryText());
     caption(QStringLiteral("Incoming callers can leave a message or follow up on a task."), Palette::secondaryText());
-    const auto button = [this, column](const QString& title, MiniDesignActionKind kind, std::function<void()> action) {
+    const auto button = [column](const QString& title, MiniDesignActionKind kind, std::function<void()> action) {
         auto* b = new MiniDesignAction(title, std::nullopt, kind, false, std::nullopt, std::nullopt, std::move(action));
         column->addWidget(b);
         return b;

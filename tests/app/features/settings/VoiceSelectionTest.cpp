@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QListView>
 #include <QPushButton>
@@ -152,6 +153,8 @@ TEST(VoiceSelection, FiltersOptionsAndRowTexts)
 TEST(VoiceSelection, OneSampleAtATimeStoppedByItsEventsAndHeldWhileLiveVoiceRuns)
 {
     QStringList log;
+    // Samples the model let go are deleted later; they must go while `log` still exists.
+    const auto flush = qScopeGuard([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
     std::vector<FakeSample*> made;
     bool liveIdle = true;
     int callStops = 0;

@@ -1,8 +1,10 @@
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/style/Theme.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include <algorithm>
 #include <QDBusConnection>
@@ -138,6 +140,30 @@ TEST(WatercolorCanvas, WashFadesOutInsideItsBoundsAndTurnsAsAMirror)
         WatercolorCanvas::drawWash(painter, QRectF(10.4, 20.4, 300, 100), false);
     }
     EXPECT_EQ(canvas.copy(10, 20, 300, 100), wash);
+}
+
+// The washes are the page's: a canvas in a window of its own shows them, the same canvas inside a sheet
+// over a window (a dialog with a parent) shows the background alone.
+TEST(WatercolorCanvas, ASheetShowsTheBackgroundAlone)
+{
+    const auto washed = [](QWidget* canvas) {
+        canvas->resize(600, 400);
+        const QImage shot = canvas->grab().toImage();
+        const QRgb background = Palette::background().resolved(Theme::traits()).rgb();
+        int off = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                off += shot.pixel(x, y) != background;
+        return off;
+    };
+    QWidget window;
+    auto* page = new WatercolorCanvas(false, &window);
+    EXPECT_GT(washed(page), 1000) << "a page in the window";
+    QDialog alone;
+    EXPECT_GT(washed(new WatercolorCanvas(false, &alone)), 1000) << "a dialog that is a window of its own";
+    QDialog sheet(&window);
+    EXPECT_EQ(washed(new WatercolorCanvas(false, &sheet)), 0);
+    EXPECT_EQ(washed(new WatercolorCanvas(true, &sheet)), 0) << "prominent or not";
 }
 
 TEST(WatercolorCanvas, HighContrastShowsOnlyTheBackground)

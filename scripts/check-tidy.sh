@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The static checks of a Clang build's translation units: clang-tidy's (.clang-tidy) and one query of
+# our own, a capturing lambda coroutine called as a temporary (its captures die with the lambda at the
+# end of the statement, before the coroutine resumes).
+#
+#   bash scripts/check-tidy.sh [--all] [BUILD_DIR]     BUILD_DIR defaults to build/test
+#
+# Without --all it checks the units that hold a file changed since the commit named in
+# .clang-tidy-checked (and any uncommitted change); a whole tree takes the better part of an hour of
+# processor time, so that commit is moved on after a run with --all passes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+all=0
+if [ "${1:-}" = "--all" ]; then
+  all=1
+  shift
+fi
+build="${1:-build/test}"
+database="$build/compile_commands.json"
+tidy="$(command -v clang-tidy-16 || true)"
+query="$(command -v clang-query-16 || true)"
+if [ ! -f "$database" ] || [ -z "$tidy" ] || [ -z "$query" ]; then
+  echo "check-tidy: needs $database of a Clang 16 build, clang-tidy-16 and clang-query-16" >&2
+  exit 1
+fi
+
+changed=""
+if [ "$all" -eq 0 ]; then
+  base="$(cat .clang-tidy-checked 2>/dev/null || true)"
+  if [ -n "$base" ] && git cat-file -e "$base^{commit}" 2>/dev/null; then
+    changed="$( (git diff --name-only "$base" HEAD; git diff --name-only HEAD) | grep -E '\.(cpp|h)$' | sort -u || true)"
+    if [ -z "$changed" ]; then
+      echo "check-tidy: nothing changed since $base"
+      exit 0
+    fi
+  else
+    all=1
+  fi
+fi
+
+# The units to check: every unit of ours (not Qt's generated code), or those holding a changed source,
+# or the source of the same name as a changed header.
+units="$(CHANGED="$changed" ALL="$all" ROOT="$PWD" python3 - "$database" <<'EOF'
+import json, os, re, sys
+root = os.environ["ROOT"]
+entries = json.load(open(sys.argv[1]))
+changed = {os.path.join(root, f) for f in os.environ["CHANGED"].split()}
+stems = {os.path.splitext(f)[0] for f in changed}
+seen = set()
+for entry in entries:
+    unit = entry["file"]
+    if unit in seen or "_autogen/" in unit or not unit.endswith((".cpp", ".cxx")):
+        continue
+    seen.add(unit)
+    if os.environ["ALL"] == "1":
+        print(unit)
+        continue
+    sources = [unit]
+    if unit.endswith(".cxx"):  # a batch of the unity build: the sources it includes
+        sources = re.findall(r'#include "([^"]+\.cpp)"', open(unit).read())
+    if any(s in changed or os.path.splitext(s)[0] in stems for s in sources):
+        print(unit)
+EOF
+)"
+if [ -z "$units" ]; then
+  echo "check-tidy: no unit holds a changed source"
+  exit 0
+fi
+count="$(echo "$units" | wc -l)"
+echo "check-tidy: $count units"
+
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+matcher='cxxOperatorCallExpr(hasArgument(0, ignoringImplicit(lambdaExpr(hasAnyCapture(lambdaCapture()), hasDescendant(coawaitExpr())))))'
+export tidy query matcher build out
+check_unit() {
+  local unit="$1" name
+  name="$(echo "$unit" | md5sum | cut -c1-12)"
+  "$tidy" -p "$build" --quiet "$unit" >"$out/$name.tidy" 2>/dev/null || true
+  "$query" -p "$build" -c "set output diag" -c "m $matcher" "$unit" >"$out/$name.query" 2>/dev/null || true
+}
+export -f check_unit
+echo "$units" | xargs -P "${JOBS:-$(nproc)}" -I{} bash -c 'check_unit "$1"' _ {}
+
+# Only what is said of our own files counts; each finding once, however many units include it.
+found="$(cat "$out"/*.tidy 2>/dev/null | grep -E '^/.*: (error|warning): ' | grep -v "/usr/" | sort -u || true)"
+captures="$(cat "$out"/*.query 2>/dev/null | grep -E '^/.*: note: "root" binds here' | grep -v "/usr/" | sort -u \
+  | sed 's/: note: "root" binds here/: error: a capturing lambda coroutine called as a temporary: its captures end before it resumes; pass them as parameters/' || true)"
+if [ -n "$found$captures" ]; then
+  printf '%s\n' "$found" "$captures" | grep -v '^$'
+  echo "check-tidy: the findings above need a change"
+  exit 1
+fi
+if [ "$all" -eq 1 ]; then
+  git rev-parse HEAD >.clang-tidy-checked
+  echo "check-tidy: every unit passes; .clang-tidy-checked names $(cat .clang-tidy-checked)"
+else
+  echo "check-tidy: $count units pass"
+fi
