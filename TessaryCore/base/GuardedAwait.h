@@ -1,9 +1,11 @@
 #pragma once
 
 #include "TessaryCore/base/CancellationError.h"
+#include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
 
 #include <QCoroTask>
+#include <QString>
 
 #include <exception>
 #include <optional>
@@ -64,6 +66,21 @@ private:
 };
 
 } // namespace detail
+
+// A failure's own words, for a log line: what a standard exception says, else a word for an
+// unknown one; empty for none.
+inline QString failureText(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
 
 // The outcome of one guarded client call. Only a current answer can be read: a stale one says so
 // and holds nothing, and reading its value throws CancellationError, so work that forgets to ask
@@ -133,6 +150,25 @@ QCoro::Task<GuardedAnswer<T>> guardedAwait(GenerationGuard guard, QCoro::Task<T>
         }
         co_return GuardedAnswer<T>(std::move(guard), std::move(value), failure);
     }
+}
+
+// A store's read that shows as busy: takes a new generation (a change of what is shown keeps the
+// current one: `newGeneration` false), marks `busy` and announces it, awaits `call` under that
+// generation and `cancel`, and ends busy for the read that still owns the generation. The caller
+// applies the answer, then announces the change while the store exists (`ownerAlive()`).
+template <typename T>
+QCoro::Task<GuardedAnswer<T>> busyAwait(ChangeNotifier& store, Generation& generation, bool& busy,
+                                        CancellationToken cancel, QCoro::Task<T> call, bool newGeneration = true)
+{
+    if (newGeneration)
+        generation.advance();
+    busy = true;
+    emit store.changed();
+    auto guard = GenerationGuard(&store, {&generation}).cancelledBy(std::move(cancel));
+    auto answer = co_await guardedAwait(std::move(guard), std::move(call));
+    if (answer.owns(generation))
+        busy = false;
+    co_return answer;
 }
 
 } // namespace tessary

@@ -54,14 +54,8 @@ QCoro::Task<> GitHubCollectionStore::load(GitHubKind kind, QString scope, QStrin
         co_return;
     const qint64 requestPage = more ? m_page + 1 : 1;
     m_error.reset();
-    m_generation.advance();
-    m_loading = true;
-    emit changed();
-    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
     auto request = m_client.gitHubCollection(kind, scope, state, requestPage, token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (answer.owns(m_generation))
-        m_loading = false;
+    auto answer = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
     if (answer.failed()) {
         if (tessary::accessRevoked(answer.failure())) {
             revokeAccess();
@@ -113,15 +107,9 @@ void GitHubItemStore::reset()
 
 QCoro::Task<> GitHubItemStore::load(QString token, CancellationToken cancel)
 {
-    m_generation.advance();
-    m_loading = true;
     m_error.reset();
-    emit changed();
-    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
     auto request = m_client.gitHubItem(m_reference, token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (answer.owns(m_generation))
-        m_loading = false;
+    auto answer = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
     if (answer.failed()) {
         if (tessary::accessRevoked(answer.failure())) {
             m_item.reset();

@@ -55,14 +55,8 @@ QCoro::Task<> LinearIssuesStore::load(QString token, QString project, QString st
         co_return;
     const std::optional<QString> sent = more ? m_cursor : std::nullopt;
     m_error.reset();
-    m_generation.advance();
-    m_loading = true;
-    emit changed();
-    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
     auto request = m_client.linearIssues(sent, project, status, token);
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
-    if (page.owns(m_generation))
-        m_loading = false;
+    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
     if (page.failed()) {
         if (tessary::accessRevoked(page.failure()))
             loseAccess();
@@ -161,14 +155,8 @@ QCoro::Task<> LinearIssueStore::load(QString id, QString token, CancellationToke
         co_return;
     m_error.reset();
     m_notice.reset();
-    m_generation.advance();
-    m_loading = true;
-    emit changed();
-    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
     auto request = m_client.linearIssue(id, token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (answer.owns(m_generation))
-        m_loading = false;
+    auto answer = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
     if (answer.failed()) {
         if (tessary::accessRevoked(answer.failure()))
             loseAccess();
@@ -196,13 +184,8 @@ QCoro::Task<> LinearIssueStore::saveStatus(QString token, CancellationToken canc
     m_error.reset();
     m_notice.reset();
     // A change does not move the counter: only a reset invalidates it.
-    m_saving = true;
-    emit changed();
-    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
     auto request = m_client.updateLinearIssue(m_issue->id, requested, token);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (answer.owns(m_generation))
-        m_saving = false;
+    auto answer = co_await busyAwait(*this, m_generation, m_saving, std::move(cancel), std::move(request), false);
     if (answer.failed()) {
         if (tessary::accessRevoked(answer.failure())) {
             loseAccess();

@@ -88,14 +88,8 @@ QCoro::Task<> MondayBoardsStore::load(QString token, QString query, bool more, C
         m_consumedCursors.clear();
     }
     m_error.reset();
-    m_generation.advance();
-    m_loading = true;
-    emit changed();
-    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
     auto request = m_client.mondayBoards(query, sent, token);
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
-    if (page.owns(m_generation))
-        m_loading = false;
+    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
     if (page.failed()) {
         if (tessary::accessRevoked(page.failure()))
             loseAccess();
@@ -175,14 +169,8 @@ QCoro::Task<> MondayBoardStore::load(QString boardID, QString token, QString que
         m_consumedCursors.clear();
     }
     m_error.reset();
-    m_generation.advance();
-    m_loading = true;
-    emit changed();
-    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
     auto request = m_client.mondayBoard(boardID, query, status, sent, token);
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
-    if (page.owns(m_generation))
-        m_loading = false;
+    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
     if (page.failed()) {
         if (tessary::accessRevoked(page.failure()))
             loseAccess();
@@ -230,15 +218,9 @@ void MondayItemStore::reset()
 
 QCoro::Task<> MondayItemStore::load(QString token, CancellationToken cancel)
 {
-    m_generation.advance();
-    m_loading = true;
     m_error.reset();
-    emit changed();
-    auto guard = GenerationGuard(this, {&m_generation}).cancelledBy(std::move(cancel));
     auto request = m_client.mondayItem(m_boardID, m_itemID, token);
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
-    if (page.owns(m_generation))
-        m_loading = false;
+    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
     if (page.failed()) {
         if (tessary::accessRevoked(page.failure())) {
             m_page.reset();

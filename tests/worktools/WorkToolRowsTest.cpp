@@ -25,12 +25,12 @@ struct Sectioned {
     {
         rows.setHead({{.kind = WorkToolRow::Kind::header, .title = QStringLiteral("Top")}});
         rows.setTail({{.kind = WorkToolRow::Kind::note, .title = QStringLiteral("End")}});
-        rows.setEntries({.count = [this] { return entries.size(); },
-                         .group = [this](size_t i) { return entries[i].name.contains(search) ? entries[i].group : -1; },
-                         .row = [this](size_t i) { return WorkToolRow{.title = entries[i].name, .tag = int(i)}; },
-                         .headers = {WorkToolRow{.kind = WorkToolRow::Kind::header, .title = QStringLiteral("First")},
-                                     std::nullopt,
-                                     WorkToolRow{.kind = WorkToolRow::Kind::header, .title = QStringLiteral("Third")}}});
+        rows.setEntries(
+            {.count = [this] { return entries.size(); },
+             .group = [this](size_t i) { return entries[i].name.contains(search) ? entries[i].group : -1; },
+             .row = [this](size_t i) { return WorkToolRow{.title = entries[i].name, .tag = int(i)}; },
+             .headers = {WorkToolRow{.kind = WorkToolRow::Kind::header, .title = QStringLiteral("First")}, std::nullopt,
+                         WorkToolRow{.kind = WorkToolRow::Kind::header, .title = QStringLiteral("Third")}}});
     }
 
     // What the rows must read, worked out from nothing.
@@ -72,30 +72,40 @@ TEST(WorkToolRows, EveryEditOfTheStoresListKeepsTheRowsAsTheyWouldBeBuiltAnew)
         RowChange change;
     };
     const std::vector<Step> steps{
-        {"a page appended", [](auto& e) { e.insert(e.end(), {entry("fay", 2), entry("gus", 0)}); }, {Kind::inserted, 5, 2}},
+        {"a page appended",
+         [](auto& e) {
+             e.insert(e.end(), {entry("fay", 2), entry("gus", 0)});
+         },
+         {Kind::inserted, 5, 2}},
         {"an entry inserted first in a group without one yet",
-         [](auto& e) { e.insert(e.begin() + 1, entry("ida", 2)); }, {Kind::inserted, 1, 1}},
+         [](auto& e) { e.insert(e.begin() + 1, entry("ida", 2)); },
+         {Kind::inserted, 1, 1}},
         {"two removed, one of them a group's last",
-         [](auto& e) { e.erase(e.begin() + 1, e.begin() + 3); }, {Kind::removed, 1, 2}},
+         [](auto& e) { e.erase(e.begin() + 1, e.begin() + 3); },
+         {Kind::removed, 1, 2}},
         {"an entry that moves to another group", [](auto& e) { e[0].group = 2; }, {Kind::changed, 0, 1}},
         {"an entry changed in place", [](auto& e) { e[1].name = QStringLiteral("cyd"); }, {Kind::changed, 1, 1}},
         {"the last entry of a group removed", [](auto& e) { e.erase(e.begin() + 2); }, {Kind::removed, 2, 1}},
-        {"a group emptied by moving its entries", [](auto& e) {
+        {"a group emptied by moving its entries",
+         [](auto& e) {
              for (Entry& x : e)
                  if (x.group == 2)
                      x.group = 1;
          },
          {Kind::changed, 0, 4}},
-        {"an entry moved into a group with a header and no entries", [](auto& e) { e[0].group = 2; },
+        {"an entry moved into a group with a header and no entries",
+         [](auto& e) { e[0].group = 2; },
          {Kind::changed, 0, 1}},
-        {"the first group emptied", [](auto& e) {
+        {"the first group emptied",
+         [](auto& e) {
              for (Entry& x : e)
                  if (x.group == 0)
                      x.group = 1;
          },
          {Kind::changed, 0, 5}},
         {"an entry appended to a group with a header and no entries",
-         [](auto& e) { e.push_back(entry("hal", 0)); }, {Kind::inserted, 5, 1}},
+         [](auto& e) { e.push_back(entry("hal", 0)); },
+         {Kind::inserted, 5, 1}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -80,8 +80,9 @@ TEST(WorkToolStoreRows, AListFollowingOnlyTheNamedRowsMatchesEveryStoreAfterEver
         Follower<QString> follower;
         followStore(store, follower, &LinearIssuesStore::issues, &idOf<LinearIssue>);
         auto first = store.load(rowsToken, {}, QStringLiteral("unstarted"), false, true);
-        client.lists[0].answer(linearPage({linearIssue(QStringLiteral("1")), linearIssue(QStringLiteral("2")), linearIssue(QStringLiteral("3"))}, true,
-                                          QStringLiteral("c1")));
+        client.lists[0].answer(linearPage(
+            {linearIssue(QStringLiteral("1")), linearIssue(QStringLiteral("2")), linearIssue(QStringLiteral("3"))},
+            true, QStringLiteral("c1")));
         runTask(std::move(first));
         auto next = store.load(rowsToken, {}, QStringLiteral("unstarted"), true, false);
         client.lists[1].answer(linearPage({linearIssue(QStringLiteral("4"))}, false, QStringLiteral("c2")));

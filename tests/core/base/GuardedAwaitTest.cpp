@@ -241,5 +241,64 @@ TEST(GuardedAwait, AStaleAnswerHoldsNothingAndAVoidOneIsDroppedToo)
     EXPECT_THROW(failed.value(), std::runtime_error);
 }
 
+// A store in the shape of a work-tool store: its reads shown as busy through busyAwait.
+class BusyStore : public ChangeNotifier {
+public:
+    explicit BusyStore(HeldClient& client) : client_(client) { }
+
+    QCoro::Task<> read(bool newGeneration = true)
+    {
+        auto request = client_.fetch();
+        auto answer =
+            co_await busyAwait(*this, m_generation, busy, CancellationToken(), std::move(request), newGeneration);
+        if (answer && !answer.failed())
+            value = *answer;
+        if (answer.ownerAlive())
+            emit changed();
+    }
+    void reset()
+    {
+        m_generation.advance();
+        busy = false;
+    }
+
+    bool busy = false;
+    QString value;
+
+private:
+    HeldClient& client_;
+    Generation m_generation;
+};
+
+TEST(GuardedAwait, AReadShownAsBusyEndsBusyOnlyForTheReadThatOwnsIt)
+{
+    HeldClient client;
+    auto store = std::make_unique<BusyStore>(client);
+    int announced = 0;
+    QObject::connect(store.get(), &ChangeNotifier::changed, [&] { ++announced; });
+
+    auto older = store->read();
+    EXPECT_TRUE(store->busy);
+    EXPECT_EQ(announced, 1) << "busy is announced at once";
+    auto newer = store->read();
+    client.answer(0, QStringLiteral("old"));
+    EXPECT_TRUE(store->busy) << "the older read leaves the newer one's flag alone";
+    EXPECT_TRUE(store->value.isEmpty());
+    client.answer(0, QStringLiteral("new"));
+    EXPECT_FALSE(store->busy);
+    EXPECT_EQ(store->value, u"new");
+
+    // A change of what is shown keeps the generation: a reset still makes it stale.
+    auto saving = store->read(false);
+    store->reset();
+    client.answer(0, QStringLiteral("saved"));
+    EXPECT_EQ(store->value, u"new");
+    EXPECT_FALSE(store->busy);
+
+    auto gone = store->read();
+    store.reset();
+    client.answer(0, QStringLiteral("late")); // under the sanitizer, a touch of the gone store fails here
+}
+
 } // namespace
 } // namespace tessary
