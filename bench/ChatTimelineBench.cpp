@@ -4,7 +4,7 @@
 // model must compare to find. The *Flat figures give the cost at length over the cost when short,
 // and the heap a loaded message holds once every row has been on screen.
 #include "BenchApplication.h"
-#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/ConversationTimelineRows.h"
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
 #include "tests/support/FakeConversationScreenStore.h"
 
@@ -24,7 +24,7 @@ using tessary::bench::heapInUse;
 
 using tessary::ConversationHistoryView;
 using tessary::ConversationMessage;
-using tessary::ConversationTimelineModel;
+using tessary::ConversationTimelineRows;
 using Store = tessary::test::FakeConversationScreenStore;
 
 using tessary::bench::application;
@@ -51,7 +51,7 @@ std::unique_ptr<Store> conversation(int count)
 
 struct Shown {
     std::unique_ptr<Store> store;
-    std::unique_ptr<ConversationTimelineModel> model;
+    std::unique_ptr<ConversationTimelineRows> model;
     std::unique_ptr<ConversationHistoryView> view;
     QImage canvas{900, 700, QImage::Format_ARGB32_Premultiplied};
 };
@@ -73,7 +73,7 @@ std::unique_ptr<Shown> show(int count)
 {
     auto shown = std::make_unique<Shown>();
     shown->store = conversation(count);
-    shown->model = std::make_unique<ConversationTimelineModel>(*shown->store);
+    shown->model = std::make_unique<ConversationTimelineRows>(*shown->store);
     shown->view = std::make_unique<ConversationHistoryView>(shown->model.get(), ConversationHistoryView::Services{},
                                                             ConversationHistoryView::Callbacks{});
     shown->view->resize(900, 700);
@@ -90,7 +90,7 @@ void ShowConversation(benchmark::State& state)
     auto store = conversation(count);
     QImage canvas(900, 700, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        ConversationTimelineModel model(*store);
+        ConversationTimelineRows model(*store);
         ConversationHistoryView view(&model, {}, {});
         view.resize(900, 700);
         view.setContentWidth(820);
@@ -115,7 +115,7 @@ void StreamDelta(benchmark::State& state)
     const quint64 before = shown->view->rowLayouts();
     for (auto _ : state) {
         text = base + QStringLiteral(" word%1").arg(++word);
-        shown->store->emitRows({{tessary::ConversationRowChange::Kind::changed, count - 1, 1}});
+        shown->store->emitRows({{tessary::RowChange::Kind::changed, count - 1, 1}});
         flush(*shown);
     }
     state.counters["rows_laid_out_per_delta"] =
@@ -172,7 +172,7 @@ void ShowConversationFlat(benchmark::State& state)
     application();
     static QImage canvas(900, 700, QImage::Format_ARGB32_Premultiplied);
     tessary::bench::ratioOf(state, 100, 10000, conversation, [](std::unique_ptr<Store>& store) {
-        ConversationTimelineModel model(*store);
+        ConversationTimelineRows model(*store);
         ConversationHistoryView view(&model, {}, {});
         view.resize(900, 700);
         view.setContentWidth(820);
@@ -188,7 +188,7 @@ void StreamedReplyFlat(benchmark::State& state)
     tessary::bench::ratioOf(state, 1, 5001, streaming, [](std::unique_ptr<Streaming>& s) {
         nextWord(*s);
         const int last = int(s->shown->store->messageList.size()) - 1;
-        s->shown->store->emitRows({{tessary::ConversationRowChange::Kind::changed, last, 1}});
+        s->shown->store->emitRows({{tessary::RowChange::Kind::changed, last, 1}});
         flush(*s->shown);
     });
 }
@@ -233,14 +233,14 @@ void LoadEarlierFlat(benchmark::State& state)
             for (const ConversationMessage& m : paging->older)
                 ids.push_back(m.id);
             store.order.insert(store.order.begin(), ids.begin(), ids.end());
-            store.emitRows({{tessary::ConversationRowChange::Kind::inserted, 0, page}});
+            store.emitRows({{tessary::RowChange::Kind::inserted, 0, page}});
             paint(*paging->shown);
         },
         [](std::unique_ptr<Paging>& paging) {
             Store& store = *paging->shown->store;
             store.messageList.erase(store.messageList.begin(), store.messageList.begin() + page);
             store.order.erase(store.order.begin(), store.order.begin() + page);
-            store.emitRows({{tessary::ConversationRowChange::Kind::removed, 0, page}});
+            store.emitRows({{tessary::RowChange::Kind::removed, 0, page}});
             paging->shown->view->scrollToEnd(false);
             paint(*paging->shown);
         });

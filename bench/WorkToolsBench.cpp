@@ -1,9 +1,9 @@
 // The work-tool stores as lists grow: a page of 50 merged into 100 and into 10,000 loaded entries,
 // the Linear list grouped and searched per keystroke, a changed issue applied, and the heap an issue holds.
-#include "TessaryCore/worktools/NativeGitHubCollectionStore.h"
-#include "TessaryCore/worktools/NativeLinearSections.h"
-#include "TessaryCore/worktools/NativeLinearStores.h"
-#include "TessaryCore/worktools/NativeMondayStores.h"
+#include "TessaryCore/worktools/GitHubStores.h"
+#include "TessaryCore/worktools/LinearSections.h"
+#include "TessaryCore/worktools/LinearStores.h"
+#include "TessaryCore/worktools/MondayStores.h"
 #include "bench/BenchRatio.h"
 
 #include <QJsonArray>
@@ -19,9 +19,9 @@ using tessary::bench::heapInUse;
 
 using namespace tessary;
 
-NativeLinearIssue issue(int i)
+LinearIssue issue(int i)
 {
-    NativeLinearIssue issue;
+    LinearIssue issue;
     issue.id = QStringLiteral("lin_%1").arg(i, 6, 10, QChar(u'0'));
     issue.identifier = QStringLiteral("ENG-%1").arg(i);
     issue.title = QStringLiteral("Sync fails on slow networks (%1)").arg(i);
@@ -30,36 +30,35 @@ NativeLinearIssue issue(int i)
     issue.updatedAt = QStringLiteral("2026-12-10T09:30:00.000Z");
     static const char* const types[] = {"backlog", "unstarted", "started", "completed", "canceled", "triage"};
     issue.state = {QStringLiteral("s%1").arg(i % 6), QStringLiteral("State"), QString::fromLatin1(types[i % 6])};
-    issue.assignee = NativeLinearIssue::Person{QStringLiteral("Grace Hopper")};
-    issue.project =
-        NativeLinearIssue::Project{QStringLiteral("p%1").arg(i % 50), QStringLiteral("Project %1").arg(i % 50)};
+    issue.assignee = LinearIssue::Person{QStringLiteral("Grace Hopper")};
+    issue.project = LinearIssue::Project{QStringLiteral("p%1").arg(i % 50), QStringLiteral("Project %1").arg(i % 50)};
     issue.team = {QStringLiteral("team"), QStringLiteral("Engineering"), QStringLiteral("ENG"), std::nullopt};
     return issue;
 }
 
 // Answers at once with the page it holds.
 struct ReadyClients : MondayClient, LinearClient, GitHubClient {
-    NativeMondayPage mondayPage;
-    NativeLinearCollection linearPage;
-    NativeGitHubCollection gitHubPage;
+    MondayPage mondayPage;
+    LinearCollection linearPage;
+    GitHubCollection gitHubPage;
 
-    QCoro::Task<NativeMondayBoards> mondayBoards(QString, std::optional<QString>, QString) override { co_return {}; }
-    QCoro::Task<NativeMondayPage> mondayBoard(QString, QString, QString, std::optional<QString>, QString) override
+    QCoro::Task<MondayBoards> mondayBoards(QString, std::optional<QString>, QString) override { co_return {}; }
+    QCoro::Task<MondayPage> mondayBoard(QString, QString, QString, std::optional<QString>, QString) override
     {
         co_return mondayPage;
     }
-    QCoro::Task<NativeMondayPage> mondayItem(QString, QString, QString) override { co_return mondayPage; }
-    QCoro::Task<NativeLinearCollection> linearIssues(std::optional<QString>, QString, QString, QString) override
+    QCoro::Task<MondayPage> mondayItem(QString, QString, QString) override { co_return mondayPage; }
+    QCoro::Task<LinearCollection> linearIssues(std::optional<QString>, QString, QString, QString) override
     {
         co_return linearPage;
     }
-    QCoro::Task<NativeLinearIssueResponse> linearIssue(QString, QString) override { co_return {}; }
-    QCoro::Task<NativeLinearIssueResponse> updateLinearIssue(QString, QString, QString) override { co_return {}; }
-    QCoro::Task<NativeGitHubCollection> gitHubCollection(NativeGitHubKind, QString, QString, qint64, QString) override
+    QCoro::Task<LinearIssueResponse> linearIssue(QString, QString) override { co_return {}; }
+    QCoro::Task<LinearIssueResponse> updateLinearIssue(QString, QString, QString) override { co_return {}; }
+    QCoro::Task<GitHubCollection> gitHubCollection(GitHubKind, QString, QString, qint64, QString) override
     {
         co_return gitHubPage;
     }
-    QCoro::Task<NativeGitHubItem> gitHubItem(NativeGitHubReference, QString) override { co_return {}; }
+    QCoro::Task<GitHubItem> gitHubItem(GitHubReference, QString) override { co_return {}; }
 
     void pages(int first, int count)
     {
@@ -68,12 +67,12 @@ struct ReadyClients : MondayClient, LinearClient, GitHubClient {
         linearPage = {};
         gitHubPage = {};
         for (int i = first; i < first + count; ++i) {
-            NativeMondayItem item;
+            MondayItem item;
             item.id = QString::number(i);
             item.name = QStringLiteral("Item %1").arg(i);
             mondayPage.items.push_back(item);
             linearPage.issues.nodes.push_back(issue(i));
-            NativeGitHubItem entry;
+            GitHubItem entry;
             entry.id = i;
             entry.title = QStringLiteral("Entry %1").arg(i);
             gitHubPage.items.push_back(entry);
@@ -95,9 +94,9 @@ void settle(QCoro::Task<> task)
 // Each store with `size` entries loaded and a further page of 50 new ones waiting.
 struct LoadedWorkTool {
     std::unique_ptr<ReadyClients> clients = std::make_unique<ReadyClients>();
-    std::unique_ptr<NativeMondayBoardStore> monday = std::make_unique<NativeMondayBoardStore>(*clients);
-    std::unique_ptr<NativeLinearStore> linear = std::make_unique<NativeLinearStore>(*clients);
-    std::unique_ptr<NativeGitHubCollectionStore> github = std::make_unique<NativeGitHubCollectionStore>(*clients);
+    std::unique_ptr<MondayBoardStore> monday = std::make_unique<MondayBoardStore>(*clients);
+    std::unique_ptr<LinearIssuesStore> linear = std::make_unique<LinearIssuesStore>(*clients);
+    std::unique_ptr<GitHubCollectionStore> github = std::make_unique<GitHubCollectionStore>(*clients);
     int size = 0;
 
     explicit LoadedWorkTool(int size) : size(size) { reload(); }
@@ -107,7 +106,7 @@ struct LoadedWorkTool {
         clients->pages(0, size);
         settle(monday->load(QStringLiteral("42"), QStringLiteral("t"), {}, {}, false));
         settle(linear->load(QStringLiteral("t"), {}, {}, false, false));
-        settle(github->load(NativeGitHubKind::pulls, {}, {}, QStringLiteral("t"), false, false));
+        settle(github->load(GitHubKind::pulls, {}, {}, QStringLiteral("t"), false, false));
         clients->pages(size, 50);
     }
 };
@@ -119,7 +118,7 @@ void BM_MergeNextPage(benchmark::State& state)
         [](auto& loaded) {
             settle(loaded->monday->load(QStringLiteral("42"), QStringLiteral("t"), {}, {}, true));
             settle(loaded->linear->load(QStringLiteral("t"), {}, {}, true, false));
-            settle(loaded->github->load(NativeGitHubKind::pulls, {}, {}, QStringLiteral("t"), true, false));
+            settle(loaded->github->load(GitHubKind::pulls, {}, {}, QStringLiteral("t"), true, false));
         },
         [](auto& loaded) { loaded->reload(); });
 }
@@ -130,7 +129,7 @@ void BM_ApplyChangedIssue(benchmark::State& state)
     bench::ratioOf(
         state, 100, 10000, [](int size) { return std::make_unique<LoadedWorkTool>(size); },
         [](auto& loaded) {
-            NativeLinearIssue changed = loaded->linear->issues()[size_t(loaded->size / 2)];
+            LinearIssue changed = loaded->linear->issues()[size_t(loaded->size / 2)];
             changed.title = QStringLiteral("Renamed");
             loaded->linear->update(changed, {}, {});
         });
@@ -143,7 +142,7 @@ void BM_LinearSectionsPerKeystroke(benchmark::State& state)
     bench::ratioOf(
         state, 1000, 10000,
         [](int size) {
-            std::vector<NativeLinearIssue> issues;
+            std::vector<LinearIssue> issues;
             for (int i = 0; i < size; ++i)
                 issues.push_back(issue(i));
             return issues;
@@ -164,7 +163,7 @@ void BM_LinearIssueHeap(benchmark::State& state)
     double heap = 0;
     for (auto _ : state) {
         const std::size_t before = heapInUse();
-        auto decoded = json::decode<std::vector<NativeLinearIssue>>(bytes);
+        auto decoded = json::decode<std::vector<LinearIssue>>(bytes);
         const std::size_t after = heapInUse();
         benchmark::DoNotOptimize(decoded);
         heap = double(after - before) / double(decoded.size());

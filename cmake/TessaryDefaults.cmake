@@ -170,3 +170,6 @@ function(tessary_log_category target header_dir name category)
   target_sources(${target} PRIVATE ${source})
   target_include_directories(${target} PRIVATE ${dir})
 endfunction()
+
+
+include(${CMAKE_CURRENT_LIST_DIR}/TessaryCheckUi.cmake)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TessaryCore/base/RowChange.h"
+
 #include <QObject>
 
 #include <utility>
@@ -25,6 +27,18 @@ protected:
         slot = std::move(value);
         emit changed();
     }
+};
+
+// An observable store whose state holds a list that grows with the user's data: before it announces
+// a change, it names the rows of the list the change touched, so that a list model (ListRows) follows
+// in the rows' own time.
+class RowsNotifier : public ChangeNotifier {
+    Q_OBJECT
+public:
+    using ChangeNotifier::ChangeNotifier;
+
+signals:
+    void rowsChanged(const std::vector<tessary::RowChange>& changes);
 };
 
 } // namespace tessary

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "TessaryCore/base/CancellationToken.h"
+
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,9 +31,10 @@ private:
     qint64 m_value = 0;
 };
 
-// Captures an owner and one or more counters when a piece of work begins. The work is current
-// while the owner still exists and no captured counter moved. The owner is checked first, so a
-// guard never reads counters of a destroyed object.
+// Captures an owner and one or more counters when a piece of work begins, and optionally the
+// account it began for and a token that cancels it. The work is current while the owner still
+// exists, no captured counter moved, the account reads the same and the token has not fired. The
+// owner is checked first, so a guard never reads counters or the account of a destroyed object.
 class GenerationGuard {
 public:
     GenerationGuard(const QObject* owner, std::initializer_list<const Generation*> counters) : m_owner(owner)
@@ -39,6 +44,30 @@ public:
             m_captured.emplace_back(counter, counter->value());
         }
     }
+
+    // The work belongs to the account `current` reads now (a session token, a user id); it is stale
+    // once `current` reads another. `current` is read only while the owner lives.
+    template <typename Current>
+    GenerationGuard& account(Current current) &
+    {
+        auto captured = current();
+        m_sameAccount = [current = std::move(current), captured = std::move(captured)]() mutable {
+            return current() == captured;
+        };
+        return *this;
+    }
+    template <typename Current>
+    GenerationGuard&& account(Current current) &&
+    {
+        return std::move(account(std::move(current)));
+    }
+    // The work is stale once `cancel` fires.
+    GenerationGuard& cancelledBy(CancellationToken cancel) &
+    {
+        m_cancel = std::move(cancel);
+        return *this;
+    }
+    GenerationGuard&& cancelledBy(CancellationToken cancel) && { return std::move(cancelledBy(std::move(cancel))); }
 
     bool ownerAlive() const { return !m_owner.isNull(); }
 
@@ -52,10 +81,16 @@ public:
                 return false;
             }
         }
-        return true;
+        if (m_cancel && m_cancel->isCancelled())
+            return false;
+        return !m_sameAccount || m_sameAccount();
     }
 
     explicit operator bool() const { return isCurrent(); }
+
+    // The owner lives and `counter` is still where the work found it: what the work set up under
+    // that counter (a loading flag) is still its own to clear, even when its answer is stale.
+    bool owns(const Generation& counter) const { return ownerAlive() && counter.isCurrent(captured(counter)); }
 
     // The value captured for `counter`, or -1 when it was not captured.
     qint64 captured(const Generation& counter) const
@@ -71,6 +106,8 @@ public:
 private:
     QPointer<const QObject> m_owner;
     std::vector<std::pair<const Generation*, qint64>> m_captured;
+    std::optional<CancellationToken> m_cancel;
+    std::function<bool()> m_sameAccount;
 };
 
 } // namespace tessary

@@ -1,12 +1,12 @@
 #include "TessaryCore/calls/ConversationCallStore.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/calls/CancellableSleep.h"
 #include "TessaryCore/json/JsonCodec.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <QJsonObject>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -152,31 +152,30 @@ void ConversationCallStore::takeIn(const PhoneCallDetail& detail)
     setCall(std::move(merged));
 }
 
-ConversationCallStore::Outcome ConversationCallStore::settle(const Attempt& attempt)
+ConversationCallStore::Outcome ConversationCallStore::settle(const PhoneCallDetail* detail,
+                                                             const std::exception_ptr& error)
 {
-    if (attempt.detail) {
-        takeIn(*attempt.detail);
+    if (detail) {
+        takeIn(*detail);
         return Outcome::loaded;
     }
-    if (!isTerminal(attempt.error))
+    if (!isTerminal(error))
         return Outcome::failed;
     setCall(std::nullopt);
     setFailed(true);
     return Outcome::terminal;
 }
 
-QCoro::Task<ConversationCallStore::Attempt> ConversationCallStore::fetch(QString token, QString id,
-                                                                         CancellationToken cancel)
+ConversationCallStore::Outcome ConversationCallStore::settle(GuardedAnswer<PhoneCallDetail>& answer)
 {
-    const std::shared_ptr<PhoneCallClient> client = m_client;
-    Attempt attempt;
-    try {
-        auto pending = client->detail(std::move(token), std::move(id), std::move(cancel));
-        attempt.detail = co_await std::move(pending);
-    } catch (...) {
-        attempt.error = std::current_exception();
-    }
-    co_return attempt;
+    return settle(answer.failed() ? nullptr : &*answer, answer.failure());
+}
+
+QCoro::Task<GuardedAnswer<PhoneCallDetail>> ConversationCallStore::fetch(GenerationGuard guard, QString token,
+                                                                         QString id, CancellationToken cancel)
+{
+    auto pending = m_client->detail(std::move(token), std::move(id), std::move(cancel));
+    co_return co_await guardedAwait(std::move(guard), std::move(pending));
 }
 
 QCoro::Task<> ConversationCallStore::wait(milliseconds duration, CancellationToken cancel)
@@ -189,7 +188,7 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     if (cancel.isCancelled())
         co_return;
     // The run before this one stops at its next wait; it checks the counter first.
-    const qint64 generation = m_runs.advance();
+    m_runs.advance();
     m_runCancel.cancel();
     const CancellationToken runCancel;
     m_runCancel = runCancel;
@@ -200,8 +199,7 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     };
     const Link link{cancel, cancel.onCancel([runCancel] { runCancel.cancel(); })};
 
-    QPointer<ConversationCallStore> self(this);
-    const auto current = [&] { return self && m_runs.isCurrent(generation) && !runCancel.isCancelled(); };
+    const auto guard = GenerationGuard(this, {&m_runs}).cancelledBy(runCancel);
     const std::shared_ptr<PhoneCallClient> client = m_client;
     const auto live = [this] { return m_call && m_call->isActive(); };
 
@@ -213,8 +211,8 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     setArrivingTurn(std::nullopt);
     setReconnecting(live());
 
-    Attempt loaded = co_await fetch(token, id, runCancel);
-    if (!current())
+    auto loaded = co_await fetch(guard, token, id, runCancel);
+    if (!loaded)
         co_return;
     const Outcome first = settle(loaded);
     if (first == Outcome::terminal)
@@ -229,31 +227,32 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     milliseconds delay = firstRetryDelay;
     while (live()) {
         beginReplay();
-        std::exception_ptr failure;
-        try {
-            auto opening = client->events(token, id, runCancel);
-            const std::unique_ptr<PhoneCallEventStream> stream = co_await std::move(opening);
-            if (!current())
-                co_return;
+        auto opening = client->events(token, id, runCancel);
+        auto opened = co_await guardedAwait(guard, std::move(opening));
+        if (!opened)
+            co_return;
+        std::exception_ptr failure = opened.failure();
+        if (!failure) {
+            const std::unique_ptr<PhoneCallEventStream> stream = std::move(*opened);
             setReconnecting(false);
             for (;;) {
                 auto pending = stream->next();
-                const std::optional<PhoneCallEvent> event = co_await std::move(pending);
-                if (!current())
-                    co_return;
+                auto event = co_await guardedAwait(guard, std::move(pending));
                 if (!event)
+                    co_return;
+                if (event.failed()) {
+                    failure = event.failure();
                     break;
-                apply(*event);
-                if (event->name == u"ended")
+                }
+                if (!*event)
+                    break;
+                apply(**event);
+                if ((*event)->name == u"ended")
                     break;
             }
-        } catch (...) {
-            failure = std::current_exception();
         }
-        if (!current())
-            co_return;
         if (failure) {
-            if (settle(Attempt{std::nullopt, failure}) == Outcome::terminal)
+            if (settle(nullptr, failure) == Outcome::terminal)
                 co_return;
             setReconnecting(true);
         }
@@ -261,10 +260,10 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
             break;
 
         co_await wait(delay, runCancel);
-        if (!current())
+        if (!guard.isCurrent())
             co_return;
-        Attempt refreshed = co_await fetch(token, id, runCancel);
-        if (!current())
+        auto refreshed = co_await fetch(guard, token, id, runCancel);
+        if (!refreshed)
             co_return;
         const Outcome outcome = settle(refreshed);
         if (outcome == Outcome::terminal)
@@ -276,20 +275,20 @@ QCoro::Task<> ConversationCallStore::run(QString id, QString token, Cancellation
     setReconnecting(false);
 
     if (wasLive) {
-        Attempt last = co_await fetch(token, id, runCancel);
-        if (!current() || settle(last) == Outcome::terminal)
+        auto last = co_await fetch(guard, token, id, runCancel);
+        if (!last || settle(last) == Outcome::terminal)
             co_return;
     }
 
     // The recording of a finished call appears a little later.
     while (m_call && m_call->isRecordingProcessing(m_clock.now())) {
         co_await wait(recordingPollInterval, runCancel);
-        if (!current())
+        if (!guard.isCurrent())
             co_return;
         if (!m_call || !m_call->isRecordingProcessing(m_clock.now()))
             break;
-        Attempt polled = co_await fetch(token, id, runCancel);
-        if (!current() || settle(polled) == Outcome::terminal)
+        auto polled = co_await fetch(guard, token, id, runCancel);
+        if (!polled || settle(polled) == Outcome::terminal)
             co_return;
     }
 }

@@ -3,6 +3,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/calls/PhoneCallDetail.h"
 #include "TessaryCore/calls/PhoneCallSSEParser.h"
 #include "TessaryCore/net/PhoneCallClient.h"
@@ -66,17 +67,15 @@ signals:
     void changed(ConversationCallStore::Field field);
 
 private:
-    struct Attempt {
-        std::optional<PhoneCallDetail> detail;
-        std::exception_ptr error;
-    };
     // How a detail request or a broken stream left the run.
     enum class Outcome { loaded, failed, terminal };
 
-    QCoro::Task<Attempt> fetch(QString token, QString id, CancellationToken cancel);
+    QCoro::Task<GuardedAnswer<PhoneCallDetail>> fetch(GenerationGuard guard, QString token, QString id,
+                                                      CancellationToken cancel);
     QCoro::Task<> wait(std::chrono::milliseconds duration, CancellationToken cancel);
     // Takes in a loaded detail; a lost session or a call that is gone clears the call for good.
-    Outcome settle(const Attempt& attempt);
+    Outcome settle(const PhoneCallDetail* detail, const std::exception_ptr& error);
+    Outcome settle(GuardedAnswer<PhoneCallDetail>& answer);
     void takeIn(const PhoneCallDetail& detail);
 
     void setCall(std::optional<PhoneCallDetail> call);

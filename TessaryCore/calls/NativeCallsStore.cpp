@@ -1,5 +1,7 @@
 #include "TessaryCore/calls/NativeCallsStore.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
+
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/calls/CancellableSleep.h"
 
@@ -198,7 +200,6 @@ QCoro::Task<> NativeCallsStore::runLoadTask(QString key, CancellationToken cance
 
 QCoro::Task<> NativeCallsStore::runIdentityTask(CancellationToken cancel)
 {
-    QPointer<NativeCallsStore> self(this);
     if (!m_token)
         co_return;
     const QString token = *m_token;
@@ -215,16 +216,11 @@ QCoro::Task<> NativeCallsStore::runIdentityTask(CancellationToken cancel)
         co_return;
     }
     const std::shared_ptr<CallHistoryClient> client = m_client;
-    std::vector<NativeContactIdentityResult> results;
-    try {
-        auto pending = client->contactIdentities(std::move(queries), token, cancel);
-        results = co_await std::move(pending);
-    } catch (...) {
-        co_return;
-    }
-    if (!self || cancel.isCancelled() || m_token != token)
-        co_return;
-    setIdentities(std::move(results));
+    auto guard = GenerationGuard(this, {}).account([this] { return m_token; }).cancelledBy(cancel);
+    auto pending = client->contactIdentities(std::move(queries), token, cancel);
+    auto results = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (results && !results.failed())
+        setIdentities(std::move(*results));
 }
 
 void NativeCallsStore::setIdentities(std::vector<NativeContactIdentityResult> identities)
@@ -242,33 +238,14 @@ void NativeCallsStore::setIdentities(std::vector<NativeContactIdentityResult> id
 
 // ---- loading ----
 
-template <typename T>
-QCoro::Task<NativeCallsStore::Fetched<T>> NativeCallsStore::capture(QCoro::Task<T> task)
-{
-    Fetched<T> fetched;
-    try {
-        fetched.value = co_await std::move(task);
-    } catch (...) {
-    }
-    co_return fetched;
-}
-
-template <typename T>
-QCoro::Task<NativeCallsStore::Fetched<T>> NativeCallsStore::skip()
-{
-    co_return Fetched<T>{true, std::nullopt};
-}
-
 QCoro::Task<> NativeCallsStore::load(bool more, CancellationToken cancel)
 {
-    QPointer<NativeCallsStore> self(this);
     if (!m_token || cancel.isCancelled())
         co_return;
     // One "load more" at a time; a first-page load never waits, it takes over.
     if (more && m_loading)
         co_return;
-    const QUuid request = QUuid::createUuid();
-    m_requestID = request;
+    m_requests.advance();
     const QString token = *m_token;
     const QString query = m_query;
     m_loading = true;
@@ -282,40 +259,48 @@ QCoro::Task<> NativeCallsStore::load(bool more, CancellationToken cancel)
     }
     emit changed();
 
-    // Both requests are under way before either is awaited.
+    // The answers belong to this load's account and search. Both requests are under way before
+    // either is awaited.
+    const auto guard = GenerationGuard(this, {&m_requests})
+                           .account([this] { return std::pair(m_token, m_query); })
+                           .cancelledBy(std::move(cancel));
     const std::shared_ptr<CallHistoryClient> client = m_client;
-    auto phone = more && !(m_hasMore && m_filter != u"live")
-                     ? skip<SavedPhoneCallPage>()
-                     : capture(client->phoneCalls(token, leftGraphemes(query, CallHistoryClient::maxQueryCharacters),
-                                                  more ? m_offset : 0));
-    auto voice = more && !(m_voiceCursor && m_filter != u"phone")
-                     ? skip<NativeVoiceSummaryPage>()
-                     : capture(client->voiceSummaries(token, more ? m_voiceCursor : std::nullopt));
-    const Fetched<SavedPhoneCallPage> phonePage = co_await std::move(phone);
-    const Fetched<NativeVoiceSummaryPage> voicePage = co_await std::move(voice);
-    if (!self)
+    std::optional<QCoro::Task<GuardedAnswer<SavedPhoneCallPage>>> phone;
+    if (!more || (m_hasMore && m_filter != u"live"))
+        phone =
+            guardedAwait(guard, client->phoneCalls(token, leftGraphemes(query, CallHistoryClient::maxQueryCharacters),
+                                                   more ? m_offset : 0));
+    std::optional<QCoro::Task<GuardedAnswer<NativeVoiceSummaryPage>>> voice;
+    if (!more || (m_voiceCursor && m_filter != u"phone"))
+        voice = guardedAwait(guard, client->voiceSummaries(token, more ? m_voiceCursor : std::nullopt));
+    std::optional<GuardedAnswer<SavedPhoneCallPage>> phonePage;
+    if (phone)
+        phonePage.emplace(co_await std::move(*phone));
+    std::optional<GuardedAnswer<NativeVoiceSummaryPage>> voicePage;
+    if (voice)
+        voicePage.emplace(co_await std::move(*voice));
+    if (!guard.ownerAlive())
         co_return;
 
-    const bool current = m_token == token && m_query == query && m_requestID == request && !cancel.isCancelled();
-    if (current) {
+    if (guard.isCurrent()) {
         bool moved = false;
-        if (!phonePage.skipped) {
-            if (phonePage.value)
-                moved = takePhonePage(*phonePage.value, more);
-            else
+        if (phonePage) {
+            if (phonePage->failed())
                 m_phoneError = true;
+            else if (*phonePage)
+                moved = takePhonePage(**phonePage, more);
         }
-        if (!voicePage.skipped) {
-            if (voicePage.value)
-                moved = takeVoicePage(*voicePage.value, more) || moved;
-            else
+        if (voicePage) {
+            if (voicePage->failed())
                 m_voiceError = true;
+            else if (*voicePage)
+                moved = takeVoicePage(**voicePage, more) || moved;
         }
         if (moved)
             rowsChanged();
     }
     // A load that was taken over leaves the flag to the one that took over.
-    if (m_requestID == request)
+    if (guard.owns(m_requests))
         m_loading = false;
     emit changed();
     updateTasks();

@@ -4,6 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/calls/ConversationCallDestination.h"
@@ -111,17 +112,6 @@ public:
     std::optional<QString> contactName(const QString& number) const;
 
 private:
-    template <typename T>
-    struct Fetched {
-        bool skipped = false;
-        std::optional<T> value; // none after a failure
-    };
-
-    template <typename T>
-    static QCoro::Task<Fetched<T>> capture(QCoro::Task<T> task);
-    template <typename T>
-    static QCoro::Task<Fetched<T>> skip();
-
     QCoro::Task<> runLoadTask(QString key, CancellationToken cancel);
     QCoro::Task<> runIdentityTask(CancellationToken cancel);
     // Starts, restarts or stops the two keyed tasks to match the state.
@@ -160,7 +150,7 @@ private:
     std::optional<QString> m_voiceCursor;
     int m_offset = 0;
     int m_revision = 0;
-    QUuid m_requestID = QUuid::createUuid();
+    Generation m_requests;
     std::optional<QString> m_lastLoadKey;
     std::vector<NativeContactIdentityResult> m_identities;
     QHash<QString, QString> m_contactNames;

@@ -1,5 +1,7 @@
 #include "TessaryCore/calls/NativeLiveCallDetailStore.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
+
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/SafeFileName.h"
@@ -126,12 +128,10 @@ QCoro::Task<> NativeLiveCallDetailStore::runTask(CancellationToken cancel)
 
 QCoro::Task<> NativeLiveCallDetailStore::load(CancellationToken cancel)
 {
-    QPointer<NativeLiveCallDetailStore> self(this);
     if (!m_token)
         co_return;
     const QString token = *m_token;
-    const QUuid request = QUuid::createUuid();
-    m_detailRequest = request;
+    m_detailRequests.advance();
     // Another conversation never stays on screen; the same one stays while it reloads.
     if (m_detail && m_detail->id != m_id) {
         m_detail.reset();
@@ -140,20 +140,18 @@ QCoro::Task<> NativeLiveCallDetailStore::load(CancellationToken cancel)
     m_error.reset();
     emit changed();
 
-    std::optional<NativeVoiceDetail> loaded;
-    try {
-        auto pending = m_client->voiceDetail(m_id, token);
-        loaded = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!self || cancel.isCancelled() || m_token != token || m_detailRequest != request)
+    auto guard =
+        GenerationGuard(this, {&m_detailRequests}).account([this] { return m_token; }).cancelledBy(std::move(cancel));
+    auto pending = m_client->voiceDetail(m_id, token);
+    auto loaded = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!loaded)
         co_return;
-    if (loaded) {
+    if (loaded.failed()) {
+        m_error = QString::fromLatin1(loadFailure);
+    } else {
         m_results = ConversationLiveResults(false);
         m_results.collect(loaded->shared_items.value_or(std::vector<ConversationVoiceSharedItem>{}));
-        m_detail = std::move(loaded);
-    } else {
-        m_error = QString::fromLatin1(loadFailure);
+        m_detail = std::move(*loaded);
     }
     emit changed();
 }

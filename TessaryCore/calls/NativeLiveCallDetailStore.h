@@ -4,6 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/calls/NativeVoiceSummary.h"
@@ -101,7 +102,7 @@ private:
     bool m_shown = false;
 
     std::optional<NativeVoiceDetail> m_detail;
-    QUuid m_detailRequest = QUuid::createUuid();
+    Generation m_detailRequests;
     ConversationLiveResults m_results{false};
     std::optional<QString> m_error;
     int m_revision = 0;

@@ -62,9 +62,24 @@ struct ConnectorPresentation {
 
 using ConnectorCatalog = std::map<QString, ConnectorPresentation>;
 
+// What a connection's status word says, wherever the word comes from (a connection, the summary's
+// list of statuses): connected and usable, or connected once and now to be connected again.
+inline bool isConnected(QStringView status)
+{
+    return status == u"connected";
+}
+inline bool needsReconnect(QStringView status)
+{
+    return status == u"reconnect_required";
+}
+
 // The user's connection to one provider, as the backend reports it.
 struct ServiceConnection {
     QString status; // "connected", "disconnected", "reconnect_required", "unavailable" or another word
+
+    bool isConnected() const { return tessary::isConnected(status); }
+    bool needsReconnect() const { return tessary::needsReconnect(status); }
+
     std::optional<QString> email{};
     std::optional<QString> account{};
     std::optional<std::vector<QString>> capabilities{};

@@ -1,5 +1,7 @@
 #include "TessaryCore/dictation/ConversationDictationModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
+
 #include "TessaryCore/net/APIError.h"
 
 #include <QDir>
@@ -121,7 +123,7 @@ QString ConversationDictationModel::recordingPath() const
 
 void ConversationDictationModel::stopWork()
 {
-    ++m_generation;
+    m_generation.advance();
     if (m_task)
         m_task->cancel();
     if (m_meterTask)
@@ -129,9 +131,9 @@ void ConversationDictationModel::stopWork()
     m_recorder->stop();
 }
 
-bool ConversationDictationModel::isCurrent(qint64 generation, const CancellationToken& cancel) const
+GenerationGuard ConversationDictationModel::currentWork(const CancellationToken& cancel) const
 {
-    return m_generation == generation && !cancel.isCancelled();
+    return GenerationGuard(this, {&m_generation}).cancelledBy(cancel);
 }
 
 float ConversationDictationModel::levelFor(float power)
@@ -219,10 +221,10 @@ void ConversationDictationModel::start()
     saveTake();
     setState(State::permission);
 
-    const qint64 generation = ++m_generation;
+    m_generation.advance();
     const CancellationToken cancel;
     m_task = cancel;
-    runStart(this, generation, cancel);
+    runStart(currentWork(cancel));
 }
 
 void ConversationDictationModel::stop(bool sendWhenReady)
@@ -263,7 +265,7 @@ void ConversationDictationModel::interrupt()
         setState(State::saved);
         break;
     case State::transcribing:
-        ++m_generation;
+        m_generation.advance();
         if (m_task)
             m_task->cancel();
         setState(State::saved);
@@ -361,7 +363,7 @@ void ConversationDictationModel::beginTranscription()
 {
     if (!m_take || !m_token)
         return;
-    const qint64 generation = ++m_generation;
+    m_generation.advance();
     if (m_task)
         m_task->cancel();
     setState(State::transcribing);
@@ -371,7 +373,7 @@ void ConversationDictationModel::beginTranscription()
     saveTake();
     const CancellationToken cancel;
     m_task = cancel;
-    runTranscription(this, *m_token, *m_take, generation, cancel);
+    runTranscription(currentWork(cancel), *m_token, *m_take, cancel);
 }
 
 void ConversationDictationModel::fail(bool noSpeech)
@@ -402,58 +404,49 @@ void ConversationDictationModel::finishDelivery()
 
 // ---- tasks ----
 
-QCoro::Task<> ConversationDictationModel::runStart(QPointer<ConversationDictationModel> self, qint64 generation,
-                                                   CancellationToken cancel)
+QCoro::Task<> ConversationDictationModel::runStart(GenerationGuard guard)
 {
-    if (!self)
-        co_return;
-    const std::shared_ptr<DictationRecorder> recorder = self->m_recorder;
+    const std::shared_ptr<DictationRecorder> recorder = m_recorder;
     auto asking = recorder->requestPermission();
-    const bool granted = co_await std::move(asking);
-    if (!self || !self->isCurrent(generation, cancel) || !self->m_take)
+    auto granted = co_await guardedAwait(guard, std::move(asking));
+    if (!granted || !m_take)
         co_return;
-    if (!granted) {
-        self->discardTake();
-        self->setState(State::blocked);
+    if (!*granted) {
+        discardTake();
+        setState(State::blocked);
         co_return;
     }
-    if (self->m_services.stopCallPlayback)
-        self->m_services.stopCallPlayback();
+    if (m_services.stopCallPlayback)
+        m_services.stopCallPlayback();
     // The take's folder exists before the recorder writes into it.
-    self->m_writer.wait();
-    bool started = true;
-    try {
-        auto starting = recorder->start(self->recordingPath());
-        co_await std::move(starting);
-    } catch (...) {
-        started = false;
-    }
-    if (!self || !self->isCurrent(generation, cancel))
-        co_return;
-    if (!started) {
-        self->fail(false);
+    m_writer.wait();
+    auto starting = recorder->start(recordingPath());
+    auto started = co_await guardedAwait(guard, std::move(starting));
+    if (started.failed()) {
+        fail(false);
         co_return;
     }
-    self->setState(State::recording);
+    if (!started)
+        co_return;
+    setState(State::recording);
     const CancellationToken meter;
-    self->m_meterTask = meter;
-    runMeter(self, meter);
+    m_meterTask = meter;
+    runMeter(meter);
 }
 
-QCoro::Task<> ConversationDictationModel::runMeter(QPointer<ConversationDictationModel> self, CancellationToken cancel)
+QCoro::Task<> ConversationDictationModel::runMeter(CancellationToken cancel)
 {
-    if (!self)
-        co_return;
-    const std::shared_ptr<DictationRecorder> recorder = self->m_recorder;
-    Clock* clock = self->m_services.clock;
+    const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    const std::shared_ptr<DictationRecorder> recorder = m_recorder;
+    Clock* clock = m_services.clock;
     for (;;) {
-        if (cancel.isCancelled() || !self)
+        if (!guard.isCurrent())
             co_return;
         const DictationRecorder::Meter meter = recorder->meter();
-        self->assign(self->m_seconds, meter.seconds);
-        self->pushLevel(levelFor(meter.power));
-        if (self->m_seconds >= recordingLimitSeconds) {
-            self->stop(false);
+        assign(m_seconds, meter.seconds);
+        pushLevel(levelFor(meter.power));
+        if (m_seconds >= recordingLimitSeconds) {
+            stop(false);
             co_return;
         }
         auto tick = clock->sleep(meterInterval, cancel);
@@ -461,48 +454,47 @@ QCoro::Task<> ConversationDictationModel::runMeter(QPointer<ConversationDictatio
     }
 }
 
-QCoro::Task<> ConversationDictationModel::runTranscription(QPointer<ConversationDictationModel> self, QString token,
-                                                           Take take, qint64 generation, CancellationToken cancel)
+QCoro::Task<> ConversationDictationModel::runTranscription(GenerationGuard guard, QString token, Take take,
+                                                           CancellationToken cancel)
 {
-    if (!self)
-        co_return;
     enum class Handler { firstRead, afterFailure, repeatedUpload, readAfterWait, afterNotFound };
-    const std::shared_ptr<DictationRecorder> recorder = self->m_recorder;
-    const std::shared_ptr<DictationClient> client = self->m_client;
-    Clock* clock = self->m_services.clock;
-    const QString path = self->recordingPath();
-    const auto current = [&] { return self && self->isCurrent(generation, cancel); };
+    const std::shared_ptr<DictationRecorder> recorder = m_recorder;
+    const std::shared_ptr<DictationClient> client = m_client;
+    Clock* clock = m_services.clock;
+    const QString path = recordingPath();
 
     DictationResult result;
     Handler handler = Handler::firstRead;
     int count = 0;
     bool failed = false;
+    // A failed call's value rethrows its failure, which ends the transcription as failed.
     try {
-        std::exception_ptr readError;
-        try {
-            auto reading = client->transcription(token, take.id);
-            result = co_await std::move(reading);
-        } catch (...) {
-            readError = std::current_exception();
-        }
-        if (!current())
+        auto reading = client->transcription(token, take.id);
+        auto read = co_await guardedAwait(guard, std::move(reading));
+        if (!read)
             co_return;
-        if (readError) {
-            if (!isNotFound(readError))
-                std::rethrow_exception(readError);
+        if (read.failed()) {
+            if (!isNotFound(read.failure()))
+                std::rethrow_exception(read.failure());
             auto uploading = uploadRecording(recorder, client, token, take.id, path);
-            result = co_await std::move(uploading);
+            auto uploaded = co_await guardedAwait(guard, std::move(uploading));
+            if (!uploaded)
+                co_return;
+            result = *uploaded;
             handler = Handler::afterNotFound;
+        } else {
+            result = *read;
         }
         for (;;) {
-            if (!current())
+            if (!guard.isCurrent())
                 co_return;
             if ((handler == Handler::firstRead || handler == Handler::afterNotFound) && result.status == u"failed") {
                 auto uploading = uploadRecording(recorder, client, token, take.id, path);
-                result = co_await std::move(uploading);
-                handler = Handler::afterFailure;
-                if (!current())
+                auto uploaded = co_await guardedAwait(guard, std::move(uploading));
+                if (!uploaded)
                     co_return;
+                result = *uploaded;
+                handler = Handler::afterFailure;
             }
             bool final = false;
             if (handler == Handler::repeatedUpload || handler == Handler::readAfterWait) {
@@ -517,48 +509,54 @@ QCoro::Task<> ConversationDictationModel::runTranscription(QPointer<Conversation
                 // The server's hint is not a waiting time: the wait is always the same.
                 auto waiting = clock->sleep(pollInterval, cancel);
                 co_await std::move(waiting);
-                if (!current())
+                if (!guard.isCurrent())
                     co_return;
                 auto reading = client->transcription(token, take.id);
-                result = co_await std::move(reading);
+                auto read = co_await guardedAwait(guard, std::move(reading));
+                if (!read)
+                    co_return;
+                result = *read;
                 handler = Handler::readAfterWait;
             } else {
                 auto uploading = uploadRecording(recorder, client, token, take.id, path);
-                result = co_await std::move(uploading);
+                auto uploaded = co_await guardedAwait(guard, std::move(uploading));
+                if (!uploaded)
+                    co_return;
+                result = *uploaded;
                 handler = Handler::repeatedUpload;
             }
         }
     } catch (...) {
         failed = true;
     }
-    if (!current())
+    if (!guard.isCurrent())
         co_return;
     if (failed) {
-        self->fail(false);
+        fail(false);
         co_return;
     }
     if (result.status != u"completed") {
-        self->fail(result.error == std::optional<QString>(QStringLiteral("no_speech")));
+        fail(result.error == std::optional<QString>(QStringLiteral("no_speech")));
         co_return;
     }
     const QString transcript = result.text.value_or(QString()).trimmed();
     if (transcript.isEmpty()) {
-        self->fail(true);
+        fail(true);
         co_return;
     }
     QStringList parts;
     if (!take.originalDraft.isEmpty())
         parts << take.originalDraft;
     parts << transcript;
-    self->setDraft(parts.join(u' '));
-    if (self->m_take) {
-        Take finished = *self->m_take;
+    setDraft(parts.join(u' '));
+    if (m_take) {
+        Take finished = *m_take;
         finished.finished = true;
-        finished.draft = self->m_draft;
-        self->setTake(std::move(finished));
-        self->saveTake();
+        finished.draft = m_draft;
+        setTake(std::move(finished));
+        saveTake();
     }
-    self->setState(State::review);
+    setState(State::review);
 }
 
 } // namespace tessary

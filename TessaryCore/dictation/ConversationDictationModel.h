@@ -2,12 +2,12 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/dictation/ConversationDictation.h"
 #include "TessaryCore/dictation/ConversationDictationTake.h"
 #include "TessaryCore/dictation/DictationClient.h"
 #include "TessaryCore/dictation/DictationRecorder.h"
 
-#include <QPointer>
 #include <QString>
 #include <QUuid>
 
@@ -77,7 +77,7 @@ public:
     const std::optional<Take>& take() const { return m_take; }
     const std::optional<QString>& scope() const { return m_scope; }
     const std::optional<QString>& token() const { return m_token; }
-    qint64 generation() const { return m_generation; }
+    qint64 generation() const { return m_generation.value(); }
     const QString& directory() const { return m_writer.directory(); }
 
     // Binds the model to the account, the conversation and the session token, and brings back
@@ -113,15 +113,14 @@ public:
 private:
     // Makes running work stale: a new generation, the tasks cancelled, the recorder stopped.
     void stopWork();
-    bool isCurrent(qint64 generation, const CancellationToken& cancel) const;
+    // Work of the current generation, until `cancel` fires.
+    GenerationGuard currentWork(const CancellationToken& cancel) const;
     void setTake(std::optional<Take> take);
     void pushLevel(float level);
 
-    static QCoro::Task<> runStart(QPointer<ConversationDictationModel> self, qint64 generation,
-                                  CancellationToken cancel);
-    static QCoro::Task<> runMeter(QPointer<ConversationDictationModel> self, CancellationToken cancel);
-    static QCoro::Task<> runTranscription(QPointer<ConversationDictationModel> self, QString token, Take take,
-                                          qint64 generation, CancellationToken cancel);
+    QCoro::Task<> runStart(GenerationGuard guard);
+    QCoro::Task<> runMeter(CancellationToken cancel);
+    QCoro::Task<> runTranscription(GenerationGuard guard, QString token, Take take, CancellationToken cancel);
 
     std::shared_ptr<DictationRecorder> m_recorder;
     std::shared_ptr<DictationClient> m_client;
@@ -136,7 +135,7 @@ private:
     QUuid m_turnID = QUuid::createUuid();
     std::optional<CancellationToken> m_task;
     std::optional<CancellationToken> m_meterTask;
-    qint64 m_generation = 0;
+    Generation m_generation;
     std::optional<QString> m_scope;
     std::optional<QString> m_token;
     std::optional<Take> m_take;

@@ -3,10 +3,10 @@
 #include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/account/InviteModels.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
-#include "TessaryCore/connectors/NativeGitHubModels.h"
+#include "TessaryCore/worktools/GitHubRecords.h"
 #include "TessaryCore/connectors/NativeGranolaModels.h"
-#include "TessaryCore/connectors/NativeLinearModels.h"
-#include "TessaryCore/connectors/NativeMondayModels.h"
+#include "TessaryCore/worktools/LinearRecords.h"
+#include "TessaryCore/worktools/MondayRecords.h"
 #include "TessaryCore/connectors/NativeNotionModels.h"
 #include "TessaryCore/connectors/NativeTodoistModels.h"
 #include "TessaryCore/connectors/ScheduledModels.h"
@@ -76,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check<InviteSummary>(document);
     check<InviteResult>(document);
     check<NativeConnectionSummary>(document);
-    check<NativeGitHubCollection>(document);
-    check<NativeLinearCollection>(document);
-    check<NativeLinearIssueResponse>(document);
-    check<NativeMondayBoards>(document);
-    check<NativeMondayPage>(document);
+    check<GitHubCollection>(document);
+    check<LinearCollection>(document);
+    check<LinearIssueResponse>(document);
+    check<MondayBoards>(document);
+    check<MondayPage>(document);
     check<NativeNotionHome>(document);
     check<NativeNotionCollection>(document);
     check<NativeNotionContent>(document);

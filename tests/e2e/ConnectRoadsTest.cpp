@@ -42,6 +42,16 @@ TEST_F(ConnectRoads, ASingleServiceConnectsThroughTheBrowserAndOpens)
     // The page's own way in: the mini app lists the stand-in's boards.
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Open Monday"))));
     EXPECT_TRUE(app.waitFor(Match::containing(QStringLiteral("Board"))).has_value()) << app.dump().toStdString();
+    // A board opens over the boards; Escape goes back to them, and on the boards closes the mini app.
+    const Match board = Match::named(QStringLiteral("Marketing plan 1"));
+    const Match statusFilter = Match::named(QStringLiteral("Status"), QStringLiteral("label"));
+    ASSERT_TRUE(app.click(board)) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(statusFilter)) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitGone(statusFilter)) << app.dump().toStdString();
+    EXPECT_TRUE(app.find(board).has_value()) << "back on the boards, the mini app still open";
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_TRUE(app.waitGone(board)) << app.dump().toStdString();
     EXPECT_TRUE(app.running());
 }
 

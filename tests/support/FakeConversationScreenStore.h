@@ -53,9 +53,9 @@ public:
 
     void emitChanged(Field field) { emit changed(field); }
     // The rows of messages an edit touched, then the change of messages, as the store announces them.
-    void emitRows(std::vector<ConversationRowChange> changes)
+    void emitRows(std::vector<RowChange> changes)
     {
-        for (const ConversationRowChange& change : changes)
+        for (const RowChange& change : changes)
             emit rowsChanged(Field::messages, change);
         emit changed(Field::messages);
     }

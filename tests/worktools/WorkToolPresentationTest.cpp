@@ -1,9 +1,10 @@
 #include "Tessary/features/worktools/WorkToolsSession.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
-#include "Tessary/features/worktools/ui/NativeGitHubView.h"
-#include "Tessary/features/worktools/ui/NativeLinearView.h"
-#include "Tessary/features/worktools/ui/NativeMondayView.h"
+#include "Tessary/features/worktools/ui/GitHubViews.h"
+#include "Tessary/features/worktools/ui/LinearViews.h"
+#include "Tessary/features/worktools/ui/MondayViews.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "tests/support/Wait.h"
 #include "tests/worktools/FakeWorkToolClients.h"
 
@@ -22,21 +23,21 @@ struct Apps {
     WorkToolsSession session{QStringLiteral("t1"), {&monday, &linear, &github, {}, {}, [](const QUrl&) {}}};
     QWidget window;
 
-    WorkToolStack* open(const char* id)
+    MiniAppPageStack* open(const char* id)
     {
         auto* app = WorktoolsFeature::miniApp(QString::fromLatin1(id), session, &window);
         window.resize(480, 800);
         app->resize(480, 800);
         window.show();
         app->show();
-        return qobject_cast<WorkToolStack*>(app);
+        return qobject_cast<MiniAppPageStack*>(app);
     }
 };
 
 TEST(WorkToolPresentation, MondaySearchAppliesTrimmedAndCutOnSubmitOnly)
 {
     Apps apps;
-    auto* boards = qobject_cast<NativeMondayView*>(apps.open("monday")->top());
+    auto* boards = qobject_cast<MondayBoardsView*>(apps.open("monday")->top());
     ASSERT_EQ(apps.monday.boards.size(), 1u);
     apps.monday.boards[0].answer(boardsPage({"1"}, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !boards->store().loading(); }));
@@ -66,7 +67,7 @@ TEST(WorkToolPresentation, MondaySearchAppliesTrimmedAndCutOnSubmitOnly)
 TEST(WorkToolPresentation, FirstScreensReportTheirLoadOutcome)
 {
     Apps apps;
-    auto* boards = qobject_cast<NativeMondayView*>(apps.open("monday")->top());
+    auto* boards = qobject_cast<MondayBoardsView*>(apps.open("monday")->top());
     EXPECT_FALSE(boards->outcome());
     apps.monday.boards[0].answer(boardsPage({}, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return boards->outcome().has_value(); }));
@@ -75,12 +76,12 @@ TEST(WorkToolPresentation, FirstScreensReportTheirLoadOutcome)
     apps.monday.boards[1].failStatus(500);
     ASSERT_TRUE(waitUntil([&] { return boards->outcome() == MiniAppLoadVisit::Outcome::partial; }));
 
-    auto* issues = qobject_cast<NativeLinearView*>(apps.open("linear")->top());
+    auto* issues = qobject_cast<LinearIssuesView*>(apps.open("linear")->top());
     apps.linear.lists[0].answer(linearPage({linearIssue(QStringLiteral("1"))}, false, std::nullopt, 100, true));
     ASSERT_TRUE(waitUntil([&] { return issues->outcome().has_value(); }));
     EXPECT_EQ(issues->outcome(), MiniAppLoadVisit::Outcome::partial) << "a cut project list";
 
-    auto* home = qobject_cast<NativeGitHubView*>(apps.open("github")->top());
+    auto* home = qobject_cast<GitHubHomeView*>(apps.open("github")->top());
     apps.github.pages[0].failStatus(409);
     ASSERT_TRUE(waitUntil([&] { return home->outcome().has_value(); }));
     EXPECT_EQ(home->outcome(), MiniAppLoadVisit::Outcome::accessRequired);
@@ -89,12 +90,11 @@ TEST(WorkToolPresentation, FirstScreensReportTheirLoadOutcome)
 TEST(WorkToolPresentation, LinearGroupsByCategoryAndStacksFiltersAtAccessibilitySizes)
 {
     Apps apps;
-    auto* issues = qobject_cast<NativeLinearView*>(apps.open("linear")->top());
-    std::vector<NativeLinearIssue> page{
-        linearIssue(QStringLiteral("1"), QStringLiteral("s"), QStringLiteral("started")),
-        linearIssue(QStringLiteral("2"), QStringLiteral("t"), QStringLiteral("triage")),
-        linearIssue(QStringLiteral("3"), QStringLiteral("b"), QStringLiteral("backlog")),
-        linearIssue(QStringLiteral("4"), QStringLiteral("c"), QStringLiteral("Completed"))};
+    auto* issues = qobject_cast<LinearIssuesView*>(apps.open("linear")->top());
+    std::vector<LinearIssue> page{linearIssue(QStringLiteral("1"), QStringLiteral("s"), QStringLiteral("started")),
+                                  linearIssue(QStringLiteral("2"), QStringLiteral("t"), QStringLiteral("triage")),
+                                  linearIssue(QStringLiteral("3"), QStringLiteral("b"), QStringLiteral("backlog")),
+                                  linearIssue(QStringLiteral("4"), QStringLiteral("c"), QStringLiteral("Completed"))};
     apps.linear.lists[0].answer(linearPage(page, false, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !issues->store().issues().empty(); }));
     std::vector<QString> titles;
@@ -103,14 +103,14 @@ TEST(WorkToolPresentation, LinearGroupsByCategoryAndStacksFiltersAtAccessibility
     EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Backlog"), QStringLiteral("In progress"),
                                             QStringLiteral("Other")}));
     EXPECT_EQ(issues->sections()[2].rows, (std::vector<size_t>{1, 3}));
-    EXPECT_EQ(NativeLinearIssueRow::symbol(page[3]), QStringLiteral("circle"));
-    EXPECT_EQ(NativeLinearIssueRow::initials(QStringLiteral("Grace  Brewster Hopper")), QStringLiteral("GB"));
-    EXPECT_EQ(NativeLinearIssueRow::initials(QStringLiteral("linus")), QStringLiteral("l"));
+    EXPECT_EQ(LinearIssueRow::symbol(page[3]), QStringLiteral("circle"));
+    EXPECT_EQ(LinearIssueRow::initials(QStringLiteral("Grace  Brewster Hopper")), QStringLiteral("GB"));
+    EXPECT_EQ(LinearIssueRow::initials(QStringLiteral("linus")), QStringLiteral("l"));
 
     // A search of blanks matches no issue but still says what it covers.
-    issues->setQuery(QStringLiteral("   "));
+    issues->screen().setQuery(QStringLiteral("   "));
     EXPECT_TRUE(issues->sections().empty());
-    EXPECT_EQ(issues->list()->rows().back().title, QStringLiteral("Search covers loaded issues."));
+    EXPECT_EQ(issues->list()->shownRows().back().title, QStringLiteral("Search covers loaded issues."));
 
     EXPECT_FALSE(issues->filtersStacked());
     QFont large = issues->font();
@@ -121,62 +121,62 @@ TEST(WorkToolPresentation, LinearGroupsByCategoryAndStacksFiltersAtAccessibility
 
 TEST(WorkToolPresentation, GitHubRowsAndDetailLines)
 {
-    NativeGitHubItem merged;
+    GitHubItem merged;
     merged.id = 1;
     merged.repository = QStringLiteral("octo/tools");
     merged.number = 7;
     merged.state = QStringLiteral("closed");
     merged.merged = true;
-    EXPECT_EQ(NativeGitHubRow::subtitle(merged, NativeGitHubKind::pulls), QStringLiteral("octo/tools #7 · Merged"));
-    EXPECT_EQ(NativeGitHubRow::tint(merged, NativeGitHubKind::pulls), QColor(QStringLiteral("#AF52DE")));
-    NativeGitHubItem repo;
+    EXPECT_EQ(GitHubRow::subtitle(merged, GitHubKind::pulls), QStringLiteral("octo/tools #7 · Merged"));
+    EXPECT_EQ(GitHubRow::tint(merged, GitHubKind::pulls), QColor(QStringLiteral("#AF52DE")));
+    GitHubItem repo;
     repo.full_name = QStringLiteral("octo/tools");
     repo.isPrivate = false;
-    EXPECT_EQ(NativeGitHubRow::subtitle(repo, NativeGitHubKind::repositories), QStringLiteral("Public"));
+    EXPECT_EQ(GitHubRow::subtitle(repo, GitHubKind::repositories), QStringLiteral("Public"));
     repo.language = QStringLiteral("C++");
-    EXPECT_EQ(NativeGitHubRow::subtitle(repo, NativeGitHubKind::repositories), QStringLiteral("C++"));
+    EXPECT_EQ(GitHubRow::subtitle(repo, GitHubKind::repositories), QStringLiteral("C++"));
 
-    NativeGitHubItem pull;
+    GitHubItem pull;
     pull.head = QStringLiteral("feature");
-    EXPECT_FALSE(NativeGitHubDetailView::branchLine(pull));
+    EXPECT_FALSE(GitHubItemView::branchLine(pull));
     pull.base = QStringLiteral("main");
-    EXPECT_EQ(NativeGitHubDetailView::branchLine(pull), QStringLiteral("feature → main"));
+    EXPECT_EQ(GitHubItemView::branchLine(pull), QStringLiteral("feature → main"));
     pull.additions = 10;
     pull.deletions = 2;
-    EXPECT_FALSE(NativeGitHubDetailView::changeLine(pull));
+    EXPECT_FALSE(GitHubItemView::changeLine(pull));
     pull.changed_files = 1;
-    EXPECT_EQ(NativeGitHubDetailView::changeLine(pull), QStringLiteral("1 files · +10 · −2"));
+    EXPECT_EQ(GitHubItemView::changeLine(pull), QStringLiteral("1 files · +10 · −2"));
 }
 
 TEST(WorkToolPresentation, MondayItemReadsLostAccessBy401And409AndKeepsTheItemThroughA404)
 {
     Apps apps;
-    WorkToolStack* stack = apps.open("monday");
-    auto* boards = qobject_cast<NativeMondayView*>(stack->top());
+    MiniAppPageStack* stack = apps.open("monday");
+    auto* boards = qobject_cast<MondayBoardsView*>(stack->top());
     apps.monday.boards[0].answer(boardsPage({"42"}, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !boards->store().boards().empty(); }));
-    boards->openBoard(0);
-    auto* board = qobject_cast<NativeMondayBoardView*>(stack->top());
+    boards->screen().openBoard(0);
+    auto* board = qobject_cast<MondayBoardView*>(stack->top());
     apps.monday.pages[0].answer(boardPage(QStringLiteral("42"), {"a"}, std::nullopt, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !board->store().items().empty(); }));
-    board->openItem(0);
-    auto* item = qobject_cast<NativeMondayItemView*>(stack->top());
+    board->screen().openItem(0);
+    auto* item = qobject_cast<MondayItemView*>(stack->top());
     apps.monday.items[0].answer(boardPage(QStringLiteral("42"), {"b", "a"}, std::nullopt, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return item->item() != nullptr; }));
     EXPECT_EQ(item->item()->id, QStringLiteral("a"));
-    EXPECT_FALSE(item->openAddress()) << "no link";
+    EXPECT_FALSE(item->screen().openAddress()) << "no link";
 
     item->retry();
     apps.monday.items[1].failStatus(404);
-    ASSERT_TRUE(waitUntil([&] { return item->error().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return item->store().error().has_value(); }));
     EXPECT_TRUE(item->item()) << "a 404 keeps the item";
     EXPECT_FALSE(board->store().accessRevoked());
 
     item->retry();
     apps.monday.items[2].failStatus(401);
-    ASSERT_TRUE(waitUntil([&] { return !item->loading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !item->store().loading(); }));
     EXPECT_FALSE(item->item());
-    EXPECT_EQ(item->error(), QStringLiteral("Could not load Monday. Please try again."));
+    EXPECT_EQ(item->store().error(), QStringLiteral("Could not load Monday. Please try again."));
     EXPECT_TRUE(board->store().accessRevoked());
     EXPECT_EQ(boards->store().error(), QStringLiteral("Reconnect Monday to restore access."));
 }

@@ -1,5 +1,5 @@
 #include "TessaryCore/net/APIError.h"
-#include "TessaryCore/connectors/NativeGitHubModels.h"
+#include "TessaryCore/worktools/GitHubRecords.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +114,7 @@ TEST(WorkToolRules, ProviderLinksPassOnlyOnTheirOwnHostOverHTTPS)
     EXPECT_TRUE(safeProviderURL(QStringLiteral("https://a.monday.test/")));
     EXPECT_FALSE(safeProviderURL(QStringLiteral("https://monday.com/")));
     EXPECT_TRUE(safeLinearURL(QStringLiteral("https://linear.test/x")));
-    const NativeGitHubReference pull{NativeGitHubKind::pulls, QStringLiteral("octo"), QStringLiteral("tools"), 42};
+    const GitHubReference pull{GitHubKind::pulls, QStringLiteral("octo"), QStringLiteral("tools"), 42};
     EXPECT_EQ(pull.url(), QUrl(QStringLiteral("https://git.test/octo/tools/pull/42")));
     WorkToolHosts::setCurrent(saved);
     EXPECT_EQ(pull.url(), QUrl(QStringLiteral("https://github.com/octo/tools/pull/42")));

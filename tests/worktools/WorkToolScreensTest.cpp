@@ -1,10 +1,11 @@
 #include "Tessary/features/worktools/WorkToolsSession.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
-#include "Tessary/features/worktools/ui/NativeGitHubView.h"
-#include "Tessary/features/worktools/ui/NativeLinearView.h"
-#include "Tessary/features/worktools/ui/NativeMondayView.h"
+#include "Tessary/features/worktools/ui/GitHubViews.h"
+#include "Tessary/features/worktools/ui/LinearViews.h"
+#include "Tessary/features/worktools/ui/MondayViews.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
-#include "Tessary/features/worktools/ui/WorkToolStack.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -46,8 +47,9 @@ MiniDesignAction* actionTitled(const QWidget* screen, const QString& title)
 
 int rowWithTitle(const WorkToolList* list, const QString& title)
 {
-    for (size_t i = 0; i < list->rows().size(); ++i)
-        if (list->rows()[i].title == title)
+    const auto rows = list->shownRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].title == title)
             return int(i);
     return -1;
 }
@@ -69,14 +71,14 @@ protected:
                                               [this](const QUrl& url) { opened.push_back(url); }});
     }
 
-    WorkToolStack* open(const char* id)
+    MiniAppPageStack* open(const char* id)
     {
         window = std::make_unique<QWidget>();
         window->resize(480, 900);
         auto* app = WorktoolsFeature::miniApp(QString::fromLatin1(id), *session, window.get());
         app->resize(480, 900);
         window->show();
-        return qobject_cast<WorkToolStack*>(app);
+        return qobject_cast<MiniAppPageStack*>(app);
     }
 
     std::unique_ptr<WorkToolsSession> session;
@@ -90,17 +92,17 @@ protected:
 TEST_F(WorkToolAppsOverHTTP, AFirstScreenShownAgainReadsItsListAgain)
 {
     const auto answered = [](QWidget* page) {
-        if (auto* boards = qobject_cast<NativeMondayView*>(page))
+        if (auto* boards = qobject_cast<MondayBoardsView*>(page))
             return boards->outcome().has_value();
-        if (auto* issues = qobject_cast<NativeLinearView*>(page))
+        if (auto* issues = qobject_cast<LinearIssuesView*>(page))
             return issues->outcome().has_value();
-        if (auto* home = qobject_cast<NativeGitHubView*>(page))
+        if (auto* home = qobject_cast<GitHubHomeView*>(page))
             return home->outcome().has_value();
         return false;
     };
     for (const char* id : {"monday", "linear", "github"}) {
         SCOPED_TRACE(id);
-        WorkToolStack* stack = open(id);
+        MiniAppPageStack* stack = open(id);
         QWidget* root = stack->top();
         ASSERT_TRUE(waitUntil([&] { return answered(root); }));
         const auto sent = server->requests().size();
@@ -114,12 +116,12 @@ TEST_F(WorkToolAppsOverHTTP, AFirstScreenShownAgainReadsItsListAgain)
 
 TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
 {
-    WorkToolStack* stack = open("monday");
-    auto* boards = qobject_cast<NativeMondayView*>(stack->top());
+    MiniAppPageStack* stack = open("monday");
+    auto* boards = qobject_cast<MondayBoardsView*>(stack->top());
     ASSERT_TRUE(boards);
     ASSERT_TRUE(waitUntil([&] { return !boards->store().boards().empty(); }));
     EXPECT_EQ(boards->outcome(), MiniAppLoadVisit::Outcome::ready);
-    EXPECT_EQ(boards->list()->rows()[0].title, QStringLiteral("Your boards"));
+    EXPECT_EQ(boards->list()->shownRows()[0].title, QStringLiteral("Your boards"));
 
     // Typing alone sends nothing; submitting trims and searches at the backend.
     const auto sent = requestsTo("GET", "/api/v1/monday/boards").size();
@@ -132,10 +134,10 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
         waitUntil([&] { return !boards->store().loading() && boards->store().loadedKey().endsWith(u":Launch"); }));
     EXPECT_EQ(requestsTo("GET", "/api/v1/monday/boards").last().target,
               QByteArray("/api/v1/monday/boards?query=Launch"));
-    EXPECT_EQ(boards->list()->rows()[0].title, QStringLiteral("Board search"));
+    EXPECT_EQ(boards->list()->shownRows()[0].title, QStringLiteral("Board search"));
 
     boards->list()->activate(1);
-    auto* board = qobject_cast<NativeMondayBoardView*>(stack->top());
+    auto* board = qobject_cast<MondayBoardView*>(stack->top());
     ASSERT_TRUE(board);
     ASSERT_TRUE(waitUntil([&] { return !board->store().items().empty(); }));
     EXPECT_EQ(stack->title(), boards->store().boards()[0].name);
@@ -143,14 +145,14 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
     ASSERT_TRUE(waitUntil([&] { return !board->store().loading() && board->store().loadedKey().endsWith(u":Stuck"); }));
     ASSERT_FALSE(board->store().items().empty());
     for (const auto& item : board->store().items())
-        EXPECT_EQ(NativeMondayItemRowFields::of(item).status, QStringLiteral("Stuck"));
+        EXPECT_EQ(MondayItemRowFields::of(item).status, QStringLiteral("Stuck"));
 
     // An item whose link passes: every column as a fact, the ask button and "Open in Monday".
     int index = 0;
     while (!safeProviderURL(board->store().items()[size_t(index)].url))
         ++index;
-    board->openItem(index);
-    auto* item = qobject_cast<NativeMondayItemView*>(stack->top());
+    board->screen().openItem(index);
+    auto* item = qobject_cast<MondayItemView*>(stack->top());
     ASSERT_TRUE(item);
     ASSERT_TRUE(waitUntil([&] { return item->item() != nullptr; }));
     QCoreApplication::processEvents();
@@ -162,7 +164,7 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
     actionTitled(item, QStringLiteral("Open in Monday"))->click();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
-    item->ask();
+    item->screen().ask();
     ASSERT_EQ(handoffs.size(), 1u);
     EXPECT_EQ(handoffs[0].question, QStringLiteral("Help me with this Monday item."));
     EXPECT_EQ(handoffs[0].source->boardID, board->store().board()->id);
@@ -170,8 +172,8 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
     // Lost access found on the item climbs to the first screen.
     connect(QStringLiteral("monday"), false);
     item->retry();
-    ASSERT_TRUE(waitUntil([&] { return item->error().has_value(); }));
-    EXPECT_EQ(item->error(), QStringLiteral("Reconnect Monday to restore access."));
+    ASSERT_TRUE(waitUntil([&] { return item->store().error().has_value(); }));
+    EXPECT_EQ(item->store().error(), QStringLiteral("Reconnect Monday to restore access."));
     EXPECT_TRUE(board->store().accessRevoked());
     EXPECT_EQ(boards->store().error(), QStringLiteral("Reconnect Monday to restore access."));
     EXPECT_TRUE(boards->store().boards().empty());
@@ -179,8 +181,8 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
 
 TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
 {
-    WorkToolStack* stack = open("linear");
-    auto* issues = qobject_cast<NativeLinearView*>(stack->top());
+    MiniAppPageStack* stack = open("linear");
+    auto* issues = qobject_cast<LinearIssuesView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return !issues->store().issues().empty(); }));
     issues->statusPicker()->setCurrentIndex(issues->statusPicker()->findData(QStringLiteral("started")));
     ASSERT_TRUE(
@@ -191,14 +193,14 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
     // The search narrows what is loaded and sends nothing.
     const auto sent = server->requests().size();
     const QString identifier = issues->store().issues()[3].identifier;
-    issues->setQuery(identifier.toLower());
+    issues->screen().setQuery(identifier.toLower());
     EXPECT_EQ(server->requests().size(), sent);
     ASSERT_FALSE(issues->sections().empty());
     EXPECT_NE(rowWithTitle(issues->list(), QStringLiteral("Search covers loaded issues.")), -1);
 
-    const NativeLinearIssue chosen = issues->store().issues()[issues->sections()[0].rows[0]];
-    issues->openIssue(int(issues->sections()[0].rows[0]));
-    auto* detail = qobject_cast<NativeLinearDetailView*>(stack->top());
+    const LinearIssue chosen = issues->store().issues()[issues->sections()[0].rows[0]];
+    issues->screen().openIssue(int(issues->sections()[0].rows[0]));
+    auto* detail = qobject_cast<LinearIssueView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return detail->statePicker() != nullptr; }));
     EXPECT_EQ(stack->title(), chosen.identifier);
     QString done;
@@ -206,7 +208,7 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
         if (state.type == u"completed")
             done = state.id;
     detail->statePicker()->setCurrentIndex(detail->statePicker()->findData(done));
-    ASSERT_TRUE(detail->offersSave());
+    ASSERT_TRUE(detail->screen().offersSave());
     ASSERT_TRUE(waitUntil([&] { return detail->saveAction() != nullptr; }));
     detail->saveAction()->click();
     ASSERT_TRUE(waitUntil([&] { return detail->store().notice().has_value(); }));
@@ -222,7 +224,7 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
     server->module<standin::LinearModule>().nextChangeFailsAfterApplying = true;
     ASSERT_TRUE(waitUntil([&] { return detail->statePicker() != nullptr; }));
     detail->statePicker()->setCurrentIndex(0);
-    detail->save();
+    detail->screen().save();
     ASSERT_TRUE(waitUntil([&] { return detail->store().needsReadback(); }));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -246,11 +248,11 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
 
 TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
 {
-    WorkToolStack* stack = open("github");
-    auto* home = qobject_cast<NativeGitHubView*>(stack->top());
+    MiniAppPageStack* stack = open("github");
+    auto* home = qobject_cast<GitHubHomeView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return !home->store().items().empty(); }));
     home->list()->activate(rowWithTitle(home->list(), QStringLiteral("Pull requests")));
-    auto* pulls = qobject_cast<NativeGitHubCollectionView*>(stack->top());
+    auto* pulls = qobject_cast<GitHubCollectionView*>(stack->top());
     ASSERT_TRUE(pulls);
     pulls->scopePicker()->setCurrentIndex(1);
     pulls->statePicker()->setCurrentIndex(1);
@@ -258,9 +260,9 @@ TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
         waitUntil([&] { return !pulls->store().loading() && pulls->store().loadedKey().endsWith(u":review:closed"); }));
     EXPECT_EQ(requestsTo("GET", "/api/v1/github/collection").last().target,
               QByteArray("/api/v1/github/collection?kind=pulls&scope=review&state=closed&page=1"));
-    ASSERT_GT(pulls->list()->rows().size(), 1u);
+    ASSERT_GT(pulls->list()->shownRows().size(), 1u);
     pulls->list()->activate(0);
-    auto* detail = qobject_cast<NativeGitHubDetailView*>(stack->top());
+    auto* detail = qobject_cast<GitHubItemView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return detail->findChild<MiniAppMarkdownReader*>() != nullptr; }));
     // The Markdown body is drawn with raw HTML cut out; a script link never reaches the opener.
     auto* body = detail->findChild<MiniAppMarkdownReader*>();
@@ -271,15 +273,15 @@ TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
     EXPECT_FALSE(drawn.contains(QStringLiteral("alert(")));
     emit body->linkActivated(QUrl(QStringLiteral("javascript:alert(1)")));
     EXPECT_TRUE(opened.empty());
-    detail->ask();
+    detail->screen().ask();
     ASSERT_EQ(handoffs.size(), 1u);
     EXPECT_EQ(handoffs[0].question, QStringLiteral("Help me with this GitHub pull request."));
-    detail->openInGitHub();
+    detail->screen().openInGitHub();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].host(), QStringLiteral("github.com"));
     stack->pop();
     stack->pop();
-    stack->openConnectionPage();
+    stack->openManagePage();
     auto* page = qobject_cast<QLabel*>(stack->top());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->text(), QStringLiteral("Connection page of github"));
@@ -296,34 +298,34 @@ struct HeldApps {
                              {&monday, &linear, &github, {}, {}, [this](const QUrl& url) { opened.push_back(url); }}};
     QWidget window;
 
-    WorkToolStack* open(const char* id)
+    MiniAppPageStack* open(const char* id)
     {
         auto* app = WorktoolsFeature::miniApp(QString::fromLatin1(id), session, &window);
         window.resize(480, 800);
         app->resize(480, 800);
         window.show();
-        return qobject_cast<WorkToolStack*>(app);
+        return qobject_cast<MiniAppPageStack*>(app);
     }
 };
 
 TEST(WorkToolScreens, ASaveInFlightWhenTheScreenGoesAwayIsDropped)
 {
     HeldApps apps;
-    WorkToolStack* stack = apps.open("linear");
-    auto* issues = qobject_cast<NativeLinearView*>(stack->top());
+    MiniAppPageStack* stack = apps.open("linear");
+    auto* issues = qobject_cast<LinearIssuesView*>(stack->top());
     ASSERT_EQ(apps.linear.lists.size(), 1u);
-    NativeLinearIssue issue = linearIssue(QStringLiteral("i1"));
+    LinearIssue issue = linearIssue(QStringLiteral("i1"));
     issue.team.states =
-        NativeLinearIssue::States{{issue.state, linearState(QStringLiteral("prog"), QStringLiteral("started"))}};
+        LinearIssue::States{{issue.state, linearState(QStringLiteral("prog"), QStringLiteral("started"))}};
     apps.linear.lists[0].answer(linearPage({issue}, false, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !issues->store().issues().empty(); }));
-    issues->openIssue(0);
-    auto* detail = qobject_cast<NativeLinearDetailView*>(stack->top());
+    issues->screen().openIssue(0);
+    auto* detail = qobject_cast<LinearIssueView*>(stack->top());
     ASSERT_EQ(apps.linear.reads.size(), 1u);
     apps.linear.reads[0].answer({issue});
     ASSERT_TRUE(waitUntil([&] { return detail->store().issue().has_value(); }));
-    detail->pickState(QStringLiteral("prog"));
-    detail->save();
+    detail->screen().pickState(QStringLiteral("prog"));
+    detail->screen().save();
     ASSERT_EQ(apps.linear.changes.size(), 1u);
     EXPECT_FALSE(stack->backButton()->isVisible()) << "no leaving during a change";
     stack->pop();
@@ -332,7 +334,7 @@ TEST(WorkToolScreens, ASaveInFlightWhenTheScreenGoesAwayIsDropped)
     apps.window.hide();
     QCoreApplication::processEvents();
     EXPECT_FALSE(detail->store().saving());
-    NativeLinearIssue changed = issue;
+    LinearIssue changed = issue;
     changed.state = linearState(QStringLiteral("prog"), QStringLiteral("started"));
     apps.linear.changes[0].answer({changed});
     QCoreApplication::processEvents();
@@ -343,44 +345,45 @@ TEST(WorkToolScreens, ASaveInFlightWhenTheScreenGoesAwayIsDropped)
 TEST(WorkToolScreens, ALateItemAfterAnAccountSwitchIsDropped)
 {
     HeldApps apps;
-    WorkToolStack* stack = apps.open("github");
+    MiniAppPageStack* stack = apps.open("github");
     ASSERT_EQ(apps.github.pages.size(), 1u);
     apps.github.pages[0].answer(gitHubPage({1}, false));
-    auto* home = qobject_cast<NativeGitHubView*>(stack->top());
+    auto* home = qobject_cast<GitHubHomeView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return !home->store().items().empty(); }));
-    home->openRepository(0);
-    auto* detail = qobject_cast<NativeGitHubDetailView*>(stack->top());
+    home->screen().openRepository(0);
+    auto* detail = qobject_cast<GitHubItemView*>(stack->top());
     ASSERT_TRUE(detail);
     ASSERT_EQ(apps.github.items.size(), 1u);
     apps.session.setToken(QStringLiteral("t2"));
     ASSERT_EQ(apps.github.items.size(), 2u);
     EXPECT_EQ(apps.github.items[1].get<1>(), QStringLiteral("t2"));
-    NativeGitHubItem stale;
+    GitHubItem stale;
     stale.id = 1;
     stale.title = QStringLiteral("Old account");
     apps.github.items[0].answer(stale);
     QCoreApplication::processEvents();
     EXPECT_FALSE(detail->item());
-    EXPECT_TRUE(detail->loading());
+    EXPECT_TRUE(detail->store().loading());
 }
 
 TEST(WorkToolList, PaintsOnlyTheRowsInView)
 {
     WorkToolList list;
     list.resize(400, 300);
-    std::vector<WorkToolRow> rows(10000, WorkToolRow{.title = QStringLiteral("Row")});
-    list.setRows(std::move(rows));
+    WorkToolRows rows;
+    rows.setHead(std::vector<WorkToolRow>(10000, WorkToolRow{.title = QStringLiteral("Row")}));
+    list.setRows(&rows);
     list.show();
     list.grab();
     EXPECT_GT(list.paintedRowCount(), 0);
     EXPECT_LT(list.paintedRowCount(), 20);
     EXPECT_GT(list.contentHeight(), 10000 * 20);
     // Larger desktop text makes every row taller.
-    const int before = list.rowTop(1);
+    const int before = list.visualRect(1).top();
     QFont large = list.font();
     large.setPointSizeF(large.pointSizeF() * 2);
     list.setFont(large);
-    EXPECT_GT(list.rowTop(1), before);
+    EXPECT_GT(list.visualRect(1).top(), before);
 }
 
 } // namespace

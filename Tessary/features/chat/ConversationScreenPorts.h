@@ -87,7 +87,7 @@ public:
 signals:
     void changed(ConversationStore::Field field);
     // Which rows of messages or itemOrder an edit touched; `changed` for the field follows.
-    void rowsChanged(ConversationStore::Field field, tessary::ConversationRowChange change);
+    void rowsChanged(ConversationStore::Field field, tessary::RowChange change);
 };
 
 // The shared live-voice controller as a chat page uses it.

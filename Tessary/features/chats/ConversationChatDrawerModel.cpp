@@ -1,10 +1,9 @@
 #include "Tessary/features/chats/ConversationChatDrawerModel.h"
 
 #include "Tessary/features/chats/ChatsLog.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/base/TextTrim.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -73,22 +72,20 @@ QCoro::Task<> ConversationChatDrawerModel::loadChats()
     const std::optional<QString> token = token_();
     if (!token)
         co_return;
-    QPointer<ConversationChatDrawerModel> self(this);
     loading_ = true;
     setError(std::nullopt);
-    std::optional<std::vector<ConversationChat>> listed;
-    try {
-        listed = co_await client_.conversationChats(*token);
-    } catch (const std::exception& error) {
-        qCInfo(lcChats).noquote() << "[Chats] list failed:" << error.what();
-    }
     // A list asked for under another account is not this account's.
-    if (!self || token_() != token)
+    auto guard = GenerationGuard(this, {}).account(token_);
+    auto request = client_.conversationChats(*token);
+    auto listed = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!listed)
         co_return;
-    if (listed)
-        items_ = std::move(*listed);
-    else
+    if (listed.failed()) {
+        qCInfo(lcChats).noquote() << "[Chats] list failed:" << failureText(listed.failure());
         error_ = QString::fromUtf8(loadFailure);
+    } else {
+        items_ = std::move(*listed);
+    }
     loading_ = false;
     emit changed();
 }
@@ -98,27 +95,19 @@ QCoro::Task<> ConversationChatDrawerModel::createChat()
     const std::optional<QString> token = token_();
     if (!token)
         co_return;
-    QPointer<ConversationChatDrawerModel> self(this);
     setBusy(true);
     setError(std::nullopt);
-    std::optional<ConversationChat> created;
-    try {
-        created = co_await client_.createConversationChat(*token);
-    } catch (const std::exception& error) {
-        qCInfo(lcChats).noquote() << "[Chats] create failed:" << error.what();
-    }
-    if (!self)
-        co_return;
     // A chat started under the previous account must never be selected under the new one.
-    if (token_() != token) {
-        setBusy(false);
+    auto guard = GenerationGuard(this, {}).account(token_);
+    auto request = client_.createConversationChat(*token);
+    auto created = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!created.ownerAlive())
         co_return;
-    }
-    if (created) {
-        if (onSelect)
-            onSelect(*created);
-    } else {
+    if (created.failed()) {
+        qCInfo(lcChats).noquote() << "[Chats] create failed:" << failureText(created.failure());
         error_ = QString::fromUtf8(createFailure);
+    } else if (created && onSelect) {
+        onSelect(*created);
     }
     setBusy(false);
 }
@@ -158,29 +147,21 @@ QCoro::Task<> ConversationChatDrawerModel::renameChat(ConversationChat chat)
     const std::optional<QString> token = token_();
     if (!token)
         co_return;
-    QPointer<ConversationChatDrawerModel> self(this);
     setBusy(true);
     setError(std::nullopt);
-    bool renamed = false;
-    try {
-        co_await client_.renameConversationChat(chat.id, title, *token);
-        renamed = true;
-    } catch (const std::exception& error) {
-        qCInfo(lcChats).noquote() << "[Chats] rename failed:" << error.what();
-    }
-    if (!self)
+    auto guard = GenerationGuard(this, {}).account(token_);
+    auto request = client_.renameConversationChat(chat.id, title, *token);
+    auto renamed = co_await guardedAwait(guard, std::move(request));
+    if (!renamed.ownerAlive())
         co_return;
-    if (token_() != token) {
-        setBusy(false);
-        co_return;
-    }
-    if (renamed) {
+    if (renamed.failed()) {
+        qCInfo(lcChats).noquote() << "[Chats] rename failed:" << failureText(renamed.failure());
+        error_ = QString::fromUtf8(renameFailure);
+    } else if (renamed) {
         auto reload = loadChats();
         co_await std::move(reload);
-        if (!self)
+        if (!guard.ownerAlive())
             co_return;
-    } else {
-        error_ = QString::fromUtf8(renameFailure);
     }
     setBusy(false);
 }

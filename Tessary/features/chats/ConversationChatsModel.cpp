@@ -1,6 +1,7 @@
 #include "Tessary/features/chats/ConversationChatsModel.h"
 
 #include "Tessary/state/AppState.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
@@ -106,24 +107,23 @@ void ConversationChatsModel::openApps()
 QCoro::Task<> ConversationChatsModel::prepareSelectedChat()
 {
     // A newer selection supersedes this run; its own run finishes the work.
-    const quint64 run = ++preparation_;
-    QPointer<ConversationChatsModel> self(this);
+    preparation_.advance();
+    const GenerationGuard guard(this, {&preparation_});
     const std::optional<QUuid> wanted = selected();
     if (wanted && !store(*wanted) && clients_) {
-        std::shared_ptr<ConversationClient> client = co_await clients_(*wanted);
-        if (!self || run != preparation_)
-            co_return;
-        if (selected() != wanted)
+        auto request = clients_(*wanted);
+        auto client = co_await guardedAwait(guard, std::move(request));
+        if (!client || selected() != wanted)
             co_return;
         if (!store(*wanted)) {
             auto* created = new ConversationStore(
-                std::move(client), [](const QString&) {}, Clock::system(), this);
+                std::move(client.value()), [](const QString&) {}, Clock::system(), this);
             stores_.emplace(*wanted, created);
             emit storeAdded(*wanted, created);
             emit changed();
         }
     }
-    if (self && run == preparation_ && appState_)
+    if (guard.isCurrent() && appState_)
         appState_->setChatNavigationPending(false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/kit/KitBinding.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/conversation/ConversationChat.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 #include "TessaryCore/net/ConversationClient.h"
@@ -67,7 +68,7 @@ private:
     std::map<QUuid, ConversationStore*> stores_;
     bool showsChats_ = false;
     bool chatsBusy_ = false;
-    quint64 preparation_ = 0;
+    Generation preparation_;
     bool preparationQueued_ = false;
 };
 

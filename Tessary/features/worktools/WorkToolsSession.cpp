@@ -5,22 +5,8 @@
 namespace tessary {
 
 WorkToolsSession::WorkToolsSession(std::optional<QString> token, Services services, QObject* parent)
-    : QObject(parent), token_(std::move(token)), services_(std::move(services))
+    : MiniAppSession(std::move(token), services.onAsk, parent), services_(std::move(services))
 {
-}
-
-void WorkToolsSession::setToken(std::optional<QString> token)
-{
-    if (token == token_)
-        return;
-    token_ = std::move(token);
-    emit tokenChanged();
-}
-
-void WorkToolsSession::ask(const QuibbHandoff& handoff) const
-{
-    if (services_.onAsk)
-        services_.onAsk(handoff);
 }
 
 void WorkToolsSession::open(const QUrl& url) const

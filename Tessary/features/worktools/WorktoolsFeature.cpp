@@ -1,13 +1,14 @@
 #include "Tessary/features/worktools/WorktoolsFeature.h"
 
 #include "Tessary/api/WorkToolsAPI.h"
+#include "Tessary/features/worktools/GitHubScreens.h"
+#include "Tessary/features/worktools/LinearScreens.h"
+#include "Tessary/features/worktools/MondayScreens.h"
 #include "Tessary/features/worktools/WorkToolsSession.h"
-#include "Tessary/features/worktools/ui/NativeGitHubView.h"
-#include "Tessary/features/worktools/ui/NativeLinearView.h"
-#include "Tessary/features/worktools/ui/NativeMondayView.h"
-#include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
 #include <QPointer>
@@ -28,15 +29,12 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
     auto* holder = new QWidget(parent);
-    auto* session = new WorkToolsSession(state ? state->token() : std::nullopt,
-                                         {&MondayAPI::shared(),
-                                          &LinearAPI::shared(),
-                                          &GitHubAPI::shared(),
-                                          context.onAsk,
-                                          connectionPages(),
-                                          {},
-                                          state.data()},
-                                         holder);
+    auto* session = new WorkToolsSession(
+        state ? state->token() : std::nullopt,
+        {&MondayAPI::shared(), &LinearAPI::shared(), &GitHubAPI::shared(), context.onAsk, connectionPages(), {}},
+        holder);
+    session->setAssistantName(assistantName(state.data()));
+    followAssistantName(state.data(), session, [session](const QString& name) { session->setAssistantName(name); });
     if (state)
         QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
             if (field == AppState::Field::token && state)
@@ -59,24 +57,25 @@ void install(ConnectionPage connectionPage)
 
 QWidget* miniApp(const QString& id, WorkToolsSession& session, QWidget* parent)
 {
-    WorkToolPage* root = nullptr;
+    MiniAppPage* root = nullptr;
     QString label;
     if (id == u"monday") {
-        root = new NativeMondayView(session);
+        root = MondayBoardsScreen::page(session);
         label = QStringLiteral("Manage Monday connection");
     } else if (id == u"linear") {
-        root = new NativeLinearView(session);
+        root = LinearIssuesScreen::page(session);
         label = QStringLiteral("Manage Linear connection");
     } else if (id == u"github") {
-        root = new NativeGitHubView(session);
+        root = GitHubHomeScreen::page(session);
         label = QStringLiteral("Manage GitHub connection");
     } else {
         return nullptr;
     }
+    auto* stack = new MiniAppPageStack(root, parent);
     QPointer<WorkToolsSession> owner(&session);
-    return new WorkToolStack(
-        root, label, [owner, id](QWidget* holder) { return owner ? owner->connectionPage(id, holder) : nullptr; },
-        parent);
+    stack->setManageLink(label,
+                         [owner, id](QWidget* holder) { return owner ? owner->connectionPage(id, holder) : nullptr; });
+    return stack;
 }
 
 } // namespace tessary::WorktoolsFeature

@@ -1,16 +1,26 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QShowEvent>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace tessary {
 
-MiniAppPageStack::MiniAppPageStack(QWidget* root, QString title, QWidget* parent) : QWidget(parent)
+MiniAppPageStack::MiniAppPageStack(QWidget* parent) : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -20,7 +30,7 @@ MiniAppPageStack::MiniAppPageStack(QWidget* root, QString title, QWidget* parent
     bar_->setContentsMargins(8, 6, 12, 6);
     back_ = new KitTextButton(QString(), MiniDesignText::font(TextStyle::body), 44, 0, barBox);
     back_->setObjectName(QStringLiteral("back"));
-    back_->setAccessibleName(QStringLiteral("Back"));
+    back_->setAccessibleName(tr("Back"));
     connect(back_, &QAbstractButton::clicked, this, &MiniAppPageStack::pop);
     title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                  Palette::primaryText(), barBox);
@@ -34,6 +44,27 @@ MiniAppPageStack::MiniAppPageStack(QWidget* root, QString title, QWidget* parent
     column->addWidget(barBox);
     pages_ = new QStackedWidget(this);
     column->addWidget(pages_, 1);
+}
+
+MiniAppPageStack::MiniAppPageStack(QWidget* root, QString title, QWidget* parent) : MiniAppPageStack(parent)
+{
+    setRoot(root, std::move(title));
+}
+
+MiniAppPageStack::MiniAppPageStack(MiniAppPage* root, QWidget* parent) : MiniAppPageStack(parent)
+{
+    connect(root, &MiniAppPage::barChanged, this, &MiniAppPageStack::syncBar);
+    setRoot(root, QString());
+}
+
+MiniAppPageStack::~MiniAppPageStack()
+{
+    if (NavigationStack* navigation = NavigationStack::of(this))
+        navigation->clearInnerPage(this);
+}
+
+void MiniAppPageStack::setRoot(QWidget* root, QString title)
+{
     root->setParent(pages_);
     pages_->addWidget(root);
     entries_.push_back({root, std::move(title), nullptr});
@@ -42,22 +73,56 @@ MiniAppPageStack::MiniAppPageStack(QWidget* root, QString title, QWidget* parent
 
 void MiniAppPageStack::push(QWidget* page, QString title, QWidget* trailing)
 {
+    if (!page)
+        return;
     if (trailing)
         trailing->setParent(trailingSlot_);
-    if (QWidget* below = entries_.back().trailing)
-        below->hide();
+    pushEntry({page, std::move(title), trailing});
+}
+
+void MiniAppPageStack::push(MiniAppPage* page)
+{
+    if (!page)
+        return;
+    connect(page, &MiniAppPage::barChanged, this, &MiniAppPageStack::syncBar);
+    pushEntry({page, QString(), nullptr});
+}
+
+void MiniAppPageStack::pushEntry(Entry entry)
+{
+    QWidget* page = entry.page;
     page->setParent(pages_);
     pages_->addWidget(page);
+    entries_.push_back(std::move(entry));
     pages_->setCurrentWidget(page);
-    entries_.push_back({page, std::move(title), trailing});
     syncBar();
     emit topChanged();
 }
 
-void MiniAppPageStack::pop()
+bool MiniAppPageStack::canGoBack() const
 {
     if (entries_.size() <= 1)
+        return false;
+    const auto* page = qobject_cast<const MiniAppPage*>(top());
+    return !page || page->allowsBack();
+}
+
+void MiniAppPageStack::pop()
+{
+    if (!canGoBack())
         return;
+    if (sheet_ && top() == sheet_) {
+        sheet_ = nullptr;
+        removeTop();
+        if (auto dismissed = std::exchange(dismissed_, {}))
+            dismissed();
+        return;
+    }
+    removeTop();
+}
+
+void MiniAppPageStack::removeTop()
+{
     Entry gone = entries_.back();
     entries_.pop_back();
     if (gone.trailing) {
@@ -70,6 +135,7 @@ void MiniAppPageStack::pop()
         gone.page->deleteLater();
     }
     pages_->setCurrentWidget(entries_.back().page);
+    // The page's own bar item goes back to the page, and with it.
     syncBar();
     emit topChanged();
 }
@@ -80,7 +146,7 @@ void MiniAppPageStack::popTo(QWidget* page)
         std::find_if(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.page == page; });
     if (found == entries_.end())
         return;
-    while (entries_.back().page != page)
+    while (entries_.back().page != page && canGoBack())
         pop();
 }
 
@@ -104,6 +170,53 @@ void MiniAppPageStack::setRootLeading(QWidget* item)
     syncBar();
 }
 
+void MiniAppPageStack::setManageLink(const QString& label, std::function<QWidget*(QWidget* parent)> make)
+{
+    makeManage_ = std::move(make);
+    if (!manage_) {
+        manage_ = new QToolButton(back_->parentWidget());
+        manage_->setAutoRaise(true);
+        setSymbolIcon(manage_, QStringLiteral("ellipsis.circle"), Palette::label(), 16);
+        connect(manage_, &QToolButton::clicked, this, &MiniAppPageStack::openManagePage);
+        bar_->addWidget(manage_, 0);
+    }
+    manage_->setAccessibleName(label);
+    manage_->setToolTip(label);
+    syncBar();
+}
+
+void MiniAppPageStack::openManagePage()
+{
+    if (makeManage_)
+        push(makeManage_(pages_), QString());
+}
+
+void MiniAppPageStack::presentSheet(QWidget* sheet, std::function<void()> dismissed)
+{
+    if (!sheet)
+        return;
+    dropSheet();
+    sheet_ = sheet;
+    dismissed_ = std::move(dismissed);
+    if (auto* page = qobject_cast<MiniAppPage*>(sheet))
+        push(page);
+    else
+        push(sheet, QString());
+}
+
+void MiniAppPageStack::dropSheet()
+{
+    if (!sheet_)
+        return;
+    dismissed_ = {};
+    QWidget* sheet = std::exchange(sheet_, nullptr);
+    // Whatever was pushed over the sheet goes with it.
+    while (entries_.size() > 1 && entries_.back().page != sheet)
+        removeTop();
+    if (entries_.size() > 1)
+        removeTop();
+}
+
 QWidget* MiniAppPageStack::top() const
 {
     return entries_.back().page;
@@ -114,26 +227,90 @@ QWidget* MiniAppPageStack::root() const
     return entries_.front().page;
 }
 
+QString MiniAppPageStack::title() const
+{
+    return title_->text();
+}
+
 void MiniAppPageStack::syncBar()
 {
+    const auto titleOf = [](const Entry& e) {
+        const auto* page = qobject_cast<const MiniAppPage*>(e.page.data());
+        return page ? page->title() : e.title;
+    };
+    const Entry& top = entries_.back();
+    auto* topPage = qobject_cast<MiniAppPage*>(top.page.data());
     const bool pushed = entries_.size() > 1;
-    back_->setVisible(pushed);
+    back_->setVisible(canGoBack());
     if (rootLeading_)
         rootLeading_->setVisible(!pushed);
+    if (manage_)
+        manage_->setVisible(!pushed && makeManage_);
     if (pushed)
-        back_->setText(QStringLiteral("\u2039 ") + entries_[entries_.size() - 2].title);
-    title_->setText(entries_.back().title);
-    QWidget* trailing = entries_.back().trailing;
+        back_->setText(QStringLiteral("\u2039 ") + titleOf(entries_[entries_.size() - 2]));
+    title_->setText(titleOf(top));
+
+    QWidget* trailing = topPage ? topPage->barItem() : top.trailing.data();
+    if (shownTrailing_ && shownTrailing_ != trailing) {
+        shownTrailing_->hide();
+        // A page's own item goes back to its page while another page is on top, and goes with it.
+        if (trailingOwner_)
+            shownTrailing_->setParent(trailingOwner_);
+    }
     if (trailing) {
         if (trailingSlot_->layout()->indexOf(trailing) < 0)
             trailingSlot_->layout()->addWidget(trailing);
         trailing->show();
     }
+    shownTrailing_ = trailing;
+    trailingOwner_ = topPage;
+
     // The title stays centred: both sides take the same room.
     const int leading = pushed ? back_->sizeHint().width() : rootLeading_ ? rootLeading_->sizeHint().width() : 0;
-    const int side = std::max(leading, trailing ? trailing->sizeHint().width() : 0);
+    const int manage = manage_ && !pushed && makeManage_ ? manage_->sizeHint().width() : 0;
+    const int side = std::max(leading, (trailing ? trailing->sizeHint().width() : 0) + manage);
     back_->setMinimumWidth(pushed ? side : 0);
-    trailingSlot_->setMinimumWidth(side);
+    trailingSlot_->setMinimumWidth(side - manage);
+
+    // The window's back action (Escape) goes back a page here first; the window's bar stays as it is.
+    if (NavigationStack* navigation = NavigationStack::of(this)) {
+        if (pushed)
+            navigation->setInnerPage(this, {.back = [this] { pop(); }, .ownBar = true});
+        else
+            navigation->clearInnerPage(this);
+    }
+}
+
+void MiniAppPageStack::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->matches(QKeySequence::Cancel) && !event->matches(QKeySequence::Back)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // On the first page the key is not taken: whoever holds the mini app closes it.
+    if (entries_.size() <= 1) {
+        event->ignore();
+        return;
+    }
+    pop();
+    event->accept();
+}
+
+void MiniAppPageStack::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    syncBar();
+    // Shown again after the mini app was put away: a first page that reads refreshes once.
+    if (std::exchange(putAway_, false))
+        if (auto* first = qobject_cast<MiniAppPage*>(root()))
+            first->refresh();
+}
+
+void MiniAppPageStack::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        putAway_ = true;
 }
 
 MiniAppPageStack* MiniAppPageStack::of(const QWidget* widget)

@@ -8,35 +8,59 @@
 
 class QHBoxLayout;
 class QStackedWidget;
+class QToolButton;
 
 namespace tessary {
 
 class KitTextButton;
+class MiniAppPage;
 class MiniDesignLabel;
 
-// The pages of a mini app: the first page with pages pushed over it, under a bar with the back control,
-// the top page's title and the top page's own trailing item. Pages below the top stay as they were
-// left; going back discards the top page.
+// The pages of a mini app: the first page with pages pushed over it, under a bar with the back
+// control, the top page's title and the top page's own trailing item. Pages below the top stay as
+// they were left; going back discards the top page. A MiniAppPage names itself and its bar item, and
+// keeps the back control away while it must not be left. Escape and the back action go back one page;
+// on the first page they are not taken, so the mini app closes as usual. A sheet is a page over the
+// others whose dismissal runs once however it goes; the page it covered reads its key again as it
+// shows, which is the one read a closing sheet brings. Put away and shown again, the stack refreshes
+// a first page that reads.
 class MiniAppPageStack : public QWidget {
     Q_OBJECT
 public:
     // Takes ownership of `root`.
     MiniAppPageStack(QWidget* root, QString title, QWidget* parent = nullptr);
+    explicit MiniAppPageStack(MiniAppPage* root, QWidget* parent = nullptr);
+    ~MiniAppPageStack() override;
 
     // `trailing` sits at the bar's trailing edge while the page is on top; the stack takes it.
     void push(QWidget* page, QString title, QWidget* trailing = nullptr);
+    void push(MiniAppPage* page);
+    // Back one page, unless the top page must not be left.
     void pop();
     // Goes back until `page` is on top (nothing when it is not on the stack).
     void popTo(QWidget* page);
     void setTitle(QWidget* page, const QString& title);
     // An item at the bar's leading edge while the first page is on top (a sheet's "Cancel"); the stack takes it.
     void setRootLeading(QWidget* item);
+    // The "…" at the bar's trailing edge on the first page, named `label`: it pushes the page `make`
+    // builds (the connection page).
+    void setManageLink(const QString& label, std::function<QWidget*(QWidget* parent)> make);
+    void openManagePage();
+
+    // Shows `sheet` over the current page; `dismissed` runs once it goes, however it goes. It settles
+    // state only: the page below reads what it needs when it shows.
+    void presentSheet(QWidget* sheet, std::function<void()> dismissed);
+    // Takes the sheet away without its dismissal (a new account).
+    void dropSheet();
+    QWidget* sheet() const { return sheet_; }
 
     QWidget* top() const;
     QWidget* root() const;
     int depth() const { return int(entries_.size()); }
+    QString title() const;
     KitTextButton* backButton() const { return back_; }
     MiniDesignLabel* titleView() const { return title_; }
+    QToolButton* manageButton() const { return manage_; }
 
     // The nearest stack a widget sits in, where it pushes its pages.
     static MiniAppPageStack* of(const QWidget* widget);
@@ -45,12 +69,23 @@ signals:
     // The page on top changed: pushed, or back.
     void topChanged();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     struct Entry {
         QPointer<QWidget> page;
         QString title;
-        QPointer<QWidget> trailing;
+        QPointer<QWidget> trailing; // the stack's; a MiniAppPage keeps its own
     };
+    MiniAppPageStack(QWidget* parent);
+    void setRoot(QWidget* root, QString title);
+    void pushEntry(Entry entry);
+    void removeTop();
+    bool canGoBack() const;
+    // The top page's title and item, and the back action of the window's navigation.
     void syncBar();
 
     std::vector<Entry> entries_;
@@ -60,6 +95,13 @@ private:
     MiniDesignLabel* title_;
     QWidget* trailingSlot_;
     QPointer<QWidget> rootLeading_;
+    QToolButton* manage_ = nullptr;
+    std::function<QWidget*(QWidget*)> makeManage_;
+    QPointer<QWidget> shownTrailing_;
+    QPointer<QWidget> trailingOwner_; // the page whose own item is shown
+    QWidget* sheet_ = nullptr;
+    std::function<void()> dismissed_;
+    bool putAway_ = false;
 };
 
 } // namespace tessary

@@ -222,6 +222,8 @@ void NavigationStack::syncBar()
 {
     stack_->setCurrentWidget(topPage());
     const InnerPage* inner = innerPage();
+    if (inner && inner->ownBar)
+        inner = nullptr;
     const bool pushed = !path_.empty() || inner;
     bar_->setVisible(barMode_ == Bar::always || pushed);
     back_->setVisible(pushed && !(inner && inner->backHidden));

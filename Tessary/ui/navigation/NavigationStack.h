@@ -41,10 +41,13 @@ public:
     // the screen is on top, the bar's back control (shown even on the root page, unless `backHidden`)
     // and the back action run `back` instead of popping, and `trailing` stands at the bar's trailing
     // edge. Ends with `owner`, or with clearInnerPage.
+    // A page with a bar of its own (a mini app's page stack) takes only the back action: this bar
+    // stays as it is on the root page.
     struct InnerPage {
         std::function<void()> back;
         bool backHidden = false;
         QPointer<QWidget> trailing; // the bar takes it; it goes with `owner`
+        bool ownBar = false;
     };
     void setInnerPage(QWidget* owner, InnerPage page);
     void clearInnerPage(QWidget* owner);

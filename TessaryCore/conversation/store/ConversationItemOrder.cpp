@@ -22,7 +22,7 @@ void ConversationItemOrder::clearIndices()
     m_turnItems.clear();
 }
 
-std::vector<ConversationRowChange> ConversationItemOrder::place(const QString& id)
+std::vector<RowChange> ConversationItemOrder::place(const QString& id)
 {
     if (contains(id))
         return {};
@@ -42,10 +42,10 @@ std::vector<ConversationRowChange> ConversationItemOrder::place(const QString& i
             position = row - m_base;
     }
     m_positions.insert(id, at - m_base);
-    return {ConversationRowChange{ConversationRowChange::Kind::inserted, at, 1}};
+    return {RowChange{RowChange::Kind::inserted, at, 1}};
 }
 
-std::vector<ConversationRowChange> ConversationItemOrder::mergePage(const std::vector<QString>& pageOrder, bool older)
+std::vector<RowChange> ConversationItemOrder::mergePage(const std::vector<QString>& pageOrder, bool older)
 {
     const auto count = qsizetype(m_ids.size());
     qsizetype start = count; // the first item the page holds
@@ -63,7 +63,7 @@ std::vector<ConversationRowChange> ConversationItemOrder::mergePage(const std::v
             m_base += added;
             for (auto row = added - 1; row >= 0; --row)
                 m_positions.insert(m_ids[std::size_t(row)], row - m_base); // the first occurrence is inserted last
-            return {ConversationRowChange{ConversationRowChange::Kind::inserted, 0, added}};
+            return {RowChange{RowChange::Kind::inserted, 0, added}};
         }
         std::vector<QString> tail = pageOrder;
         return replaceFrom(count, std::move(tail));
@@ -100,12 +100,12 @@ std::vector<ConversationRowChange> ConversationItemOrder::mergePage(const std::v
     return assign(std::move(ids));
 }
 
-std::vector<ConversationRowChange> ConversationItemOrder::assign(std::vector<QString> ids)
+std::vector<RowChange> ConversationItemOrder::assign(std::vector<QString> ids)
 {
     return replaceFrom(0, std::move(ids));
 }
 
-std::vector<ConversationRowChange> ConversationItemOrder::replaceFrom(qsizetype start, std::vector<QString> ids)
+std::vector<RowChange> ConversationItemOrder::replaceFrom(qsizetype start, std::vector<QString> ids)
 {
     auto changes = rowChanges(
         std::span<const QString>(m_ids).subspan(std::size_t(start)), std::span<const QString>(ids),

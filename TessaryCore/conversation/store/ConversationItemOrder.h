@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/conversation/store/ConversationRowChange.h"
+#include "TessaryCore/base/RowChange.h"
 
 #include <QHash>
 #include <QSet>
@@ -37,14 +37,14 @@ public:
 
     // Places an id not yet placed before the first placed item of its turn with a greater
     // output index, else at the end.
-    std::vector<ConversationRowChange> place(const QString& id);
+    std::vector<RowChange> place(const QString& id);
     // A page's order: without an id in common, in front of the items (an older page) or after
     // them; otherwise the page's order with the items it lacks put back by the successor rule.
-    std::vector<ConversationRowChange> mergePage(const std::vector<QString>& pageOrder, bool older);
-    std::vector<ConversationRowChange> assign(std::vector<QString> ids);
+    std::vector<RowChange> mergePage(const std::vector<QString>& pageOrder, bool older);
+    std::vector<RowChange> assign(std::vector<QString> ids);
 
 private:
-    std::vector<ConversationRowChange> replaceFrom(qsizetype start, std::vector<QString> ids);
+    std::vector<RowChange> replaceFrom(qsizetype start, std::vector<QString> ids);
     void rebuildPositions();
 
     std::vector<QString> m_ids;

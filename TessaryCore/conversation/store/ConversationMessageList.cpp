@@ -116,15 +116,15 @@ qsizetype ConversationMessageList::mergeStart(const std::vector<ConversationMess
     return start;
 }
 
-std::vector<ConversationRowChange> ConversationMessageList::append(ConversationMessage message)
+std::vector<RowChange> ConversationMessageList::append(ConversationMessage message)
 {
     message.revision = ConversationRevision::next();
     m_items.push_back(std::move(message));
     index(size() - 1);
-    return {ConversationRowChange{ConversationRowChange::Kind::inserted, size() - 1, 1}};
+    return {RowChange{RowChange::Kind::inserted, size() - 1, 1}};
 }
 
-std::vector<ConversationRowChange> ConversationMessageList::prepend(std::vector<ConversationMessage> messages)
+std::vector<RowChange> ConversationMessageList::prepend(std::vector<ConversationMessage> messages)
 {
     if (messages.empty())
         return {};
@@ -136,10 +136,10 @@ std::vector<ConversationRowChange> ConversationMessageList::prepend(std::vector<
     m_base += count;
     for (qsizetype position = 0; position < count; ++position)
         index(position);
-    return {ConversationRowChange{ConversationRowChange::Kind::inserted, 0, count}};
+    return {RowChange{RowChange::Kind::inserted, 0, count}};
 }
 
-std::vector<ConversationRowChange> ConversationMessageList::replace(qsizetype position, ConversationMessage message)
+std::vector<RowChange> ConversationMessageList::replace(qsizetype position, ConversationMessage message)
 {
     ConversationMessage& stored = m_items[std::size_t(position)];
     if (stored == message)
@@ -148,11 +148,10 @@ std::vector<ConversationRowChange> ConversationMessageList::replace(qsizetype po
     stored = std::move(message);
     stored.revision = ConversationRevision::next();
     index(position);
-    return {ConversationRowChange{ConversationRowChange::Kind::changed, position, 1}};
+    return {RowChange{RowChange::Kind::changed, position, 1}};
 }
 
-std::vector<ConversationRowChange> ConversationMessageList::replaceFrom(qsizetype start,
-                                                                        std::vector<ConversationMessage> messages)
+std::vector<RowChange> ConversationMessageList::replaceFrom(qsizetype start, std::vector<ConversationMessage> messages)
 {
     const std::span<const ConversationMessage> before = std::span(m_items).subspan(std::size_t(start));
     auto changes = rowChanges(
@@ -163,9 +162,9 @@ std::vector<ConversationRowChange> ConversationMessageList::replaceFrom(qsizetyp
     // Every message that goes in is another version, even one equal to the message it replaces.
     for (ConversationMessage& message : messages)
         message.revision = ConversationRevision::next();
-    if (messages.size() == before.size() && changes.front().kind == ConversationRowChange::Kind::changed) {
+    if (messages.size() == before.size() && changes.front().kind == RowChange::Kind::changed) {
         // The same rows: only those that changed are indexed again.
-        for (const ConversationRowChange& change : changes) {
+        for (const RowChange& change : changes) {
             for (qsizetype row = change.first; row < change.first + change.count; ++row) {
                 unindex(row);
                 m_items[std::size_t(row)] = std::move(messages[std::size_t(row - start)]);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/conversation/ConversationMessage.h"
-#include "TessaryCore/conversation/store/ConversationRowChange.h"
+#include "TessaryCore/base/RowChange.h"
 
 #include <QHash>
 #include <QSet>
@@ -96,11 +96,11 @@ public:
     qsizetype mergeStart(const std::vector<ConversationMessage>& newest, const QSet<QString>& liveIDs) const;
 
     // Each edit tells which rows it changed; nothing when the list stays as it was.
-    std::vector<ConversationRowChange> append(ConversationMessage message);
-    std::vector<ConversationRowChange> prepend(std::vector<ConversationMessage> messages);
-    std::vector<ConversationRowChange> replace(qsizetype position, ConversationMessage message);
+    std::vector<RowChange> append(ConversationMessage message);
+    std::vector<RowChange> prepend(std::vector<ConversationMessage> messages);
+    std::vector<RowChange> replace(qsizetype position, ConversationMessage message);
     // Replaces the messages from `start` on.
-    std::vector<ConversationRowChange> replaceFrom(qsizetype start, std::vector<ConversationMessage> messages);
+    std::vector<RowChange> replaceFrom(qsizetype start, std::vector<ConversationMessage> messages);
 
 private:
     void index(qsizetype position);

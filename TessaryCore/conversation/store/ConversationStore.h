@@ -18,7 +18,7 @@
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/conversation/store/ConversationItemOrder.h"
 #include "TessaryCore/conversation/store/ConversationMessageList.h"
-#include "TessaryCore/conversation/store/ConversationRowChange.h"
+#include "TessaryCore/base/RowChange.h"
 #include "TessaryCore/conversation/store/StoreTaskHandle.h"
 
 #include <QHash>
@@ -111,7 +111,6 @@ public:
     };
     Q_ENUM(Field)
 
-    using RowChange = ConversationRowChange;
     struct TurnResult {
         QString id;
         QString type;
@@ -185,7 +184,7 @@ public:
 signals:
     void changed(ConversationStore::Field field);
     // Which rows of messages or itemOrder an edit touched; `changed` for the field follows.
-    void rowsChanged(ConversationStore::Field field, tessary::ConversationRowChange change);
+    void rowsChanged(ConversationStore::Field field, tessary::RowChange change);
 
 private:
     friend class ConversationStoreTestAccess;

@@ -1,5 +1,6 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/calls/ConversationCallStore.h"
+#include "tests/core/calls/CallTestFailures.h"
 #include "tests/core/calls/ScriptedPhoneCallClient.h"
 #include "tests/support/RunTask.h"
 
@@ -51,11 +52,6 @@ PhoneCallEvent endedEvent(const char* data = R"({"status":"completed","ended_at"
 APIError http(int status)
 {
     return APIError::httpError(status, QStringLiteral("Call unavailable."));
-}
-
-APIError offline()
-{
-    return APIError::networkError(ErrorValue::fromNetworkError(QNetworkReply::ConnectionRefusedError, "refused"));
 }
 
 template <typename Condition>

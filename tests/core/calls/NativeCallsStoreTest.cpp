@@ -2,6 +2,7 @@
 #include "TessaryCore/calls/NativeCallsListModel.h"
 #include "TessaryCore/calls/NativeCallsStore.h"
 #include "TessaryCore/calls/PhoneCallStatus.h"
+#include "tests/core/calls/CallTestFailures.h"
 #include "tests/core/calls/ScriptedCallHistoryClient.h"
 
 #include <QCoreApplication>
@@ -49,11 +50,6 @@ NativeVoiceSummary voiceSummary(const QString& id, bool ended = true, const QStr
 NativeVoiceSummaryPage voicePage(std::vector<NativeVoiceSummary> calls, std::optional<QString> cursor = std::nullopt)
 {
     return NativeVoiceSummaryPage{std::move(calls), std::move(cursor)};
-}
-
-APIError offline()
-{
-    return APIError::networkError(ErrorValue::fromNetworkError(QNetworkReply::ConnectionRefusedError, "refused"));
 }
 
 void settle()

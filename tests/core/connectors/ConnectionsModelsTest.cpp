@@ -73,6 +73,24 @@ TEST(ConnectionService, StatusFollowsConnectionAndGrantedCapability)
             << c.service << " " << c.status;
 }
 
+TEST(ServiceConnection, OnlyTheExactWordsReadAsConnectedOrAsNeedingReconnection)
+{
+    const struct {
+        const char* status;
+        bool connected;
+        bool reconnect;
+    } cases[] = {{"connected", true, false},           {"reconnect_required", false, true},
+                 {"disconnected", false, false},       {"unavailable", false, false},
+                 {"Connected", false, false},          {"connected ", false, false},
+                 {"reconnect-required", false, false}, {"", false, false}};
+    for (const auto& c : cases) {
+        const ServiceConnection connection = ServiceConnection::withStatus(QString::fromLatin1(c.status));
+        EXPECT_EQ(connection.isConnected(), c.connected) << c.status;
+        EXPECT_EQ(connection.needsReconnect(), c.reconnect) << c.status;
+        EXPECT_EQ(isConnected(connection.status), c.connected) << c.status;
+    }
+}
+
 TEST(ConnectionService, TablesPathsNamesAndOrders)
 {
     EXPECT_EQ(ConnectionService::google().size(), 8u);

@@ -68,7 +68,7 @@ TEST(ConversationItemOrder, PlacingAndMergingPagesFollowTheRules)
         int next = 0;
         for (int step = 0; step < 40; ++step) {
             const std::vector<QString> before = order.ids();
-            std::vector<ConversationRowChange> changes;
+            std::vector<RowChange> changes;
             if (random.bounded(2)) {
                 const QString id = random.bounded(4) ? QStringLiteral("i%1").arg(next++)
                                                      : QStringLiteral("i%1").arg(random.bounded(next + 1));

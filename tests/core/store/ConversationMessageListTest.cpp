@@ -102,7 +102,7 @@ TEST(ConversationMessageList, IndexesAndRowChangesFollowEveryEdit)
     for (int step = 0; step < 3000; ++step) {
         SCOPED_TRACE(step);
         const std::vector<ConversationMessage> before = list.items();
-        std::vector<ConversationRowChange> changes;
+        std::vector<RowChange> changes;
         std::vector<ConversationMessage> expected = before;
         switch (random.bounded(0, list.empty() ? 2 : 5)) {
         case 0: {

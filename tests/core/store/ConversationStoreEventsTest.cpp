@@ -255,8 +255,8 @@ TEST_F(ConversationStoreEventsTest, RowChangesLetAListFollowTheTimelineAndADelta
     using Field = ConversationStore::Field;
     std::vector<ConversationMessage> messages = store.messages();
     std::vector<QString> order = store.itemOrder();
-    std::vector<std::pair<Field, ConversationRowChange>> reported;
-    QObject::connect(&store, &ConversationStore::rowsChanged, [&](Field field, ConversationRowChange change) {
+    std::vector<std::pair<Field, RowChange>> reported;
+    QObject::connect(&store, &ConversationStore::rowsChanged, [&](Field field, RowChange change) {
         reported.emplace_back(field, change);
         if (field == Field::messages)
             applyRowChange(messages, change, store.messages());
@@ -276,10 +276,10 @@ TEST_F(ConversationStoreEventsTest, RowChangesLetAListFollowTheTimelineAndADelta
     reported.clear();
     reply.content[0].text = QStringLiteral("Hello");
     deliver(messageEvent(reply, QStringLiteral("text_delta")));
-    using Kind = ConversationRowChange::Kind;
+    using Kind = RowChange::Kind;
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].first, Field::messages);
-    EXPECT_EQ(reported[0].second, (ConversationRowChange{Kind::changed, 1, 1}));
+    EXPECT_EQ(reported[0].second, (RowChange{Kind::changed, 1, 1}));
     EXPECT_TRUE(follows());
 
     // A newest page that completes the reply and brings one more, with the paging cursor.

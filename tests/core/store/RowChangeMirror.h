@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/conversation/store/ConversationRowChange.h"
+#include "TessaryCore/base/RowChange.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,9 +10,9 @@ namespace tessary::test {
 // What a list model does with a reported row change: it applies it to its copy of the rows,
 // reading new and changed rows from the list as it now is.
 template <typename T>
-void applyRowChange(std::vector<T>& mirror, const ConversationRowChange& change, const std::vector<T>& now)
+void applyRowChange(std::vector<T>& mirror, const RowChange& change, const std::vector<T>& now)
 {
-    using Kind = ConversationRowChange::Kind;
+    using Kind = RowChange::Kind;
     const auto first = mirror.begin() + change.first;
     switch (change.kind) {
     case Kind::inserted:
@@ -25,8 +25,7 @@ void applyRowChange(std::vector<T>& mirror, const ConversationRowChange& change,
 }
 
 template <typename T>
-std::vector<T> applyRowChanges(std::vector<T> mirror, const std::vector<ConversationRowChange>& changes,
-                               const std::vector<T>& now)
+std::vector<T> applyRowChanges(std::vector<T> mirror, const std::vector<RowChange>& changes, const std::vector<T>& now)
 {
     for (const auto& change : changes)
         applyRowChange(mirror, change, now);

@@ -140,7 +140,7 @@ private:
 
 } // namespace
 
-ConversationHistoryView::ConversationHistoryView(ConversationTimelineModel* model, Services services,
+ConversationHistoryView::ConversationHistoryView(ConversationTimelineRows* model, Services services,
                                                  Callbacks callbacks, QWidget* parent)
     : QAbstractScrollArea(parent), model_(model), services_(std::move(services)), callbacks_(std::move(callbacks))
 {
@@ -232,7 +232,7 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineModel* mode
                 newestMaybeChanged();
                 rowsTouched(topLeft.row(), bottomRight.row());
             });
-    connect(model_, &ConversationTimelineModel::lastMessageChanged, this, &ConversationHistoryView::lastMessageChanged);
+    connect(model_, &ConversationTimelineRows::lastMessageChanged, this, &ConversationHistoryView::lastMessageChanged);
 
     heights_.reserve(size_t(model_->rowCount()));
     for (int row = 0; row < model_->rowCount(); ++row)
@@ -260,8 +260,8 @@ QString ConversationHistoryView::accessibleRowText(int row) const
 {
     if (row < 0 || row >= model_->rowCount())
         return {};
-    using Kind = ConversationTimelineModel::Kind;
-    const ConversationTimelineModel::Row r = model_->row(row);
+    using Kind = ConversationTimelineRows::Kind;
+    const ConversationTimelineRows::Row r = model_->row(row);
     switch (r.kind) {
     case Kind::message:
         return (r.message->role == u"user" ? tr("You") : assistantName_) + QStringLiteral(": ")
@@ -275,7 +275,7 @@ QString ConversationHistoryView::accessibleRowHint(int row) const
 {
     if (row < 0 || row >= model_->rowCount())
         return {};
-    return model_->kind(row) == ConversationTimelineModel::Kind::earlierDownload ? tr("Open attachment") : QString();
+    return model_->kind(row) == ConversationTimelineRows::Kind::earlierDownload ? tr("Open attachment") : QString();
 }
 
 unsigned ConversationHistoryView::accessibleRowID(int row, const std::function<unsigned(int)>& make)

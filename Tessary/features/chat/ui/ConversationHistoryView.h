@@ -3,7 +3,7 @@
 #include "Tessary/features/chat/ConversationFileAction.h"
 #include "Tessary/features/chat/ConversationFileDrag.h"
 #include "Tessary/features/chat/ConversationScrollAnchoring.h"
-#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/ConversationTimelineRows.h"
 #include "Tessary/features/chat/ui/ConversationRowLayout.h"
 #include "Tessary/features/chat/ui/ConversationTextLayoutCache.h"
 #include "Tessary/ui/kit/NativeChatLinkPreview.h"
@@ -54,7 +54,7 @@ public:
         std::function<void(const QString&)> copyText;
     };
 
-    ConversationHistoryView(ConversationTimelineModel* model, Services services, Callbacks callbacks,
+    ConversationHistoryView(ConversationTimelineRows* model, Services services, Callbacks callbacks,
                             QWidget* parent = nullptr);
     ~ConversationHistoryView() override;
 
@@ -171,7 +171,7 @@ private:
     void activate(int row, const ConversationRowLayout::Hit& hit);
     void rowsRestructured();
 
-    ConversationTimelineModel* model_;
+    ConversationTimelineRows* model_;
     Services services_;
     Callbacks callbacks_;
     ConversationTextLayoutCache texts_;

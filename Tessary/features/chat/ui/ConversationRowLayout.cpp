@@ -23,7 +23,7 @@ namespace {
 
 using Part = ConversationRowLayout::Part;
 using Kind = Part::Kind;
-using RowKind = ConversationTimelineModel::Kind;
+using RowKind = ConversationTimelineRows::Kind;
 
 constexpr double partsGap = 8; // between a message and the cards under it
 constexpr double cardRadius = 16;
@@ -112,7 +112,7 @@ Part browserPart(const ConversationBrowser& browser, double y, double width, con
 }
 
 void layOutMessage(ConversationRowLayout& layout, const ConversationMessage& message,
-                   const ConversationTimelineModel::Row& row, int rowIndex, double width,
+                   const ConversationTimelineRows::Row& row, int rowIndex, double width,
                    const ConversationRowContext& context)
 {
     ConversationTextLayoutCache& texts = *context.texts;
@@ -313,7 +313,7 @@ void paintCard(QPainter& p, const Part& part, const QString& symbol)
 
 } // namespace
 
-ConversationRowLayout ConversationRowLayout::make(const ConversationTimelineModel::Row& row, int rowIndex, double width,
+ConversationRowLayout ConversationRowLayout::make(const ConversationTimelineRows::Row& row, int rowIndex, double width,
                                                   const ConversationRowContext& context)
 {
     ConversationRowLayout layout;
@@ -368,7 +368,7 @@ ConversationRowLayout ConversationRowLayout::make(const ConversationTimelineMode
     return layout;
 }
 
-double ConversationRowLayout::estimate(const ConversationTimelineModel::Row& row, double width)
+double ConversationRowLayout::estimate(const ConversationTimelineRows::Row& row, double width)
 {
     switch (row.kind) {
     case RowKind::loadControl: return 44;

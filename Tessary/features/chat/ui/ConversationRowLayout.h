@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/ConversationTimelineRows.h"
 #include "Tessary/features/chat/ui/ConversationTextLayoutCache.h"
 #include "Tessary/ui/kit/NativeChatLinkPreview.h"
 
@@ -91,7 +91,7 @@ struct ConversationRowLayout {
         bool enabled = true;
     };
 
-    ConversationTimelineModel::Kind kind = ConversationTimelineModel::Kind::message;
+    ConversationTimelineRows::Kind kind = ConversationTimelineRows::Kind::message;
     double height = 0;
     bool outgoing = false;
     QRectF bubble;
@@ -99,10 +99,10 @@ struct ConversationRowLayout {
     QString accessibleText;
     std::vector<Part> parts;
 
-    static ConversationRowLayout make(const ConversationTimelineModel::Row& row, int rowIndex, double width,
+    static ConversationRowLayout make(const ConversationTimelineRows::Row& row, int rowIndex, double width,
                                       const ConversationRowContext& context);
     // A rough height that needs no layout, for rows not yet on screen.
-    static double estimate(const ConversationTimelineModel::Row& row, double width);
+    static double estimate(const ConversationTimelineRows::Row& row, double width);
 
     // `origin` is the row's top-left corner; `phase` animates spinners and the working dots.
     void paint(QPainter& painter, QPointF origin, double elapsed, bool reduceMotion) const;

@@ -8,7 +8,7 @@
 #include "Tessary/features/chat/ConversationIdleVoice.h"
 #include "Tessary/features/chat/ConversationReplySound.h"
 #include "Tessary/features/chat/ConversationStorePort.h"
-#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/ConversationTimelineRows.h"
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
 #include "Tessary/features/chat/ui/ConversationDecoration.h"
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
@@ -161,7 +161,7 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
     content_ = new QStackedWidget;
     blank_ = new QWidget;
     empty_ = makeEmptyState();
-    model_ = new ConversationTimelineModel(*ownedStore_, this);
+    model_ = new ConversationTimelineRows(*ownedStore_, this);
     ConversationHistoryView::Callbacks callbacks;
     callbacks.loadOlder = [page] { page->loadOlder(); };
     callbacks.retry = [page](const ConversationMessage& message) { page->retry(message); };

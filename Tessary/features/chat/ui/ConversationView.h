@@ -19,7 +19,7 @@ class ComposerView;
 class ConversationComposerHost;
 class ConversationReplySound;
 class ConversationStatusRowsView;
-class ConversationTimelineModel;
+class ConversationTimelineRows;
 class ConversationTopBarView;
 class QuibbComposerContextView;
 class QuibbHeaderView;
@@ -53,7 +53,7 @@ public:
     ~ConversationView() override;
 
     ConversationScreen* page() const { return page_; }
-    ConversationTimelineModel* timelineModel() const { return model_; }
+    ConversationTimelineRows* timelineModel() const { return model_; }
     ConversationHistoryView* history() const { return history_; }
     QWidget* emptyState() const { return empty_; }
     QWidget* contentArea() const;
@@ -94,7 +94,7 @@ private:
     std::unique_ptr<ConversationScreenDictation> ownedDictation_;
     std::unique_ptr<ConversationScreenVoice> ownedVoice_;
     ConversationScreen* page_ = nullptr;
-    ConversationTimelineModel* model_ = nullptr;
+    ConversationTimelineRows* model_ = nullptr;
     ConversationReplySound* sound_ = nullptr;
 
     QWidget* main_ = nullptr;

@@ -56,20 +56,6 @@ private:
     MiniDesignEmpty* empty_;
 };
 
-// Tells the opener once each time a store's lost-access flag turns true.
-class AccessLostEdge {
-public:
-    void update(bool revoked, const std::function<void()>& lost)
-    {
-        if (revoked && !was_ && lost)
-            lost();
-        was_ = revoked;
-    }
-
-private:
-    bool was_ = false;
-};
-
 // Reports a first screen's load outcome to its mini app whenever it changes to a known one.
 class WorkToolOutcome {
 public:

@@ -1,7 +1,5 @@
 #include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
 
-#include "Tessary/features/worktools/ui/WorkToolReader.h"
-
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -9,17 +7,10 @@
 
 namespace tessary {
 
-WorkToolDetailPage::WorkToolDetailPage(WorkToolsSession& session, QWidget* parent)
-    : WorkToolPage(parent), session_(session)
+WorkToolDetailPage::WorkToolDetailPage(WorkToolEntryScreen& screen, QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, &screen, parent), entry_(screen)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-}
-
-void WorkToolDetailPage::retry()
-{
-    ++revision_;
-    runKeyed();
+    connect(&screen, &WorkToolScreen::changed, this, &WorkToolDetailPage::render);
 }
 
 void WorkToolDetailPage::render()
@@ -31,28 +22,9 @@ void WorkToolDetailPage::render()
 void WorkToolDetailPage::rebuild()
 {
     rebuildPending_ = false;
-    if (content_) {
-        layout()->removeWidget(content_);
-        content_->deleteLater();
-    }
-    QVBoxLayout* column = nullptr;
-    content_ = WorkToolReader::page(this, &column);
-    layout()->addWidget(content_);
-    build(column);
-    column->addStretch(1);
-}
-
-QString WorkToolDetailPage::readKey() const
-{
-    return session_.tokenText() + u':' + QString::number(revision_);
-}
-
-void WorkToolDetailPage::read(bool again, CancellationToken cancel)
-{
-    if (again)
-        retry();
-    else if (const auto token = session_.token())
-        startLoad(*token, std::move(cancel));
+    clearContent();
+    build(column());
+    column()->addStretch(1);
 }
 
 } // namespace tessary

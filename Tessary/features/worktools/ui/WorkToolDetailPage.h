@@ -1,77 +1,33 @@
 #pragma once
 
-#include "Tessary/features/worktools/WorkToolsSession.h"
-#include "Tessary/features/worktools/ui/WorkToolStack.h"
-#include "TessaryCore/base/CancellationToken.h"
-
-#include <QCoroTask>
-#include <QPointer>
-
-#include <exception>
-#include <optional>
+#include "Tessary/features/worktools/WorkToolScreen.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 
 class QVBoxLayout;
 
 namespace tessary {
 
-// A detail screen: it reads its entry on every appearance, again after "Try again" (or "Refresh
-// issue") and after an account change, under a task keyed by the token and a revision; its page is
-// rebuilt at the next turn after a change, never while the screen is being torn down.
-class WorkToolDetailPage : public WorkToolPage {
+// The page of one entry: a scrolling reader column, built again from what its screen holds at the
+// next turn after a change, never while the page is being torn down.
+class WorkToolDetailPage : public MiniAppScrollPage {
     Q_OBJECT
 public:
-    explicit WorkToolDetailPage(WorkToolsSession& session, QWidget* parent = nullptr);
+    explicit WorkToolDetailPage(WorkToolEntryScreen& screen, QWidget* parent = nullptr);
 
-    // Raises the revision: the read starts again.
-    void retry();
+    // "Try again": the read starts again.
+    void retry() { entry_.retry(); }
 
 protected:
-    // Starts the read for the session's token; `cancel` fires when the key changes or the screen goes.
-    virtual void startLoad(const QString& token, CancellationToken cancel) = 0;
     // Fills the page's column from what the screen holds.
     virtual void build(QVBoxLayout* column) = 0;
     // Asks for the page to be built again.
     void render();
 
-    QString readKey() const override;
-    void read(bool again, CancellationToken cancel) override;
-
-    WorkToolsSession& session_;
-
 private:
     void rebuild();
 
-    int revision_ = 0;
+    WorkToolEntryScreen& entry_;
     bool rebuildPending_ = false;
-    QWidget* content_ = nullptr;
 };
-
-// Awaits one read of a detail screen and applies it only while the screen exists, the read was not
-// cancelled and the account is still the one it began for; `finish` runs whenever the account is the same.
-template <typename T, typename Apply, typename Fail, typename Finish>
-QCoro::Task<> readForAccount(QObject* screen, const WorkToolsSession& session, QString token, CancellationToken cancel,
-                             QCoro::Task<T> request, Apply apply, Fail fail, Finish finish)
-{
-    const QPointer<QObject> alive(screen);
-    const QPointer<const WorkToolsSession> owner(&session);
-    std::optional<T> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || !owner)
-        co_return;
-    const bool sameAccount = owner->token() == token;
-    if (!cancel.isCancelled() && sameAccount) {
-        if (answer)
-            apply(std::move(*answer));
-        else
-            fail(failure);
-    }
-    if (sameAccount)
-        finish();
-}
 
 } // namespace tessary

@@ -1,23 +1,15 @@
 #include "Tessary/features/worktools/ui/WorkToolReader.h"
 
-#include "Tessary/state/AssistantName.h"
-#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdownReader.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace tessary::WorkToolReader {
-
-QWidget* page(QWidget* parent, QVBoxLayout** column)
-{
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, parent);
-    *column = page->column();
-    return page;
-}
 
 QVBoxLayout* section(QVBoxLayout* column, const QString& title)
 {
@@ -54,10 +46,11 @@ QWidget* text(QVBoxLayout* section, const QString& text, bool secondary, bool la
     return label;
 }
 
-QWidget* askButton(QVBoxLayout* section, AppState* appState, std::function<void()> action)
+QWidget* askButton(QVBoxLayout* section, const MiniAppSession& session, std::function<void()> action)
 {
-    auto* button = new AskQuibbButton(assistantName(appState), std::nullopt, std::move(action));
-    followAssistantName(appState, button, [button](const QString& name) { button->setAssistantName(name); });
+    auto* button = new AskQuibbButton(session.assistantName(), std::nullopt, std::move(action));
+    QObject::connect(&session, &MiniAppSession::assistantNameChanged, button,
+                     [button, &session] { button->setAssistantName(session.assistantName()); });
     section->addWidget(button);
     return button;
 }

@@ -1,4 +1,4 @@
-#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/ConversationTimelineRows.h"
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
 #include "tests/support/FakeConversationScreenStore.h"
 #include "TessaryCore/base/ManualClock.h"
@@ -41,7 +41,7 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             store.messageList.push_back(message(i));
-        model = std::make_unique<ConversationTimelineModel>(store);
+        model = std::make_unique<ConversationTimelineRows>(store);
         ConversationHistoryView::Callbacks callbacks;
         callbacks.openURL = [this](const QUrl& url) { opened << url; };
         callbacks.retry = [this](const ConversationMessage& m) { retried << m.id; };
@@ -62,7 +62,7 @@ protected:
     int lastRow() const { return model->rowCount() - 1; }
 
     FakeConversationScreenStore store;
-    std::unique_ptr<ConversationTimelineModel> model;
+    std::unique_ptr<ConversationTimelineRows> model;
     std::unique_ptr<ConversationHistoryView> view;
     QList<QUrl> opened;
     QStringList retried;
@@ -92,7 +92,7 @@ TEST_F(HistoryView, AStreamedDeltaLaysOutTheChangedRowAloneAndRepaintsMeasureNot
     EXPECT_EQ(view->texts().layouts(), texts);
 
     store.messageList.back().content[0].text += QStringLiteral(" And more words stream in.");
-    model->apply({{ConversationTimelineRowChange::Kind::changed, 199, 1}});
+    model->apply({{RowChange::Kind::changed, 199, 1}});
     settle();
     EXPECT_EQ(view->rowLayouts(), rows + 1);
     EXPECT_EQ(view->texts().layouts(), texts + 1);
@@ -108,7 +108,7 @@ TEST_F(HistoryView, AReaderWhoScrolledUpIsNotMovedAndTheButtonBringsTheEnd)
     EXPECT_TRUE(view->scrollToLatestButton()->isVisible());
     const double offset = view->offset();
     store.messageList.back().content[0].text += QStringLiteral(" streaming");
-    model->apply({{ConversationTimelineRowChange::Kind::changed, 199, 1}});
+    model->apply({{RowChange::Kind::changed, 199, 1}});
     settle();
     EXPECT_DOUBLE_EQ(view->offset(), offset);
 
@@ -264,7 +264,7 @@ TEST_F(HistoryView, AStreamedWordRepaintsItsOwnRowUntilTheRowGrows)
     const auto streamed = [&](const QString& more) {
         text += more;
         const quint64 before = view->rowPaints();
-        store.emitRows({{ConversationRowChange::Kind::changed, qsizetype(store.messageList.size()) - 1, 1}});
+        store.emitRows({{RowChange::Kind::changed, qsizetype(store.messageList.size()) - 1, 1}});
         settle();
         return view->rowPaints() - before;
     };
@@ -302,7 +302,7 @@ protected:
         ConversationMessage m = message(0);
         m.content[0].text = text;
         store.messageList.push_back(m);
-        model = std::make_unique<ConversationTimelineModel>(store);
+        model = std::make_unique<ConversationTimelineRows>(store);
         ConversationHistoryView::Callbacks callbacks;
         callbacks.openURL = [this](const QUrl& url) { opened << url; };
         ConversationHistoryView::Services services;

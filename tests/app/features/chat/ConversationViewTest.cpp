@@ -7,7 +7,7 @@
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
-#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/ConversationTimelineRows.h"
 #include "Tessary/features/chat/composer/ui/ComposerTextEdit.h"
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
 #include "Tessary/features/chat/ui/ConversationDecoration.h"
@@ -119,7 +119,7 @@ TEST_F(ChatView, AMessageTypedInTheComposerShowsAtOnceAndItsReplyStreamsIn)
     view->sync();
     ASSERT_EQ(view->contentArea(), view->history());
     ConversationHistoryView* history = view->history();
-    ConversationTimelineModel* model = view->timelineModel();
+    ConversationTimelineRows* model = view->timelineModel();
     const int mine = model->firstMessageRow();
     history->layOutVisibleRows();
     const ConversationRowLayout* sent = history->visibleLayout(mine);
@@ -134,9 +134,9 @@ TEST_F(ChatView, AMessageTypedInTheComposerShowsAtOnceAndItsReplyStreamsIn)
     const auto watching = QObject::connect(store.get(), &ConversationStore::changed, view.get(), [&] {
         history->layOutVisibleRows();
         for (int row = mine + 1; row < model->rowCount(); ++row) {
-            if (model->kind(row) == ConversationTimelineModel::Kind::working) {
+            if (model->kind(row) == ConversationTimelineRows::Kind::working) {
                 sawWorking = true;
-            } else if (model->kind(row) == ConversationTimelineModel::Kind::message) {
+            } else if (model->kind(row) == ConversationTimelineRows::Kind::message) {
                 const ConversationRowLayout* reply = history->visibleLayout(row);
                 if (reply && !reply->outgoing && !reply->copyableText.isEmpty()
                     && (seen.isEmpty() || seen.back() != reply->copyableText))
@@ -154,7 +154,7 @@ TEST_F(ChatView, AMessageTypedInTheComposerShowsAtOnceAndItsReplyStreamsIn)
     view->sync();
     history->layOutVisibleRows();
     const int last = model->rowCount() - 1;
-    EXPECT_EQ(model->kind(last), ConversationTimelineModel::Kind::message) << "no working dots once it is done";
+    EXPECT_EQ(model->kind(last), ConversationTimelineRows::Kind::message) << "no working dots once it is done";
     const ConversationRowLayout* reply = history->visibleLayout(last);
     ASSERT_TRUE(reply);
     EXPECT_FALSE(reply->outgoing);

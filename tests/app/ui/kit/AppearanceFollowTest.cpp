@@ -7,7 +7,6 @@
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
-#include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "Tessary/platform/HapticFeedback.h"
 #include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -18,6 +17,8 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
@@ -102,13 +103,19 @@ QImage symbolOf(QWidget* widget)
     return icon.pixmap(32, 32).toImage();
 }
 
-class BlankToolPage : public WorkToolPage {
+class BlankToolPage : public MiniAppPage {
 public:
     QString title() const override { return QStringLiteral("Tool"); }
+};
 
-protected:
-    QString readKey() const override { return {}; }
-    void read(bool, CancellationToken) override { }
+// A mini app's scrolling page with a line of text in its column.
+class TextScrollPage : public MiniAppScrollPage {
+public:
+    TextScrollPage() : MiniAppScrollPage(MiniDesignPageLayout::reader)
+    {
+        column()->addWidget(new QLabel(QStringLiteral("A line of the page.")));
+    }
+    QString title() const override { return QStringLiteral("Page"); }
 };
 
 bool near(const QColor& a, const QColor& b, int tolerance)
@@ -211,11 +218,14 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
          [](QWidget* s) { return s; }, Reading::ink, Palette::secondaryText()},
         {"navigation back", [] { return new NavigationStack(new QWidget, {}, NavigationStack::Bar::always); },
          [](QWidget* s) { return static_cast<NavigationStack*>(s)->backButton(); }, Reading::symbol, Palette::accent()},
-        {"work tool's manage button",
+        {"mini app's manage button",
          [] {
-             return new WorkToolStack(new BlankToolPage, QStringLiteral("Manage"), [](QWidget*) { return nullptr; });
+             auto* stack = new MiniAppPageStack(new BlankToolPage);
+             stack->setManageLink(QStringLiteral("Manage"), [](QWidget*) { return nullptr; });
+             return stack;
          },
-         [](QWidget* s) { return static_cast<WorkToolStack*>(s)->manageButton(); }, Reading::symbol, Palette::label()},
+         [](QWidget* s) { return static_cast<MiniAppPageStack*>(s)->manageButton(); }, Reading::symbol,
+         Palette::label()},
         {"composer's attachment menu",
          [] {
              auto* holder = new QWidget;
@@ -262,6 +272,11 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
              stack->setCurrentIndex(1);
              return page;
          },
+         [](QWidget* s) { return s; },
+         Reading::canvas,
+         {}},
+        {"a mini app's scrolling page",
+         [] { return new TextScrollPage; },
          [](QWidget* s) { return s; },
          Reading::canvas,
          {}},

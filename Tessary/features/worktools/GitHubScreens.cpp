@@ -1,0 +1,215 @@
+#include "Tessary/features/worktools/GitHubScreens.h"
+
+#include "Tessary/features/worktools/ui/GitHubViews.h"
+
+#include <utility>
+
+namespace tessary {
+
+namespace {
+
+const QString involved = QStringLiteral("involved");
+const QString open = QStringLiteral("open");
+
+} // namespace
+
+// ---- home ----
+
+GitHubHomeScreen::GitHubHomeScreen(WorkToolsSession& session)
+    : WorkToolScreen(session), store_(new GitHubCollectionStore(session.github(), this))
+{
+    connect(&session, &WorkToolsSession::tokenChanged, this, [this] {
+        store_->reset();
+        query_.clear();
+        emit accountChanged();
+        emit changed();
+        runKeyed();
+    });
+}
+
+MiniAppPage* GitHubHomeScreen::page(WorkToolsSession& session)
+{
+    return pageOf<GitHubHomeView>(new GitHubHomeScreen(session));
+}
+
+QString GitHubHomeScreen::readKey() const
+{
+    return GitHubCollectionStore::requestKey(session().tokenText(), GitHubKind::repositories, involved, open);
+}
+
+void GitHubHomeScreen::read(bool again, CancellationToken cancel)
+{
+    load(false, !again, std::move(cancel));
+}
+
+void GitHubHomeScreen::load(bool more, bool skipIfLoaded, CancellationToken cancel)
+{
+    if (const auto token = session().token())
+        store_->load(GitHubKind::repositories, involved, open, *token, more, skipIfLoaded, std::move(cancel));
+}
+
+void GitHubHomeScreen::more()
+{
+    load(true, false);
+}
+
+void GitHubHomeScreen::setQuery(const QString& query)
+{
+    if (query == query_)
+        return;
+    query_ = query;
+    emit changed();
+}
+
+void GitHubHomeScreen::openCollection(GitHubKind kind)
+{
+    const QPointer<GitHubCollectionStore> store(store_);
+    push(GitHubCollectionScreen::page(kind, session(), [store] {
+        if (store)
+            store->revokeAccess();
+    }));
+}
+
+void GitHubHomeScreen::openRepository(int index)
+{
+    if (index < 0 || size_t(index) >= store_->items().size())
+        return;
+    const auto reference = store_->items()[size_t(index)].reference(GitHubKind::repositories);
+    if (!reference)
+        return;
+    const QPointer<GitHubCollectionStore> store(store_);
+    push(GitHubItemScreen::page(*reference, session(), [store] {
+        if (store)
+            store->revokeAccess();
+    }));
+}
+
+// ---- collection ----
+
+GitHubCollectionScreen::GitHubCollectionScreen(GitHubKind kind, WorkToolsSession& session,
+                                               std::function<void()> onAccessLost)
+    : WorkToolScreen(session), kind_(kind), onAccessLost_(std::move(onAccessLost)),
+      store_(new GitHubCollectionStore(session.github(), this))
+{
+    connect(store_, &ChangeNotifier::changed, this,
+            [this] { accessLost_.update(store_->accessRevoked(), onAccessLost_); });
+    connect(&session, &WorkToolsSession::tokenChanged, this, [this] {
+        store_->reset();
+        query_.clear();
+        emit accountChanged();
+        emit changed();
+        runKeyed();
+    });
+}
+
+MiniAppPage* GitHubCollectionScreen::page(GitHubKind kind, WorkToolsSession& session,
+                                          std::function<void()> onAccessLost)
+{
+    return pageOf<GitHubCollectionView>(new GitHubCollectionScreen(kind, session, std::move(onAccessLost)));
+}
+
+void GitHubCollectionScreen::setScope(const QString& scope)
+{
+    if (scope == scope_)
+        return;
+    scope_ = scope;
+    emit changed();
+    runKeyed();
+}
+
+void GitHubCollectionScreen::setState(const QString& state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    emit changed();
+    runKeyed();
+}
+
+void GitHubCollectionScreen::setQuery(const QString& query)
+{
+    if (query == query_)
+        return;
+    query_ = query;
+    emit changed();
+}
+
+void GitHubCollectionScreen::load(bool more, bool skipIfLoaded, CancellationToken cancel)
+{
+    if (const auto token = session().token())
+        store_->load(kind_, scope_, state_, *token, more, skipIfLoaded, std::move(cancel));
+}
+
+void GitHubCollectionScreen::more()
+{
+    load(true, false);
+}
+
+QString GitHubCollectionScreen::readKey() const
+{
+    return GitHubCollectionStore::requestKey(session().tokenText(), kind_, scope_, state_);
+}
+
+void GitHubCollectionScreen::read(bool again, CancellationToken cancel)
+{
+    load(false, !again, std::move(cancel));
+}
+
+void GitHubCollectionScreen::openItem(int index)
+{
+    if (index < 0 || size_t(index) >= store_->items().size())
+        return;
+    const auto reference = store_->items()[size_t(index)].reference(kind_);
+    if (!reference)
+        return;
+    const QPointer<GitHubCollectionScreen> self(this);
+    push(GitHubItemScreen::page(*reference, session(), [self] {
+        if (!self)
+            return;
+        self->store_->revokeAccess();
+        if (self->onAccessLost_)
+            self->onAccessLost_();
+    }));
+}
+
+// ---- one entry ----
+
+GitHubItemScreen::GitHubItemScreen(GitHubReference reference, WorkToolsSession& session,
+                                   std::function<void()> onAccessLost)
+    : WorkToolEntryScreen(session), onAccessLost_(std::move(onAccessLost)),
+      store_(new GitHubItemStore(session.github(), std::move(reference), this))
+{
+    connect(store_, &ChangeNotifier::changed, this, [this] {
+        accessLost_.update(store_->accessRevoked(), onAccessLost_);
+        emit changed();
+    });
+    connect(&session, &WorkToolsSession::tokenChanged, this, [this] {
+        store_->reset();
+        runKeyed();
+    });
+}
+
+MiniAppPage* GitHubItemScreen::page(GitHubReference reference, WorkToolsSession& session,
+                                    std::function<void()> onAccessLost)
+{
+    return pageOf<GitHubItemView>(new GitHubItemScreen(std::move(reference), session, std::move(onAccessLost)));
+}
+
+void GitHubItemScreen::ask()
+{
+    if (const auto handoff = reference().handoff())
+        session().ask(*handoff);
+}
+
+void GitHubItemScreen::openInGitHub()
+{
+    if (const auto url = reference().url())
+        session().open(*url);
+}
+
+void GitHubItemScreen::startLoad(const QString& token, CancellationToken cancel)
+{
+    store_->load(token, std::move(cancel));
+}
+
+} // namespace tessary

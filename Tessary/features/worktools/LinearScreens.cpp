@@ -1,0 +1,219 @@
+#include "Tessary/features/worktools/LinearScreens.h"
+
+#include "Tessary/features/worktools/ui/LinearViews.h"
+#include "TessaryCore/worktools/WorkToolRules.h"
+
+#include <utility>
+
+namespace tessary {
+
+// ---- issues and projects ----
+
+LinearIssuesScreen::LinearIssuesScreen(WorkToolsSession& session)
+    : WorkToolScreen(session), store_(new LinearIssuesStore(session.linear(), this))
+{
+    connect(&session, &WorkToolsSession::tokenChanged, this, &LinearIssuesScreen::startOver);
+}
+
+MiniAppPage* LinearIssuesScreen::page(WorkToolsSession& session)
+{
+    return pageOf<LinearIssuesView>(new LinearIssuesScreen(session));
+}
+
+QString LinearIssuesScreen::readKey() const
+{
+    return projectsView_ ? LinearIssuesStore::requestKey(session().tokenText(), {}, {})
+                         : LinearIssuesStore::requestKey(session().tokenText(), project_, status_);
+}
+
+void LinearIssuesScreen::read(bool again, CancellationToken cancel)
+{
+    load(false, !again, std::move(cancel));
+}
+
+void LinearIssuesScreen::load(bool more, bool skipIfLoaded, CancellationToken cancel)
+{
+    if (const auto token = session().token())
+        store_->load(*token, projectsView_ ? QString() : project_, projectsView_ ? QString() : status_, more,
+                     skipIfLoaded, std::move(cancel));
+}
+
+void LinearIssuesScreen::more()
+{
+    load(true, false);
+}
+
+void LinearIssuesScreen::setProjectsView(bool projects)
+{
+    if (projects == projectsView_)
+        return;
+    projectsView_ = projects;
+    emit changed();
+    runKeyed();
+}
+
+void LinearIssuesScreen::setProject(const QString& id)
+{
+    if (id == project_)
+        return;
+    project_ = id;
+    emit changed();
+    runKeyed();
+}
+
+void LinearIssuesScreen::setStatus(const QString& status)
+{
+    if (status == status_)
+        return;
+    status_ = status;
+    emit changed();
+    runKeyed();
+}
+
+void LinearIssuesScreen::setQuery(const QString& query)
+{
+    if (query == query_)
+        return;
+    query_ = query;
+    emit changed();
+}
+
+void LinearIssuesScreen::startOver()
+{
+    store_->reset();
+    project_.clear();
+    status_.clear();
+    query_.clear();
+    emit accountChanged();
+    emit changed();
+    runKeyed();
+}
+
+void LinearIssuesScreen::projectAction(int index, int action)
+{
+    if (index < 0 || size_t(index) >= store_->projects().size())
+        return;
+    const LinearProject& p = store_->projects()[size_t(index)];
+    if (action == 0)
+        session().ask(p.handoff());
+    else if (const auto address = safeLinearURL(p.url))
+        session().open(*address);
+}
+
+void LinearIssuesScreen::showProjectIssues(int index)
+{
+    if (index < 0 || size_t(index) >= store_->projects().size())
+        return;
+    project_ = store_->projects()[size_t(index)].id;
+    projectsView_ = false;
+    query_.clear();
+    emit changed();
+    runKeyed();
+}
+
+void LinearIssuesScreen::openIssue(int index)
+{
+    if (index < 0 || size_t(index) >= store_->issues().size())
+        return;
+    const QPointer<LinearIssuesScreen> self(this);
+    push(LinearIssueScreen::page(
+        store_->issues()[size_t(index)].id, session(),
+        [self](const LinearIssue& issue) {
+            if (self)
+                self->store_->update(issue, self->project_, self->status_);
+        },
+        [self] {
+            if (self)
+                self->store_->loseAccess();
+        }));
+}
+
+// ---- one issue ----
+
+LinearIssueScreen::LinearIssueScreen(QString id, WorkToolsSession& session,
+                                     std::function<void(const LinearIssue&)> onChanged,
+                                     std::function<void()> onAccessLost)
+    : WorkToolEntryScreen(session), id_(std::move(id)), onChanged_(std::move(onChanged)),
+      onAccessLost_(std::move(onAccessLost)), store_(new LinearIssueStore(session.linear(), this))
+{
+    connect(store_, &ChangeNotifier::changed, this, &LinearIssueScreen::storeChanged);
+    connect(&session, &WorkToolsSession::tokenChanged, this, [this] {
+        store_->reset();
+        runKeyed();
+    });
+}
+
+MiniAppPage* LinearIssueScreen::page(QString id, WorkToolsSession& session,
+                                     std::function<void(const LinearIssue&)> onChanged,
+                                     std::function<void()> onAccessLost)
+{
+    return pageOf<LinearIssueView>(
+        new LinearIssueScreen(std::move(id), session, std::move(onChanged), std::move(onAccessLost)));
+}
+
+bool LinearIssueScreen::offersSave() const
+{
+    return store_->issue() && store_->selectedState() != store_->issue()->state.id;
+}
+
+bool LinearIssueScreen::canChange() const
+{
+    return !store_->loading() && !store_->saving() && !store_->needsReadback();
+}
+
+void LinearIssueScreen::pickState(const QString& id)
+{
+    if (canChange())
+        store_->setSelectedState(id);
+}
+
+void LinearIssueScreen::save()
+{
+    const auto token = session().token();
+    if (!token || !offersSave() || !canChange())
+        return;
+    // Not tied to the page: leaving it resets the store, which drops the answer.
+    store_->saveStatus(*token);
+}
+
+void LinearIssueScreen::ask()
+{
+    if (store_->issue())
+        session().ask(store_->issue()->handoff());
+}
+
+void LinearIssueScreen::left()
+{
+    store_->reset();
+}
+
+void LinearIssueScreen::read(bool again, CancellationToken cancel)
+{
+    if (!again) {
+        WorkToolEntryScreen::read(false, std::move(cancel));
+    } else if (const auto token = session().token()) {
+        store_->load(id_, *token);
+    }
+}
+
+void LinearIssueScreen::startLoad(const QString& token, CancellationToken cancel)
+{
+    store_->load(id_, token, std::move(cancel));
+}
+
+void LinearIssueScreen::storeChanged()
+{
+    const auto& issue = store_->issue();
+    // The list learns every new state of the issue; a cleared issue starts the count again.
+    if (issue && issue->state.id != shownState_) {
+        shownState_ = issue->state.id;
+        if (onChanged_)
+            onChanged_(*issue);
+    } else if (!issue) {
+        shownState_.reset();
+    }
+    accessLost_.update(store_->accessRevoked(), onAccessLost_);
+    emit changed();
+}
+
+} // namespace tessary

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Tessary/features/worktools/WorkToolScreen.h"
+#include "TessaryCore/worktools/LinearStores.h"
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+// Linear's first screen: the issues grouped by status category, or the projects; project and status
+// filters go to the backend, the search narrows what is loaded.
+class LinearIssuesScreen : public WorkToolScreen {
+    Q_OBJECT
+public:
+    explicit LinearIssuesScreen(WorkToolsSession& session);
+    static MiniAppPage* page(WorkToolsSession& session);
+
+    const LinearIssuesStore& store() const { return *store_; }
+    bool projectsView() const { return projectsView_; }
+    const QString& project() const { return project_; }
+    const QString& status() const { return status_; }
+    const QString& query() const { return query_; }
+    bool current() const { return hasRead(readKey()); }
+
+    void setProjectsView(bool projects);
+    void setProject(const QString& id);
+    void setStatus(const QString& status);
+    void setQuery(const QString& query);
+    void more();
+    void openIssue(int index);
+    // A project's row: its issues, "Ask" (action 0) or "Open in Linear" (action 1).
+    void showProjectIssues(int index);
+    void projectAction(int index, int action);
+
+    QString readKey() const override;
+    bool hasRead(const QString& key) const override { return store_->loadedKey() == key; }
+    void read(bool again, CancellationToken cancel) override;
+
+private:
+    void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
+    void startOver();
+
+    LinearIssuesStore* store_;
+    bool projectsView_ = false;
+    QString project_;
+    QString status_;
+    QString query_;
+};
+
+// One issue: header facts, the status change, description and comments.
+class LinearIssueScreen : public WorkToolEntryScreen {
+    Q_OBJECT
+public:
+    LinearIssueScreen(QString id, WorkToolsSession& session, std::function<void(const LinearIssue&)> onChanged,
+                      std::function<void()> onAccessLost);
+    static MiniAppPage* page(QString id, WorkToolsSession& session, std::function<void(const LinearIssue&)> onChanged,
+                             std::function<void()> onAccessLost);
+
+    const LinearIssueStore& store() const { return *store_; }
+    // Whether "Save status" shows.
+    bool offersSave() const;
+    // Whether the picker and the status change are open.
+    bool canChange() const;
+
+    void pickState(const QString& id);
+    void save();
+    void ask();
+    void open(const QUrl& url) const { session().open(url); }
+    // The page went: whatever is in flight is dropped, a late read or change finds a newer generation.
+    void left();
+
+    // The refresh key reads the issue again at once.
+    void read(bool again, CancellationToken cancel) override;
+
+protected:
+    void startLoad(const QString& token, CancellationToken cancel) override;
+
+private:
+    void storeChanged();
+
+    QString id_;
+    std::function<void(const LinearIssue&)> onChanged_;
+    std::function<void()> onAccessLost_;
+    LinearIssueStore* store_;
+    std::optional<QString> shownState_;
+    AccessLostEdge accessLost_;
+};
+
+} // namespace tessary

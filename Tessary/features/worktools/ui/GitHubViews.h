@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Tessary/features/worktools/GitHubScreens.h"
+#include "Tessary/features/worktools/ui/WorkToolBlocks.h"
+#include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
+#include "Tessary/features/worktools/ui/WorkToolList.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace tessary {
+
+// What the row of one GitHub entry shows.
+struct GitHubRow {
+    static QString subtitle(const GitHubItem& item, GitHubKind kind);
+    static QColor tint(const GitHubItem& item, GitHubKind kind);
+    static WorkToolRow row(const GitHubItem& item, GitHubKind kind, int tag);
+};
+
+// Draws GitHub's first screen: the collections' tiles, then the repositories that pass the search.
+class GitHubHomeView : public MiniAppPage {
+    Q_OBJECT
+public:
+    explicit GitHubHomeView(GitHubHomeScreen& screen, QWidget* parent = nullptr);
+
+    QString title() const override { return tr("GitHub"); }
+
+    GitHubHomeScreen& screen() const { return screen_; }
+    const GitHubCollectionStore& store() const { return screen_.store(); }
+    WorkToolList* list() const { return list_; }
+    WorkToolBlocks* blocks() const { return blocks_; }
+    QLineEdit* searchField() const { return search_; }
+    const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_.last(); }
+
+private:
+    void render();
+
+    GitHubHomeScreen& screen_;
+    QLineEdit* search_;
+    WorkToolRows* rows_;
+    WorkToolList* list_;
+    WorkToolBlocks* blocks_;
+    WorkToolOutcome outcome_;
+    QString shownQuery_;
+};
+
+// Draws one collection: its pickers and the entries that pass the search.
+class GitHubCollectionView : public MiniAppPage {
+    Q_OBJECT
+public:
+    explicit GitHubCollectionView(GitHubCollectionScreen& screen, QWidget* parent = nullptr);
+
+    QString title() const override { return GitHubKinds::title(screen_.kind()); }
+    GitHubCollectionScreen& screen() const { return screen_; }
+    const GitHubCollectionStore& store() const { return screen_.store(); }
+    WorkToolList* list() const { return list_; }
+    WorkToolBlocks* blocks() const { return blocks_; }
+    QLineEdit* searchField() const { return search_; }
+    QComboBox* scopePicker() const { return scopePicker_; }
+    QComboBox* statePicker() const { return statePicker_; }
+
+private:
+    void render();
+
+    GitHubCollectionScreen& screen_;
+    QLineEdit* search_;
+    QComboBox* scopePicker_ = nullptr;
+    QComboBox* statePicker_ = nullptr;
+    WorkToolRows* rows_;
+    WorkToolList* list_;
+    WorkToolBlocks* blocks_;
+    QString shownQuery_;
+};
+
+// Draws one pull request, issue or repository.
+class GitHubItemView : public WorkToolDetailPage {
+    Q_OBJECT
+public:
+    explicit GitHubItemView(GitHubItemScreen& screen, QWidget* parent = nullptr);
+
+    QString title() const override;
+    GitHubItemScreen& screen() const { return screen_; }
+    const GitHubItemStore& store() const { return screen_.store(); }
+    const std::optional<GitHubItem>& item() const { return screen_.store().item(); }
+
+    // Header lines: the branches and the size of the change.
+    static std::optional<QString> branchLine(const GitHubItem& item);
+    static std::optional<QString> changeLine(const GitHubItem& item);
+
+protected:
+    void build(QVBoxLayout* column) override;
+
+private:
+    GitHubItemScreen& screen_;
+};
+
+} // namespace tessary

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TessaryCore/base/KeyedTask.h"
+
+#include <QWidget>
+
+namespace tessary {
+
+// What a page reads, kept beside the page rather than in it: the page says when (shown, its key
+// moved, refreshed), the read says what. The feature's screen implements it; it owns the store.
+class MiniAppRead {
+public:
+    virtual ~MiniAppRead() = default;
+    // What the page reads now: the account and the filters it shows.
+    virtual QString readKey() const = 0;
+    // Whether what is loaded already answers `key`: then showing the page or coming back to it
+    // (a sheet closed over it) reads nothing. A read that fetches on every appearance says false.
+    virtual bool hasRead(const QString& key) const = 0;
+    // Starts the read of the first page. A keyed read (`again` false) stops when `cancel` fires;
+    // a read again (the refresh key, "Try again", the mini app shown again) has no token.
+    virtual void read(bool again, CancellationToken cancel) = 0;
+};
+
+// A page of a mini app: its title, whether the back control may show, the item it puts at the
+// bar's trailing edge, and its read. While the page is visible the read follows its key: a new key
+// cancels the read in flight and starts another, unless what is loaded answers it; hiding the page
+// cancels its reads, and showing it asks for the key again.
+class MiniAppPage : public QWidget {
+    Q_OBJECT
+public:
+    // `read` may be none (a page that reads nothing); it must outlive the page.
+    explicit MiniAppPage(MiniAppRead* read = nullptr, QWidget* parent = nullptr);
+
+    virtual QString title() const = 0;
+    // False while the page must not be left (a change in flight).
+    virtual bool allowsBack() const { return true; }
+    // Shown at the bar's trailing edge while the page is on top; the page keeps it.
+    virtual QWidget* barItem() { return nullptr; }
+
+    // Reads the first page again whatever is loaded.
+    void refresh();
+    // The key may have moved (a search, a filter, the account): reads it while the page is visible.
+    void runKeyed();
+    // The token for reading the page after `cursor`; it fires when the page hides or another page
+    // is read.
+    CancellationToken pageToken(const QString& cursor);
+
+signals:
+    void barChanged();
+
+protected:
+    void setRead(MiniAppRead* read) { read_ = read; }
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    MiniAppRead* read_;
+    KeyedTask task_;
+    KeyedTask paging_;
+};
+
+} // namespace tessary

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationError.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace tessary {
+
+namespace detail {
+
+inline bool isCancellation(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// What every answer holds, whatever its value: whether it is still wanted, its failure, its guard.
+class GuardedAnswerBase {
+public:
+    // Still wanted: the owner lives, no counter moved, the account is the same, nothing cancelled.
+    explicit operator bool() const { return m_current; }
+    bool stale() const { return !m_current; }
+    // A current answer that is the call's failure.
+    bool failed() const { return m_current && m_failure; }
+    // The failure of a current answer; none for a value or a stale answer.
+    std::exception_ptr failure() const { return m_current ? m_failure : nullptr; }
+    // For the cleanup a stale answer still owes: the owner lives and `counter` is still the work's own.
+    bool owns(const Generation& counter) const { return m_guard.owns(counter); }
+    bool ownerAlive() const { return m_guard.ownerAlive(); }
+
+protected:
+    GuardedAnswerBase(GenerationGuard guard, std::exception_ptr failure)
+        : m_guard(std::move(guard)), m_failure(std::move(failure)),
+          // A call that stopped because it was cancelled did nothing: its answer is dropped too.
+          m_current(m_guard.isCurrent() && !isCancellation(m_failure))
+    {
+    }
+    // A stale answer ends the work as a cancelled one does; a failed one rethrows its failure.
+    void check() const
+    {
+        if (!m_current)
+            throw CancellationError();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    GenerationGuard m_guard;
+    std::exception_ptr m_failure;
+    bool m_current;
+};
+
+} // namespace detail
+
+// A failure's own words, for a log line: what a standard exception says, else a word for an
+// unknown one; empty for none.
+inline QString failureText(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+// The outcome of one guarded client call. Only a current answer can be read: a stale one says so
+// and holds nothing, and reading its value throws CancellationError, so work that forgets to ask
+// ends there instead of applying an old answer.
+template <typename T>
+class GuardedAnswer : public detail::GuardedAnswerBase {
+public:
+    GuardedAnswer(GenerationGuard guard, std::optional<T> value, std::exception_ptr failure)
+        : GuardedAnswerBase(std::move(guard), std::move(failure)), m_value(std::move(value))
+    {
+    }
+
+    T& value()
+    {
+        check();
+        return *m_value;
+    }
+    T& operator*() { return value(); }
+    T* operator->() { return &value(); }
+
+private:
+    std::optional<T> m_value;
+};
+
+template <>
+class GuardedAnswer<void> : public detail::GuardedAnswerBase {
+public:
+    GuardedAnswer(GenerationGuard guard, std::exception_ptr failure)
+        : GuardedAnswerBase(std::move(guard), std::move(failure))
+    {
+    }
+
+    // Throws as value() does for a stale or failed answer.
+    void value() const { check(); }
+};
+
+// Awaits `call` under `guard` and hands back its value or its failure, which can be read only while
+// the guard still holds once the call is done:
+//
+//     auto guard = GenerationGuard(this, {&m_generation}).account(m_tokens).cancelledBy(cancel);
+//     auto request = m_client.items(query, token);
+//     auto items = co_await guardedAwait(std::move(guard), std::move(request));
+//     if (items.owns(m_generation))
+//         m_loading = false;
+//     if (!items)
+//         co_return;
+//
+// Name the guard and the call's task first: GCC cannot keep a temporary of either (a braced list,
+// a task) alive across the co_await of the expression that made it.
+template <typename T>
+QCoro::Task<GuardedAnswer<T>> guardedAwait(GenerationGuard guard, QCoro::Task<T> call)
+{
+    std::exception_ptr failure;
+    if constexpr (std::is_void_v<T>) {
+        try {
+            co_await std::move(call);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        co_return GuardedAnswer<void>(std::move(guard), failure);
+    } else {
+        std::optional<T> value;
+        try {
+            value.emplace(co_await std::move(call));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        co_return GuardedAnswer<T>(std::move(guard), std::move(value), failure);
+    }
+}
+
+// A store's read that shows as busy: takes a new generation (a change of what is shown keeps the
+// current one: `newGeneration` false), marks `busy` and announces it, awaits `call` under that
+// generation and `cancel`, and ends busy for the read that still owns the generation. The caller
+// applies the answer, then announces the change while the store exists (`ownerAlive()`).
+template <typename T>
+QCoro::Task<GuardedAnswer<T>> busyAwait(ChangeNotifier& store, Generation& generation, bool& busy,
+                                        CancellationToken cancel, QCoro::Task<T> call, bool newGeneration = true)
+{
+    if (newGeneration)
+        generation.advance();
+    busy = true;
+    emit store.changed();
+    auto guard = GenerationGuard(&store, {&generation}).cancelledBy(std::move(cancel));
+    auto answer = co_await guardedAwait(std::move(guard), std::move(call));
+    if (answer.owns(generation))
+        busy = false;
+    co_return answer;
+}
+
+} // namespace tessary

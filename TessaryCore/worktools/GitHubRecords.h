@@ -1,0 +1,122 @@
+#pragma once
+
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/json/JsonCodec.h"
+
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// The collections of the GitHub connector; the raw value is the wire word.
+enum class GitHubKind { pulls, issues, repositories };
+
+struct GitHubKinds {
+    static constexpr std::array<GitHubKind, 3> allCases{GitHubKind::pulls, GitHubKind::issues,
+                                                        GitHubKind::repositories};
+    static QString rawValue(GitHubKind kind);
+    static QString title(GitHubKind kind);
+    static QString symbol(GitHubKind kind);
+    static std::optional<GitHubKind> fromRawValue(QStringView raw);
+};
+
+// One repository, issue or pull request.
+struct GitHubReference {
+    GitHubKind kind = GitHubKind::repositories;
+    QString owner;
+    QString repo;
+    std::optional<qint64> number{};
+
+    bool operator==(const GitHubReference&) const = default;
+
+    // Owner and name in GitHub's own alphabet, and a number exactly for pull requests and issues.
+    bool valid() const;
+    // "owner/repo", with " #<number>" for a pull request or issue.
+    QString title() const;
+    std::optional<QUrl> url() const;
+    std::optional<QuibbHandoff> handoff() const;
+};
+
+// One row of a collection, and the detail of one item.
+struct GitHubItem {
+    qint64 id = 0;
+    std::optional<QString> title{};
+    std::optional<qint64> number{};
+    std::optional<QString> repository{};
+    std::optional<QString> full_name{};
+    std::optional<QString> description{};
+    std::optional<QString> body{};
+    std::optional<QString> author{};
+    std::optional<QString> state{};
+    std::optional<bool> draft{};
+    std::optional<bool> merged{};
+    std::optional<bool> isPrivate{};
+    std::optional<bool> archived{};
+    std::optional<QString> updated_at{};
+    std::optional<std::vector<QString>> labels{};
+    std::optional<std::vector<QString>> assignees{};
+    std::optional<QString> language{};
+    std::optional<QString> default_branch{};
+    std::optional<qint64> stargazers_count{};
+    std::optional<qint64> additions{};
+    std::optional<qint64> deletions{};
+    std::optional<qint64> changed_files{};
+    std::optional<QString> base{};
+    std::optional<QString> head{};
+
+    QString name() const;
+    QString status() const;
+    std::optional<GitHubReference> reference(GitHubKind kind) const;
+    // Name, repository, author and labels, case ignored; an empty query matches nothing.
+    bool matches(QStringView query) const;
+
+    static constexpr auto jsonFields()
+    {
+        using S = GitHubItem;
+        return std::tuple{json::field("id", &S::id),
+                          json::field("title", &S::title),
+                          json::field("number", &S::number),
+                          json::field("repository", &S::repository),
+                          json::field("full_name", &S::full_name),
+                          json::field("description", &S::description),
+                          json::field("body", &S::body),
+                          json::field("author", &S::author),
+                          json::field("state", &S::state),
+                          json::field("draft", &S::draft),
+                          json::field("merged", &S::merged),
+                          json::field("private", &S::isPrivate),
+                          json::field("archived", &S::archived),
+                          json::field("updated_at", &S::updated_at),
+                          json::field("labels", &S::labels),
+                          json::field("assignees", &S::assignees),
+                          json::field("language", &S::language),
+                          json::field("default_branch", &S::default_branch),
+                          json::field("stargazers_count", &S::stargazers_count),
+                          json::field("additions", &S::additions),
+                          json::field("deletions", &S::deletions),
+                          json::field("changed_files", &S::changed_files),
+                          json::field("base", &S::base),
+                          json::field("head", &S::head)};
+    }
+};
+
+// One page of a collection.
+struct GitHubCollection {
+    std::vector<GitHubItem> items;
+    bool has_more = false;
+    std::optional<qint64> total{};
+
+    static constexpr auto jsonFields()
+    {
+        using S = GitHubCollection;
+        return std::tuple{json::field("items", &S::items), json::field("has_more", &S::has_more),
+                          json::field("total", &S::total)};
+    }
+};
+
+} // namespace tessary

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/worktools/WorkToolClients.h"
+
+#include <QCoroTask>
+#include <QSet>
+
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// One GitHub collection (kind, scope, state) paged by number, duplicates removed. A 403 clears the
+// list without counting as lost access. It names the entries each change touched. Main thread only.
+class GitHubCollectionStore : public RowsNotifier {
+    Q_OBJECT
+public:
+    explicit GitHubCollectionStore(GitHubClient& client, QObject* parent = nullptr);
+
+    const std::vector<GitHubItem>& items() const { return m_items; }
+    bool hasMore() const { return m_hasMore; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& error() const { return m_error; }
+    bool accessRevoked() const { return m_accessRevoked; }
+    qint64 page() const { return m_page; }
+    qint64 generation() const { return m_generation.value(); }
+    const QString& collectionKey() const { return m_collectionKey; }
+    const QString& loadedKey() const { return m_loadedKey; }
+
+    // token ":" kind ":" scope ":" state.
+    static QString requestKey(const QString& token, GitHubKind kind, const QString& scope, const QString& state);
+
+    void reset();
+    void revokeAccess();
+    QCoro::Task<> load(GitHubKind kind, QString scope, QString state, QString token, bool more, bool skipIfLoaded,
+                       CancellationToken cancel = {});
+
+private:
+    GitHubClient& m_client;
+    std::vector<GitHubItem> m_items;
+    QSet<qint64> m_ids;
+    bool m_hasMore = false;
+    bool m_loading = false;
+    std::optional<QString> m_error;
+    bool m_accessRevoked = false;
+    qint64 m_page = 0;
+    Generation m_generation;
+    QString m_collectionKey;
+    QString m_loadedKey;
+};
+
+// One pull request, issue or repository, read anew on each appearance of its screen.
+class GitHubItemStore : public ChangeNotifier {
+    Q_OBJECT
+public:
+    GitHubItemStore(GitHubClient& client, GitHubReference reference, QObject* parent = nullptr);
+
+    const GitHubReference& reference() const { return m_reference; }
+    const std::optional<GitHubItem>& item() const { return m_item; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& error() const { return m_error; }
+    // Set once a read reported lost access.
+    bool accessRevoked() const { return m_accessRevoked; }
+
+    // Another account: nothing of the entry is kept.
+    void reset();
+    QCoro::Task<> load(QString token, CancellationToken cancel = {});
+
+private:
+    GitHubClient& m_client;
+    GitHubReference m_reference;
+    std::optional<GitHubItem> m_item;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    bool m_accessRevoked = false;
+    Generation m_generation;
+};
+
+} // namespace tessary

@@ -1,0 +1,63 @@
+#include "TessaryCore/worktools/LinearRecords.h"
+
+#include "TessaryCore/base/TextSearch.h"
+#include "TessaryCore/base/TextTrim.h"
+
+#include <QSet>
+
+namespace tessary {
+
+namespace {
+
+QuibbHandoff linearHandoff(const QString& id, const char* kind, const char* question, QString title)
+{
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::linear;
+    source.id = id;
+    source.kind = QString::fromLatin1(kind);
+    QuibbHandoff handoff;
+    handoff.question = QString::fromLatin1(question);
+    handoff.title = std::move(title);
+    handoff.source = std::move(source);
+    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
+    return handoff;
+}
+
+} // namespace
+
+QString LinearNameCodec::decode(const QJsonValue& value, const json::Path& path)
+{
+    QString text = json::Codec<QString>::decode(value, path);
+    // Per thread, as pages decode off the window's thread. Names repeat, so the table stays small;
+    // a page of names that do not is cut off where the table is full.
+    constexpr qsizetype most = 512;
+    thread_local QSet<QString> names;
+    if (const auto found = names.constFind(text); found != names.constEnd())
+        return *found;
+    if (names.size() < most)
+        names.insert(text);
+    return text;
+}
+
+QuibbHandoff LinearProject::handoff() const
+{
+    return linearHandoff(id, "project", "Help me plan this Linear project.", name);
+}
+
+QuibbHandoff LinearIssue::handoff() const
+{
+    return linearHandoff(id, "issue", "Help me plan this Linear issue.",
+                         identifier + QStringLiteral(" \u00B7 ") + title);
+}
+
+bool LinearIssue::matches(QStringView query) const
+{
+    const QStringView trimmed = trimmedWhitespaceAndNewlines(query);
+    if (trimmed.isEmpty())
+        return false;
+    const QString text = identifier + u' ' + title + u' ' + (assignee ? assignee->name : QString()) + u' '
+                         + (project ? project->name : QString());
+    return containsIgnoringCase(text, trimmed);
+}
+
+} // namespace tessary

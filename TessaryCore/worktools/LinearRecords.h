@@ -1,0 +1,208 @@
+#pragma once
+
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/json/JsonCodec.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// Linear answers keep the provider's camel-case keys.
+
+// The names that a page repeats on every issue (its states, teams, projects, labels, people and
+// priorities) decode to one shared copy each, so 10,000 issues hold a few copies of "In Progress"
+// rather than one each. The text and its rules are those of a plain text field.
+struct LinearNameCodec {
+    static QString decode(const QJsonValue& value, const json::Path& path);
+    static QJsonValue encode(const QString& value) { return value; }
+};
+
+// A list the provider wraps as {"nodes": […]}.
+template <typename T>
+struct LinearNodes {
+    std::vector<T> nodes;
+    static constexpr auto jsonFields() { return std::tuple{json::field("nodes", &LinearNodes::nodes)}; }
+};
+
+// One page of a list: {"nodes": […], "pageInfo": {…}}.
+template <typename T, typename PageInfo>
+struct LinearPage {
+    std::vector<T> nodes;
+    PageInfo pageInfo;
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{json::field("nodes", &LinearPage::nodes), json::field("pageInfo", &LinearPage::pageInfo)};
+    }
+};
+
+// Something named by its id.
+struct LinearNamed {
+    QString id;
+    QString name;
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{json::fieldWith<LinearNameCodec>("id", &LinearNamed::id),
+                          json::fieldWith<LinearNameCodec>("name", &LinearNamed::name)};
+    }
+};
+
+struct LinearState {
+    QString id;
+    QString name;
+    QString type;
+
+    static constexpr auto jsonFields()
+    {
+        using S = LinearState;
+        return std::tuple{json::fieldWith<LinearNameCodec>("id", &S::id),
+                          json::fieldWith<LinearNameCodec>("name", &S::name),
+                          json::fieldWith<LinearNameCodec>("type", &S::type)};
+    }
+};
+
+struct LinearProject {
+    struct Status {
+        QString name;
+        QString type;
+
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("name", &Status::name), json::field("type", &Status::type)};
+        }
+    };
+
+    QString id;
+    QString name;
+    std::optional<QString> description{};
+    QString url;
+    Status status;
+    std::optional<QString> targetDate{};
+
+    QuibbHandoff handoff() const;
+
+    static constexpr auto jsonFields()
+    {
+        using S = LinearProject;
+        return std::tuple{
+            json::field("id", &S::id),   json::field("name", &S::name),     json::field("description", &S::description),
+            json::field("url", &S::url), json::field("status", &S::status), json::field("targetDate", &S::targetDate)};
+    }
+};
+
+struct LinearIssue {
+    struct Person {
+        QString name;
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::fieldWith<LinearNameCodec>("name", &Person::name)};
+        }
+    };
+    using Project = LinearNamed;
+    using States = LinearNodes<LinearState>;
+    struct Team {
+        QString id;
+        QString name;
+        QString key;
+        std::optional<States> states{};
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::fieldWith<LinearNameCodec>("id", &Team::id),
+                              json::fieldWith<LinearNameCodec>("name", &Team::name),
+                              json::fieldWith<LinearNameCodec>("key", &Team::key),
+                              json::field("states", &Team::states)};
+        }
+    };
+    using Label = LinearNamed;
+    using Labels = LinearNodes<Label>;
+    struct Comment {
+        QString id;
+        QString body;
+        QString createdAt;
+        std::optional<Person> user{};
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("id", &Comment::id), json::field("body", &Comment::body),
+                              json::field("createdAt", &Comment::createdAt), json::field("user", &Comment::user)};
+        }
+    };
+    struct CommentsPage {
+        bool hasNextPage = false;
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("hasNextPage", &CommentsPage::hasNextPage)};
+        }
+    };
+    using Comments = LinearPage<Comment, CommentsPage>;
+
+    QString id;
+    QString identifier;
+    QString title;
+    std::optional<QString> description{};
+    QString url;
+    qint64 priority = 0;
+    QString priorityLabel;
+    QString updatedAt;
+    LinearState state;
+    std::optional<Person> assignee{};
+    std::optional<Project> project{};
+    Team team;
+    Labels labels;
+    std::optional<Comments> comments{};
+
+    QuibbHandoff handoff() const;
+    // Identifier, title, assignee and project, case ignored; an empty query matches nothing.
+    bool matches(QStringView query) const;
+
+    static constexpr auto jsonFields()
+    {
+        using S = LinearIssue;
+        return std::tuple{json::field("id", &S::id),
+                          json::field("identifier", &S::identifier),
+                          json::field("title", &S::title),
+                          json::field("description", &S::description),
+                          json::field("url", &S::url),
+                          json::field("priority", &S::priority),
+                          json::fieldWith<LinearNameCodec>("priorityLabel", &S::priorityLabel),
+                          json::field("updatedAt", &S::updatedAt),
+                          json::field("state", &S::state),
+                          json::field("assignee", &S::assignee),
+                          json::field("project", &S::project),
+                          json::field("team", &S::team),
+                          json::field("labels", &S::labels),
+                          json::field("comments", &S::comments)};
+    }
+};
+
+struct LinearCollection {
+    struct Page {
+        bool hasNextPage = false;
+        std::optional<QString> endCursor{};
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("hasNextPage", &Page::hasNextPage),
+                              json::field("endCursor", &Page::endCursor)};
+        }
+    };
+    using Issues = LinearPage<LinearIssue, Page>;
+    using Projects = LinearPage<LinearProject, Page>;
+
+    Issues issues;
+    Projects projects;
+
+    static constexpr auto jsonFields()
+    {
+        using S = LinearCollection;
+        return std::tuple{json::field("issues", &S::issues), json::field("projects", &S::projects)};
+    }
+};
+
+struct LinearIssueResponse {
+    LinearIssue issue;
+    static constexpr auto jsonFields() { return std::tuple{json::field("issue", &LinearIssueResponse::issue)}; }
+};
+
+} // namespace tessary

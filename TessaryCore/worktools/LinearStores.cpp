@@ -1,0 +1,212 @@
+#include "TessaryCore/worktools/LinearStores.h"
+
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/worktools/WorkToolRules.h"
+
+#include <algorithm>
+
+namespace tessary {
+
+// ---- issues list ----
+
+LinearIssuesStore::LinearIssuesStore(LinearClient& client, QObject* parent) : RowsNotifier(parent), m_client(client) { }
+
+QString LinearIssuesStore::requestKey(const QString& token, const QString& project, const QString& status)
+{
+    return token + u':' + project + u':' + status;
+}
+
+void LinearIssuesStore::reset()
+{
+    m_generation.advance();
+    m_key.clear();
+    m_loadedKey.clear();
+    m_issues.clear();
+    m_index.clear();
+    m_projects.clear();
+    ++m_projectsRevision;
+    m_cursor.reset();
+    m_hasMore = false;
+    m_loading = false;
+    m_error.reset();
+    m_projectsTruncated = false;
+    emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
+    emit changed();
+}
+
+void LinearIssuesStore::loseAccess()
+{
+    reset();
+    m_error = QString::fromLatin1(worktools::reconnectLinear);
+    emit changed();
+}
+
+QCoro::Task<> LinearIssuesStore::load(QString token, QString project, QString status, bool more, bool skipIfLoaded,
+                                      CancellationToken cancel)
+{
+    const QString key = requestKey(token, project, status);
+    if (skipIfLoaded && key == m_loadedKey)
+        co_return;
+    if (key != m_key) {
+        reset();
+        m_key = key;
+    }
+    if (more && (m_loading || !m_hasMore || !m_cursor))
+        co_return;
+    const std::optional<QString> sent = more ? m_cursor : std::nullopt;
+    m_error.reset();
+    auto request = m_client.linearIssues(sent, project, status, token);
+    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
+    if (page.failed()) {
+        if (tessary::accessRevoked(page.failure()))
+            loseAccess();
+        else
+            m_error = linearFailureMessage(page.failure());
+    } else if (page) {
+        if (!more) {
+            m_issues.clear();
+            m_index.clear();
+        }
+        const size_t before = m_issues.size();
+        for (LinearIssue& issue : page->issues.nodes) {
+            if (m_index.contains(issue.id))
+                continue;
+            m_index.insert(issue.id, m_issues.size());
+            m_issues.push_back(std::move(issue));
+        }
+        const size_t kept = m_issues.size() - before;
+        if (!more)
+            emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_issues.size())}});
+        else if (kept > 0)
+            emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}});
+        m_projects = std::move(page->projects.nodes);
+        ++m_projectsRevision;
+        m_projectsTruncated = page->projects.pageInfo.hasNextPage;
+        m_loadedKey = key;
+        m_cursor = page->issues.pageInfo.endCursor;
+        m_hasMore =
+            page->issues.pageInfo.hasNextPage && kept > 0 && m_cursor && !m_cursor->isEmpty() && m_cursor != sent;
+    }
+    if (page.ownerAlive())
+        emit changed();
+}
+
+void LinearIssuesStore::reindexFrom(size_t first)
+{
+    for (size_t i = first; i < m_issues.size(); ++i)
+        m_index[m_issues[i].id] = i;
+}
+
+void LinearIssuesStore::update(const LinearIssue& issue, const QString& project, const QString& status)
+{
+    const auto found = m_index.constFind(issue.id);
+    if (found == m_index.cend())
+        return;
+    const size_t at = *found;
+    const bool leavesProject = !project.isEmpty() && (!issue.project || issue.project->id != project);
+    const bool leavesStatus = !status.isEmpty() && issue.state.type != status;
+    if (leavesProject || leavesStatus) {
+        m_index.erase(found);
+        m_issues.erase(m_issues.begin() + qsizetype(at));
+        reindexFrom(at);
+        emit rowsChanged({{RowChange::Kind::removed, qsizetype(at), 1}});
+    } else {
+        m_issues[at] = issue;
+        emit rowsChanged({{RowChange::Kind::changed, qsizetype(at), 1}});
+    }
+    emit changed();
+}
+
+// ---- one issue ----
+
+LinearIssueStore::LinearIssueStore(LinearClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client) { }
+
+void LinearIssueStore::setSelectedState(const QString& id)
+{
+    assign(m_selectedState, id);
+}
+
+void LinearIssueStore::reset()
+{
+    m_generation.advance();
+    m_issue.reset();
+    m_states.clear();
+    m_selectedState.clear();
+    m_loading = false;
+    m_saving = false;
+    m_needsReadback = false;
+    m_accessRevoked = false;
+    m_error.reset();
+    m_notice.reset();
+    emit changed();
+}
+
+void LinearIssueStore::loseAccess()
+{
+    reset();
+    m_accessRevoked = true;
+    m_error = QString::fromLatin1(worktools::reconnectLinear);
+    emit changed();
+}
+
+QCoro::Task<> LinearIssueStore::load(QString id, QString token, CancellationToken cancel)
+{
+    if (m_saving)
+        co_return;
+    m_error.reset();
+    m_notice.reset();
+    auto request = m_client.linearIssue(id, token);
+    auto answer = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
+    if (answer.failed()) {
+        if (tessary::accessRevoked(answer.failure()))
+            loseAccess();
+        else
+            m_error = linearFailureMessage(answer.failure());
+    } else if (answer) {
+        m_issue = std::move(answer->issue);
+        m_states = m_issue->team.states ? m_issue->team.states->nodes : std::vector<LinearState>{m_issue->state};
+        m_selectedState = m_issue->state.id;
+        m_needsReadback = false;
+    }
+    if (answer.ownerAlive())
+        emit changed();
+}
+
+QCoro::Task<> LinearIssueStore::saveStatus(QString token, CancellationToken cancel)
+{
+    if (m_saving || m_loading || m_needsReadback || !m_issue)
+        co_return;
+    if (m_selectedState == m_issue->state.id)
+        co_return;
+    const QString requested = m_selectedState;
+    if (std::none_of(m_states.begin(), m_states.end(), [&](const LinearState& s) { return s.id == requested; }))
+        co_return;
+    m_error.reset();
+    m_notice.reset();
+    // A change does not move the counter: only a reset invalidates it.
+    auto request = m_client.updateLinearIssue(m_issue->id, requested, token);
+    auto answer = co_await busyAwait(*this, m_generation, m_saving, std::move(cancel), std::move(request), false);
+    if (answer.failed()) {
+        if (tessary::accessRevoked(answer.failure())) {
+            loseAccess();
+        } else {
+            m_needsReadback = true;
+            m_error = QString::fromLatin1(unconfirmed);
+        }
+    } else if (answer) {
+        LinearIssue updated = std::move(answer->issue);
+        updated.team = m_issue->team;
+        updated.comments = m_issue->comments;
+        m_issue = std::move(updated);
+        m_selectedState = m_issue->state.id;
+        // An answer in another state than the one asked for is no success.
+        if (m_issue->state.id == requested)
+            m_notice = QString::fromLatin1(statusUpdated);
+        else
+            m_error = QString::fromLatin1(notApplied);
+    }
+    if (answer.ownerAlive())
+        emit changed();
+}
+
+} // namespace tessary

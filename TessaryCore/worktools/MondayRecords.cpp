@@ -1,0 +1,38 @@
+#include "TessaryCore/worktools/MondayRecords.h"
+
+#include "TessaryCore/base/LocalizedDateFormat.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace tessary {
+
+QString MondayItem::display(const Field& field)
+{
+    static const QRegularExpression day(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    if (field.type != u"date" || !day.match(field.text).hasMatch())
+        return field.text;
+    const QDate date = QDate::fromString(field.text, QStringLiteral("yyyy-MM-dd"));
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime start = date.isValid() ? date.startOfDay(zone) : QDateTime();
+    if (!start.isValid())
+        return field.text;
+    return formatDateTemplate(start, u"yMMMd", zone);
+}
+
+QuibbHandoff MondayItem::handoff(const QString& boardID) const
+{
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::monday;
+    source.id = id;
+    source.boardID = boardID;
+    QuibbHandoff handoff;
+    handoff.question = QStringLiteral("Help me with this Monday item.");
+    handoff.title = name;
+    handoff.source = std::move(source);
+    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
+    return handoff;
+}
+
+} // namespace tessary

@@ -1,0 +1,237 @@
+#include "TessaryCore/worktools/MondayStores.h"
+
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/worktools/WorkToolRules.h"
+
+namespace tessary {
+
+namespace {
+
+// Appends the entries whose id is not yet in `ids`; a repeated id keeps its first occurrence. A first
+// page replaces the list. The rows that changed: the whole list, or the entries kept at its end.
+template <typename T>
+std::vector<RowChange> mergePage(std::vector<T>& into, QSet<QString>& ids, std::vector<T>&& page, bool more,
+                                 size_t& kept)
+{
+    if (!more) {
+        into.clear();
+        ids.clear();
+    }
+    const size_t before = into.size();
+    for (T& entry : page) {
+        if (ids.contains(entry.id))
+            continue;
+        ids.insert(entry.id);
+        into.push_back(std::move(entry));
+    }
+    kept = into.size() - before;
+    if (!more)
+        return {{RowChange::Kind::reset, 0, qsizetype(into.size())}};
+    if (kept == 0)
+        return {};
+    return {{RowChange::Kind::inserted, qsizetype(before), qsizetype(kept)}};
+}
+
+constexpr RowChange cleared{RowChange::Kind::reset, 0, 0};
+
+bool usableCursor(const std::optional<QString>& cursor, const QSet<QString>& consumed)
+{
+    return cursor && !cursor->isEmpty() && !consumed.contains(*cursor);
+}
+
+} // namespace
+
+// ---- boards ----
+
+MondayBoardsStore::MondayBoardsStore(MondayClient& client, QObject* parent) : RowsNotifier(parent), m_client(client) { }
+
+QString MondayBoardsStore::requestKey(const QString& token, const QString& query)
+{
+    return token + u':' + query;
+}
+
+void MondayBoardsStore::reset()
+{
+    m_generation.advance();
+    m_boards.clear();
+    m_ids.clear();
+    m_cursor.reset();
+    m_loading = false;
+    m_error.reset();
+    m_key.clear();
+    m_loadedKey.clear();
+    m_consumedCursors.clear();
+    emit rowsChanged({cleared});
+    emit changed();
+}
+
+void MondayBoardsStore::loseAccess()
+{
+    reset();
+    m_error = QString::fromLatin1(worktools::reconnectMonday);
+    emit changed();
+}
+
+QCoro::Task<> MondayBoardsStore::load(QString token, QString query, bool more, CancellationToken cancel)
+{
+    const QString key = requestKey(token, query);
+    if (key != m_key) {
+        reset();
+        m_key = key;
+    }
+    std::optional<QString> sent;
+    if (more) {
+        if (m_loading || !m_cursor || m_consumedCursors.contains(*m_cursor))
+            co_return;
+        sent = m_cursor;
+    } else {
+        m_consumedCursors.clear();
+    }
+    m_error.reset();
+    auto request = m_client.mondayBoards(query, sent, token);
+    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
+    if (page.failed()) {
+        if (tessary::accessRevoked(page.failure()))
+            loseAccess();
+        else
+            m_error = mondayFailureMessage(page.failure());
+    } else if (page) {
+        size_t kept = 0;
+        emit rowsChanged(mergePage(m_boards, m_ids, std::move(page->boards), more, kept));
+        if (sent)
+            m_consumedCursors.insert(*sent);
+        m_cursor = (kept > 0 || !query.isEmpty()) && usableCursor(page->cursor, m_consumedCursors) ? page->cursor
+                                                                                                   : std::nullopt;
+        m_loadedKey = key;
+    }
+    if (page.ownerAlive())
+        emit changed();
+}
+
+// ---- one board ----
+
+MondayBoardStore::MondayBoardStore(MondayClient& client, QObject* parent) : RowsNotifier(parent), m_client(client) { }
+
+QString MondayBoardStore::requestKey(const QString& token, const QString& boardID, const QString& query,
+                                     const QString& status)
+{
+    return token + u':' + boardID + u':' + query + u':' + status;
+}
+
+void MondayBoardStore::reset()
+{
+    m_generation.advance();
+    m_board.reset();
+    m_items.clear();
+    m_ids.clear();
+    m_statuses.clear();
+    m_cursor.reset();
+    m_loading = false;
+    m_error.reset();
+    m_key.clear();
+    m_loadedKey.clear();
+    m_consumedCursors.clear();
+    m_accessRevoked = false;
+    emit rowsChanged({cleared});
+    emit changed();
+}
+
+void MondayBoardStore::loseAccess()
+{
+    reset();
+    m_accessRevoked = true;
+    m_error = QString::fromLatin1(worktools::reconnectMonday);
+    emit changed();
+}
+
+QCoro::Task<> MondayBoardStore::load(QString boardID, QString token, QString query, QString status, bool more,
+                                     CancellationToken cancel)
+{
+    const QString key = requestKey(token, boardID, query, status);
+    if (key != m_key) {
+        // Another search or filter on the same board keeps its header and labels for the picker.
+        const bool sameAccount = m_key.startsWith(token + u':');
+        auto keptBoard = m_board;
+        auto keptStatuses = m_statuses;
+        reset();
+        if (sameAccount && keptBoard && keptBoard->id == boardID) {
+            m_board = std::move(keptBoard);
+            m_statuses = std::move(keptStatuses);
+        }
+        m_key = key;
+    }
+    std::optional<QString> sent;
+    if (more) {
+        if (m_loading || !m_cursor || m_consumedCursors.contains(*m_cursor))
+            co_return;
+        sent = m_cursor;
+    } else {
+        m_consumedCursors.clear();
+    }
+    m_error.reset();
+    auto request = m_client.mondayBoard(boardID, query, status, sent, token);
+    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
+    if (page.failed()) {
+        if (tessary::accessRevoked(page.failure()))
+            loseAccess();
+        else
+            m_error = mondayFailureMessage(page.failure());
+    } else if (page) {
+        m_board = std::move(page->board);
+        m_statuses = page->statuses.value_or(std::vector<QString>{});
+        size_t kept = 0;
+        emit rowsChanged(mergePage(m_items, m_ids, std::move(page->items), more, kept));
+        if (sent)
+            m_consumedCursors.insert(*sent);
+        // Unlike the boards list, a search does not keep paging alive past a page of known items.
+        m_cursor = kept > 0 && usableCursor(page->cursor, m_consumedCursors) ? page->cursor : std::nullopt;
+        m_loadedKey = key;
+    }
+    if (page.ownerAlive())
+        emit changed();
+}
+
+// ---- one item ----
+
+MondayItemStore::MondayItemStore(MondayClient& client, QString boardID, QString itemID, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_boardID(std::move(boardID)), m_itemID(std::move(itemID))
+{
+}
+
+const MondayItem* MondayItemStore::item() const
+{
+    if (!m_page)
+        return nullptr;
+    for (const auto& item : m_page->items)
+        if (item.id == m_itemID)
+            return &item;
+    return nullptr;
+}
+
+void MondayItemStore::reset()
+{
+    m_generation.advance();
+    m_page.reset();
+    m_error.reset();
+    emit changed();
+}
+
+QCoro::Task<> MondayItemStore::load(QString token, CancellationToken cancel)
+{
+    m_error.reset();
+    auto request = m_client.mondayItem(m_boardID, m_itemID, token);
+    auto page = co_await busyAwait(*this, m_generation, m_loading, std::move(cancel), std::move(request));
+    if (page.failed()) {
+        if (tessary::accessRevoked(page.failure())) {
+            m_page.reset();
+            m_accessRevoked = true;
+        }
+        m_error = mondayFailureMessage(page.failure());
+    } else if (page) {
+        m_page = std::move(*page);
+    }
+    if (page.ownerAlive())
+        emit changed();
+}
+
+} // namespace tessary

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/worktools/WorkToolClients.h"
+
+#include <QCoroTask>
+#include <QSet>
+
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// The boards list: a backend search, cursor paging with duplicate removal, and a guard that keeps
+// only the newest load's outcome. It names the boards each change touched. Main thread only.
+class MondayBoardsStore : public RowsNotifier {
+    Q_OBJECT
+public:
+    explicit MondayBoardsStore(MondayClient& client, QObject* parent = nullptr);
+
+    const std::vector<MondayBoard>& boards() const { return m_boards; }
+    const std::optional<QString>& cursor() const { return m_cursor; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& error() const { return m_error; }
+    qint64 generation() const { return m_generation.value(); }
+    const QString& key() const { return m_key; }
+    const QString& loadedKey() const { return m_loadedKey; }
+    const QSet<QString>& consumedCursors() const { return m_consumedCursors; }
+
+    // token ":" query: the screens build the same key to tell whether a load is needed.
+    static QString requestKey(const QString& token, const QString& query);
+
+    void reset();
+    QCoro::Task<> load(QString token, QString query, bool more, CancellationToken cancel = {});
+    // After a board screen reports lost access: cleared, with the reconnect sentence.
+    void loseAccess();
+
+private:
+    MondayClient& m_client;
+    std::vector<MondayBoard> m_boards;
+    QSet<QString> m_ids;
+    std::optional<QString> m_cursor;
+    bool m_loading = false;
+    std::optional<QString> m_error;
+    Generation m_generation;
+    QString m_key;
+    QString m_loadedKey;
+    QSet<QString> m_consumedCursors;
+};
+
+// One board's header, status labels and items, for a search and a status filter; it names the items
+// each change touched.
+class MondayBoardStore : public RowsNotifier {
+    Q_OBJECT
+public:
+    explicit MondayBoardStore(MondayClient& client, QObject* parent = nullptr);
+
+    const std::optional<MondayBoard>& board() const { return m_board; }
+    const std::vector<MondayItem>& items() const { return m_items; }
+    const std::vector<QString>& statuses() const { return m_statuses; }
+    const std::optional<QString>& cursor() const { return m_cursor; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& error() const { return m_error; }
+    bool accessRevoked() const { return m_accessRevoked; }
+    qint64 generation() const { return m_generation.value(); }
+    const QString& key() const { return m_key; }
+    const QString& loadedKey() const { return m_loadedKey; }
+    const QSet<QString>& consumedCursors() const { return m_consumedCursors; }
+
+    // token ":" board ":" query ":" status.
+    static QString requestKey(const QString& token, const QString& boardID, const QString& query,
+                              const QString& status);
+
+    void reset();
+    QCoro::Task<> load(QString boardID, QString token, QString query, QString status, bool more,
+                       CancellationToken cancel = {});
+    // Reset, then marked as having lost access with the reconnect sentence.
+    void loseAccess();
+
+private:
+    MondayClient& m_client;
+    std::optional<MondayBoard> m_board;
+    std::vector<MondayItem> m_items;
+    QSet<QString> m_ids;
+    std::vector<QString> m_statuses;
+    std::optional<QString> m_cursor;
+    bool m_loading = false;
+    std::optional<QString> m_error;
+    bool m_accessRevoked = false;
+    Generation m_generation;
+    QString m_key;
+    QString m_loadedKey;
+    QSet<QString> m_consumedCursors;
+};
+
+// One item with every column value, read anew on each appearance of its screen.
+class MondayItemStore : public ChangeNotifier {
+    Q_OBJECT
+public:
+    MondayItemStore(MondayClient& client, QString boardID, QString itemID, QObject* parent = nullptr);
+
+    const QString& boardID() const { return m_boardID; }
+    const std::optional<MondayPage>& page() const { return m_page; }
+    // The item shown: the first entry of the answer with the item's id.
+    const MondayItem* item() const;
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& error() const { return m_error; }
+    // Set once a read reported lost access.
+    bool accessRevoked() const { return m_accessRevoked; }
+
+    // Another account: nothing of the item is kept.
+    void reset();
+    QCoro::Task<> load(QString token, CancellationToken cancel = {});
+
+private:
+    MondayClient& m_client;
+    QString m_boardID;
+    QString m_itemID;
+    std::optional<MondayPage> m_page;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    bool m_accessRevoked = false;
+    Generation m_generation;
+};
+
+} // namespace tessary

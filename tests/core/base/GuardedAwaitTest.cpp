@@ -1,0 +1,304 @@
+#include "TessaryCore/base/Completion.h"
+#include "TessaryCore/base/GuardedAwait.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <variant>
+
+namespace tessary {
+namespace {
+
+// A client whose every call waits for an answer the test releases, in whatever order it chooses.
+class HeldClient {
+public:
+    QCoro::Task<QString> fetch()
+    {
+        Completion<QString> answer;
+        held_.push_back(answer);
+        co_return co_await answer;
+    }
+    QCoro::Task<> send()
+    {
+        Completion<bool> answer;
+        held_.push_back(answer);
+        co_await answer;
+    }
+
+    int pending() const { return int(held_.size()); }
+    // Releases the call made `index`-th among those still held (0: the oldest).
+    void answer(int index, QString value)
+    {
+        release(index).resolve(std::move(value));
+        QCoreApplication::processEvents();
+    }
+    void fail(int index, std::exception_ptr failure)
+    {
+        release(index).fail(std::move(failure));
+        QCoreApplication::processEvents();
+    }
+    void confirm(int index)
+    {
+        std::get<Completion<bool>>(take(index)).resolve(true);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    using Held = std::variant<Completion<QString>, Completion<bool>>;
+    Held take(int index)
+    {
+        Held held = held_[size_t(index)];
+        held_.erase(held_.begin() + index);
+        return held;
+    }
+    Completion<QString> release(int index) { return std::get<Completion<QString>>(take(index)); }
+
+    std::deque<Held> held_;
+};
+
+// A store in the usual shape: each load takes a new generation, shows loading, and applies its
+// answer only while it is wanted; the loading flag is cleared by the load that still owns it.
+class ListStore : public QObject {
+public:
+    ListStore(HeldClient& client, std::function<QString()> token) : client_(client), token_(std::move(token)) { }
+
+    QCoro::Task<> load(CancellationToken cancel = {})
+    {
+        m_generation.advance();
+        loading = true;
+        auto guard = GenerationGuard(this, {&m_generation}).account(token_).cancelledBy(std::move(cancel));
+        auto request = client_.fetch();
+        auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+        if (answer.owns(m_generation))
+            loading = false;
+        if (answer.failed()) {
+            error = true;
+            co_return;
+        }
+        // No check of its own: reading a stale answer ends the load.
+        value = *answer;
+        ++applied;
+    }
+    QCoro::Task<> save()
+    {
+        auto guard = GenerationGuard(this, {&m_generation}).account(token_);
+        auto request = client_.send();
+        auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+        if (!answer)
+            co_return;
+        answer.value();
+        ++saved;
+    }
+    void advance() { m_generation.advance(); }
+
+    QString value;
+    bool loading = false;
+    bool error = false;
+    int applied = 0;
+    int saved = 0;
+
+private:
+    HeldClient& client_;
+    std::function<QString()> token_;
+    Generation m_generation;
+};
+
+struct Fixture {
+    HeldClient client;
+    QString token = QStringLiteral("token-a");
+    std::unique_ptr<ListStore> store = std::make_unique<ListStore>(client, [this] { return token; });
+};
+
+TEST(GuardedAwait, HandsBackTheValueTheFailureAndTheEndOfAVoidCall)
+{
+    Fixture f;
+    auto first = f.store->load();
+    EXPECT_TRUE(f.store->loading);
+    f.client.answer(0, QStringLiteral("boards"));
+    EXPECT_EQ(f.store->value, u"boards");
+    EXPECT_FALSE(f.store->loading);
+
+    auto second = f.store->load();
+    f.client.fail(0, std::make_exception_ptr(std::runtime_error("offline")));
+    EXPECT_TRUE(f.store->error);
+    EXPECT_FALSE(f.store->loading);
+    EXPECT_EQ(f.store->value, u"boards");
+
+    auto saving = f.store->save();
+    EXPECT_EQ(f.store->saved, 0);
+    f.client.confirm(0);
+    EXPECT_EQ(f.store->saved, 1);
+    EXPECT_EQ(f.client.pending(), 0);
+}
+
+// The three ways an answer stops being wanted while its call is out.
+struct StaleCase {
+    const char* name;
+    std::function<void(Fixture&)> whileWaiting;
+    bool ownerGone;
+};
+
+void PrintTo(const StaleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class GuardedAwaitStale : public testing::TestWithParam<StaleCase> { };
+
+TEST_P(GuardedAwaitStale, DropsTheAnswerAndFailureAndStillLetsTheOwnerCleanUp)
+{
+    for (const bool fails : {false, true}) {
+        Fixture f;
+        auto task = f.store->load();
+        GetParam().whileWaiting(f);
+        if (fails)
+            f.client.fail(0, std::make_exception_ptr(std::runtime_error("offline")));
+        else
+            f.client.answer(0, QStringLiteral("old"));
+        if (GetParam().ownerGone)
+            continue; // under the sanitizer, any touch of the gone store fails here
+        EXPECT_EQ(f.store->applied, 0) << GetParam().name;
+        EXPECT_TRUE(f.store->value.isEmpty()) << GetParam().name;
+        EXPECT_FALSE(f.store->error) << GetParam().name;
+        EXPECT_EQ(f.store->loading, std::string(GetParam().name) == "newer request") << GetParam().name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GuardedAwaitStale,
+                         testing::Values(StaleCase{"account switch",
+                                                   [](Fixture& f) { f.token = QStringLiteral("token-b"); }, false},
+                                         // The newer request's loading flag is its own: the old answer leaves it alone.
+                                         StaleCase{"newer request", [](Fixture& f) { f.store->advance(); }, false},
+                                         StaleCase{"owner gone", [](Fixture& f) { f.store.reset(); }, true}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+TEST(GuardedAwait, OfTwoLoadsOnlyTheNewestAppliesWhicheverAnswersFirst)
+{
+    for (const bool newestFirst : {true, false}) {
+        Fixture f;
+        auto older = f.store->load();
+        auto newer = f.store->load();
+        f.client.answer(newestFirst ? 1 : 0, newestFirst ? QStringLiteral("new") : QStringLiteral("old"));
+        EXPECT_EQ(f.store->loading, !newestFirst);
+        f.client.answer(0, newestFirst ? QStringLiteral("old") : QStringLiteral("new"));
+        EXPECT_EQ(f.store->value, u"new");
+        EXPECT_EQ(f.store->applied, 1);
+        EXPECT_FALSE(f.store->loading);
+    }
+}
+
+TEST(GuardedAwait, ACancelledLoadOrACallThatStoppedAsCancelledAppliesNothingButEndsLoading)
+{
+    {
+        Fixture f;
+        CancellationToken cancel;
+        auto task = f.store->load(cancel);
+        cancel.cancel();
+        f.client.answer(0, QStringLiteral("late"));
+        EXPECT_EQ(f.store->applied, 0);
+        EXPECT_FALSE(f.store->loading);
+    }
+    {
+        Fixture f;
+        auto task = f.store->load();
+        f.client.fail(0, std::make_exception_ptr(CancellationError()));
+        EXPECT_FALSE(f.store->error);
+        EXPECT_FALSE(f.store->loading);
+    }
+}
+
+TEST(GuardedAwait, AStaleAnswerHoldsNothingAndAVoidOneIsDroppedToo)
+{
+    Fixture f;
+    auto saving = f.store->save();
+    f.token = QStringLiteral("token-b");
+    f.client.confirm(0);
+    EXPECT_EQ(f.store->saved, 0);
+
+    QObject owner;
+    GenerationGuard guard(&owner, {});
+    GuardedAnswer<QString> failed(guard.cancelledBy(CancellationToken()), QStringLiteral("x"),
+                                  std::make_exception_ptr(std::runtime_error("offline")));
+    EXPECT_TRUE(failed.failed());
+    CancellationToken fired;
+    fired.cancel();
+    GuardedAnswer<QString> dropped(GenerationGuard(&owner, {}).cancelledBy(fired), QStringLiteral("x"),
+                                   std::make_exception_ptr(std::runtime_error("offline")));
+    EXPECT_TRUE(dropped.stale());
+    EXPECT_FALSE(dropped.failed());
+    EXPECT_EQ(dropped.failure(), nullptr);
+    EXPECT_THROW(dropped.value(), CancellationError);
+    EXPECT_THROW(failed.value(), std::runtime_error);
+}
+
+// A store in the shape of a work-tool store: its reads shown as busy through busyAwait.
+class BusyStore : public ChangeNotifier {
+public:
+    explicit BusyStore(HeldClient& client) : client_(client) { }
+
+    QCoro::Task<> read(bool newGeneration = true)
+    {
+        auto request = client_.fetch();
+        auto answer =
+            co_await busyAwait(*this, m_generation, busy, CancellationToken(), std::move(request), newGeneration);
+        if (answer && !answer.failed())
+            value = *answer;
+        if (answer.ownerAlive())
+            emit changed();
+    }
+    void reset()
+    {
+        m_generation.advance();
+        busy = false;
+    }
+
+    bool busy = false;
+    QString value;
+
+private:
+    HeldClient& client_;
+    Generation m_generation;
+};
+
+TEST(GuardedAwait, AReadShownAsBusyEndsBusyOnlyForTheReadThatOwnsIt)
+{
+    HeldClient client;
+    auto store = std::make_unique<BusyStore>(client);
+    int announced = 0;
+    QObject::connect(store.get(), &ChangeNotifier::changed, [&] { ++announced; });
+
+    auto older = store->read();
+    EXPECT_TRUE(store->busy);
+    EXPECT_EQ(announced, 1) << "busy is announced at once";
+    auto newer = store->read();
+    client.answer(0, QStringLiteral("old"));
+    EXPECT_TRUE(store->busy) << "the older read leaves the newer one's flag alone";
+    EXPECT_TRUE(store->value.isEmpty());
+    client.answer(0, QStringLiteral("new"));
+    EXPECT_FALSE(store->busy);
+    EXPECT_EQ(store->value, u"new");
+
+    // A change of what is shown keeps the generation: a reset still makes it stale.
+    auto saving = store->read(false);
+    store->reset();
+    client.answer(0, QStringLiteral("saved"));
+    EXPECT_EQ(store->value, u"new");
+    EXPECT_FALSE(store->busy);
+
+    auto gone = store->read();
+    store.reset();
+    client.answer(0, QStringLiteral("late")); // under the sanitizer, a touch of the gone store fails here
+}
+
+} // namespace
+} // namespace tessary

@@ -1,0 +1,309 @@
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+
+namespace {
+
+// A read whose key and loaded key the test sets; it counts what it was asked to read.
+struct CountingRead : MiniAppRead {
+    QString key = QStringLiteral("t1:");
+    QString loaded;
+    int keyed = 0;
+    int again = 0;
+    std::vector<CancellationToken> tokens;
+
+    QString readKey() const override { return key; }
+    bool hasRead(const QString& k) const override { return !loaded.isEmpty() && loaded == k; }
+    void read(bool readAgain, CancellationToken cancel) override
+    {
+        ++(readAgain ? again : keyed);
+        tokens.push_back(cancel);
+    }
+    int reads() const { return keyed + again; }
+};
+
+class Page : public MiniAppPage {
+public:
+    Page(QString title, CountingRead* read = nullptr) : MiniAppPage(read), title_(std::move(title)) { }
+    QString title() const override { return title_; }
+    bool allowsBack() const override { return leave; }
+    QWidget* barItem() override { return item; }
+
+    bool leave = true;
+    QPointer<QWidget> item;
+
+private:
+    QString title_;
+};
+
+TEST(MiniAppPage, TheReadFollowsTheKeyWhileThePageIsOnScreen)
+{
+    CountingRead read;
+    Page page(QStringLiteral("Boards"), &read);
+    page.runKeyed();
+    EXPECT_EQ(read.reads(), 0) << "nothing is read while hidden";
+
+    page.show();
+    ASSERT_EQ(read.keyed, 1);
+    page.runKeyed();
+    EXPECT_EQ(read.keyed, 1) << "the same key reads once";
+
+    read.key = QStringLiteral("t1:launch");
+    page.runKeyed();
+    ASSERT_EQ(read.keyed, 2);
+    EXPECT_TRUE(read.tokens[0].isCancelled()) << "a new key cancels the read in flight";
+    EXPECT_FALSE(read.tokens[1].isCancelled());
+
+    const CancellationToken paging = page.pageToken(QStringLiteral("c1"));
+    EXPECT_TRUE(page.pageToken(QStringLiteral("c1")).isCancelled() == false);
+    page.hide();
+    EXPECT_TRUE(read.tokens[1].isCancelled());
+    EXPECT_TRUE(paging.isCancelled());
+
+    // Shown again: the key is asked for again, and what is loaded answers it.
+    read.loaded = read.key;
+    page.show();
+    EXPECT_EQ(read.keyed, 2);
+    read.loaded.clear();
+    page.hide();
+    page.show();
+    EXPECT_EQ(read.keyed, 3);
+
+    page.refresh();
+    EXPECT_EQ(read.again, 1);
+    EXPECT_EQ(read.keyed, 3);
+}
+
+struct Stacked {
+    CountingRead rootRead;
+    QWidget window;
+    Page* root = new Page(QStringLiteral("Boards"), &rootRead);
+    MiniAppPageStack* stack = new MiniAppPageStack(root, &window);
+
+    Stacked()
+    {
+        window.resize(400, 600);
+        stack->resize(400, 600);
+        window.show();
+    }
+    bool backShown() const { return stack->backButton()->isVisibleTo(stack); }
+};
+
+TEST(MiniAppPageStack, PagesNameTheBarAndMayHoldTheBackControlAway)
+{
+    Stacked s;
+    EXPECT_EQ(s.stack->title(), u"Boards");
+    EXPECT_FALSE(s.backShown());
+
+    auto* board = new Page(QStringLiteral("Roadmap"));
+    s.stack->push(board);
+    EXPECT_EQ(s.stack->title(), u"Roadmap");
+    EXPECT_TRUE(s.backShown());
+    EXPECT_EQ(s.stack->backButton()->text(), QStringLiteral("\u2039 Boards"));
+
+    auto* plain = new QLabel(QStringLiteral("plain"));
+    s.stack->push(plain, QStringLiteral("Item"));
+    EXPECT_EQ(s.stack->title(), u"Item");
+    s.stack->pop();
+    EXPECT_EQ(s.stack->top(), board);
+
+    // A change in flight: no back control, and going back is refused.
+    board->leave = false;
+    emit board->barChanged();
+    EXPECT_FALSE(s.backShown());
+    s.stack->pop();
+    EXPECT_EQ(s.stack->depth(), 2);
+    board->leave = true;
+    emit board->barChanged();
+    s.stack->backButton()->click();
+    EXPECT_EQ(s.stack->depth(), 1);
+}
+
+TEST(MiniAppPageStack, APagesBarItemShowsWhileItIsOnTopAndGoesWithIt)
+{
+    Stacked s;
+    auto* first = new QPushButton(QStringLiteral("Manage"), s.root);
+    s.root->item = first;
+    emit s.root->barChanged();
+    EXPECT_TRUE(first->isVisibleTo(s.stack));
+    EXPECT_FALSE(s.root->isAncestorOf(first)) << "in the bar";
+
+    auto* board = new Page(QStringLiteral("Roadmap"));
+    QPointer<QPushButton> second = new QPushButton(QStringLiteral("Filter"), board);
+    board->item = second;
+    s.stack->push(board);
+    EXPECT_FALSE(first->isVisibleTo(s.stack));
+    EXPECT_TRUE(s.root->isAncestorOf(first)) << "back with its page while another is on top";
+    EXPECT_TRUE(second->isVisibleTo(s.stack));
+
+    s.stack->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull()) << "gone with its page";
+    EXPECT_TRUE(first->isVisibleTo(s.stack));
+}
+
+TEST(MiniAppPageStack, EscapeGoesBackAPageAndOnTheFirstPageIsLeftToTheMiniApp)
+{
+    // The mini app's holder: it sees the keys the stack does not take.
+    struct Holder : QWidget {
+        int escapes = 0;
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            if (event->matches(QKeySequence::Cancel))
+                ++escapes;
+        }
+    };
+    Holder holder;
+    auto* root = new Page(QStringLiteral("Boards"));
+    auto* stack = new MiniAppPageStack(root, &holder);
+    auto* field = new QPushButton(QStringLiteral("focus"), root);
+    holder.resize(400, 600);
+    holder.show();
+    stack->push(new Page(QStringLiteral("Roadmap")));
+    stack->setFocus();
+    QTest::keyClick(stack, Qt::Key_Escape);
+    EXPECT_EQ(stack->depth(), 1);
+    EXPECT_EQ(holder.escapes, 0);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(holder.escapes, 1) << "not taken on the first page";
+}
+
+TEST(MiniAppPageStack, InAWindowsNavigationTheBackActionGoesBackHereFirstAndTheWindowsBarStays)
+{
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    auto* root = new Page(QStringLiteral("Boards"));
+    auto* host = new QWidget;
+    auto* stack = new MiniAppPageStack(root, host);
+    NavigationStack navigation(host, {}, NavigationStack::Bar::always);
+    navigation.setRootLeadingItem(close);
+    navigation.resize(400, 600);
+    navigation.show();
+    EXPECT_FALSE(navigation.canGoBack());
+
+    auto* board = new Page(QStringLiteral("Roadmap"));
+    stack->push(board);
+    ASSERT_TRUE(navigation.canGoBack());
+    EXPECT_TRUE(close->isVisibleTo(&navigation)) << "the window's bar is left as on its first page";
+    EXPECT_FALSE(navigation.backButton()->isVisibleTo(&navigation));
+
+    board->leave = false;
+    emit board->barChanged();
+    navigation.goBack();
+    EXPECT_EQ(stack->depth(), 2) << "a page that must not be left stays, and the mini app stays open";
+    board->leave = true;
+    emit board->barChanged();
+    navigation.goBack();
+    EXPECT_EQ(stack->depth(), 1);
+    EXPECT_FALSE(navigation.canGoBack());
+}
+
+TEST(MiniAppPageStack, ASheetIsDismissedOnceHoweverItGoesAndThePageBelowReadsOnlyWhatItNeeds)
+{
+    struct Case {
+        const char* how;
+        bool loaded; // the page below already holds what its key reads
+        std::function<void(MiniAppPageStack&)> close;
+    };
+    const std::vector<Case> cases{
+        {"back", true, [](MiniAppPageStack& s) { s.backButton()->click(); }},
+        {"escape", false, [](MiniAppPageStack& s) { QTest::keyClick(&s, Qt::Key_Escape); }},
+        {"its own done", true, [](MiniAppPageStack& s) { s.pop(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Stacked s;
+        if (c.loaded)
+            s.rootRead.loaded = s.rootRead.key;
+        const int before = s.rootRead.reads();
+        int dismissed = 0;
+        s.stack->presentSheet(new QLabel(QStringLiteral("Connect")), [&] { ++dismissed; });
+        EXPECT_EQ(s.stack->depth(), 2);
+        c.close(*s.stack);
+        EXPECT_EQ(dismissed, 1);
+        EXPECT_EQ(s.stack->sheet(), nullptr);
+        EXPECT_EQ(s.rootRead.reads() - before, c.loaded ? 0 : 1) << "one read at most, for what is missing";
+        s.stack->pop();
+        EXPECT_EQ(dismissed, 1);
+    }
+
+    Stacked s;
+    int dismissed = 0;
+    s.stack->presentSheet(new QLabel(QStringLiteral("Connect")), [&] { ++dismissed; });
+    s.stack->push(new Page(QStringLiteral("Over the sheet")));
+    s.stack->dropSheet();
+    EXPECT_EQ(s.stack->depth(), 1) << "dropped with what was pushed over it";
+    EXPECT_EQ(dismissed, 0) << "a dropped sheet is not dismissed";
+}
+
+TEST(MiniAppPageStack, TheManageLinkOpensItsPageFromTheFirstPageOnly)
+{
+    Stacked s;
+    s.stack->setManageLink(QStringLiteral("Manage Monday connection"),
+                           [](QWidget* parent) { return new QLabel(QStringLiteral("Connection"), parent); });
+    QToolButton* manage = s.stack->manageButton();
+    EXPECT_EQ(manage->accessibleName(), u"Manage Monday connection");
+    EXPECT_TRUE(manage->isVisibleTo(s.stack));
+    manage->click();
+    EXPECT_EQ(s.stack->depth(), 2);
+    EXPECT_FALSE(manage->isVisibleTo(s.stack));
+    s.stack->pop();
+    EXPECT_TRUE(manage->isVisibleTo(s.stack));
+}
+
+TEST(MiniAppPageStack, PutAwayAndShownAgainTheFirstPageRefreshesOnce)
+{
+    Stacked s;
+    s.rootRead.loaded = s.rootRead.key;
+    s.stack->push(new Page(QStringLiteral("Roadmap")));
+    s.window.hide();
+    s.window.show();
+    EXPECT_EQ(s.rootRead.again, 1);
+    s.stack->pop();
+    EXPECT_EQ(s.rootRead.again, 1) << "going back is not a return";
+    EXPECT_EQ(s.rootRead.keyed, 1) << "only its first showing read by key";
+}
+
+} // namespace
+
+namespace {
+
+class ScrollPage : public tessary::MiniAppScrollPage {
+public:
+    using MiniAppScrollPage::MiniAppScrollPage;
+    QString title() const override { return QStringLiteral("Issue"); }
+};
+
+TEST(MiniAppScrollPage, KeepsItsReadingColumnInAWideWindowAndStartsOverAtTheTop)
+{
+    ScrollPage page(MiniDesignPageLayout::reader);
+    for (int i = 0; i < 80; ++i)
+        page.column()->addWidget(new QLabel(QStringLiteral("Line %1").arg(i)));
+    page.resize(1600, 500);
+    page.show();
+    QCoreApplication::processEvents();
+    const QWidget* line = page.column()->itemAt(0)->widget();
+    EXPECT_LE(line->width(), maximumWidth(MiniDesignPageLayout::reader));
+    EXPECT_GT(line->mapTo(&page, QPoint()).x(), 300) << "centred";
+
+    page.scrollArea()->verticalScrollBar()->setValue(400);
+    page.clearContent();
+    EXPECT_EQ(page.column()->count(), 0);
+    EXPECT_EQ(page.scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+} // namespace
