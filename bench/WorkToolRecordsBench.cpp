@@ -3,7 +3,7 @@
 // runs on every keystroke and so must fit in a frame.
 #include "TessaryCore/worktools/GitHubRecords.h"
 #include "TessaryCore/worktools/LinearRecords.h"
-#include "TessaryCore/connectors/NativeTodoistModels.h"
+#include "TessaryCore/notes/TodoistRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

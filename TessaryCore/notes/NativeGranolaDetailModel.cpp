@@ -1,11 +1,10 @@
 #include "TessaryCore/notes/NativeGranolaDetailModel.h"
 
-#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/notes/NotesRules.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
-
-#include <QPointer>
 
 #include <exception>
 
@@ -44,16 +43,14 @@ void NativeGranolaDetailModel::appear()
 
 QCoro::Task<> NativeGranolaDetailModel::run(CancellationToken cancel)
 {
-    const QPointer<NativeGranolaDetailModel> alive(this);
+    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     data_.reset();
     ++dataRevision_;
     transcript_->reset();
     emit changed();
-    auto loading = loadDetail(cancel);
-    co_await std::move(loading);
-    if (!alive || cancel.isCancelled())
-        co_return;
-    if (tab_ == u"transcript" && tokens_())
+    auto loading = loadDetail(std::move(cancel));
+    auto loaded = co_await guardedAwait(std::move(guard), std::move(loading));
+    if (loaded && tab_ == u"transcript" && tokens_())
         loadTranscript(false);
 }
 
@@ -63,27 +60,20 @@ QCoro::Task<> NativeGranolaDetailModel::loadDetail(CancellationToken cancel)
     if (!token)
         co_return;
     requestID_.advance();
-    const GenerationGuard guard(this, {&requestID_});
+    auto guard = GenerationGuard(this, {&requestID_}).account(tokens_).cancelledBy(std::move(cancel));
     error_.reset();
     emit changed();
 
-    std::optional<NativeGranolaDetail> answer;
-    std::exception_ptr failure;
-    try {
-        auto request = granola_.granolaMeeting(id_, *token);
-        answer = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
+    auto request = granola_.granolaMeeting(id_, *token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
         co_return;
-    if (tokens_() != token || !guard.isCurrent() || cancel.isCancelled())
-        co_return;
-    if (answer) {
+    std::exception_ptr failure = answer.failure();
+    if (!failure) {
         if (transcript_->needsReconnect())
             co_return;
         if (answer->id == id_) {
-            data_ = std::move(answer);
+            data_ = std::move(*answer);
             ++dataRevision_;
             emit changed();
             co_return;
@@ -129,16 +119,14 @@ void NativeGranolaDetailModel::tokenChanged()
     emit changed();
 }
 
-void NativeGranolaDetailModel::sheetDismissed()
+QCoro::Task<> NativeGranolaDetailModel::sheetDismissed()
 {
     transcript_->reset();
-    const QPointer<NativeGranolaDetailModel> alive(this);
-    [](QPointer<NativeGranolaDetailModel> self) -> QCoro::Task<> {
-        auto loading = self->loadDetail();
-        co_await std::move(loading);
-        if (self && self->data_ && self->tab_ == u"transcript")
-            self->loadTranscript(false);
-    }(alive);
+    auto guard = GenerationGuard(this, {});
+    auto loading = loadDetail();
+    auto loaded = co_await guardedAwait(std::move(guard), std::move(loading));
+    if (loaded && data_ && tab_ == u"transcript")
+        loadTranscript(false);
 }
 
 void NativeGranolaDetailModel::retryTranscript()

@@ -40,7 +40,8 @@ public:
     QCoro::Task<> loadDetail(CancellationToken cancel = {});
     void setTab(const QString& tab);
     void tokenChanged();
-    void sheetDismissed();
+    // The connection sheet closed: the transcript starts over and the meeting loads again.
+    QCoro::Task<> sheetDismissed();
     void retryTranscript();
     // The load-more row came into view.
     void loadMoreShown();

@@ -1,8 +1,9 @@
 #include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/TextSearch.h"
-#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/notes/NotesRules.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 #include <QRegularExpression>
@@ -97,40 +98,36 @@ QCoro::Task<> NativeGranolaMeetingsModel::load(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    const qint64 own = requestID_.advance();
-    const GenerationGuard guard(this, {&requestID_});
+    requestID_.advance();
+    // A later load, another account or a cancelled task drops every answer of this one.
+    auto guard = GenerationGuard(this, {&requestID_}).account(tokens_).cancelledBy(std::move(cancel));
     loading_ = true;
     error_.reset();
     emit changed();
-    // Read after every answer: a later load, another account or a cancelled task drops it.
-    const auto fresh = [&] { return guard.isCurrent() && tokens_() == token && !cancel.isCancelled(); };
 
-    std::exception_ptr failure;
-    try {
-        auto checking = connections_.serviceConnection(QStringLiteral("granola"), *token);
-        ServiceConnection connection = co_await std::move(checking);
-        if (guard.ownerAlive() && fresh()) {
-            const bool usable = connection.status == u"connected";
-            connection_ = std::move(connection);
-            connectionOwner_ = token;
-            if (!usable) {
-                data_.reset();
+    auto checking = connections_.serviceConnection(QStringLiteral("granola"), *token);
+    auto connection = co_await guardedAwait(guard, std::move(checking));
+    std::exception_ptr failure = connection.failure();
+    if (connection && !failure) {
+        const bool usable = connection->isConnected();
+        connection_ = std::move(*connection);
+        connectionOwner_ = token;
+        if (!usable) {
+            data_.reset();
+            prepare();
+        } else {
+            auto listing = granola_.granolaMeetings(*token);
+            auto page = co_await guardedAwait(guard, std::move(listing));
+            failure = page.failure();
+            if (page && !failure) {
+                data_ = std::move(*page);
                 prepare();
-            } else {
-                auto listing = granola_.granolaMeetings(*token);
-                NativeGranolaPage page = co_await std::move(listing);
-                if (guard.ownerAlive() && fresh()) {
-                    data_ = std::move(page);
-                    prepare();
-                }
             }
         }
-    } catch (...) {
-        failure = std::current_exception();
     }
     if (!guard.ownerAlive())
         co_return;
-    if (failure && fresh()) {
+    if (failure) {
         if (accessRevoked(failure)) {
             data_.reset();
             prepare();
@@ -138,7 +135,7 @@ QCoro::Task<> NativeGranolaMeetingsModel::load(CancellationToken cancel)
         }
         error_ = readerFailureMessage(failure, QStringLiteral("meetings"));
     }
-    if (requestID_.isCurrent(own))
+    if (guard.owns(requestID_))
         loading_ = false;
     emit changed();
 }

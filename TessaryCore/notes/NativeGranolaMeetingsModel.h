@@ -32,7 +32,7 @@ public:
     bool loading() const { return loading_; }
     const std::optional<QString>& error() const { return error_; }
     // A connection is known and is not usable: the notice stands in for the meetings.
-    bool showsNotice() const { return connection_ && connection_->status != u"connected"; }
+    bool showsNotice() const { return connection_ && !connection_->isConnected(); }
     // Raised whenever `data` is replaced.
     qint64 dataRevision() const { return dataRevision_; }
 

@@ -1,9 +1,8 @@
 #include "TessaryCore/notes/NativeGranolaTranscriptStore.h"
 
-#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/notes/NotesRules.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
-
-#include <exception>
 
 namespace tessary {
 
@@ -49,24 +48,17 @@ QCoro::Task<> NativeGranolaTranscriptStore::load(QString id, QString token, bool
             co_return;
         offset = *nextOffset_;
     }
-    const qint64 own = generation_.value();
-    const GenerationGuard guard(this, {&generation_});
+    auto guard = GenerationGuard(this, {&generation_}).cancelledBy(std::move(cancel));
     loading_ = true;
     error_.reset();
     emit changed();
 
-    std::optional<NativeGranolaTranscriptPage> page;
-    std::exception_ptr failure;
-    try {
-        auto request = api.granolaTranscript(id, offset, token);
-        page = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
+    auto request = api.granolaTranscript(id, offset, token);
+    auto page = co_await guardedAwait(guard, std::move(request));
+    if (!page.ownerAlive())
         co_return;
-    if (guard.isCurrent() && !cancel.isCancelled()) {
-        if (page) {
+    if (page) {
+        if (!page.failed()) {
             const bool usableNext =
                 page->truncated && !page->transcript.isEmpty() && page->next_offset && *page->next_offset > offset;
             if (more && text_) {
@@ -92,13 +84,13 @@ QCoro::Task<> NativeGranolaTranscriptStore::load(QString id, QString token, bool
                 nextOffset_.reset();
                 limited_ = page->truncated;
             }
-        } else if (accessRevoked(failure)) {
+        } else if (accessRevoked(page.failure())) {
             requireReconnect();
         } else {
-            error_ = readerFailureMessage(failure, QStringLiteral("transcript"));
+            error_ = readerFailureMessage(page.failure(), QStringLiteral("transcript"));
         }
     }
-    if (generation_.isCurrent(own))
+    if (page.owns(generation_))
         loading_ = false;
     emit changed();
 }

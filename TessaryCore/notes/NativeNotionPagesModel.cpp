@@ -1,11 +1,10 @@
 #include "TessaryCore/notes/NativeNotionPagesModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
-#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/notes/NotesRules.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
-
-#include <QPointer>
 
 #include <exception>
 
@@ -90,10 +89,9 @@ QCoro::Task<> NativeNotionPagesModel::keyedLoad(CancellationToken cancel)
     if (loaded())
         co_return;
     if (!searchText_.isEmpty()) {
-        const QPointer<NativeNotionPagesModel> alive(this);
+        auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
         auto pause = clock_.sleep(searchPause, cancel);
-        co_await std::move(pause);
-        if (!alive || cancel.isCancelled())
+        if (!co_await guardedAwait(std::move(guard), std::move(pause)))
             co_return;
     }
     auto loading = loadPages(false, std::nullopt, std::move(cancel));
@@ -137,27 +135,22 @@ QCoro::Task<> NativeNotionDetailModel::loadPage(CancellationToken cancel)
     if (!token)
         co_return;
     requestID_.advance();
-    const GenerationGuard guard(this, {&requestID_});
+    auto guard = GenerationGuard(this, {&requestID_}).account(tokens_).cancelledBy(std::move(cancel));
     error_.reset();
     emit changed();
 
-    std::optional<NativeNotionContent> answer;
-    std::exception_ptr failure;
-    try {
-        auto request = notion_.notionPage(id_, *token);
-        answer = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive() || tokens_() != token || !guard.isCurrent() || cancel.isCancelled())
+    auto request = notion_.notionPage(id_, *token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
         co_return;
-    if (answer && answer->page.id == id_) {
-        data_ = std::move(answer);
+    std::exception_ptr failure = answer.failure();
+    if (!failure && answer->page.id == id_) {
+        data_ = std::move(*answer);
         ++dataRevision_;
         emit changed();
         co_return;
     }
-    if (answer)
+    if (!failure)
         failure = std::make_exception_ptr(APIError::invalidURL());
     if (accessRevoked(failure)) {
         data_.reset();

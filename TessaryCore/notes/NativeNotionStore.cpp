@@ -1,6 +1,7 @@
 #include "TessaryCore/notes/NativeNotionStore.h"
 
-#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/notes/NotesRules.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 #include <exception>
@@ -82,8 +83,8 @@ QCoro::Task<> NativeNotionStore::load(QString query, std::optional<NativeNotionS
     } else {
         consumedCursors_.clear();
     }
-    const qint64 own = generation_.advance();
-    const GenerationGuard guard(this, {&generation_});
+    generation_.advance();
+    auto guard = GenerationGuard(this, {&generation_}).cancelledBy(std::move(cancel));
     loading_ = true;
     error_.reset();
     if (loadedKey_ != key) {
@@ -92,34 +93,39 @@ QCoro::Task<> NativeNotionStore::load(QString query, std::optional<NativeNotionS
     }
     emit changed();
 
-    const bool isHome = key == u"home";
-    std::optional<NativeNotionHome> homeAnswer;
-    std::optional<NativeNotionCollection> listAnswer;
-    std::exception_ptr failure;
-    try {
-        if (isHome) {
-            auto request = api.notionHome(homeSection, token);
-            homeAnswer = co_await std::move(request);
-        } else {
-            auto request = api.notionPages(query, query.isEmpty() ? section : std::nullopt, cursor, token);
-            listAnswer = co_await std::move(request);
+    // Whichever answer it is, it counts only while it is the newest load of the bound account.
+    const auto current = [&](const auto& answer) {
+        if (!answer.ownerAlive())
+            return false;
+        if (!answer || account_ != token) {
+            finishLoading(guard.captured(generation_));
+            return false;
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
-        co_return;
-    if (!guard.isCurrent() || account_ != token || cancel.isCancelled()) {
-        finishLoading(own);
-        co_return;
-    }
-    if (homeAnswer) {
-        applyHome(std::move(*homeAnswer), homeSection);
-        loadedKey_ = key;
-    } else if (listAnswer) {
-        applyList(std::move(*listAnswer), more, cursor);
-        loadedKey_ = key;
+        return true;
+    };
+    std::exception_ptr failure;
+    if (key == u"home") {
+        auto request = api.notionHome(homeSection, token);
+        auto answer = co_await guardedAwait(guard, std::move(request));
+        if (!current(answer))
+            co_return;
+        failure = answer.failure();
+        if (!failure) {
+            applyHome(std::move(*answer), homeSection);
+            loadedKey_ = key;
+        }
     } else {
+        auto request = api.notionPages(query, query.isEmpty() ? section : std::nullopt, cursor, token);
+        auto answer = co_await guardedAwait(guard, std::move(request));
+        if (!current(answer))
+            co_return;
+        failure = answer.failure();
+        if (!failure) {
+            applyList(std::move(*answer), more, cursor);
+            loadedKey_ = key;
+        }
+    }
+    if (failure) {
         if (accessRevoked(failure)) {
             home_.reset();
             setCollection(std::nullopt);

@@ -1,6 +1,7 @@
 #include "TessaryCore/notes/NativeTodoistDetailStore.h"
 
-#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/notes/NotesRules.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <exception>
@@ -51,32 +52,27 @@ QCoro::Task<> NativeTodoistDetailStore::load(QString id, QString token, TodoistC
     if (pending_)
         co_return;
     const qint64 own = generation_.advance();
-    const GenerationGuard guard(this, {&generation_});
+    // The account is the store's own: a reset binds it to another.
+    auto guard = GenerationGuard(this, {&generation_}).cancelledBy(std::move(cancel));
     const bool wasUncertain = uncertain_;
     put(pending_, true);
     put(error_, std::optional<QString>());
     publish();
 
-    std::optional<NativeTodoistDetail> answer;
-    std::exception_ptr failure;
-    try {
-        auto request = api.todoistTask(id, token);
-        answer = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
+    auto request = api.todoistTask(id, token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer.ownerAlive())
         co_return;
-    const bool current = guard.isCurrent() && account_ == token && !cancel.isCancelled();
-    if (current) {
-        if (answer && answer->object.id == id) {
-            detail_ = std::move(answer);
+    if (answer && account_ == token) {
+        std::exception_ptr failure = answer.failure();
+        if (!failure && answer->object.id == id) {
+            detail_ = std::move(*answer);
             dirty_ = true;
             put(uncertain_, false);
             put(notice_, wasUncertain ? std::optional<QString>(QString::fromUtf8(refreshedNotice)) : std::nullopt);
         } else {
             // An answer about another task is no answer about this one.
-            if (answer)
+            if (!failure)
                 failure = std::make_exception_ptr(APIError::invalidURL());
             put(error_, std::optional<QString>(readerFailureMessage(failure, QStringLiteral("task"))));
         }
@@ -92,7 +88,7 @@ QCoro::Task<bool> NativeTodoistDetailStore::submit(std::optional<NativeTodoistEd
     if (edit ? !edit->valid() : !detail_->canComplete())
         co_return false;
     const qint64 own = generation_.value();
-    const GenerationGuard guard(this, {&generation_});
+    auto guard = GenerationGuard(this, {&generation_});
     const QString id = detail_->object.id;
     const bool saving = edit.has_value();
     put(pending_, true);
@@ -100,19 +96,18 @@ QCoro::Task<bool> NativeTodoistDetailStore::submit(std::optional<NativeTodoistEd
     put(notice_, std::optional<QString>());
     publish();
 
-    std::optional<NativeTodoistDetail> answer;
-    try {
-        auto request = saving ? api.updateTodoistTask(id, *edit, token) : api.completeTodoistTask(id, token);
-        answer = co_await std::move(request);
-    } catch (...) {
-    }
-    if (!guard.ownerAlive())
+    auto request = saving ? api.updateTodoistTask(id, *edit, token) : api.completeTodoistTask(id, token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer.ownerAlive())
         co_return false;
-    const bool sameState = guard.isCurrent() && account_ == token;
-    if (answer) {
-        if (sameState && !cancel.isCancelled()) {
+    // A change whose answer is lost may have happened: it stays in doubt until the task is read again.
+    if (answer && account_ == token) {
+        if (answer.failed()) {
+            put(uncertain_, true);
+            put(error_, std::optional<QString>(QString::fromUtf8(unconfirmedError)));
+        } else if (!cancel.isCancelled()) {
             if (answer->object.id == id) {
-                detail_ = std::move(answer);
+                detail_ = std::move(*answer);
                 dirty_ = true;
                 put(notice_, std::optional<QString>(QString::fromUtf8(saving ? savedNotice : completedNotice)));
                 finish(own);
@@ -121,9 +116,6 @@ QCoro::Task<bool> NativeTodoistDetailStore::submit(std::optional<NativeTodoistEd
             put(uncertain_, true);
             put(error_, std::optional<QString>(QString::fromUtf8(unconfirmedError)));
         }
-    } else if (sameState) {
-        put(uncertain_, true);
-        put(error_, std::optional<QString>(QString::fromUtf8(unconfirmedError)));
     }
     finish(own);
     co_return false;

@@ -1,11 +1,8 @@
 #include "TessaryCore/notes/NativeTodoistTasksModel.h"
 
-#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/notes/NotesRules.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
-
-#include <QPointer>
-
-#include <exception>
 
 namespace tessary {
 
@@ -49,7 +46,7 @@ std::optional<MiniAppLoadVisit::Outcome> NativeTodoistTasksModel::outcome() cons
     using O = MiniAppLoadVisit::Outcome;
     if (loading_)
         return std::nullopt;
-    if (connection_ && connection_->status != u"connected")
+    if (connection_ && !connection_->isConnected())
         return O::accessRequired;
     const bool isLoaded = loaded();
     if (error_)
@@ -91,10 +88,9 @@ QCoro::Task<> NativeTodoistTasksModel::onKeyTask(CancellationToken cancel)
     if (loaded())
         co_return;
     if (!search_.isEmpty()) {
-        const QPointer<NativeTodoistTasksModel> alive(this);
+        auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
         auto pause = clock_.sleep(searchPause, cancel);
-        co_await std::move(pause);
-        if (!alive || cancel.isCancelled())
+        if (!co_await guardedAwait(std::move(guard), std::move(pause)))
             co_return;
     }
     auto loading = loadTasks(false, std::move(cancel));
@@ -109,40 +105,34 @@ QCoro::Task<> NativeTodoistTasksModel::loadConnection(CancellationToken cancel)
     const qint64 c = connectionRequestID_.advance();
     const qint64 r = requestID_.advance();
     catalogRequestID_.advance();
-    const QPointer<NativeTodoistTasksModel> alive(this);
+    auto guard = GenerationGuard(this, {&connectionRequestID_}).account(tokens_).cancelledBy(cancel);
     loading_ = true;
     error_.reset();
     emit changed();
 
-    std::exception_ptr failure;
-    std::optional<ServiceConnection> answer;
-    try {
-        auto checking = connections_.serviceConnection(QStringLiteral("todoist"), *token);
-        answer = co_await std::move(checking);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    auto checking = connections_.serviceConnection(QStringLiteral("todoist"), *token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(checking));
+    if (!answer.ownerAlive())
         co_return;
-    const bool fresh = tokens_() == token && connectionRequestID_.isCurrent(c) && !cancel.isCancelled();
-    if (fresh && answer) {
-        const bool usable = answer->status == u"connected";
-        connection_ = std::move(answer);
+    if (answer.failed()) {
+        error_ = readerFailureMessage(answer.failure(), QStringLiteral("Todoist"));
+    } else if (answer) {
+        const bool usable = answer->isConnected();
+        connection_ = std::move(*answer);
         connectionOwner_ = token;
         emit changed();
         if (usable) {
             auto catalog = loadCatalog(c, cancel);
             auto first = loadTasks(false, cancel);
-            co_await std::move(first);
-            co_await std::move(catalog);
-            if (!alive)
+            const GenerationGuard owner(this, {});
+            co_await guardedAwait(owner, std::move(first));
+            auto both = co_await guardedAwait(owner, std::move(catalog));
+            if (!both.ownerAlive())
                 co_return;
         } else {
             clearTasks();
             catalog_.reset();
         }
-    } else if (fresh) {
-        error_ = readerFailureMessage(failure, QStringLiteral("Todoist"));
     }
     if (connectionRequestID_.isCurrent(c) && requestID_.isCurrent(r))
         loading_ = false;
@@ -157,24 +147,19 @@ QCoro::Task<> NativeTodoistTasksModel::loadCatalog(std::optional<qint64> expecte
     const qint64 e = expectedConnection.value_or(connectionRequestID_.value());
     if (!connectionRequestID_.isCurrent(e) || cancel.isCancelled())
         co_return;
-    const qint64 k = catalogRequestID_.advance();
-    const QPointer<NativeTodoistTasksModel> alive(this);
-    std::optional<NativeTodoistCatalog> answer;
-    try {
-        auto request = todoist_.todoistCatalog(*token);
-        answer = co_await std::move(request);
-    } catch (...) {
-    }
-    if (!alive)
+    catalogRequestID_.advance();
+    auto guard = GenerationGuard(this, {&catalogRequestID_, &connectionRequestID_})
+                     .account(tokens_)
+                     .cancelledBy(std::move(cancel));
+    auto request = todoist_.todoistCatalog(*token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer || !connected())
         co_return;
-    if (tokens_() != token || !catalogRequestID_.isCurrent(k) || !connectionRequestID_.isCurrent(e) || !connected()
-        || cancel.isCancelled())
-        co_return;
-    if (answer) {
-        catalog_ = std::move(answer);
-        catalogError_.reset();
-    } else {
+    if (answer.failed()) {
         catalogError_ = QString::fromUtf8(catalogFailed);
+    } else {
+        catalog_ = std::move(*answer);
+        catalogError_.reset();
     }
     emit changed();
 }
@@ -190,26 +175,21 @@ QCoro::Task<> NativeTodoistTasksModel::loadTasks(bool more, CancellationToken ca
     } else {
         consumedCursors_.clear();
     }
-    const qint64 r = requestID_.advance();
+    requestID_.advance();
     const QString key = loadKey();
     const std::optional<QString> sent = more ? cursor_ : std::nullopt;
-    const QPointer<NativeTodoistTasksModel> alive(this);
+    auto guard = GenerationGuard(this, {&requestID_}).account(tokens_).cancelledBy(std::move(cancel));
     loading_ = true;
     error_.reset();
     emit changed();
 
-    std::optional<NativeTodoistPage> page;
-    std::exception_ptr failure;
-    try {
-        auto request = todoist_.todoistTasks(view_, search_, sent, *token);
-        page = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    auto request = todoist_.todoistTasks(view_, search_, sent, *token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!page.ownerAlive())
         co_return;
-    if (tokens_() == token && requestID_.isCurrent(r) && loadKey() == key && !cancel.isCancelled()) {
-        if (page) {
+    // A view or a search chosen while the page was on its way makes it another list's.
+    if (page && loadKey() == key) {
+        if (!page.failed()) {
             if (!more) {
                 tasks_.clear();
                 positions_.clear();
@@ -242,15 +222,15 @@ QCoro::Task<> NativeTodoistTasksModel::loadTasks(bool more, CancellationToken ca
                     emit tasksAppended(int(before));
             }
         } else {
-            if (accessRevoked(failure)) {
+            if (accessRevoked(page.failure())) {
                 clearTasks();
                 catalog_.reset();
                 connection_ = ServiceConnection::withStatus(QStringLiteral("reconnect_required"));
             }
-            error_ = readerFailureMessage(failure, QStringLiteral("tasks"));
+            error_ = readerFailureMessage(page.failure(), QStringLiteral("tasks"));
         }
     }
-    if (requestID_.isCurrent(r))
+    if (page.owns(requestID_))
         loading_ = false;
     emit changed();
 }

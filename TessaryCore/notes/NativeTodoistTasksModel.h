@@ -45,7 +45,7 @@ public:
     // The token (or nothing), ":", the view, ":" and the whole search text.
     QString loadKey() const;
     bool loaded() const { return loadedKey_ == loadKey(); }
-    bool connected() const { return connection_ && connection_->status == u"connected"; }
+    bool connected() const { return connection_ && connection_->isConnected(); }
     QString viewTitle() const;
     // The catalog's name of a project, else "Project".
     QString projectName(const QString& projectID) const;

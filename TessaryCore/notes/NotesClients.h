@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TessaryCore/connectors/NativeGranolaModels.h"
-#include "TessaryCore/connectors/NativeNotionModels.h"
-#include "TessaryCore/connectors/NativeTodoistModels.h"
+#include "TessaryCore/notes/GranolaRecords.h"
+#include "TessaryCore/notes/NotionRecords.h"
+#include "TessaryCore/notes/TodoistRecords.h"
 
 #include <QCoroTask>
 #include <QString>

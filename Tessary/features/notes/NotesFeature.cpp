@@ -7,6 +7,7 @@
 #include "Tessary/features/notes/ui/NativeNotionView.h"
 #include "Tessary/features/notes/ui/NativeTodoistView.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
@@ -28,8 +29,9 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     services.todoist = &TodoistAPI::shared();
     services.notion = &NotionAPI::shared();
     services.onAsk = context.onAsk;
-    services.appState = state.data();
     auto* session = new NotesSession(state ? state->token() : std::nullopt, std::move(services), holder);
+    session->setAssistantName(assistantName(state.data()));
+    followAssistantName(state.data(), session, [session](const QString& name) { session->setAssistantName(name); });
     if (state)
         QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
             if (field == AppState::Field::token && state)

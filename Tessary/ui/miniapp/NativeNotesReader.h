@@ -3,7 +3,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderText.h"
 
 #include "TessaryCore/connectors/ConnectionsModels.h"
-#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/notes/NotesRules.h"
 
 #include <QUrl>
 #include <QWidget>

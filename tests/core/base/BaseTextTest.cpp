@@ -3,7 +3,7 @@
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/connectors/NativeConnector.h"
-#include "TessaryCore/connectors/NativeTodoistModels.h"
+#include "TessaryCore/notes/TodoistRecords.h"
 #include "TessaryCore/base/UuidText.h"
 
 #include <gtest/gtest.h>

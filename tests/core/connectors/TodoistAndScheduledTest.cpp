@@ -1,4 +1,4 @@
-#include "TessaryCore/connectors/NativeTodoistModels.h"
+#include "TessaryCore/notes/TodoistRecords.h"
 #include "TessaryCore/connectors/ScheduledModels.h"
 
 #include "tests/support/Decodes.h"

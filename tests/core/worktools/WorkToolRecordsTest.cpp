@@ -1,8 +1,8 @@
 #include "TessaryCore/worktools/GitHubRecords.h"
-#include "TessaryCore/connectors/NativeGranolaModels.h"
+#include "TessaryCore/notes/GranolaRecords.h"
 #include "TessaryCore/worktools/LinearRecords.h"
 #include "TessaryCore/worktools/MondayRecords.h"
-#include "TessaryCore/connectors/NativeNotionModels.h"
+#include "TessaryCore/notes/NotionRecords.h"
 
 #include "tests/support/Decodes.h"
 #include "tests/support/ScopedLocale.h"

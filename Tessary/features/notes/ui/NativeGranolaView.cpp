@@ -3,7 +3,6 @@
 #include "Tessary/features/notes/NotesSession.h"
 #include "Tessary/features/notes/ui/NotesBlocks.h"
 #include "Tessary/features/notes/ui/NotesRows.h"
-#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -174,7 +173,7 @@ NativeGranolaView::NativeGranolaView(NotesSession& session, QWidget* parent)
 
     manage_ = granolaManageButton(QStringLiteral("Manage Granola"), this, [this] { openManage(); });
     connect(model_, &ChangeNotifier::changed, this, &NativeGranolaView::render);
-    connect(&session_, &NotesSession::tokenChanged, this, &NativeGranolaView::tokenChanged);
+    connect(&session_, &MiniAppSession::tokenChanged, this, &NativeGranolaView::tokenChanged);
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeGranolaView::refresh);
     NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { model_->load(cancel); });
     render();
@@ -359,7 +358,7 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     column->addStretch(1);
 
     connect(model_, &ChangeNotifier::changed, this, &NativeGranolaDetailView::render);
-    connect(&session_, &NotesSession::tokenChanged, this, [this] {
+    connect(&session_, &MiniAppSession::tokenChanged, this, [this] {
         model_->tokenChanged();
         manage_.set(false);
         if (NotesStack* stack = NotesStack::of(this); stack && stack->sheet())
@@ -476,7 +475,8 @@ void NativeGranolaDetailView::buildMeeting()
                 session_.ask(model_->handoff());
         },
         headerContent_);
-    followAssistantName(session_.appState(), ask_, [ask = ask_](const QString& name) { ask->setAssistantName(name); });
+    connect(&session_, &MiniAppSession::assistantNameChanged, ask_,
+            [this, ask = ask_] { ask->setAssistantName(session_.assistantName()); });
     header->addWidget(ask_, 0, Qt::AlignLeft);
     headerLayout_->addWidget(headerContent_);
 

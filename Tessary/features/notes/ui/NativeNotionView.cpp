@@ -4,7 +4,6 @@
 #include "Tessary/features/notes/ui/NotesBlocks.h"
 #include "Tessary/features/notes/ui/NotesRows.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
-#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
@@ -304,8 +303,8 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     headerRow->addWidget(new MiniAppIcon(QStringLiteral("notion"), 24, QStringLiteral("notion"), this));
     header_ = notesLabel(QStringLiteral("Pages shared with ") + session_.assistantName(),
                          MiniDesignText::font(TextStyle::subheadline), true, this);
-    followAssistantName(session_.appState(), header_, [label = header_](const QString& name) {
-        label->setText(QStringLiteral("Pages shared with ") + name);
+    connect(&session_, &MiniAppSession::assistantNameChanged, header_, [this, label = header_] {
+        label->setText(QStringLiteral("Pages shared with ") + session_.assistantName());
     });
     headerRow->addWidget(header_, 1);
     layout->addLayout(headerRow);
@@ -380,7 +379,7 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     options_->setMenu(menu_);
 
     connect(model_, &ChangeNotifier::changed, this, &NativeNotionView::render);
-    connect(&session_, &NotesSession::tokenChanged, this, &NativeNotionView::tokenChanged);
+    connect(&session_, &MiniAppSession::tokenChanged, this, &NativeNotionView::tokenChanged);
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeNotionView::refresh);
     NativeMiniAppReopenRefresh::attach(
         this, [this](const CancellationToken& cancel) { model_->loadPages(false, std::nullopt, cancel); });
@@ -598,12 +597,13 @@ NativeNotionDetailView::NativeNotionDetailView(QString id, NotesSession& session
                 session_.ask(model_->handoff());
         },
         askBar_);
-    followAssistantName(session_.appState(), ask_, [ask = ask_](const QString& name) { ask->setAssistantName(name); });
+    connect(&session_, &MiniAppSession::assistantNameChanged, ask_,
+            [this, ask = ask_] { ask->setAssistantName(session_.assistantName()); });
     barLayout->addWidget(ask_, 0, Qt::AlignCenter);
     page->setBottomBar(askBar_);
 
     connect(model_, &ChangeNotifier::changed, this, &NativeNotionDetailView::render);
-    connect(&session_, &NotesSession::tokenChanged, this, [this] {
+    connect(&session_, &MiniAppSession::tokenChanged, this, [this] {
         model_->tokenChanged();
         runKeyed();
     });

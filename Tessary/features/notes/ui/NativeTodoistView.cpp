@@ -4,7 +4,6 @@
 #include "Tessary/features/notes/NotesStyle.h"
 #include "Tessary/features/notes/ui/NotesBlocks.h"
 #include "Tessary/features/notes/ui/NotesRows.h"
-#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
@@ -287,7 +286,7 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
 
     manage_ = todoistManageButton(this, [this] { openManage(); });
     connect(model_, &ChangeNotifier::changed, this, &NativeTodoistView::render);
-    connect(&session_, &NotesSession::tokenChanged, this, &NativeTodoistView::tokenChanged);
+    connect(&session_, &MiniAppSession::tokenChanged, this, &NativeTodoistView::tokenChanged);
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeTodoistView::refresh);
     NativeMiniAppReopenRefresh::attach(this,
                                        [this](const CancellationToken& cancel) { model_->loadConnection(cancel); });
@@ -560,7 +559,8 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
                 session_.ask(NativeTodoistPresentation::handoff(store_->detail()->object));
         },
         taskBlock_);
-    followAssistantName(session_.appState(), ask_, [ask = ask_](const QString& name) { ask->setAssistantName(name); });
+    connect(&session_, &MiniAppSession::assistantNameChanged, ask_,
+            [this, ask = ask_] { ask->setAssistantName(session_.assistantName()); });
     block->addWidget(ask_, 0, Qt::AlignLeft);
     column->addWidget(taskBlock_);
 
@@ -581,7 +581,7 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
     column->addStretch(1);
 
     connect(store_.get(), &ChangeNotifier::changed, this, &NativeTodoistDetailView::render);
-    connect(&session_, &NotesSession::tokenChanged, this, [this] {
+    connect(&session_, &MiniAppSession::tokenChanged, this, [this] {
         store_->reset();
         editing_ = false;
         setEdit({QString(), QString(), QStringLiteral("p4")});

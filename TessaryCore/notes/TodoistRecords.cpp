@@ -1,4 +1,4 @@
-#include "TessaryCore/connectors/NativeTodoistModels.h"
+#include "TessaryCore/notes/TodoistRecords.h"
 
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"

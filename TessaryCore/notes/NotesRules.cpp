@@ -1,4 +1,4 @@
-#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/notes/NotesRules.h"
 
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"

@@ -1,4 +1,4 @@
-#include "TessaryCore/connectors/NativeNotionModels.h"
+#include "TessaryCore/notes/NotionRecords.h"
 
 namespace tessary {
 
