@@ -79,7 +79,7 @@ std::vector<int> NativeGranolaMeetingsModel::visibleMeetings() const
     return out;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeGranolaMeetingsModel::loadOutcome() const
+std::optional<MiniAppLoadVisit::Outcome> NativeGranolaMeetingsModel::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (loading_)

@@ -26,6 +26,8 @@ public:
                                Clock& clock, QObject* parent = nullptr);
 
     const std::optional<ServiceConnection>& connection() const { return connection_; }
+    // The token whose connection was answered last.
+    const std::optional<QString>& connectionOwner() const { return connectionOwner_; }
     const std::optional<NativeGranolaPage>& data() const { return data_; }
     const QString& query() const { return query_; }
     bool recent() const { return recent_; }
@@ -42,7 +44,7 @@ public:
     // The indices into the page's meetings that pass the search and the filter, newest first; the
     // seven days end now, asked afresh.
     std::vector<int> visibleMeetings() const;
-    std::optional<MiniAppLoadVisit::Outcome> loadOutcome() const;
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // The load that follows the token: none when this token's connection was answered already.

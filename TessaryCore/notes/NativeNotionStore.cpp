@@ -8,7 +8,7 @@
 
 namespace tessary {
 
-NativeNotionStore::NativeNotionStore(QObject* parent) : ChangeNotifier(parent) { }
+NativeNotionStore::NativeNotionStore(QObject* parent) : RowsNotifier(parent) { }
 
 QString NativeNotionStore::loadKey(const QString& query, std::optional<NativeNotionSection> section)
 {
@@ -32,7 +32,7 @@ void NativeNotionStore::setCollection(std::optional<NativeNotionCollection> coll
     if (collection_)
         for (const NativeNotionPage& page : collection_->pages)
             pageIDs_.insert(page.id);
-    ++listRevision_;
+    emit rowsChanged({{RowChange::Kind::reset, 0, collection_ ? qsizetype(collection_->pages.size()) : 0}});
 }
 
 void NativeNotionStore::reset()
@@ -195,6 +195,8 @@ void NativeNotionStore::applyList(NativeNotionCollection answer, bool more, cons
         if ((existed && pages.size() == before) || emptyAnswer || spentCursor
             || (collection_->next_cursor && consumedCursors_.contains(*collection_->next_cursor)))
             collection_->next_cursor.reset();
+        if (pages.size() > before)
+            emit rowsChanged({{RowChange::Kind::inserted, qsizetype(before), qsizetype(pages.size() - before)}});
     }
     accessStatus_.reset();
 }

@@ -15,8 +15,9 @@ namespace tessary {
 // What the Notion screen shows: the home overview, or one list (a section or a search) paged by
 // cursor. A load of another key clears what is shown when it starts; only the newest load of the
 // bound account may apply its answer. A further page keeps each page once (a hash of the ids
-// shown), so paging costs the page, not the list. Main thread only.
-class NativeNotionStore : public ChangeNotifier {
+// shown), so paging costs the page, not the list: its rows are inserted at the end, and a list
+// replaced or cleared resets them. Main thread only.
+class NativeNotionStore : public RowsNotifier {
     Q_OBJECT
 public:
     explicit NativeNotionStore(QObject* parent = nullptr);
@@ -33,8 +34,6 @@ public:
     const std::optional<QString>& account() const { return account_; }
     qint64 generation() const { return generation_.value(); }
     const QSet<QString>& consumedCursors() const { return consumedCursors_; }
-    // Raised whenever the list's pages are replaced or cleared rather than extended at the end.
-    qint64 listRevision() const { return listRevision_; }
 
     bool hasLoaded(const QString& query, std::optional<NativeNotionSection> section, const QString& token) const;
     // `more` appends the next page of the list shown; `homeSection` refreshes one section of the home.
@@ -62,7 +61,6 @@ private:
     std::optional<QString> account_;
     Generation generation_;
     QSet<QString> consumedCursors_;
-    qint64 listRevision_ = 0;
 };
 
 } // namespace tessary

@@ -8,7 +8,7 @@ namespace tessary {
 
 NativeTodoistTasksModel::NativeTodoistTasksModel(ConnectionsClient& connections, TodoistClient& todoist,
                                                  NotesTokenSource tokens, Clock& clock, QObject* parent)
-    : ChangeNotifier(parent), connections_(connections), todoist_(todoist), tokens_(std::move(tokens)), clock_(clock)
+    : RowsNotifier(parent), connections_(connections), todoist_(todoist), tokens_(std::move(tokens)), clock_(clock)
 {
 }
 
@@ -72,7 +72,7 @@ void NativeTodoistTasksModel::clearTasks()
 {
     tasks_.clear();
     positions_.clear();
-    emit tasksReset();
+    emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
 }
 
 QCoro::Task<> NativeTodoistTasksModel::onTokenTask(CancellationToken cancel)
@@ -213,14 +213,18 @@ QCoro::Task<> NativeTodoistTasksModel::loadTasks(bool more, CancellationToken ca
             more_ = page->hasMore && tasks_.size() > before && cursor_ && !cursor_->isEmpty()
                     && !consumedCursors_.contains(*cursor_);
             loadedKey_ = key;
+            std::vector<RowChange> changes;
             if (!more) {
-                emit tasksReset();
+                changes.push_back({RowChange::Kind::reset, 0, qsizetype(tasks_.size())});
             } else {
                 for (const int index : replaced)
-                    emit taskReplaced(index);
+                    changes.push_back({RowChange::Kind::changed, index, 1});
                 if (tasks_.size() > before)
-                    emit tasksAppended(int(before));
+                    changes.push_back(
+                        {RowChange::Kind::inserted, qsizetype(before), qsizetype(tasks_.size() - before)});
             }
+            if (!changes.empty())
+                emit rowsChanged(changes);
         } else {
             if (accessRevoked(page.failure())) {
                 clearTasks();

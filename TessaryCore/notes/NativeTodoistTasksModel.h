@@ -20,8 +20,10 @@ namespace tessary {
 // The Todoist tasks screen: the connection gate, the catalog of projects and filters, and the tasks
 // of one view and search, paged by cursor. A further page merges by id through a hash of the tasks
 // shown, so it costs its own size whatever the list holds; a task seen again keeps its place. Three
-// request identities, the token and the load key tell stale answers apart. Main thread only.
-class NativeTodoistTasksModel : public ChangeNotifier {
+// request identities, the token and the load key tell stale answers apart. A first page resets the
+// rows, a further page changes the tasks seen again and inserts the new ones at the end. Main thread
+// only.
+class NativeTodoistTasksModel : public RowsNotifier {
     Q_OBJECT
 public:
     NativeTodoistTasksModel(ConnectionsClient& connections, TodoistClient& todoist, NotesTokenSource tokens,
@@ -67,14 +69,6 @@ public:
 
     static constexpr std::chrono::milliseconds searchPause{250};
     static constexpr const char* catalogFailed = "Couldn’t load projects and filters.";
-
-signals:
-    // The list was replaced; `tasks()` holds the new one.
-    void tasksReset();
-    // Rows from `first` on were added at the end.
-    void tasksAppended(int first);
-    // The task at `index` was replaced in place.
-    void taskReplaced(int index);
 
 private:
     void clearTasks();

@@ -62,7 +62,7 @@ TEST(GranolaMeetingsModel, SearchesFiltersAndSortsTheLoadedMeetingsOnTheDevice)
     EXPECT_EQ(m.visibleIDs(), ids({"a", "b"})) << "now is read afresh";
     m.model.setQuery(QStringLiteral("zzz"));
     EXPECT_TRUE(m.visibleIDs().empty());
-    EXPECT_EQ(m.model.loadOutcome(), MiniAppLoadVisit::Outcome::ready) << "hidden by search is still ready";
+    EXPECT_EQ(m.model.outcome(), MiniAppLoadVisit::Outcome::ready) << "hidden by search is still ready";
 }
 
 TEST(GranolaMeetingsModel, AttendeeNamesAndRowTexts)
@@ -92,12 +92,12 @@ TEST(GranolaMeetingsModel, TheConnectionGatesTheMeetingsAndLostAccessBecomesTheN
     runTask(std::move(notConnected));
     EXPECT_TRUE(m.granola.lists.empty()) << "no meetings request without a connection";
     EXPECT_TRUE(m.model.showsNotice());
-    EXPECT_EQ(m.model.loadOutcome(), MiniAppLoadVisit::Outcome::accessRequired);
+    EXPECT_EQ(m.model.outcome(), MiniAppLoadVisit::Outcome::accessRequired);
 
     m.load(page({granolaMeeting("a", "A", "2026-03-09T10:00:00Z")}));
     auto refresh = m.model.load();
     EXPECT_TRUE(m.model.data()) << "a refresh keeps the meetings shown";
-    EXPECT_EQ(m.model.loadOutcome(), std::nullopt);
+    EXPECT_EQ(m.model.outcome(), std::nullopt);
     m.connections.checks.back().answer(ServiceConnection::withStatus(QStringLiteral("connected")));
     QCoreApplication::processEvents();
     m.granola.lists.back().failStatus(409);
@@ -111,7 +111,7 @@ TEST(GranolaMeetingsModel, TheConnectionGatesTheMeetingsAndLostAccessBecomesTheN
     m.connections.checks.back().fail(APIError::networkError({}));
     runTask(std::move(failing));
     EXPECT_EQ(m.model.error(), QStringLiteral("Couldn’t load meetings. Try again when you’re connected."));
-    EXPECT_EQ(m.model.loadOutcome(), MiniAppLoadVisit::Outcome::partial);
+    EXPECT_EQ(m.model.outcome(), MiniAppLoadVisit::Outcome::partial);
 }
 
 TEST(GranolaMeetingsModel, OnlyTheNewestLoadOfTheSameAccountApplies)

@@ -12,6 +12,7 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/miniapp/MiniAppReaderText.h"
@@ -82,14 +83,14 @@ protected:
         NotesFixture::TearDown();
     }
 
-    NotesStack* open(const char* id)
+    MiniAppPageStack* open(const char* id)
     {
         window = std::make_unique<QWidget>();
         window->resize(480, 900);
         auto* app = NotesFeature::miniApp(QString::fromLatin1(id), *session, window.get());
         app->resize(480, 900);
         window->show();
-        return qobject_cast<NotesStack*>(app);
+        return qobject_cast<MiniAppPageStack*>(app);
     }
 
     ManualClock clock;
@@ -102,7 +103,7 @@ protected:
 
 TEST_F(NotesAppsOverHTTP, GranolaFiltersOpensAMeetingAndReadsItsTranscriptPageByPage)
 {
-    NotesStack* stack = open("granola");
+    MiniAppPageStack* stack = open("granola");
     auto* meetings = qobject_cast<NativeGranolaView*>(stack->top());
     ASSERT_TRUE(meetings);
     ASSERT_TRUE(waitUntil([&] { return meetings->outcome().has_value(); }));
@@ -194,7 +195,7 @@ TEST_F(NotesAppsOverHTTP, GranolaFiltersOpensAMeetingAndReadsItsTranscriptPageBy
 
 TEST_F(NotesAppsOverHTTP, TodoistSearchesEditsCompletesAndShowsAnUnconfirmedChange)
 {
-    NotesStack* stack = open("todoist");
+    MiniAppPageStack* stack = open("todoist");
     auto* tasks = qobject_cast<NativeTodoistView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return tasks->outcome().has_value(); }));
     EXPECT_EQ(tasks->outcome(), MiniAppLoadVisit::Outcome::ready);
@@ -299,7 +300,7 @@ TEST_F(NotesAppsOverHTTP, TodoistSearchesEditsCompletesAndShowsAnUnconfirmedChan
 
 TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
 {
-    NotesStack* stack = open("notion");
+    MiniAppPageStack* stack = open("notion");
     auto* pages = qobject_cast<NativeNotionView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return pages->outcome().has_value(); }));
     EXPECT_EQ(pages->outcome(), MiniAppLoadVisit::Outcome::ready);
@@ -386,7 +387,7 @@ TEST_F(NotesAppsOverHTTP, TheListsKeepTheReadingColumn)
 {
     for (const char* app : {"granola", "todoist", "notion"}) {
         SCOPED_TRACE(app);
-        NotesStack* stack = open(app);
+        MiniAppPageStack* stack = open(app);
         window->resize(1280, 900);
         stack->resize(1280, 900);
         QCoreApplication::processEvents();
@@ -410,7 +411,7 @@ TEST_F(NotesAppsOverHTTP, ANewSearchShowsItsResultsFromTheTop)
         {"granola", "design"}, {"todoist", "the"}, {"notion", "Roadmap"}};
     for (const auto& [app, text] : searches) {
         SCOPED_TRACE(app);
-        NotesStack* stack = open(app);
+        MiniAppPageStack* stack = open(app);
         QLineEdit* search = nullptr;
         NotesList* list = nullptr;
         std::function<bool()> settled;
@@ -466,11 +467,11 @@ TEST_F(NotesAppsOverHTTP, ASheetClosingOrTheMiniAppShownAgainLoadsOnce)
         for (const bool sheet : {true, false}) {
             SCOPED_TRACE(std::string(screen.app) + (screen.reader ? " reader" : "")
                          + (sheet ? ", sheet" : ", shown again"));
-            NotesStack* stack = open(screen.app);
+            MiniAppPageStack* stack = open(screen.app);
             NativeMiniAppSession miniApp(NativeConnectorDestination::feature(QString::fromLatin1(screen.app)));
             miniApp.install(window.get());
             miniApp.markPresented(true);
-            auto* page = static_cast<NotesPage*>(stack->top());
+            auto* page = static_cast<MiniAppPage*>(stack->top());
             std::function<bool()> idle;
             std::function<void()> raise;
             if (auto* meetings = qobject_cast<NativeGranolaView*>(page)) {
@@ -527,7 +528,7 @@ TEST_F(NotesAppsOverHTTP, ASheetClosingOrTheMiniAppShownAgainLoadsOnce)
 // down with what the screen showed.
 TEST_F(NotesAppsOverHTTP, TheConnectionSheetFollowsTheSessionAndTheAccount)
 {
-    NotesStack* stack = open("granola");
+    MiniAppPageStack* stack = open("granola");
     auto* meetings = qobject_cast<NativeGranolaView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return meetings->outcome().has_value(); }));
     NativeMiniAppSession miniApp(NativeConnectorDestination::feature(QStringLiteral("granola")));

@@ -1,4 +1,5 @@
 #include "TessaryCore/notes/NativeNotionStore.h"
+#include "tests/core/store/RowChangeMirror.h"
 #include "tests/notes/FakeNotesClients.h"
 #include "tests/support/RunTask.h"
 
@@ -42,6 +43,14 @@ TEST(NotionStore, PagesAListByCursorAndKeepsEachPageOnce)
         SCOPED_TRACE(c.name);
         FakeNotionClient client;
         NativeNotionStore store;
+        // The rows a list model keeps, following the store's row changes one edit at a time.
+        std::vector<NativeNotionPage> rows;
+        std::vector<RowChange> heard;
+        QObject::connect(&store, &RowsNotifier::rowsChanged, [&](const std::vector<RowChange>& changes) {
+            static const std::vector<NativeNotionPage> none;
+            rows = test::applyRowChanges(rows, changes, store.collection() ? store.collection()->pages : none);
+            heard.insert(heard.end(), changes.begin(), changes.end());
+        });
         auto first = store.load({}, recent, notionToken, false, std::nullopt, client);
         ASSERT_EQ(client.lists.size(), 1u);
         EXPECT_EQ(client.lists[0].get<1>(), recent);
@@ -51,12 +60,14 @@ TEST(NotionStore, PagesAListByCursorAndKeepsEachPageOnce)
             auto next = store.load({}, recent, notionToken, true, std::nullopt, client);
             ASSERT_EQ(client.lists.size(), 2u);
             EXPECT_EQ(client.lists[1].get<2>(), c.first.next_cursor);
-            const qint64 revision = store.listRevision();
+            heard.clear();
             client.lists[1].answer(c.second);
             runTask(std::move(next));
-            EXPECT_EQ(store.listRevision(), revision) << "a further page extends the list in place";
+            for (const RowChange& change : heard)
+                EXPECT_EQ(change.kind, RowChange::Kind::inserted) << "a further page extends the list in place";
         }
         EXPECT_EQ(idsOf(store.collection()->pages), c.pages);
+        EXPECT_EQ(idsOf(rows), c.pages) << "the followed rows are the list";
         EXPECT_EQ(store.collection()->next_cursor, c.cursor);
         EXPECT_EQ(store.error(), c.error);
         EXPECT_EQ(store.loadedKey(), QStringLiteral("recent"));
@@ -148,6 +159,14 @@ TEST(NotionStore, LostAccessClearsTheContentAndOnlyTheNewestAnswerCounts)
         SCOPED_TRACE(c.name);
         FakeNotionClient client;
         NativeNotionStore store;
+        // The rows a list model keeps, following the store's row changes one edit at a time.
+        std::vector<NativeNotionPage> rows;
+        std::vector<RowChange> heard;
+        QObject::connect(&store, &RowsNotifier::rowsChanged, [&](const std::vector<RowChange>& changes) {
+            static const std::vector<NativeNotionPage> none;
+            rows = test::applyRowChanges(rows, changes, store.collection() ? store.collection()->pages : none);
+            heard.insert(heard.end(), changes.begin(), changes.end());
+        });
         auto first = store.load({}, recent, notionToken, false, std::nullopt, client);
         client.lists[0].answer(notionCollection({"a"}, QStringLiteral("c1")));
         runTask(std::move(first));

@@ -1,9 +1,12 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/notes/NativeTodoistTasksModel.h"
+#include "tests/core/store/RowChangeMirror.h"
 #include "tests/notes/FakeNotesClients.h"
 #include "tests/support/RunTask.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -136,15 +139,22 @@ TEST(TodoistTasksModel, PagesMergeByIdInPlaceAndPagingEndsByItsRules)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Tasks t;
+        // The rows a list model keeps, following the store's row changes one edit at a time.
+        std::vector<NativeTodoistTask> rows;
+        std::vector<RowChange> heard;
+        QObject::connect(&t.model, &RowsNotifier::rowsChanged, [&](const std::vector<RowChange>& changes) {
+            rows = test::applyRowChanges(rows, changes, t.model.tasks());
+            heard.insert(heard.end(), changes.begin(), changes.end());
+        });
+        const auto heardKind = [&](RowChange::Kind kind) {
+            return std::any_of(heard.begin(), heard.end(), [kind](const RowChange& r) { return r.kind == kind; });
+        };
         NativeTodoistPage first = c.first;
         if (first.tasks.size() == 3)
             first.tasks[2].content = QStringLiteral("later");
         t.connect(first);
         if (c.second) {
-            std::vector<int> replaced;
-            std::vector<int> appended;
-            QObject::connect(&t.model, &NativeTodoistTasksModel::taskReplaced, [&](int i) { replaced.push_back(i); });
-            QObject::connect(&t.model, &NativeTodoistTasksModel::tasksAppended, [&](int i) { appended.push_back(i); });
+            heard.clear();
             auto next = t.model.loadTasks(true);
             EXPECT_EQ(t.todoist.pages.back().get<2>(), c.first.nextCursor);
             t.answerPage(std::move(next), *c.second);
@@ -152,10 +162,14 @@ TEST(TodoistTasksModel, PagesMergeByIdInPlaceAndPagingEndsByItsRules)
             for (const auto& task : c.second->tasks)
                 for (const auto& shown : c.first.tasks)
                     repeats = repeats || task.id == shown.id;
-            EXPECT_EQ(!replaced.empty(), repeats) << "a task seen again is redrawn where it stands";
-            EXPECT_EQ(!appended.empty(), c.tasks.size() > c.first.tasks.size());
+            EXPECT_EQ(heardKind(RowChange::Kind::changed), repeats) << "a task seen again is redrawn where it stands";
+            EXPECT_EQ(heardKind(RowChange::Kind::inserted), c.tasks.size() > c.first.tasks.size());
+            EXPECT_FALSE(heardKind(RowChange::Kind::reset)) << "a further page keeps the rows shown";
         }
         EXPECT_EQ(idsOf(t.model.tasks()), c.tasks);
+        EXPECT_EQ(idsOf(rows), c.tasks) << "the followed rows are the list";
+        for (size_t i = 0; i < rows.size() && i < t.model.tasks().size(); ++i)
+            EXPECT_EQ(rows[i].content, t.model.tasks()[i].content) << "row " << i;
         if (c.first.tasks.size() == 3) {
             EXPECT_EQ(t.model.tasks()[0].content, QStringLiteral("later"));
         }

@@ -3,12 +3,11 @@
 #include "Tessary/api/ConnectionsAPI.h"
 #include "Tessary/api/NotesAPI.h"
 #include "Tessary/features/notes/NotesSession.h"
-#include "Tessary/features/notes/ui/NativeGranolaView.h"
-#include "Tessary/features/notes/ui/NativeNotionView.h"
-#include "Tessary/features/notes/ui/NativeTodoistView.h"
+#include "Tessary/features/notes/NotesScreens.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
 #include <QPointer>
@@ -53,16 +52,16 @@ void install()
 
 QWidget* miniApp(const QString& id, NotesSession& session, QWidget* parent)
 {
-    NotesPage* root = nullptr;
+    MiniAppPage* root = nullptr;
     if (id == u"granola")
-        root = new NativeGranolaView(session);
+        root = GranolaMeetingsScreen::page(session);
     else if (id == u"todoist")
-        root = new NativeTodoistView(session);
+        root = TodoistTasksScreen::page(session);
     else if (id == u"notion")
-        root = new NativeNotionView(session);
+        root = NotionPagesScreen::page(session);
     else
         return nullptr;
-    return new NotesStack(root, parent);
+    return new MiniAppPageStack(root, parent);
 }
 
 } // namespace tessary::NotesFeature

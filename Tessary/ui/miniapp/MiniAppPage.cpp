@@ -25,6 +25,13 @@ CancellationToken MiniAppPage::pageToken(const QString& cursor)
     return paging_.token();
 }
 
+std::optional<CancellationToken> MiniAppPage::newPageToken(const QString& cursor)
+{
+    if (!paging_.moveTo(cursor))
+        return std::nullopt;
+    return paging_.token();
+}
+
 void MiniAppPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

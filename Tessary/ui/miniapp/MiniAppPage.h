@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace tessary {
 
 // What a page reads, kept beside the page rather than in it: the page says when (shown, its key
@@ -36,6 +38,10 @@ public:
     virtual bool allowsBack() const { return true; }
     // Shown at the bar's trailing edge while the page is on top; the page keeps it.
     virtual QWidget* barItem() { return nullptr; }
+    // A first page that opened a place of its own (a collection over its home) names the place it
+    // goes back to, and goes there on goBack(); it tells of a change with barChanged().
+    virtual std::optional<QString> backTo() const { return std::nullopt; }
+    virtual void goBack() { }
 
     // Reads the first page again whatever is loaded.
     void refresh();
@@ -44,6 +50,9 @@ public:
     // The token for reading the page after `cursor`; it fires when the page hides or another page
     // is read.
     CancellationToken pageToken(const QString& cursor);
+    // The same, or none when the page after `cursor` was asked for already since the page last
+    // showed: a page that failed is asked again only once the page shows again.
+    std::optional<CancellationToken> newPageToken(const QString& cursor);
 
 signals:
     void barChanged();

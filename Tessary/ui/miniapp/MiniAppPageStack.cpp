@@ -99,10 +99,16 @@ void MiniAppPageStack::pushEntry(Entry entry)
     emit topChanged();
 }
 
+MiniAppPage* MiniAppPageStack::rootBack() const
+{
+    auto* first = entries_.size() == 1 ? qobject_cast<MiniAppPage*>(entries_.front().page.data()) : nullptr;
+    return first && first->backTo() ? first : nullptr;
+}
+
 bool MiniAppPageStack::canGoBack() const
 {
     if (entries_.size() <= 1)
-        return false;
+        return rootBack() != nullptr;
     const auto* page = qobject_cast<const MiniAppPage*>(top());
     return !page || page->allowsBack();
 }
@@ -111,6 +117,10 @@ void MiniAppPageStack::pop()
 {
     if (!canGoBack())
         return;
+    if (MiniAppPage* first = rootBack()) {
+        first->goBack();
+        return;
+    }
     if (sheet_ && top() == sheet_) {
         sheet_ = nullptr;
         removeTop();
@@ -241,6 +251,7 @@ void MiniAppPageStack::syncBar()
     const Entry& top = entries_.back();
     auto* topPage = qobject_cast<MiniAppPage*>(top.page.data());
     const bool pushed = entries_.size() > 1;
+    const MiniAppPage* first = rootBack();
     back_->setVisible(canGoBack());
     if (rootLeading_)
         rootLeading_->setVisible(!pushed);
@@ -248,6 +259,8 @@ void MiniAppPageStack::syncBar()
         manage_->setVisible(!pushed && makeManage_);
     if (pushed)
         back_->setText(QStringLiteral("\u2039 ") + titleOf(entries_[entries_.size() - 2]));
+    else if (first)
+        back_->setText(QStringLiteral("\u2039 ") + *first->backTo());
     title_->setText(titleOf(top));
 
     QWidget* trailing = topPage ? topPage->barItem() : top.trailing.data();
@@ -266,15 +279,17 @@ void MiniAppPageStack::syncBar()
     trailingOwner_ = topPage;
 
     // The title stays centred: both sides take the same room.
-    const int leading = pushed ? back_->sizeHint().width() : rootLeading_ ? rootLeading_->sizeHint().width() : 0;
+    const int leading = pushed || first ? back_->sizeHint().width()
+                        : rootLeading_  ? rootLeading_->sizeHint().width()
+                                        : 0;
     const int manage = manage_ && !pushed && makeManage_ ? manage_->sizeHint().width() : 0;
     const int side = std::max(leading, (trailing ? trailing->sizeHint().width() : 0) + manage);
-    back_->setMinimumWidth(pushed ? side : 0);
+    back_->setMinimumWidth(pushed || first ? side : 0);
     trailingSlot_->setMinimumWidth(side - manage);
 
     // The window's back action (Escape) goes back a page here first; the window's bar stays as it is.
     if (NavigationStack* navigation = NavigationStack::of(this)) {
-        if (pushed)
+        if (pushed || first)
             navigation->setInnerPage(this, {.back = [this] { pop(); }, .ownBar = true});
         else
             navigation->clearInnerPage(this);
@@ -287,8 +302,9 @@ void MiniAppPageStack::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    // On the first page the key is not taken: whoever holds the mini app closes it.
-    if (entries_.size() <= 1) {
+    // On the first page the key is not taken, unless the page has a place to go back from:
+    // whoever holds the mini app closes it.
+    if (entries_.size() <= 1 && !rootBack()) {
         event->ignore();
         return;
     }

@@ -85,6 +85,8 @@ private:
     void pushEntry(Entry entry);
     void removeTop();
     bool canGoBack() const;
+    // The first page when it is alone on the stack and has a place of its own to go back from.
+    MiniAppPage* rootBack() const;
     // The top page's title and item, and the back action of the window's navigation.
     void syncBar();
 

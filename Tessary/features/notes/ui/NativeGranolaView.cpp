@@ -11,7 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReaderText.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -121,10 +121,8 @@ QVariant GranolaMeetingRows::data(const QModelIndex& index, int role) const
 
 // ---- meetings ----
 
-NativeGranolaView::NativeGranolaView(NotesSession& session, QWidget* parent)
-    : NotesPage(parent), session_(session),
-      model_(new NativeGranolaMeetingsModel(session.connections(), session.granola(), session.tokens(), session.clock(),
-                                            this)),
+NativeGranolaView::NativeGranolaView(GranolaMeetingsScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), model_(&screen.model()),
       rows_(new GranolaMeetingRows(*model_, this)), sheet_(this)
 {
     QVBoxLayout* layout = notesListColumn(this);
@@ -167,15 +165,14 @@ NativeGranolaView::NativeGranolaView(NotesSession& session, QWidget* parent)
     refreshing_ = new NotesProgressRow(QStringLiteral("Refreshing meeting notes…"), this);
     layout->addWidget(refreshing_);
     failure_ = new NotesFailureBlock(
-        QStringLiteral("Couldn’t load"), QStringLiteral("Try again"), [this] { refresh(); }, this);
+        QStringLiteral("Couldn’t load"), QStringLiteral("Try again"), [this] { screen_.retry(); }, this);
     layout->addWidget(failure_);
     layout->addStretch(0);
 
     manage_ = granolaManageButton(QStringLiteral("Manage Granola"), this, [this] { openManage(); });
     connect(model_, &ChangeNotifier::changed, this, &NativeGranolaView::render);
-    connect(&session_, &MiniAppSession::tokenChanged, this, &NativeGranolaView::tokenChanged);
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeGranolaView::refresh);
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { model_->load(cancel); });
+    connect(&screen_, &NotesScreen::accountChanged, this, [this] { startOverForAccount(this, search_, sheet_); });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, &screen_, &GranolaMeetingsScreen::retry);
     render();
 }
 
@@ -184,50 +181,16 @@ QWidget* NativeGranolaView::barItem()
     return manage_;
 }
 
-void NativeGranolaView::refresh()
-{
-    model_->load();
-}
-
-void NativeGranolaView::runKeyed()
-{
-    if (isVisible() && task_.moveTo(session_.token().value_or(QString())))
-        model_->keyedLoad(task_.token());
-}
-
-void NativeGranolaView::appeared()
-{
-    task_.stop();
-    runKeyed();
-}
-
-void NativeGranolaView::disappeared()
-{
-    task_.stop();
-}
-
-void NativeGranolaView::tokenChanged()
-{
-    model_->resetForAccountChange();
-    startOverForAccount(this, search_, sheet_);
-    runKeyed();
-}
-
 void NativeGranolaView::openManage()
 {
-    presentConnectionSheet(this, sheet_, QStringLiteral("granola"), [this] {
-        sheet_.set(false);
-        model_->load();
-    });
+    if (presentConnectionSheet(this, sheet_, QStringLiteral("granola"), [this] { sheet_.set(false); }))
+        screen_.sheetShown();
 }
 
 void NativeGranolaView::open(int row)
 {
-    const NativeGranolaMeeting* meeting = rows_->meeting(row);
-    NotesStack* stack = NotesStack::of(this);
-    if (!meeting || !stack)
-        return;
-    stack->push(new NativeGranolaDetailView(meeting->id, session_));
+    if (const NativeGranolaMeeting* meeting = rows_->meeting(row))
+        screen_.openMeeting(meeting->id);
 }
 
 void NativeGranolaView::render()
@@ -250,15 +213,14 @@ void NativeGranolaView::render()
     skeleton_->setVisible(loading && !data);
     refreshing_->setVisible(loading && data);
     failure_->show(model_->error());
-    outcome_ = model_->loadOutcome();
+    outcome_ = model_->outcome();
     report_.report(this, outcome_);
 }
 
 // ---- one meeting ----
 
-NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& session, QWidget* parent)
-    : NotesPage(parent), session_(session),
-      model_(new NativeGranolaDetailModel(std::move(id), session.granola(), session.tokens(), this)), manage_(this)
+NativeGranolaDetailView::NativeGranolaDetailView(GranolaMeetingScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), model_(&screen.model()), manage_(this)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -334,7 +296,7 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     transcriptError_ = notesLabel(QString(), MiniDesignText::font(TextStyle::body), true, transcriptTab_);
     retryTranscript_ = new MiniDesignAction(
         QStringLiteral("Try transcript again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-        std::nullopt, [this] { model_->retryTranscript(); }, transcriptTab_);
+        std::nullopt, [this] { screen_.retryTranscript(); }, transcriptTab_);
     loadMore_ = new NotesProgressRow(QStringLiteral("Loading more transcript…"), transcriptTab_);
     for (QWidget* w : {static_cast<QWidget*>(transcriptText_), static_cast<QWidget*>(transcriptEmpty_),
                        static_cast<QWidget*>(limited_), transcriptProgress_, static_cast<QWidget*>(transcriptSkeleton_),
@@ -351,26 +313,24 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     errorText_ = notesLabel(QString(), MiniDesignText::font(TextStyle::body), true, errorBlock_);
     auto* retry = new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { model_->loadDetail(); }, errorBlock_);
+        [this] { screen_.retry(); }, errorBlock_);
     errorLayout->addWidget(errorText_);
     errorLayout->addWidget(retry, 0, Qt::AlignLeft);
     column->addWidget(errorBlock_);
     column->addStretch(1);
 
     connect(model_, &ChangeNotifier::changed, this, &NativeGranolaDetailView::render);
-    connect(&session_, &MiniAppSession::tokenChanged, this, [this] {
-        model_->tokenChanged();
+    connect(&screen_, &NotesScreen::accountChanged, this, [this] {
         manage_.set(false);
-        if (NotesStack* stack = NotesStack::of(this); stack && stack->sheet())
+        if (MiniAppPageStack* stack = MiniAppPageStack::of(this); stack && stack->sheet())
             stack->dropSheet();
-        runKeyed();
     });
     connect(page_->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &NativeGranolaDetailView::checkLoadMore);
     // The page settles into the transcript's new height after the text arrives.
     connect(page_->scrollArea()->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &NativeGranolaDetailView::checkLoadMore);
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] { model_->loadDetail(); });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, &screen_, &GranolaMeetingScreen::retry);
     render();
 }
 
@@ -389,30 +349,10 @@ QWidget* NativeGranolaDetailView::tabContent(const QString& tag) const
     return tag == u"private" ? privateTab_ : notesTab_;
 }
 
-void NativeGranolaDetailView::runKeyed()
-{
-    if (isVisible() && task_.moveTo(model_->loadKey()))
-        model_->run(task_.token());
-}
-
-void NativeGranolaDetailView::appeared()
-{
-    model_->appear();
-    task_.stop();
-    runKeyed();
-}
-
-void NativeGranolaDetailView::disappeared()
-{
-    task_.stop();
-}
-
 void NativeGranolaDetailView::openManage()
 {
-    presentConnectionSheet(this, manage_, QStringLiteral("granola"), [this] {
-        manage_.set(false);
-        model_->sheetDismissed();
-    });
+    if (presentConnectionSheet(this, manage_, QStringLiteral("granola"), [this] { manage_.set(false); }))
+        screen_.sheetShown();
 }
 
 void NativeGranolaDetailView::buildMeeting()
@@ -559,7 +499,7 @@ void NativeGranolaDetailView::checkLoadMore()
     const QRect row(loadMore_->mapTo(viewport, QPoint(0, 0)), loadMore_->size());
     const QRect shown = row.intersected(viewport->rect());
     if (row.height() > 0 && shown.height() * 10 >= row.height())
-        model_->loadMoreShown();
+        screen_.moreShown();
 }
 
 } // namespace tessary

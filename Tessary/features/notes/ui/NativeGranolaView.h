@@ -1,11 +1,9 @@
 #pragma once
 
-#include "Tessary/features/notes/ui/NotesStack.h"
+#include "Tessary/features/notes/NotesScreens.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/base/KeyedTask.h"
-#include "TessaryCore/notes/NativeGranolaDetailModel.h"
-#include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
 
 #include <QAbstractListModel>
 
@@ -54,15 +52,15 @@ private:
 
 // Granola's first screen: the connection check, the meetings the backend returns with their search
 // and "Last 7 days" filter, and the connection sheet.
-class NativeGranolaView : public NotesPage {
+class NativeGranolaView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeGranolaView(NotesSession& session, QWidget* parent = nullptr);
+    explicit NativeGranolaView(GranolaMeetingsScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Granola"); }
     QWidget* barItem() override;
 
-    NativeGranolaMeetingsModel& model() const { return *model_; }
+    NativeGranolaMeetingsModel& model() const { return screen_.model(); }
     GranolaMeetingRows& rows() const { return *rows_; }
     NotesList* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -80,22 +78,14 @@ public:
     void open(int row);
     // Raises the connection sheet, unless the mini app is put away.
     void openManage();
-    void refresh();
-
-protected:
-    void appeared() override;
-    void disappeared() override;
 
 private:
     void render();
-    void runKeyed();
-    void tokenChanged();
 
-    NotesSession& session_;
+    GranolaMeetingsScreen& screen_;
     NativeGranolaMeetingsModel* model_;
     GranolaMeetingRows* rows_;
     NativeMiniAppPresentation<bool> sheet_;
-    KeyedTask task_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
     QLineEdit* search_;
@@ -114,10 +104,10 @@ private:
 
 // One Granola meeting: the header, the Notes, Private and Transcript tabs, the lazily paged
 // transcript and the ask button.
-class NativeGranolaDetailView : public NotesPage {
+class NativeGranolaDetailView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeGranolaDetailView(QString id, NotesSession& session, QWidget* parent = nullptr);
+    explicit NativeGranolaDetailView(GranolaMeetingScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Meeting"); }
     NativeGranolaDetailModel& model() const { return *model_; }
@@ -142,20 +132,15 @@ public:
     // Looks whether the load-more row is in view and asks for the next page when it is.
     void checkLoadMore();
 
-protected:
-    void appeared() override;
-    void disappeared() override;
-
 private:
     void render();
     void buildMeeting();
     void renderTranscript();
-    void runKeyed();
 
+    GranolaMeetingScreen& screen_;
     NotesSession& session_;
     NativeGranolaDetailModel* model_;
     NativeMiniAppPresentation<bool> manage_;
-    KeyedTask task_;
     const NativeGranolaDetail* built_ = nullptr;
     qint64 builtRevision_ = -1;
     qint64 shownEpoch_ = -1;

@@ -14,7 +14,6 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReaderText.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/TextCount.h"
@@ -79,9 +78,9 @@ QString NativeNotionRow::fallbackSymbol(bool database)
     return database ? QStringLiteral("tablecells") : QStringLiteral("doc.text");
 }
 
-NotionPageRows::NotionPageRows(const NativeNotionPagesModel& model, QObject* parent)
-    : QAbstractListModel(parent), model_(model)
+NotionPageRows::NotionPageRows(const NativeNotionPagesModel& model, QObject* parent) : ListRows(parent), model_(model)
 {
+    connect(&model_.store(), &RowsNotifier::rowsChanged, this, &NotionPageRows::follow);
     connect(&model_, &ChangeNotifier::changed, this, &NotionPageRows::sync);
 }
 
@@ -91,7 +90,7 @@ int NotionPageRows::rowCount(const QModelIndex& parent) const
         return 0;
     if (mode_ == Mode::home)
         return int(home_.size());
-    return mode_ == Mode::collection ? pages_ + (progress_ ? 1 : 0) : 0;
+    return mode_ == Mode::collection ? followedCount() + (progress_ ? 1 : 0) : 0;
 }
 
 void NotionPageRows::buildHome(std::vector<HomeRow>& rows) const
@@ -137,6 +136,24 @@ const NativeNotionPage* NotionPageRows::homePage(const HomeRow& row) const
     return &found->second.pages[size_t(row.page)];
 }
 
+void NotionPageRows::follow(const std::vector<RowChange>& changes)
+{
+    // A list that is not shown yet comes in whole when the page shows it.
+    if (mode_ == Mode::collection)
+        applyRowChanges(changes);
+}
+
+void NotionPageRows::resetTo(Mode mode, std::vector<HomeRow> home, bool progress)
+{
+    const auto& collection = model_.store().collection();
+    beginResetModel();
+    mode_ = mode;
+    home_ = std::move(home);
+    progress_ = progress;
+    adoptRows(mode == Mode::collection && collection ? int(collection->pages.size()) : 0);
+    endResetModel();
+}
+
 void NotionPageRows::sync()
 {
     const NativeNotionStore& store = model_.store();
@@ -154,48 +171,27 @@ void NotionPageRows::sync()
                 emit dataChanged(index(0), index(int(home_.size()) - 1));
             return;
         }
-        beginResetModel();
-        mode_ = Mode::home;
-        home_ = std::move(rows);
-        endResetModel();
+        resetTo(Mode::home, std::move(rows), false);
         return;
     }
     const auto& collection = store.collection();
     if (!collection || store.accessStatus()) {
-        if (mode_ != Mode::none) {
-            beginResetModel();
-            mode_ = Mode::none;
-            home_.clear();
-            pages_ = 0;
-            progress_ = false;
-            endResetModel();
-        }
+        if (mode_ != Mode::none)
+            resetTo(Mode::none, {}, false);
         return;
     }
-    const int wanted = int(collection->pages.size());
     const bool progress = collection->next_cursor && collection->status == u"ready" && !store.error();
-    if (mode_ != Mode::collection || store.listRevision() != revision_ || wanted < pages_) {
-        beginResetModel();
-        mode_ = Mode::collection;
-        home_.clear();
-        revision_ = store.listRevision();
-        pages_ = wanted;
-        progress_ = progress;
-        endResetModel();
+    if (mode_ != Mode::collection) {
+        resetTo(Mode::collection, {}, progress);
         return;
     }
-    if (progress_ && (wanted != pages_ || !progress)) {
-        beginRemoveRows({}, pages_, pages_);
+    if (progress_ && !progress) {
+        beginRemoveRows({}, followedCount(), followedCount());
         progress_ = false;
         endRemoveRows();
     }
-    if (wanted > pages_) {
-        beginInsertRows({}, pages_, wanted - 1);
-        pages_ = wanted;
-        endInsertRows();
-    }
     if (progress && !progress_) {
-        beginInsertRows({}, pages_, pages_);
+        beginInsertRows({}, followedCount(), followedCount());
         progress_ = true;
         endInsertRows();
     }
@@ -209,7 +205,7 @@ NotionPageRows::Target NotionPageRows::target(int row) const
         const HomeRow& r = home_[size_t(row)];
         return {r.entry, r.section, homePage(r), !r.detail.isEmpty()};
     }
-    if (row == pages_)
+    if (row == followedCount())
         return {Entry::progress, std::nullopt, nullptr, false};
     return {Entry::page, std::nullopt, &model_.store().collection()->pages[size_t(row)], false};
 }
@@ -248,7 +244,7 @@ QVariant NotionPageRows::data(const QModelIndex& index, int role) const
     if (row < 0 || row >= rowCount())
         return {};
     if (mode_ == Mode::collection) {
-        if (row == pages_) {
+        if (row == followedCount()) {
             if (role == NotesRow::kindRole)
                 return int(NotesRow::Kind::progress);
             return role == Qt::DisplayRole ? QVariant(QStringLiteral("Loading more pages…")) : QVariant();
@@ -284,18 +280,14 @@ QVariant NotionPageRows::data(const QModelIndex& index, int role) const
 
 // ---- pages ----
 
-NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
-    : NotesPage(parent), session_(session),
-      model_(new NativeNotionPagesModel(session.notion(), session.tokens(), session.clock(), this)),
+NativeNotionView::NativeNotionView(NotionPagesScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), model_(&screen.model()),
       rows_(new NotionPageRows(*model_, this)), sheet_(this)
 {
     QVBoxLayout* layout = notesListColumn(this);
     QWidget* searchRow = nullptr;
     search_ = notesSearchField(QStringLiteral("Search pages"), this, &searchRow);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        model_->setQuery(text);
-        runKeyed();
-    });
+    connect(search_, &QLineEdit::textChanged, &screen_, &NotionPagesScreen::setQuery);
     layout->addWidget(searchRow);
     auto* headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(20, 6, 20, 6);
@@ -326,8 +318,10 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     connect(list_, &NotesList::rowActivated, this, &NativeNotionView::open);
     connect(list_, &NotesList::pagingShown, this, [this] {
         const auto& collection = model_->store().collection();
-        if (collection && collection->next_cursor && paging_.moveTo(*collection->next_cursor))
-            model_->loadPages(true, std::nullopt, paging_.token());
+        if (!collection || !collection->next_cursor)
+            return;
+        if (auto token = newPageToken(*collection->next_cursor))
+            screen_.more(std::move(*token));
     });
     layout->addWidget(list_, 1);
 
@@ -338,7 +332,7 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     extras->addWidget(collectionNotice_);
     retryCollection_ = new MiniDesignAction(
         QStringLiteral("Retry collection"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-        std::nullopt, [this] { model_->loadPages(false, std::nullopt); }, this);
+        std::nullopt, [this] { screen_.retry(); }, this);
     extras->addWidget(retryCollection_);
     emptyHolder_ = new QVBoxLayout;
     extras->addLayout(emptyHolder_);
@@ -349,8 +343,7 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     refreshing_ = new NotesProgressRow(QStringLiteral("Refreshing pages…"), this);
     layout->addWidget(refreshing_);
     failure_ = new NotesFailureBlock(
-        QStringLiteral("Couldn’t load pages"), QStringLiteral("Try again"),
-        [this] { model_->loadPages(false, std::nullopt); }, this);
+        QStringLiteral("Couldn’t load pages"), QStringLiteral("Try again"), [this] { screen_.retry(); }, this);
     layout->addWidget(failure_);
     layout->addStretch(0);
 
@@ -379,10 +372,8 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     options_->setMenu(menu_);
 
     connect(model_, &ChangeNotifier::changed, this, &NativeNotionView::render);
-    connect(&session_, &MiniAppSession::tokenChanged, this, &NativeNotionView::tokenChanged);
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeNotionView::refresh);
-    NativeMiniAppReopenRefresh::attach(
-        this, [this](const CancellationToken& cancel) { model_->loadPages(false, std::nullopt, cancel); });
+    connect(&screen_, &NotesScreen::accountChanged, this, [this] { startOverForAccount(this, search_, sheet_); });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, &screen_, &NotionPagesScreen::retry);
     render();
 }
 
@@ -391,48 +382,20 @@ QWidget* NativeNotionView::barItem()
     return options_;
 }
 
-void NativeNotionView::refresh()
+std::optional<QString> NativeNotionView::backTo() const
 {
-    model_->loadPages(false, std::nullopt);
+    return model_->section() ? std::optional(QStringLiteral("Home")) : std::nullopt;
 }
 
 void NativeNotionView::setSection(std::optional<NativeNotionSection> section)
 {
-    model_->setSection(section);
-    runKeyed();
-}
-
-void NativeNotionView::runKeyed()
-{
-    if (isVisible() && task_.moveTo(model_->taskKey()))
-        model_->keyedLoad(task_.token());
-}
-
-void NativeNotionView::appeared()
-{
-    task_.stop();
-    runKeyed();
-}
-
-void NativeNotionView::disappeared()
-{
-    task_.stop();
-    paging_.stop();
-}
-
-void NativeNotionView::tokenChanged()
-{
-    model_->accountReset();
-    startOverForAccount(this, search_, sheet_);
-    runKeyed();
+    screen_.setSection(section);
 }
 
 void NativeNotionView::openConnectionSheet()
 {
-    presentConnectionSheet(this, sheet_, QStringLiteral("notion"), [this] {
-        sheet_.set(false);
-        model_->loadPages(false, std::nullopt);
-    });
+    if (presentConnectionSheet(this, sheet_, QStringLiteral("notion"), [this] { sheet_.set(false); }))
+        screen_.sheetShown();
 }
 
 void NativeNotionView::open(int row)
@@ -443,10 +406,7 @@ void NativeNotionView::open(int row)
         if (target.actionable)
             setSection(target.section);
         return;
-    case NotionPageRows::Entry::retry:
-        if (!model_->store().loading())
-            model_->loadPages(false, target.section);
-        return;
+    case NotionPageRows::Entry::retry: screen_.retrySection(target.section); return;
     case NotionPageRows::Entry::page: break;
     default: return;
     }
@@ -458,8 +418,7 @@ void NativeNotionView::open(int row)
             session_.open(*url);
         return;
     }
-    if (NotesStack* stack = NotesStack::of(this))
-        stack->push(new NativeNotionDetailView(target.page->id, session_));
+    screen_.openPage(target.page->id);
 }
 
 void NativeNotionView::render()
@@ -528,9 +487,8 @@ QString NativeNotionDetailView::blockText(const NativeNotionBlock& block)
     return out;
 }
 
-NativeNotionDetailView::NativeNotionDetailView(QString id, NotesSession& session, QWidget* parent)
-    : NotesPage(parent), session_(session),
-      model_(new NativeNotionDetailModel(std::move(id), session.notion(), session.tokens(), this))
+NativeNotionDetailView::NativeNotionDetailView(NotionPageScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), model_(&screen.model())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -583,7 +541,7 @@ NativeNotionDetailView::NativeNotionDetailView(QString id, NotesSession& session
     skeleton_ = new MiniDesignLoading(QStringLiteral("Loading page"), 4, page);
     column->addWidget(skeleton_);
     failure_ = new NotesFailureBlock(
-        QStringLiteral("Couldn’t load"), QStringLiteral("Try again"), [this] { model_->loadPage(); }, page);
+        QStringLiteral("Couldn’t load"), QStringLiteral("Try again"), [this] { screen_.retry(); }, page);
     column->addWidget(failure_);
     column->addStretch(1);
 
@@ -603,29 +561,8 @@ NativeNotionDetailView::NativeNotionDetailView(QString id, NotesSession& session
     page->setBottomBar(askBar_);
 
     connect(model_, &ChangeNotifier::changed, this, &NativeNotionDetailView::render);
-    connect(&session_, &MiniAppSession::tokenChanged, this, [this] {
-        model_->tokenChanged();
-        runKeyed();
-    });
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] { model_->loadPage(); });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, &screen_, &NotionPageScreen::retry);
     render();
-}
-
-void NativeNotionDetailView::runKeyed()
-{
-    if (isVisible() && task_.moveTo(model_->loadKey()))
-        model_->keyed(task_.token());
-}
-
-void NativeNotionDetailView::appeared()
-{
-    task_.stop();
-    runKeyed();
-}
-
-void NativeNotionDetailView::disappeared()
-{
-    task_.stop();
 }
 
 void NativeNotionDetailView::fillBlocks()

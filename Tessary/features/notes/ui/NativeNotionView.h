@@ -1,12 +1,10 @@
 #pragma once
 
-#include "Tessary/features/notes/ui/NotesStack.h"
+#include "Tessary/features/notes/NotesScreens.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/base/KeyedTask.h"
-#include "TessaryCore/notes/NativeNotionPagesModel.h"
-
-#include <QAbstractListModel>
+#include "TessaryCore/base/ListRows.h"
 
 class QActionGroup;
 class QLabel;
@@ -47,9 +45,9 @@ bool isDatabase(const NativeNotionPage& page);
 } // namespace NativeNotionRow
 
 // The rows of the Notion screen: the home's four section blocks, or the pages of one collection
-// with the "Loading more pages…" row at the end. A further page inserts its rows; the home and a
-// replaced list lay the rows out anew.
-class NotionPageRows : public QAbstractListModel {
+// with the "Loading more pages…" row at the end. The collection's rows follow the store's list; the
+// home, a few rows a section, is laid out anew when its rows differ.
+class NotionPageRows : public ListRows {
     Q_OBJECT
 public:
     enum class Entry { page, header, footnote, notice, retry, progress };
@@ -80,28 +78,31 @@ private:
     const NativeNotionPage* homePage(const HomeRow& row) const;
     QVariant pageData(const NativeNotionPage& page, bool featured, int role) const;
 
+    enum class Mode { none, home, collection };
+    void follow(const std::vector<RowChange>& changes);
+    // Lays the rows out anew in `mode`.
+    void resetTo(Mode mode, std::vector<HomeRow> home, bool progress);
+
     const NativeNotionPagesModel& model_;
-    enum class Mode { none, home, collection } mode_ = Mode::none;
+    Mode mode_ = Mode::none;
     std::vector<HomeRow> home_;
-    qint64 revision_ = -1;
-    int pages_ = 0;
     bool progress_ = false;
 };
 
 // Notion's first screen: the home of four sections, one collection paged as it scrolls, or a
 // search; pages open in the reader and databases in Notion.
-class NativeNotionView : public NotesPage {
+class NativeNotionView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeNotionView(NotesSession& session, QWidget* parent = nullptr);
+    explicit NativeNotionView(NotionPagesScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return model_->navigationTitle(); }
     QWidget* barItem() override;
     // A collection opened from the home goes back to the home.
-    bool canGoBack() const override { return model_->section().has_value(); }
+    std::optional<QString> backTo() const override;
     void goBack() override { setSection(std::nullopt); }
 
-    NativeNotionPagesModel& model() const { return *model_; }
+    NativeNotionPagesModel& model() const { return screen_.model(); }
     NotionPageRows& rows() const { return *rows_; }
     NotesList* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -122,23 +123,15 @@ public:
     void open(int row);
     void openConnectionSheet();
     void setSection(std::optional<NativeNotionSection> section);
-    void refresh();
-
-protected:
-    void appeared() override;
-    void disappeared() override;
 
 private:
     void render();
-    void runKeyed();
-    void tokenChanged();
 
+    NotionPagesScreen& screen_;
     NotesSession& session_;
     NativeNotionPagesModel* model_;
     NotionPageRows* rows_;
     NativeMiniAppPresentation<bool> sheet_;
-    KeyedTask task_;
-    KeyedTask paging_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
     QString shownTitle_;
@@ -163,10 +156,10 @@ private:
 
 // One Notion page: its blocks as plain text by kind, the backend's notice, "Open in Notion" for a
 // Notion link, and the ask bar.
-class NativeNotionDetailView : public NotesPage {
+class NativeNotionDetailView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeNotionDetailView(QString id, NotesSession& session, QWidget* parent = nullptr);
+    explicit NativeNotionDetailView(NotionPageScreen& screen, QWidget* parent = nullptr);
 
     // The most blocks drawn; the rest is named in a footnote.
     static constexpr int maxBlocks = 5000;
@@ -188,18 +181,13 @@ public:
     // The plain text the blocks show, one paragraph per block, as the reader draws it.
     static QString blockText(const NativeNotionBlock& block);
 
-protected:
-    void appeared() override;
-    void disappeared() override;
-
 private:
     void render();
     void fillBlocks();
-    void runKeyed();
 
+    NotionPageScreen& screen_;
     NotesSession& session_;
     NativeNotionDetailModel* model_;
-    KeyedTask task_;
     qint64 builtRevision_ = -1;
     QWidget* content_;
     QLabel* title_;

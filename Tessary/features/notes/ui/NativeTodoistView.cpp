@@ -13,7 +13,6 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
@@ -101,56 +100,52 @@ QuibbHandoff NativeTodoistPresentation::handoff(const NativeTodoistTask& task)
 // ---- rows ----
 
 TodoistTaskRows::TodoistTaskRows(const NativeTodoistTasksModel& model, QObject* parent)
-    : QAbstractListModel(parent), model_(model)
+    : ListRows(parent), model_(model)
 {
-    connect(&model_, &NativeTodoistTasksModel::tasksReset, this, &TodoistTaskRows::reset);
-    connect(&model_, &NativeTodoistTasksModel::taskReplaced, this, [this](int row) {
-        if (row < shown_)
-            emit dataChanged(index(row), index(row));
-    });
+    connect(&model_, &RowsNotifier::rowsChanged, this, &TodoistTaskRows::follow);
     connect(&model_, &ChangeNotifier::changed, this, &TodoistTaskRows::sync);
+    sync();
 }
 
 int TodoistTaskRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : shown_ + (progress_ ? 1 : 0);
+    return parent.isValid() ? 0 : followedCount() + (progress_ ? 1 : 0);
 }
 
 const NativeTodoistTask* TodoistTaskRows::task(int row) const
 {
-    return row >= 0 && row < shown_ && size_t(row) < model_.tasks().size() ? &model_.tasks()[size_t(row)] : nullptr;
+    return row >= 0 && row < followedCount() && size_t(row) < model_.tasks().size() ? &model_.tasks()[size_t(row)]
+                                                                                    : nullptr;
 }
 
-void TodoistTaskRows::reset()
+bool TodoistTaskRows::answersShown() const
 {
-    const bool visible = model_.connected() && model_.loaded();
-    beginResetModel();
-    shown_ = visible ? int(model_.tasks().size()) : 0;
-    progress_ = visible && model_.more() && !model_.error();
-    endResetModel();
+    return model_.connected() && model_.loaded();
+}
+
+void TodoistTaskRows::follow(const std::vector<RowChange>& changes)
+{
+    // While the list answers another view or search, its rows are not shown; the first page of the
+    // one shown brings them all at once.
+    if (shown_)
+        applyRowChanges(changes);
 }
 
 void TodoistTaskRows::sync()
 {
-    const bool visible = model_.connected() && model_.loaded();
-    const int wanted = visible ? int(model_.tasks().size()) : 0;
-    const bool progress = visible && model_.more() && !model_.error();
-    if (wanted < shown_) {
-        reset();
-        return;
-    }
-    if (progress_ && (wanted != shown_ || !progress)) {
-        beginRemoveRows({}, shown_, shown_);
+    const bool shown = answersShown();
+    const bool progress = shown && model_.more() && !model_.error();
+    if (progress_ && !progress) {
+        beginRemoveRows({}, followedCount(), followedCount());
         progress_ = false;
         endRemoveRows();
     }
-    if (wanted > shown_) {
-        beginInsertRows({}, shown_, wanted - 1);
-        shown_ = wanted;
-        endInsertRows();
+    if (shown != shown_) {
+        shown_ = shown;
+        applyRowChange({RowChange::Kind::reset, 0, shown ? qsizetype(model_.tasks().size()) : 0});
     }
     if (progress && !progress_) {
-        beginInsertRows({}, shown_, shown_);
+        beginInsertRows({}, followedCount(), followedCount());
         progress_ = true;
         endInsertRows();
     }
@@ -160,7 +155,7 @@ QVariant TodoistTaskRows::data(const QModelIndex& index, int role) const
 {
     const NativeTodoistTask* t = task(index.row());
     if (!t) {
-        if (index.row() != shown_ || !progress_)
+        if (index.row() != followedCount() || !progress_)
             return {};
         if (role == NotesRow::kindRole)
             return int(NotesRow::Kind::progress);
@@ -197,19 +192,14 @@ QVariant TodoistTaskRows::data(const QModelIndex& index, int role) const
 
 // ---- tasks ----
 
-NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
-    : NotesPage(parent), session_(session),
-      model_(new NativeTodoistTasksModel(session.connections(), session.todoist(), session.tokens(), session.clock(),
-                                         this)),
-      rows_(new TodoistTaskRows(*model_, this)), sheet_(this)
+NativeTodoistView::NativeTodoistView(TodoistTasksScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), model_(&screen.model()), rows_(new TodoistTaskRows(*model_, this)),
+      sheet_(this)
 {
     QVBoxLayout* layout = notesListColumn(this);
     QWidget* searchRow = nullptr;
     search_ = notesSearchField(QStringLiteral("Search tasks"), this, &searchRow);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        model_->setSearch(text);
-        runKeyed();
-    });
+    connect(search_, &QLineEdit::textChanged, &screen_, &TodoistTasksScreen::setSearch);
     layout->addWidget(searchRow);
     notice_ = new NotesNoticeHolder(
         QStringLiteral("Todoist"), [this] { openManage(); }, this);
@@ -257,7 +247,7 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
     catalogError_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), true, header_);
     catalogRetry_ = new MiniDesignAction(
         QStringLiteral("Retry projects & filters"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-        std::nullopt, [this] { model_->loadCatalog(std::nullopt); }, header_);
+        std::nullopt, [this] { screen_.retryCatalog(); }, header_);
     headerLayout->addWidget(catalogError_);
     headerLayout->addWidget(catalogRetry_, 0, Qt::AlignLeft);
     layout->addWidget(header_);
@@ -268,8 +258,8 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
     list_->setRows(rows_);
     connect(list_, &NotesList::rowActivated, this, &NativeTodoistView::open);
     connect(list_, &NotesList::pagingShown, this, [this] {
-        if (paging_.moveTo(model_->cursor().value_or(QString())))
-            model_->loadTasks(true, paging_.token());
+        if (auto token = newPageToken(model_->cursor().value_or(QString())))
+            screen_.more(std::move(*token));
     });
     layout->addWidget(list_, 1);
     empty_ = new MiniDesignEmpty(QStringLiteral("checklist"), QStringLiteral("No tasks returned"),
@@ -280,16 +270,14 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
     refreshing_ = new NotesProgressRow(QStringLiteral("Refreshing tasks…"), this);
     layout->addWidget(refreshing_);
     failure_ = new NotesFailureBlock(
-        QStringLiteral("Couldn’t load tasks"), QStringLiteral("Try again"), [this] { model_->retryLoad(); }, this);
+        QStringLiteral("Couldn’t load tasks"), QStringLiteral("Try again"), [this] { screen_.retry(); }, this);
     layout->addWidget(failure_);
     layout->addStretch(0);
 
     manage_ = todoistManageButton(this, [this] { openManage(); });
     connect(model_, &ChangeNotifier::changed, this, &NativeTodoistView::render);
-    connect(&session_, &MiniAppSession::tokenChanged, this, &NativeTodoistView::tokenChanged);
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeTodoistView::refresh);
-    NativeMiniAppReopenRefresh::attach(this,
-                                       [this](const CancellationToken& cancel) { model_->loadConnection(cancel); });
+    connect(&screen_, &NotesScreen::accountChanged, this, [this] { startOverForAccount(this, search_, sheet_); });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &MiniAppPage::refresh);
     render();
 }
 
@@ -306,67 +294,21 @@ NotesChip* NativeTodoistView::chip(const QString& title) const
     return nullptr;
 }
 
-void NativeTodoistView::refresh()
-{
-    model_->loadConnection();
-}
-
 void NativeTodoistView::setView(const QString& view)
 {
-    model_->setView(view);
-    runKeyed();
-}
-
-void NativeTodoistView::runKeyed()
-{
-    if (!isVisible())
-        return;
-    if (tokenTask_.moveTo(session_.token().value_or(QString())))
-        model_->onTokenTask(tokenTask_.token());
-    if (keyTask_.moveTo(model_->loadKey()))
-        model_->onKeyTask(keyTask_.token());
-}
-
-void NativeTodoistView::appeared()
-{
-    tokenTask_.stop();
-    keyTask_.stop();
-    runKeyed();
-}
-
-void NativeTodoistView::disappeared()
-{
-    tokenTask_.stop();
-    keyTask_.stop();
-    paging_.stop();
-}
-
-void NativeTodoistView::tokenChanged()
-{
-    model_->resetForAccountChange();
-    startOverForAccount(this, search_, sheet_);
-    runKeyed();
+    screen_.setView(view);
 }
 
 void NativeTodoistView::openManage()
 {
-    presentConnectionSheet(this, sheet_, QStringLiteral("todoist"), [this] {
-        sheet_.set(false);
-        model_->loadConnection();
-    });
+    if (presentConnectionSheet(this, sheet_, QStringLiteral("todoist"), [this] { sheet_.set(false); }))
+        screen_.sheetShown();
 }
 
 void NativeTodoistView::open(int row)
 {
-    const NativeTodoistTask* task = rows_->task(row);
-    NotesStack* stack = NotesStack::of(this);
-    if (!task || !stack)
-        return;
-    const QPointer<NativeTodoistTasksModel> model(model_);
-    stack->push(new NativeTodoistDetailView(task->id, session_, [model] {
-        if (model)
-            model->loadTasks(false);
-    }));
+    if (const NativeTodoistTask* task = rows_->task(row))
+        screen_.openTask(task->id);
 }
 
 void NativeTodoistView::fillMenus()
@@ -403,7 +345,7 @@ void NativeTodoistView::render()
     header_->setVisible(connected);
     const QString& view = model_->view();
     date_->setText(view == u"today"
-                       ? formatDateTemplate(session_.clock().now(), u"EEEEMMMMd", QTimeZone::systemTimeZone())
+                       ? formatDateTemplate(screen_.session().clock().now(), u"EEEEMMMMd", QTimeZone::systemTimeZone())
                        : QStringLiteral("Todoist"));
     chip(QStringLiteral("Today"))->setSelected(view == u"today");
     chip(QStringLiteral("All"))->setSelected(view == u"all");
@@ -438,10 +380,8 @@ void NativeTodoistView::render()
 
 // ---- one task ----
 
-NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& session, std::function<void()> onChanged,
-                                                 QWidget* parent)
-    : NotesPage(parent), id_(std::move(id)), session_(session), onChanged_(std::move(onChanged)),
-      store_(std::make_shared<NativeTodoistDetailStore>())
+NativeTodoistDetailView::NativeTodoistDetailView(TodoistTaskScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), store_(&screen.store())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -576,90 +516,26 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
     column->addWidget(error_);
     refresh_ = new MiniDesignAction(
         QStringLiteral("Refresh task"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-        std::nullopt, [this] { load(); }, page_);
+        std::nullopt, [this] { screen_.retry(); }, page_);
     column->addWidget(refresh_);
     column->addStretch(1);
 
-    connect(store_.get(), &ChangeNotifier::changed, this, &NativeTodoistDetailView::render);
-    connect(&session_, &MiniAppSession::tokenChanged, this, [this] {
-        store_->reset();
+    connect(store_, &ChangeNotifier::changed, this, &NativeTodoistDetailView::render);
+    connect(&screen_, &NotesScreen::accountChanged, this, [this] {
         editing_ = false;
         setEdit({QString(), QString(), QStringLiteral("p4")});
-        runKeyed();
     });
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeTodoistDetailView::load);
-    render();
-}
-
-QString NativeTodoistDetailView::taskKey() const
-{
-    return session_.token().value_or(QString()) + u':' + id_;
-}
-
-void NativeTodoistDetailView::runKeyed()
-{
-    if (isVisible() && task_.moveTo(taskKey())) {
-        store_->reset();
+    connect(&screen_, &TodoistTaskScreen::settled, this, [this] {
         editing_ = false;
         render();
-        loadTask(task_.token());
-    }
-}
-
-void NativeTodoistDetailView::appeared()
-{
-    task_.stop();
-    runKeyed();
-}
-
-void NativeTodoistDetailView::disappeared()
-{
-    task_.stop();
-}
-
-void NativeTodoistDetailView::load()
-{
-    loadTask({});
-}
-
-QCoro::Task<> NativeTodoistDetailView::loadTask(CancellationToken cancel)
-{
-    const std::optional<QString> token = session_.token();
-    if (!token)
-        co_return;
-    const QPointer<NativeTodoistDetailView> self(this);
-    const std::shared_ptr<NativeTodoistDetailStore> store = store_;
-    const bool wasUncertain = store->uncertain();
-    auto loading = store->load(id_, *token, session_.todoist(), std::move(cancel));
-    co_await std::move(loading);
-    if (self && wasUncertain && !store->uncertain()) {
-        self->editing_ = false;
-        self->render();
-        if (self->onChanged_)
-            self->onChanged_();
-    }
+    });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, &screen_, &TodoistTaskScreen::retry);
+    render();
 }
 
 void NativeTodoistDetailView::submit(std::optional<NativeTodoistEdit> edit)
 {
-    const std::optional<QString> token = session_.token();
-    if (!token)
-        return;
-    // Not tied to the screen: a change in flight still reaches the store and the tasks screen.
-    [](QPointer<NativeTodoistDetailView> self, std::shared_ptr<NativeTodoistDetailStore> store,
-       std::optional<NativeTodoistEdit> edit, QString token, TodoistClient* api, std::function<void()> onChanged,
-       QPointer<NotesSession> session) -> QCoro::Task<> {
-        auto change = store->submit(std::move(edit), token, *api);
-        const bool confirmed = co_await std::move(change);
-        if (!confirmed || !session || session->token() != token)
-            co_return;
-        if (self) {
-            self->editing_ = false;
-            self->render();
-        }
-        if (onChanged)
-            onChanged();
-    }(this, store_, std::move(edit), *token, &session_.todoist(), onChanged_, &session_);
+    screen_.submit(std::move(edit));
 }
 
 void NativeTodoistDetailView::setEdit(NativeTodoistEdit edit)

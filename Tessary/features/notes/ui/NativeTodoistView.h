@@ -1,13 +1,10 @@
 #pragma once
 
-#include "Tessary/features/notes/ui/NotesStack.h"
+#include "Tessary/features/notes/NotesScreens.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/base/KeyedTask.h"
-#include "TessaryCore/notes/NativeTodoistDetailStore.h"
-#include "TessaryCore/notes/NativeTodoistTasksModel.h"
-
-#include <QAbstractListModel>
+#include "TessaryCore/base/ListRows.h"
 
 #include <functional>
 #include <memory>
@@ -48,9 +45,9 @@ QuibbHandoff handoff(const NativeTodoistTask& task);
 } // namespace NativeTodoistPresentation
 
 // The loaded tasks of the view shown, as painted rows with the "Loading more tasks…" row at the end.
-// A further page inserts its rows, a task seen again redraws its own row, and only a first page
-// lays the list out anew.
-class TodoistTaskRows : public QAbstractListModel {
+// The rows follow the store's list while it answers the view and search shown; another view or
+// search hides them until its first page comes.
+class TodoistTaskRows : public ListRows {
     Q_OBJECT
 public:
     explicit TodoistTaskRows(const NativeTodoistTasksModel& model, QObject* parent = nullptr);
@@ -58,28 +55,29 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const NativeTodoistTask* task(int row) const;
-    int shownTasks() const { return shown_; }
+    int shownTasks() const { return followedCount(); }
     bool showsProgress() const { return progress_; }
 
 private:
-    void reset();
+    bool answersShown() const;
+    void follow(const std::vector<RowChange>& changes);
     void sync();
 
     const NativeTodoistTasksModel& model_;
-    int shown_ = 0;
+    bool shown_ = false;
     bool progress_ = false;
 };
 
 // Todoist's first screen: the connection gate, the view picker, the search and the tasks.
-class NativeTodoistView : public NotesPage {
+class NativeTodoistView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeTodoistView(NotesSession& session, QWidget* parent = nullptr);
+    explicit NativeTodoistView(TodoistTasksScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return model_->viewTitle(); }
     QWidget* barItem() override;
 
-    NativeTodoistTasksModel& model() const { return *model_; }
+    NativeTodoistTasksModel& model() const { return screen_.model(); }
     TodoistTaskRows& rows() const { return *rows_; }
     NotesList* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -100,26 +98,16 @@ public:
 
     void open(int row);
     void openManage();
-    void refresh();
     void setView(const QString& view);
-
-protected:
-    void appeared() override;
-    void disappeared() override;
 
 private:
     void render();
-    void runKeyed();
-    void tokenChanged();
     void fillMenus();
 
-    NotesSession& session_;
+    TodoistTasksScreen& screen_;
     NativeTodoistTasksModel* model_;
     TodoistTaskRows* rows_;
     NativeMiniAppPresentation<bool> sheet_;
-    KeyedTask tokenTask_;
-    KeyedTask keyTask_;
-    KeyedTask paging_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
     QString shownTitle_;
@@ -143,11 +131,10 @@ private:
 
 // One Todoist task: its summary, the guarded completion, the edit form, the subtasks, the texts of
 // its store and the ask button.
-class NativeTodoistDetailView : public NotesPage {
+class NativeTodoistDetailView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeTodoistDetailView(QString id, NotesSession& session, std::function<void()> onChanged,
-                            QWidget* parent = nullptr);
+    explicit NativeTodoistDetailView(TodoistTaskScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Task"); }
     NativeTodoistDetailStore& store() const { return *store_; }
@@ -175,32 +162,21 @@ public:
     QWidget* updating() const { return updating_; }
     MiniDesignLoading* skeleton() const { return skeleton_; }
 
-    void load();
     // Saves `edit`, or completes the task without one.
     void submit(std::optional<NativeTodoistEdit> edit);
     void beginEditing();
     // Fills the edit form (tests, and the form's own fields).
     void setEdit(NativeTodoistEdit edit);
 
-protected:
-    void appeared() override;
-    void disappeared() override;
-
 private:
     void render();
     void renderSummary();
-    void runKeyed();
-    QString taskKey() const;
-    QCoro::Task<> loadTask(CancellationToken cancel);
 
-    QString id_;
+    TodoistTaskScreen& screen_;
     NotesSession& session_;
-    std::function<void()> onChanged_;
-    // Shared with a change in flight, which reaches the store even when the screen goes first.
-    std::shared_ptr<NativeTodoistDetailStore> store_;
+    NativeTodoistDetailStore* store_;
     bool editing_ = false;
     NativeTodoistEdit edit_{QString(), QString(), QStringLiteral("p4")};
-    KeyedTask task_;
     MiniAppDetailPage* page_;
     QWidget* taskBlock_;
     QWidget* summary_;

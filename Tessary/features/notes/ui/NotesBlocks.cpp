@@ -5,6 +5,7 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -13,6 +14,7 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -177,6 +179,32 @@ void NotesNoticeHolder::show(const std::optional<QString>& status)
         }
     }
     setVisible(status_.has_value());
+}
+
+bool presentConnectionSheet(QWidget* page, NativeMiniAppPresentation<bool>& flag, const QString& provider,
+                            std::function<void()> dismissed)
+{
+    MiniAppPageStack* stack = MiniAppPageStack::of(page);
+    if (!stack || !flag.set(true))
+        return false;
+    const QPointer<MiniAppPageStack> owner(stack);
+    auto* sheet = new NativeNotesConnectionSheet(provider, [owner] {
+        if (owner)
+            owner->pop();
+    });
+    stack->presentSheet(sheet, std::move(dismissed));
+    return true;
+}
+
+void startOverForAccount(QWidget* page, QLineEdit* search, NativeMiniAppPresentation<bool>& flag)
+{
+    {
+        const QSignalBlocker quiet(search);
+        search->clear();
+    }
+    flag.set(false);
+    if (MiniAppPageStack* stack = MiniAppPageStack::of(page))
+        stack->dropSheet();
 }
 
 } // namespace tessary

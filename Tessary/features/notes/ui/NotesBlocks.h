@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "Tessary/ui/style/Theme.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,14 @@ class MiniDesignLabel;
 class MiniDesignNotice;
 class NativeNotesConnectionNotice;
 class ProgressSpinner;
+
+// Shows the provider's connection page as a sheet of the page's stack, unless `flag` says one is up;
+// true when it rose. `dismissed` settles state only: the page below reads what it needs as it shows
+// again.
+bool presentConnectionSheet(QWidget* page, NativeMiniAppPresentation<bool>& flag, const QString& provider,
+                            std::function<void()> dismissed);
+// A first screen starting over for another account: its search emptied quietly and its sheet gone.
+void startOverForAccount(QWidget* page, QLineEdit* search, NativeMiniAppPresentation<bool>& flag);
 
 // The title-3 serif semibold font of the empty states and notices.
 QFont notesTitle3Font();

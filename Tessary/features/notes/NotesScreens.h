@@ -1,0 +1,219 @@
+#pragma once
+
+#include "Tessary/features/notes/NotesSession.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "TessaryCore/notes/NativeGranolaDetailModel.h"
+#include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
+#include "TessaryCore/notes/NativeNotionPagesModel.h"
+#include "TessaryCore/notes/NativeTodoistDetailStore.h"
+#include "TessaryCore/notes/NativeTodoistTasksModel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace tessary {
+
+// What one notes page reads and does, outside its widgets: it makes the page's store, names the
+// page's read key and runs the read, takes the page's input and opens the pages that go over it.
+// The page owns its screen.
+class NotesScreen : public QObject, public MiniAppRead {
+    Q_OBJECT
+public:
+    explicit NotesScreen(NotesSession& session);
+
+    NotesSession& session() const { return session_; }
+    MiniAppPage* page() const { return page_; }
+
+    // Builds the page `View` draws this screen with; the page takes the screen.
+    template <typename View, typename Screen>
+    static MiniAppPage* pageOf(Screen* screen)
+    {
+        auto* view = new View(*screen);
+        screen->page_ = view;
+        screen->setParent(view);
+        return view;
+    }
+
+signals:
+    // Another account: the page starts over, its search emptied and its sheet gone.
+    void accountChanged();
+
+protected:
+    void push(MiniAppPage* page) const;
+    // The key may have moved: the page reads it if it is on screen.
+    void runKeyed() const;
+    bool pageShown() const;
+
+private:
+    NotesSession& session_;
+    QPointer<MiniAppPage> page_;
+};
+
+// A first page: read when its key moves and nothing answers it yet, again after its connection
+// sheet closed, and again when the mini app is shown again (once the page is on screen).
+class NotesFirstScreen : public NotesScreen {
+    Q_OBJECT
+public:
+    using NotesScreen::NotesScreen;
+
+    // A connection sheet rose over the page: the page reads anew, once, as it shows again.
+    void sheetShown() { again_ = true; }
+    void read(bool again, CancellationToken cancel) override;
+
+protected:
+    bool readAgain() const { return again_; }
+    // The first page read as the key asks (`fresh` false), or read anew.
+    virtual void startRead(bool fresh, CancellationToken cancel) = 0;
+
+private:
+    bool again_ = false;
+};
+
+// Granola's meetings: the connection check and the meetings, read once per token.
+class GranolaMeetingsScreen : public NotesFirstScreen {
+    Q_OBJECT
+public:
+    explicit GranolaMeetingsScreen(NotesSession& session);
+    static MiniAppPage* page(NotesSession& session);
+
+    NativeGranolaMeetingsModel& model() const { return *model_; }
+    void retry();
+    void openMeeting(const QString& id);
+
+    QString readKey() const override { return session().tokenText(); }
+    bool hasRead(const QString& key) const override;
+
+protected:
+    void startRead(bool fresh, CancellationToken cancel) override;
+
+private:
+    NativeGranolaMeetingsModel* model_;
+};
+
+// One meeting, read on every appearance; after its connection sheet closes the transcript starts
+// over and the meeting loads again.
+class GranolaMeetingScreen : public NotesScreen {
+    Q_OBJECT
+public:
+    GranolaMeetingScreen(QString id, NotesSession& session);
+    static MiniAppPage* page(QString id, NotesSession& session);
+
+    NativeGranolaDetailModel& model() const { return *model_; }
+    void retry();
+    void retryTranscript() { model_->retryTranscript(); }
+    void moreShown() { model_->loadMoreShown(); }
+    // A connection sheet rose over the page: as it shows again the transcript starts over and the
+    // meeting loads again.
+    void sheetShown() { sheetShown_ = true; }
+
+    QString readKey() const override { return model_->loadKey(); }
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
+
+private:
+    NativeGranolaDetailModel* model_;
+    bool sheetShown_ = false;
+};
+
+// Todoist's tasks of one view and search: the connection, the catalog and the pages of tasks.
+class TodoistTasksScreen : public NotesFirstScreen {
+    Q_OBJECT
+public:
+    explicit TodoistTasksScreen(NotesSession& session);
+    static MiniAppPage* page(NotesSession& session);
+
+    NativeTodoistTasksModel& model() const { return *model_; }
+    void setView(const QString& view);
+    void setSearch(const QString& search);
+    void more(CancellationToken cancel);
+    void retry();
+    void retryCatalog();
+    void openTask(const QString& id);
+
+    QString readKey() const override { return model_->loadKey(); }
+    bool hasRead(const QString& key) const override;
+
+protected:
+    void startRead(bool fresh, CancellationToken cancel) override;
+
+private:
+    NativeTodoistTasksModel* model_;
+};
+
+// One Todoist task, read on every appearance, and its changes.
+class TodoistTaskScreen : public NotesScreen {
+    Q_OBJECT
+public:
+    TodoistTaskScreen(QString id, NotesSession& session, std::function<void()> onChanged);
+    static MiniAppPage* page(QString id, NotesSession& session, std::function<void()> onChanged);
+
+    NativeTodoistDetailStore& store() const { return *store_; }
+    void retry() { loadTask({}); }
+    // Saves `edit`, or completes the task without one.
+    void submit(std::optional<NativeTodoistEdit> edit);
+
+    QString readKey() const override;
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
+
+signals:
+    // The task was read anew, or a change of it confirmed: the form closes.
+    void settled();
+
+private:
+    QCoro::Task<> loadTask(CancellationToken cancel);
+
+    QString id_;
+    std::function<void()> onChanged_;
+    // Shared with a change in flight, which reaches the store even when the screen goes first.
+    std::shared_ptr<NativeTodoistDetailStore> store_;
+};
+
+// Notion's home, a collection opened from it, or a search.
+class NotionPagesScreen : public NotesFirstScreen {
+    Q_OBJECT
+public:
+    explicit NotionPagesScreen(NotesSession& session);
+    static MiniAppPage* page(NotesSession& session);
+
+    NativeNotionPagesModel& model() const { return *model_; }
+    void setQuery(const QString& query);
+    void setSection(std::optional<NativeNotionSection> section);
+    void more(CancellationToken cancel);
+    void retry();
+    // Reads one section of the home again.
+    void retrySection(std::optional<NativeNotionSection> section);
+    void openPage(const QString& id);
+
+    QString readKey() const override { return model_->taskKey(); }
+    bool hasRead(const QString& key) const override;
+
+protected:
+    void startRead(bool fresh, CancellationToken cancel) override;
+
+private:
+    NativeNotionPagesModel* model_;
+};
+
+// One Notion page, read on every appearance.
+class NotionPageScreen : public NotesScreen {
+    Q_OBJECT
+public:
+    NotionPageScreen(QString id, NotesSession& session);
+    static MiniAppPage* page(QString id, NotesSession& session);
+
+    NativeNotionDetailModel& model() const { return *model_; }
+    void retry();
+
+    QString readKey() const override { return model_->loadKey(); }
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
+
+private:
+    NativeNotionDetailModel* model_;
+};
+
+} // namespace tessary
