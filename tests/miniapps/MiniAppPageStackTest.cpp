@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 using namespace tessary;
 
 namespace {
@@ -70,9 +74,13 @@ TEST(MiniAppPage, TheReadFollowsTheKeyWhileThePageIsOnScreen)
 
     const CancellationToken paging = page.pageToken(QStringLiteral("c1"));
     EXPECT_TRUE(page.pageToken(QStringLiteral("c1")).isCancelled() == false);
+    EXPECT_FALSE(page.newPageToken(QStringLiteral("c1"))) << "the page after c1 was asked for already";
+    const auto next = page.newPageToken(QStringLiteral("c2"));
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(paging.isCancelled()) << "another page cancels the one in flight";
     page.hide();
     EXPECT_TRUE(read.tokens[1].isCancelled());
-    EXPECT_TRUE(paging.isCancelled());
+    EXPECT_TRUE(next->isCancelled());
 
     // Shown again: the key is asked for again, and what is loaded answers it.
     read.loaded = read.key;
@@ -156,17 +164,18 @@ TEST(MiniAppPageStack, APagesBarItemShowsWhileItIsOnTopAndGoesWithIt)
     EXPECT_TRUE(first->isVisibleTo(s.stack));
 }
 
+// The mini app's holder: it sees the keys the stack does not take.
+struct Holder : QWidget {
+    int escapes = 0;
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Cancel))
+            ++escapes;
+    }
+};
+
 TEST(MiniAppPageStack, EscapeGoesBackAPageAndOnTheFirstPageIsLeftToTheMiniApp)
 {
-    // The mini app's holder: it sees the keys the stack does not take.
-    struct Holder : QWidget {
-        int escapes = 0;
-        void keyPressEvent(QKeyEvent* event) override
-        {
-            if (event->matches(QKeySequence::Cancel))
-                ++escapes;
-        }
-    };
     Holder holder;
     auto* root = new Page(QStringLiteral("Boards"));
     auto* stack = new MiniAppPageStack(root, &holder);
@@ -181,6 +190,71 @@ TEST(MiniAppPageStack, EscapeGoesBackAPageAndOnTheFirstPageIsLeftToTheMiniApp)
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_EQ(holder.escapes, 1) << "not taken on the first page";
+}
+
+// A first page that opened a place of its own, as a collection over its home.
+class PlacePage : public Page {
+public:
+    using Page::Page;
+    std::optional<QString> backTo() const override { return place; }
+    void goBack() override
+    {
+        place.reset();
+        ++wentBack;
+        emit barChanged();
+    }
+    void open(const QString& from)
+    {
+        place = from;
+        emit barChanged();
+    }
+
+    std::optional<QString> place;
+    int wentBack = 0;
+};
+
+TEST(MiniAppPageStack, AFirstPageWithAPlaceOfItsOwnGoesBackThereBeforeTheMiniAppCloses)
+{
+    auto* root = new PlacePage(QStringLiteral("Shared"));
+    auto* holder = new Holder;
+    auto* stack = new MiniAppPageStack(root, holder);
+    NavigationStack navigation(holder, {}, NavigationStack::Bar::always);
+    navigation.resize(400, 600);
+    navigation.show();
+    const auto backShown = [&] { return stack->backButton()->isVisibleTo(stack); };
+    EXPECT_FALSE(backShown());
+    EXPECT_FALSE(navigation.canGoBack());
+
+    // The back control, Escape and the window's back action each go back to the place first.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"back control", [&] { stack->backButton()->click(); }},
+        {"Escape", [&] { QTest::keyClick(stack, Qt::Key_Escape); }},
+        {"window's back", [&] { navigation.goBack(); }},
+    };
+    int wentBack = 0;
+    for (const auto& [way, goBack] : ways) {
+        SCOPED_TRACE(way);
+        root->open(QStringLiteral("Home"));
+        ASSERT_TRUE(backShown());
+        EXPECT_EQ(stack->backButton()->text(), QStringLiteral("\u2039 Home"));
+        EXPECT_TRUE(navigation.canGoBack());
+        goBack();
+        EXPECT_EQ(root->wentBack, ++wentBack);
+        EXPECT_FALSE(backShown());
+        EXPECT_FALSE(navigation.canGoBack());
+        EXPECT_EQ(holder->escapes, 0);
+    }
+    stack->setFocus();
+    QTest::keyClick(stack, Qt::Key_Escape);
+    EXPECT_EQ(holder->escapes, 1) << "at the first page's own first place the key is the mini app's";
+
+    // A page pushed over it goes first; the place stays.
+    root->open(QStringLiteral("Home"));
+    stack->push(new Page(QStringLiteral("Roadmap")));
+    QTest::keyClick(stack, Qt::Key_Escape);
+    EXPECT_EQ(stack->depth(), 1);
+    EXPECT_EQ(root->wentBack, wentBack);
+    EXPECT_TRUE(backShown());
 }
 
 TEST(MiniAppPageStack, InAWindowsNavigationTheBackActionGoesBackHereFirstAndTheWindowsBarStays)

@@ -45,9 +45,8 @@ void NotesFirstScreen::read(bool again, CancellationToken cancel)
 // ---- Granola ----
 
 GranolaMeetingsScreen::GranolaMeetingsScreen(NotesSession& session)
-    : NotesFirstScreen(session),
-      model_(new NativeGranolaMeetingsModel(session.connections(), session.granola(), session.tokens(), session.clock(),
-                                            this))
+    : NotesFirstScreen(session), model_(new NativeGranolaMeetingsModel(session.connections(), session.granola(),
+                                                                       session.tokens(), session.clock(), this))
 {
     connect(&session, &MiniAppSession::tokenChanged, this, [this] {
         model_->resetForAccountChange();
@@ -83,7 +82,8 @@ void GranolaMeetingsScreen::openMeeting(const QString& id)
 }
 
 GranolaMeetingScreen::GranolaMeetingScreen(QString id, NotesSession& session)
-    : NotesScreen(session), model_(new NativeGranolaDetailModel(std::move(id), session.granola(), session.tokens(), this))
+    : NotesScreen(session),
+      model_(new NativeGranolaDetailModel(std::move(id), session.granola(), session.tokens(), this))
 {
     connect(&session, &MiniAppSession::tokenChanged, this, [this] {
         model_->tokenChanged();
@@ -116,9 +116,8 @@ void GranolaMeetingScreen::read(bool again, CancellationToken cancel)
 // ---- Todoist ----
 
 TodoistTasksScreen::TodoistTasksScreen(NotesSession& session)
-    : NotesFirstScreen(session),
-      model_(new NativeTodoistTasksModel(session.connections(), session.todoist(), session.tokens(), session.clock(),
-                                         this))
+    : NotesFirstScreen(session), model_(new NativeTodoistTasksModel(session.connections(), session.todoist(),
+                                                                    session.tokens(), session.clock(), this))
 {
     connect(&session, &MiniAppSession::tokenChanged, this, [this] {
         model_->resetForAccountChange();
@@ -254,7 +253,8 @@ void TodoistTaskScreen::submit(std::optional<NativeTodoistEdit> edit)
 // ---- Notion ----
 
 NotionPagesScreen::NotionPagesScreen(NotesSession& session)
-    : NotesFirstScreen(session), model_(new NativeNotionPagesModel(session.notion(), session.tokens(), session.clock(), this))
+    : NotesFirstScreen(session),
+      model_(new NativeNotionPagesModel(session.notion(), session.tokens(), session.clock(), this))
 {
     connect(&session, &MiniAppSession::tokenChanged, this, [this] {
         model_->accountReset();
