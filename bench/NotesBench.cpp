@@ -3,10 +3,10 @@
 // transcript joined over 100 and over 1,000 pages (linear: ten times the pages, ten times the
 // work), the Granola search per keystroke over 1,000 and 10,000 meetings (one pass: within 12
 // times), and the heap a loaded Todoist task holds.
-#include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
+#include "TessaryCore/notes/GranolaMeetingsStore.h"
 #include "TessaryCore/notes/NativeGranolaTranscriptStore.h"
 #include "TessaryCore/notes/NativeNotionStore.h"
-#include "TessaryCore/notes/NativeTodoistTasksModel.h"
+#include "TessaryCore/notes/TodoistTasksStore.h"
 #include "bench/BenchHeap.h"
 #include "bench/BenchRatio.h"
 
@@ -114,13 +114,13 @@ void settle(QCoro::Task<> task)
 // A tasks list and a Notion collection with `size` entries loaded and a page of 50 new ones waiting.
 struct LoadedNotes {
     std::unique_ptr<ReadyNotes> clients = std::make_unique<ReadyNotes>();
-    std::unique_ptr<NativeTodoistTasksModel> tasks;
+    std::unique_ptr<TodoistTasksStore> tasks;
     std::unique_ptr<NativeNotionStore> pages = std::make_unique<NativeNotionStore>();
     int size = 0;
 
     explicit LoadedNotes(int size) : size(size)
     {
-        tasks = std::make_unique<NativeTodoistTasksModel>(
+        tasks = std::make_unique<TodoistTasksStore>(
             *clients, *clients, [] { return std::optional(notesToken); }, Clock::system());
         reload();
     }
@@ -176,7 +176,7 @@ void BM_NotesGranolaSearchPerKeystroke(benchmark::State& state)
 {
     struct Meetings {
         std::unique_ptr<ReadyNotes> clients = std::make_unique<ReadyNotes>();
-        std::unique_ptr<NativeGranolaMeetingsModel> model;
+        std::unique_ptr<GranolaMeetingsStore> model;
     };
     bench::ratioOf(
         state, 1000, 10000,
@@ -197,7 +197,7 @@ void BM_NotesGranolaSearchPerKeystroke(benchmark::State& state)
                     std::nullopt,
                     {QStringLiteral("Ada Lovelace <ada@example.com>"), QStringLiteral("Grace Hopper")}});
             Meetings m;
-            m.model = std::make_unique<NativeGranolaMeetingsModel>(
+            m.model = std::make_unique<GranolaMeetingsStore>(
                 *clients, *clients, [] { return std::optional(notesToken); }, Clock::system());
             settle(m.model->load());
             m.model->setRecent(true);

@@ -90,7 +90,7 @@ QCoro::Task<> NativeGranolaTranscriptStore::load(QString id, QString token, bool
             error_ = readerFailureMessage(page.failure(), QStringLiteral("transcript"));
         }
     }
-    if (page.owns(generation_))
+    if (page.owns())
         loading_ = false;
     emit changed();
 }

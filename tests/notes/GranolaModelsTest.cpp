@@ -1,6 +1,6 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/notes/NativeGranolaDetailModel.h"
-#include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
+#include "TessaryCore/notes/GranolaMeetingStore.h"
+#include "TessaryCore/notes/GranolaMeetingsStore.h"
 #include "tests/notes/FakeNotesClients.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedLocale.h"
@@ -18,7 +18,7 @@ struct Meetings {
     FakeGranolaClient granola;
     ManualClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc())};
     std::optional<QString> token = QStringLiteral("tok");
-    NativeGranolaMeetingsModel model{connections, granola, [this] { return token; }, clock};
+    GranolaMeetingsStore model{connections, granola, [this] { return token; }, clock};
 
     void load(const NativeGranolaPage& page)
     {
@@ -69,18 +69,17 @@ TEST(GranolaMeetingsModel, AttendeeNamesAndRowTexts)
 {
     const std::vector<QString> three{QStringLiteral("Ada Lovelace <ada@example.com> (Note creator)"),
                                      QStringLiteral("Grace Hopper, Alan Turing"), QStringLiteral("Katherine")};
-    EXPECT_EQ(NativeGranolaMeetingsModel::attendeeSummary(three), QStringLiteral("Ada Lovelace, Grace Hopper +2"));
-    EXPECT_EQ(NativeGranolaMeetingsModel::attendeeSummary({QStringLiteral("<only@example.com>"), QStringLiteral("Bo")}),
+    EXPECT_EQ(GranolaMeetingsStore::attendeeSummary(three), QStringLiteral("Ada Lovelace, Grace Hopper +2"));
+    EXPECT_EQ(GranolaMeetingsStore::attendeeSummary({QStringLiteral("<only@example.com>"), QStringLiteral("Bo")}),
               QStringLiteral("Bo"));
-    EXPECT_EQ(NativeGranolaMeetingsModel::attendeeSummary({}), QString());
-    EXPECT_EQ(NativeGranolaMeetingsModel::attendeeNames(QStringLiteral(" a ,, b\n")), (QStringList{"a", "b"}));
-    EXPECT_EQ(NativeGranolaMeetingsModel::title(granolaMeeting("x", "", "")), QStringLiteral("Untitled meeting"));
+    EXPECT_EQ(GranolaMeetingsStore::attendeeSummary({}), QString());
+    EXPECT_EQ(GranolaMeetingsStore::attendeeNames(QStringLiteral(" a ,, b\n")), (QStringList{"a", "b"}));
+    EXPECT_EQ(GranolaMeetingsStore::title(granolaMeeting("x", "", "")), QStringLiteral("Untitled meeting"));
     const ScopedLocale locale("en_US.UTF-8", "UTC");
-    EXPECT_EQ(NativeGranolaMeetingsModel::dateLine(QStringLiteral("soon"), std::nullopt),
-              QStringLiteral("Date unavailable"));
-    EXPECT_EQ(NativeGranolaMeetingsModel::dateLine(QStringLiteral("soon"), QStringLiteral("Rescheduled")),
+    EXPECT_EQ(GranolaMeetingsStore::dateLine(QStringLiteral("soon"), std::nullopt), QStringLiteral("Date unavailable"));
+    EXPECT_EQ(GranolaMeetingsStore::dateLine(QStringLiteral("soon"), QStringLiteral("Rescheduled")),
               QStringLiteral("Rescheduled"));
-    EXPECT_EQ(NativeGranolaMeetingsModel::dateLine(QStringLiteral("2026-03-09T10:00:00Z"), QStringLiteral("x")),
+    EXPECT_EQ(GranolaMeetingsStore::dateLine(QStringLiteral("2026-03-09T10:00:00Z"), QStringLiteral("x")),
               QStringLiteral("Mar 9, 2026"));
 }
 
@@ -140,7 +139,7 @@ TEST(GranolaMeetingsModel, OnlyTheNewestLoadOfTheSameAccountApplies)
 struct Reader {
     FakeGranolaClient granola;
     std::optional<QString> token = QStringLiteral("tok");
-    NativeGranolaDetailModel model{QStringLiteral("m1"), granola, [this] { return token; }};
+    GranolaMeetingStore model{QStringLiteral("m1"), granola, [this] { return token; }};
 };
 
 TEST(GranolaDetailModel, LoadsTheMeetingThenTheTranscriptOnlyOnItsTab)

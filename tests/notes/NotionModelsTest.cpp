@@ -1,5 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/notes/NativeNotionPagesModel.h"
+#include "TessaryCore/notes/NotionPagesStore.h"
 #include "tests/notes/FakeNotesClients.h"
 #include "tests/support/RunTask.h"
 
@@ -14,7 +14,7 @@ struct Pages {
     FakeNotionClient notion;
     ManualClock clock;
     std::optional<QString> token = QStringLiteral("tok");
-    NativeNotionPagesModel model{notion, [this] { return token; }, clock};
+    NotionPagesStore model{notion, [this] { return token; }, clock};
 };
 
 TEST(NotionPagesModel, TheSearchTextIsTrimmedCutAndWaitedFor)
@@ -83,7 +83,7 @@ TEST(NotionDetailModel, ShowsOnlyTheAskedPageOfTheCurrentAccount)
 {
     FakeNotionClient notion;
     std::optional<QString> token = QStringLiteral("tok");
-    NativeNotionDetailModel model(QStringLiteral("p1"), notion, [&] { return token; });
+    NotionPageStore model(QStringLiteral("p1"), notion, [&] { return token; });
     auto first = model.keyed({});
     NativeNotionContent content{notionPage(QStringLiteral("p1")), {}, std::nullopt};
     content.page.title.clear();

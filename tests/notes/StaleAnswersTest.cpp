@@ -1,11 +1,11 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/notes/NativeGranolaDetailModel.h"
-#include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
+#include "TessaryCore/notes/GranolaMeetingStore.h"
+#include "TessaryCore/notes/GranolaMeetingsStore.h"
 #include "TessaryCore/notes/NativeGranolaTranscriptStore.h"
-#include "TessaryCore/notes/NativeNotionPagesModel.h"
+#include "TessaryCore/notes/NotionPagesStore.h"
 #include "TessaryCore/notes/NativeNotionStore.h"
 #include "TessaryCore/notes/NativeTodoistDetailStore.h"
-#include "TessaryCore/notes/NativeTodoistTasksModel.h"
+#include "TessaryCore/notes/TodoistTasksStore.h"
 #include "tests/notes/FakeNotesClients.h"
 #include "tests/support/RunTask.h"
 
@@ -65,7 +65,7 @@ struct Case {
 const Case cases[] = {
     {"granola meetings",
      [](Backend& b) {
-         auto* model = new NativeGranolaMeetingsModel(b.connections, b.granola, b.tokens(), b.clock);
+         auto* model = new GranolaMeetingsStore(b.connections, b.granola, b.tokens(), b.clock);
          return Subject{
              .start =
                  [&b, model](CancellationToken cancel) {
@@ -80,7 +80,7 @@ const Case cases[] = {
      }},
     {"granola meeting",
      [](Backend& b) {
-         auto* model = new NativeGranolaDetailModel(QStringLiteral("m1"), b.granola, b.tokens());
+         auto* model = new GranolaMeetingStore(QStringLiteral("m1"), b.granola, b.tokens());
          return Subject{
              .start = [model](CancellationToken cancel) { model->loadDetail(std::move(cancel)); },
              .answer =
@@ -119,7 +119,7 @@ const Case cases[] = {
      }},
     {"todoist tasks",
      [](Backend& b) {
-         auto* model = new NativeTodoistTasksModel(b.connections, b.todoist, b.tokens(), b.clock);
+         auto* model = new TodoistTasksStore(b.connections, b.todoist, b.tokens(), b.clock);
          // Connected, with the catalog and a first page answered.
          model->loadConnection();
          b.connect();
@@ -165,7 +165,7 @@ const Case cases[] = {
      }},
     {"notion pages",
      [](Backend& b) {
-         auto* model = new NativeNotionPagesModel(b.notion, b.tokens(), b.clock);
+         auto* model = new NotionPagesStore(b.notion, b.tokens(), b.clock);
          return Subject{
              .start = [model](CancellationToken cancel) { model->loadPages(false, std::nullopt, std::move(cancel)); },
              .answer =
@@ -190,7 +190,7 @@ const Case cases[] = {
      }},
     {"notion page",
      [](Backend& b) {
-         auto* model = new NativeNotionDetailModel(QStringLiteral("p1"), b.notion, b.tokens());
+         auto* model = new NotionPageStore(QStringLiteral("p1"), b.notion, b.tokens());
          return Subject{
              .start = [model](CancellationToken cancel) { model->loadPage(std::move(cancel)); },
              .answer =

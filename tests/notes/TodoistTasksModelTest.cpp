@@ -1,5 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/notes/NativeTodoistTasksModel.h"
+#include "TessaryCore/notes/TodoistTasksStore.h"
 #include "tests/core/store/RowChangeMirror.h"
 #include "tests/notes/FakeNotesClients.h"
 #include "tests/support/RunTask.h"
@@ -28,7 +28,7 @@ struct Tasks {
     FakeTodoistClient todoist;
     ManualClock clock;
     std::optional<QString> token = QStringLiteral("tok");
-    NativeTodoistTasksModel model{connections, todoist, [this] { return token; }, clock};
+    TodoistTasksStore model{connections, todoist, [this] { return token; }, clock};
 
     void connect(const NativeTodoistPage& first = todoistPage({"a", "b"}, QStringLiteral("c1"), true))
     {

@@ -45,8 +45,8 @@ void NotesFirstScreen::read(bool again, CancellationToken cancel)
 // ---- Granola ----
 
 GranolaMeetingsScreen::GranolaMeetingsScreen(NotesSession& session)
-    : NotesFirstScreen(session), model_(new NativeGranolaMeetingsModel(session.connections(), session.granola(),
-                                                                       session.tokens(), session.clock(), this))
+    : NotesFirstScreen(session), model_(new GranolaMeetingsStore(session.connections(), session.granola(),
+                                                                 session.tokens(), session.clock(), this))
 {
     connect(&session, &MiniAppSession::tokenChanged, this, [this] {
         model_->resetForAccountChange();
@@ -82,8 +82,7 @@ void GranolaMeetingsScreen::openMeeting(const QString& id)
 }
 
 GranolaMeetingScreen::GranolaMeetingScreen(QString id, NotesSession& session)
-    : NotesScreen(session),
-      model_(new NativeGranolaDetailModel(std::move(id), session.granola(), session.tokens(), this))
+    : NotesScreen(session), model_(new GranolaMeetingStore(std::move(id), session.granola(), session.tokens(), this))
 {
     connect(&session, &MiniAppSession::tokenChanged, this, [this] {
         model_->tokenChanged();
@@ -116,8 +115,8 @@ void GranolaMeetingScreen::read(bool again, CancellationToken cancel)
 // ---- Todoist ----
 
 TodoistTasksScreen::TodoistTasksScreen(NotesSession& session)
-    : NotesFirstScreen(session), model_(new NativeTodoistTasksModel(session.connections(), session.todoist(),
-                                                                    session.tokens(), session.clock(), this))
+    : NotesFirstScreen(session),
+      model_(new TodoistTasksStore(session.connections(), session.todoist(), session.tokens(), session.clock(), this))
 {
     connect(&session, &MiniAppSession::tokenChanged, this, [this] {
         model_->resetForAccountChange();
@@ -175,7 +174,7 @@ void TodoistTasksScreen::retryCatalog()
 
 void TodoistTasksScreen::openTask(const QString& id)
 {
-    const QPointer<NativeTodoistTasksModel> model(model_);
+    const QPointer<TodoistTasksStore> model(model_);
     push(TodoistTaskScreen::page(id, session(), [model] {
         if (model)
             model->loadTasks(false);
@@ -253,8 +252,7 @@ void TodoistTaskScreen::submit(std::optional<NativeTodoistEdit> edit)
 // ---- Notion ----
 
 NotionPagesScreen::NotionPagesScreen(NotesSession& session)
-    : NotesFirstScreen(session),
-      model_(new NativeNotionPagesModel(session.notion(), session.tokens(), session.clock(), this))
+    : NotesFirstScreen(session), model_(new NotionPagesStore(session.notion(), session.tokens(), session.clock(), this))
 {
     connect(&session, &MiniAppSession::tokenChanged, this, [this] {
         model_->accountReset();
@@ -315,7 +313,7 @@ void NotionPagesScreen::openPage(const QString& id)
 }
 
 NotionPageScreen::NotionPageScreen(QString id, NotesSession& session)
-    : NotesScreen(session), model_(new NativeNotionDetailModel(std::move(id), session.notion(), session.tokens(), this))
+    : NotesScreen(session), model_(new NotionPageStore(std::move(id), session.notion(), session.tokens(), this))
 {
     connect(&session, &MiniAppSession::tokenChanged, this, [this] {
         model_->tokenChanged();

@@ -2,11 +2,11 @@
 
 #include "Tessary/features/notes/NotesSession.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/notes/NativeGranolaDetailModel.h"
-#include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
-#include "TessaryCore/notes/NativeNotionPagesModel.h"
+#include "TessaryCore/notes/GranolaMeetingStore.h"
+#include "TessaryCore/notes/GranolaMeetingsStore.h"
+#include "TessaryCore/notes/NotionPagesStore.h"
 #include "TessaryCore/notes/NativeTodoistDetailStore.h"
-#include "TessaryCore/notes/NativeTodoistTasksModel.h"
+#include "TessaryCore/notes/TodoistTasksStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -79,7 +79,7 @@ public:
     explicit GranolaMeetingsScreen(NotesSession& session);
     static MiniAppPage* page(NotesSession& session);
 
-    NativeGranolaMeetingsModel& model() const { return *model_; }
+    GranolaMeetingsStore& model() const { return *model_; }
     void retry();
     void openMeeting(const QString& id);
 
@@ -90,7 +90,7 @@ protected:
     void startRead(bool fresh, CancellationToken cancel) override;
 
 private:
-    NativeGranolaMeetingsModel* model_;
+    GranolaMeetingsStore* model_;
 };
 
 // One meeting, read on every appearance; after its connection sheet closes the transcript starts
@@ -101,7 +101,7 @@ public:
     GranolaMeetingScreen(QString id, NotesSession& session);
     static MiniAppPage* page(QString id, NotesSession& session);
 
-    NativeGranolaDetailModel& model() const { return *model_; }
+    GranolaMeetingStore& model() const { return *model_; }
     void retry();
     void retryTranscript() { model_->retryTranscript(); }
     void moreShown() { model_->loadMoreShown(); }
@@ -114,7 +114,7 @@ public:
     void read(bool again, CancellationToken cancel) override;
 
 private:
-    NativeGranolaDetailModel* model_;
+    GranolaMeetingStore* model_;
     bool sheetShown_ = false;
 };
 
@@ -125,7 +125,7 @@ public:
     explicit TodoistTasksScreen(NotesSession& session);
     static MiniAppPage* page(NotesSession& session);
 
-    NativeTodoistTasksModel& model() const { return *model_; }
+    TodoistTasksStore& model() const { return *model_; }
     void setView(const QString& view);
     void setSearch(const QString& search);
     void more(CancellationToken cancel);
@@ -140,7 +140,7 @@ protected:
     void startRead(bool fresh, CancellationToken cancel) override;
 
 private:
-    NativeTodoistTasksModel* model_;
+    TodoistTasksStore* model_;
 };
 
 // One Todoist task, read on every appearance, and its changes.
@@ -179,7 +179,7 @@ public:
     explicit NotionPagesScreen(NotesSession& session);
     static MiniAppPage* page(NotesSession& session);
 
-    NativeNotionPagesModel& model() const { return *model_; }
+    NotionPagesStore& model() const { return *model_; }
     void setQuery(const QString& query);
     void setSection(std::optional<NativeNotionSection> section);
     void more(CancellationToken cancel);
@@ -195,7 +195,7 @@ protected:
     void startRead(bool fresh, CancellationToken cancel) override;
 
 private:
-    NativeNotionPagesModel* model_;
+    NotionPagesStore* model_;
 };
 
 // One Notion page, read on every appearance.
@@ -205,7 +205,7 @@ public:
     NotionPageScreen(QString id, NotesSession& session);
     static MiniAppPage* page(QString id, NotesSession& session);
 
-    NativeNotionDetailModel& model() const { return *model_; }
+    NotionPageStore& model() const { return *model_; }
     void retry();
 
     QString readKey() const override { return model_->loadKey(); }
@@ -213,7 +213,7 @@ public:
     void read(bool again, CancellationToken cancel) override;
 
 private:
-    NativeNotionDetailModel* model_;
+    NotionPageStore* model_;
 };
 
 } // namespace tessary

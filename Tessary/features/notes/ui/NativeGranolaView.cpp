@@ -69,7 +69,7 @@ QToolButton* granolaManageButton(const QString& label, QWidget* parent, std::fun
 
 // ---- rows ----
 
-GranolaMeetingRows::GranolaMeetingRows(const NativeGranolaMeetingsModel& model, QObject* parent)
+GranolaMeetingRows::GranolaMeetingRows(const GranolaMeetingsStore& model, QObject* parent)
     : QAbstractListModel(parent), model_(model)
 {
 }
@@ -105,16 +105,16 @@ QVariant GranolaMeetingRows::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case NotesRow::kindRole: return int(NotesRow::Kind::meeting);
-    case Qt::DisplayRole: return NativeGranolaMeetingsModel::title(*m);
+    case Qt::DisplayRole: return GranolaMeetingsStore::title(*m);
     case NotesRow::linesRole: {
-        QStringList lines{NativeGranolaMeetingsModel::dateLine(m->date, m->date_label)};
-        if (const QString people = NativeGranolaMeetingsModel::attendeeSummary(m->attendees); !people.isEmpty())
+        QStringList lines{GranolaMeetingsStore::dateLine(m->date, m->date_label)};
+        if (const QString people = GranolaMeetingsStore::attendeeSummary(m->attendees); !people.isEmpty())
             lines << people;
         return lines;
     }
     case Qt::AccessibleTextRole:
-        return NativeGranolaMeetingsModel::title(*m) + QStringLiteral(", ")
-               + NativeGranolaMeetingsModel::dateLine(m->date, m->date_label);
+        return GranolaMeetingsStore::title(*m) + QStringLiteral(", ")
+               + GranolaMeetingsStore::dateLine(m->date, m->date_label);
     default: return {};
     }
 }
@@ -128,7 +128,7 @@ NativeGranolaView::NativeGranolaView(GranolaMeetingsScreen& screen, QWidget* par
     QVBoxLayout* layout = notesListColumn(this);
     QWidget* searchRow = nullptr;
     search_ = notesSearchField(QStringLiteral("Search returned meetings"), this, &searchRow);
-    connect(search_, &QLineEdit::textChanged, model_, &NativeGranolaMeetingsModel::setQuery);
+    connect(search_, &QLineEdit::textChanged, model_, &GranolaMeetingsStore::setQuery);
     layout->addWidget(searchRow);
     notice_ = new NotesNoticeHolder(
         QStringLiteral("Granola"), [this] { openManage(); }, this);
@@ -142,7 +142,7 @@ NativeGranolaView::NativeGranolaView(GranolaMeetingsScreen& screen, QWidget* par
         QStringLiteral("My notes"), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::Medium), false, header_));
     chip_ = new NotesChip(QStringLiteral("Last 7 days"), Palette::primaryText(), true, header_);
     chip_->setAccessibleDescription(QStringLiteral("Filter the returned meetings to the last seven days"));
-    connect(chip_, &QAbstractButton::toggled, model_, &NativeGranolaMeetingsModel::setRecent);
+    connect(chip_, &QAbstractButton::toggled, model_, &GranolaMeetingsStore::setRecent);
     headerLayout->addWidget(chip_, 0, Qt::AlignLeft);
     preview_ = notesLabel(QStringLiteral("Fictional preview"), MiniDesignText::font(TextStyle::caption), true, header_);
     coverage_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), true, header_);

@@ -35,7 +35,7 @@ class NotesSession;
 class GranolaMeetingRows : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit GranolaMeetingRows(const NativeGranolaMeetingsModel& model, QObject* parent = nullptr);
+    explicit GranolaMeetingRows(const GranolaMeetingsStore& model, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -45,7 +45,7 @@ public:
     void refresh();
 
 private:
-    const NativeGranolaMeetingsModel& model_;
+    const GranolaMeetingsStore& model_;
     std::vector<int> shown_;
     qint64 revision_ = -1;
 };
@@ -60,7 +60,7 @@ public:
     QString title() const override { return QStringLiteral("Granola"); }
     QWidget* barItem() override;
 
-    NativeGranolaMeetingsModel& model() const { return screen_.model(); }
+    GranolaMeetingsStore& model() const { return screen_.model(); }
     GranolaMeetingRows& rows() const { return *rows_; }
     NotesList* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -83,7 +83,7 @@ private:
     void render();
 
     GranolaMeetingsScreen& screen_;
-    NativeGranolaMeetingsModel* model_;
+    GranolaMeetingsStore* model_;
     GranolaMeetingRows* rows_;
     NativeMiniAppPresentation<bool> sheet_;
     LoadOutcomeReport report_;
@@ -110,7 +110,7 @@ public:
     explicit NativeGranolaDetailView(GranolaMeetingScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Meeting"); }
-    NativeGranolaDetailModel& model() const { return *model_; }
+    GranolaMeetingStore& model() const { return *model_; }
     QAbstractButton* tabButton(const QString& tag) const;
     MiniAppReaderText* transcriptText() const { return transcriptText_; }
     QWidget* loadMoreRow() const { return loadMore_; }
@@ -139,7 +139,7 @@ private:
 
     GranolaMeetingScreen& screen_;
     NotesSession& session_;
-    NativeGranolaDetailModel* model_;
+    GranolaMeetingStore* model_;
     NativeMiniAppPresentation<bool> manage_;
     const NativeGranolaDetail* built_ = nullptr;
     qint64 builtRevision_ = -1;

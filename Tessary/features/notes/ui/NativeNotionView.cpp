@@ -78,7 +78,7 @@ QString NativeNotionRow::fallbackSymbol(bool database)
     return database ? QStringLiteral("tablecells") : QStringLiteral("doc.text");
 }
 
-NotionPageRows::NotionPageRows(const NativeNotionPagesModel& model, QObject* parent) : ListRows(parent), model_(model)
+NotionPageRows::NotionPageRows(const NotionPagesStore& model, QObject* parent) : ListRows(parent), model_(model)
 {
     connect(&model_.store(), &RowsNotifier::rowsChanged, this, &NotionPageRows::follow);
     connect(&model_, &ChangeNotifier::changed, this, &NotionPageRows::sync);

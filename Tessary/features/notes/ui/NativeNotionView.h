@@ -58,7 +58,7 @@ public:
         bool actionable = false; // a header's "View all"
     };
 
-    explicit NotionPageRows(const NativeNotionPagesModel& model, QObject* parent = nullptr);
+    explicit NotionPageRows(const NotionPagesStore& model, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -83,7 +83,7 @@ private:
     // Lays the rows out anew in `mode`.
     void resetTo(Mode mode, std::vector<HomeRow> home, bool progress);
 
-    const NativeNotionPagesModel& model_;
+    const NotionPagesStore& model_;
     Mode mode_ = Mode::none;
     std::vector<HomeRow> home_;
     bool progress_ = false;
@@ -102,7 +102,7 @@ public:
     std::optional<QString> backTo() const override;
     void goBack() override { setSection(std::nullopt); }
 
-    NativeNotionPagesModel& model() const { return screen_.model(); }
+    NotionPagesStore& model() const { return screen_.model(); }
     NotionPageRows& rows() const { return *rows_; }
     NotesList* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -129,7 +129,7 @@ private:
 
     NotionPagesScreen& screen_;
     NotesSession& session_;
-    NativeNotionPagesModel* model_;
+    NotionPagesStore* model_;
     NotionPageRows* rows_;
     NativeMiniAppPresentation<bool> sheet_;
     LoadOutcomeReport report_;
@@ -165,7 +165,7 @@ public:
     static constexpr int maxBlocks = 5000;
 
     QString title() const override { return QStringLiteral("Page"); }
-    NativeNotionDetailModel& model() const { return *model_; }
+    NotionPageStore& model() const { return *model_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* pathLabel() const { return path_; }
     MiniAppReaderText* blocksText() const { return blocks_; }
@@ -187,7 +187,7 @@ private:
 
     NotionPageScreen& screen_;
     NotesSession& session_;
-    NativeNotionDetailModel* model_;
+    NotionPageStore* model_;
     qint64 builtRevision_ = -1;
     QWidget* content_;
     QLabel* title_;

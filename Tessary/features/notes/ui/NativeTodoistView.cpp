@@ -99,8 +99,7 @@ QuibbHandoff NativeTodoistPresentation::handoff(const NativeTodoistTask& task)
 
 // ---- rows ----
 
-TodoistTaskRows::TodoistTaskRows(const NativeTodoistTasksModel& model, QObject* parent)
-    : ListRows(parent), model_(model)
+TodoistTaskRows::TodoistTaskRows(const TodoistTasksStore& model, QObject* parent) : ListRows(parent), model_(model)
 {
     connect(&model_, &RowsNotifier::rowsChanged, this, &TodoistTaskRows::follow);
     connect(&model_, &ChangeNotifier::changed, this, &TodoistTaskRows::sync);

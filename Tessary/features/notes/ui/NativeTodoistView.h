@@ -50,7 +50,7 @@ QuibbHandoff handoff(const NativeTodoistTask& task);
 class TodoistTaskRows : public ListRows {
     Q_OBJECT
 public:
-    explicit TodoistTaskRows(const NativeTodoistTasksModel& model, QObject* parent = nullptr);
+    explicit TodoistTaskRows(const TodoistTasksStore& model, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -63,7 +63,7 @@ private:
     void follow(const std::vector<RowChange>& changes);
     void sync();
 
-    const NativeTodoistTasksModel& model_;
+    const TodoistTasksStore& model_;
     bool shown_ = false;
     bool progress_ = false;
 };
@@ -77,7 +77,7 @@ public:
     QString title() const override { return model_->viewTitle(); }
     QWidget* barItem() override;
 
-    NativeTodoistTasksModel& model() const { return screen_.model(); }
+    TodoistTasksStore& model() const { return screen_.model(); }
     TodoistTaskRows& rows() const { return *rows_; }
     NotesList* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -105,7 +105,7 @@ private:
     void fillMenus();
 
     TodoistTasksScreen& screen_;
-    NativeTodoistTasksModel* model_;
+    TodoistTasksStore* model_;
     TodoistTaskRows* rows_;
     NativeMiniAppPresentation<bool> sheet_;
     LoadOutcomeReport report_;

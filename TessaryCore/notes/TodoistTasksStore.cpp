@@ -1,4 +1,4 @@
-#include "TessaryCore/notes/NativeTodoistTasksModel.h"
+#include "TessaryCore/notes/TodoistTasksStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/notes/NotesRules.h"
@@ -6,18 +6,18 @@
 
 namespace tessary {
 
-NativeTodoistTasksModel::NativeTodoistTasksModel(ConnectionsClient& connections, TodoistClient& todoist,
-                                                 NotesTokenSource tokens, Clock& clock, QObject* parent)
+TodoistTasksStore::TodoistTasksStore(ConnectionsClient& connections, TodoistClient& todoist, NotesTokenSource tokens,
+                                     Clock& clock, QObject* parent)
     : RowsNotifier(parent), connections_(connections), todoist_(todoist), tokens_(std::move(tokens)), clock_(clock)
 {
 }
 
-QString NativeTodoistTasksModel::loadKey() const
+QString TodoistTasksStore::loadKey() const
 {
     return tokens_().value_or(QString()) + u':' + view_ + u':' + search_;
 }
 
-QString NativeTodoistTasksModel::projectName(const QString& projectID) const
+QString TodoistTasksStore::projectName(const QString& projectID) const
 {
     if (catalog_)
         for (const auto& project : catalog_->projects)
@@ -26,7 +26,7 @@ QString NativeTodoistTasksModel::projectName(const QString& projectID) const
     return QStringLiteral("Project");
 }
 
-QString NativeTodoistTasksModel::viewTitle() const
+QString TodoistTasksStore::viewTitle() const
 {
     if (view_ == u"today")
         return QStringLiteral("Today");
@@ -41,7 +41,7 @@ QString NativeTodoistTasksModel::viewTitle() const
     return QStringLiteral("Tasks");
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeTodoistTasksModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> TodoistTasksStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (loading_)
@@ -58,24 +58,24 @@ std::optional<MiniAppLoadVisit::Outcome> NativeTodoistTasksModel::outcome() cons
     return std::nullopt;
 }
 
-void NativeTodoistTasksModel::setView(const QString& view)
+void TodoistTasksStore::setView(const QString& view)
 {
     assign(view_, view);
 }
 
-void NativeTodoistTasksModel::setSearch(const QString& search)
+void TodoistTasksStore::setSearch(const QString& search)
 {
     assign(search_, search);
 }
 
-void NativeTodoistTasksModel::clearTasks()
+void TodoistTasksStore::clearTasks()
 {
     tasks_.clear();
     positions_.clear();
     emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
 }
 
-QCoro::Task<> NativeTodoistTasksModel::onTokenTask(CancellationToken cancel)
+QCoro::Task<> TodoistTasksStore::onTokenTask(CancellationToken cancel)
 {
     if (connectionOwner_ == tokens_())
         co_return;
@@ -83,7 +83,7 @@ QCoro::Task<> NativeTodoistTasksModel::onTokenTask(CancellationToken cancel)
     co_await std::move(loading);
 }
 
-QCoro::Task<> NativeTodoistTasksModel::onKeyTask(CancellationToken cancel)
+QCoro::Task<> TodoistTasksStore::onKeyTask(CancellationToken cancel)
 {
     if (loaded())
         co_return;
@@ -97,7 +97,7 @@ QCoro::Task<> NativeTodoistTasksModel::onKeyTask(CancellationToken cancel)
     co_await std::move(loading);
 }
 
-QCoro::Task<> NativeTodoistTasksModel::loadConnection(CancellationToken cancel)
+QCoro::Task<> TodoistTasksStore::loadConnection(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -139,7 +139,7 @@ QCoro::Task<> NativeTodoistTasksModel::loadConnection(CancellationToken cancel)
     emit changed();
 }
 
-QCoro::Task<> NativeTodoistTasksModel::loadCatalog(std::optional<qint64> expectedConnection, CancellationToken cancel)
+QCoro::Task<> TodoistTasksStore::loadCatalog(std::optional<qint64> expectedConnection, CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -164,7 +164,7 @@ QCoro::Task<> NativeTodoistTasksModel::loadCatalog(std::optional<qint64> expecte
     emit changed();
 }
 
-QCoro::Task<> NativeTodoistTasksModel::loadTasks(bool more, CancellationToken cancel)
+QCoro::Task<> TodoistTasksStore::loadTasks(bool more, CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token || connectionOwner_ != token || !connected() || cancel.isCancelled())
@@ -234,12 +234,12 @@ QCoro::Task<> NativeTodoistTasksModel::loadTasks(bool more, CancellationToken ca
             error_ = readerFailureMessage(page.failure(), QStringLiteral("tasks"));
         }
     }
-    if (page.owns(requestID_))
+    if (page.owns())
         loading_ = false;
     emit changed();
 }
 
-QCoro::Task<> NativeTodoistTasksModel::retryLoad()
+QCoro::Task<> TodoistTasksStore::retryLoad()
 {
     if (connection_) {
         auto loading = loadTasks(false);
@@ -250,7 +250,7 @@ QCoro::Task<> NativeTodoistTasksModel::retryLoad()
     }
 }
 
-void NativeTodoistTasksModel::resetForAccountChange()
+void TodoistTasksStore::resetForAccountChange()
 {
     requestID_.advance();
     connectionRequestID_.advance();

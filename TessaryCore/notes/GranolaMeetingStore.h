@@ -16,10 +16,10 @@ namespace tessary {
 // One Granola meeting's reader: the meeting, its three tabs and the transcript pager it drives.
 // Lost access, from the meeting or a transcript page, leaves only the reconnect state; a new
 // account or a closed connection sheet starts over. Main thread only.
-class NativeGranolaDetailModel : public ChangeNotifier {
+class GranolaMeetingStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    NativeGranolaDetailModel(QString id, GranolaClient& granola, NotesTokenSource tokens, QObject* parent = nullptr);
+    GranolaMeetingStore(QString id, GranolaClient& granola, NotesTokenSource tokens, QObject* parent = nullptr);
 
     const QString& id() const { return id_; }
     const std::optional<NativeGranolaDetail>& data() const { return data_; }

@@ -1,29 +1,28 @@
-#include "TessaryCore/notes/NativeGranolaDetailModel.h"
+#include "TessaryCore/notes/GranolaMeetingStore.h"
 
 #include "TessaryCore/notes/NotesRules.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIError.h"
-#include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
+#include "TessaryCore/notes/GranolaMeetingsStore.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 #include <exception>
 
 namespace tessary {
 
-NativeGranolaDetailModel::NativeGranolaDetailModel(QString id, GranolaClient& granola, NotesTokenSource tokens,
-                                                   QObject* parent)
+GranolaMeetingStore::GranolaMeetingStore(QString id, GranolaClient& granola, NotesTokenSource tokens, QObject* parent)
     : ChangeNotifier(parent), id_(std::move(id)), granola_(granola), tokens_(std::move(tokens)),
       transcript_(new NativeGranolaTranscriptStore(this))
 {
-    connect(transcript_, &ChangeNotifier::changed, this, &NativeGranolaDetailModel::transcriptChanged);
+    connect(transcript_, &ChangeNotifier::changed, this, &GranolaMeetingStore::transcriptChanged);
 }
 
-QString NativeGranolaDetailModel::loadKey() const
+QString GranolaMeetingStore::loadKey() const
 {
     return tokens_().value_or(QString()) + u':' + id_;
 }
 
-void NativeGranolaDetailModel::transcriptChanged()
+void GranolaMeetingStore::transcriptChanged()
 {
     const bool needs = transcript_->needsReconnect();
     if (needs && !neededReconnect_) {
@@ -36,12 +35,12 @@ void NativeGranolaDetailModel::transcriptChanged()
     emit changed();
 }
 
-void NativeGranolaDetailModel::appear()
+void GranolaMeetingStore::appear()
 {
     transcript_->reset();
 }
 
-QCoro::Task<> NativeGranolaDetailModel::run(CancellationToken cancel)
+QCoro::Task<> GranolaMeetingStore::run(CancellationToken cancel)
 {
     auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     data_.reset();
@@ -54,7 +53,7 @@ QCoro::Task<> NativeGranolaDetailModel::run(CancellationToken cancel)
         loadTranscript(false);
 }
 
-QCoro::Task<> NativeGranolaDetailModel::loadDetail(CancellationToken cancel)
+QCoro::Task<> GranolaMeetingStore::loadDetail(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -91,7 +90,7 @@ QCoro::Task<> NativeGranolaDetailModel::loadDetail(CancellationToken cancel)
     emit changed();
 }
 
-void NativeGranolaDetailModel::loadTranscript(bool more)
+void GranolaMeetingStore::loadTranscript(bool more)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -99,7 +98,7 @@ void NativeGranolaDetailModel::loadTranscript(bool more)
     transcript_->load(id_, *token, more, granola_);
 }
 
-void NativeGranolaDetailModel::setTab(const QString& tab)
+void GranolaMeetingStore::setTab(const QString& tab)
 {
     if (tab == tab_)
         return;
@@ -109,7 +108,7 @@ void NativeGranolaDetailModel::setTab(const QString& tab)
         loadTranscript(false);
 }
 
-void NativeGranolaDetailModel::tokenChanged()
+void GranolaMeetingStore::tokenChanged()
 {
     requestID_.advance();
     data_.reset();
@@ -119,7 +118,7 @@ void NativeGranolaDetailModel::tokenChanged()
     emit changed();
 }
 
-QCoro::Task<> NativeGranolaDetailModel::sheetDismissed()
+QCoro::Task<> GranolaMeetingStore::sheetDismissed()
 {
     transcript_->reset();
     auto guard = GenerationGuard(this, {});
@@ -129,22 +128,22 @@ QCoro::Task<> NativeGranolaDetailModel::sheetDismissed()
         loadTranscript(false);
 }
 
-void NativeGranolaDetailModel::retryTranscript()
+void GranolaMeetingStore::retryTranscript()
 {
     loadTranscript(transcript_->text().has_value());
 }
 
-void NativeGranolaDetailModel::loadMoreShown()
+void GranolaMeetingStore::loadMoreShown()
 {
     loadTranscript(true);
 }
 
-QString NativeGranolaDetailModel::dateText() const
+QString GranolaMeetingStore::dateText() const
 {
-    return data_ ? NativeGranolaMeetingsModel::dateLine(data_->date, data_->date_label) : QString();
+    return data_ ? GranolaMeetingsStore::dateLine(data_->date, data_->date_label) : QString();
 }
 
-QuibbHandoff NativeGranolaDetailModel::handoff() const
+QuibbHandoff GranolaMeetingStore::handoff() const
 {
     QuibbHandoff handoff;
     handoff.question = QStringLiteral("What did we decide, and what’s next?");

@@ -1,4 +1,4 @@
-#include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
+#include "TessaryCore/notes/GranolaMeetingsStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/InternetDateTime.h"
@@ -13,13 +13,13 @@
 
 namespace tessary {
 
-NativeGranolaMeetingsModel::NativeGranolaMeetingsModel(ConnectionsClient& connections, GranolaClient& granola,
-                                                       NotesTokenSource tokens, Clock& clock, QObject* parent)
+GranolaMeetingsStore::GranolaMeetingsStore(ConnectionsClient& connections, GranolaClient& granola,
+                                           NotesTokenSource tokens, Clock& clock, QObject* parent)
     : ChangeNotifier(parent), connections_(connections), granola_(granola), tokens_(std::move(tokens)), clock_(clock)
 {
 }
 
-void NativeGranolaMeetingsModel::setQuery(const QString& query)
+void GranolaMeetingsStore::setQuery(const QString& query)
 {
     if (query == query_)
         return;
@@ -28,12 +28,12 @@ void NativeGranolaMeetingsModel::setQuery(const QString& query)
     emit changed();
 }
 
-void NativeGranolaMeetingsModel::setRecent(bool recent)
+void GranolaMeetingsStore::setRecent(bool recent)
 {
     assign(recent_, recent);
 }
 
-void NativeGranolaMeetingsModel::prepare()
+void GranolaMeetingsStore::prepare()
 {
     ++dataRevision_;
     sorted_.clear();
@@ -62,7 +62,7 @@ void NativeGranolaMeetingsModel::prepare()
     });
 }
 
-std::vector<int> NativeGranolaMeetingsModel::visibleMeetings() const
+std::vector<int> GranolaMeetingsStore::visibleMeetings() const
 {
     std::vector<int> out;
     if (!data_)
@@ -79,7 +79,7 @@ std::vector<int> NativeGranolaMeetingsModel::visibleMeetings() const
     return out;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeGranolaMeetingsModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> GranolaMeetingsStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (loading_)
@@ -93,7 +93,7 @@ std::optional<MiniAppLoadVisit::Outcome> NativeGranolaMeetingsModel::outcome() c
     return std::nullopt;
 }
 
-QCoro::Task<> NativeGranolaMeetingsModel::load(CancellationToken cancel)
+QCoro::Task<> GranolaMeetingsStore::load(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -135,12 +135,12 @@ QCoro::Task<> NativeGranolaMeetingsModel::load(CancellationToken cancel)
         }
         error_ = readerFailureMessage(failure, QStringLiteral("meetings"));
     }
-    if (guard.owns(requestID_))
+    if (guard.owns())
         loading_ = false;
     emit changed();
 }
 
-QCoro::Task<> NativeGranolaMeetingsModel::keyedLoad(CancellationToken cancel)
+QCoro::Task<> GranolaMeetingsStore::keyedLoad(CancellationToken cancel)
 {
     if (connectionOwner_ && connectionOwner_ == tokens_())
         co_return;
@@ -148,7 +148,7 @@ QCoro::Task<> NativeGranolaMeetingsModel::keyedLoad(CancellationToken cancel)
     co_await std::move(loading);
 }
 
-void NativeGranolaMeetingsModel::resetForAccountChange()
+void GranolaMeetingsStore::resetForAccountChange()
 {
     requestID_.advance();
     connectionOwner_.reset();
@@ -161,7 +161,7 @@ void NativeGranolaMeetingsModel::resetForAccountChange()
     emit changed();
 }
 
-QStringList NativeGranolaMeetingsModel::attendeeNames(const QString& entry)
+QStringList GranolaMeetingsStore::attendeeNames(const QString& entry)
 {
     static const QRegularExpression address(QStringLiteral("\\s*<[^>]*>"));
     static const QRegularExpression creator(QStringLiteral("\\s*\\(note creator\\)"),
@@ -175,7 +175,7 @@ QStringList NativeGranolaMeetingsModel::attendeeNames(const QString& entry)
     return names;
 }
 
-QString NativeGranolaMeetingsModel::attendeeSummary(const std::vector<QString>& attendees)
+QString GranolaMeetingsStore::attendeeSummary(const std::vector<QString>& attendees)
 {
     QStringList names;
     for (const QString& entry : attendees)
@@ -190,12 +190,12 @@ QString NativeGranolaMeetingsModel::attendeeSummary(const std::vector<QString>& 
     return summary;
 }
 
-QString NativeGranolaMeetingsModel::title(const NativeGranolaMeeting& meeting)
+QString GranolaMeetingsStore::title(const NativeGranolaMeeting& meeting)
 {
     return meeting.title.isEmpty() ? QStringLiteral("Untitled meeting") : meeting.title;
 }
 
-QString NativeGranolaMeetingsModel::dateLine(const QString& date, const std::optional<QString>& label)
+QString GranolaMeetingsStore::dateLine(const QString& date, const std::optional<QString>& label)
 {
     return readerDateLabel(date, label.value_or(QStringLiteral("Date unavailable")));
 }

@@ -1,4 +1,4 @@
-#include "TessaryCore/notes/NativeNotionPagesModel.h"
+#include "TessaryCore/notes/NotionPagesStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
@@ -10,15 +10,14 @@
 
 namespace tessary {
 
-NativeNotionPagesModel::NativeNotionPagesModel(NotionClient& notion, NotesTokenSource tokens, Clock& clock,
-                                               QObject* parent)
+NotionPagesStore::NotionPagesStore(NotionClient& notion, NotesTokenSource tokens, Clock& clock, QObject* parent)
     : ChangeNotifier(parent), notion_(notion), tokens_(std::move(tokens)), clock_(clock),
       store_(new NativeNotionStore(this))
 {
     connect(store_, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
-void NativeNotionPagesModel::setQuery(const QString& query)
+void NotionPagesStore::setQuery(const QString& query)
 {
     if (query == query_)
         return;
@@ -27,35 +26,35 @@ void NativeNotionPagesModel::setQuery(const QString& query)
     emit changed();
 }
 
-void NativeNotionPagesModel::setSection(std::optional<NativeNotionSection> section)
+void NotionPagesStore::setSection(std::optional<NativeNotionSection> section)
 {
     assign(section_, section);
 }
 
-QString NativeNotionPagesModel::taskKey() const
+QString NotionPagesStore::taskKey() const
 {
     return tokens_().value_or(QString()) + u':' + searchText_ + u':'
            + (section_ ? NativeNotionSections::rawValue(*section_) : QStringLiteral("home"));
 }
 
-bool NativeNotionPagesModel::loaded() const
+bool NotionPagesStore::loaded() const
 {
     return store_->hasLoaded(searchText_, section_, tokens_().value_or(QString()));
 }
 
-QString NativeNotionPagesModel::navigationTitle() const
+QString NotionPagesStore::navigationTitle() const
 {
     return section_ ? NativeNotionSections::title(*section_) : QStringLiteral("Home");
 }
 
-QString NativeNotionPagesModel::listHeader() const
+QString NotionPagesStore::listHeader() const
 {
     if (!searchText_.isEmpty())
         return QStringLiteral("Search results");
     return section_ ? NativeNotionSections::title(*section_) : QStringLiteral("Pages");
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeNotionPagesModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> NotionPagesStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (store_->loading())
@@ -74,8 +73,8 @@ std::optional<MiniAppLoadVisit::Outcome> NativeNotionPagesModel::outcome() const
     return std::nullopt;
 }
 
-QCoro::Task<> NativeNotionPagesModel::loadPages(bool more, std::optional<NativeNotionSection> homeSection,
-                                                CancellationToken cancel)
+QCoro::Task<> NotionPagesStore::loadPages(bool more, std::optional<NativeNotionSection> homeSection,
+                                          CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -84,7 +83,7 @@ QCoro::Task<> NativeNotionPagesModel::loadPages(bool more, std::optional<NativeN
     co_await std::move(loading);
 }
 
-QCoro::Task<> NativeNotionPagesModel::keyedLoad(CancellationToken cancel)
+QCoro::Task<> NotionPagesStore::keyedLoad(CancellationToken cancel)
 {
     if (loaded())
         co_return;
@@ -98,7 +97,7 @@ QCoro::Task<> NativeNotionPagesModel::keyedLoad(CancellationToken cancel)
     co_await std::move(loading);
 }
 
-void NativeNotionPagesModel::accountReset()
+void NotionPagesStore::accountReset()
 {
     store_->reset();
     query_.clear();
@@ -109,18 +108,17 @@ void NativeNotionPagesModel::accountReset()
 
 // ---- one page ----
 
-NativeNotionDetailModel::NativeNotionDetailModel(QString id, NotionClient& notion, NotesTokenSource tokens,
-                                                 QObject* parent)
+NotionPageStore::NotionPageStore(QString id, NotionClient& notion, NotesTokenSource tokens, QObject* parent)
     : ChangeNotifier(parent), id_(std::move(id)), notion_(notion), tokens_(std::move(tokens))
 {
 }
 
-QString NativeNotionDetailModel::loadKey() const
+QString NotionPageStore::loadKey() const
 {
     return tokens_().value_or(QString()) + u':' + id_;
 }
 
-QCoro::Task<> NativeNotionDetailModel::keyed(CancellationToken cancel)
+QCoro::Task<> NotionPageStore::keyed(CancellationToken cancel)
 {
     data_.reset();
     ++dataRevision_;
@@ -129,7 +127,7 @@ QCoro::Task<> NativeNotionDetailModel::keyed(CancellationToken cancel)
     co_await std::move(loading);
 }
 
-QCoro::Task<> NativeNotionDetailModel::loadPage(CancellationToken cancel)
+QCoro::Task<> NotionPageStore::loadPage(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -160,7 +158,7 @@ QCoro::Task<> NativeNotionDetailModel::loadPage(CancellationToken cancel)
     emit changed();
 }
 
-void NativeNotionDetailModel::tokenChanged()
+void NotionPageStore::tokenChanged()
 {
     requestID_.advance();
     data_.reset();
@@ -169,12 +167,12 @@ void NativeNotionDetailModel::tokenChanged()
     emit changed();
 }
 
-std::optional<QUrl> NativeNotionDetailModel::openAddress() const
+std::optional<QUrl> NotionPageStore::openAddress() const
 {
     return data_ ? safeNotionURL(data_->page.url) : std::nullopt;
 }
 
-QuibbHandoff NativeNotionDetailModel::handoff() const
+QuibbHandoff NotionPageStore::handoff() const
 {
     QuibbHandoff handoff;
     handoff.question = QStringLiteral("Help me with this Notion page.");

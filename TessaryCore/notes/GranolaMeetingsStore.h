@@ -19,11 +19,11 @@ namespace tessary {
 // The Granola meetings screen: the connection check, the meetings the backend returns, and their
 // search and "Last 7 days" filter on the device. The order and the searched text of each meeting
 // are worked out once per loaded page, so a keystroke costs one pass over the meetings.
-class NativeGranolaMeetingsModel : public ChangeNotifier {
+class GranolaMeetingsStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    NativeGranolaMeetingsModel(ConnectionsClient& connections, GranolaClient& granola, NotesTokenSource tokens,
-                               Clock& clock, QObject* parent = nullptr);
+    GranolaMeetingsStore(ConnectionsClient& connections, GranolaClient& granola, NotesTokenSource tokens, Clock& clock,
+                         QObject* parent = nullptr);
 
     const std::optional<ServiceConnection>& connection() const { return connection_; }
     // The token whose connection was answered last.

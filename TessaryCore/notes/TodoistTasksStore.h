@@ -23,11 +23,11 @@ namespace tessary {
 // request identities, the token and the load key tell stale answers apart. A first page resets the
 // rows, a further page changes the tasks seen again and inserts the new ones at the end. Main thread
 // only.
-class NativeTodoistTasksModel : public RowsNotifier {
+class TodoistTasksStore : public RowsNotifier {
     Q_OBJECT
 public:
-    NativeTodoistTasksModel(ConnectionsClient& connections, TodoistClient& todoist, NotesTokenSource tokens,
-                            Clock& clock, QObject* parent = nullptr);
+    TodoistTasksStore(ConnectionsClient& connections, TodoistClient& todoist, NotesTokenSource tokens, Clock& clock,
+                      QObject* parent = nullptr);
 
     const std::optional<ServiceConnection>& connection() const { return connection_; }
     const std::optional<QString>& connectionOwner() const { return connectionOwner_; }

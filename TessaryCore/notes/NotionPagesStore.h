@@ -15,10 +15,10 @@ namespace tessary {
 
 // The Notion pages screen: the search field and the chosen collection over one store. The search
 // text is trimmed and cut before it is used anywhere; typing waits a quarter second.
-class NativeNotionPagesModel : public ChangeNotifier {
+class NotionPagesStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    NativeNotionPagesModel(NotionClient& notion, NotesTokenSource tokens, Clock& clock, QObject* parent = nullptr);
+    NotionPagesStore(NotionClient& notion, NotesTokenSource tokens, Clock& clock, QObject* parent = nullptr);
 
     NativeNotionStore& store() const { return *store_; }
     const QString& query() const { return query_; }
@@ -57,10 +57,10 @@ private:
 };
 
 // One Notion page's reader.
-class NativeNotionDetailModel : public ChangeNotifier {
+class NotionPageStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    NativeNotionDetailModel(QString id, NotionClient& notion, NotesTokenSource tokens, QObject* parent = nullptr);
+    NotionPageStore(QString id, NotionClient& notion, NotesTokenSource tokens, QObject* parent = nullptr);
 
     const QString& id() const { return id_; }
     const std::optional<NativeNotionContent>& data() const { return data_; }
