@@ -4,7 +4,6 @@
 #include "Tessary/features/notes/ui/NotesBlocks.h"
 #include "Tessary/features/notes/ui/NotesRows.h"
 #include "Tessary/ui/kit/KitAppearance.h"
-#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -220,18 +219,15 @@ void NativeGranolaView::render()
 // ---- one meeting ----
 
 NativeGranolaDetailView::NativeGranolaDetailView(GranolaMeetingScreen& screen, QWidget* parent)
-    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), model_(&screen.model()), manage_(this)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, &screen, parent), screen_(screen), session_(screen.session()),
+      model_(&screen.model()), manage_(this)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    layout->addWidget(page_);
-    QVBoxLayout* column = page_->column();
+    QVBoxLayout* column = this->column();
 
     notice_ = new NotesNoticeHolder(
-        QStringLiteral("Granola"), [this] { openManage(); }, page_);
+        QStringLiteral("Granola"), [this] { openManage(); }, this);
     column->addWidget(notice_);
-    meeting_ = new QWidget(page_);
+    meeting_ = new QWidget(this);
     auto* meetingLayout = new QVBoxLayout(meeting_);
     meetingLayout->setContentsMargins(0, 0, 0, 0);
     meetingLayout->setSpacing(28);
@@ -305,9 +301,9 @@ NativeGranolaDetailView::NativeGranolaDetailView(GranolaMeetingScreen& screen, Q
     meetingLayout->addWidget(transcriptTab_);
     column->addWidget(meeting_);
 
-    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading meeting"), 4, page_);
+    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading meeting"), 4, this);
     column->addWidget(skeleton_);
-    errorBlock_ = new QWidget(page_);
+    errorBlock_ = new QWidget(this);
     auto* errorLayout = new QVBoxLayout(errorBlock_);
     errorLayout->setContentsMargins(0, 0, 0, 0);
     errorText_ = notesLabel(QString(), MiniDesignText::font(TextStyle::body), true, errorBlock_);
@@ -325,10 +321,10 @@ NativeGranolaDetailView::NativeGranolaDetailView(GranolaMeetingScreen& screen, Q
         if (MiniAppPageStack* stack = MiniAppPageStack::of(this); stack && stack->sheet())
             stack->dropSheet();
     });
-    connect(page_->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &NativeGranolaDetailView::checkLoadMore);
     // The page settles into the transcript's new height after the text arrives.
-    connect(page_->scrollArea()->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+    connect(scrollArea()->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &NativeGranolaDetailView::checkLoadMore);
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, &screen_, &GranolaMeetingScreen::retry);
     render();
@@ -495,7 +491,7 @@ void NativeGranolaDetailView::checkLoadMore()
     if (laidOutLength_ != (text ? text->size() : 0) || transcriptText_->height() != transcriptText_->displayHeight()
         || (transcriptText_->isVisible() && loadMore_->y() < transcriptText_->geometry().bottom()))
         return;
-    QWidget* viewport = page_->scrollArea()->viewport();
+    QWidget* viewport = scrollArea()->viewport();
     const QRect row(loadMore_->mapTo(viewport, QPoint(0, 0)), loadMore_->size());
     const QRect shown = row.intersected(viewport->rect());
     if (row.height() > 0 && shown.height() * 10 >= row.height())

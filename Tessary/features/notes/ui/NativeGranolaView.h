@@ -2,6 +2,7 @@
 
 #include "Tessary/features/notes/NotesScreens.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 
@@ -18,7 +19,6 @@ class QVBoxLayout;
 namespace tessary {
 
 class AskQuibbButton;
-class MiniAppDetailPage;
 class MiniAppReaderText;
 class MiniDesignAction;
 class MiniDesignEmpty;
@@ -104,7 +104,7 @@ private:
 
 // One Granola meeting: the header, the Notes, Private and Transcript tabs, the lazily paged
 // transcript and the ask button.
-class NativeGranolaDetailView : public MiniAppPage {
+class NativeGranolaDetailView : public MiniAppScrollPage {
     Q_OBJECT
 public:
     explicit NativeGranolaDetailView(GranolaMeetingScreen& screen, QWidget* parent = nullptr);
@@ -146,7 +146,6 @@ private:
     qint64 shownEpoch_ = -1;
     qsizetype pendingLength_ = -1; // of the text handed to the transcript's view
     qsizetype laidOutLength_ = -1; // of the text it shows
-    MiniAppDetailPage* page_;
     NotesNoticeHolder* notice_;
     QWidget* meeting_;
     QVBoxLayout* headerLayout_;

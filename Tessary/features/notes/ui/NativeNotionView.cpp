@@ -5,7 +5,6 @@
 #include "Tessary/features/notes/ui/NotesRows.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/KitAppearance.h"
-#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -488,15 +487,12 @@ QString NativeNotionDetailView::blockText(const NativeNotionBlock& block)
 }
 
 NativeNotionDetailView::NativeNotionDetailView(NotionPageScreen& screen, QWidget* parent)
-    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), model_(&screen.model())
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, &screen, parent), screen_(screen), session_(screen.session()),
+      model_(&screen.model())
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    layout->addWidget(page);
-    QVBoxLayout* column = page->column();
+    QVBoxLayout* column = this->column();
 
-    content_ = new QWidget(page);
+    content_ = new QWidget(this);
     auto* contentLayout = new QVBoxLayout(content_);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(28);
@@ -538,14 +534,14 @@ NativeNotionDetailView::NativeNotionDetailView(NotionPageScreen& screen, QWidget
     contentLayout->addWidget(open_, 0, Qt::AlignLeft);
     column->addWidget(content_);
 
-    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading page"), 4, page);
+    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading page"), 4, this);
     column->addWidget(skeleton_);
     failure_ = new NotesFailureBlock(
-        QStringLiteral("Couldn’t load"), QStringLiteral("Try again"), [this] { screen_.retry(); }, page);
+        QStringLiteral("Couldn’t load"), QStringLiteral("Try again"), [this] { screen_.retry(); }, this);
     column->addWidget(failure_);
     column->addStretch(1);
 
-    askBar_ = new QWidget(page);
+    askBar_ = new QWidget(this);
     auto* barLayout = new QHBoxLayout(askBar_);
     barLayout->setContentsMargins(16, 10, 16, 10);
     ask_ = new AskQuibbButton(
@@ -558,7 +554,7 @@ NativeNotionDetailView::NativeNotionDetailView(NotionPageScreen& screen, QWidget
     connect(&session_, &MiniAppSession::assistantNameChanged, ask_,
             [this, ask = ask_] { ask->setAssistantName(session_.assistantName()); });
     barLayout->addWidget(ask_, 0, Qt::AlignCenter);
-    page->setBottomBar(askBar_);
+    setBottomBar(askBar_);
 
     connect(model_, &ChangeNotifier::changed, this, &NativeNotionDetailView::render);
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, &screen_, &NotionPageScreen::retry);

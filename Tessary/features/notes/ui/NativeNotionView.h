@@ -2,6 +2,7 @@
 
 #include "Tessary/features/notes/NotesScreens.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/base/ListRows.h"
@@ -16,7 +17,6 @@ class QVBoxLayout;
 namespace tessary {
 
 class AskQuibbButton;
-class MiniAppDetailPage;
 class MiniAppFootnote;
 class MiniAppReaderText;
 class MiniDesignAction;
@@ -156,7 +156,7 @@ private:
 
 // One Notion page: its blocks as plain text by kind, the backend's notice, "Open in Notion" for a
 // Notion link, and the ask bar.
-class NativeNotionDetailView : public MiniAppPage {
+class NativeNotionDetailView : public MiniAppScrollPage {
     Q_OBJECT
 public:
     explicit NativeNotionDetailView(NotionPageScreen& screen, QWidget* parent = nullptr);

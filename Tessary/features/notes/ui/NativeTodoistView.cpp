@@ -5,7 +5,6 @@
 #include "Tessary/features/notes/ui/NotesBlocks.h"
 #include "Tessary/features/notes/ui/NotesRows.h"
 #include "Tessary/ui/kit/KitAppearance.h"
-#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -380,15 +379,12 @@ void NativeTodoistView::render()
 // ---- one task ----
 
 NativeTodoistDetailView::NativeTodoistDetailView(TodoistTaskScreen& screen, QWidget* parent)
-    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), store_(&screen.store())
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, &screen, parent), screen_(screen), session_(screen.session()),
+      store_(&screen.store())
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    layout->addWidget(page_);
-    QVBoxLayout* column = page_->column();
+    QVBoxLayout* column = this->column();
 
-    taskBlock_ = new QWidget(page_);
+    taskBlock_ = new QWidget(this);
     auto* block = new QVBoxLayout(taskBlock_);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(28);
@@ -503,19 +499,18 @@ NativeTodoistDetailView::NativeTodoistDetailView(TodoistTaskScreen& screen, QWid
     block->addWidget(ask_, 0, Qt::AlignLeft);
     column->addWidget(taskBlock_);
 
-    updating_ = new NotesProgressRow(QStringLiteral("Updating task…"), page_);
+    updating_ = new NotesProgressRow(QStringLiteral("Updating task…"), this);
     column->addWidget(updating_);
-    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading task"), 4, page_);
+    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading task"), 4, this);
     column->addWidget(skeleton_);
-    notice_ =
-        new MiniDesignNotice(QStringLiteral("Task updated"), QString(), QStringLiteral("checkmark.circle"), page_);
+    notice_ = new MiniDesignNotice(QStringLiteral("Task updated"), QString(), QStringLiteral("checkmark.circle"), this);
     column->addWidget(notice_);
     error_ = new MiniDesignNotice(QStringLiteral("Task needs attention"), QString(),
-                                  QStringLiteral("exclamationmark.circle"), page_);
+                                  QStringLiteral("exclamationmark.circle"), this);
     column->addWidget(error_);
     refresh_ = new MiniDesignAction(
         QStringLiteral("Refresh task"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-        std::nullopt, [this] { screen_.retry(); }, page_);
+        std::nullopt, [this] { screen_.retry(); }, this);
     column->addWidget(refresh_);
     column->addStretch(1);
 

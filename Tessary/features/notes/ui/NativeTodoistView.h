@@ -2,6 +2,7 @@
 
 #include "Tessary/features/notes/NotesScreens.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/base/ListRows.h"
@@ -21,7 +22,6 @@ class QVBoxLayout;
 namespace tessary {
 
 class AskQuibbButton;
-class MiniAppDetailPage;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLabel;
@@ -131,7 +131,7 @@ private:
 
 // One Todoist task: its summary, the guarded completion, the edit form, the subtasks, the texts of
 // its store and the ask button.
-class NativeTodoistDetailView : public MiniAppPage {
+class NativeTodoistDetailView : public MiniAppScrollPage {
     Q_OBJECT
 public:
     explicit NativeTodoistDetailView(TodoistTaskScreen& screen, QWidget* parent = nullptr);
@@ -177,7 +177,6 @@ private:
     NativeTodoistDetailStore* store_;
     bool editing_ = false;
     NativeTodoistEdit edit_{QString(), QString(), QStringLiteral("p4")};
-    MiniAppDetailPage* page_;
     QWidget* taskBlock_;
     QWidget* summary_;
     QVBoxLayout* summaryLayout_;
