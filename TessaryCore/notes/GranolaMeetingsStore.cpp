@@ -15,7 +15,7 @@ namespace tessary {
 
 GranolaMeetingsStore::GranolaMeetingsStore(ConnectionsClient& connections, GranolaClient& granola,
                                            NotesTokenSource tokens, Clock& clock, QObject* parent)
-    : ChangeNotifier(parent), connections_(connections), granola_(granola), tokens_(std::move(tokens)), clock_(clock)
+    : RowsNotifier(parent), connections_(connections), granola_(granola), tokens_(std::move(tokens)), clock_(clock)
 {
 }
 
@@ -25,20 +25,37 @@ void GranolaMeetingsStore::setQuery(const QString& query)
         return;
     query_ = query;
     foldedQuery_ = caseFolded(query);
+    showVisible(false);
     emit changed();
 }
 
 void GranolaMeetingsStore::setRecent(bool recent)
 {
-    assign(recent_, recent);
+    if (recent == recent_)
+        return;
+    recent_ = recent;
+    showVisible(false);
+    emit changed();
+}
+
+void GranolaMeetingsStore::showVisible(bool replaced)
+{
+    std::vector<int> visible = visibleMeetings();
+    // The rows are laid out again only when the meetings shown changed.
+    if (!replaced && visible == visible_)
+        return;
+    visible_ = std::move(visible);
+    emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(visible_.size())}});
 }
 
 void GranolaMeetingsStore::prepare()
 {
     ++dataRevision_;
     sorted_.clear();
-    if (!data_)
+    if (!data_) {
+        showVisible(true);
         return;
+    }
     const auto& meetings = data_->meetings;
     sorted_.reserve(meetings.size());
     for (size_t i = 0; i < meetings.size(); ++i) {
@@ -60,6 +77,7 @@ void GranolaMeetingsStore::prepare()
             return *a.date > *b.date;
         return meetings[size_t(a.index)].id < meetings[size_t(b.index)].id;
     });
+    showVisible(true);
 }
 
 std::vector<int> GranolaMeetingsStore::visibleMeetings() const
@@ -158,6 +176,7 @@ void GranolaMeetingsStore::resetForAccountChange()
     error_.reset();
     query_.clear();
     foldedQuery_.clear();
+    showVisible(false);
     emit changed();
 }
 

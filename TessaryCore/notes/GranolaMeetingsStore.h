@@ -19,7 +19,7 @@ namespace tessary {
 // The Granola meetings screen: the connection check, the meetings the backend returns, and their
 // search and "Last 7 days" filter on the device. The order and the searched text of each meeting
 // are worked out once per loaded page, so a keystroke costs one pass over the meetings.
-class GranolaMeetingsStore : public ChangeNotifier {
+class GranolaMeetingsStore : public RowsNotifier {
     Q_OBJECT
 public:
     GranolaMeetingsStore(ConnectionsClient& connections, GranolaClient& granola, NotesTokenSource tokens, Clock& clock,
@@ -44,6 +44,9 @@ public:
     // The indices into the page's meetings that pass the search and the filter, newest first; the
     // seven days end now, asked afresh.
     std::vector<int> visibleMeetings() const;
+    // The meetings shown, as the rows have them: a new page, search or filter resets the rows when
+    // it changes what is shown.
+    const std::vector<int>& visible() const { return visible_; }
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
@@ -67,6 +70,8 @@ private:
         QString folded; // title, a space and the attendee entries, case-folded
     };
     void prepare();
+    // Takes the meetings shown now; `replaced` when the page behind them is another.
+    void showVisible(bool replaced);
 
     ConnectionsClient& connections_;
     GranolaClient& granola_;
@@ -82,6 +87,7 @@ private:
     std::optional<QString> error_;
     Generation requestID_;
     std::vector<Prepared> sorted_;
+    std::vector<int> visible_;
     qint64 dataRevision_ = 0;
 };
 

@@ -28,13 +28,16 @@ struct Meetings {
         granola.lists.back().answer(page);
         runTask(std::move(loading));
     }
-    std::vector<QString> visibleIDs() const
+    std::vector<QString> idsOf(const std::vector<int>& shown) const
     {
         std::vector<QString> out;
-        for (const int i : model.visibleMeetings())
+        for (const int i : shown)
             out.push_back(model.data()->meetings[size_t(i)].id);
         return out;
     }
+    std::vector<QString> visibleIDs() const { return idsOf(model.visibleMeetings()); }
+    // What the rows show: the meetings of the store's last row change.
+    std::vector<QString> rowIDs() const { return idsOf(model.visible()); }
 };
 
 NativeGranolaPage page(std::vector<NativeGranolaMeeting> meetings)
@@ -45,16 +48,25 @@ NativeGranolaPage page(std::vector<NativeGranolaMeeting> meetings)
 TEST(GranolaMeetingsModel, SearchesFiltersAndSortsTheLoadedMeetingsOnTheDevice)
 {
     Meetings m;
+    int layouts = 0;
+    QObject::connect(&m.model, &RowsNotifier::rowsChanged, [&](const std::vector<RowChange>& changes) {
+        layouts += int(changes.size());
+        EXPECT_EQ(changes.back().count, qsizetype(m.model.visible().size()));
+    });
     m.load(page({granolaMeeting("old", "Budget", "2026-02-01T10:00:00Z", {QStringLiteral("Ada")}),
                  granolaMeeting("b", "Design review", "2026-03-09T10:00:00Z"),
                  granolaMeeting("a", "Standup", "2026-03-09T10:00:00Z", {QStringLiteral("design team <d@x.org>")}),
                  granolaMeeting("edge", "Week ago", "2026-03-03T12:00:00Z"),
                  granolaMeeting("nodate", "Someday", "next Tuesday")}));
     EXPECT_EQ(m.visibleIDs(), ids({"a", "b", "edge", "old", "nodate"})) << "newest first, ties by id, unreadable last";
+    EXPECT_EQ(m.rowIDs(), m.visibleIDs());
+    const int loaded = layouts;
     m.model.setQuery(QStringLiteral(" "));
     EXPECT_EQ(m.visibleIDs().size(), 5u) << "the joining space matches every meeting";
+    EXPECT_EQ(layouts, loaded) << "the same meetings shown lay no rows out again";
     m.model.setQuery(QStringLiteral("DESIGN"));
     EXPECT_EQ(m.visibleIDs(), ids({"a", "b"})) << "title or attendees, any case";
+    EXPECT_EQ(m.rowIDs(), m.visibleIDs());
     m.model.setQuery({});
     m.model.setRecent(true);
     EXPECT_EQ(m.visibleIDs(), ids({"a", "b", "edge"})) << "exactly seven days back is in; no date is out";
@@ -62,6 +74,7 @@ TEST(GranolaMeetingsModel, SearchesFiltersAndSortsTheLoadedMeetingsOnTheDevice)
     EXPECT_EQ(m.visibleIDs(), ids({"a", "b"})) << "now is read afresh";
     m.model.setQuery(QStringLiteral("zzz"));
     EXPECT_TRUE(m.visibleIDs().empty());
+    EXPECT_TRUE(m.rowIDs().empty());
     EXPECT_EQ(m.model.outcome(), MiniAppLoadVisit::Outcome::ready) << "hidden by search is still ready";
 }
 

@@ -69,32 +69,24 @@ QToolButton* granolaManageButton(const QString& label, QWidget* parent, std::fun
 // ---- rows ----
 
 GranolaMeetingRows::GranolaMeetingRows(const GranolaMeetingsStore& model, QObject* parent)
-    : QAbstractListModel(parent), model_(model)
+    : ListRows(parent), model_(model)
 {
+    adoptRows(int(model_.visible().size()));
+    connect(&model_, &RowsNotifier::rowsChanged, this,
+            [this](const std::vector<RowChange>& changes) { applyRowChanges(changes); });
 }
 
 int GranolaMeetingRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(shown_.size());
+    return parent.isValid() ? 0 : followedCount();
 }
 
 const NativeGranolaMeeting* GranolaMeetingRows::meeting(int row) const
 {
-    if (row < 0 || size_t(row) >= shown_.size() || !model_.data())
+    const std::vector<int>& shown = model_.visible();
+    if (row < 0 || row >= followedCount() || size_t(row) >= shown.size() || !model_.data())
         return nullptr;
-    return &model_.data()->meetings[size_t(shown_[size_t(row)])];
-}
-
-void GranolaMeetingRows::refresh()
-{
-    std::vector<int> shown = model_.visibleMeetings();
-    const qint64 revision = model_.dataRevision();
-    if (revision == revision_ && shown == shown_)
-        return;
-    beginResetModel();
-    shown_ = std::move(shown);
-    revision_ = revision;
-    endResetModel();
+    return &model_.data()->meetings[size_t(shown[size_t(row)])];
 }
 
 QVariant GranolaMeetingRows::data(const QModelIndex& index, int role) const
@@ -204,7 +196,6 @@ void NativeGranolaView::render()
         preview_->setVisible(data->preview.value_or(false));
         coverage_->setText(data->coverage);
     }
-    rows_->refresh();
     list_->showing(model_->query() + (model_->recent() ? QStringLiteral("\nrecent") : QString()));
     list_->setVisible(content && rows_->rowCount() > 0);
     const bool loading = model_->loading();

@@ -5,8 +5,7 @@
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-
-#include <QAbstractListModel>
+#include "TessaryCore/base/ListRows.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -31,8 +30,8 @@ class NotesNoticeHolder;
 class NotesProgressRow;
 class NotesSession;
 
-// The meetings that pass the search and the filter, as painted rows.
-class GranolaMeetingRows : public QAbstractListModel {
+// The meetings that pass the search and the filter, as painted rows that follow the store's.
+class GranolaMeetingRows : public ListRows {
     Q_OBJECT
 public:
     explicit GranolaMeetingRows(const GranolaMeetingsStore& model, QObject* parent = nullptr);
@@ -41,13 +40,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     // The meeting a row shows.
     const NativeGranolaMeeting* meeting(int row) const;
-    // Takes the meetings shown now; the rows are laid out again only when they changed.
-    void refresh();
 
 private:
     const GranolaMeetingsStore& model_;
-    std::vector<int> shown_;
-    qint64 revision_ = -1;
 };
 
 // Granola's first screen: the connection check, the meetings the backend returns with their search
