@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/google/FakeGoogleFilesClient.h"
 #include "tests/support/Wait.h"
@@ -44,14 +45,14 @@ struct Screen {
     int manages = 0;
     std::vector<QuibbHandoff> asked;
     std::unique_ptr<QWidget> root;
-    NativeGoogleFilesNavigation* navigation = nullptr;
+    MiniAppPageStack* navigation = nullptr;
 
     explicit Screen(Kind kind)
     {
         NativeGoogleFilesContext context{&client, &clock, QStringLiteral("tok"),
                                          [this](const QuibbHandoff& h) { asked.push_back(h); }, [this] { ++manages; }};
         root.reset(makeGoogleFilesScreen(std::move(context), kind, 0));
-        navigation = static_cast<NativeGoogleFilesNavigation*>(root.get());
+        navigation = static_cast<MiniAppPageStack*>(root.get());
         root->resize(480, 700);
         root->show();
     }
