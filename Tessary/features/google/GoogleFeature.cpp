@@ -74,8 +74,8 @@ QWidget* gmail(Services services, QWidget* parent)
     return gated(
         services, GoogleConnectionTarget::gmail(),
         [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
-            return new NativeGmailInboxView(*google, token, connection.email.value_or(QString()), tokens, appState,
-                                            onAsk, holder);
+            auto* screen = new GmailInboxScreen(*google, token, connection.email.value_or(QString()), tokens);
+            return new NativeGmailInboxView(screen, appState, onAsk, holder);
         },
         parent);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Tessary/features/google/GmailScreens.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/NativeGmailInboxModel.h"
 #include "TessaryCore/google/NativeGmailThreadModel.h"
@@ -110,9 +110,8 @@ private:
 class NativeGmailInboxView : public QWidget {
     Q_OBJECT
 public:
-    NativeGmailInboxView(GoogleCommunicationClient& client, QString token, QString account,
-                         NativeGmailInboxModel::TokenSource tokens, AppState* appState, AskAction onAsk,
-                         QWidget* parent = nullptr);
+    // The view owns `screen`.
+    NativeGmailInboxView(GmailInboxScreen* screen, AppState* appState, AskAction onAsk, QWidget* parent = nullptr);
 
     NativeGmailInboxModel& model() { return model_; }
     PaintedListView* list() const { return list_; }
@@ -125,20 +124,15 @@ public:
     void open(int row);
 
 private:
-    void runKeyed();
     void render();
     void loadMoreAtEnd();
 
-    GoogleCommunicationClient& client_;
-    QString token_;
-    QString account_;
-    NativeGmailInboxModel::TokenSource tokens_;
+    GmailInboxScreen& screen_;
     QPointer<AppState> appState_;
     AskAction onAsk_;
-    NativeGmailInboxModel model_;
-    KeyedTask task_;
+    NativeGmailInboxModel& model_;
     MiniAppPageStack* pages_;
-    QWidget* inbox_;
+    GoogleReadPage* inbox_;
     QButtonGroup* filters_;
     QLineEdit* search_;
     MiniDesignLoading* loading_;
