@@ -29,6 +29,7 @@ QCoro::Task<> QuibbCalendarDetailModel::load(CancellationToken cancel)
     if (!session)
         co_return;
     const QString token = *session;
+    const QString key = loadKey();
     m_request.advance();
     auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
     m_error = false;
@@ -40,8 +41,10 @@ QCoro::Task<> QuibbCalendarDetailModel::load(CancellationToken cancel)
         co_return;
     if (event.failed())
         m_error = true;
-    else
+    else {
         m_event = std::move(*event);
+        m_loadedKey = key;
+    }
     emit changed();
 }
 

@@ -43,6 +43,14 @@ GoogleReadPage::GoogleReadPage(MiniAppRead* read, QString title, QWidget* parent
 {
 }
 
+void GoogleReadPage::setBarItem(QWidget* item)
+{
+    barItem_ = item;
+    if (item)
+        item->setParent(this);
+    emit barChanged();
+}
+
 void onForeground(QWidget* screen, std::function<void()> action)
 {
     QObject::connect(&ApplicationForeground::shared(), &ApplicationForeground::activated, screen,

@@ -40,9 +40,13 @@ class GoogleReadPage : public MiniAppPage {
 public:
     GoogleReadPage(MiniAppRead* read, QString title, QWidget* parent = nullptr);
     QString title() const override { return title_; }
+    QWidget* barItem() override { return barItem_; }
+    // The page keeps `item`.
+    void setBarItem(QWidget* item);
 
 private:
     QString title_;
+    QWidget* barItem_ = nullptr;
 };
 
 // Runs `action` whenever the application returns to the foreground while `screen` is on screen.
