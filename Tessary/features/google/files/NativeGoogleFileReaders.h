@@ -2,7 +2,6 @@
 
 #include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/NativeDriveFileReaderModel.h"
 
 #include <QWidget>

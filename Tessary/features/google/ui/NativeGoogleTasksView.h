@@ -3,7 +3,6 @@
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/features/google/GoogleTaskReads.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 
 #include <QPointer>
