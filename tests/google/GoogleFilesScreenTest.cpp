@@ -233,7 +233,9 @@ TEST(GoogleFilesScreen, DocsWithoutDriveOffersOnlyTheLinkWhichOpensTheReader)
     EXPECT_EQ(library->model().selection(), QStringLiteral("doc_1-x"));
     EXPECT_FALSE(library->model().openLink());
     EXPECT_EQ(s.navigation->depth(), 2) << "the reader replaced the sheet";
-    s.navigation->pop();
+    // Escape on the reader goes back one page, to the library, and leaves the file.
+    QTest::keyClick(s.navigation->top(), Qt::Key_Escape);
+    EXPECT_EQ(s.navigation->depth(), 1);
     EXPECT_FALSE(library->model().selection());
 
     // Access lost while a reader is open closes it with the selection.
