@@ -52,7 +52,7 @@ public:
 
 protected:
     QString readKey() const override { return context_.token + u':' + model_.id(); }
-    void read(CancellationToken cancel) override { model_.loadDetails(std::move(cancel)); }
+    void readFile(CancellationToken cancel) override { model_.loadDetails(std::move(cancel)); }
 
 private:
     void render();
