@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QToolButton>
@@ -197,19 +196,14 @@ QUrl NativeGmailThreadView::webHost()
 NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, QString id, QString token,
                                              QString account, NativeGmailThreadModel::TokenSource tokens,
                                              AppState* appState, AskAction onAsk, QWidget* parent)
-    : QWidget(parent), model_(client, std::move(id), std::move(token), std::move(account), std::move(tokens)),
-      appState_(appState), onAsk_(std::move(onAsk))
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent),
+      model_(client, std::move(id), std::move(token), std::move(account), std::move(tokens)), appState_(appState),
+      onAsk_(std::move(onAsk))
 {
     setWindowTitle(QStringLiteral("Conversation"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
     title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
@@ -259,9 +253,8 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
                        static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_)})
         layout->addWidget(w);
     layout->addStretch();
-    // The conversation reads in a column on the page's own background.
-    scroll->setWidget(readableWidth(body, MiniDesignPageLayout::reader));
-    makeSeeThrough(scroll);
+    // The conversation reads in the page's column, on the page's own background.
+    column()->addWidget(body);
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGmailThreadView::render);
     render();

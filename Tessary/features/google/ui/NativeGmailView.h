@@ -2,6 +2,7 @@
 
 #include "Tessary/features/google/GmailScreens.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/NativeGmailInboxModel.h"
 #include "TessaryCore/google/NativeGmailThreadModel.h"
@@ -73,7 +74,7 @@ private:
 
 // One Gmail conversation: its messages through the e-mail reader, the rest of long bodies, the
 // hand-off and the conversation on the web.
-class NativeGmailThreadView : public QWidget {
+class NativeGmailThreadView : public MiniAppScrollPage {
     Q_OBJECT
 public:
     NativeGmailThreadView(GoogleCommunicationClient& client, QString id, QString token, QString account,
@@ -81,6 +82,7 @@ public:
                           QWidget* parent = nullptr);
 
     NativeGmailThreadModel& model() { return model_; }
+    QString title() const override { return windowTitle(); }
     QLabel* titleLabel() const { return title_; }
     QWidget* messages() const { return messages_; }
     // The web address behind "Open in Gmail": a setting, with the provider's own as its default.
