@@ -188,6 +188,7 @@ TEST(GoogleFilesScreen, AFolderOpensFilteredAndGoingBackKeepsTheListingWithoutAR
     ASSERT_EQ(s.navigation->depth(), 2);
     NativeGoogleFileLibraryView* nested = s.library();
     EXPECT_EQ(nested->title()->text(), QStringLiteral("Holiday"));
+    EXPECT_EQ(s.navigation->title(), QStringLiteral("Holiday")) << "the stack's bar names the folder";
     EXPECT_TRUE(nested->search()->text().isEmpty());
     s.settle();
     s.grant();

@@ -57,6 +57,8 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
 
     auto* bar = new QHBoxLayout;
     title_ = textLabel(model_.folderName().value_or(NativeGoogleFileKinds::title(kind)), TextStyle::title2, this);
+    // The stack's bar names the page as its heading does.
+    setWindowTitle(title_->text());
     bar->addWidget(title_, 1);
     options_ = new QToolButton(this);
     setSymbolIcon(options_, QStringLiteral("ellipsis"), Palette::primaryText(), 15);
@@ -398,7 +400,7 @@ QWidget* makeGoogleFilesScreen(NativeGoogleFilesContext context, NativeGoogleFil
     NativeGoogleFileLibraryModel::Options options;
     options.externalRefresh = externalRefresh;
     auto* library = new NativeGoogleFileLibraryView(std::move(context), kind, std::move(options), nullptr);
-    auto* navigation = new MiniAppPageStack(library, NativeGoogleFileKinds::title(kind), parent);
+    auto* navigation = new MiniAppPageStack(library, library->windowTitle(), parent);
     library->setNavigation(navigation);
     // A closed connection sheet of the router asks the library to read again.
     if (auto* router = qobject_cast<NativeFeatureDestinationView*>(parent))
