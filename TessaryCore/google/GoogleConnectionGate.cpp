@@ -1,7 +1,9 @@
 #include "TessaryCore/google/GoogleConnectionGate.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
+
 #include <algorithm>
-#include <exception>
 
 namespace tessary {
 
@@ -16,31 +18,23 @@ QCoro::Task<> GoogleConnectionGate::load(CancellationToken cancel)
     const auto token = m_tokens();
     if (!token)
         co_return;
-    const qint64 own = m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
+    m_request.advance();
+    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
     m_loading = true;
     m_error = false;
     emit changed();
 
-    std::optional<ServiceConnection> answer;
-    bool failed = false;
-    try {
-        answer = co_await m_client.serviceConnection(m_target.provider, *token);
-    } catch (...) {
-        failed = true;
-    }
-    if (!guard.ownerAlive())
+    auto request = m_client.serviceConnection(m_target.provider, *token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer.ownerAlive())
         co_return;
-    const auto now = m_tokens();
-    if (now && *now == *token && guard.isCurrent() && !cancel.isCancelled()) {
-        if (failed) {
-            m_error = true;
-        } else {
-            m_summary = std::move(answer);
-            m_summaryToken = token;
-        }
+    if (answer.failed()) {
+        m_error = true;
+    } else if (answer) {
+        m_summary = std::move(*answer);
+        m_summaryToken = token;
     }
-    if (m_request.isCurrent(own))
+    if (answer.owns(m_request))
         m_loading = false;
     emit changed();
 }
@@ -65,7 +59,7 @@ bool GoogleConnectionGate::summaryForCurrentToken() const
 
 bool GoogleConnectionGate::grants() const
 {
-    if (!m_summary || m_summary->status != QStringLiteral("connected") || !m_summary->capabilities)
+    if (!m_summary || !m_summary->isConnected() || !m_summary->capabilities)
         return false;
     const auto& caps = *m_summary->capabilities;
     return std::find(caps.begin(), caps.end(), m_target.capability) != caps.end();
@@ -103,7 +97,7 @@ QString GoogleConnectionGate::pageTitle() const
     const QString status = m_summary ? m_summary->status : QString();
     if (status == QStringLiteral("unavailable"))
         return m_target.name + QStringLiteral(" isn’t available yet");
-    if (status == QStringLiteral("reconnect_required"))
+    if (needsReconnect(status))
         return QStringLiteral("Reconnect ") + m_target.name;
     return QStringLiteral("Connect ") + m_target.name;
 }

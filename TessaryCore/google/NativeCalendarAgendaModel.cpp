@@ -1,5 +1,6 @@
 #include "TessaryCore/google/NativeCalendarAgendaModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
@@ -145,20 +146,19 @@ QuibbHandoff NativeCalendarAgendaModel::newEventHandoff() const
 
 QCoro::Task<> NativeCalendarAgendaModel::loadCalendars(CancellationToken cancel)
 {
-    m_calendarRequest.advance();
-    const GenerationGuard guard(this, {&m_calendarRequest});
-    std::optional<std::vector<NativeCalendarInfo>> list;
-    try {
-        list = co_await m_client.calendars(m_token);
-    } catch (...) {
-    }
-    if (!guard.isCurrent() || !sessionHolds() || cancel.isCancelled())
+    if (!sessionHolds())
         co_return;
-    if (list) {
+    m_calendarRequest.advance();
+    auto guard = GenerationGuard(this, {&m_calendarRequest}).account(m_tokens).cancelledBy(std::move(cancel));
+    auto request = m_client.calendars(m_token);
+    auto list = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!list)
+        co_return;
+    if (list.failed()) {
+        m_calendarError = true;
+    } else {
         m_calendars = std::move(*list);
         m_calendarError = false;
-    } else {
-        m_calendarError = true;
     }
     m_calendarsLoaded = true;
     emit changed();
@@ -166,27 +166,26 @@ QCoro::Task<> NativeCalendarAgendaModel::loadCalendars(CancellationToken cancel)
 
 QCoro::Task<> NativeCalendarAgendaModel::loadEvents(CancellationToken cancel)
 {
+    if (!sessionHolds())
+        co_return;
     const QString key = loadKey();
     const auto [start, end] = P::range(m_day, 7, m_device);
     const QString calendar = m_calendarID;
     const QString query = m_query;
-    const qint64 own = m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
+    m_request.advance();
+    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
     m_loading = true;
     m_error = false;
     emit changed();
 
-    std::optional<std::vector<NativeCalendarEvent>> events;
-    try {
-        events = co_await m_client.calendarEvents(calendar, start, end, query, m_token);
-    } catch (...) {
-    }
-    if (!guard.ownerAlive())
+    auto request = m_client.calendarEvents(calendar, start, end, query, m_token);
+    auto events = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!events.ownerAlive())
         co_return;
-    const bool current = sessionHolds() && guard.isCurrent() && !cancel.isCancelled();
-    if (current && !events) {
+    if (events.failed()) {
         m_error = true;
-    } else if (current && loadKey() == key) {
+    } else if (events && loadKey() == key) {
+        // The week, the calendar and the search it was asked for: an answer for another is dropped.
         m_events.clear();
         ++m_eventsGeneration;
         for (auto& e : *events) {
@@ -195,7 +194,7 @@ QCoro::Task<> NativeCalendarAgendaModel::loadEvents(CancellationToken cancel)
         }
         m_loadedKey = key;
     }
-    if (m_request.isCurrent(own))
+    if (events.owns(m_request))
         m_loading = false;
     emit changed();
 }

@@ -1,10 +1,10 @@
 #include "TessaryCore/google/NativeDriveFileReaderModel.h"
 
 #include "TessaryCore/base/TextCount.h"
+#include "TessaryCore/google/NativeGoogleFileRead.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
 #include "TessaryCore/net/APIError.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
 namespace tessary {
@@ -23,35 +23,28 @@ QCoro::Task<> DriveModel::loadDetails(CancellationToken cancel)
     m_loading = true;
     m_error.reset();
     emit changed();
-    QPointer<DriveModel> self(this);
-    std::optional<NativeGoogleFile> file;
-    std::exception_ptr failure;
-    try {
-        if (!NativeGoogleFilesInput::validID(m_id))
-            throw APIError::invalidURL();
-        file = co_await m_client.driveFile(m_id, m_token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    auto request = checkedGoogleCall<NativeGoogleFile>(NativeGoogleFilesInput::validID(m_id),
+                                                       [this] { return m_client.driveFile(m_id, m_token); });
+    auto file = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!file.ownerAlive())
         co_return;
-    if (!cancel.isCancelled()) {
-        if (file) {
-            m_file = file;
-            if (!file->canPreview())
-                m_preview.reset();
-            emit changed();
-            co_await loadPreview(*file, cancel);
-            if (!self)
-                co_return;
-        } else {
-            if (NativeGoogleFilesInput::accessLost(failure)) {
-                m_file.reset();
-                m_preview.reset();
-            }
-            m_error = m_file ? QStringLiteral("Couldn’t refresh this file. Loaded details remain visible.")
-                             : QStringLiteral("Couldn’t open this file. Check access and try again.");
+    if (file && !file.failed()) {
+        m_file = *file;
+        if (!file->canPreview())
+            m_preview.reset();
+        emit changed();
+        const GenerationGuard alive(this, {});
+        co_await loadPreview(*file, cancel);
+        if (!alive.ownerAlive())
+            co_return;
+    } else if (file.failed()) {
+        if (NativeGoogleFilesInput::accessLost(file.failure())) {
+            m_file.reset();
+            m_preview.reset();
         }
+        m_error = m_file ? QStringLiteral("Couldn’t refresh this file. Loaded details remain visible.")
+                         : QStringLiteral("Couldn’t open this file. Check access and try again.");
     }
     m_loading = false;
     emit changed();
@@ -64,36 +57,29 @@ QCoro::Task<> DriveModel::loadPreview(NativeGoogleFile file, CancellationToken c
     m_loading = true;
     m_previewError = false;
     emit changed();
-    QPointer<DriveModel> self(this);
-    std::optional<NativeDrivePreview> preview;
-    std::exception_ptr failure;
-    try {
-        if (!NativeGoogleFilesInput::validID(m_id))
-            throw APIError::invalidURL();
-        preview = co_await m_client.drivePreview(m_id, m_token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto guard = GenerationGuard(this, {}).cancelledBy(std::move(cancel));
+    auto request = checkedGoogleCall<NativeDrivePreview>(NativeGoogleFilesInput::validID(m_id),
+                                                         [this] { return m_client.drivePreview(m_id, m_token); });
+    auto preview = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!preview.ownerAlive())
         co_return;
-    if (!cancel.isCancelled()) {
-        if (preview) {
-            m_preview = std::move(preview);
-        } else {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const APIError& error) {
-                if (error.kind() == APIError::Kind::httpError && error.statusCode() == 403)
-                    m_preview.reset();
-            } catch (...) {
-            }
-            if (NativeGoogleFilesInput::accessLost(failure)) {
-                m_file.reset();
+    if (preview && !preview.failed()) {
+        m_preview = std::move(*preview);
+    } else if (preview.failed()) {
+        const std::exception_ptr failure = preview.failure();
+        try {
+            std::rethrow_exception(failure);
+        } catch (const APIError& error) {
+            if (error.kind() == APIError::Kind::httpError && error.statusCode() == 403)
                 m_preview.reset();
-                m_error = QStringLiteral("Google access changed. Restore access to view this file.");
-            }
-            m_previewError = true;
+        } catch (...) {
         }
+        if (NativeGoogleFilesInput::accessLost(failure)) {
+            m_file.reset();
+            m_preview.reset();
+            m_error = QStringLiteral("Google access changed. Restore access to view this file.");
+        }
+        m_previewError = true;
     }
     m_loading = false;
     emit changed();

@@ -4,6 +4,7 @@
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/GoogleCommunicationClient.h"
 
@@ -33,24 +34,21 @@ public:
     QCoro::Task<> load(const QObject* owner, QString token, TokenSource tokens, Fetch fetch,
                        std::function<void()> changed, CancellationToken cancel)
     {
-        const qint64 own = m_request.advance();
-        const GenerationGuard guard(owner, {&m_request});
+        // A page made for an account that is no longer signed in reads nothing.
+        if (tokens() != token)
+            co_return;
+        m_request.advance();
+        auto guard = GenerationGuard(owner, {&m_request}).account(std::move(tokens)).cancelledBy(std::move(cancel));
         m_error = false;
         changed();
-        std::optional<Item> read;
-        try {
-            read = co_await fetch();
-        } catch (...) {
-        }
-        if (!guard.ownerAlive())
+        auto request = fetch();
+        auto read = co_await guardedAwait(std::move(guard), std::move(request));
+        if (!read)
             co_return;
-        const auto now = tokens();
-        if (!now || *now != token || !m_request.isCurrent(own) || cancel.isCancelled())
-            co_return;
-        if (read)
-            m_item = std::move(read);
-        else
+        if (read.failed())
             m_error = true;
+        else
+            m_item = std::move(*read);
         changed();
     }
 

@@ -1,6 +1,7 @@
 #include "TessaryCore/google/NativeGmailInboxModel.h"
 
 #include "TessaryCore/base/CursorPaging.h"
+#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
@@ -65,21 +66,21 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
         pageToken = m_result->next_page_token;
     }
     const QString requestKey = key();
-    const qint64 own = m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
+    m_request.advance();
+    // The account and the search it was asked for: an answer for another is dropped.
+    auto guard = GenerationGuard(this, {&m_request})
+                     .account([this] { return std::pair(m_tokens(), key()); })
+                     .cancelledBy(std::move(cancel));
     m_loading = true;
     m_error = false;
     emit changed();
 
-    std::optional<NativeGmailSearch> page;
-    try {
-        page = co_await m_client.gmailMessages(sentQuery(), pageToken, m_token);
-    } catch (...) {
-    }
-    if (!guard.ownerAlive())
+    auto request = m_client.gmailMessages(sentQuery(), pageToken, m_token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!page.ownerAlive())
         co_return;
-    if (sessionHolds() && guard.isCurrent() && key() == requestKey && !cancel.isCancelled()) {
-        if (!page) {
+    if (page) {
+        if (page.failed()) {
             m_error = true;
         } else {
             const bool continuing = more && m_result && m_loadedKey == requestKey;
@@ -110,7 +111,7 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
             m_loadedKey = requestKey;
         }
     }
-    if (m_request.isCurrent(own))
+    if (page.owns(m_request))
         m_loading = false;
     emit changed();
 }

@@ -1,5 +1,6 @@
 #include "TessaryCore/google/NativeGmailThreadModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
 #include <QRegularExpression>
@@ -38,22 +39,19 @@ QCoro::Task<> NativeGmailThreadModel::load(bool more, CancellationToken cancel)
             co_return;
         offset = *m_thread->next_offset;
     }
-    const qint64 own = m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
+    m_request.advance();
+    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
     m_loading = true;
     m_error.reset();
     m_busy.reset();
     emit changed();
 
-    std::optional<NativeGmailThread> page;
-    try {
-        page = co_await m_client.gmailThread(m_id, offset, m_token);
-    } catch (...) {
-    }
-    if (!guard.ownerAlive())
+    auto request = m_client.gmailThread(m_id, offset, m_token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!page.ownerAlive())
         co_return;
-    if (sessionHolds() && guard.isCurrent() && !cancel.isCancelled()) {
-        if (!page) {
+    if (page) {
+        if (page.failed()) {
             m_error = QStringLiteral("Couldn’t load this conversation. Check your connection and try again.");
         } else {
             std::vector<NativeGmailMessage> shownMessages;
@@ -71,7 +69,7 @@ QCoro::Task<> NativeGmailThreadModel::load(bool more, CancellationToken cancel)
                 m_extra.clear();
         }
     }
-    if (m_request.isCurrent(own))
+    if (page.owns(m_request))
         m_loading = false;
     emit changed();
 }
@@ -81,21 +79,17 @@ QCoro::Task<> NativeGmailThreadModel::loadRest(NativeGmailMessage message, Cance
     if (m_busy || m_loading || !sessionHolds() || !message.next_offset || cancel.isCancelled())
         co_return;
     const qint64 offset = *message.next_offset;
-    const qint64 own = m_request.value();
-    const GenerationGuard guard(this, {&m_request});
+    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
     m_busy = message.id;
     emit changed();
 
-    std::optional<NativeGmailMessage> rest;
-    try {
-        rest = co_await m_client.gmailMessage(message.id, offset, m_token);
-    } catch (...) {
-    }
-    if (!guard.ownerAlive())
+    auto request = m_client.gmailMessage(message.id, offset, m_token);
+    auto rest = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!rest.ownerAlive())
         co_return;
-    if (sessionHolds() && guard.isCurrent() && !cancel.isCancelled()) {
+    if (rest) {
         // A rest in another format would mix HTML into text or the other way round.
-        if (!rest || rest->body_format != message.body_format) {
+        if (rest.failed() || rest->body_format != message.body_format) {
             m_error = QStringLiteral("Couldn’t load the rest of this message. Try again.");
         } else {
             NativeGmailMessage extended = *rest;
@@ -108,7 +102,7 @@ QCoro::Task<> NativeGmailThreadModel::loadRest(NativeGmailMessage message, Cance
             m_extra.insert(message.id, std::move(extended));
         }
     }
-    if (m_request.isCurrent(own))
+    if (rest.owns(m_request))
         m_busy.reset();
     emit changed();
 }

@@ -20,10 +20,8 @@ QCoro::Task<> DocumentModel::load(CancellationToken cancel)
                                                       [this] { return m_client.document(m_id, m_token); });
     if (!read)
         co_return;
-    std::optional<NativeGoogleDocument>& document = read->value;
-    const std::exception_ptr& failure = read->failure;
-    if (document) {
-        m_document = std::move(document);
+    if (!read.failed()) {
+        m_document = std::move(*read);
         ++m_version;
         const auto all = tabs();
         const bool kept =
@@ -31,7 +29,7 @@ QCoro::Task<> DocumentModel::load(CancellationToken cancel)
         if (!kept)
             m_tabID = all.empty() ? QString() : all.front()->tabProperties.tabId;
     } else {
-        if (NativeGoogleFilesInput::accessLost(failure))
+        if (NativeGoogleFilesInput::accessLost(read.failure()))
             m_document.reset();
         m_error = m_document ? QStringLiteral("Couldn’t refresh. Showing the last loaded version.")
                              : QStringLiteral("Couldn’t open this document. Check Google access and try again.");

@@ -1,11 +1,9 @@
 #include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
 
 #include "TessaryCore/base/CursorPaging.h"
-
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -61,7 +59,7 @@ QString LibraryModel::taskKey() const
 
 bool LibraryModel::grants(const ServiceConnection& connection) const
 {
-    if (connection.status != u"connected")
+    if (!connection.isConnected())
         return false;
     const std::vector<QString> none;
     const auto& words = connection.capabilities ? *connection.capabilities : none;
@@ -73,7 +71,7 @@ bool LibraryModel::grants(const ServiceConnection& connection) const
 
 bool LibraryModel::hasKindAccess() const
 {
-    if (m_permissionError || !m_connection || m_connection->status != u"connected")
+    if (m_permissionError || !m_connection || !m_connection->isConnected())
         return false;
     const auto& words = m_connection->capabilities;
     return words && std::find(words->begin(), words->end(), NativeGoogleFileKinds::rawValue(m_kind)) != words->end();
@@ -195,13 +193,13 @@ QCoro::Task<> LibraryModel::keyedLoad(CancellationToken cancel)
         m_permissionError = false;
     }
     emit changed();
-    QPointer<LibraryModel> self(this);
-    co_await m_clock.sleep(debounce, cancel);
     // Cancelled by a newer key or by the screen going: that run owns the state now.
-    if (cancel.isCancelled() || !self)
+    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    auto pause = m_clock.sleep(debounce, cancel);
+    if (!co_await guardedAwait(guard, std::move(pause)))
         co_return;
-    co_await load(QString(), cancel);
-    if (!self || cancel.isCancelled())
+    auto listing = load(QString(), cancel);
+    if (!co_await guardedAwait(guard, std::move(listing)))
         co_return;
     m_keyedRunning = false;
     if (!m_error && m_loadedKey == loadKey())
@@ -218,35 +216,31 @@ QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
         // A token handed out again after this load is a page of the new listing.
         m_more.stop();
     }
-    const QString key = loadKey();
     const QString token = m_token;
-    const qint64 own = m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
+    m_request.advance();
+    // The listing belongs to the account and filters it was asked for: a newer key makes it stale.
+    auto guard = GenerationGuard(this, {&m_request}).account([this] { return loadKey(); }).cancelledBy(cancel);
     m_loading = true;
     m_error.reset();
     m_permissionError = false;
     emit changed();
 
-    const auto stale = [&] { return cancel.isCancelled() || !guard.isCurrent() || loadKey() != key; };
     const auto end = [&] {
-        if (m_request.isCurrent(own))
+        if (guard.owns(m_request))
             m_loading = false;
         emit changed();
     };
 
     std::exception_ptr failure;
-    std::optional<ServiceConnection> connection;
-    try {
-        connection = co_await m_client.capabilities(token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
+    auto check = m_client.capabilities(token);
+    auto connection = co_await guardedAwait(guard, std::move(check));
+    if (!connection.ownerAlive())
         co_return;
+    if (connection.stale())
+        co_return end();
+    failure = connection.failure();
     if (!failure) {
-        if (stale())
-            co_return end();
-        m_connection = connection;
+        m_connection = *connection;
         if (!grants(*connection)) {
             m_page.reset();
             clearRows();
@@ -254,17 +248,14 @@ QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
             m_selection.reset();
             co_return end();
         }
-        std::optional<NativeGoogleFilePage> page;
-        try {
-            page = co_await m_client.files(m_kind, searchQuery(), cursor, m_folder, m_filter, token);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!guard.ownerAlive())
+        auto request = m_client.files(m_kind, searchQuery(), cursor, m_folder, m_filter, token);
+        auto page = co_await guardedAwait(guard, std::move(request));
+        if (!page.ownerAlive())
             co_return;
+        if (page.stale())
+            co_return end();
+        failure = page.failure();
         if (!failure) {
-            if (stale())
-                co_return end();
             std::vector<NativeGoogleFile> files =
                 page->files ? std::move(*page->files) : std::vector<NativeGoogleFile>{};
             const bool received = !files.empty();
@@ -275,8 +266,8 @@ QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
             fresh = mergePage(m_rows, m_ids, std::move(files));
             if (!cursor.isEmpty())
                 m_consumed.insert(cursor);
-            m_page = std::move(page);
-            m_loadedKey = key;
+            m_page = std::move(*page);
+            m_loadedKey = loadKey();
             m_retryCursor.reset();
             auto& next = m_page->nextPageToken;
             if (next
@@ -286,8 +277,6 @@ QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
             co_return end();
         }
     }
-    if (stale())
-        co_return end();
     m_retryCursor = cursor;
     if (NativeGoogleFilesInput::accessLost(failure)) {
         m_permissionError = true;
@@ -377,7 +366,7 @@ QString LibraryModel::unavailableTitle() const
 
 QString LibraryModel::connectTitle() const
 {
-    const bool again = (m_connection && m_connection->status == u"reconnect_required") || m_permissionError;
+    const bool again = (m_connection && m_connection->needsReconnect()) || m_permissionError;
     return (again ? QStringLiteral("Reconnect ") : QStringLiteral("Connect ")) + NativeGoogleFileKinds::title(m_kind);
 }
 

@@ -4,8 +4,6 @@
 #include "TessaryCore/google/NativeGoogleFileRead.h"
 #include "TessaryCore/net/APIError.h"
 
-#include <QPointer>
-
 namespace tessary {
 
 using SheetReader = NativeGoogleSheetReaderModel;
@@ -34,10 +32,8 @@ QCoro::Task<> SheetReader::load(CancellationToken cancel)
                                                       [this] { return m_client.workbook(m_id, m_token); });
     if (!read)
         co_return;
-    std::optional<NativeGoogleWorkbook>& workbook = read->value;
-    const std::exception_ptr& failure = read->failure;
-    if (workbook) {
-        m_workbook = std::move(workbook);
+    if (!read.failed()) {
+        m_workbook = std::move(*read);
         const auto tabs = m_workbook->readableTabs();
         const bool kept = m_selectedTab && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) {
                               return t.sheetId == *m_selectedTab;
@@ -48,7 +44,7 @@ QCoro::Task<> SheetReader::load(CancellationToken cancel)
             m_input = m_cells;
         }
     } else {
-        if (NativeGoogleFilesInput::accessLost(failure))
+        if (NativeGoogleFilesInput::accessLost(read.failure()))
             m_workbook.reset();
         m_error = m_workbook ? QStringLiteral("Couldn’t refresh this workbook. Loaded details are kept here.")
                              : QStringLiteral("Couldn’t open this workbook. Check access and try again.");
@@ -127,35 +123,28 @@ QCoro::Task<> Grid::load(CancellationToken cancel)
     m_loading = true;
     m_error = false;
     emit changed();
-    QPointer<Grid> self(this);
-    std::optional<NativeGoogleSheetValues> values;
-    std::exception_ptr failure;
-    try {
-        // The checks a caller could skip are made again here: nothing odd leaves the device.
-        if (!NativeGoogleFilesInput::validID(m_id) || !NativeGoogleFilesInput::range(m_cells) || m_tab.isEmpty()
-            || graphemeCount(m_tab) > maxTabLength)
-            throw APIError::invalidURL();
-        values = co_await m_client.values(m_id, m_tab, m_cells, m_token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto guard = GenerationGuard(this, {}).cancelledBy(std::move(cancel));
+    // The checks a caller could skip are made again here: nothing odd leaves the device.
+    const bool valid = NativeGoogleFilesInput::validID(m_id) && NativeGoogleFilesInput::range(m_cells)
+                       && !m_tab.isEmpty() && graphemeCount(m_tab) <= maxTabLength;
+    auto request = checkedGoogleCall<NativeGoogleSheetValues>(
+        valid, [this] { return m_client.values(m_id, m_tab, m_cells, m_token); });
+    auto values = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!values.ownerAlive())
         co_return;
     bool lost = false;
-    if (!cancel.isCancelled()) {
-        if (values) {
-            m_values = std::move(values);
-        } else {
-            lost = NativeGoogleFilesInput::accessLost(failure);
-            if (lost)
-                m_values.reset();
-            m_error = true;
-        }
+    if (values && !values.failed()) {
+        m_values = std::move(*values);
+    } else if (values.failed()) {
+        lost = NativeGoogleFilesInput::accessLost(values.failure());
+        if (lost)
+            m_values.reset();
+        m_error = true;
     }
     m_loading = false;
     emit changed();
     // Last: the reader may replace this grid when it hears of it.
-    if (self && lost && m_onAccessLost)
+    if (values.ownerAlive() && lost && m_onAccessLost)
         m_onAccessLost();
 }
 

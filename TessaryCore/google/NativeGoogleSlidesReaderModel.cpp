@@ -4,8 +4,6 @@
 #include "TessaryCore/google/NativeGoogleFileRead.h"
 #include "TessaryCore/net/APIError.h"
 
-#include <QPointer>
-
 namespace tessary {
 
 using SlidesReader = NativeGoogleSlidesReaderModel;
@@ -23,10 +21,8 @@ QCoro::Task<> SlidesReader::load(CancellationToken cancel)
                                                           [this] { return m_client.presentation(m_id, m_token); });
     if (!read)
         co_return;
-    std::optional<NativeGooglePresentation>& presentation = read->value;
-    const std::exception_ptr& failure = read->failure;
-    if (presentation) {
-        m_presentation = std::move(presentation);
+    if (!read.failed()) {
+        m_presentation = std::move(*read);
         const auto& slides = m_presentation->slides;
         const bool kept = slides && std::any_of(slides->begin(), slides->end(), [&](const auto& s) {
                               return s.objectId == m_pageID;
@@ -34,7 +30,7 @@ QCoro::Task<> SlidesReader::load(CancellationToken cancel)
         if (!kept)
             m_pageID = slides && !slides->empty() ? slides->front().objectId : QString();
     } else {
-        if (NativeGoogleFilesInput::accessLost(failure))
+        if (NativeGoogleFilesInput::accessLost(read.failure()))
             m_presentation.reset();
         m_error = m_presentation ? QStringLiteral("Couldn’t refresh this presentation. Loaded slides are kept here.")
                                  : QStringLiteral("Couldn’t open this presentation. Check access and try again.");
@@ -96,34 +92,28 @@ QCoro::Task<> Thumbnail::load(CancellationToken cancel)
     m_url.reset();
     m_error = false;
     emit changed();
-    QPointer<Thumbnail> self(this);
-    std::optional<QUrl> url;
-    std::exception_ptr failure;
-    try {
-        if (!NativeGoogleFilesInput::validPageID(m_pageID) || !NativeGoogleFilesInput::validID(m_id))
-            throw APIError::invalidURL();
-        const NativeGoogleSlideThumbnail answer = co_await m_client.thumbnail(m_id, m_pageID, m_token);
-        url = NativeGoogleFilesInput::secureURL(answer.contentUrl);
-        if (!url)
-            throw APIError::invalidURL();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto guard = GenerationGuard(this, {}).cancelledBy(std::move(cancel));
+    auto request = checkedGoogleCall<NativeGoogleSlideThumbnail>(
+        NativeGoogleFilesInput::validPageID(m_pageID) && NativeGoogleFilesInput::validID(m_id),
+        [this] { return m_client.thumbnail(m_id, m_pageID, m_token); });
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer.ownerAlive())
         co_return;
     bool lost = false;
-    if (!cancel.isCancelled()) {
+    if (answer) {
+        const std::optional<QUrl> url =
+            answer.failed() ? std::nullopt : NativeGoogleFilesInput::secureURL(answer->contentUrl);
         if (url) {
             m_url = url;
         } else {
-            lost = NativeGoogleFilesInput::accessLost(failure);
+            lost = NativeGoogleFilesInput::accessLost(answer.failure());
             m_error = true;
         }
     }
     m_loading = false;
     emit changed();
     // Last: the reader replaces this thumbnail when it hears of it.
-    if (self && lost && m_onAccessLost)
+    if (answer.ownerAlive() && lost && m_onAccessLost)
         m_onAccessLost();
 }
 

@@ -1,5 +1,7 @@
 #include "TessaryCore/google/NativeGoogleTaskControl.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
+
 namespace tessary {
 
 std::shared_ptr<NativeGoogleTaskControl> NativeGoogleTaskControl::create(NativeGoogleTask task,
@@ -26,19 +28,22 @@ QCoro::Task<> NativeGoogleTaskControl::toggleCompletion(QString listID, QString 
     const auto requested = m_task.status == NativeGoogleTask::Status::needsAction
                                ? NativeGoogleTask::Status::completed
                                : NativeGoogleTask::Status::needsAction;
-    try {
-        NativeGoogleTask returned = co_await m_client.updateGoogleTaskStatus(listID, m_task.id, requested, token);
+    // The control outlives its answer (`keep`): whatever ends the call, its outcome is the task's.
+    auto guard = GenerationGuard(this, {});
+    auto request = m_client.updateGoogleTaskStatus(listID, m_task.id, requested, token);
+    auto returned = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!returned || returned.failed()) {
+        m_uncertain = true;
+        m_notice = QStringLiteral("Change unconfirmed.");
+    } else {
         // A stored status other than the one asked for is no success of either kind.
-        if (returned.status != requested)
+        if (returned->status != requested)
             m_notice = QStringLiteral("Change not applied.");
-        else if (returned.status == NativeGoogleTask::Status::completed)
+        else if (returned->status == NativeGoogleTask::Status::completed)
             m_notice = QStringLiteral("Task completed.");
         else
             m_notice = QStringLiteral("Task reopened.");
-        m_task = std::move(returned);
-    } catch (...) {
-        m_uncertain = true;
-        m_notice = QStringLiteral("Change unconfirmed.");
+        m_task = std::move(*returned);
     }
     m_busy = false;
     emit changed();
@@ -53,12 +58,15 @@ QCoro::Task<> NativeGoogleTaskControl::checkStatus(QString listID, QString token
     m_operatedAt = ++s_moments;
     m_busy = true;
     emit changed();
-    try {
-        m_task = co_await m_client.googleTask(listID, m_task.id, token);
+    auto guard = GenerationGuard(this, {});
+    auto request = m_client.googleTask(listID, m_task.id, token);
+    auto read = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!read || read.failed()) {
+        m_notice = QStringLiteral("Couldn’t check status. Try checking again.");
+    } else {
+        m_task = std::move(*read);
         m_uncertain = false;
         m_notice = QStringLiteral("Status checked.");
-    } catch (...) {
-        m_notice = QStringLiteral("Couldn’t check status. Try checking again.");
     }
     m_busy = false;
     emit changed();

@@ -1,5 +1,6 @@
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
@@ -52,21 +53,20 @@ QCoro::Task<> NativeGoogleTaskPagedModel::loadIfNeeded(CancellationToken cancel)
     co_await load(false, std::move(cancel));
 }
 
-std::optional<NativeGoogleTaskPagedModel::Start> NativeGoogleTaskPagedModel::start(bool more)
+std::optional<NativeGoogleTaskPagedModel::Start> NativeGoogleTaskPagedModel::start(bool more, CancellationToken cancel)
 {
+    if (!sessionHolds())
+        return std::nullopt;
     auto pageToken = m_paging.start(more, m_loading);
     if (!pageToken)
         return std::nullopt;
-    const Start started{std::move(*pageToken), m_request.advance()};
+    const qint64 request = m_request.advance();
+    Start started{std::move(*pageToken), request,
+                  GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel))};
     m_loading = true;
     m_error = false;
     emit changed();
     return started;
-}
-
-bool NativeGoogleTaskPagedModel::applies(const GenerationGuard& guard, const CancellationToken& cancel) const
-{
-    return sessionHolds() && guard.isCurrent() && !cancel.isCancelled();
 }
 
 void NativeGoogleTaskPagedModel::pageApplied(const Start& started, const std::optional<QString>& offered,
@@ -108,19 +108,15 @@ void NativeGoogleTaskListsModel::select(const QString& id)
 
 QCoro::Task<> NativeGoogleTaskListsModel::load(bool more, CancellationToken cancel)
 {
-    const auto started = start(more);
+    const auto started = start(more, std::move(cancel));
     if (!started)
         co_return;
-    const GenerationGuard guard(this, {&m_request});
-    std::optional<NativeGoogleTaskPage<NativeGoogleTaskList>> page;
-    try {
-        page = co_await m_client.googleTaskLists(started->pageToken, m_token);
-    } catch (...) {
-    }
-    if (!guard.ownerAlive())
+    auto request = m_client.googleTaskLists(started->pageToken, m_token);
+    auto page = co_await guardedAwait(started->guard, std::move(request));
+    if (!page.ownerAlive())
         co_return;
-    if (applies(guard, cancel)) {
-        if (!page) {
+    if (page) {
+        if (page.failed()) {
             m_error = true;
         } else {
             if (!more) {
@@ -232,19 +228,15 @@ NativeGoogleTaskCollectionModel::Groups NativeGoogleTaskCollectionModel::groups(
 QCoro::Task<> NativeGoogleTaskCollectionModel::load(bool more, CancellationToken cancel)
 {
     const qint64 moment = NativeGoogleTaskControl::moment();
-    const auto started = start(more);
+    const auto started = start(more, std::move(cancel));
     if (!started)
         co_return;
-    const GenerationGuard guard(this, {&m_request});
-    std::optional<NativeGoogleTaskPage<NativeGoogleTask>> page;
-    try {
-        page = co_await m_client.googleTasks(m_list.id, started->pageToken, m_token);
-    } catch (...) {
-    }
-    if (!guard.ownerAlive())
+    auto request = m_client.googleTasks(m_list.id, started->pageToken, m_token);
+    auto page = co_await guardedAwait(started->guard, std::move(request));
+    if (!page.ownerAlive())
         co_return;
-    if (applies(guard, cancel)) {
-        if (!page) {
+    if (page) {
+        if (page.failed()) {
             m_error = true;
         } else {
             const std::vector<NativeGoogleTask> items = page->items.value_or(std::vector<NativeGoogleTask>{});
@@ -329,16 +321,15 @@ QCoro::Task<> NativeGoogleTaskDetailModel::refresh(CancellationToken cancel)
         co_return;
     const qint64 revision = m_control->revision();
     const Control control = m_control;
-    m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
-    std::optional<NativeGoogleTask> read;
-    try {
-        read = co_await m_client.googleTask(m_listID, control->task().id, m_token);
-    } catch (...) {
-    }
-    if (!guard.isCurrent() || !sessionHolds() || cancel.isCancelled())
+    if (!sessionHolds())
         co_return;
-    if (!read) {
+    m_request.advance();
+    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
+    auto request = m_client.googleTask(m_listID, control->task().id, m_token);
+    auto read = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!read)
+        co_return;
+    if (read.failed()) {
         assign(m_error, true);
         co_return;
     }
@@ -431,19 +422,18 @@ NativeGoogleParentTaskModel::NativeGoogleParentTaskModel(GoogleCommunicationClie
 
 QCoro::Task<> NativeGoogleParentTaskModel::load(CancellationToken cancel)
 {
-    m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
-    std::optional<NativeGoogleTask> read;
-    try {
-        read = co_await m_client.googleTask(m_listID, m_id, m_token);
-    } catch (...) {
-    }
-    if (!guard.isCurrent() || !holds(m_tokens, m_token) || cancel.isCancelled())
+    if (!holds(m_tokens, m_token))
         co_return;
-    if (read)
-        m_control = m_controlFor(*read);
-    else
+    m_request.advance();
+    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
+    auto request = m_client.googleTask(m_listID, m_id, m_token);
+    auto read = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!read)
+        co_return;
+    if (read.failed())
         m_error = true;
+    else
+        m_control = m_controlFor(*read);
     emit changed();
 }
 

@@ -61,11 +61,12 @@ protected:
     struct Start {
         std::optional<QString> pageToken;
         qint64 request;
+        // Its answer applies for the same session, to the newest request, not cancelled.
+        GenerationGuard guard;
     };
-    // The start of a load: its page token and request, loading shown; nothing when a next page may not start.
-    std::optional<Start> start(bool more);
-    // Whether an answer may be applied: the same session, the newest request, not cancelled.
-    bool applies(const GenerationGuard& guard, const CancellationToken& cancel) const;
+    // The start of a load: its page token, request and guard, loading shown; nothing when a next page
+    // may not start or the session moved on.
+    std::optional<Start> start(bool more, CancellationToken cancel);
     // A page applied that grew the list from `before` to `after` items.
     void pageApplied(const Start& started, const std::optional<QString>& offered, qsizetype before, qsizetype after);
     // After the request, in every case: only the newest load ends `loading`.

@@ -1,5 +1,6 @@
 #include "TessaryCore/google/NativeOutlookAgendaModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
@@ -137,24 +138,22 @@ QCoro::Task<> NativeOutlookAgendaModel::load(bool more, CancellationToken cancel
     } else {
         m_consumedCursors.clear();
     }
+    if (!sessionHolds())
+        co_return;
     const auto [start, end] = weekRange();
-    const qint64 own = m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
+    m_request.advance();
+    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
     m_loading = true;
     m_error = false;
     emit changed();
 
-    std::optional<NativeOutlookPage> page;
-    try {
-        page = co_await m_client.agenda(start, end, requestCursor, m_token);
-    } catch (...) {
-    }
-    if (!guard.ownerAlive())
+    auto request = m_client.agenda(start, end, requestCursor, m_token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!page.ownerAlive())
         co_return;
-    const bool current = sessionHolds() && guard.isCurrent() && !cancel.isCancelled();
-    if (current && !page) {
+    if (page.failed()) {
         m_error = true;
-    } else if (current && weekRange().first == start) {
+    } else if (page && weekRange().first == start) {
         if (!more) {
             m_events.clear();
             m_ids.clear();
@@ -174,7 +173,7 @@ QCoro::Task<> NativeOutlookAgendaModel::load(bool more, CancellationToken cancel
         m_cursor = grew && next && !next->isEmpty() && !m_consumedCursors.contains(*next) ? next : std::nullopt;
         m_loadedDay = start;
     }
-    if (m_request.isCurrent(own))
+    if (page.owns(m_request))
         m_loading = false;
     emit changed();
 }

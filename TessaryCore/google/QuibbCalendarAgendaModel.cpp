@@ -1,5 +1,6 @@
 #include "TessaryCore/google/QuibbCalendarAgendaModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/TextSearch.h"
@@ -63,13 +64,6 @@ QDate QuibbCalendarAgendaModel::weekStartDay() const
     return P::weekStart(m_day, m_device).toTimeZone(m_device.zone).date();
 }
 
-bool QuibbCalendarAgendaModel::holds(const QString& token, const QString& key, const GenerationGuard& guard,
-                                     const CancellationToken& cancel) const
-{
-    // The owner first: nothing of a screen that went away is read.
-    return guard.isCurrent() && m_tokens() == token && loadKey() == key && !cancel.isCancelled();
-}
-
 QCoro::Task<> QuibbCalendarAgendaModel::load(CancellationToken cancel)
 {
     const auto session = m_tokens();
@@ -78,38 +72,38 @@ QCoro::Task<> QuibbCalendarAgendaModel::load(CancellationToken cancel)
     const QString token = *session;
     const QString key = loadKey();
     const QDateTime day = m_day;
-    const qint64 own = m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
+    m_request.advance();
+    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(cancel);
     m_loading = true;
     m_error = false;
     emit changed();
 
-    bool failed = false;
-    try {
-        ServiceConnection connection = co_await m_connections.serviceConnection(QStringLiteral("agentmail"), token);
-        if (holds(token, key, guard, cancel)) {
-            m_connection = std::move(connection);
-            if (!connected()) {
-                m_events.clear();
-                m_entries.clear();
-                m_loadedKey.reset();
-                regroup();
-            } else {
-                QuibbCalendarAgenda agenda =
-                    co_await QuibbCalendarAgenda::read(m_client, day, token, cancel, m_clock, m_device);
-                if (holds(token, key, guard, cancel))
-                    apply(std::move(agenda.events), agenda.recurringThrough, key);
-            }
-        }
-    } catch (...) {
-        failed = true;
-    }
-    if (!guard.ownerAlive())
+    auto check = m_connections.serviceConnection(QStringLiteral("agentmail"), token);
+    auto connection = co_await guardedAwait(guard, std::move(check));
+    if (!connection.ownerAlive())
         co_return;
     // A failure counts for the load that still owns the request, whatever week is on screen now.
-    if (failed && guard.isCurrent() && m_tokens() == token && !cancel.isCancelled())
+    bool failed = connection.failed();
+    if (connection && !failed && loadKey() == key) {
+        m_connection = std::move(*connection);
+        if (!connected()) {
+            m_events.clear();
+            m_entries.clear();
+            m_loadedKey.reset();
+            regroup();
+        } else {
+            auto read = QuibbCalendarAgenda::read(m_client, day, token, cancel, m_clock, m_device);
+            auto agenda = co_await guardedAwait(guard, std::move(read));
+            if (!agenda.ownerAlive())
+                co_return;
+            failed = agenda.failed();
+            if (agenda && !failed && loadKey() == key)
+                apply(std::move(agenda->events), agenda->recurringThrough, key);
+        }
+    }
+    if (failed)
         m_error = true;
-    if (m_request.isCurrent(own))
+    if (connection.owns(m_request))
         m_loading = false;
     emit changed();
 }

@@ -48,7 +48,7 @@ public:
     void setSearch(const QString& text);
 
     const std::optional<ServiceConnection>& connection() const { return m_connection; }
-    bool connected() const { return m_connection && m_connection->status == QStringLiteral("connected"); }
+    bool connected() const { return m_connection && m_connection->isConnected(); }
     const std::optional<QDateTime>& recurringThrough() const { return m_recurringThrough; }
     const std::optional<QString>& loadedKey() const { return m_loadedKey; }
     bool loading() const { return m_loading; }
@@ -87,8 +87,6 @@ private:
         QString searchText;
     };
 
-    bool holds(const QString& token, const QString& key, const GenerationGuard& guard,
-               const CancellationToken& cancel) const;
     void apply(std::vector<QuibbCalendarEvent> events, const QString& recurringThrough, const QString& key);
     // Filters and groups the loaded week again, for a new week, mode or search.
     void regroup();

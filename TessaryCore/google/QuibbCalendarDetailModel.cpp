@@ -1,5 +1,6 @@
 #include "TessaryCore/google/QuibbCalendarDetailModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
@@ -28,23 +29,22 @@ QCoro::Task<> QuibbCalendarDetailModel::load(CancellationToken cancel)
     if (!session)
         co_return;
     const QString token = *session;
+    const QString key = loadKey();
     m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
+    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
     m_error = false;
     emit changed();
 
-    std::optional<QuibbCalendarEvent> event;
-    try {
-        event = co_await m_client.calendarEvent(m_id, token);
-    } catch (...) {
-    }
-    // The owner first: nothing of a page that went away is read.
-    if (!guard.isCurrent() || m_tokens() != token || cancel.isCancelled())
+    auto request = m_client.calendarEvent(m_id, token);
+    auto event = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!event)
         co_return;
-    if (event)
-        m_event = std::move(event);
-    else
+    if (event.failed())
         m_error = true;
+    else {
+        m_event = std::move(*event);
+        m_loadedKey = key;
+    }
     emit changed();
 }
 

@@ -35,6 +35,8 @@ public:
     const DeviceCalendar& device() const { return m_device; }
 
     QString loadKey() const { return m_tokens().value_or(QString()) + m_id; }
+    // The key of the event shown, once one was read.
+    const std::optional<QString>& loadedKey() const { return m_loadedKey; }
     QCoro::Task<> load(CancellationToken cancel = {});
 
     bool showsLoading() const { return !m_event && !m_error; }
@@ -71,6 +73,7 @@ private:
     TokenSource m_tokens;
     DeviceCalendar m_device;
     std::optional<QuibbCalendarEvent> m_event;
+    std::optional<QString> m_loadedKey;
     bool m_error = false;
     Generation m_request;
 };

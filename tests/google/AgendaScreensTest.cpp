@@ -35,8 +35,9 @@ TEST(CalendarScreen, DrawsTheWeekByDayAndTheNextWeekLoads)
 {
     FakeGoogleClient client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeCalendarAgendaView view(
-        client, QStringLiteral("tok"), [&] { return session; }, newYork, fixedNow);
+    NativeCalendarAgendaView view(new CalendarAgendaScreen(
+                                      client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
+                                  newYork, fixedNow);
     view.resize(400, 700);
     view.show();
     ASSERT_EQ(client.weeks.size(), 1u);
@@ -87,8 +88,9 @@ TEST(OutlookScreen, PagesWhileTheEndOfTheListIsOnScreenAndStopsOnARepeatedCursor
         }
     } client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeOutlookAgendaView view(
-        client, QStringLiteral("tok"), QString(), [&] { return session; }, newYork, fixedNow);
+    NativeOutlookAgendaView view(new OutlookAgendaScreen(
+                                     client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
+                                 QString(), newYork, fixedNow);
     view.resize(400, 900);
     view.show();
     const auto outlookEvent = [](QString id, QString subject) {

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,11 @@ TEST_F(AssistantCalendarScreenTest, BrowsesTheWeekAndRepliesToAnInvitationThroug
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].question, QStringLiteral("Accept this invitation on my Quibb calendar."));
     EXPECT_EQ(asked[1].source->eventID, QStringLiteral("invite-1"));
+
+    // Escape on the event page goes back one page, to the week, not out of the calendar.
+    QTest::keyClick(detail, Qt::Key_Escape);
+    EXPECT_FALSE(detail->isVisible());
+    EXPECT_TRUE(view->picker()->isVisible());
 
     // Back, and a week on: the old rows go at once and the next week loads.
     view->back();

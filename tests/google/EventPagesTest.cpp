@@ -270,11 +270,13 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     FakeTasksClient client;
     AppState appState;
     std::vector<QuibbHandoff> asked;
-    auto* view = new NativeCalendarAgendaView(
-        client, tok, [] { return std::optional<QString>(tok); }, nyEventPages,
-        [] { return QDateTime(QDate(2024, 3, 6), QTime(9, 15), nyEventPages.zone); }, nullptr,
-        QStringLiteral("me@x.test"), &appState, [&](const QuibbHandoff& h) { asked.push_back(h); });
-    MiniAppPageStack pages(view, view->windowTitle());
+    const auto now = [] { return QDateTime(QDate(2024, 3, 6), QTime(9, 15), nyEventPages.zone); };
+    auto* view =
+        new NativeCalendarAgendaView(new CalendarAgendaScreen(
+                                         client, tok, [] { return std::optional<QString>(tok); }, now(), nyEventPages),
+                                     nyEventPages, now, nullptr, QStringLiteral("me@x.test"), &appState,
+                                     [&](const QuibbHandoff& h) { asked.push_back(h); });
+    MiniAppPageStack pages(view);
     pages.resize(400, 800);
     pages.show();
     ASSERT_EQ(client.calendarLists.size(), 1u);
@@ -322,11 +324,13 @@ TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)
 {
     FakeOutlookClient client;
     std::vector<QuibbHandoff> asked;
-    auto* view = new NativeOutlookAgendaView(
-        client, tok, QStringLiteral("me@x.test"), [] { return std::optional<QString>(tok); }, nyEventPages,
-        [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), nyEventPages.zone); }, nullptr, nullptr,
-        [&](const QuibbHandoff& h) { asked.push_back(h); });
-    MiniAppPageStack pages(view, view->windowTitle());
+    const auto now = [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), nyEventPages.zone); };
+    auto* view =
+        new NativeOutlookAgendaView(new OutlookAgendaScreen(
+                                        client, tok, [] { return std::optional<QString>(tok); }, now(), nyEventPages),
+                                    QStringLiteral("me@x.test"), nyEventPages, now, nullptr, nullptr,
+                                    [&](const QuibbHandoff& h) { asked.push_back(h); });
+    MiniAppPageStack pages(view);
     pages.resize(400, 800);
     pages.show();
     NativeOutlookEvent e = outlookEvent("2026-01-05T14:00:00", "2026-01-05T15:00:00", false);

@@ -4,6 +4,7 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/GoogleFilesAPI.h"
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
 #include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -225,7 +226,7 @@ TEST_F(GoogleFilesStandIn, DriveAgainstTheStandInListsPagesAndEntersFolders)
     clock.setAutoAdvance(true);
     std::unique_ptr<QWidget> root(
         makeGoogleFilesScreen({&files, &clock, token, {}, {}}, NativeGoogleFileKind::drive, 0));
-    auto* navigation = static_cast<NativeGoogleFilesNavigation*>(root.get());
+    auto* navigation = static_cast<MiniAppPageStack*>(root.get());
     root->resize(480, 700);
     root->show();
     auto* library = qobject_cast<NativeGoogleFileLibraryView*>(navigation->top());
@@ -238,7 +239,7 @@ TEST_F(GoogleFilesStandIn, DriveAgainstTheStandInListsPagesAndEntersFolders)
     ASSERT_TRUE(waitUntil([&] { return library->listModel()->rowCount() >= 102; }));
 
     library->open(1);
-    auto* folder = navigation->top()->findChild<NativeGoogleFileLibraryView*>();
+    auto* folder = qobject_cast<NativeGoogleFileLibraryView*>(navigation->top());
     ASSERT_TRUE(folder);
     ASSERT_TRUE(waitUntil([&] { return folder->listModel()->rowCount() > 2; }));
     EXPECT_EQ(folder->title()->text(), QStringLiteral("Projects 1"));

@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/google/FakeGoogleFilesClient.h"
 #include "tests/support/Wait.h"
@@ -44,14 +45,14 @@ struct Screen {
     int manages = 0;
     std::vector<QuibbHandoff> asked;
     std::unique_ptr<QWidget> root;
-    NativeGoogleFilesNavigation* navigation = nullptr;
+    MiniAppPageStack* navigation = nullptr;
 
     explicit Screen(Kind kind)
     {
         NativeGoogleFilesContext context{&client, &clock, QStringLiteral("tok"),
                                          [this](const QuibbHandoff& h) { asked.push_back(h); }, [this] { ++manages; }};
         root.reset(makeGoogleFilesScreen(std::move(context), kind, 0));
-        navigation = static_cast<NativeGoogleFilesNavigation*>(root.get());
+        navigation = static_cast<MiniAppPageStack*>(root.get());
         root->resize(480, 700);
         root->show();
     }
@@ -187,6 +188,7 @@ TEST(GoogleFilesScreen, AFolderOpensFilteredAndGoingBackKeepsTheListingWithoutAR
     ASSERT_EQ(s.navigation->depth(), 2);
     NativeGoogleFileLibraryView* nested = s.library();
     EXPECT_EQ(nested->title()->text(), QStringLiteral("Holiday"));
+    EXPECT_EQ(s.navigation->title(), QStringLiteral("Holiday")) << "the stack's bar names the folder";
     EXPECT_TRUE(nested->search()->text().isEmpty());
     s.settle();
     s.grant();
@@ -232,7 +234,9 @@ TEST(GoogleFilesScreen, DocsWithoutDriveOffersOnlyTheLinkWhichOpensTheReader)
     EXPECT_EQ(library->model().selection(), QStringLiteral("doc_1-x"));
     EXPECT_FALSE(library->model().openLink());
     EXPECT_EQ(s.navigation->depth(), 2) << "the reader replaced the sheet";
-    s.navigation->pop();
+    // Escape on the reader goes back one page, to the library, and leaves the file.
+    QTest::keyClick(s.navigation->top(), Qt::Key_Escape);
+    EXPECT_EQ(s.navigation->depth(), 1);
     EXPECT_FALSE(library->model().selection());
 
     // Access lost while a reader is open closes it with the selection.

@@ -1,13 +1,13 @@
 #include "Tessary/features/files/NativeFileDetailModel.h"
 
 #include "Tessary/features/files/FilesLog.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/PreviewCopies.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/SafeFileName.h"
 #include "TessaryCore/base/UuidText.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -61,14 +61,13 @@ QCoro::Task<> NativeFileDetailModel::openPreview()
     const std::optional<QString> token = token_();
     if (!token)
         co_return;
-    QPointer<NativeFileDetailModel> self(this);
     opening_ = true;
     error_.reset();
     emit changed();
-    const quint64 task = ++task_;
-    const auto cancelled = [&] { return !self || task <= cancelledBelow_; };
+    // Not the account: an answer for another one ends the opening without a word.
+    const GenerationGuard guard(this, {&cleanUps_});
     const auto fail = [&] {
-        if (cancelled())
+        if (!guard.isCurrent())
             return;
         if (token_() == token)
             error_ = QString::fromUtf8(openFailure);
@@ -76,13 +75,11 @@ QCoro::Task<> NativeFileDetailModel::openPreview()
         emit changed();
     };
 
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = co_await client_.accountFileData(file_, *token);
-    } catch (const std::exception& error) {
-        qCInfo(lcFiles).noquote() << "[Files] download failed:" << error.what();
-    }
-    if (!bytes || cancelled()) {
+    auto download = client_.accountFileData(file_, *token);
+    auto bytes = co_await guardedAwait(guard, std::move(download));
+    if (!bytes || bytes.failed()) {
+        if (bytes.failed())
+            qCInfo(lcFiles).noquote() << "[Files] download failed:" << failureText(bytes.failure());
         fail();
         co_return;
     }
@@ -95,7 +92,7 @@ QCoro::Task<> NativeFileDetailModel::openPreview()
     const QString path = QDir(directory).filePath(safeFileName(file_.filename));
     auto writing = QtConcurrent::run(&writePreview, directory, path, *bytes);
     const bool written = co_await writing;
-    if (!written || cancelled()) {
+    if (!written || !guard.isCurrent()) {
         fail();
         co_return;
     }
@@ -111,33 +108,26 @@ QCoro::Task<> NativeFileDetailModel::mutate(bool remove)
     const std::optional<QString> token = token_();
     if (!token || mutating_)
         co_return;
-    QPointer<NativeFileDetailModel> self(this);
     mutating_ = true;
     error_.reset();
     emit changed();
-    const quint64 task = ++task_;
-    bool succeeded = false;
-    try {
-        co_await client_.mutateFile(file_.id, *token, remove);
-        succeeded = true;
-    } catch (const std::exception& error) {
-        qCInfo(lcFiles).noquote() << "[Files] change failed:" << error.what();
-    }
-    if (!self)
+    auto guard = GenerationGuard(this, {&cleanUps_}).account(token_);
+    auto change = client_.mutateFile(file_.id, *token, remove);
+    auto done = co_await guardedAwait(std::move(guard), std::move(change));
+    if (!done.ownerAlive())
         co_return;
-    const bool current = task > cancelledBelow_ && token_() == token;
-    if (current) {
-        if (succeeded) {
-            if (onChanged)
-                onChanged();
-            if (onDismiss)
-                onDismiss();
-        } else {
-            // A failed deletion keeps the screen and says so, like a failed retry.
-            error_ = QString::fromUtf8(remove ? deleteFailure : retryFailure);
-        }
+    if (done.failed()) {
+        qCInfo(lcFiles).noquote() << "[Files] change failed:" << failureText(done.failure());
+        // A failed deletion keeps the screen and says so, like a failed retry.
+        error_ = QString::fromUtf8(remove ? deleteFailure : retryFailure);
+    } else if (done) {
+        if (onChanged)
+            onChanged();
+        if (onDismiss)
+            onDismiss();
     }
-    if (self) {
+    // Dismissing may have closed the screen and this with it.
+    if (done.ownerAlive()) {
         mutating_ = false;
         emit changed();
     }
@@ -163,7 +153,7 @@ void NativeFileDetailModel::closePreview()
 
 void NativeFileDetailModel::cleanUp()
 {
-    cancelledBelow_ = task_;
+    cleanUps_.advance();
     previewPath_.reset();
     opening_ = false;
     QDir(directory_).removeRecursively();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/files/NativeRetainedFile.h"
 #include "TessaryCore/net/FilesClient.h"
 
@@ -67,9 +68,8 @@ private:
     std::optional<QString> error_;
     std::optional<QString> previewPath_;
     QString directory_;
-    // The latest task of the screen; clean-up ends it.
-    quint64 task_ = 0;
-    quint64 cancelledBelow_ = 0;
+    // Moves at each clean-up: the work begun before it ends.
+    Generation cleanUps_;
 };
 
 } // namespace tessary

@@ -1,9 +1,8 @@
 #include "Tessary/features/files/NativeFileThumbnailModel.h"
 
 #include "Tessary/platform/media/DecodingService.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
-
-#include <QPointer>
 
 #include <qcoro/qcorofuture.h>
 
@@ -53,15 +52,12 @@ QCoro::Task<> NativeFileThumbnailModel::load()
     const QString kind = file_.thumbnailKind();
     if (kind == u"file")
         co_return;
-    QPointer<NativeFileThumbnailModel> self(this);
     const CancellationToken cancel = cancel_;
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = co_await client_.fileThumbnail(file_, *token, cancel);
-    } catch (const std::exception&) {
-        // Any failure leaves the kind's symbol.
-    }
-    if (!self || !bytes || cancel.isCancelled() || token_() != token)
+    auto guard = GenerationGuard(this, {}).account(token_).cancelledBy(cancel);
+    auto request = client_.fileThumbnail(file_, *token, cancel);
+    auto bytes = co_await guardedAwait(guard, std::move(request));
+    // Any failure leaves the kind's symbol.
+    if (!bytes || bytes.failed())
         co_return;
     if (kind == u"text") {
         text_ = ConversationLibraryItem::textSnippet(*bytes);
@@ -71,7 +67,7 @@ QCoro::Task<> NativeFileThumbnailModel::load()
     auto decoding = DecodingService::shared().run(
         [pdf = kind == u"pdf", bytes = *bytes] { return pdf ? pdfThumbnail(bytes) : thumbnailImage(bytes); }, this);
     std::optional<QImage> image = co_await std::move(decoding);
-    if (!self || cancel.isCancelled() || token_() != token)
+    if (!guard.isCurrent())
         co_return;
     image_ = std::move(image);
     emit changed();

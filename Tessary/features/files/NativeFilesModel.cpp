@@ -1,9 +1,8 @@
 #include "Tessary/features/files/NativeFilesModel.h"
 
 #include "Tessary/features/files/FilesLog.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/files/NativeFilesRules.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -74,13 +73,14 @@ void NativeFilesModel::appear()
 {
     inView_ = true;
     runningKey_ = taskKey();
-    listTask(++task_);
+    task_.advance();
+    listTask();
 }
 
 void NativeFilesModel::disappear()
 {
     inView_ = false;
-    ++task_; // the running list task is cancelled
+    task_.advance(); // the running list task is cancelled
 }
 
 void NativeFilesModel::keyChanged()
@@ -88,12 +88,13 @@ void NativeFilesModel::keyChanged()
     if (!inView_ || taskKey() == runningKey_)
         return;
     runningKey_ = taskKey();
-    listTask(++task_);
+    task_.advance();
+    listTask();
 }
 
 void NativeFilesModel::resetForAccount()
 {
-    requestID_ = QUuid::createUuid();
+    request_.advance();
     files_.clear();
     ids_.clear();
     cursor_.reset();
@@ -111,14 +112,9 @@ void NativeFilesModel::reload()
     keyChanged();
 }
 
-bool NativeFilesModel::taskCancelled(std::optional<quint64> task) const
+QCoro::Task<> NativeFilesModel::listTask()
 {
-    return task && *task != task_;
-}
-
-QCoro::Task<> NativeFilesModel::listTask(quint64 task)
-{
-    QPointer<NativeFilesModel> self(this);
+    const GenerationGuard keyed(this, {&task_});
     if (loadedQuery_ != query_ || loadedKind_ != selectedKind()) {
         // No grid of an earlier search stays up while the new one waits.
         files_.clear();
@@ -128,38 +124,38 @@ QCoro::Task<> NativeFilesModel::listTask(quint64 task)
     }
     if (!query_.isEmpty()) {
         // Typing restarts the task, so only a pause in typing sends a request.
-        co_await clock_.sleep(std::chrono::milliseconds(NativeFilesRules::searchDelayMs));
-        if (!self)
-            co_return;
+        auto pause = clock_.sleep(std::chrono::milliseconds(NativeFilesRules::searchDelayMs));
+        co_await guardedAwait(keyed, std::move(pause));
     }
-    if (task != task_)
+    if (!keyed.isCurrent())
         co_return;
-    auto loading = load(false, task);
+    auto loading = load(false, true);
     co_await std::move(loading);
 }
 
 QCoro::Task<> NativeFilesModel::refresh()
 {
-    auto loading = load(false, std::nullopt);
+    auto loading = load(false, false);
     co_await std::move(loading);
 }
 
 QCoro::Task<> NativeFilesModel::loadMore()
 {
-    auto loading = load(true, std::nullopt);
+    auto loading = load(true, false);
     co_await std::move(loading);
 }
 
-QCoro::Task<> NativeFilesModel::load(bool more, std::optional<quint64> task)
+QCoro::Task<> NativeFilesModel::load(bool more, bool keyed)
 {
     const std::optional<QString> token = token_();
     if (!token)
         co_return;
     if (more && loadingMore_)
         co_return;
-    QPointer<NativeFilesModel> self(this);
-    const QUuid request = QUuid::createUuid();
-    requestID_ = request;
+    request_.advance();
+    // The newest request for the same account, and the list task's own while a newer key has not ended it.
+    auto guard =
+        (keyed ? GenerationGuard(this, {&request_, &task_}) : GenerationGuard(this, {&request_})).account(token_);
     error_.reset();
     const QString query = query_;
     const QString kind = selectedKind();
@@ -177,19 +173,17 @@ QCoro::Task<> NativeFilesModel::load(bool more, std::optional<quint64> task)
     }
     emit changed();
 
-    std::optional<AccountFilePage> page;
-    try {
-        // Named first: GCC 12 destroys a temporary made by ?: inside a co_await twice.
-        const std::optional<QString> cursor = more ? cursor_ : std::nullopt;
-        page = co_await client_.filePage(*token, query, kind, cursor);
-    } catch (const std::exception& error) {
-        qCInfo(lcFiles).noquote() << "[Files] page failed:" << error.what();
-    }
-    if (!self)
+    // Named first: GCC 12 destroys a temporary made by ?: inside a co_await twice.
+    const std::optional<QString> cursor = more ? cursor_ : std::nullopt;
+    auto request = client_.filePage(*token, query, kind, cursor);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!page.ownerAlive())
         co_return;
-    const bool current = !taskCancelled(task) && token_() == token && requestID_ == request;
-    if (page) {
-        if (current && query_ == query && selectedKind() == kind) {
+    if (page.failed()) {
+        qCInfo(lcFiles).noquote() << "[Files] page failed:" << failureText(page.failure());
+        error_ = QString::fromUtf8(failure);
+    } else if (page) {
+        if (query_ == query && selectedKind() == kind) {
             if (more) {
                 NativeFilesRules::appendNew(files_, ids_, page->files);
             } else {
@@ -202,10 +196,8 @@ QCoro::Task<> NativeFilesModel::load(bool more, std::optional<quint64> task)
             loadedKind_ = kind;
             cursor_ = page->next_cursor;
         }
-    } else if (current) {
-        error_ = QString::fromUtf8(failure);
     }
-    if (requestID_ == request) {
+    if (page.owns(request_)) {
         loading_ = false;
         loadingMore_ = false;
     }

@@ -2,6 +2,7 @@
 
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/files/NativeRetainedFile.h"
 #include "TessaryCore/net/FilesClient.h"
 
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -67,9 +67,9 @@ signals:
 
 private:
     void keyChanged();
-    QCoro::Task<> listTask(quint64 task);
-    QCoro::Task<> load(bool more, std::optional<quint64> task);
-    bool taskCancelled(std::optional<quint64> task) const;
+    QCoro::Task<> listTask();
+    // `keyed`: the load of the list task running, which a newer key ends.
+    QCoro::Task<> load(bool more, bool keyed);
 
     FilesClient& client_;
     TokenSource token_;
@@ -81,13 +81,13 @@ private:
     bool loading_ = true;
     std::optional<QString> error_;
     qint64 revision_ = 0;
-    QUuid requestID_ = QUuid::createUuid();
+    Generation request_;
     std::optional<QString> cursor_;
     bool loadingMore_ = false;
     std::optional<QString> loadedQuery_;
     std::optional<QString> loadedKind_;
     bool inView_ = false;
-    quint64 task_ = 0;
+    Generation task_;
     QString runningKey_;
 };
 

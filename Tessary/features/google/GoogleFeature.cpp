@@ -74,8 +74,8 @@ QWidget* gmail(Services services, QWidget* parent)
     return gated(
         services, GoogleConnectionTarget::gmail(),
         [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
-            return new NativeGmailInboxView(*google, token, connection.email.value_or(QString()), tokens, appState,
-                                            onAsk, holder);
+            auto* screen = new GmailInboxScreen(*google, token, connection.email.value_or(QString()), tokens);
+            return new NativeGmailInboxView(screen, appState, onAsk, holder);
         },
         parent);
 }
@@ -103,9 +103,10 @@ QWidget* calendar(Services services, QWidget* parent)
     return gated(
         services, GoogleConnectionTarget::calendar(),
         [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
-            auto* agenda = new NativeCalendarAgendaView(*google, token, tokens, DeviceCalendar{}, now, nullptr,
+            auto* screen = new CalendarAgendaScreen(*google, token, tokens, now(), DeviceCalendar{});
+            auto* agenda = new NativeCalendarAgendaView(screen, DeviceCalendar{}, now, nullptr,
                                                         connection.email.value_or(QString()), appState, onAsk);
-            return new MiniAppPageStack(agenda, agenda->windowTitle(), holder);
+            return new MiniAppPageStack(agenda, holder);
         },
         parent);
 }
@@ -119,9 +120,10 @@ QWidget* outlook(Services services, QWidget* parent)
     return gated(
         services, GoogleConnectionTarget::outlook(),
         [client, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
-            auto* agenda = new NativeOutlookAgendaView(*client, token, connection.account.value_or(QString()), tokens,
-                                                       DeviceCalendar{}, now, nullptr, appState, onAsk);
-            return new MiniAppPageStack(agenda, agenda->windowTitle(), holder);
+            auto* screen = new OutlookAgendaScreen(*client, token, tokens, now(), DeviceCalendar{});
+            auto* agenda = new NativeOutlookAgendaView(screen, connection.account.value_or(QString()), DeviceCalendar{},
+                                                       now, nullptr, appState, onAsk);
+            return new MiniAppPageStack(agenda, holder);
         },
         parent);
 }

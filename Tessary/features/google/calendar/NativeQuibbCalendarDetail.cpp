@@ -107,9 +107,10 @@ NativeQuibbCalendarDetail::NativeQuibbCalendarDetail(QuibbCalendarClient& client
                                                      QuibbCalendarDetailModel::TokenSource tokens,
                                                      std::function<void(const QuibbHandoff&)> onAsk,
                                                      DeviceCalendar device, QWidget* parent)
-    : QWidget(parent), model_(client, std::move(id), std::move(tokens), std::move(device)), appState_(appState),
-      onAsk_(std::move(onAsk))
+    : MiniAppPage(nullptr, parent), model_(client, std::move(id), std::move(tokens), std::move(device)),
+      appState_(appState), onAsk_(std::move(onAsk))
 {
+    setRead(this);
     setWindowTitle(QStringLiteral("Event"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -136,13 +137,11 @@ NativeQuibbCalendarDetail::NativeQuibbCalendarDetail(QuibbCalendarClient& client
                 runKeyed();
         });
     render();
-    runKeyed();
 }
 
-void NativeQuibbCalendarDetail::runKeyed()
+void NativeQuibbCalendarDetail::read(bool, CancellationToken cancel)
 {
-    if (task_.moveTo(model_.loadKey()))
-        model_.load(task_.token());
+    model_.load(std::move(cancel));
 }
 
 void NativeQuibbCalendarDetail::ask(Action which)

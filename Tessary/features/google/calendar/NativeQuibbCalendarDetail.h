@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/base/KeyedTask.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/QuibbCalendarDetailModel.h"
 
@@ -21,7 +21,7 @@ class MiniDesignNotice;
 
 // The page of one event of the assistant's calendar. It changes nothing itself: every action and
 // every reply goes to the chat as an unsent draft.
-class NativeQuibbCalendarDetail : public QWidget {
+class NativeQuibbCalendarDetail : public MiniAppPage, public MiniAppRead {
     Q_OBJECT
 public:
     NativeQuibbCalendarDetail(QuibbCalendarClient& client, QString id, AppState* appState,
@@ -35,8 +35,12 @@ public:
     MiniDesignAction* retry() const { return retry_; }
     MiniDesignLoading* loading() const { return loading_; }
 
-    // The account's token may have changed: a new key reads the event again.
-    void runKeyed();
+    QString title() const override { return QStringLiteral("Event"); }
+
+    // A new account reads the event again.
+    QString readKey() const override { return model_.loadKey(); }
+    bool hasRead(const QString& key) const override { return model_.loadedKey() == key; }
+    void read(bool again, CancellationToken cancel) override;
 
 private:
     void render();
@@ -49,7 +53,6 @@ private:
     QuibbCalendarDetailModel model_;
     QPointer<AppState> appState_;
     std::function<void(const QuibbHandoff&)> onAsk_;
-    KeyedTask task_;
     MiniAppDetailPage* page_;
     MiniDesignLoading* loading_;
     QWidget* sections_ = nullptr;

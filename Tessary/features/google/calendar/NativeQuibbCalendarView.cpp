@@ -2,7 +2,9 @@
 
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
 #include "Tessary/features/google/calendar/QuibbCalendarRow.h"
+#include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/state/AppState.h"
@@ -24,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -48,28 +49,6 @@ MiniDesignNotice* makeFailureNotice(QWidget* parent)
                                 QStringLiteral("exclamationmark.circle"), parent);
 }
 
-// A page of the stack: a back control and the page's title over the page.
-QWidget* pushed(QWidget* content, const QString& title, std::function<void()> back, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    QVBoxLayout* layout = stack(page, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 6, 8, 6);
-    auto* backButton =
-        new KitTextButton(QStringLiteral("\u2039 Calendar"), MiniDesignText::font(TextStyle::body), 44, 0, page);
-    backButton->setObjectName(QStringLiteral("back"));
-    QObject::connect(backButton, &QAbstractButton::clicked, page, std::move(back));
-    auto* heading = new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                        Palette::primaryText(), page);
-    bar->addWidget(backButton);
-    bar->addWidget(heading, 1, Qt::AlignCenter);
-    bar->addSpacing(backButton->sizeHint().width());
-    layout->addLayout(bar);
-    content->setParent(page);
-    layout->addWidget(content, 1);
-    return page;
-}
-
 } // namespace
 
 NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* parent)
@@ -78,31 +57,25 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
              services_.clock ? *services_.clock : Clock::system(), services_.device)
 {
     auto* outer = stack(this, 0);
-    pages_ = new QStackedWidget(this);
-    outer->addWidget(pages_);
-
-    auto* root = new QWidget(pages_);
+    weekPage_ = new GoogleReadPage(this, QStringLiteral("Calendar"));
+    auto* root = weekPage_;
     QVBoxLayout* rootLayout = stack(root, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 6, 12, 6);
-    auto* title =
-        new MiniDesignLabel(QStringLiteral("Calendar"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                            Palette::primaryText(), root);
-    newEvent_ = new QPushButton(QStringLiteral("New event"), root);
+    // The bar keeps its item; the button in it comes and goes with the week.
+    auto* barItem = new QWidget;
+    stack(barItem, 0);
+    newEvent_ = new QPushButton(QStringLiteral("New event"), barItem);
+    barItem->layout()->addWidget(newEvent_);
     setSymbolIcon(newEvent_, QStringLiteral("plus"), Palette::accent(), 14);
     newEvent_->setFlat(true);
     connect(newEvent_, &QPushButton::clicked, this, [this] {
         if (services_.onAsk)
             services_.onAsk(model_.newEventHandoff());
     });
-    bar->addStretch();
-    bar->addWidget(title);
-    bar->addStretch();
-    bar->addWidget(newEvent_);
-    rootLayout->addLayout(bar);
+    root->setBarItem(barItem);
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::list, root);
     rootLayout->addWidget(page_, 1);
-    pages_->addWidget(root);
+    pages_ = new MiniAppPageStack(weekPage_, this);
+    outer->addWidget(pages_);
 
     week_ = new QWidget(page_);
     QVBoxLayout* weekLayout = stack(week_, 12);
@@ -112,7 +85,7 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
     picker_->setDate(model_.day());
     connect(picker_, &NativeAgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) {
         model_.setDay(day);
-        runKeyed();
+        weekPage_->runKeyed();
     });
     weekLayout->addWidget(picker_);
     account_ = new QLabel(week_);
@@ -169,18 +142,16 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
             if (field != AppState::Field::token)
                 return;
             model_.sessionChanged();
-            runKeyed();
+            weekPage_->runKeyed();
         });
     render();
-    runKeyed();
 }
 
 NativeQuibbCalendarView::~NativeQuibbCalendarView() = default;
 
-void NativeQuibbCalendarView::runKeyed()
+void NativeQuibbCalendarView::read(bool, CancellationToken cancel)
 {
-    if (task_.moveTo(model_.loadKey()))
-        model_.load(task_.token());
+    model_.load(std::move(cancel));
 }
 
 QWidget* NativeQuibbCalendarView::makeContent(Content content)
@@ -292,10 +263,7 @@ void NativeQuibbCalendarView::open(const QString& eventID)
     back();
     detail_ = new NativeQuibbCalendarDetail(*services_.calendar, eventID, services_.appState, services_.tokens,
                                             services_.onAsk, services_.device);
-    QWidget* page = pushed(
-        detail_, QStringLiteral("Event"), [this] { back(); }, pages_);
-    pages_->addWidget(page);
-    pages_->setCurrentWidget(page);
+    pages_->push(detail_.data());
 }
 
 void NativeQuibbCalendarView::openEmailSettings()
@@ -306,22 +274,13 @@ void NativeQuibbCalendarView::openEmailSettings()
     QWidget* settings = services_.emailSettings(pages_);
     if (!settings)
         return;
-    QWidget* page = pushed(
-        settings, QStringLiteral("Email & Calendar"), [this] { back(); }, pages_);
-    pages_->addWidget(page);
-    pages_->setCurrentWidget(page);
+    pages_->push(settings, QStringLiteral("Email & Calendar"));
 }
 
 void NativeQuibbCalendarView::back()
 {
     detail_ = nullptr;
-    while (pages_->count() > 1) {
-        QWidget* page = pages_->widget(pages_->count() - 1);
-        pages_->removeWidget(page);
-        page->hide();
-        page->deleteLater();
-    }
-    pages_->setCurrentIndex(0);
+    pages_->popTo(pages_->root());
 }
 
 } // namespace tessary

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/Clock.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/QuibbCalendarAgendaModel.h"
 
@@ -15,12 +15,13 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace tessary {
 
 class AppState;
+class GoogleReadPage;
+class MiniAppPageStack;
 class MiniAppDetailPage;
 class MiniAppFootnote;
 class MiniDesignAction;
@@ -31,7 +32,7 @@ class NativeAgendaWeekPicker;
 
 // The assistant's own calendar: one week at a time, every event or only open invitations,
 // searchable, grouped by day; a row opens the event's page, "New event" asks the assistant.
-class NativeQuibbCalendarView : public QWidget {
+class NativeQuibbCalendarView : public QWidget, public MiniAppRead {
     Q_OBJECT
 public:
     struct Services {
@@ -69,16 +70,20 @@ public:
     void openEmailSettings();
     void back();
 
+    // The week's page reads the week, the mode and the account shown.
+    QString readKey() const override { return model_.loadKey(); }
+    bool hasRead(const QString& key) const override { return model_.loadedKey() == key; }
+    void read(bool again, CancellationToken cancel) override;
+
 private:
-    void runKeyed();
     void render();
     void renderRows();
     QWidget* makeContent(QuibbCalendarAgendaModel::Content content);
 
     Services services_;
     QuibbCalendarAgendaModel model_;
-    KeyedTask task_;
-    QStackedWidget* pages_;
+    MiniAppPageStack* pages_;
+    GoogleReadPage* weekPage_;
     MiniAppDetailPage* page_;
     QWidget* week_;
     QWidget* content_ = nullptr;

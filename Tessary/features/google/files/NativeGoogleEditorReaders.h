@@ -58,7 +58,7 @@ public:
     NativeGoogleDocumentReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
 
     NativeGoogleDocumentReaderModel& model() { return model_; }
-    QLabel* title() const { return title_; }
+    QLabel* titleLabel() const { return title_; }
     QComboBox* tabPicker() const { return tabs_; }
     QLabel* sectionTitle() const { return section_; }
     QLabel* noBody() const { return noBody_; }
@@ -73,7 +73,7 @@ public:
 
 protected:
     QString readKey() const override { return context_.token + u':' + model_.id(); }
-    void read(CancellationToken cancel) override { model_.load(std::move(cancel)); }
+    void readFile(CancellationToken cancel) override { model_.load(std::move(cancel)); }
 
 private:
     void render();
@@ -166,7 +166,7 @@ public:
 
 protected:
     QString readKey() const override { return context_.token + u':' + model_.id(); }
-    void read(CancellationToken cancel) override { model_.load(std::move(cancel)); }
+    void readFile(CancellationToken cancel) override { model_.load(std::move(cancel)); }
 
 private:
     void render();
@@ -241,7 +241,7 @@ public:
 
 protected:
     QString readKey() const override { return context_.token + u':' + model_.id(); }
-    void read(CancellationToken cancel) override { model_.load(std::move(cancel)); }
+    void readFile(CancellationToken cancel) override { model_.load(std::move(cancel)); }
 
 private:
     void render();

@@ -1,4 +1,5 @@
 #include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,62 +43,22 @@ const QString chipLabels[] = {QStringLiteral("All types"), QStringLiteral("Folde
 
 } // namespace
 
-// ---- navigation ----
-
-NativeGoogleFilesNavigation::NativeGoogleFilesNavigation(QWidget* parent) : QWidget(parent)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget(this);
-    layout->addWidget(stack_);
-}
-
-void NativeGoogleFilesNavigation::push(QWidget* page, std::function<void()> onLeave)
-{
-    QWidget* holder = heldPage(
-        page, stack_->count() == 0, [this] { pop(); }, stack_);
-    leaves_.push_back(std::move(onLeave));
-    stack_->addWidget(holder);
-    stack_->setCurrentWidget(holder);
-}
-
-void NativeGoogleFilesNavigation::pop()
-{
-    if (stack_->count() <= 1)
-        return;
-    QWidget* page = stack_->widget(stack_->count() - 1);
-    auto leave = std::move(leaves_.back());
-    leaves_.pop_back();
-    stack_->setCurrentIndex(stack_->count() - 2);
-    stack_->removeWidget(page);
-    page->deleteLater();
-    if (leave)
-        leave();
-}
-
-QWidget* NativeGoogleFilesNavigation::top() const
-{
-    return stack_->currentWidget();
-}
-
-int NativeGoogleFilesNavigation::depth() const
-{
-    return stack_->count();
-}
-
 // ---- library ----
 
 NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContext context, NativeGoogleFileKind kind,
                                                          NativeGoogleFileLibraryModel::Options options,
-                                                         NativeGoogleFilesNavigation* navigation, QWidget* parent)
+                                                         MiniAppPageStack* navigation, QWidget* parent)
     : QWidget(parent), context_(std::move(context)),
-      model_(*context_.client, *context_.clock, kind, context_.token, std::move(options)), navigation_(navigation)
+      model_(*context_.client, *context_.clock, kind, context_.token, std::move(options))
 {
+    setNavigation(navigation);
     const bool drive = kind == NativeGoogleFileKind::drive;
     QVBoxLayout* layout = listColumnLayout(this);
 
     auto* bar = new QHBoxLayout;
     title_ = textLabel(model_.folderName().value_or(NativeGoogleFileKinds::title(kind)), TextStyle::title2, this);
+    // The stack's bar names the page as its heading does.
+    setWindowTitle(title_->text());
     bar->addWidget(title_, 1);
     options_ = new QToolButton(this);
     setSymbolIcon(options_, QStringLiteral("ellipsis"), Palette::primaryText(), 15);
@@ -360,11 +320,11 @@ void NativeGoogleFileLibraryView::open(int row)
         if (file->isFolder()) {
             NativeGoogleFileLibraryModel::Options options{file->id, file->name, model_.filter(),
                                                           model_.externalRefresh()};
-            navigation_->push(new NativeGoogleFileLibraryView(context_, NativeGoogleFileKind::drive, std::move(options),
-                                                              navigation_));
+            push(new NativeGoogleFileLibraryView(context_, NativeGoogleFileKind::drive, std::move(options),
+                                                 navigation_));
             return;
         }
-        navigation_->push(makeGoogleFileReader(context_, NativeGoogleFileKind::drive, file->id));
+        push(makeGoogleFileReader(context_, NativeGoogleFileKind::drive, file->id));
         return;
     }
     openReader(file->id);
@@ -376,7 +336,7 @@ void NativeGoogleFileLibraryView::openReader(const QString& id)
         return;
     QPointer<NativeGoogleFileLibraryView> self(this);
     reader_ = makeGoogleFileReader(context_, model_.kind(), id);
-    navigation_->push(reader_, [self] {
+    push(reader_, [self] {
         if (!self)
             return;
         self->reader_ = nullptr;
@@ -405,20 +365,43 @@ void NativeGoogleFileLibraryView::presentOpenLink()
                 self->model_.setOpenLink(false);
         });
     openLinkSheet_ = sheet;
-    navigation_->push(sheet, [self] {
+    push(sheet, [self] {
         if (self)
             self->model_.setOpenLink(false);
     });
 }
 
+void NativeGoogleFileLibraryView::setNavigation(MiniAppPageStack* navigation)
+{
+    navigation_ = navigation;
+    if (navigation)
+        connect(navigation, &MiniAppPageStack::topChanged, this, &NativeGoogleFileLibraryView::left);
+}
+
+void NativeGoogleFileLibraryView::push(QWidget* page, std::function<void()> onLeave)
+{
+    navigation_->push(page, page->windowTitle());
+    if (onLeave)
+        leaves_.emplace_back(navigation_->depth(), std::move(onLeave));
+}
+
+void NativeGoogleFileLibraryView::left()
+{
+    while (!leaves_.empty() && leaves_.back().first > navigation_->depth()) {
+        const auto leave = std::move(leaves_.back().second);
+        leaves_.pop_back();
+        leave();
+    }
+}
+
 QWidget* makeGoogleFilesScreen(NativeGoogleFilesContext context, NativeGoogleFileKind kind, qint64 externalRefresh,
                                QWidget* parent)
 {
-    auto* navigation = new NativeGoogleFilesNavigation(parent);
     NativeGoogleFileLibraryModel::Options options;
     options.externalRefresh = externalRefresh;
-    auto* library = new NativeGoogleFileLibraryView(std::move(context), kind, std::move(options), navigation);
-    navigation->push(library);
+    auto* library = new NativeGoogleFileLibraryView(std::move(context), kind, std::move(options), nullptr);
+    auto* navigation = new MiniAppPageStack(library, library->windowTitle(), parent);
+    library->setNavigation(navigation);
     // A closed connection sheet of the router asks the library to read again.
     if (auto* router = qobject_cast<NativeFeatureDestinationView*>(parent))
         QObject::connect(router, &NativeFeatureDestinationView::externalRefreshChanged, library,

@@ -8,18 +8,20 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QStackedWidget;
 class QToolButton;
 
 namespace tessary {
 
 class AppState;
+class MiniAppPageStack;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class NativeGoogleFileListModel;
@@ -39,29 +41,12 @@ struct NativeGoogleFilesContext {
     AppState* appState = nullptr;
 };
 
-// The navigation of one Google files area: the library at the bottom, then folders, readers
-// and the open-by-link sheet, each with its way back.
-class NativeGoogleFilesNavigation : public QWidget {
-    Q_OBJECT
-public:
-    explicit NativeGoogleFilesNavigation(QWidget* parent = nullptr);
-    // Shows `page` on top; `onLeave` runs when the user goes back from it.
-    void push(QWidget* page, std::function<void()> onLeave = {});
-    void pop();
-    QWidget* top() const;
-    int depth() const;
-
-private:
-    QStackedWidget* stack_;
-    std::vector<std::function<void()>> leaves_;
-};
-
 // One Google Drive, Docs, Sheets or Slides library, or a Drive folder.
 class NativeGoogleFileLibraryView : public QWidget {
     Q_OBJECT
 public:
     NativeGoogleFileLibraryView(NativeGoogleFilesContext context, NativeGoogleFileKind kind,
-                                NativeGoogleFileLibraryModel::Options options, NativeGoogleFilesNavigation* navigation,
+                                NativeGoogleFileLibraryModel::Options options, MiniAppPageStack* navigation,
                                 QWidget* parent = nullptr);
 
     NativeGoogleFileLibraryModel& model() { return model_; }
@@ -85,6 +70,8 @@ public:
     QLabel* updating() const { return updating_; }
     NativeGoogleFilesFailure* failure() const { return failure_; }
 
+    // The stack the library pushes its folders, readers and the open-by-link sheet onto.
+    void setNavigation(MiniAppPageStack* navigation);
     // Opens the list row: a folder, or a file in its reader.
     void open(int row);
     // Reloads the first page at once (pull to refresh, the session shown again).
@@ -101,10 +88,15 @@ private:
     void loadMoreAtEnd();
     void openReader(const QString& id);
     void presentOpenLink();
+    // Shows `page` on top of the stack; `onLeave` runs once the user goes back from it.
+    void push(QWidget* page, std::function<void()> onLeave = {});
+    void left();
 
     NativeGoogleFilesContext context_;
     NativeGoogleFileLibraryModel model_;
-    NativeGoogleFilesNavigation* navigation_;
+    MiniAppPageStack* navigation_ = nullptr;
+    // What runs when the stack goes below each depth this library pushed to.
+    std::vector<std::pair<int, std::function<void()>>> leaves_;
     ShownRows shownRows_;
     QPointer<QWidget> openLinkSheet_;
     QPointer<QWidget> reader_;

@@ -2,7 +2,6 @@
 
 #include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/NativeDriveFileReaderModel.h"
 
 #include <QWidget>
@@ -53,7 +52,7 @@ public:
 
 protected:
     QString readKey() const override { return context_.token + u':' + model_.id(); }
-    void read(CancellationToken cancel) override { model_.loadDetails(std::move(cancel)); }
+    void readFile(CancellationToken cancel) override { model_.loadDetails(std::move(cancel)); }
 
 private:
     void render();

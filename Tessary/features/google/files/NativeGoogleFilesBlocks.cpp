@@ -285,24 +285,20 @@ void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     painter->restore();
 }
 
-void NativeGoogleReaderPage::showEvent(QShowEvent* event)
+NativeGoogleReaderPage::NativeGoogleReaderPage(QWidget* parent) : MiniAppPage(nullptr, parent)
 {
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && task_.moveTo(readKey()))
-        read(task_.token());
+    setRead(this);
 }
 
-void NativeGoogleReaderPage::hideEvent(QHideEvent* event)
+void NativeGoogleReaderPage::read(bool, CancellationToken cancel)
 {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        task_.stop();
+    readFile(std::move(cancel));
 }
 
 void NativeGoogleReaderPage::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Refresh)) {
-        read({});
+        refresh();
         return;
     }
     QWidget::keyPressEvent(event);

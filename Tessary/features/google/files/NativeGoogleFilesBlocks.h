@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/NativeGoogleFileModels.h"
 
 #include <QAbstractListModel>
@@ -24,25 +24,22 @@ class MiniDesignNotice;
 QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool secondary = false,
                   QFont::Weight weight = QFont::Normal);
 
-// A file reader's read follows its page: shown, it reads again when the session or the file moved; hidden,
-// the read stops; the Refresh key stands for pulling the page down.
-class NativeGoogleReaderPage : public QWidget {
+// A file reader's page: each appearance reads the file again, hiding the page stops the read, and the
+// Refresh key stands for pulling the page down. Its read key is the session and the file.
+class NativeGoogleReaderPage : public MiniAppPage, public MiniAppRead {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit NativeGoogleReaderPage(QWidget* parent = nullptr);
+
+    QString title() const override { return windowTitle(); }
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
 
 protected:
-    // The session and file the read belongs to.
-    virtual QString readKey() const = 0;
     // Reads the file; `cancel` ends with the page's read (none for a refresh).
-    virtual void read(CancellationToken cancel) = 0;
+    virtual void readFile(CancellationToken cancel) = 0;
 
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    KeyedTask task_;
 };
 
 // The placeholder every Google files screen shows while its first load runs.

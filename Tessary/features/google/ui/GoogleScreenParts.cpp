@@ -1,7 +1,6 @@
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
-#include "Tessary/ui/miniapp/MiniAppStackBar.h"
 
 #include <QAbstractScrollArea>
 
@@ -39,6 +38,19 @@ void ApplicationForeground::announce(Qt::ApplicationState state)
         emit activated();
 }
 
+GoogleReadPage::GoogleReadPage(MiniAppRead* read, QString title, QWidget* parent)
+    : MiniAppPage(read, parent), title_(std::move(title))
+{
+}
+
+void GoogleReadPage::setBarItem(QWidget* item)
+{
+    barItem_ = item;
+    if (item)
+        item->setParent(this);
+    emit barChanged();
+}
+
 void onForeground(QWidget* screen, std::function<void()> action)
 {
     QObject::connect(&ApplicationForeground::shared(), &ApplicationForeground::activated, screen,
@@ -46,28 +58,6 @@ void onForeground(QWidget* screen, std::function<void()> action)
                          if (screen->isVisible())
                              action();
                      });
-}
-
-QWidget* heldPage(QWidget* page, bool first, std::function<void()> back, QWidget* parent)
-{
-    if (first && page->windowTitle().isEmpty()) {
-        page->setParent(parent);
-        return page;
-    }
-    auto* holder = new QWidget(parent);
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const MiniAppStackBar bar(holder);
-    bar.back->setObjectName(QStringLiteral("back"));
-    bar.back->setVisible(!first);
-    QObject::connect(bar.back, &QPushButton::clicked, holder, std::move(back));
-    bar.title->setObjectName(QStringLiteral("page-title"));
-    bar.title->setText(page->windowTitle());
-    layout->addWidget(bar.bar);
-    page->setParent(holder);
-    layout->addWidget(page, 1);
-    return holder;
 }
 
 QVBoxLayout* listColumnLayout(QWidget* page)

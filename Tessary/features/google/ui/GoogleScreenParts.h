@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 
 #include <QObject>
@@ -33,13 +34,23 @@ private:
     Qt::ApplicationState state_;
 };
 
+// A page of a Google screen that reads through `read`, titled `title` in the stack bar.
+class GoogleReadPage : public MiniAppPage {
+    Q_OBJECT
+public:
+    GoogleReadPage(MiniAppRead* read, QString title, QWidget* parent = nullptr);
+    QString title() const override { return title_; }
+    QWidget* barItem() override { return barItem_; }
+    // The page keeps `item`.
+    void setBarItem(QWidget* item);
+
+private:
+    QString title_;
+    QWidget* barItem_ = nullptr;
+};
+
 // Runs `action` whenever the application returns to the foreground while `screen` is on screen.
 void onForeground(QWidget* screen, std::function<void()> action);
-
-// A page of a Google screen under the mini app's stack bar: the bar holds the page's window title
-// and, unless the page is the first, the back control running `back`. A first page without a title
-// has no bar.
-QWidget* heldPage(QWidget* page, bool first, std::function<void()> back, QWidget* parent);
 
 // The layout of a list page's content, in the list's readable column with the page's margins; what is
 // added to it moves into the column.

@@ -154,9 +154,10 @@ void NativeAgendaWeekPicker::render()
     }
 }
 
-NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTime()> now, const QString& loadingTitle,
-                                   const DynamicColour& accent, double cardOpacity, QWidget* parent)
-    : QWidget(parent), device_(device)
+NativeAgendaView::NativeAgendaView(MiniAppRead* read, DeviceCalendar device, std::function<QDateTime()> now,
+                                   const QString& loadingTitle, const DynamicColour& accent, double cardOpacity,
+                                   QWidget* parent)
+    : MiniAppPage(read, parent), device_(device)
 {
     QVBoxLayout* layout = listColumnLayout(this);
     header_ = new QVBoxLayout;
@@ -224,14 +225,13 @@ void NativeAgendaView::report(std::optional<MiniAppLoadVisit::Outcome> outcome)
     report_.report(this, outcome);
 }
 
-NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookClient& client, QString token, QString account,
-                                                 NativeOutlookAgendaModel::TokenSource tokens, DeviceCalendar device,
+NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookAgendaScreen* screen, QString account, DeviceCalendar device,
                                                  std::function<QDateTime()> now, QWidget* parent, AppState* appState,
                                                  std::function<void(const QuibbHandoff&)> onAsk)
-    : NativeAgendaView(device, now, QStringLiteral("Loading agenda"), outlookBlue(), 0.08, parent), client_(client),
-      token_(token), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
-      model_(client, std::move(token), std::move(tokens), now(), device)
+    : NativeAgendaView(screen, device, now, QStringLiteral("Loading agenda"), outlookBlue(), 0.08, parent),
+      screen_(*screen), appState_(appState), onAsk_(std::move(onAsk)), model_(screen->store())
 {
+    screen->setParent(this);
     setWindowTitle(QStringLiteral("Outlook"));
     search_->setPlaceholderText(QStringLiteral("Search loaded events"));
     auto* lines = new QLabel(this);
@@ -248,20 +248,14 @@ NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookClient& client, QString 
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeOutlookAgendaView::loadMoreAtEnd);
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NativeOutlookAgendaView::loadMoreAtEnd);
     connect(&model_, &ChangeNotifier::changed, this, &NativeOutlookAgendaView::render);
-    onForeground(this, [this] { model_.load(false); });
+    onForeground(this, [this] { refresh(); });
     render();
-    runKeyed();
 }
 
 QWidget* NativeOutlookAgendaView::eventPage(const QString& id)
 {
-    return new NativeOutlookEventView(client_, id, token_, tokens_, appState_.data(), onAsk_, device_);
-}
-
-void NativeOutlookAgendaView::runKeyed()
-{
-    if (task_.moveTo(model_.weekRange().first))
-        model_.loadIfNeeded(task_.token());
+    return new NativeOutlookEventView(screen_.client(), id, screen_.token(), screen_.tokens(), appState_.data(), onAsk_,
+                                      device_);
 }
 
 void NativeOutlookAgendaView::dayChanged(const QDateTime& day)
@@ -277,7 +271,7 @@ void NativeOutlookAgendaView::queryChanged(const QString& query, bool)
 
 void NativeOutlookAgendaView::retry()
 {
-    model_.load(false);
+    refresh();
 }
 
 void NativeOutlookAgendaView::render()
@@ -338,17 +332,17 @@ void NativeOutlookAgendaView::syncRows()
 void NativeOutlookAgendaView::loadMoreAtEnd()
 {
     if (model_.showsProgressRow() && !model_.loading() && list_->rowOnScreen(rows_->progressRow()))
-        model_.load(true);
+        screen_.more();
 }
 
-NativeCalendarAgendaView::NativeCalendarAgendaView(GoogleCommunicationClient& client, QString token,
-                                                   NativeCalendarAgendaModel::TokenSource tokens, DeviceCalendar device,
+NativeCalendarAgendaView::NativeCalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalendar device,
                                                    std::function<QDateTime()> now, QWidget* parent, QString account,
                                                    AppState* appState, std::function<void(const QuibbHandoff&)> onAsk)
-    : NativeAgendaView(device, now, QStringLiteral("Loading events"), Palette::systemBlue(), 0.07, parent),
-      client_(client), token_(token), account_(std::move(account)), tokens_(tokens), appState_(appState),
-      onAsk_(std::move(onAsk)), model_(client, std::move(token), std::move(tokens), now(), device)
+    : NativeAgendaView(screen, device, now, QStringLiteral("Loading events"), Palette::systemBlue(), 0.07, parent),
+      screen_(*screen), account_(std::move(account)), appState_(appState), onAsk_(std::move(onAsk)),
+      model_(screen->store())
 {
+    screen->setParent(this);
     setWindowTitle(QStringLiteral("Google Calendar"));
     search_->setPlaceholderText(QStringLiteral("Search calendar"));
     auto* row = new QHBoxLayout;
@@ -369,7 +363,7 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(GoogleCommunicationClient& cl
                                            QStringLiteral("exclamationmark.circle"), this);
     retryCalendars_ = new MiniDesignAction(
         QStringLiteral("Retry calendars"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-        std::nullopt, [this] { model_.loadCalendars(); }, this);
+        std::nullopt, [this] { screen_.readCalendars(); }, this);
     header_->addWidget(calendarNotice_);
     header_->addWidget(retryCalendars_);
     if (appState)
@@ -385,30 +379,14 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(GoogleCommunicationClient& cl
     notice_->messageView()->setText(QStringLiteral("Try again to see the latest events."));
     picker_->setDate(model_.day());
     connect(&model_, &ChangeNotifier::changed, this, &NativeCalendarAgendaView::render);
-    onForeground(this, [this] { reloadAll(); });
+    onForeground(this, [this] { refresh(); });
     render();
-    model_.loadCalendars();
-    runKeyed();
-}
-
-QCoro::Task<> NativeCalendarAgendaView::reloadAll()
-{
-    QPointer<NativeCalendarAgendaView> self(this);
-    co_await model_.loadCalendars();
-    if (self)
-        co_await model_.loadEvents();
 }
 
 QWidget* NativeCalendarAgendaView::eventPage(const QString& id)
 {
-    return new NativeCalendarEventView(client_, model_.calendarID(), id, token_, account_, model_.writable(), tokens_,
-                                       appState_.data(), onAsk_, device_);
-}
-
-void NativeCalendarAgendaView::runKeyed()
-{
-    if (task_.moveTo(model_.loadKey()))
-        model_.loadEvents(task_.token());
+    return new NativeCalendarEventView(screen_.client(), model_.calendarID(), id, screen_.token(), account_,
+                                       model_.writable(), screen_.tokens(), appState_.data(), onAsk_, device_);
 }
 
 void NativeCalendarAgendaView::dayChanged(const QDateTime& day)
@@ -427,7 +405,7 @@ void NativeCalendarAgendaView::queryChanged(const QString& query, bool submitted
 
 void NativeCalendarAgendaView::retry()
 {
-    model_.loadEvents();
+    screen_.readEvents();
 }
 
 void NativeCalendarAgendaView::render()

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Tessary/features/google/GoogleAgendaScreens.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/ui/kit/ShownRows.h"
 #include "Tessary/ui/style/Theme.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/NativeCalendarAgendaModel.h"
 #include "TessaryCore/google/NativeOutlookAgendaModel.h"
 
@@ -80,9 +80,10 @@ private:
 };
 
 // A week agenda, Outlook's or Google Calendar's: the strip, search, day sections and the states.
-class NativeAgendaView : public QWidget {
+class NativeAgendaView : public MiniAppPage {
     Q_OBJECT
 public:
+    QString title() const override { return windowTitle(); }
     PaintedListView* list() const { return list_; }
     NativeAgendaListModel* rows() const { return rows_; }
     NativeAgendaWeekPicker* picker() const { return picker_; }
@@ -92,8 +93,8 @@ public:
     void open(int row);
 
 protected:
-    NativeAgendaView(DeviceCalendar device, std::function<QDateTime()> now, const QString& loadingTitle,
-                     const DynamicColour& accent, double cardOpacity, QWidget* parent);
+    NativeAgendaView(MiniAppRead* read, DeviceCalendar device, std::function<QDateTime()> now,
+                     const QString& loadingTitle, const DynamicColour& accent, double cardOpacity, QWidget* parent);
     // The states around the rows; the rows themselves follow the screen's model through `rows_`.
     void draw(bool skeleton, bool error, bool retryEnabled, bool empty, const QString& emptyTitle,
               const QString& emptyMessage, const QStringList& footer);
@@ -124,8 +125,8 @@ protected:
 class NativeOutlookAgendaView : public NativeAgendaView {
     Q_OBJECT
 public:
-    NativeOutlookAgendaView(OutlookClient& client, QString token, QString account,
-                            NativeOutlookAgendaModel::TokenSource tokens, DeviceCalendar device,
+    // The page owns `screen`.
+    NativeOutlookAgendaView(OutlookAgendaScreen* screen, QString account, DeviceCalendar device,
                             std::function<QDateTime()> now, QWidget* parent = nullptr, AppState* appState = nullptr,
                             std::function<void(const QuibbHandoff&)> onAsk = {});
     NativeOutlookAgendaModel& model() { return model_; }
@@ -137,26 +138,22 @@ private:
     QWidget* eventPage(const QString& id) override;
     void render();
     void syncRows();
-    void runKeyed();
     void loadMoreAtEnd();
 
-    OutlookClient& client_;
-    QString token_;
-    NativeOutlookAgendaModel::TokenSource tokens_;
+    OutlookAgendaScreen& screen_;
     QPointer<AppState> appState_;
     std::function<void(const QuibbHandoff&)> onAsk_;
-    NativeOutlookAgendaModel model_;
-    KeyedTask task_;
+    NativeOutlookAgendaModel& model_;
     QString shownQuery_;
 };
 
 class NativeCalendarAgendaView : public NativeAgendaView {
     Q_OBJECT
 public:
-    NativeCalendarAgendaView(GoogleCommunicationClient& client, QString token,
-                             NativeCalendarAgendaModel::TokenSource tokens, DeviceCalendar device,
-                             std::function<QDateTime()> now, QWidget* parent = nullptr, QString account = {},
-                             AppState* appState = nullptr, std::function<void(const QuibbHandoff&)> onAsk = {});
+    // The page owns `screen`.
+    NativeCalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalendar device, std::function<QDateTime()> now,
+                             QWidget* parent = nullptr, QString account = {}, AppState* appState = nullptr,
+                             std::function<void(const QuibbHandoff&)> onAsk = {});
     NativeCalendarAgendaModel& model() { return model_; }
     QComboBox* chooser() const { return chooser_; }
     QPushButton* newEvent() const { return newEvent_; }
@@ -167,19 +164,14 @@ private:
     void queryChanged(const QString& query, bool submitted) override;
     void retry() override;
     QWidget* eventPage(const QString& id) override;
-    QCoro::Task<> reloadAll();
     void render();
     void syncRows();
-    void runKeyed();
 
-    GoogleCommunicationClient& client_;
-    QString token_;
+    CalendarAgendaScreen& screen_;
     QString account_;
-    NativeCalendarAgendaModel::TokenSource tokens_;
     QPointer<AppState> appState_;
     std::function<void(const QuibbHandoff&)> onAsk_;
-    NativeCalendarAgendaModel model_;
-    KeyedTask task_;
+    NativeCalendarAgendaModel& model_;
     QComboBox* chooser_;
     QPushButton* newEvent_;
     MiniDesignNotice* calendarNotice_;

@@ -2,7 +2,6 @@
 
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"
-#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -17,13 +16,11 @@
 namespace tessary {
 
 NativeEventPage::NativeEventPage(const QString& loadingLabel, const QString& failureText, QWidget* parent)
-    : QWidget(parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent)
 {
+    setRead(this);
     setWindowTitle(QStringLiteral("Event"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    outer->addWidget(page);
+    QWidget* page = this;
     content_ = new QWidget(page);
     contentLayout_ = new QVBoxLayout(content_);
     contentLayout_->setContentsMargins(0, 0, 0, 0);
@@ -33,26 +30,17 @@ NativeEventPage::NativeEventPage(const QString& loadingLabel, const QString& fai
     failure_->setWordWrap(true);
     tryAgain_ = new QPushButton(QStringLiteral("Try again"), page);
     tryAgain_->setFlat(true);
-    connect(tryAgain_, &QPushButton::clicked, this, [this] { load({}); });
-    page->column()->addWidget(content_);
-    page->column()->addWidget(skeleton_);
-    page->column()->addWidget(failure_);
-    page->column()->addWidget(tryAgain_, 0, Qt::AlignLeft);
-    page->column()->addStretch();
+    connect(tryAgain_, &QPushButton::clicked, this, [this] { refresh(); });
+    column()->addWidget(content_);
+    column()->addWidget(skeleton_);
+    column()->addWidget(failure_);
+    column()->addWidget(tryAgain_, 0, Qt::AlignLeft);
+    column()->addStretch();
 }
 
-void NativeEventPage::showEvent(QShowEvent* event)
+void NativeEventPage::read(bool, CancellationToken cancel)
 {
-    QWidget::showEvent(event);
-    appearance_.cancel();
-    appearance_ = CancellationToken();
-    load(appearance_);
-}
-
-void NativeEventPage::hideEvent(QHideEvent* event)
-{
-    appearance_.cancel();
-    QWidget::hideEvent(event);
+    load(std::move(cancel));
 }
 
 QVBoxLayout* NativeEventPage::freshContent()

@@ -2,6 +2,8 @@
 
 #include "TessaryCore/google/NativeEventPagesModel.h"
 
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -19,11 +21,16 @@ class MiniDesignLoading;
 
 using EventAskAction = std::function<void(const QuibbHandoff&)>;
 
-// Shared frame of the two event pages: a reader page that loads on each appearance and keeps what
-// it shows while a refresh fails.
-class NativeEventPage : public QWidget {
+// Shared frame of the two event pages: a scrolling reader page that loads on each appearance and keeps
+// what it shows while a refresh fails.
+class NativeEventPage : public MiniAppScrollPage, public MiniAppRead {
     Q_OBJECT
 public:
+    QString title() const override { return windowTitle(); }
+    QString readKey() const override { return windowTitle(); }
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
+
     QLabel* failure() const { return failure_; }
     QPushButton* tryAgain() const { return tryAgain_; }
     MiniDesignLoading* skeleton() const { return skeleton_; }
@@ -31,8 +38,6 @@ public:
 
 protected:
     NativeEventPage(const QString& loadingLabel, const QString& failureText, QWidget* parent);
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     virtual void load(CancellationToken cancel) = 0;
     // Empties the content column for a redraw.
     QVBoxLayout* freshContent();
@@ -44,7 +49,6 @@ protected:
     QWidget* symbolLine(const QString& symbol, const QString& text);
 
 private:
-    CancellationToken appearance_;
     MiniDesignLoading* skeleton_;
     QWidget* content_;
     QVBoxLayout* contentLayout_;

@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QToolButton>
@@ -197,19 +196,14 @@ QUrl NativeGmailThreadView::webHost()
 NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, QString id, QString token,
                                              QString account, NativeGmailThreadModel::TokenSource tokens,
                                              AppState* appState, AskAction onAsk, QWidget* parent)
-    : QWidget(parent), model_(client, std::move(id), std::move(token), std::move(account), std::move(tokens)),
-      appState_(appState), onAsk_(std::move(onAsk))
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent),
+      model_(client, std::move(id), std::move(token), std::move(account), std::move(tokens)), appState_(appState),
+      onAsk_(std::move(onAsk))
 {
     setWindowTitle(QStringLiteral("Conversation"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
     title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
@@ -259,9 +253,8 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
                        static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_)})
         layout->addWidget(w);
     layout->addStretch();
-    // The conversation reads in a column on the page's own background.
-    scroll->setWidget(readableWidth(body, MiniDesignPageLayout::reader));
-    makeSeeThrough(scroll);
+    // The conversation reads in the page's column, on the page's own background.
+    column()->addWidget(body);
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGmailThreadView::render);
     render();
@@ -319,15 +312,14 @@ void NativeGmailThreadView::render()
     blocks_ = std::move(kept);
 }
 
-NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QString token, QString account,
-                                           NativeGmailInboxModel::TokenSource tokens, AppState* appState,
-                                           AskAction onAsk, QWidget* parent)
-    : QWidget(parent), client_(client), token_(std::move(token)), account_(std::move(account)), tokens_(tokens),
-      appState_(appState), onAsk_(std::move(onAsk)), model_(client, token_, std::move(tokens))
+NativeGmailInboxView::NativeGmailInboxView(GmailInboxScreen* screen, AppState* appState, AskAction onAsk,
+                                           QWidget* parent)
+    : QWidget(parent), screen_(*screen), appState_(appState), onAsk_(std::move(onAsk)), model_(screen->store())
 {
+    screen->setParent(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    inbox_ = new QWidget;
+    inbox_ = new GoogleReadPage(screen, QStringLiteral("Gmail"));
     auto* layout = new QVBoxLayout(inbox_);
     layout->setContentsMargins(24, 8, 24, 0);
     layout->setSpacing(12);
@@ -337,11 +329,11 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::returnPressed, this, [this] {
         model_.submitSearch();
-        runKeyed();
+        inbox_->runKeyed();
     });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         model_.setInput(text);
-        runKeyed();
+        inbox_->runKeyed();
     });
     layout->addWidget(search_);
 
@@ -360,13 +352,13 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
             model_.setFilter(query);
             // The field hears its own clearing (its clear button goes); the search is already gone.
             search_->clear();
-            runKeyed();
+            inbox_->runKeyed();
         });
     }
     layout->addLayout(filterRow);
-    if (!account_.isEmpty()) {
-        auto* accountLabel =
-            new MiniDesignLabel(account_, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), inbox_);
+    if (!screen_.account().isEmpty()) {
+        auto* accountLabel = new MiniDesignLabel(screen_.account(), MiniDesignText::font(TextStyle::caption),
+                                                 Palette::secondaryText(), inbox_);
         accountLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(accountLabel);
     }
@@ -375,7 +367,7 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("envelope.badge"), inbox_);
     retry_ = new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { model_.load(false); }, inbox_);
+        [this] { inbox_->refresh(); }, inbox_);
     partial_ = new MiniDesignNotice(model_.noticeTitle(NativeGmailInboxModel::Notice::partial),
                                     model_.noticeMessage(NativeGmailInboxModel::Notice::partial),
                                     QStringLiteral("envelope.badge"), inbox_);
@@ -404,13 +396,6 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGmailInboxView::render);
     render();
-    runKeyed();
-}
-
-void NativeGmailInboxView::runKeyed()
-{
-    if (task_.moveTo(model_.key()))
-        model_.loadIfNeeded(task_.token());
 }
 
 void NativeGmailInboxView::render()
@@ -438,7 +423,7 @@ void NativeGmailInboxView::loadMoreAtEnd()
     // The next-page row sits just past the last conversation.
     const int last = rows_->rowCount() - 1;
     if (last < 0 || list_->visualRect(last).bottom() < list_->viewport()->height())
-        model_.load(true);
+        screen_.more();
 }
 
 void NativeGmailInboxView::open(int row)
@@ -447,8 +432,8 @@ void NativeGmailInboxView::open(int row)
     if (!message)
         return;
     pages_->popTo(pages_->root());
-    thread_ =
-        new NativeGmailThreadView(client_, *message->thread_id, token_, account_, tokens_, appState_.data(), onAsk_);
+    thread_ = new NativeGmailThreadView(screen_.client(), *message->thread_id, screen_.token(), screen_.account(),
+                                        screen_.tokens(), appState_.data(), onAsk_);
     pages_->push(thread_, thread_->windowTitle());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Tessary/features/google/GmailScreens.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
-#include "TessaryCore/base/KeyedTask.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/NativeGmailInboxModel.h"
 #include "TessaryCore/google/NativeGmailThreadModel.h"
@@ -73,7 +74,7 @@ private:
 
 // One Gmail conversation: its messages through the e-mail reader, the rest of long bodies, the
 // hand-off and the conversation on the web.
-class NativeGmailThreadView : public QWidget {
+class NativeGmailThreadView : public MiniAppScrollPage {
     Q_OBJECT
 public:
     NativeGmailThreadView(GoogleCommunicationClient& client, QString id, QString token, QString account,
@@ -81,6 +82,7 @@ public:
                           QWidget* parent = nullptr);
 
     NativeGmailThreadModel& model() { return model_; }
+    QString title() const override { return windowTitle(); }
     QLabel* titleLabel() const { return title_; }
     QWidget* messages() const { return messages_; }
     // The web address behind "Open in Gmail": a setting, with the provider's own as its default.
@@ -110,9 +112,8 @@ private:
 class NativeGmailInboxView : public QWidget {
     Q_OBJECT
 public:
-    NativeGmailInboxView(GoogleCommunicationClient& client, QString token, QString account,
-                         NativeGmailInboxModel::TokenSource tokens, AppState* appState, AskAction onAsk,
-                         QWidget* parent = nullptr);
+    // The view owns `screen`.
+    NativeGmailInboxView(GmailInboxScreen* screen, AppState* appState, AskAction onAsk, QWidget* parent = nullptr);
 
     NativeGmailInboxModel& model() { return model_; }
     PaintedListView* list() const { return list_; }
@@ -125,20 +126,15 @@ public:
     void open(int row);
 
 private:
-    void runKeyed();
     void render();
     void loadMoreAtEnd();
 
-    GoogleCommunicationClient& client_;
-    QString token_;
-    QString account_;
-    NativeGmailInboxModel::TokenSource tokens_;
+    GmailInboxScreen& screen_;
     QPointer<AppState> appState_;
     AskAction onAsk_;
-    NativeGmailInboxModel model_;
-    KeyedTask task_;
+    NativeGmailInboxModel& model_;
     MiniAppPageStack* pages_;
-    QWidget* inbox_;
+    GoogleReadPage* inbox_;
     QButtonGroup* filters_;
     QLineEdit* search_;
     MiniDesignLoading* loading_;

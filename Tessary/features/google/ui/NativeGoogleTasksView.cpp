@@ -69,10 +69,12 @@ NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient
                                                        NativeGoogleParentTaskModel::ControlFor controlFor,
                                                        AppState* appState, TaskAskAction onAsk, DeviceCalendar device,
                                                        QWidget* parent)
-    : QWidget(parent), client_(client), tokens_(tokens), controlFor_(std::move(controlFor)), appState_(appState),
-      onAsk_(std::move(onAsk)), device_(device),
-      model_(client, std::move(listID), std::move(control), std::move(token), std::move(tokens), std::move(device))
+    : MiniAppPage(nullptr, parent), client_(client), tokens_(tokens), controlFor_(std::move(controlFor)),
+      appState_(appState), onAsk_(std::move(onAsk)), device_(device),
+      model_(client, std::move(listID), std::move(control), std::move(token), std::move(tokens), std::move(device)),
+      read_(model_)
 {
+    setRead(&read_);
     setWindowTitle(QStringLiteral("Task"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -136,21 +138,6 @@ NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient
     render();
 }
 
-void NativeGoogleTaskDetailView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Each appearance reads the task again; leaving the page drops that read.
-    appearance_.cancel();
-    appearance_ = CancellationToken();
-    model_.refresh(appearance_);
-}
-
-void NativeGoogleTaskDetailView::hideEvent(QHideEvent* event)
-{
-    appearance_.cancel();
-    QWidget::hideEvent(event);
-}
-
 void NativeGoogleTaskDetailView::render()
 {
     const auto& control = *model_.control();
@@ -194,10 +181,12 @@ NativeGoogleParentTaskView::NativeGoogleParentTaskView(GoogleCommunicationClient
                                                        NativeGoogleParentTaskModel::ControlFor controlFor,
                                                        AppState* appState, TaskAskAction onAsk, DeviceCalendar device,
                                                        QWidget* parent)
-    : QWidget(parent), client_(client), listID_(listID), token_(token), tokens_(tokens), controlFor_(controlFor),
-      appState_(appState), onAsk_(std::move(onAsk)), device_(std::move(device)),
-      model_(client, std::move(listID), std::move(id), std::move(token), std::move(tokens), std::move(controlFor))
+    : MiniAppPage(nullptr, parent), client_(client), listID_(listID), token_(token), tokens_(tokens),
+      controlFor_(controlFor), appState_(appState), onAsk_(std::move(onAsk)), device_(std::move(device)),
+      model_(client, std::move(listID), id, std::move(token), std::move(tokens), std::move(controlFor)),
+      read_(model_, id)
 {
+    setRead(&read_);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(20, 20, 20, 20);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading parent task"), 4, this);
@@ -212,20 +201,6 @@ NativeGoogleParentTaskView::NativeGoogleParentTaskView(GoogleCommunicationClient
     layout_->addStretch();
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleParentTaskView::render);
     render();
-}
-
-void NativeGoogleParentTaskView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    appearance_.cancel();
-    appearance_ = CancellationToken();
-    model_.load(appearance_);
-}
-
-void NativeGoogleParentTaskView::hideEvent(QHideEvent* event)
-{
-    appearance_.cancel();
-    QWidget::hideEvent(event);
 }
 
 void NativeGoogleParentTaskView::render()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
+#include "Tessary/features/google/GoogleTaskReads.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 
 #include <QPointer>
@@ -33,7 +33,7 @@ class PaintedListView;
 using TaskAskAction = std::function<void(const QuibbHandoff&)>;
 
 // One task's page, drawn from its shared control; re-reads the task each time it comes on screen.
-class NativeGoogleTaskDetailView : public QWidget {
+class NativeGoogleTaskDetailView : public MiniAppPage {
     Q_OBJECT
 public:
     NativeGoogleTaskDetailView(GoogleCommunicationClient& client, QString listID,
@@ -49,10 +49,7 @@ public:
     QPushButton* parentLink() const { return parentLink_; }
     MiniDesignNotice* errorNotice() const { return error_; }
     QLabel* titleLabel() const { return title_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    QString title() const override { return windowTitle(); }
 
 private:
     void render();
@@ -65,7 +62,7 @@ private:
     TaskAskAction onAsk_;
     DeviceCalendar device_;
     NativeGoogleTaskDetailModel model_;
-    CancellationToken appearance_;
+    TaskDetailRead read_;
     QLabel* title_;
     QLabel* state_;
     QWidget* facts_;
@@ -80,7 +77,7 @@ private:
 };
 
 // The page behind "View parent task": a skeleton until the parent is read, then its task page.
-class NativeGoogleParentTaskView : public QWidget {
+class NativeGoogleParentTaskView : public MiniAppPage {
     Q_OBJECT
 public:
     NativeGoogleParentTaskView(GoogleCommunicationClient& client, QString listID, QString id, QString token,
@@ -90,10 +87,7 @@ public:
 
     NativeGoogleParentTaskModel& model() { return model_; }
     NativeGoogleTaskDetailView* detail() const { return detail_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    QString title() const override { return windowTitle(); }
 
 private:
     void render();
@@ -107,7 +101,7 @@ private:
     TaskAskAction onAsk_;
     DeviceCalendar device_;
     NativeGoogleParentTaskModel model_;
-    CancellationToken appearance_;
+    ParentTaskRead read_;
     QVBoxLayout* layout_;
     MiniDesignLoading* loading_;
     MiniDesignNotice* error_;
