@@ -1,11 +1,10 @@
 #include "TessaryCore/money/NativeLinkBalanceModel.h"
 
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/json/JsonCodec.h"
 #include "TessaryCore/net/APIError.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -194,31 +193,23 @@ QCoro::Task<> NativeLinkBalanceModel::load(CancellationToken cancel)
 {
     if (!m_token || !m_services.client)
         co_return;
-    const QUuid own = QUuid::createUuid();
-    m_attempt = own;
+    m_attempt.advance();
     const std::optional<QString> generation = m_generation;
     const QString token = *m_token;
     m_loading = true;
     emit changed();
     announce();
 
-    const QPointer<NativeLinkBalanceModel> alive(this);
-    std::optional<NativeLinkBalance> record;
-    std::exception_ptr failure;
-    try {
-        auto pending = m_services.client->linkBalance(token, cancel);
-        record = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || m_closing)
+    auto guard = GenerationGuard(this, {&m_attempt}).account([this] { return m_token; }).cancelledBy(cancel);
+    auto request = m_services.client->linkBalance(token, cancel);
+    auto record = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!record.ownerAlive() || m_closing)
         co_return;
-    const bool stale = cancel.isCancelled() || m_attempt != own || m_token != token;
-    if (!stale && record) {
+    if (record && !record.failed()) {
         if (generation && *generation == record->generation) {
             if (m_waiting && m_snapshot && *m_snapshot != *record)
                 m_waiting = false;
-            m_snapshot = std::move(record);
+            m_snapshot = std::move(*record);
             m_error = false;
             m_loadedKey = loadKey();
         } else {
@@ -228,8 +219,8 @@ QCoro::Task<> NativeLinkBalanceModel::load(CancellationToken cancel)
             m_waiting = false;
             m_error = true;
         }
-    } else if (!stale) {
-        if (accessLost(failure)) {
+    } else if (record.failed()) {
+        if (accessLost(record.failure())) {
             m_snapshot.reset();
             m_setup.reset();
             m_waiting = false;
@@ -237,7 +228,7 @@ QCoro::Task<> NativeLinkBalanceModel::load(CancellationToken cancel)
         m_error = true;
         m_loadedKey = loadKey();
     }
-    if (m_attempt == own)
+    if (record.owns(m_attempt))
         m_loading = false;
     emit changed();
     announce();
@@ -246,17 +237,17 @@ QCoro::Task<> NativeLinkBalanceModel::load(CancellationToken cancel)
 
 QCoro::Task<> NativeLinkBalanceModel::watch(CancellationToken cancel)
 {
-    const QPointer<NativeLinkBalanceModel> alive(this);
+    const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     const std::optional<NativeLinkBalance> baseline = m_snapshot;
     for (int round = 0; round < watchRounds; ++round) {
         auto pause =
             m_services.clock->sleep(std::chrono::duration_cast<std::chrono::milliseconds>(watchInterval), cancel);
-        co_await std::move(pause);
-        if (!alive || m_closing || cancel.isCancelled())
+        auto paused = co_await guardedAwait(guard, std::move(pause));
+        if (!paused || paused.failed() || m_closing)
             co_return;
         auto reading = load(cancel);
-        co_await std::move(reading);
-        if (!alive || m_closing || cancel.isCancelled())
+        auto read = co_await guardedAwait(guard, std::move(reading));
+        if (!read || m_closing)
             co_return;
         if (m_snapshot != baseline)
             break;

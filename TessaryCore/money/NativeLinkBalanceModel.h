@@ -2,13 +2,13 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/money/LinkClient.h"
 #include "TessaryCore/money/NativeWalletStore.h"
 
 #include <QUrl>
-#include <QUuid>
 
 #include <chrono>
 #include <functional>
@@ -113,7 +113,7 @@ private:
     std::optional<NativeLinkBalance> m_snapshot;
     bool m_error = false;
     bool m_loading = false;
-    QUuid m_attempt = QUuid::createUuid();
+    Generation m_attempt;
     bool m_waiting = false;
     std::optional<NativeLinkBalanceSetupMode> m_setup;
 

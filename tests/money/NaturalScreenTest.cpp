@@ -1,4 +1,5 @@
 #include "Tessary/features/money/NativeNaturalScreen.h"
+#include "Tessary/features/money/NaturalScreen.h"
 #include "Tessary/features/money/ui/NativeNaturalTransactionView.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
@@ -63,7 +64,7 @@ protected:
     }
     std::unique_ptr<NativeNaturalView> shown()
     {
-        auto view = std::make_unique<NativeNaturalView>(*session);
+        std::unique_ptr<NativeNaturalView> view(NaturalScreen::page(*session));
         view->resize(800, 600);
         view->show();
         return view;
@@ -284,7 +285,7 @@ TEST_F(NaturalScreenTest, NoticesRetryAndThePagingFooter)
     EXPECT_TRUE(view->pageRetry()->isVisibleTo(view.get()));
     EXPECT_FALSE(view->pageProgress()->isVisibleTo(view.get()));
     EXPECT_TRUE(view->pageRetryButton()->isEnabled());
-    view->load(false);
+    view->refresh();
     EXPECT_FALSE(view->pageRetryButton()->isEnabled()) << "off while a load runs";
     client.connections.back().failStatus(500);
     ASSERT_TRUE(waitUntil([&] { return !view->store().loading(); }));

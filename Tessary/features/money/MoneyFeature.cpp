@@ -6,6 +6,7 @@
 #include "Tessary/features/money/ui/NativeQuickBooksView.h"
 #include "Tessary/features/money/ui/NativeWalletView.h"
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/features/money/NaturalScreen.h"
 #include "Tessary/features/money/NaturalSession.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
 #include "Tessary/platform/HapticFeedback.h"
@@ -60,7 +61,6 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     services.pasteboard = &Pasteboard::system();
     services.onAsk = context.onAsk;
     services.accent = [state] { return state ? state->assistantPreferences().tint() : AssistantPreferences{}.tint(); };
-    services.assistantName = [state] { return assistantName(state.data()); };
     services.manageConnection = [state](QWidget* over) -> QDialog* {
         auto* sheet = new NativeFinanceConnectionSheet(
             QStringLiteral("natural"),
@@ -81,6 +81,8 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     auto* session = new NaturalSession(state ? state->token() : std::nullopt, state ? state->userID() : std::nullopt,
                                        std::move(services), holder);
     session->setScenePhase(phaseOf(QGuiApplication::applicationState()));
+    session->setAssistantName(assistantName(state.data()));
+    followAssistantName(state.data(), session, [session](const QString& name) { session->setAssistantName(name); });
     if (state)
         QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
             if (!state)
@@ -194,7 +196,11 @@ QWidget* quickBooksScreen(const FeatureScreenContext& context, QWidget* parent)
                                                        weak->load();
                                                });
                                            },
-                                           assistantName(state.data())},
+                                           assistantName(state.data()),
+                                           [weak] {
+                                               if (weak)
+                                                   weak->load();
+                                           }},
                                           holder);
     if (state)
         QObject::connect(state, &AppState::didChange, store, [store](AppState::Field field) {
@@ -231,7 +237,7 @@ void install(const QString& referencesPath)
 
 QWidget* natural(NaturalSession& session, QWidget* parent)
 {
-    return new NativeNaturalView(session, parent);
+    return NaturalScreen::page(session, parent);
 }
 
 } // namespace tessary::MoneyFeature

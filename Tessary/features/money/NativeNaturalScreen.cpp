@@ -43,7 +43,7 @@ NaturalActivityRowText NaturalActivityRowText::of(const NativeNaturalTransaction
 
 QString NativeNaturalScreenPresentation::panelTitleFor(const QString& status)
 {
-    if (status == u"reconnect_required")
+    if (needsReconnect(status))
         return QStringLiteral("Reconnect Natural");
     if (status == u"unavailable")
         return QStringLiteral("Natural isn’t available yet");
@@ -63,7 +63,7 @@ NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const Native
                                  ? QStringLiteral("Could not refresh Natural. Previously loaded records are retained.")
                                  : QStringLiteral("Could not load Natural.");
     if (connection) {
-        if (connection->status != u"connected") {
+        if (!connection->isConnected()) {
             p.body = Body::notConnected;
             p.panelTitle = panelTitleFor(connection->status);
             p.panelAction = connection->status != u"unavailable";
@@ -97,7 +97,7 @@ NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const Native
     }
 
     const bool loaded = wallets.has_value() || (token && store.loadedToken() == token);
-    const bool accessRequired = connection && connection->status != u"connected";
+    const bool accessRequired = connection && !connection->isConnected();
     const bool failed = store.connectionError() || (store.walletError() && store.activityError());
     const bool partial = store.walletError() || store.activityError();
     if (!store.loading()) {

@@ -4,16 +4,9 @@ namespace tessary {
 
 NaturalSession::NaturalSession(std::optional<QString> token, std::optional<QUuid> userID, Services services,
                                QObject* parent)
-    : QObject(parent), token_(std::move(token)), userID_(std::move(userID)), services_(std::move(services))
+    : MiniAppSession(std::move(token), services.onAsk, parent), userID_(std::move(userID)),
+      services_(std::move(services))
 {
-}
-
-void NaturalSession::setToken(std::optional<QString> token)
-{
-    if (token == token_)
-        return;
-    token_ = std::move(token);
-    emit tokenChanged();
 }
 
 void NaturalSession::setUserID(std::optional<QUuid> userID)
@@ -32,20 +25,9 @@ void NaturalSession::setScenePhase(ScenePhase phase)
     emit scenePhaseChanged();
 }
 
-void NaturalSession::ask(const QuibbHandoff& handoff) const
-{
-    if (services_.onAsk)
-        services_.onAsk(handoff);
-}
-
 QColor NaturalSession::accent() const
 {
     return services_.accent ? services_.accent() : QColor(QStringLiteral("#34C759"));
-}
-
-QString NaturalSession::assistantName() const
-{
-    return services_.assistantName ? services_.assistantName() : QStringLiteral("Quibb");
 }
 
 } // namespace tessary

@@ -14,6 +14,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
 #include "TessaryCore/net/AppEnvironment.h"
@@ -307,24 +308,29 @@ void NativeNaturalMoneyView::start()
     }
     // The reference is kept for the production backend's address, whichever backend answers.
     store_->bind(uuidUpper(*user), AppEnvironment(AppEnvironment::production).baseURL().toString());
-    const auto finish = [this] {
-        if (store_->draft().wallet_id.isEmpty())
-            store_->setWalletID(eligible_.empty() ? QString() : eligible_.front().id);
-        initialized_ = true;
-        render();
-    };
     if (!store_->savedID()) {
-        finish();
+        finishStart();
         return;
     }
-    const QPointer<NativeNaturalMoneyView> alive(this);
-    auto checked = [](QPointer<NativeNaturalMoneyView> alive, std::shared_ptr<NaturalMoneyStore> store, QString token,
-                      std::function<void()> finish) -> QCoro::Task<> {
-        co_await store->checkStatus(std::move(token));
-        if (alive)
-            finish();
-    };
-    checked(alive, store_, *token, finish);
+    checkSaved(*token);
+}
+
+QCoro::Task<> NativeNaturalMoneyView::checkSaved(QString token)
+{
+    // The store outlives this sheet; its answer finishes the start only while the sheet is there.
+    auto guard = GenerationGuard(this, {});
+    auto check = store_->checkStatus(std::move(token));
+    auto checked = co_await guardedAwait(std::move(guard), std::move(check));
+    if (checked)
+        finishStart();
+}
+
+void NativeNaturalMoneyView::finishStart()
+{
+    if (store_->draft().wallet_id.isEmpty())
+        store_->setWalletID(eligible_.empty() ? QString() : eligible_.front().id);
+    initialized_ = true;
+    render();
 }
 
 void NativeNaturalMoneyView::choose(const QString& kind)

@@ -4,6 +4,7 @@
 #include "TessaryCore/money/NativeNaturalModels.h"
 #include "TessaryCore/money/NaturalMoneyMovement.h"
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QWidget>
 
@@ -105,6 +106,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QCoro::Task<> checkSaved(QString token);
+    void finishStart();
     void render();
     void renderOutcome();
     void choose(const QString& kind);

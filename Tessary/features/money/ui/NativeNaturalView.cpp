@@ -1,6 +1,7 @@
 #include "Tessary/features/money/ui/NativeNaturalView.h"
 
 #include "Tessary/features/money/MoneyStyle.h"
+#include "Tessary/features/money/NaturalScreen.h"
 #include "Tessary/features/money/NaturalSession.h"
 #include "Tessary/features/money/ui/NativeNaturalMoneyView.h"
 #include "Tessary/features/money/ui/NativeNaturalTransactionView.h"
@@ -231,8 +232,8 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
 
 // ---- the screen ----
 
-NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), store_(new NativeNaturalStore(*session.services().client, this)),
+NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), store_(&screen.store()),
       activity_(new NaturalActivityModel(*store_, this)), showConnection_(this), showMoney_(this)
 {
     auto* outer = new QVBoxLayout(this);
@@ -288,7 +289,7 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(12);
-    const auto retry = [this] { load(false); };
+    const auto retry = [this] { refresh(); };
 
     loading_ = new NativeFinanceLoading(QStringLiteral("Natural"), content);
     column->addWidget(loading_);
@@ -383,7 +384,7 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
         new MiniDesignLabel(QStringLiteral("Could not load more activity."), MiniDesignText::font(TextStyle::caption),
                             Palette::secondaryText(), pageRetry_);
     pageRetryButton_ = new QPushButton(QStringLiteral("Try again"), pageRetry_);
-    connect(pageRetryButton_, &QPushButton::clicked, this, &NativeNaturalView::loadMore);
+    connect(pageRetryButton_, &QPushButton::clicked, this, [this] { screen_.more(); });
     retryRow->addWidget(retryText, 1);
     retryRow->addWidget(pageRetryButton_);
     sections->addWidget(pageRetry_);
@@ -413,15 +414,14 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     content->installEventFilter(this);
     pageProgress_->installEventFilter(this);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, [this] { load(false); });
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken&) { load(false); });
+    connect(refreshKey, &QShortcut::activated, this, [this] { refresh(); });
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken&) { refresh(); });
     render();
     syncBar();
 }
 
 NativeNaturalView::~NativeNaturalView()
 {
-    keyed_.stop();
     if (moneySheet_)
         moneySheet_->deleteLater();
     if (connectionSheet_)
@@ -434,25 +434,9 @@ NativeNaturalScreenPresentation NativeNaturalView::presentation() const
                                                session_.userID().has_value());
 }
 
-void NativeNaturalView::load(bool ifNeeded)
+QString NativeNaturalView::title() const
 {
-    if (const auto token = session_.token())
-        store_->load(*token, ifNeeded);
-}
-
-void NativeNaturalView::keyedLoad()
-{
-    const auto token = session_.token();
-    if (!token || !isVisible())
-        return;
-    if (keyed_.moveTo(*token))
-        store_->load(*token, true, keyed_.token());
-}
-
-void NativeNaturalView::loadMore()
-{
-    if (const auto token = session_.token())
-        store_->loadMore(*token);
+    return QStringLiteral("Natural");
 }
 
 void NativeNaturalView::setQuery(const QString& query)
@@ -479,18 +463,6 @@ void NativeNaturalView::setFilter(const QString& filter)
     render();
 }
 
-void NativeNaturalView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    keyedLoad();
-}
-
-void NativeNaturalView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    keyed_.stop();
-}
-
 void NativeNaturalView::sessionChanged()
 {
     if (moneySheet_)
@@ -502,8 +474,7 @@ void NativeNaturalView::sessionChanged()
     showConnection_.set(false);
     if (connectionSheet_)
         connectionSheet_->close();
-    keyed_.stop();
-    keyedLoad();
+    runKeyed();
 }
 
 void NativeNaturalView::openConnection()
@@ -518,7 +489,7 @@ void NativeNaturalView::openConnection()
     connectionSheet_ = sheet;
     connect(sheet, &QDialog::finished, this, [this] {
         showConnection_.set(false);
-        load(false);
+        refresh();
     });
 }
 
@@ -533,7 +504,7 @@ void NativeNaturalView::openMoney()
     moneySheet_ = sheet;
     connect(sheet, &QDialog::finished, this, [this] {
         showMoney_.set(false);
-        load(false);
+        refresh();
     });
     sheet->open();
 }
@@ -662,7 +633,7 @@ void NativeNaturalView::checkPaging()
     if (!shown.intersects(QRect(at, pageProgress_->size())))
         return;
     pagedAt_ = rows;
-    loadMore();
+    screen_.more();
 }
 
 } // namespace tessary

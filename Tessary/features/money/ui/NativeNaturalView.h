@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Tessary/features/money/NativeNaturalScreen.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/money/NativeNaturalStore.h"
 
 #include <QPointer>
@@ -30,6 +30,7 @@ class MiniDesignLoading;
 class NativeFinanceError;
 class NativeFinanceLoading;
 class NativeNaturalMoneyView;
+class NaturalScreen;
 class NaturalSession;
 class PaintedListView;
 class ProgressSpinner;
@@ -74,12 +75,14 @@ public:
 
 // The Natural mini app: the connection's state, the wallets' balances and the activity, narrowed
 // by status and a search over what is loaded, with the connection sheet and the send-or-request
-// sheet. Its store is its own; a change of session empties it and clears the search and filter.
-class NativeNaturalView : public QWidget {
+// sheet. Its screen reads its store; a change of session empties it and clears the search and filter.
+class NativeNaturalView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeNaturalView(NaturalSession& session, QWidget* parent = nullptr);
+    NativeNaturalView(NaturalScreen& screen, QWidget* parent = nullptr);
     ~NativeNaturalView() override;
+
+    QString title() const override;
 
     NativeNaturalStore& store() const { return *store_; }
     NaturalActivityModel& activity() const { return *activity_; }
@@ -90,9 +93,6 @@ public:
     bool showsMoney() const { return showMoney_.value(); }
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcomeSent_; }
 
-    // Loads for the session's token; nothing without one.
-    void load(bool ifNeeded);
-    void loadMore();
     void setQuery(const QString& query);
     void setFilter(const QString& filter);
     void openConnection();
@@ -124,19 +124,17 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void render();
     void renderWallets();
     void sessionChanged();
-    void keyedLoad();
     void checkPaging();
     void syncBar();
     void fitList();
 
+    NaturalScreen& screen_;
     NaturalSession& session_;
     NativeNaturalStore* store_;
     NaturalActivityModel* activity_;
@@ -144,7 +142,6 @@ private:
     QString filter_ = QStringLiteral("all");
     NativeMiniAppPresentation<bool> showConnection_;
     NativeMiniAppPresentation<bool> showMoney_;
-    KeyedTask keyed_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcomeSent_;
     std::optional<NativeNaturalWalletPage> shownWallets_;

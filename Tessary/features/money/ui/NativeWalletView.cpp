@@ -16,6 +16,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/money/NativeWalletModels.h"
 
@@ -380,7 +381,7 @@ void NativeWalletView::fillAccess(const std::optional<QString>& status)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(new MiniDesignNotice(
-        *status == u"reconnect_required" ? QStringLiteral("Reconnect Link") : QStringLiteral("Shop with Link"),
+        needsReconnect(*status) ? QStringLiteral("Reconnect Link") : QStringLiteral("Shop with Link"),
         QStringLiteral("Connect payment access to see Quibb’s purchases and your saved payment methods."),
         QStringLiteral("creditcard"), card));
     if (*status != u"unavailable")
@@ -501,11 +502,7 @@ void NativeWalletView::fillPurchases()
 void NativeWalletView::openPurchase(const QString& id)
 {
     openPurchase_ = id;
-    purchase_.reset();
-    purchaseError_.reset();
-    for (const NativeWalletPurchase& p : store_->purchases())
-        if (p.id == id)
-            purchase_ = p;
+    store_->openPurchase(id);
     loadPurchase(id);
     refresh();
 }
@@ -538,60 +535,33 @@ void NativeWalletView::back()
     refresh();
 }
 
-QCoro::Task<> NativeWalletView::loadPurchase(QString id)
+void NativeWalletView::loadPurchase(const QString& id)
 {
     const auto token = services_.token ? services_.token() : std::nullopt;
     if (!token)
-        co_return;
+        return;
     purchaseTask_.stop();
     purchaseTask_.moveTo(id);
-    const CancellationToken cancel = purchaseTask_.token();
-    const QUuid own = QUuid::createUuid();
-    purchaseAttempt_ = own;
-    purchaseLoading_ = true;
-    purchaseError_.reset();
-    const QPointer<NativeWalletView> alive(this);
-    std::optional<NativeWalletPurchase> loaded;
-    std::exception_ptr failure;
-    try {
-        auto pending = services_.client->linkPurchase(id, *token, cancel);
-        loaded = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || cancel.isCancelled() || purchaseAttempt_ != own || services_.token() != token)
-        co_return;
-    purchaseLoading_ = false;
-    if (loaded) {
-        purchase_ = std::move(loaded);
-    } else if (NativeWalletConnection::accessLost(failure)) {
-        purchase_.reset();
-        purchaseError_ = QStringLiteral("Reconnect Link to view this purchase.");
-        store_->markAccessLost();
-    } else {
-        purchaseError_ = purchase_
-                             ? QStringLiteral("Could not refresh this purchase. Showing its previously loaded status.")
-                             : QStringLiteral("Could not load this purchase.");
-    }
-    refresh();
+    store_->loadPurchase(id, *token, *services_.client, purchaseTask_.token());
 }
 
 void NativeWalletView::showPurchase()
 {
     emptyLayout(detail_);
-    if (purchaseLoading_ && !purchase_)
+    const auto& purchase = store_->purchase();
+    if (store_->purchaseLoading() && !purchase)
         detail_->addWidget(new NativeFinanceLoading(QStringLiteral("purchase"), detailPage_));
-    if (purchaseError_)
+    if (const auto& error = store_->purchaseDetailError())
         detail_->addWidget(new NativeFinanceError(
-            *purchaseError_,
+            *error,
             [this] {
                 if (openPurchase_)
                     loadPurchase(*openPurchase_);
             },
             detailPage_));
-    if (!purchase_)
+    if (!purchase)
         return;
-    const NativeWalletPurchase& p = *purchase_;
+    const NativeWalletPurchase& p = *purchase;
     detail_->addWidget(textOf(p.merchant_name, MiniDesignText::font(TextStyle::subheadline), detailPage_, true));
     detail_->addWidget(textOf(p.title(), MiniDesignText::font(TextStyle::title2, QFont::Bold), detailPage_));
     detail_->addWidget(textOf(moneyOrNot(p.amount, p.currency),

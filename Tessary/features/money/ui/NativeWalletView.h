@@ -85,7 +85,7 @@ private:
     void openConnectionSettings();
     void openPurchaseActivity(const NativeWalletPurchase& purchase);
     void showPurchase();
-    QCoro::Task<> loadPurchase(QString id);
+    void loadPurchase(const QString& id);
 
     Services services_;
     NativeWalletStore* store_;
@@ -123,10 +123,6 @@ private:
     QWidget* detailPage_;
     QVBoxLayout* detail_;
     std::optional<QString> openPurchase_;
-    std::optional<NativeWalletPurchase> purchase_;
-    bool purchaseLoading_ = false;
-    std::optional<QString> purchaseError_;
-    QUuid purchaseAttempt_;
     KeyedTask purchaseTask_;
     LoadOutcomeReport report_;
 };
