@@ -10,6 +10,7 @@
 #include "TessaryCore/money/NativeQuickBooksStore.h"
 #include "TessaryCore/money/NativeWalletStore.h"
 #include "tests/money/MoneyFixture.h"
+#include "tests/support/RunTask.h"
 #include "tests/support/Wait.h"
 
 #include <QScopeGuard>
@@ -204,6 +205,44 @@ TEST_F(StaleAnswers, LinkWalletPaymentMethods)
             EXPECT_TRUE(store->methodError());
             EXPECT_FALSE(store->methodsLoading());
             EXPECT_EQ(store->connection()->generation, c == Stale::accountSwitched ? "gB" : "g1");
+        }
+    }
+}
+
+TEST_F(StaleAnswers, LinkPurchasePage)
+{
+    const QString id = QString::fromLatin1(LinkModule::pendingPurchase);
+    const auto shownID = [](const NativeWalletStore& store) {
+        return store.purchase() ? std::optional(store.purchase()->id) : std::nullopt;
+    };
+    for (const Stale c : staleCases) {
+        SCOPED_TRACE(nameOf(c));
+        auto store = std::make_unique<NativeWalletStore>();
+        runTask(store->load(token, *link, false, true, false));
+        store->openPurchase(id);
+        ASSERT_TRUE(store->purchase()) << "the page opens on the list's record";
+        linkModule().holdNext(LinkModule::Route::purchase);
+        store->loadPurchase(id, token, *link, {});
+        held(linkModule());
+        std::optional<QCoro::Task<>> newer;
+        if (c == Stale::accountSwitched)
+            newer = store->load(other, *link, false, true, false);
+        else if (c == Stale::newerRequest)
+            newer = store->loadPurchase(id, token, *link, {});
+        else
+            store.reset();
+        if (newer) {
+            ASSERT_TRUE(waitUntil([&] { return newer->isReady() && link->inFlight() == 1; }));
+        }
+        const std::optional<QString> shown = store ? shownID(*store) : std::nullopt;
+        // What the held answer would bring: Link's access lost.
+        linkModule().failNext(LinkModule::Route::purchase, 409, QStringLiteral("disconnected"));
+        releaseLink();
+        if (store) {
+            EXPECT_TRUE(store->connection()->connected());
+            EXPECT_FALSE(store->purchaseDetailError());
+            EXPECT_FALSE(store->purchaseLoading());
+            EXPECT_EQ(shownID(*store), shown);
         }
     }
 }
