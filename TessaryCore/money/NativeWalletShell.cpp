@@ -71,7 +71,7 @@ QStringList NativeWalletShell::failedParts() const
     return parts;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeWalletShell::loadOutcome() const
+std::optional<MiniAppLoadVisit::Outcome> NativeWalletShell::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (isUpdating())

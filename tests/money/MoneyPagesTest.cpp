@@ -44,7 +44,8 @@ TEST_F(MoneyPages, LetThePageShowBehindThemAndKeepAReadingColumn)
     services.clock = &clock;
     services.haptics = &haptics;
     services.token = [] { return std::optional<QString>(QStringLiteral("t")); };
-    NativeWalletView wallet(services);
+    const std::unique_ptr<NativeWalletView> walletPage(::tessary::LinkScreen::page(services));
+    NativeWalletView& wallet = *walletPage;
 
     FakeConnectionStatusClient status;
     APIClient unused(QUrl(QStringLiteral("http://127.0.0.1:9")));

@@ -6,6 +6,7 @@
 #include "Tessary/features/money/ui/NativeQuickBooksView.h"
 #include "Tessary/features/money/ui/NativeWalletView.h"
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/features/money/LinkScreen.h"
 #include "Tessary/features/money/NaturalScreen.h"
 #include "Tessary/features/money/NaturalSession.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
@@ -151,7 +152,7 @@ QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
                 (*self)->retry();
         });
     };
-    auto* view = new NativeWalletView(std::move(services), holder);
+    auto* view = LinkScreen::page(std::move(services), holder);
     *self = view;
     QPointer<NativeWalletView> weak(view);
     if (state)

@@ -1,5 +1,7 @@
 #include "Tessary/features/money/NaturalSession.h"
 
+#include "TessaryCore/money/NaturalMoneyStore.h"
+
 namespace tessary {
 
 NaturalSession::NaturalSession(std::optional<QString> token, std::optional<QUuid> userID, Services services,
@@ -28,6 +30,11 @@ void NaturalSession::setScenePhase(ScenePhase phase)
 QColor NaturalSession::accent() const
 {
     return services_.accent ? services_.accent() : QColor(QStringLiteral("#34C759"));
+}
+
+std::shared_ptr<NaturalMoneyStore> NaturalSession::newMovement() const
+{
+    return NaturalMoneyStore::create(*services_.client, *services_.references, *services_.clock);
 }
 
 } // namespace tessary

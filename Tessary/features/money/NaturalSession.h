@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -18,6 +19,7 @@ namespace tessary {
 class Clock;
 class HapticFeedback;
 class NaturalClient;
+class NaturalMoneyStore;
 class NaturalPendingReferences;
 class Pasteboard;
 
@@ -50,6 +52,8 @@ public:
     void setScenePhase(ScenePhase phase);
 
     QColor accent() const;
+    // The store of one send-or-request movement on this session's client and saved references.
+    std::shared_ptr<NaturalMoneyStore> newMovement() const;
 
 signals:
     void userChanged();

@@ -298,7 +298,7 @@ TEST(LinkWalletShell, StatusAndOutcomeOverEveryCombination)
                      << c.tab << " " << (c.connection ? c.connection->status.toStdString() : "none"));
         EXPECT_EQ(shell.isUpdating(), c.updating);
         EXPECT_EQ(shell.failedParts(), c.failed);
-        EXPECT_EQ(shell.loadOutcome(), c.outcome);
+        EXPECT_EQ(shell.outcome(), c.outcome);
     }
     const NativeWalletShell three{
         QStringLiteral("purchases"), ok, false, true, true, false, ReadState::failed, ReadState::ready};

@@ -205,12 +205,12 @@ NaturalMoneyReview::NaturalMoneyReview(const NaturalMoneyProposal& proposal, con
 
 // ---- the sheet ----
 
-NativeNaturalMoneyView::NativeNaturalMoneyView(std::vector<NativeNaturalWallet> wallets, NaturalSession& session,
+NativeNaturalMoneyView::NativeNaturalMoneyView(std::vector<NativeNaturalWallet> wallets,
+                                               std::shared_ptr<NaturalMoneyStore> store, NaturalSession& session,
                                                QWidget* parent)
-    : MoneySheet(parent), session_(session), eligible_(naturalEligibleWallets(wallets))
+    : MoneySheet(parent), session_(session), eligible_(naturalEligibleWallets(wallets)), store_(std::move(store))
 {
     const auto& services = session.services();
-    store_ = NaturalMoneyStore::create(*services.client, *services.references, *services.clock);
     setWindowTitle(QStringLiteral("Move money"));
     setWindowModality(Qt::WindowModal);
     // As tall as the window it covers allows; the pages scroll within it.

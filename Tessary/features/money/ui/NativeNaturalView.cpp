@@ -498,8 +498,8 @@ void NativeNaturalView::openMoney()
     if (!moveMoney_->isEnabled() || moneySheet_ || !showMoney_.set(true))
         return;
     const auto& wallets = store_->wallets();
-    auto* sheet =
-        new NativeNaturalMoneyView(wallets ? wallets->wallets : std::vector<NativeNaturalWallet>{}, session_, this);
+    auto* sheet = new NativeNaturalMoneyView(wallets ? wallets->wallets : std::vector<NativeNaturalWallet>{},
+                                             session_.newMovement(), session_, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     moneySheet_ = sheet;
     connect(sheet, &QDialog::finished, this, [this] {

@@ -105,11 +105,9 @@ QString moneyOrNot(std::optional<qint64> amount, const QString& currency)
 
 } // namespace
 
-NativeWalletView::NativeWalletView(Services services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), store_(new NativeWalletStore(this)),
-      money_(new NativeMoneyStore(*services_.client, services_.timezone, this)),
-      balance_(new NativeLinkBalanceModel({services_.client, services_.clock, services_.open, services_.presented},
-                                          true, this))
+NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
+    : QWidget(parent), screen_(screen), services_(screen.services()), store_(&screen.store()), money_(&screen.money()),
+      balance_(&screen.balance())
 {
     setAccessibleName(QStringLiteral("Link"));
     auto* outer = new QVBoxLayout(this);
@@ -281,18 +279,15 @@ void NativeWalletView::setTab(const QString& tab)
     tab_ = tab;
     tabs_->setSelected(int(tabKeys.indexOf(tab)));
     openPurchase_.reset();
-    load(true);
+    read(true);
     refresh();
 }
 
 void NativeWalletView::tokenChanged()
 {
-    const auto token = services_.token ? services_.token() : std::nullopt;
-    store_->reset();
+    screen_.tokenChanged();
     balanceState_ = NativeLinkReadState::loading;
     moneyState_ = NativeLinkReadState::loading;
-    money_->setToken(token);
-    balance_->setToken(token);
     // Another account's screen opens on its wallet, with no search or filter of the last one.
     search_->clear();
     attentionToggle_->setChecked(false);
@@ -300,7 +295,7 @@ void NativeWalletView::tokenChanged()
     tabs_->setSelected(0);
     openPurchase_.reset();
     purchaseTask_.stop();
-    load(true);
+    read(true);
     refresh();
 }
 
@@ -314,12 +309,9 @@ void NativeWalletView::setScenePhase(ScenePhase phase)
         retry();
 }
 
-void NativeWalletView::load(bool onlyIfNeeded)
+void NativeWalletView::read(bool onlyIfNeeded)
 {
-    const auto token = services_.token ? services_.token() : std::nullopt;
-    if (!token)
-        return;
-    store_->load(*token, *services_.client, tab_ == u"wallet", tab_ == u"purchases", onlyIfNeeded);
+    screen_.read(tab_, onlyIfNeeded);
 }
 
 void NativeWalletView::retry()
@@ -333,15 +325,15 @@ void NativeWalletView::retry()
     }
     if (tab_ == u"wallet")
         balance_->setRevision(++revision_);
-    load(false);
+    read(false);
     if (openPurchase_)
-        loadPurchase(*openPurchase_);
+        readPurchase(*openPurchase_);
 }
 
 void NativeWalletView::refresh()
 {
     const NativeWalletShell s = shell();
-    report_.report(this, s.loadOutcome());
+    report_.report(this, s.outcome());
     const QString line = s.statusText();
     status_->setText(line);
     statusRetry_->setVisible(!s.isUpdating() && !s.failedParts().isEmpty());
@@ -503,7 +495,7 @@ void NativeWalletView::openPurchase(const QString& id)
 {
     openPurchase_ = id;
     store_->openPurchase(id);
-    loadPurchase(id);
+    readPurchase(id);
     refresh();
 }
 
@@ -535,14 +527,11 @@ void NativeWalletView::back()
     refresh();
 }
 
-void NativeWalletView::loadPurchase(const QString& id)
+void NativeWalletView::readPurchase(const QString& id)
 {
-    const auto token = services_.token ? services_.token() : std::nullopt;
-    if (!token)
-        return;
     purchaseTask_.stop();
     purchaseTask_.moveTo(id);
-    store_->loadPurchase(id, *token, *services_.client, purchaseTask_.token());
+    screen_.readPurchase(id, purchaseTask_.token());
 }
 
 void NativeWalletView::showPurchase()
@@ -556,7 +545,7 @@ void NativeWalletView::showPurchase()
             *error,
             [this] {
                 if (openPurchase_)
-                    loadPurchase(*openPurchase_);
+                    readPurchase(*openPurchase_);
             },
             detailPage_));
     if (!purchase)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/features/money/LinkScreen.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
@@ -36,22 +37,9 @@ class NativeMoneyView;
 class NativeWalletView : public QWidget {
     Q_OBJECT
 public:
-    struct Services {
-        LinkClient* client = nullptr;
-        Clock* clock = nullptr;
-        HapticFeedback* haptics = nullptr;
-        std::function<std::optional<QString>()> token;
-        std::function<void(const QuibbHandoff&)> onAsk;
-        // Opens an address outside the application (the Link web app, a merchant).
-        std::function<void(const QUrl&)> open;
-        // Shows Link's connection page over the screen.
-        std::function<void(QWidget* over)> showConnection;
-        std::function<bool()> presented;
-        std::function<QString()> timezone;
-        QString assistantName = QStringLiteral("Quibb");
-    };
+    using Services = LinkScreen::Services;
 
-    explicit NativeWalletView(Services services, QWidget* parent = nullptr);
+    explicit NativeWalletView(LinkScreen& screen, QWidget* parent = nullptr);
     ~NativeWalletView() override;
 
     NativeWalletStore& store() const { return *store_; }
@@ -75,7 +63,7 @@ public:
     void back();
 
 private:
-    void load(bool onlyIfNeeded);
+    void read(bool onlyIfNeeded);
     void refresh();
     void fillAccess(const std::optional<QString>& status);
     void fillWallet();
@@ -85,9 +73,10 @@ private:
     void openConnectionSettings();
     void openPurchaseActivity(const NativeWalletPurchase& purchase);
     void showPurchase();
-    void loadPurchase(const QString& id);
+    void readPurchase(const QString& id);
 
-    Services services_;
+    LinkScreen& screen_;
+    const Services& services_;
     NativeWalletStore* store_;
     NativeMoneyStore* money_;
     NativeLinkBalanceModel* balance_;

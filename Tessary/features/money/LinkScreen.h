@@ -1,0 +1,68 @@
+#pragma once
+
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/NativeMoneyStore.h"
+#include "TessaryCore/money/NativeWalletStore.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tessary {
+
+class Clock;
+class HapticFeedback;
+class NativeWalletView;
+
+// What the Link page reads and how: the wallet store, the money screen's store and the balance
+// card's, read with the session's token; the tab shown decides which of the wallet store's lists
+// are read.
+class LinkScreen : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        LinkClient* client = nullptr;
+        Clock* clock = nullptr;
+        HapticFeedback* haptics = nullptr;
+        std::function<std::optional<QString>()> token;
+        std::function<void(const QuibbHandoff&)> onAsk;
+        // Opens an address outside the application (the Link web app, a merchant).
+        std::function<void(const QUrl&)> open;
+        // Shows Link's connection page over the screen.
+        std::function<void(QWidget* over)> showConnection;
+        std::function<bool()> presented;
+        std::function<QString()> timezone;
+        QString assistantName = QStringLiteral("Quibb");
+    };
+
+    explicit LinkScreen(Services services, QObject* parent = nullptr);
+
+    // The Link page; the page owns its screen.
+    static NativeWalletView* page(Services services, QWidget* parent = nullptr);
+
+    const Services& services() const { return services_; }
+    NativeWalletStore& store() { return store_; }
+    NativeMoneyStore& money() { return money_; }
+    NativeLinkBalanceModel& balance() { return balance_; }
+    std::optional<QString> token() const { return services_.token ? services_.token() : std::nullopt; }
+
+    // The connection and the lists `tab` shows; with `onlyIfNeeded` nothing while they are loaded.
+    void read(const QString& tab, bool onlyIfNeeded);
+    // The purchase `id` read again for its page; `cancel` stops it.
+    void readPurchase(const QString& id, CancellationToken cancel);
+    // Another account: everything of the last one forgotten, the stores on the new token.
+    void tokenChanged();
+
+private:
+    Services services_;
+    NativeWalletStore store_;
+    NativeMoneyStore money_;
+    NativeLinkBalanceModel balance_;
+};
+
+} // namespace tessary
