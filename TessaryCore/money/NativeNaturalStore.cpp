@@ -7,8 +7,7 @@
 
 namespace tessary {
 
-NativeNaturalStore::NativeNaturalStore(NaturalClient& client, QObject* parent)
-    : ChangeNotifier(parent), m_client(client)
+NativeNaturalStore::NativeNaturalStore(NaturalClient& client, QObject* parent) : RowsNotifier(parent), m_client(client)
 {
 }
 
@@ -57,7 +56,7 @@ void NativeNaturalStore::replaceActivity(std::vector<NativeNaturalTransaction> r
     for (size_t i = 0; i < m_transactions.size(); ++i)
         if (!m_rowOf.contains(m_transactions[i].transactionId))
             m_rowOf.insert(m_transactions[i].transactionId, qsizetype(i));
-    emit activityChanged({});
+    emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(m_transactions.size())}});
 }
 
 void NativeNaturalStore::finishLoad(qint64 epoch)
@@ -185,21 +184,26 @@ QCoro::Task<> NativeNaturalStore::loadMore(QString token, CancellationToken canc
         co_return;
     }
     const qsizetype before = qsizetype(m_transactions.size());
-    NativeNaturalActivityChange change{false, before, {}};
+    std::vector<RowChange> changes;
     for (NativeNaturalTransaction& row : page->transactions) {
         const auto held = m_rowOf.constFind(row.transactionId);
         if (held != m_rowOf.cend()) {
             m_transactions[size_t(*held)] = std::move(row);
-            change.replaced.push_back(*held);
+            // A row this page added is announced with the rows it adds.
+            if (*held < before)
+                changes.push_back({RowChange::Kind::changed, *held, 1});
         } else {
             m_rowOf.insert(row.transactionId, qsizetype(m_transactions.size()));
             m_transactions.push_back(std::move(row));
         }
     }
-    const bool grew = qsizetype(m_transactions.size()) > before;
+    const qsizetype added = qsizetype(m_transactions.size()) - before;
+    if (added > 0)
+        changes.push_back({RowChange::Kind::inserted, before, added});
     const auto& next = page->nextCursor;
-    m_cursor = page->hasMore && grew && next && *next != sent ? next : std::nullopt;
-    emit activityChanged(change);
+    m_cursor = page->hasMore && added > 0 && next && *next != sent ? next : std::nullopt;
+    if (!changes.empty())
+        emit rowsChanged(changes);
     finishPaging(own);
     emit changed();
 }

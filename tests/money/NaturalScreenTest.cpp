@@ -11,6 +11,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "tests/money/NaturalScreenFixture.h"
+#include "tests/support/ModelMirror.h"
 #include "tests/support/Wait.h"
 
 #include <QLabel>
@@ -71,7 +72,7 @@ protected:
     }
 };
 
-QStringList ids(const NaturalActivityModel& model)
+QStringList ids(const NaturalActivityRows& model)
 {
     QStringList out;
     for (int i = 0; i < model.rowCount(); ++i)
@@ -174,12 +175,13 @@ TEST_F(NaturalScreenTest, PresentationFollowsTheStore)
 TEST_F(NaturalScreenTest, TheActivityListFollowsPagesRowByRow)
 {
     NativeNaturalStore store(client);
-    NaturalActivityModel model(store);
+    NaturalActivityRows model(store);
     store.load(QStringLiteral("t"), false);
     answerLoad(sample(), true);
     ASSERT_TRUE(waitUntil([&] { return !store.loading(); }));
     model.setSearch(QString(), QStringLiteral("pending"));
     EXPECT_EQ(ids(model), (QStringList{"txn_2", "42", "txn_6"}));
+    ModelMirror mirror(model);
     int inserted = 0;
     int removed = 0;
     int resets = 0;
@@ -203,6 +205,7 @@ TEST_F(NaturalScreenTest, TheActivityListFollowsPagesRowByRow)
     EXPECT_EQ(inserted, 1);
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(resets, 0) << "a page never goes through every row";
+    EXPECT_EQ(mirror.rows, mirror.read()) << "a view that followed the announcements shows what the model holds";
     EXPECT_EQ(model.data(model.index(0), Qt::AccessibleTextRole).toString(),
               QStringLiteral("Paycheck, Created · Mar 5, 2025, +$12.34"));
 }

@@ -194,7 +194,7 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect.adjusted(20, 4, -20, -4);
-    const bool inbound = index.data(NaturalActivityModel::inboundRole).toBool();
+    const bool inbound = index.data(NaturalActivityRows::inboundRole).toBool();
     const QColor secondary = Palette::secondaryText().current();
     if (option.state & QStyle::State_HasFocus)
         KitPainting::fill(p, QRectF(option.rect).adjusted(8, 1, -8, -1), 10,
@@ -203,7 +203,7 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
     SystemSymbol::paint(p, glyph, inbound ? QStringLiteral("arrow.down.left") : QStringLiteral("arrow.up.right"),
                         secondary, 15);
     const QFont amountFont = tabular(MiniDesignText::font(TextStyle::subheadline));
-    const QString amount = index.data(NaturalActivityModel::amountRole).toString();
+    const QString amount = index.data(NaturalActivityRows::amountRole).toString();
     const int amountWidth = int(QFontMetricsF(amountFont).horizontalAdvance(amount)) + 4;
     const int textLeft = r.left() + 32;
     const int textWidth = std::max(0, r.right() - amountWidth - 12 - textLeft);
@@ -219,10 +219,10 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
                titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
     p.setFont(captionFont);
     p.setPen(secondary);
-    p.drawText(QRect(textLeft, top + titleMetrics.height() + 4, textWidth, captionMetrics.height()),
-               Qt::AlignLeft | Qt::AlignVCenter,
-               captionMetrics.elidedText(index.data(NaturalActivityModel::subtitleRole).toString(), Qt::ElideRight,
-                                         textWidth));
+    p.drawText(
+        QRect(textLeft, top + titleMetrics.height() + 4, textWidth, captionMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        captionMetrics.elidedText(index.data(NaturalActivityRows::subtitleRole).toString(), Qt::ElideRight, textWidth));
     p.setFont(amountFont);
     p.setPen(inbound ? MoneyStyle::inbound().current() : Palette::primaryText().current());
     p.drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
@@ -234,7 +234,7 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
 
 NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), store_(&screen.store()),
-      activity_(new NaturalActivityModel(*store_, this)), showConnection_(this), showMoney_(this)
+      activity_(new NaturalActivityRows(*store_, this)), showConnection_(this), showMoney_(this)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -403,9 +403,10 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     pages_->addWidget(main);
 
     connect(store_, &ChangeNotifier::changed, this, &NativeNaturalView::render);
-    connect(store_, &NativeNaturalStore::activityChanged, this, [this](const NativeNaturalActivityChange& change) {
-        if (change.reset)
-            pagedAt_ = -1;
+    connect(store_, &NativeNaturalStore::rowsChanged, this, [this](const std::vector<RowChange>& changes) {
+        for (const RowChange& change : changes)
+            if (change.kind == RowChange::Kind::reset)
+                pagedAt_ = -1;
     });
     connect(&session_, &NaturalSession::tokenChanged, this, &NativeNaturalView::sessionChanged);
     connect(&session_, &NaturalSession::userChanged, this, &NativeNaturalView::render);

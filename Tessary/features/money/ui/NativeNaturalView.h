@@ -85,7 +85,7 @@ public:
     QString title() const override;
 
     NativeNaturalStore& store() const { return *store_; }
-    NaturalActivityModel& activity() const { return *activity_; }
+    NaturalActivityRows& activity() const { return *activity_; }
     NativeNaturalScreenPresentation presentation() const;
     const QString& query() const { return query_; }
     const QString& filter() const { return filter_; }
@@ -137,7 +137,7 @@ private:
     NaturalScreen& screen_;
     NaturalSession& session_;
     NativeNaturalStore* store_;
-    NaturalActivityModel* activity_;
+    NaturalActivityRows* activity_;
     QString query_;
     QString filter_ = QStringLiteral("all");
     NativeMiniAppPresentation<bool> showConnection_;
