@@ -4,7 +4,7 @@
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/api/LinkAPI.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
-#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/NativeMoneyStore.h"
 #include "TessaryCore/money/NativeNaturalStore.h"
 #include "TessaryCore/money/NativeQuickBooksStore.h"
@@ -289,8 +289,8 @@ TEST_F(StaleAnswers, LinkBalanceOfAnOlderConnectionGeneration)
     for (const Stale c : staleCases) {
         SCOPED_TRACE(nameOf(c));
         linkGeneration("g1");
-        auto card = std::make_unique<NativeLinkBalanceModel>(
-            NativeLinkBalanceModel::Services{link.get(), &Clock::system(), {}, {}}, true);
+        auto card =
+            std::make_unique<LinkBalanceStore>(LinkBalanceStore::Services{link.get(), &Clock::system(), {}, {}}, true);
         linkModule().holdNext(LinkModule::Route::balance);
         card->setToken(token);
         card->setGeneration(QStringLiteral("g1"));
@@ -320,8 +320,8 @@ TEST_F(StaleAnswers, LinkBalanceOfAnOlderConnectionGeneration)
     }
 
     // A read answered for another generation than the card's is not shown, even when current.
-    auto card = std::make_unique<NativeLinkBalanceModel>(
-        NativeLinkBalanceModel::Services{link.get(), &Clock::system(), {}, {}}, true);
+    auto card =
+        std::make_unique<LinkBalanceStore>(LinkBalanceStore::Services{link.get(), &Clock::system(), {}, {}}, true);
     card->setToken(token);
     card->setGeneration(QStringLiteral("g3"));
     card->setActive(true);

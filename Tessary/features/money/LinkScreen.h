@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/NativeMoneyStore.h"
 #include "TessaryCore/money/NativeWalletStore.h"
 
@@ -48,7 +48,7 @@ public:
     const Services& services() const { return services_; }
     NativeWalletStore& store() { return store_; }
     NativeMoneyStore& money() { return money_; }
-    NativeLinkBalanceModel& balance() { return balance_; }
+    LinkBalanceStore& balance() { return balance_; }
     std::optional<QString> token() const { return services_.token ? services_.token() : std::nullopt; }
 
     // The connection and the lists `tab` shows; with `onlyIfNeeded` nothing while they are loaded.
@@ -62,7 +62,7 @@ private:
     Services services_;
     NativeWalletStore store_;
     NativeMoneyStore money_;
-    NativeLinkBalanceModel balance_;
+    LinkBalanceStore balance_;
 };
 
 } // namespace tessary

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/money/ui/MoneySheet.h"
-#include "TessaryCore/money/NativeNaturalModels.h"
+#include "TessaryCore/money/NaturalRecords.h"
 #include "TessaryCore/money/NaturalMoneyMovement.h"
 
 #include <QCoroTask>

@@ -254,7 +254,7 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     pages_->addWidget(scrolling(detailPage_, pages_, MiniDesignPageLayout::reader));
 
     connect(store_, &ChangeNotifier::changed, this, &NativeWalletView::refresh);
-    connect(balance_, &NativeLinkBalanceModel::readStateChanged, this, [this](NativeLinkReadState s) {
+    connect(balance_, &LinkBalanceStore::readStateChanged, this, [this](NativeLinkReadState s) {
         balanceState_ = s;
         refresh();
     });

@@ -5,7 +5,7 @@
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/NativeMoneyStore.h"
 #include "TessaryCore/money/NativeWalletShell.h"
 #include "TessaryCore/money/NativeWalletStore.h"
@@ -44,7 +44,7 @@ public:
 
     NativeWalletStore& store() const { return *store_; }
     NativeMoneyStore& money() const { return *money_; }
-    NativeLinkBalanceModel& balance() const { return *balance_; }
+    LinkBalanceStore& balance() const { return *balance_; }
     NativeWalletShell shell() const;
     const QString& tab() const { return tab_; }
     QLabel* statusLabel() const { return status_; }
@@ -79,7 +79,7 @@ private:
     const Services& services_;
     NativeWalletStore* store_;
     NativeMoneyStore* money_;
-    NativeLinkBalanceModel* balance_;
+    LinkBalanceStore* balance_;
     QString tab_ = QStringLiteral("wallet");
     NativeLinkReadState balanceState_ = NativeLinkReadState::loading;
     NativeLinkReadState moneyState_ = NativeLinkReadState::loading;

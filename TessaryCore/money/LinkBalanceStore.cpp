@@ -1,4 +1,4 @@
-#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/LinkBalanceStore.h"
 
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/GuardedAwait.h"
@@ -37,12 +37,12 @@ std::optional<NativeLinkBalanceSetupMode> setupModeNamed(QStringView name)
     return std::nullopt;
 }
 
-NativeLinkBalanceModel::NativeLinkBalanceModel(Services services, bool embedded, QObject* parent)
+LinkBalanceStore::LinkBalanceStore(Services services, bool embedded, QObject* parent)
     : ChangeNotifier(parent), m_services(std::move(services)), m_embedded(embedded)
 {
 }
 
-NativeLinkBalanceModel::~NativeLinkBalanceModel()
+LinkBalanceStore::~LinkBalanceStore()
 {
     m_closing = true;
     blockSignals(true);
@@ -50,7 +50,7 @@ NativeLinkBalanceModel::~NativeLinkBalanceModel()
     m_watch.cancel();
 }
 
-bool NativeLinkBalanceModel::accessLost(const std::exception_ptr& error)
+bool LinkBalanceStore::accessLost(const std::exception_ptr& error)
 {
     const auto api = caughtAPIError(error);
     if (api && api->kind() == APIError::Kind::httpError && api->statusCode() == 409) {
@@ -65,31 +65,31 @@ bool NativeLinkBalanceModel::accessLost(const std::exception_ptr& error)
     return NativeWalletConnection::accessLost(error);
 }
 
-QString NativeLinkBalanceModel::loadKey() const
+QString LinkBalanceStore::loadKey() const
 {
     return m_token.value_or(QString()) + u'-' + m_generation.value_or(QString()) + u'-' + QString::number(m_revision);
 }
 
-NativeLinkReadState NativeLinkBalanceModel::readState() const
+NativeLinkReadState LinkBalanceStore::readState() const
 {
     if (m_loading || (!m_snapshot && !m_error))
         return NativeLinkReadState::loading;
     return m_error ? NativeLinkReadState::failed : NativeLinkReadState::ready;
 }
 
-std::optional<NativeLinkBalanceSetupMode> NativeLinkBalanceModel::setup() const
+std::optional<NativeLinkBalanceSetupMode> LinkBalanceStore::setup() const
 {
     return isPresented() ? m_setup : std::nullopt;
 }
 
-std::optional<QUrl> NativeLinkBalanceModel::verificationURL() const
+std::optional<QUrl> LinkBalanceStore::verificationURL() const
 {
     if (!m_snapshot)
         return std::nullopt;
     return linkWebURL(m_snapshot->verification_url);
 }
 
-void NativeLinkBalanceModel::announce()
+void LinkBalanceStore::announce()
 {
     const NativeLinkReadState now = readState();
     if (now == m_announced)
@@ -98,7 +98,7 @@ void NativeLinkBalanceModel::announce()
     emit readStateChanged(now);
 }
 
-void NativeLinkBalanceModel::clearSnapshot()
+void LinkBalanceStore::clearSnapshot()
 {
     m_snapshot.reset();
     m_setup.reset();
@@ -108,7 +108,7 @@ void NativeLinkBalanceModel::clearSnapshot()
     announce();
 }
 
-void NativeLinkBalanceModel::setToken(std::optional<QString> token)
+void LinkBalanceStore::setToken(std::optional<QString> token)
 {
     if (token == m_token)
         return;
@@ -118,7 +118,7 @@ void NativeLinkBalanceModel::setToken(std::optional<QString> token)
     syncWatch();
 }
 
-void NativeLinkBalanceModel::setGeneration(std::optional<QString> generation)
+void LinkBalanceStore::setGeneration(std::optional<QString> generation)
 {
     if (generation == m_generation)
         return;
@@ -128,7 +128,7 @@ void NativeLinkBalanceModel::setGeneration(std::optional<QString> generation)
     syncWatch();
 }
 
-void NativeLinkBalanceModel::setRevision(qint64 revision)
+void LinkBalanceStore::setRevision(qint64 revision)
 {
     if (revision == m_revision)
         return;
@@ -136,7 +136,7 @@ void NativeLinkBalanceModel::setRevision(qint64 revision)
     syncLoad();
 }
 
-void NativeLinkBalanceModel::setActive(bool active)
+void LinkBalanceStore::setActive(bool active)
 {
     if (active == m_active)
         return;
@@ -146,7 +146,7 @@ void NativeLinkBalanceModel::setActive(bool active)
     syncWatch();
 }
 
-void NativeLinkBalanceModel::setScenePhase(ScenePhase phase)
+void LinkBalanceStore::setScenePhase(ScenePhase phase)
 {
     if (phase == m_phase)
         return;
@@ -157,13 +157,13 @@ void NativeLinkBalanceModel::setScenePhase(ScenePhase phase)
     syncWatch();
 }
 
-void NativeLinkBalanceModel::presentationChanged()
+void LinkBalanceStore::presentationChanged()
 {
     emit changed();
     syncWatch();
 }
 
-void NativeLinkBalanceModel::syncLoad()
+void LinkBalanceStore::syncLoad()
 {
     const QString key = loadKey();
     if (!m_loadTask.moveTo(key + (m_active ? QStringLiteral(":true") : QStringLiteral(":false"))))
@@ -172,7 +172,7 @@ void NativeLinkBalanceModel::syncLoad()
         load(m_loadTask.token());
 }
 
-void NativeLinkBalanceModel::syncWatch()
+void LinkBalanceStore::syncWatch()
 {
     const bool run = m_active && m_waiting && m_phase == ScenePhase::active && isPresented();
     if (run == m_watching)
@@ -184,12 +184,12 @@ void NativeLinkBalanceModel::syncWatch()
         watch(m_watch);
 }
 
-void NativeLinkBalanceModel::retry()
+void LinkBalanceStore::retry()
 {
     load();
 }
 
-QCoro::Task<> NativeLinkBalanceModel::load(CancellationToken cancel)
+QCoro::Task<> LinkBalanceStore::load(CancellationToken cancel)
 {
     if (!m_token || !m_services.client)
         co_return;
@@ -235,7 +235,7 @@ QCoro::Task<> NativeLinkBalanceModel::load(CancellationToken cancel)
     syncWatch();
 }
 
-QCoro::Task<> NativeLinkBalanceModel::watch(CancellationToken cancel)
+QCoro::Task<> LinkBalanceStore::watch(CancellationToken cancel)
 {
     const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     const std::optional<NativeLinkBalance> baseline = m_snapshot;
@@ -257,25 +257,25 @@ QCoro::Task<> NativeLinkBalanceModel::watch(CancellationToken cancel)
     syncWatch();
 }
 
-void NativeLinkBalanceModel::present(NativeLinkBalanceSetupMode mode)
+void LinkBalanceStore::present(NativeLinkBalanceSetupMode mode)
 {
     if (!isPresented())
         return;
     assign(m_setup, std::optional(mode));
 }
 
-void NativeLinkBalanceModel::dismissSetup()
+void LinkBalanceStore::dismissSetup()
 {
     assign(m_setup, std::optional<NativeLinkBalanceSetupMode>());
 }
 
-void NativeLinkBalanceModel::openVerification()
+void LinkBalanceStore::openVerification()
 {
     if (const auto url = verificationURL(); url && m_services.open)
         m_services.open(*url);
 }
 
-void NativeLinkBalanceModel::openSetup(const QUrl& url, const QString& generation)
+void LinkBalanceStore::openSetup(const QUrl& url, const QString& generation)
 {
     if (!isPresented() || !m_setup || !m_generation || *m_generation != generation)
         return;
