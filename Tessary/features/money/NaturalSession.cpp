@@ -1,6 +1,8 @@
 #include "Tessary/features/money/NaturalSession.h"
 
+#include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
+#include "TessaryCore/net/AppEnvironment.h"
 
 namespace tessary {
 
@@ -35,6 +37,21 @@ QColor NaturalSession::accent() const
 std::shared_ptr<NaturalMoneyStore> NaturalSession::newMovement() const
 {
     return NaturalMoneyStore::create(*services_.client, *services_.references, *services_.clock);
+}
+
+bool NaturalSession::bindMovement(NaturalMoneyStore& movement) const
+{
+    if (!userID_ || !token())
+        return false;
+    // The reference is kept for the production backend's address, whichever backend answers.
+    movement.bind(uuidUpper(*userID_), AppEnvironment(AppEnvironment::production).baseURL().toString());
+    return true;
+}
+
+QCoro::Task<> NaturalSession::checkMovement(std::shared_ptr<NaturalMoneyStore> movement) const
+{
+    if (const auto now = token())
+        co_await movement->checkStatus(*now);
 }
 
 } // namespace tessary

@@ -4,6 +4,7 @@
 #include "TessaryCore/base/ScenePhase.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QObject>
 #include <QUuid>
 
@@ -54,6 +55,10 @@ public:
     QColor accent() const;
     // The store of one send-or-request movement on this session's client and saved references.
     std::shared_ptr<NaturalMoneyStore> newMovement() const;
+    // Binds `movement` to the signed-in user's saved reference; false without a user or a token.
+    bool bindMovement(NaturalMoneyStore& movement) const;
+    // Reads the state of the movement saved for the user again; nothing without a token.
+    QCoro::Task<> checkMovement(std::shared_ptr<NaturalMoneyStore> movement) const;
 
 signals:
     void userChanged();

@@ -15,9 +15,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/GuardedAwait.h"
-#include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
-#include "TessaryCore/net/AppEnvironment.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -299,27 +297,23 @@ void NativeNaturalMoneyView::showEvent(QShowEvent* event)
 void NativeNaturalMoneyView::start()
 {
     started_ = true;
-    const auto user = session_.userID();
-    const auto token = session_.token();
-    if (!user || !token) {
+    if (!session_.bindMovement(*store_)) {
         initialized_ = true;
         render();
         return;
     }
-    // The reference is kept for the production backend's address, whichever backend answers.
-    store_->bind(uuidUpper(*user), AppEnvironment(AppEnvironment::production).baseURL().toString());
     if (!store_->savedID()) {
         finishStart();
         return;
     }
-    checkSaved(*token);
+    checkSaved();
 }
 
-QCoro::Task<> NativeNaturalMoneyView::checkSaved(QString token)
+QCoro::Task<> NativeNaturalMoneyView::checkSaved()
 {
     // The store outlives this sheet; its answer finishes the start only while the sheet is there.
     auto guard = GenerationGuard(this, {});
-    auto check = store_->checkStatus(std::move(token));
+    auto check = session_.checkMovement(store_);
     auto checked = co_await guardedAwait(std::move(guard), std::move(check));
     if (checked)
         finishStart();
@@ -348,8 +342,7 @@ void NativeNaturalMoneyView::confirm()
 
 void NativeNaturalMoneyView::check()
 {
-    if (const auto token = session_.token())
-        store_->checkStatus(*token);
+    session_.checkMovement(store_);
 }
 
 void NativeNaturalMoneyView::sessionChanged()

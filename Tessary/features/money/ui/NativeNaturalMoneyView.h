@@ -106,7 +106,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QCoro::Task<> checkSaved(QString token);
+    QCoro::Task<> checkSaved();
     void finishStart();
     void render();
     void renderOutcome();
