@@ -18,10 +18,27 @@ NativeWalletView* LinkScreen::page(Services services, QWidget* parent)
     return view;
 }
 
-void LinkScreen::read(const QString& tab, bool onlyIfNeeded)
+QString LinkScreen::readKey() const
+{
+    return token().value_or(QString()) + u':' + tab_;
+}
+
+bool LinkScreen::hasRead(const QString&) const
+{
+    // What a read of this tab would fetch is all there for this account already.
+    const auto now = token();
+    if (!now)
+        return true;
+    const bool methods = tab_ == u"wallet";
+    const bool purchases = tab_ == u"purchases";
+    return store_.owner() == now && store_.connection() && (!purchases || store_.purchasesLoaded())
+           && (!methods || store_.methodsLoaded());
+}
+
+void LinkScreen::read(bool again, CancellationToken cancel)
 {
     if (const auto now = token())
-        store_.load(*now, *services_.client, tab == u"wallet", tab == u"purchases", onlyIfNeeded);
+        store_.load(*now, *services_.client, tab_ == u"wallet", tab_ == u"purchases", !again, std::move(cancel));
 }
 
 void LinkScreen::readPurchase(const QString& id, CancellationToken cancel)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/NativeMoneyStore.h"
@@ -21,8 +22,8 @@ class NativeWalletView;
 
 // What the Link page reads and how: the wallet store, the money screen's store and the balance
 // card's, read with the session's token; the tab shown decides which of the wallet store's lists
-// are read.
-class LinkScreen : public QObject {
+// are read, once per account and tab unless asked again.
+class LinkScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     struct Services {
@@ -51,8 +52,14 @@ public:
     LinkBalanceStore& balance() { return balance_; }
     std::optional<QString> token() const { return services_.token ? services_.token() : std::nullopt; }
 
-    // The connection and the lists `tab` shows; with `onlyIfNeeded` nothing while they are loaded.
-    void read(const QString& tab, bool onlyIfNeeded);
+    // The tab shown: "wallet", "purchases" or "accounts".
+    const QString& tab() const { return tab_; }
+    void setTab(const QString& tab) { tab_ = tab; }
+
+    // The connection and the lists the tab shows, for the account.
+    QString readKey() const override;
+    bool hasRead(const QString& key) const override;
+    void read(bool again, CancellationToken cancel) override;
     // The purchase `id` read again for its page; `cancel` stops it.
     void readPurchase(const QString& id, CancellationToken cancel);
     // Another account: everything of the last one forgotten, the stores on the new token.
@@ -60,6 +67,7 @@ public:
 
 private:
     Services services_;
+    QString tab_ = QStringLiteral("wallet");
     NativeWalletStore store_;
     NativeMoneyStore money_;
     LinkBalanceStore balance_;

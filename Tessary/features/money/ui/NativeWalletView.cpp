@@ -106,8 +106,8 @@ QString moneyOrNot(std::optional<qint64> amount, const QString& currency)
 } // namespace
 
 NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
-    : QWidget(parent), screen_(screen), services_(screen.services()), store_(&screen.store()), money_(&screen.money()),
-      balance_(&screen.balance())
+    : MiniAppPage(&screen, parent), screen_(screen), services_(screen.services()), store_(&screen.store()),
+      money_(&screen.money()), balance_(&screen.balance())
 {
     setAccessibleName(QStringLiteral("Link"));
     auto* outer = new QVBoxLayout(this);
@@ -253,19 +253,24 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     detailColumn->addStretch(1);
     pages_->addWidget(scrolling(detailPage_, pages_, MiniDesignPageLayout::reader));
 
-    connect(store_, &ChangeNotifier::changed, this, &NativeWalletView::refresh);
+    connect(store_, &ChangeNotifier::changed, this, &NativeWalletView::render);
     connect(balance_, &LinkBalanceStore::readStateChanged, this, [this](NativeLinkReadState s) {
         balanceState_ = s;
-        refresh();
+        render();
     });
     connect(money_, &NativeMoneyStore::readStateChanged, this, [this](NativeLinkReadState s) {
         moneyState_ = s;
-        refresh();
+        render();
     });
     tokenChanged();
 }
 
 NativeWalletView::~NativeWalletView() = default;
+
+QString NativeWalletView::title() const
+{
+    return QStringLiteral("Link");
+}
 
 NativeWalletShell NativeWalletView::shell() const
 {
@@ -277,10 +282,11 @@ void NativeWalletView::setTab(const QString& tab)
     if (!tabKeys.contains(tab) || tab == tab_)
         return;
     tab_ = tab;
+    screen_.setTab(tab);
     tabs_->setSelected(int(tabKeys.indexOf(tab)));
     openPurchase_.reset();
-    read(true);
-    refresh();
+    runKeyed();
+    render();
 }
 
 void NativeWalletView::tokenChanged()
@@ -292,11 +298,12 @@ void NativeWalletView::tokenChanged()
     search_->clear();
     attentionToggle_->setChecked(false);
     tab_ = tabKeys.front();
+    screen_.setTab(tab_);
     tabs_->setSelected(0);
     openPurchase_.reset();
     purchaseTask_.stop();
-    read(true);
-    refresh();
+    runKeyed();
+    render();
 }
 
 void NativeWalletView::setScenePhase(ScenePhase phase)
@@ -307,11 +314,6 @@ void NativeWalletView::setScenePhase(ScenePhase phase)
     // Back from Link's web page: what was approved or set up there shows without a click.
     if (returning)
         retry();
-}
-
-void NativeWalletView::read(bool onlyIfNeeded)
-{
-    screen_.read(tab_, onlyIfNeeded);
 }
 
 void NativeWalletView::retry()
@@ -325,12 +327,12 @@ void NativeWalletView::retry()
     }
     if (tab_ == u"wallet")
         balance_->setRevision(++revision_);
-    read(false);
+    refresh();
     if (openPurchase_)
         readPurchase(*openPurchase_);
 }
 
-void NativeWalletView::refresh()
+void NativeWalletView::render()
 {
     const NativeWalletShell s = shell();
     report_.report(this, s.outcome());
@@ -496,7 +498,7 @@ void NativeWalletView::openPurchase(const QString& id)
     openPurchase_ = id;
     store_->openPurchase(id);
     readPurchase(id);
-    refresh();
+    render();
 }
 
 void NativeWalletView::openMethod(const QString& id)
@@ -524,7 +526,7 @@ void NativeWalletView::back()
 {
     openPurchase_.reset();
     purchaseTask_.stop();
-    refresh();
+    render();
 }
 
 void NativeWalletView::readPurchase(const QString& id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/money/LinkScreen.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
@@ -34,13 +35,15 @@ class NativeMoneyView;
 // Quibb asked Link to buy, with those waiting for approval first) and the Accounts tab (the money
 // screen). One wallet store serves every page; the balance card and the money screen load on their
 // own and report their progress, which the status line merges with the store's.
-class NativeWalletView : public QWidget {
+class NativeWalletView : public MiniAppPage {
     Q_OBJECT
 public:
     using Services = LinkScreen::Services;
 
     explicit NativeWalletView(LinkScreen& screen, QWidget* parent = nullptr);
     ~NativeWalletView() override;
+
+    QString title() const override;
 
     NativeWalletStore& store() const { return *store_; }
     NativeMoneyStore& money() const { return *money_; }
@@ -63,8 +66,7 @@ public:
     void back();
 
 private:
-    void read(bool onlyIfNeeded);
-    void refresh();
+    void render();
     void fillAccess(const std::optional<QString>& status);
     void fillWallet();
     void fillPurchases();
