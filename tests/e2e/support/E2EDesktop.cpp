@@ -903,10 +903,12 @@ bool App::click(const Match& wanted, int ms)
     if (!reveal(match, ms))
         return false;
     // A page that slides in moves its controls: click once the element has stood still for a while
-    // (a loaded machine draws an animation's frames far apart).
+    // and over several looks (a loaded machine draws an animation's frames far apart, and one look at
+    // the tree can take longer than the whole animation).
     std::optional<Element> e;
     QRect last;
     QElapsedTimer still;
+    int sameLooks = 0;
     waitUntil(
         [&] {
             e = find(match);
@@ -917,9 +919,10 @@ bool App::click(const Match& wanted, int ms)
             if (e->rect != last) {
                 last = e->rect;
                 still.start();
+                sameLooks = 0;
                 return false;
             }
-            return still.elapsed() >= 300;
+            return ++sameLooks >= 2 && still.elapsed() >= 300;
         },
         ms);
     if (!e)
