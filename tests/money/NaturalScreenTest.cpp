@@ -8,6 +8,7 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "tests/money/NaturalScreenFixture.h"
@@ -63,12 +64,20 @@ protected:
         client.transactions.back().answer(NativeNaturalTransactionPage{
             std::move(rows), more, more ? std::optional(QStringLiteral("c1")) : std::nullopt});
     }
-    std::unique_ptr<NativeNaturalView> shown()
+    // The Natural page first in its mini app's page stack, shown.
+    struct Shown {
+        std::unique_ptr<MiniAppPageStack> stack;
+        NativeNaturalView* page;
+        NativeNaturalView* operator->() const { return page; }
+        NativeNaturalView* get() const { return page; }
+    };
+    Shown shown()
     {
-        std::unique_ptr<NativeNaturalView> view(NaturalScreen::page(*session));
-        view->resize(800, 600);
-        view->show();
-        return view;
+        std::unique_ptr<MiniAppPageStack> stack(NaturalScreen::app(*session));
+        auto* page = qobject_cast<NativeNaturalView*>(stack->root());
+        stack->resize(800, 600);
+        stack->show();
+        return {std::move(stack), page};
     }
 };
 
@@ -259,10 +268,13 @@ TEST_F(NaturalScreenTest, TheScreenShowsConnectionWalletsAndActivity)
     // A row opens the entry's page; another session closes it and empties the screen.
     view->searchField()->clear();
     view->openTransaction(0);
-    ASSERT_EQ(view->pages()->count(), 2);
-    EXPECT_TRUE(view->backButton()->isVisibleTo(view.get()));
+    ASSERT_EQ(view.stack->depth(), 2);
+    EXPECT_EQ(view.stack->title(), QStringLiteral("Transaction"));
+    EXPECT_TRUE(view.stack->backButton()->isVisibleTo(view.stack.get()));
+    EXPECT_FALSE(view->connectionButton()->isVisibleTo(view.stack.get())) << "the list's bar item stays with the list";
     session->setToken(QStringLiteral("tok-2"));
-    EXPECT_EQ(view->pages()->count(), 1);
+    EXPECT_EQ(view.stack->depth(), 1);
+    EXPECT_TRUE(view->connectionButton()->isVisibleTo(view.stack.get()));
     EXPECT_EQ(view->filter(), QStringLiteral("all"));
     EXPECT_EQ(view->query(), QString());
     EXPECT_TRUE(view->store().transactions().empty());

@@ -15,6 +15,7 @@
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/Clock.h"
@@ -238,7 +239,7 @@ void install(const QString& referencesPath)
 
 QWidget* natural(NaturalSession& session, QWidget* parent)
 {
-    return NaturalScreen::page(session, parent);
+    return NaturalScreen::app(session, parent);
 }
 
 } // namespace tessary::MoneyFeature

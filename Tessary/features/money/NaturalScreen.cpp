@@ -2,6 +2,7 @@
 
 #include "Tessary/features/money/NaturalSession.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 
 namespace tessary {
 
@@ -16,6 +17,11 @@ NativeNaturalView* NaturalScreen::page(NaturalSession& session, QWidget* parent)
     auto* view = new NativeNaturalView(*screen, parent);
     screen->setParent(view);
     return view;
+}
+
+MiniAppPageStack* NaturalScreen::app(NaturalSession& session, QWidget* parent)
+{
+    return new MiniAppPageStack(page(session), parent);
 }
 
 QString NaturalScreen::readKey() const

@@ -9,6 +9,7 @@ class QWidget;
 
 namespace tessary {
 
+class MiniAppPageStack;
 class NativeNaturalView;
 class NaturalSession;
 
@@ -21,6 +22,8 @@ public:
 
     // The Natural page on `session`; the page owns its screen.
     static NativeNaturalView* page(NaturalSession& session, QWidget* parent = nullptr);
+    // The Natural mini app: its page first in the mini apps' page stack.
+    static MiniAppPageStack* app(NaturalSession& session, QWidget* parent = nullptr);
 
     NaturalSession& session() const { return session_; }
     NativeNaturalStore& store() { return store_; }

@@ -5,6 +5,7 @@
 #include "Tessary/features/money/NaturalSession.h"
 #include "Tessary/features/money/ui/NativeNaturalMoneyView.h"
 #include "Tessary/features/money/ui/NativeNaturalTransactionView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
@@ -18,7 +19,6 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 
@@ -239,30 +239,17 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new QWidget(this);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 6, 8, 6);
-    back_ = new QPushButton(QStringLiteral("Back"), bar);
-    back_->setFlat(true);
-    title_ = new QLabel(QStringLiteral("Natural"), bar);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
-    connection_ = new QToolButton(bar);
+    // The stack's bar shows the connection button on this page.
+    connection_ = new QToolButton(this);
     connection_->setAutoRaise(true);
     connection_->setText(QStringLiteral("Connection"));
     connection_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setSymbolIcon(connection_, QStringLiteral("link"), Palette::label(), 16);
     connection_->setAccessibleName(QStringLiteral("Connection"));
-    barLayout->addWidget(back_);
-    barLayout->addWidget(title_, 1, Qt::AlignCenter);
-    barLayout->addWidget(connection_);
-    outer->addWidget(bar);
-    connect(back_, &QPushButton::clicked, this, &NativeNaturalView::back);
     connect(connection_, &QToolButton::clicked, this, &NativeNaturalView::openConnection);
 
-    pages_ = new QStackedWidget(this);
-    outer->addWidget(pages_, 1);
-    auto* main = new QWidget(pages_);
+    auto* main = new QWidget(this);
+    outer->addWidget(main, 1);
     auto* mainLayout = new QVBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
@@ -400,7 +387,6 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     sections->addWidget(new MiniAppFootnote(QStringLiteral("Search covers loaded activity."), connected_));
     column->addWidget(connected_);
     column->addStretch(1);
-    pages_->addWidget(main);
 
     connect(store_, &ChangeNotifier::changed, this, &NativeNaturalView::render);
     connect(store_, &NativeNaturalStore::rowsChanged, this, [this](const std::vector<RowChange>& changes) {
@@ -416,9 +402,7 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     pageProgress_->installEventFilter(this);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
     connect(refreshKey, &QShortcut::activated, this, [this] { refresh(); });
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken&) { refresh(); });
     render();
-    syncBar();
 }
 
 NativeNaturalView::~NativeNaturalView()
@@ -512,39 +496,26 @@ void NativeNaturalView::openMoney()
 
 void NativeNaturalView::openTransaction(int row)
 {
-    if (row < 0 || row >= activity_->rowCount())
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (row < 0 || row >= activity_->rowCount() || !stack)
         return;
     QPointer<NativeNaturalView> self(this);
-    auto* page = new NativeNaturalTransactionView(
-        activity_->transaction(row), session_.token(), session_,
-        [self] {
-            if (self)
-                self->back();
-        },
-        pages_);
-    pages_->addWidget(page);
-    pages_->setCurrentWidget(page);
-    syncBar();
+    auto* page = new NativeNaturalTransactionView(activity_->transaction(row), session_.token(), session_, [self] {
+        if (self)
+            self->back();
+    });
+    stack->push(page, QStringLiteral("Transaction"));
 }
 
 void NativeNaturalView::back()
 {
-    if (pages_->count() < 2)
-        return;
-    QWidget* page = pages_->widget(pages_->count() - 1);
-    pages_->removeWidget(page);
-    page->hide();
-    page->deleteLater();
-    pages_->setCurrentIndex(pages_->count() - 1);
-    syncBar();
+    if (MiniAppPageStack* stack = MiniAppPageStack::of(this))
+        stack->popTo(this);
 }
 
-void NativeNaturalView::syncBar()
+QWidget* NativeNaturalView::barItem()
 {
-    const bool top = pages_->count() < 2;
-    back_->setVisible(!top);
-    connection_->setVisible(top);
-    title_->setText(top ? QStringLiteral("Natural") : QStringLiteral("Transaction"));
+    return connection_;
 }
 
 void NativeNaturalView::fitList()

@@ -83,6 +83,7 @@ public:
     ~NativeNaturalView() override;
 
     QString title() const override;
+    QWidget* barItem() override;
 
     NativeNaturalStore& store() const { return *store_; }
     NaturalActivityRows& activity() const { return *activity_; }
@@ -98,12 +99,11 @@ public:
     void openConnection();
     void openMoney();
     void openTransaction(int row);
-    // Pops the page over the list, if any.
+    // Goes back to the list from a page over it, if any.
     void back();
 
     QLineEdit* searchField() const { return search_; }
     KitSegmentedControl* statusPicker() const { return picker_; }
-    QPushButton* backButton() const { return back_; }
     QToolButton* connectionButton() const { return connection_; }
     MiniDesignAction* moveMoneyButton() const { return moveMoney_; }
     QWidget* notConnectedPanel() const { return panel_; }
@@ -118,7 +118,6 @@ public:
     QWidget* pageRetry() const { return pageRetry_; }
     QPushButton* pageRetryButton() const { return pageRetryButton_; }
     QWidget* pageProgress() const { return pageProgress_; }
-    QStackedWidget* pages() const { return pages_; }
     QDialog* moneySheet() const { return moneySheet_; }
     QDialog* connectionSheet() const { return connectionSheet_; }
     QScrollArea* scrollArea() const { return scroll_; }
@@ -131,7 +130,6 @@ private:
     void renderWallets();
     void sessionChanged();
     void checkPaging();
-    void syncBar();
     void fitList();
 
     NaturalScreen& screen_;
@@ -147,10 +145,7 @@ private:
     std::optional<NativeNaturalWalletPage> shownWallets_;
     qsizetype pagedAt_ = -1;
 
-    QPushButton* back_;
-    QLabel* title_;
     QToolButton* connection_;
-    QStackedWidget* pages_;
     QLineEdit* search_;
     QScrollArea* scroll_;
     QWidget* content_;
