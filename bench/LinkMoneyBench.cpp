@@ -67,14 +67,14 @@ struct ReadyLink : LinkClient {
 struct LoadedMonth {
     std::unique_ptr<ReadyLink> client = std::make_unique<ReadyLink>();
     std::unique_ptr<NativeMoneyStore> store;
-    std::unique_ptr<NativeMoneyTransactionsModel> list;
+    std::unique_ptr<MoneyTransactionRows> list;
     int keystroke = 0;
 
     explicit LoadedMonth(int size)
     {
         client->month = monthOf(size);
         store = std::make_unique<NativeMoneyStore>(*client, [] { return QStringLiteral("UTC"); });
-        list = std::make_unique<NativeMoneyTransactionsModel>(*store);
+        list = std::make_unique<MoneyTransactionRows>(*store);
         store->setToken(QStringLiteral("t"));
         store->setActive(true);
         if (!store->periodMatches() || store->data()->transactions.size() != size_t(size))

@@ -63,7 +63,7 @@ void naturalSettle(QCoro::Task<> task)
 struct LoadedActivity {
     std::unique_ptr<ReadyNatural> client = std::make_unique<ReadyNatural>();
     std::unique_ptr<NativeNaturalStore> store = std::make_unique<NativeNaturalStore>(*client);
-    std::unique_ptr<NaturalActivityModel> list = std::make_unique<NaturalActivityModel>(*store);
+    std::unique_ptr<NaturalActivityRows> list = std::make_unique<NaturalActivityRows>(*store);
 
     explicit LoadedActivity(int size)
     {

@@ -1,8 +1,7 @@
 #include "TessaryCore/money/NativeLinkBalanceSetupForm.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
-
-#include <QPointer>
 
 #include <algorithm>
 #include <limits>
@@ -157,17 +156,12 @@ QCoro::Task<> NativeLinkBalanceSetupForm::submit()
     m_error.reset();
     emit changed();
 
-    const QPointer<NativeLinkBalanceSetupForm> alive(this);
-    std::optional<NativeLinkBalanceSetupResult> result;
-    try {
-        auto pending = m_client.setupLinkBalance(*sent, *token);
-        result = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!alive)
+    auto guard = GenerationGuard(this, {}).account(m_token);
+    auto request = m_client.setupLinkBalance(*sent, *token);
+    auto result = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!result.ownerAlive())
         co_return;
-    const bool sameAccount = m_token && m_token() == token;
-    if (result && sameAccount) {
+    if (result && !result.failed()) {
         if (const auto url = result->url()) {
             m_busy = false;
             emit changed();
@@ -176,7 +170,7 @@ QCoro::Task<> NativeLinkBalanceSetupForm::submit()
             co_return;
         }
         m_error = QString::fromUtf8(failureText);
-    } else if (!result && sameAccount) {
+    } else if (result.failed()) {
         m_error = QString::fromUtf8(failureText);
     }
     m_busy = false;

@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/money/LinkClient.h"
-#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/LinkBalanceStore.h"
 
 #include <QUrl>
 

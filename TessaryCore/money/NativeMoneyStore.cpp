@@ -1,10 +1,11 @@
 #include "TessaryCore/money/NativeMoneyStore.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
+
 #include "TessaryCore/base/TextSearch.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -178,7 +179,7 @@ void NativeMoneyStore::setToken(std::optional<QString> token)
     if (token == m_token)
         return;
     m_token = std::move(token);
-    m_attempt = QUuid::createUuid();
+    m_attempt.advance();
     m_data.reset();
     m_selectedAccount.reset();
     m_showingTransactions = false;
@@ -314,36 +315,24 @@ QCoro::Task<> NativeMoneyStore::load(CancellationToken cancel)
     if (!m_token)
         co_return;
     const QString token = *m_token;
-    const QUuid own = QUuid::createUuid();
-    const QString key = loadKey();
-    m_attempt = own;
+    m_attempt.advance();
+    // What is shown (the account, month and currency, a refresh) must still be what was asked for.
+    auto guard = GenerationGuard(this, {&m_attempt})
+                     .account([this] { return std::pair(m_token, loadKey()); })
+                     .cancelledBy(cancel);
     m_loading = true;
     m_error.reset();
     emit changed();
     announce();
 
-    const QPointer<NativeMoneyStore> alive(this);
-    std::optional<NativeMoneySnapshot> snapshot;
-    std::exception_ptr failure;
     const QString zone = m_timezone ? m_timezone() : QString();
-    try {
-        // Temporaries stay out of the awaited expression (GCC 12 destroys some of them twice there).
-        auto pending = m_api.fetchSnapshot(m_month, m_currency, zone, token, cancel);
-        snapshot = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || m_closing)
+    auto request = m_api.fetchSnapshot(m_month, m_currency, zone, token, cancel);
+    auto snapshot = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!snapshot.ownerAlive() || m_closing)
         co_return;
-    const bool applies = m_token == token && m_attempt == own && loadKey() == key && !cancel.isCancelled();
-    if (applies && snapshot) {
-        m_data = std::move(snapshot);
-        m_loadedKey = key;
-        m_loadedPeriod = periodKey();
-        m_needsAccess = false;
-    } else if (applies) {
-        m_loadedKey = key;
-        if (NativeWalletConnection::accessLost(failure)) {
+    if (snapshot.failed()) {
+        m_loadedKey = loadKey();
+        if (NativeWalletConnection::accessLost(snapshot.failure())) {
             m_data.reset();
             m_selectedAccount.reset();
             m_showingTransactions = false;
@@ -352,8 +341,13 @@ QCoro::Task<> NativeMoneyStore::load(CancellationToken cancel)
         } else {
             m_error = QString::fromUtf8(errorText);
         }
+    } else if (snapshot) {
+        m_data = std::move(*snapshot);
+        m_loadedKey = loadKey();
+        m_loadedPeriod = periodKey();
+        m_needsAccess = false;
     }
-    if (m_attempt == own)
+    if (snapshot.owns(m_attempt))
         m_loading = false;
     emit changed();
     announce();

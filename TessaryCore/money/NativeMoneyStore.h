@@ -1,11 +1,10 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/money/LinkClient.h"
 #include "TessaryCore/money/NativeWalletStore.h"
-
-#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -131,7 +130,7 @@ private:
     bool m_loading = false;
     QString m_loadedKey;
     QString m_loadedPeriod;
-    QUuid m_attempt = QUuid::createUuid();
+    Generation m_attempt;
     std::optional<QString> m_error;
     bool m_needsAccess = false;
     std::optional<QString> m_token;

@@ -1,38 +1,13 @@
 #include "TessaryCore/money/NativeNaturalStore.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIError.h"
-
-#include <QPointer>
 
 #include <iterator>
 
 namespace tessary {
 
-namespace {
-
-// A request's answer or its failure, awaited without throwing.
-template <typename T>
-struct NaturalOutcome {
-    std::optional<T> value;
-    std::exception_ptr failure;
-};
-
-template <typename T>
-QCoro::Task<NaturalOutcome<T>> naturalSettled(QCoro::Task<T> request)
-{
-    NaturalOutcome<T> out;
-    try {
-        out.value = co_await std::move(request);
-    } catch (...) {
-        out.failure = std::current_exception();
-    }
-    co_return out;
-}
-
-} // namespace
-
-NativeNaturalStore::NativeNaturalStore(NaturalClient& client, QObject* parent)
-    : ChangeNotifier(parent), m_client(client)
+NativeNaturalStore::NativeNaturalStore(NaturalClient& client, QObject* parent) : RowsNotifier(parent), m_client(client)
 {
 }
 
@@ -81,7 +56,7 @@ void NativeNaturalStore::replaceActivity(std::vector<NativeNaturalTransaction> r
     for (size_t i = 0; i < m_transactions.size(); ++i)
         if (!m_rowOf.contains(m_transactions[i].transactionId))
             m_rowOf.insert(m_transactions[i].transactionId, qsizetype(i));
-    emit activityChanged({});
+    emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(m_transactions.size())}});
 }
 
 void NativeNaturalStore::finishLoad(qint64 epoch)
@@ -116,18 +91,17 @@ QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, Cancellatio
     m_pageError = false;
     emit changed();
 
-    const QPointer<NativeNaturalStore> alive(this);
-    const auto current = [&] { return alive && m_epoch.isCurrent(own) && !cancel.isCancelled(); };
-
-    auto status = co_await naturalSettled(m_client.naturalConnection(token));
-    if (!alive)
+    const auto guard = GenerationGuard(this, {&m_epoch}).cancelledBy(std::move(cancel));
+    auto statusRequest = m_client.naturalConnection(token);
+    auto status = co_await guardedAwait(guard, std::move(statusRequest));
+    if (!status.ownerAlive())
         co_return;
-    if (!current()) {
+    if (!status) {
         finishLoad(own);
         co_return;
     }
-    if (!status.value) {
-        if (accessLost(status.failure))
+    if (status.failed()) {
+        if (accessLost(status.failure()))
             loseAccess();
         else
             m_connectionError = true;
@@ -135,8 +109,8 @@ QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, Cancellatio
         emit changed();
         co_return;
     }
-    m_connection = std::move(status.value);
-    if (m_connection->status != u"connected") {
+    m_connection = std::move(*status);
+    if (!m_connection->isConnected()) {
         m_wallets.reset();
         m_cursor.reset();
         m_loadedToken = token;
@@ -148,31 +122,33 @@ QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, Cancellatio
     emit changed();
 
     // Both start before either is awaited.
-    auto walletsRequest = naturalSettled(m_client.naturalWallets(token));
-    auto activityRequest = naturalSettled(m_client.naturalTransactions(std::nullopt, token));
+    auto walletsCall = m_client.naturalWallets(token);
+    auto activityCall = m_client.naturalTransactions(std::nullopt, token);
+    auto walletsRequest = guardedAwait(guard, std::move(walletsCall));
+    auto activityRequest = guardedAwait(guard, std::move(activityCall));
     auto wallets = co_await std::move(walletsRequest);
     auto activity = co_await std::move(activityRequest);
-    if (!alive)
+    if (!activity.ownerAlive())
         co_return;
-    if (!current()) {
+    if (!wallets || !activity) {
         finishLoad(own);
         co_return;
     }
-    if ((!wallets.value && accessLost(wallets.failure)) || (!activity.value && accessLost(activity.failure))) {
+    if (accessLost(wallets.failure()) || accessLost(activity.failure())) {
         loseAccess();
         co_return;
     }
-    if (wallets.value)
-        m_wallets = std::move(wallets.value);
-    else
+    if (wallets.failed())
         m_walletError = true;
-    if (activity.value) {
-        m_loadedToken = token;
-        const bool more = activity.value->hasMore && !activity.value->transactions.empty();
-        m_cursor = more ? activity.value->nextCursor : std::nullopt;
-        replaceActivity(std::move(activity.value->transactions));
-    } else {
+    else
+        m_wallets = std::move(*wallets);
+    if (activity.failed()) {
         m_activityError = true;
+    } else {
+        m_loadedToken = token;
+        const bool more = activity->hasMore && !activity->transactions.empty();
+        m_cursor = more ? activity->nextCursor : std::nullopt;
+        replaceActivity(std::move(activity->transactions));
     }
     finishLoad(own);
     emit changed();
@@ -188,16 +164,17 @@ QCoro::Task<> NativeNaturalStore::loadMore(QString token, CancellationToken canc
     m_pageError = false;
     emit changed();
 
-    const QPointer<NativeNaturalStore> alive(this);
-    auto page = co_await naturalSettled(m_client.naturalTransactions(sent, std::move(token)));
-    if (!alive)
+    auto guard = GenerationGuard(this, {&m_epoch}).cancelledBy(std::move(cancel));
+    auto request = m_client.naturalTransactions(sent, std::move(token));
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!page.ownerAlive())
         co_return;
-    if (!m_epoch.isCurrent(own) || cancel.isCancelled()) {
+    if (!page) {
         finishPaging(own);
         co_return;
     }
-    if (!page.value) {
-        if (accessLost(page.failure)) {
+    if (page.failed()) {
+        if (accessLost(page.failure())) {
             loseAccess();
             co_return;
         }
@@ -207,21 +184,26 @@ QCoro::Task<> NativeNaturalStore::loadMore(QString token, CancellationToken canc
         co_return;
     }
     const qsizetype before = qsizetype(m_transactions.size());
-    NativeNaturalActivityChange change{false, before, {}};
-    for (NativeNaturalTransaction& row : page.value->transactions) {
+    std::vector<RowChange> changes;
+    for (NativeNaturalTransaction& row : page->transactions) {
         const auto held = m_rowOf.constFind(row.transactionId);
         if (held != m_rowOf.cend()) {
             m_transactions[size_t(*held)] = std::move(row);
-            change.replaced.push_back(*held);
+            // A row this page added is announced with the rows it adds.
+            if (*held < before)
+                changes.push_back({RowChange::Kind::changed, *held, 1});
         } else {
             m_rowOf.insert(row.transactionId, qsizetype(m_transactions.size()));
             m_transactions.push_back(std::move(row));
         }
     }
-    const bool grew = qsizetype(m_transactions.size()) > before;
-    const auto& next = page.value->nextCursor;
-    m_cursor = page.value->hasMore && grew && next && *next != sent ? next : std::nullopt;
-    emit activityChanged(change);
+    const qsizetype added = qsizetype(m_transactions.size()) - before;
+    if (added > 0)
+        changes.push_back({RowChange::Kind::inserted, before, added});
+    const auto& next = page->nextCursor;
+    m_cursor = page->hasMore && added > 0 && next && *next != sent ? next : std::nullopt;
+    if (!changes.empty())
+        emit rowsChanged(changes);
     finishPaging(own);
     emit changed();
 }

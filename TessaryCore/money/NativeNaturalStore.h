@@ -15,17 +15,11 @@
 
 namespace tessary {
 
-// What a change did to the activity list, so a list shown from it follows row by row.
-struct NativeNaturalActivityChange {
-    bool reset = true; // the whole list was replaced
-    qsizetype appendedFrom = 0; // rows from here on are new (when not reset)
-    std::vector<qsizetype> replaced; // rows replaced in place (when not reset)
-};
-
 // The Natural payments screen's loaded state: the connection, the wallets page and the activity
 // with its next cursor, one failure flag per kind of request, loss of access as a reconnect-required
-// connection, and every result of an older load dropped. Holds no user-facing text. Main thread only.
-class NativeNaturalStore : public ChangeNotifier {
+// connection, and every result of an older load dropped. Each edit of the activity is announced as
+// its row changes. Holds no user-facing text. Main thread only.
+class NativeNaturalStore : public RowsNotifier {
     Q_OBJECT
 public:
     explicit NativeNaturalStore(NaturalClient& client, QObject* parent = nullptr);
@@ -55,9 +49,6 @@ public:
 
     // Loss of access to Natural: unauthorized, or HTTP 401, 403 or 409.
     static bool accessLost(const std::exception_ptr& error);
-
-signals:
-    void activityChanged(const NativeNaturalActivityChange& change);
 
 private:
     void loseAccess();

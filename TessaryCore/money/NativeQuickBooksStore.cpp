@@ -1,8 +1,7 @@
 #include "TessaryCore/money/NativeQuickBooksStore.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -28,46 +27,37 @@ QCoro::Task<> NativeQuickBooksStore::load(CancellationToken cancel)
     const std::optional<QString> token = m_token ? m_token() : std::nullopt;
     if (!token)
         co_return;
-    const QUuid own = QUuid::createUuid();
-    m_attempt = own;
+    m_generation.advance();
     m_loading = true;
     m_error.reset();
     emit changed();
 
-    const QPointer<NativeQuickBooksStore> alive(this);
-    std::optional<ServiceConnection> loaded;
-    try {
-        auto pending = m_client.serviceConnection(QStringLiteral("quickbooks"), *token);
-        loaded = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!alive)
+    auto guard = GenerationGuard(this, {&m_generation}).account(m_token).cancelledBy(std::move(cancel));
+    auto request = m_client.serviceConnection(QStringLiteral("quickbooks"), *token);
+    auto loaded = co_await guardedAwait(std::move(guard), std::move(request));
+    // An older load leaves everything to the newest; one of another account or a cancelled one
+    // only ends its busy state.
+    if (!loaded.ownerAlive() || !loaded.owns(m_generation))
         co_return;
-    // An older load, one of another account or a cancelled one leaves everything to the newest.
-    const bool sameAccount = m_token && m_token() == token;
-    if (m_attempt != own || !sameAccount)
-        co_return;
-    if (!cancel.isCancelled()) {
-        if (loaded)
-            m_connections.setSummary(QStringLiteral("quickbooks"), *loaded);
-        else
-            m_error = QString::fromUtf8(errorText);
-    }
+    if (loaded.failed())
+        m_error = QString::fromUtf8(errorText);
+    else if (loaded)
+        m_connections.setSummary(QStringLiteral("quickbooks"), *loaded);
     m_loading = false;
     emit changed();
 }
 
 bool NativeQuickBooksStore::connected(const std::optional<ServiceConnection>& connection)
 {
-    return connection && connection->status == u"connected";
+    return connection && connection->isConnected();
 }
 
 QString NativeQuickBooksStore::statusLabel(const std::optional<ServiceConnection>& connection, bool loading)
 {
     const QString status = connection ? connection->status : QString();
-    if (connection && status == u"connected")
+    if (connection && connection->isConnected())
         return QStringLiteral("Connected");
-    if (connection && status == u"reconnect_required")
+    if (connection && connection->needsReconnect())
         return QStringLiteral("Reconnect needed");
     if (connection && status == u"unavailable")
         return QStringLiteral("Unavailable");
@@ -82,9 +72,9 @@ QString NativeQuickBooksStore::statusMessage(const std::optional<ServiceConnecti
 {
     if (!connection)
         return QStringLiteral("Check your connection to get started.");
-    if (connection->status == u"connected")
+    if (connection->isConnected())
         return QStringLiteral("Prepare a question about your business using your connected QuickBooks account.");
-    if (connection->status == u"reconnect_required")
+    if (connection->needsReconnect())
         return QStringLiteral("Reconnect QuickBooks to restore access.");
     if (connection->status == u"unavailable")
         return QStringLiteral("QuickBooks isn’t available for this account yet.");
@@ -93,9 +83,9 @@ QString NativeQuickBooksStore::statusMessage(const std::optional<ServiceConnecti
 
 std::pair<QString, QString> NativeQuickBooksStore::connectionRow(const std::optional<ServiceConnection>& connection)
 {
-    if (connection && connection->status == u"connected")
+    if (connection && connection->isConnected())
         return {QStringLiteral("Manage access"), QStringLiteral("Review or disconnect")};
-    if (connection && connection->status == u"reconnect_required")
+    if (connection && connection->needsReconnect())
         return {QStringLiteral("Reconnect QuickBooks"), QStringLiteral("Choose what to share")};
     return {QStringLiteral("Connect QuickBooks"), QStringLiteral("Choose what to share")};
 }
@@ -106,7 +96,7 @@ NativeQuickBooksStore::outcome(bool loading, const std::optional<ServiceConnecti
     using Outcome = MiniAppLoadVisit::Outcome;
     if (loading && !connection)
         return std::nullopt;
-    if (connection && connection->status != u"connected")
+    if (connection && !connection->isConnected())
         return Outcome::accessRequired;
     if (failed)
         return connection ? Outcome::partial : Outcome::error;

@@ -3,10 +3,9 @@
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/connectors/ConnectionsClient.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-
-#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -54,7 +53,7 @@ private:
     std::function<std::optional<QString>()> m_token;
     bool m_loading = true;
     std::optional<QString> m_error;
-    QUuid m_attempt;
+    Generation m_generation;
 };
 
 } // namespace tessary

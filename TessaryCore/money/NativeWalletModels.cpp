@@ -1,5 +1,6 @@
 #include "TessaryCore/money/NativeWalletModels.h"
 
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/net/APIError.h"
 
@@ -33,7 +34,7 @@ std::optional<QUrl> linkWebURL(const std::optional<QString>& value)
 
 bool NativeWalletConnection::connected() const
 {
-    return status == u"connected" && payment_access != false;
+    return isConnected(status) && payment_access != false;
 }
 
 bool NativeWalletConnection::accessLost(const std::exception& error)

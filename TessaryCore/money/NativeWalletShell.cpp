@@ -1,5 +1,7 @@
 #include "TessaryCore/money/NativeWalletShell.h"
 
+#include "TessaryCore/connectors/ConnectionsModels.h"
+
 #include <unicode/listformatter.h>
 
 #include <memory>
@@ -56,7 +58,7 @@ QStringList NativeWalletShell::failedParts() const
 {
     QStringList parts;
     // Lost access shows as the access card, not as a failed part.
-    if (tab != u"accounts" && storeError && (!connection || connection->status != u"reconnect_required"))
+    if (tab != u"accounts" && storeError && (!connection || !needsReconnect(connection->status)))
         parts << QStringLiteral("Link");
     if (walletConnected() && balanceState == NativeLinkReadState::failed)
         parts << QStringLiteral("balance");
@@ -69,12 +71,12 @@ QStringList NativeWalletShell::failedParts() const
     return parts;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeWalletShell::loadOutcome() const
+std::optional<MiniAppLoadVisit::Outcome> NativeWalletShell::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (isUpdating())
         return std::nullopt;
-    if (connection && connection->status == u"reconnect_required")
+    if (connection && needsReconnect(connection->status))
         return Outcome::accessRequired;
     const bool content = connection.has_value() || moneyState == NativeLinkReadState::ready;
     if (!failedParts().isEmpty())

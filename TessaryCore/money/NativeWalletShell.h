@@ -30,7 +30,7 @@ struct NativeWalletShell {
     bool isUpdating() const;
     // "Link", "balance", "purchases", "payment methods", "accounts", in that order.
     QStringList failedParts() const;
-    std::optional<MiniAppLoadVisit::Outcome> loadOutcome() const;
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
     // "Updating Link…", or "Couldn’t update " and the parts as a list; empty without a line.
     QString statusText(const QLocale& locale = QLocale()) const;
 };

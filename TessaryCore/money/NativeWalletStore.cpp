@@ -1,8 +1,7 @@
 #include "TessaryCore/money/NativeWalletStore.h"
 
 #include "TessaryCore/base/Completion.h"
-
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 #include <deque>
 #include <exception>
@@ -12,10 +11,11 @@ namespace tessary {
 
 namespace {
 
-// One part request's outcome: its page or its failure.
+// One part request's outcome: its page or its failure, and whether the load still wants it.
 struct Loaded {
     enum class Part { purchases, methods };
     Part part = Part::purchases;
+    bool current = false;
     std::optional<NativeWalletPage> purchases;
     std::optional<NativeWalletMethodsPage> methods;
     std::exception_ptr failure;
@@ -27,23 +27,32 @@ struct Arrivals {
     Completion<bool> next;
 };
 
-QCoro::Task<> fetchPart(std::shared_ptr<Arrivals> arrivals, Loaded::Part part, LinkClient& api, QString token,
-                        CancellationToken cancel)
+template <typename Page>
+QCoro::Task<Loaded> fetched(Loaded::Part part, GenerationGuard guard, QCoro::Task<Page> call,
+                            std::optional<Page> Loaded::*page)
 {
+    auto answer = co_await guardedAwait(std::move(guard), std::move(call));
     Loaded out;
     out.part = part;
-    try {
-        if (part == Loaded::Part::purchases) {
-            auto pending = api.linkPurchases(std::move(token), cancel);
-            out.purchases = co_await std::move(pending);
-        } else {
-            auto pending = api.linkPaymentMethods(std::move(token), cancel);
-            out.methods = co_await std::move(pending);
-        }
-    } catch (...) {
-        out.failure = std::current_exception();
+    out.current = bool(answer);
+    out.failure = answer.failure();
+    if (answer && !answer.failed())
+        out.*page = std::move(*answer);
+    co_return out;
+}
+
+QCoro::Task<> fetchPart(std::shared_ptr<Arrivals> arrivals, Loaded::Part part, LinkClient& api, QString token,
+                        GenerationGuard guard, CancellationToken cancel)
+{
+    std::optional<Loaded> out;
+    if (part == Loaded::Part::purchases) {
+        auto call = api.linkPurchases(std::move(token), cancel);
+        out = co_await fetched(part, std::move(guard), std::move(call), &Loaded::purchases);
+    } else {
+        auto call = api.linkPaymentMethods(std::move(token), cancel);
+        out = co_await fetched(part, std::move(guard), std::move(call), &Loaded::methods);
     }
-    arrivals->arrived.push_back(std::move(out));
+    arrivals->arrived.push_back(std::move(*out));
     arrivals->next.resolve(true);
 }
 
@@ -51,7 +60,11 @@ QCoro::Task<> fetchPart(std::shared_ptr<Arrivals> arrivals, Loaded::Part part, L
 
 void NativeWalletStore::reset()
 {
-    m_attempt = QUuid::createUuid();
+    m_attempt.advance();
+    m_purchaseAttempt.advance();
+    m_purchase.reset();
+    m_purchaseLoading = false;
+    m_purchaseDetailError.reset();
     m_connection.reset();
     m_purchases.clear();
     m_methods.clear();
@@ -74,9 +87,9 @@ void NativeWalletStore::markAccessLost()
     emit changed();
 }
 
-void NativeWalletStore::finish(const QUuid& attempt)
+void NativeWalletStore::finish(bool ownsAttempt)
 {
-    if (m_attempt != attempt)
+    if (!ownsAttempt)
         return;
     set(m_loading, false);
     set(m_methodsLoading, false);
@@ -90,36 +103,23 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
     m_owner = token;
     if (onlyIfNeeded && m_connection && (!purchases || m_purchasesLoaded) && (!methods || m_methodsLoaded))
         co_return;
-    const QUuid own = QUuid::createUuid();
-    m_attempt = own;
+    m_attempt.advance();
     set(m_loading, true);
     set(m_error, std::optional<QString>());
 
-    const QPointer<NativeWalletStore> alive(this);
-    const auto current = [&] { return alive && m_attempt == own && !cancel.isCancelled(); };
-
-    std::optional<NativeWalletConnection> next;
-    std::exception_ptr failure;
-    try {
-        auto pending = api.linkConnection(token, cancel);
-        next = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    const auto guard = GenerationGuard(this, {&m_attempt}).cancelledBy(cancel);
+    auto request = api.linkConnection(token, cancel);
+    auto next = co_await guardedAwait(guard, std::move(request));
+    if (!next.ownerAlive())
         co_return;
-    if (failure) {
-        if (current()) {
-            if (NativeWalletConnection::accessLost(failure))
-                markAccessLost();
-            else
-                set(m_error, std::optional<QString>(QString::fromUtf8(linkErrorText)));
-        }
-        finish(own);
-        co_return;
+    if (next.failed()) {
+        if (NativeWalletConnection::accessLost(next.failure()))
+            markAccessLost();
+        else
+            set(m_error, std::optional<QString>(QString::fromUtf8(linkErrorText)));
     }
-    if (!current()) {
-        finish(own);
+    if (!next || next.failed()) {
+        finish(next.owns(m_attempt));
         co_return;
     }
     const std::optional<QString> held = m_connection ? m_connection->generation : std::nullopt;
@@ -129,7 +129,7 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
         m_purchasesLoaded = false;
         m_methodsLoaded = false;
     }
-    m_connection = std::move(next);
+    m_connection = std::move(*next);
     emit changed();
     if (!m_connection->connected()) {
         m_purchases.clear();
@@ -137,7 +137,7 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
         m_purchaseError.reset();
         m_methodError.reset();
         emit changed();
-        finish(own);
+        finish(next.owns(m_attempt));
         co_return;
     }
 
@@ -154,9 +154,9 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
     auto arrivals = std::make_shared<Arrivals>();
     std::vector<QCoro::Task<>> parts;
     if (purchases)
-        parts.push_back(fetchPart(arrivals, Loaded::Part::purchases, api, token, group));
+        parts.push_back(fetchPart(arrivals, Loaded::Part::purchases, api, token, guard, group));
     if (methods)
-        parts.push_back(fetchPart(arrivals, Loaded::Part::methods, api, token, group));
+        parts.push_back(fetchPart(arrivals, Loaded::Part::methods, api, token, guard, group));
 
     size_t taken = 0;
     bool stopped = false;
@@ -168,7 +168,7 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
         Loaded part = std::move(arrivals->arrived.front());
         arrivals->arrived.pop_front();
         ++taken;
-        if (!current()) {
+        if (!part.current) {
             stopped = true;
             break;
         }
@@ -203,8 +203,44 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
     // The parts still running end now that they are cancelled; nothing of theirs applies.
     for (QCoro::Task<>& part : parts)
         co_await std::move(part);
-    if (alive)
-        finish(own);
+    if (next.ownerAlive())
+        finish(next.owns(m_attempt));
+}
+
+void NativeWalletStore::openPurchase(const QString& id)
+{
+    m_purchaseAttempt.advance();
+    m_purchase.reset();
+    m_purchaseLoading = false;
+    m_purchaseDetailError.reset();
+    for (const NativeWalletPurchase& p : m_purchases)
+        if (p.id == id)
+            m_purchase = p;
+    emit changed();
+}
+
+QCoro::Task<> NativeWalletStore::loadPurchase(QString id, QString token, LinkClient& api, CancellationToken cancel)
+{
+    m_purchaseAttempt.advance();
+    m_purchaseLoading = true;
+    m_purchaseDetailError.reset();
+    auto guard = GenerationGuard(this, {&m_purchaseAttempt}).account([this] { return m_owner; }).cancelledBy(cancel);
+    auto request = api.linkPurchase(std::move(id), std::move(token), cancel);
+    auto loaded = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!loaded)
+        co_return;
+    m_purchaseLoading = false;
+    if (!loaded.failed()) {
+        m_purchase = std::move(*loaded);
+    } else if (NativeWalletConnection::accessLost(loaded.failure())) {
+        markAccessLost();
+        m_purchaseDetailError = QStringLiteral("Reconnect Link to view this purchase.");
+    } else {
+        m_purchaseDetailError =
+            m_purchase ? QStringLiteral("Could not refresh this purchase. Showing its previously loaded status.")
+                       : QStringLiteral("Could not load this purchase.");
+    }
+    emit changed();
 }
 
 } // namespace tessary

@@ -2,10 +2,10 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/money/LinkClient.h"
 
 #include <QCoroTask>
-#include <QUuid>
 
 #include <optional>
 #include <vector>
@@ -37,22 +37,30 @@ public:
     const std::optional<QString>& error() const { return m_error; }
     const std::optional<QString>& purchaseError() const { return m_purchaseError; }
     const std::optional<QString>& methodError() const { return m_methodError; }
-    const QUuid& attempt() const { return m_attempt; }
     bool purchasesLoaded() const { return m_purchasesLoaded; }
     bool methodsLoaded() const { return m_methodsLoaded; }
     const std::optional<QString>& owner() const { return m_owner; }
+    // The open purchase's page: the list's record until its own read answers.
+    const std::optional<NativeWalletPurchase>& purchase() const { return m_purchase; }
+    bool purchaseLoading() const { return m_purchaseLoading; }
+    const std::optional<QString>& purchaseDetailError() const { return m_purchaseDetailError; }
 
     // The connection, then the lists asked for at the same time, applied as they arrive. With
     // `onlyIfNeeded` nothing is sent while the connection and the wanted lists are loaded.
     QCoro::Task<> load(QString token, LinkClient& api, bool methods, bool purchases, bool onlyIfNeeded,
                        CancellationToken cancel = {});
+    // Opens the purchase `id` with the list's record, if it has one; loadPurchase reads it.
+    void openPurchase(const QString& id);
+    // The open purchase read again for `token`; a failure keeps what was shown and says so.
+    QCoro::Task<> loadPurchase(QString id, QString token, LinkClient& api, CancellationToken cancel);
     // Forgets everything; every load in flight applies nothing more.
     void reset();
     // Everything forgotten, then a reconnect-required connection and its sentence.
     void markAccessLost();
 
 private:
-    void finish(const QUuid& attempt);
+    // Ends the busy state of the load that still owns the attempt.
+    void finish(bool ownsAttempt);
     template <typename T>
     void set(T& slot, T value)
     {
@@ -67,10 +75,14 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_purchaseError;
     std::optional<QString> m_methodError;
-    QUuid m_attempt = QUuid::createUuid();
+    Generation m_attempt;
     bool m_purchasesLoaded = false;
     bool m_methodsLoaded = false;
     std::optional<QString> m_owner;
+    std::optional<NativeWalletPurchase> m_purchase;
+    bool m_purchaseLoading = false;
+    std::optional<QString> m_purchaseDetailError;
+    Generation m_purchaseAttempt;
 };
 
 } // namespace tessary

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/connectors/ConnectionsModels.h"
-#include "TessaryCore/money/NativeNaturalModels.h"
+#include "TessaryCore/money/NaturalRecords.h"
 #include "TessaryCore/money/NaturalMoneyMovement.h"
 
 #include <QCoroTask>

@@ -12,17 +12,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcMoneyStore, "tessary.money.store")
 
-// The proposal a request answers, or none when it failed in any way (the failure says nothing more).
-QCoro::Task<std::optional<NaturalMoneyProposal>> proposalAnswer(QCoro::Task<NaturalMoneyProposal> request)
-{
-    std::optional<NaturalMoneyProposal> answer;
-    try {
-        answer = co_await std::move(request);
-    } catch (...) {
-    }
-    co_return answer;
-}
-
 } // namespace
 
 std::shared_ptr<NaturalMoneyStore> NaturalMoneyStore::create(NaturalClient& client,
@@ -59,6 +48,11 @@ void NaturalMoneyStore::setRecipient(const QString& recipient)
 void NaturalMoneyStore::setWalletID(const QString& walletID)
 {
     assign(m_draft.wallet_id, walletID);
+}
+
+GenerationGuard NaturalMoneyStore::current() const
+{
+    return GenerationGuard(this, {&m_generation}).account([this] { return m_key; });
 }
 
 void NaturalMoneyStore::bind(const QString& userID, const QString& baseURL)
@@ -120,14 +114,18 @@ QCoro::Task<> NaturalMoneyStore::runSubmission(QString token, NaturalMoneyDraft 
     });
     if (m_busy || m_savedID || m_referencesUnreadable || cancel.isCancelled())
         co_return;
-    const Snapshot before = snapshot();
+    const GenerationGuard before = current();
     m_busy = true;
     m_submitting = true;
     m_error.reset();
     emit changed();
-    std::optional<NaturalMoneyProposal> proposal = co_await proposalAnswer(m_client.proposeNaturalMoney(draft, token));
-    if (!proposal) {
-        if (stillCurrent(before))
+    // Another account's proposal is never kept, nor saved under this account's key; one of this
+    // account is saved even when the store moved on, since the movement may go through.
+    auto sameAccount = GenerationGuard(this, {}).account([this] { return m_key; });
+    auto request = m_client.proposeNaturalMoney(draft, token);
+    auto proposal = co_await guardedAwait(std::move(sameAccount), std::move(request));
+    if (!proposal || proposal.failed()) {
+        if (proposal.failed() && before.isCurrent())
             submissionFailed(cancel);
         finish();
         co_return;
@@ -136,19 +134,14 @@ QCoro::Task<> NaturalMoneyStore::runSubmission(QString token, NaturalMoneyDraft 
 }
 
 QCoro::Task<> NaturalMoneyStore::verifyAndConfirm(NaturalMoneyProposal proposal, NaturalMoneyDraft draft, QString token,
-                                                  Snapshot before, CancellationToken cancel)
+                                                  GenerationGuard before, CancellationToken cancel)
 {
-    // Another account's answer is never kept, nor saved under this account's key.
-    if (m_key != before.key) {
-        finish();
-        co_return;
-    }
     // Saved before anything else: from here on the movement can only be checked, never sent again.
     const QString approvalID = proposal.approval_id;
     m_proposal = proposal;
     save(approvalID);
     emit changed();
-    if (m_generation.value() != before.generation || cancel.isCancelled()) {
+    if (!before.isCurrent() || cancel.isCancelled()) {
         finish();
         co_return;
     }
@@ -159,20 +152,22 @@ QCoro::Task<> NaturalMoneyStore::verifyAndConfirm(NaturalMoneyProposal proposal,
     }
     m_recovering = true;
     emit changed();
-    confirmed(co_await proposalAnswer(m_client.confirmNaturalMoney(approvalID, token)), before);
+    auto request = m_client.confirmNaturalMoney(approvalID, token);
+    auto answer = co_await guardedAwait(before, std::move(request));
+    confirmed(answer);
     finish();
 }
 
-void NaturalMoneyStore::confirmed(std::optional<NaturalMoneyProposal> answer, const Snapshot& before)
+void NaturalMoneyStore::confirmed(GuardedAnswer<NaturalMoneyProposal>& answer)
 {
-    if (!stillCurrent(before))
+    if (!answer)
         return;
-    if (answer) {
-        m_proposal = std::move(answer);
-        m_recovering = false;
-    } else {
+    if (answer.failed()) {
         // The confirmation may have moved the money: from here on only a status check answers it.
         m_error = QString::fromUtf8(unconfirmedMessage);
+    } else {
+        m_proposal = std::move(*answer);
+        m_recovering = false;
     }
 }
 
@@ -194,9 +189,11 @@ QCoro::Task<> NaturalMoneyStore::confirmReview(QString token)
     m_error.reset();
     m_recovering = true;
     save(approvalID);
-    const Snapshot before = snapshot();
+    auto guard = current();
     emit changed();
-    confirmed(co_await proposalAnswer(m_client.confirmNaturalMoney(approvalID, token)), before);
+    auto request = m_client.confirmNaturalMoney(approvalID, token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    confirmed(answer);
     m_busy = false;
     emit changed();
 }
@@ -207,16 +204,16 @@ QCoro::Task<> NaturalMoneyStore::checkStatus(QString token)
         co_return;
     const auto keep = shared_from_this();
     const QString approvalID = *m_savedID;
-    const Snapshot before = snapshot();
+    auto guard = current();
     m_busy = true;
     m_error.reset();
     emit changed();
-    std::optional<NaturalMoneyProposal> answer =
-        co_await proposalAnswer(m_client.naturalMoneyProposal(approvalID, token));
-    if (stillCurrent(before)) {
+    auto request = m_client.naturalMoneyProposal(approvalID, token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (answer) {
         // An answer about another movement says nothing about this one.
-        if (answer && answer->approval_id == approvalID) {
-            m_proposal = std::move(answer);
+        if (!answer.failed() && answer->approval_id == approvalID) {
+            m_proposal = std::move(*answer);
             m_recovering = false;
         } else {
             m_recovering = true;

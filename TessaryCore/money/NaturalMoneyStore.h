@@ -3,6 +3,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/money/NaturalClient.h"
 #include "TessaryCore/money/NaturalMoneyMovement.h"
 
@@ -76,18 +77,14 @@ public:
 private:
     NaturalMoneyStore(NaturalClient& client, NaturalPendingReferences& references, const Clock& clock);
 
-    struct Snapshot {
-        qint64 generation;
-        std::optional<QString> key;
-    };
-    Snapshot snapshot() const { return {m_generation.value(), m_key}; }
-    bool stillCurrent(const Snapshot& s) const { return s.generation == m_generation.value() && s.key == m_key; }
+    // The work of this generation for this account: stale once either moved.
+    GenerationGuard current() const;
 
     QCoro::Task<> runSubmission(QString token, NaturalMoneyDraft draft, CancellationToken cancel);
     QCoro::Task<> verifyAndConfirm(NaturalMoneyProposal proposal, NaturalMoneyDraft draft, QString token,
-                                   Snapshot snapshot, CancellationToken cancel);
+                                   GenerationGuard before, CancellationToken cancel);
     // Applies a confirmation's answer, or its failure, unless the store moved on meanwhile.
-    void confirmed(std::optional<NaturalMoneyProposal> answer, const Snapshot& before);
+    void confirmed(GuardedAnswer<NaturalMoneyProposal>& answer);
     void submissionFailed(const CancellationToken& cancel);
     void save(const QString& approvalID);
     void finish();

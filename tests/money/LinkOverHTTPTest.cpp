@@ -6,7 +6,7 @@
 #include "Tessary/api/LinkAPI.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
-#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/NativeQuickBooksStore.h"
 #include "TessaryCore/money/NativeWalletStore.h"
 #include "tests/core/google/FakeGoogleClients.h"
@@ -149,7 +149,7 @@ TEST_F(LinkOverHTTP, RefusedBalanceReadsAsTheCardSeesThem)
         module().failNext(LinkModule::Route::balance, c.status, c.detail, c.plain);
         const auto error = failureOf(link->linkBalance(token));
         ASSERT_TRUE(error);
-        EXPECT_EQ(NativeLinkBalanceModel::accessLost(error), c.lost)
+        EXPECT_EQ(LinkBalanceStore::accessLost(error), c.lost)
             << c.status << c.detail.value_or(QString()).toStdString();
     }
 }

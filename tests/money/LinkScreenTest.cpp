@@ -253,7 +253,7 @@ protected:
         s.open = [this](const QUrl& url) { opened.push_back(url); };
         s.showConnection = [this](QWidget*) { ++connectionSheets; };
         s.timezone = [] { return QStringLiteral("Etc/GMT+5"); };
-        auto view = std::make_unique<NativeWalletView>(std::move(s));
+        std::unique_ptr<NativeWalletView> view(::tessary::LinkScreen::page(std::move(s)));
         view->resize(900, 800);
         view->show();
         return view;
@@ -273,7 +273,7 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
     auto view = screen();
     ASSERT_TRUE(waitUntil([&] { return showsText(*view, QStringLiteral("Visa Signature")); }));
     EXPECT_TRUE(waitUntil([&] { return showsText(*view, QStringLiteral("Set up in Link")); }));
-    EXPECT_EQ(view->shell().loadOutcome(), MiniAppLoadVisit::Outcome::ready);
+    EXPECT_EQ(view->shell().outcome(), MiniAppLoadVisit::Outcome::ready);
 
     view->setTab(QStringLiteral("purchases"));
     ASSERT_TRUE(waitUntil(
@@ -376,7 +376,7 @@ TEST_F(LinkScreen, LostAccessShowsTheConnectCardAndNothingOfTheWallet)
     // The card's widgets show a turn after the layout takes them.
     EXPECT_TRUE(waitUntil([&] { return showsText(*view, QStringLiteral("Reconnect Link")); }));
     EXPECT_FALSE(showsText(*view, QStringLiteral("Visa Signature")));
-    EXPECT_EQ(view->shell().loadOutcome(), MiniAppLoadVisit::Outcome::accessRequired);
+    EXPECT_EQ(view->shell().outcome(), MiniAppLoadVisit::Outcome::accessRequired);
     // The card's action and the options menu both open the connection sheet; "Manage in Link" stays.
     ASSERT_TRUE(buttonNamed(*view, QStringLiteral("Manage payment access")));
     buttonNamed(*view, QStringLiteral("Manage payment access"))->click();

@@ -1,6 +1,7 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
+#include "Tessary/features/money/NaturalScreen.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
 #include "Tessary/features/money/ui/NativeQuickBooksView.h"
 #include "Tessary/features/money/ui/NativeWalletView.h"
@@ -43,7 +44,8 @@ TEST_F(MoneyPages, LetThePageShowBehindThemAndKeepAReadingColumn)
     services.clock = &clock;
     services.haptics = &haptics;
     services.token = [] { return std::optional<QString>(QStringLiteral("t")); };
-    NativeWalletView wallet(services);
+    const std::unique_ptr<NativeWalletView> walletPage(::tessary::LinkScreen::page(services));
+    NativeWalletView& wallet = *walletPage;
 
     FakeConnectionStatusClient status;
     APIClient unused(QUrl(QStringLiteral("http://127.0.0.1:9")));
@@ -54,7 +56,8 @@ TEST_F(MoneyPages, LetThePageShowBehindThemAndKeepAReadingColumn)
     NativeQuickBooksStore books(status, connections, [] { return std::optional<QString>(QStringLiteral("t")); });
     NativeQuickBooksView quickBooks(books, {});
 
-    NativeNaturalView natural(*session);
+    const std::unique_ptr<NativeNaturalView> naturalPage(NaturalScreen::page(*session));
+    NativeNaturalView& natural = *naturalPage;
 
     const struct {
         const char* name;

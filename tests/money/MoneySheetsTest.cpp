@@ -58,8 +58,8 @@ TEST_F(MoneySheets, OpenInsideTheWindowBelowItsMenuBarOverTheScrimWithTheirActio
     setupable.setup_available = true;
     const auto token = [] { return std::optional<QString>(QStringLiteral("t")); };
 
-    auto natural = std::make_unique<NativeNaturalMoneyView>(std::vector<NativeNaturalWallet>{wallet("w1")}, *session,
-                                                            window.centralWidget());
+    auto natural = std::make_unique<NativeNaturalMoneyView>(std::vector<NativeNaturalWallet>{wallet("w1")},
+                                                            session->newMovement(), *session, window.centralWidget());
     auto setup = std::make_unique<NativeLinkBalanceSetupView>(
         NativeLinkBalanceSetupMode::setup, setupable, link, token, [](const QUrl&) {}, haptics, window.centralWidget());
     auto month = std::make_unique<NativeMoneyMonthPicker>(QStringLiteral("2026-02"), QStringLiteral("2026-03"),

@@ -63,7 +63,7 @@ protected:
     // An opened sheet over these wallets, its start task finished.
     std::unique_ptr<NativeNaturalMoneyView> opened(std::vector<NativeNaturalWallet> wallets = {wallet("w1")})
     {
-        auto sheet = std::make_unique<NativeNaturalMoneyView>(std::move(wallets), *session);
+        auto sheet = std::make_unique<NativeNaturalMoneyView>(std::move(wallets), session->newMovement(), *session);
         sheet->show();
         return sheet;
     }

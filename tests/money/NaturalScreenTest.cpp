@@ -1,4 +1,5 @@
 #include "Tessary/features/money/NativeNaturalScreen.h"
+#include "Tessary/features/money/NaturalScreen.h"
 #include "Tessary/features/money/ui/NativeNaturalTransactionView.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
@@ -7,9 +8,11 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "tests/money/NaturalScreenFixture.h"
+#include "tests/support/ModelMirror.h"
 #include "tests/support/Wait.h"
 
 #include <QLabel>
@@ -61,16 +64,24 @@ protected:
         client.transactions.back().answer(NativeNaturalTransactionPage{
             std::move(rows), more, more ? std::optional(QStringLiteral("c1")) : std::nullopt});
     }
-    std::unique_ptr<NativeNaturalView> shown()
+    // The Natural page first in its mini app's page stack, shown.
+    struct Shown {
+        std::unique_ptr<MiniAppPageStack> stack;
+        NativeNaturalView* page;
+        NativeNaturalView* operator->() const { return page; }
+        NativeNaturalView* get() const { return page; }
+    };
+    Shown shown()
     {
-        auto view = std::make_unique<NativeNaturalView>(*session);
-        view->resize(800, 600);
-        view->show();
-        return view;
+        std::unique_ptr<MiniAppPageStack> stack(NaturalScreen::app(*session));
+        auto* page = qobject_cast<NativeNaturalView*>(stack->root());
+        stack->resize(800, 600);
+        stack->show();
+        return {std::move(stack), page};
     }
 };
 
-QStringList ids(const NaturalActivityModel& model)
+QStringList ids(const NaturalActivityRows& model)
 {
     QStringList out;
     for (int i = 0; i < model.rowCount(); ++i)
@@ -173,12 +184,13 @@ TEST_F(NaturalScreenTest, PresentationFollowsTheStore)
 TEST_F(NaturalScreenTest, TheActivityListFollowsPagesRowByRow)
 {
     NativeNaturalStore store(client);
-    NaturalActivityModel model(store);
+    NaturalActivityRows model(store);
     store.load(QStringLiteral("t"), false);
     answerLoad(sample(), true);
     ASSERT_TRUE(waitUntil([&] { return !store.loading(); }));
     model.setSearch(QString(), QStringLiteral("pending"));
     EXPECT_EQ(ids(model), (QStringList{"txn_2", "42", "txn_6"}));
+    ModelMirror mirror(model);
     int inserted = 0;
     int removed = 0;
     int resets = 0;
@@ -202,6 +214,7 @@ TEST_F(NaturalScreenTest, TheActivityListFollowsPagesRowByRow)
     EXPECT_EQ(inserted, 1);
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(resets, 0) << "a page never goes through every row";
+    EXPECT_EQ(mirror.rows, mirror.read()) << "a view that followed the announcements shows what the model holds";
     EXPECT_EQ(model.data(model.index(0), Qt::AccessibleTextRole).toString(),
               QStringLiteral("Paycheck, Created · Mar 5, 2025, +$12.34"));
 }
@@ -255,10 +268,13 @@ TEST_F(NaturalScreenTest, TheScreenShowsConnectionWalletsAndActivity)
     // A row opens the entry's page; another session closes it and empties the screen.
     view->searchField()->clear();
     view->openTransaction(0);
-    ASSERT_EQ(view->pages()->count(), 2);
-    EXPECT_TRUE(view->backButton()->isVisibleTo(view.get()));
+    ASSERT_EQ(view.stack->depth(), 2);
+    EXPECT_EQ(view.stack->title(), QStringLiteral("Transaction"));
+    EXPECT_TRUE(view.stack->backButton()->isVisibleTo(view.stack.get()));
+    EXPECT_FALSE(view->connectionButton()->isVisibleTo(view.stack.get())) << "the list's bar item stays with the list";
     session->setToken(QStringLiteral("tok-2"));
-    EXPECT_EQ(view->pages()->count(), 1);
+    EXPECT_EQ(view.stack->depth(), 1);
+    EXPECT_TRUE(view->connectionButton()->isVisibleTo(view.stack.get()));
     EXPECT_EQ(view->filter(), QStringLiteral("all"));
     EXPECT_EQ(view->query(), QString());
     EXPECT_TRUE(view->store().transactions().empty());
@@ -284,7 +300,7 @@ TEST_F(NaturalScreenTest, NoticesRetryAndThePagingFooter)
     EXPECT_TRUE(view->pageRetry()->isVisibleTo(view.get()));
     EXPECT_FALSE(view->pageProgress()->isVisibleTo(view.get()));
     EXPECT_TRUE(view->pageRetryButton()->isEnabled());
-    view->load(false);
+    view->refresh();
     EXPECT_FALSE(view->pageRetryButton()->isEnabled()) << "off while a load runs";
     client.connections.back().failStatus(500);
     ASSERT_TRUE(waitUntil([&] { return !view->store().loading(); }));

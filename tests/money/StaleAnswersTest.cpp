@@ -4,12 +4,13 @@
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/api/LinkAPI.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
-#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/NativeMoneyStore.h"
 #include "TessaryCore/money/NativeNaturalStore.h"
 #include "TessaryCore/money/NativeQuickBooksStore.h"
 #include "TessaryCore/money/NativeWalletStore.h"
 #include "tests/money/MoneyFixture.h"
+#include "tests/support/RunTask.h"
 #include "tests/support/Wait.h"
 
 #include <QScopeGuard>
@@ -208,6 +209,44 @@ TEST_F(StaleAnswers, LinkWalletPaymentMethods)
     }
 }
 
+TEST_F(StaleAnswers, LinkPurchasePage)
+{
+    const QString id = QString::fromLatin1(LinkModule::pendingPurchase);
+    const auto shownID = [](const NativeWalletStore& store) {
+        return store.purchase() ? std::optional(store.purchase()->id) : std::nullopt;
+    };
+    for (const Stale c : staleCases) {
+        SCOPED_TRACE(nameOf(c));
+        auto store = std::make_unique<NativeWalletStore>();
+        runTask(store->load(token, *link, false, true, false));
+        store->openPurchase(id);
+        ASSERT_TRUE(store->purchase()) << "the page opens on the list's record";
+        linkModule().holdNext(LinkModule::Route::purchase);
+        store->loadPurchase(id, token, *link, {});
+        held(linkModule());
+        std::optional<QCoro::Task<>> newer;
+        if (c == Stale::accountSwitched)
+            newer = store->load(other, *link, false, true, false);
+        else if (c == Stale::newerRequest)
+            newer = store->loadPurchase(id, token, *link, {});
+        else
+            store.reset();
+        if (newer) {
+            ASSERT_TRUE(waitUntil([&] { return newer->isReady() && link->inFlight() == 1; }));
+        }
+        const std::optional<QString> shown = store ? shownID(*store) : std::nullopt;
+        // What the held answer would bring: Link's access lost.
+        linkModule().failNext(LinkModule::Route::purchase, 409, QStringLiteral("disconnected"));
+        releaseLink();
+        if (store) {
+            EXPECT_TRUE(store->connection()->connected());
+            EXPECT_FALSE(store->purchaseDetailError());
+            EXPECT_FALSE(store->purchaseLoading());
+            EXPECT_EQ(shownID(*store), shown);
+        }
+    }
+}
+
 TEST_F(StaleAnswers, LinkMonthOfAccounts)
 {
     for (const Stale c : staleCases) {
@@ -250,8 +289,8 @@ TEST_F(StaleAnswers, LinkBalanceOfAnOlderConnectionGeneration)
     for (const Stale c : staleCases) {
         SCOPED_TRACE(nameOf(c));
         linkGeneration("g1");
-        auto card = std::make_unique<NativeLinkBalanceModel>(
-            NativeLinkBalanceModel::Services{link.get(), &Clock::system(), {}, {}}, true);
+        auto card =
+            std::make_unique<LinkBalanceStore>(LinkBalanceStore::Services{link.get(), &Clock::system(), {}, {}}, true);
         linkModule().holdNext(LinkModule::Route::balance);
         card->setToken(token);
         card->setGeneration(QStringLiteral("g1"));
@@ -281,8 +320,8 @@ TEST_F(StaleAnswers, LinkBalanceOfAnOlderConnectionGeneration)
     }
 
     // A read answered for another generation than the card's is not shown, even when current.
-    auto card = std::make_unique<NativeLinkBalanceModel>(
-        NativeLinkBalanceModel::Services{link.get(), &Clock::system(), {}, {}}, true);
+    auto card =
+        std::make_unique<LinkBalanceStore>(LinkBalanceStore::Services{link.get(), &Clock::system(), {}, {}}, true);
     card->setToken(token);
     card->setGeneration(QStringLiteral("g3"));
     card->setActive(true);

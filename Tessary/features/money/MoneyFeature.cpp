@@ -6,6 +6,8 @@
 #include "Tessary/features/money/ui/NativeQuickBooksView.h"
 #include "Tessary/features/money/ui/NativeWalletView.h"
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/features/money/LinkScreen.h"
+#include "Tessary/features/money/NaturalScreen.h"
 #include "Tessary/features/money/NaturalSession.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
 #include "Tessary/platform/HapticFeedback.h"
@@ -13,6 +15,7 @@
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/Clock.h"
@@ -60,7 +63,6 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     services.pasteboard = &Pasteboard::system();
     services.onAsk = context.onAsk;
     services.accent = [state] { return state ? state->assistantPreferences().tint() : AssistantPreferences{}.tint(); };
-    services.assistantName = [state] { return assistantName(state.data()); };
     services.manageConnection = [state](QWidget* over) -> QDialog* {
         auto* sheet = new NativeFinanceConnectionSheet(
             QStringLiteral("natural"),
@@ -81,6 +83,8 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     auto* session = new NaturalSession(state ? state->token() : std::nullopt, state ? state->userID() : std::nullopt,
                                        std::move(services), holder);
     session->setScenePhase(phaseOf(QGuiApplication::applicationState()));
+    session->setAssistantName(assistantName(state.data()));
+    followAssistantName(state.data(), session, [session](const QString& name) { session->setAssistantName(name); });
     if (state)
         QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
             if (!state)
@@ -149,7 +153,7 @@ QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
                 (*self)->retry();
         });
     };
-    auto* view = new NativeWalletView(std::move(services), holder);
+    auto* view = LinkScreen::page(std::move(services), holder);
     *self = view;
     QPointer<NativeWalletView> weak(view);
     if (state)
@@ -194,7 +198,11 @@ QWidget* quickBooksScreen(const FeatureScreenContext& context, QWidget* parent)
                                                        weak->load();
                                                });
                                            },
-                                           assistantName(state.data())},
+                                           assistantName(state.data()),
+                                           [weak] {
+                                               if (weak)
+                                                   weak->load();
+                                           }},
                                           holder);
     if (state)
         QObject::connect(state, &AppState::didChange, store, [store](AppState::Field field) {
@@ -231,7 +239,7 @@ void install(const QString& referencesPath)
 
 QWidget* natural(NaturalSession& session, QWidget* parent)
 {
-    return new NativeNaturalView(session, parent);
+    return NaturalScreen::app(session, parent);
 }
 
 } // namespace tessary::MoneyFeature

@@ -43,7 +43,7 @@ NaturalActivityRowText NaturalActivityRowText::of(const NativeNaturalTransaction
 
 QString NativeNaturalScreenPresentation::panelTitleFor(const QString& status)
 {
-    if (status == u"reconnect_required")
+    if (needsReconnect(status))
         return QStringLiteral("Reconnect Natural");
     if (status == u"unavailable")
         return QStringLiteral("Natural isn’t available yet");
@@ -63,7 +63,7 @@ NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const Native
                                  ? QStringLiteral("Could not refresh Natural. Previously loaded records are retained.")
                                  : QStringLiteral("Could not load Natural.");
     if (connection) {
-        if (connection->status != u"connected") {
+        if (!connection->isConnected()) {
             p.body = Body::notConnected;
             p.panelTitle = panelTitleFor(connection->status);
             p.panelAction = connection->status != u"unavailable";
@@ -97,7 +97,7 @@ NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const Native
     }
 
     const bool loaded = wallets.has_value() || (token && store.loadedToken() == token);
-    const bool accessRequired = connection && connection->status != u"connected";
+    const bool accessRequired = connection && !connection->isConnected();
     const bool failed = store.connectionError() || (store.walletError() && store.activityError());
     const bool partial = store.walletError() || store.activityError();
     if (!store.loading()) {
@@ -113,19 +113,19 @@ NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const Native
 
 // ---- the activity rows ----
 
-NaturalActivityModel::NaturalActivityModel(const NativeNaturalStore& store, QObject* parent)
-    : QAbstractListModel(parent), store_(store)
+NaturalActivityRows::NaturalActivityRows(const NativeNaturalStore& store, QObject* parent)
+    : ListRows(parent), store_(store)
 {
-    connect(&store, &NativeNaturalStore::activityChanged, this, &NaturalActivityModel::follow);
+    connect(&store, &NativeNaturalStore::rowsChanged, this, &NaturalActivityRows::follow);
     rebuild();
 }
 
-bool NaturalActivityModel::passes(qsizetype storeRow) const
+bool NaturalActivityRows::passes(qsizetype storeRow) const
 {
     return naturalActivityPasses(store_.transactions()[size_t(storeRow)], query_, filter_);
 }
 
-void NaturalActivityModel::setSearch(const QString& query, const QString& filter)
+void NaturalActivityRows::setSearch(const QString& query, const QString& filter)
 {
     if (query == query_ && filter == filter_)
         return;
@@ -134,66 +134,96 @@ void NaturalActivityModel::setSearch(const QString& query, const QString& filter
     rebuild();
 }
 
-void NaturalActivityModel::rebuild()
+void NaturalActivityRows::announce(RowChange change, std::function<void()> update)
 {
-    beginResetModel();
-    shown_.clear();
+    pending_ = std::move(update);
+    applyRowChange(change);
+    // A change in place is announced without rows coming or going.
+    if (auto left = std::exchange(pending_, {}))
+        left();
+}
+
+void NaturalActivityRows::followRowChange(const RowChange&)
+{
+    if (auto update = std::exchange(pending_, {}))
+        update();
+}
+
+void NaturalActivityRows::rebuild()
+{
+    std::deque<qsizetype> shown;
     const qsizetype n = qsizetype(store_.transactions().size());
     for (qsizetype i = 0; i < n; ++i)
         if (passes(i))
-            shown_.push_back(i);
-    endResetModel();
+            shown.push_back(i);
+    const qsizetype count = qsizetype(shown.size());
+    announce({RowChange::Kind::reset, 0, count}, [this, &shown] { shown_ = std::move(shown); });
 }
 
-void NaturalActivityModel::follow(const NativeNaturalActivityChange& change)
+void NaturalActivityRows::follow(const std::vector<RowChange>& changes)
 {
-    if (change.reset) {
-        rebuild();
-        return;
-    }
-    for (const qsizetype storeRow : change.replaced) {
-        const auto at = std::lower_bound(shown_.begin(), shown_.end(), storeRow);
-        const int row = int(at - shown_.begin());
-        const bool isShown = at != shown_.end() && *at == storeRow;
-        const bool show = passes(storeRow);
-        if (isShown && show) {
-            emit dataChanged(index(row), index(row));
-        } else if (isShown) {
-            beginRemoveRows({}, row, row);
-            shown_.erase(at);
-            endRemoveRows();
-        } else if (show) {
-            beginInsertRows({}, row, row);
-            shown_.insert(at, storeRow);
-            endInsertRows();
+    using Kind = RowChange::Kind;
+    for (const RowChange& change : changes) {
+        const auto from = std::lower_bound(shown_.begin(), shown_.end(), change.first);
+        const int row = int(from - shown_.begin());
+        switch (change.kind) {
+        case Kind::reset: rebuild(); return;
+        case Kind::changed:
+            for (qsizetype storeRow = change.first; storeRow < change.first + change.count; ++storeRow) {
+                const auto at = std::lower_bound(shown_.begin(), shown_.end(), storeRow);
+                const int shownRow = int(at - shown_.begin());
+                const bool isShown = at != shown_.end() && *at == storeRow;
+                const bool show = passes(storeRow);
+                if (isShown && show)
+                    announce({Kind::changed, shownRow, 1}, {});
+                else if (isShown)
+                    announce({Kind::removed, shownRow, 1},
+                             [this, shownRow] { shown_.erase(shown_.begin() + shownRow); });
+                else if (show)
+                    announce({Kind::inserted, shownRow, 1},
+                             [this, shownRow, storeRow] { shown_.insert(shown_.begin() + shownRow, storeRow); });
+            }
+            break;
+        case Kind::inserted: {
+            std::vector<qsizetype> added;
+            for (qsizetype storeRow = change.first; storeRow < change.first + change.count; ++storeRow)
+                if (passes(storeRow))
+                    added.push_back(storeRow);
+            // The rows after them move down in the store.
+            for (auto it = from; it != shown_.end(); ++it)
+                *it += change.count;
+            if (!added.empty())
+                announce({Kind::inserted, row, qsizetype(added.size())},
+                         [this, row, &added] { shown_.insert(shown_.begin() + row, added.begin(), added.end()); });
+            break;
+        }
+        case Kind::removed: {
+            const auto to = std::lower_bound(from, shown_.end(), change.first + change.count);
+            const int gone = int(to - from);
+            for (auto it = to; it != shown_.end(); ++it)
+                *it -= change.count;
+            if (gone > 0)
+                announce({Kind::removed, row, gone},
+                         [this, row, gone] { shown_.erase(shown_.begin() + row, shown_.begin() + row + gone); });
+            break;
+        }
         }
     }
-    std::vector<qsizetype> added;
-    const qsizetype n = qsizetype(store_.transactions().size());
-    for (qsizetype i = change.appendedFrom; i < n; ++i)
-        if (passes(i))
-            added.push_back(i);
-    if (added.empty())
-        return;
-    const int first = int(shown_.size());
-    beginInsertRows({}, first, first + int(added.size()) - 1);
-    shown_.insert(shown_.end(), added.begin(), added.end());
-    endInsertRows();
 }
 
-const NativeNaturalTransaction& NaturalActivityModel::transaction(int row) const
+const NativeNaturalTransaction& NaturalActivityRows::transaction(int row) const
 {
     return store_.transactions()[size_t(shown_[size_t(row)])];
 }
 
-int NaturalActivityModel::rowCount(const QModelIndex& parent) const
+int NaturalActivityRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(shown_.size());
+    return parent.isValid() ? 0 : followedCount();
 }
 
-QVariant NaturalActivityModel::data(const QModelIndex& index, int role) const
+QVariant NaturalActivityRows::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || size_t(index.row()) >= shown_.size())
+    if (!index.isValid() || index.row() < 0 || index.row() >= followedCount())
         return {};
     const NativeNaturalTransaction& row = transaction(index.row());
     switch (role) {

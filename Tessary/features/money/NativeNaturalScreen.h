@@ -1,12 +1,13 @@
 #pragma once
 
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/base/ListRows.h"
 #include "TessaryCore/money/NativeNaturalStore.h"
 
-#include <QAbstractListModel>
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,15 +61,15 @@ struct NativeNaturalScreenPresentation {
     static QString panelTitleFor(const QString& status);
 };
 
-// The rows the activity section shows, following the store row by row: a next page adds only its
+// The rows the activity section shows, following the store's row changes: a next page adds only its
 // own rows, a row replaced in place redraws (or leaves, or joins) alone, and only a first page, a
 // new search or another filter goes through every row.
-class NaturalActivityModel : public QAbstractListModel {
+class NaturalActivityRows : public ListRows {
     Q_OBJECT
 public:
     enum Role { subtitleRole = Qt::UserRole + 1, amountRole, inboundRole, storeRowRole };
 
-    explicit NaturalActivityModel(const NativeNaturalStore& store, QObject* parent = nullptr);
+    explicit NaturalActivityRows(const NativeNaturalStore& store, QObject* parent = nullptr);
 
     void setSearch(const QString& query, const QString& filter);
     const QString& query() const { return query_; }
@@ -81,14 +82,18 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    void follow(const NativeNaturalActivityChange& change);
+    void follow(const std::vector<RowChange>& changes);
     void rebuild();
     bool passes(qsizetype storeRow) const;
+    // Announces `change` of the shown rows, with `update` bringing shown_ in step inside it.
+    void announce(RowChange change, std::function<void()> update);
+    void followRowChange(const RowChange& change) override;
 
     const NativeNaturalStore& store_;
     QString query_;
     QString filter_ = QStringLiteral("all");
     std::deque<qsizetype> shown_;
+    std::function<void()> pending_;
 };
 
 } // namespace tessary

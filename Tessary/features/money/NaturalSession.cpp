@@ -1,19 +1,16 @@
 #include "Tessary/features/money/NaturalSession.h"
 
+#include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/money/NaturalMoneyStore.h"
+#include "TessaryCore/net/AppEnvironment.h"
+
 namespace tessary {
 
 NaturalSession::NaturalSession(std::optional<QString> token, std::optional<QUuid> userID, Services services,
                                QObject* parent)
-    : QObject(parent), token_(std::move(token)), userID_(std::move(userID)), services_(std::move(services))
+    : MiniAppSession(std::move(token), services.onAsk, parent), userID_(std::move(userID)),
+      services_(std::move(services))
 {
-}
-
-void NaturalSession::setToken(std::optional<QString> token)
-{
-    if (token == token_)
-        return;
-    token_ = std::move(token);
-    emit tokenChanged();
 }
 
 void NaturalSession::setUserID(std::optional<QUuid> userID)
@@ -32,20 +29,29 @@ void NaturalSession::setScenePhase(ScenePhase phase)
     emit scenePhaseChanged();
 }
 
-void NaturalSession::ask(const QuibbHandoff& handoff) const
-{
-    if (services_.onAsk)
-        services_.onAsk(handoff);
-}
-
 QColor NaturalSession::accent() const
 {
     return services_.accent ? services_.accent() : QColor(QStringLiteral("#34C759"));
 }
 
-QString NaturalSession::assistantName() const
+std::shared_ptr<NaturalMoneyStore> NaturalSession::newMovement() const
 {
-    return services_.assistantName ? services_.assistantName() : QStringLiteral("Quibb");
+    return NaturalMoneyStore::create(*services_.client, *services_.references, *services_.clock);
+}
+
+bool NaturalSession::bindMovement(NaturalMoneyStore& movement) const
+{
+    if (!userID_ || !token())
+        return false;
+    // The reference is kept for the production backend's address, whichever backend answers.
+    movement.bind(uuidUpper(*userID_), AppEnvironment(AppEnvironment::production).baseURL().toString());
+    return true;
+}
+
+QCoro::Task<> NaturalSession::checkMovement(std::shared_ptr<NaturalMoneyStore> movement) const
+{
+    if (const auto now = token())
+        co_await movement->checkStatus(*now);
 }
 
 } // namespace tessary

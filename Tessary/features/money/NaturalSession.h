@@ -1,13 +1,15 @@
 #pragma once
 
+#include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "TessaryCore/base/ScenePhase.h"
-#include "TessaryCore/conversation/QuibbHandoff.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QObject>
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -18,12 +20,13 @@ namespace tessary {
 class Clock;
 class HapticFeedback;
 class NaturalClient;
+class NaturalMoneyStore;
 class NaturalPendingReferences;
 class Pasteboard;
 
-// What the Natural screens of one mini app share: the session token and user and their changes,
-// the scene phase, the client, the saved references, and the platform pieces they use.
-class NaturalSession : public QObject {
+// What the Natural screens of one mini app share beside the account and the hand-off: the user and
+// its changes, the scene phase, the client, the saved references, and the platform pieces they use.
+class NaturalSession : public MiniAppSession {
     Q_OBJECT
 public:
     struct Services {
@@ -35,8 +38,6 @@ public:
         std::function<void(const QuibbHandoff&)> onAsk;
         // The keypad page's tint: the assistant's colour.
         std::function<QColor()> accent;
-        // Names the assistant on the ask button.
-        std::function<QString()> assistantName;
         // Opens the Natural connection sheet over `parent` and hands it back (none when there is no such page).
         std::function<QDialog*(QWidget* parent)> manageConnection;
     };
@@ -44,26 +45,26 @@ public:
     NaturalSession(std::optional<QString> token, std::optional<QUuid> userID, Services services,
                    QObject* parent = nullptr);
 
-    const std::optional<QString>& token() const { return token_; }
     const std::optional<QUuid>& userID() const { return userID_; }
     ScenePhase scenePhase() const { return phase_; }
     const Services& services() const { return services_; }
 
-    void setToken(std::optional<QString> token);
     void setUserID(std::optional<QUuid> userID);
     void setScenePhase(ScenePhase phase);
 
-    void ask(const QuibbHandoff& handoff) const;
     QColor accent() const;
-    QString assistantName() const;
+    // The store of one send-or-request movement on this session's client and saved references.
+    std::shared_ptr<NaturalMoneyStore> newMovement() const;
+    // Binds `movement` to the signed-in user's saved reference; false without a user or a token.
+    bool bindMovement(NaturalMoneyStore& movement) const;
+    // Reads the state of the movement saved for the user again; nothing without a token.
+    QCoro::Task<> checkMovement(std::shared_ptr<NaturalMoneyStore> movement) const;
 
 signals:
-    void tokenChanged();
     void userChanged();
     void scenePhaseChanged();
 
 private:
-    std::optional<QString> token_;
     std::optional<QUuid> userID_;
     ScenePhase phase_ = ScenePhase::active;
     Services services_;

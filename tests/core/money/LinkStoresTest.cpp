@@ -1,5 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/NativeMoneyStore.h"
 #include "TessaryCore/money/NativeWalletShell.h"
 #include "TessaryCore/money/NativeWalletStore.h"
@@ -298,7 +298,7 @@ TEST(LinkWalletShell, StatusAndOutcomeOverEveryCombination)
                      << c.tab << " " << (c.connection ? c.connection->status.toStdString() : "none"));
         EXPECT_EQ(shell.isUpdating(), c.updating);
         EXPECT_EQ(shell.failedParts(), c.failed);
-        EXPECT_EQ(shell.loadOutcome(), c.outcome);
+        EXPECT_EQ(shell.outcome(), c.outcome);
     }
     const NativeWalletShell three{
         QStringLiteral("purchases"), ok, false, true, true, false, ReadState::failed, ReadState::ready};
@@ -440,7 +440,7 @@ protected:
     ManualClock clock;
     bool presented = true;
     std::vector<QUrl> opened;
-    NativeLinkBalanceModel model{
+    LinkBalanceStore model{
         {&client, &clock, [this](const QUrl& u) { opened.push_back(u); }, [this] { return presented; }}, true};
 };
 
@@ -488,7 +488,7 @@ TEST_F(LinkBalanceWatchTest, PausesWhileHiddenAndEndsOnAnotherAccountOrGeneratio
 
 TEST_F(LinkBalanceWatchTest, GivesUpAfterOneHundredTwentyRounds)
 {
-    for (int i = 0; i < NativeLinkBalanceModel::watchRounds; ++i) {
+    for (int i = 0; i < LinkBalanceStore::watchRounds; ++i) {
         round().answer(balanceRecord("g1", std::nullopt));
         settle();
     }
@@ -515,7 +515,7 @@ TEST(LinkBalanceAccess, ConflictNarrowedByItsDetail)
         {APIError::networkError({}), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NativeLinkBalanceModel::accessLost(std::make_exception_ptr(c.error)), c.lost)
+        EXPECT_EQ(LinkBalanceStore::accessLost(std::make_exception_ptr(c.error)), c.lost)
             << c.error.body().toStdString();
 }
 

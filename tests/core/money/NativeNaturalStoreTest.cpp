@@ -161,8 +161,8 @@ TEST_F(NativeNaturalStoreTest, AccessLossAndOtherFailures)
 TEST_F(NativeNaturalStoreTest, FurtherPagesMergeByIdAndStopWhenNothingNewComes)
 {
     loaded(QStringLiteral("t"), activityPage(0, 3, true, QStringLiteral("c1")));
-    std::vector<NativeNaturalActivityChange> changes;
-    QObject::connect(&store, &NativeNaturalStore::activityChanged, [&](const auto& c) { changes.push_back(c); });
+    std::vector<std::vector<RowChange>> changes;
+    QObject::connect(&store, &NativeNaturalStore::rowsChanged, [&](const auto& c) { changes.push_back(c); });
 
     store.loadMore(QStringLiteral("t"));
     store.loadMore(QStringLiteral("t"));
@@ -176,9 +176,8 @@ TEST_F(NativeNaturalStoreTest, FurtherPagesMergeByIdAndStopWhenNothingNewComes)
     EXPECT_EQ(store.transactions()[2].status, QStringLiteral("FAILED")) << "replaced in place";
     EXPECT_EQ(store.cursor(), QStringLiteral("c2"));
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_FALSE(changes[0].reset);
-    EXPECT_EQ(changes[0].appendedFrom, 3);
-    EXPECT_EQ(changes[0].replaced, std::vector<qsizetype>{2});
+    EXPECT_EQ(changes[0], (std::vector<RowChange>{{RowChange::Kind::changed, 2, 1}, {RowChange::Kind::inserted, 3, 2}}))
+        << "the row replaced in place, then the rows added";
 
     store.loadMore(QStringLiteral("t"));
     client.transactions.back().answer(activityPage(0, 5, true, QStringLiteral("c3")));

@@ -1,4 +1,4 @@
-#include "TessaryCore/money/NativeNaturalModels.h"
+#include "TessaryCore/money/NaturalRecords.h"
 #include "TessaryCore/money/NaturalMoneyMovement.h"
 
 #include "tests/support/Decodes.h"

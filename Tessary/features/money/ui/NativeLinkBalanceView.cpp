@@ -214,7 +214,7 @@ void NativeLinkBalanceSetupView::refresh()
 
 // ---- card ----
 
-NativeLinkBalanceView::NativeLinkBalanceView(NativeLinkBalanceModel& model, LinkClient& client,
+NativeLinkBalanceView::NativeLinkBalanceView(LinkBalanceStore& model, LinkClient& client,
                                              std::function<std::optional<QString>()> token, HapticFeedback& haptics,
                                              QWidget* parent)
     : QWidget(parent), model_(model), client_(client), token_(std::move(token)), haptics_(haptics)

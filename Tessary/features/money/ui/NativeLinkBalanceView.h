@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/money/ui/MoneySheet.h"
-#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/NativeLinkBalanceSetupForm.h"
 
 #include <QDialog>
@@ -58,11 +58,10 @@ private:
 class NativeLinkBalanceView : public QWidget {
     Q_OBJECT
 public:
-    NativeLinkBalanceView(NativeLinkBalanceModel& model, LinkClient& client,
-                          std::function<std::optional<QString>()> token, HapticFeedback& haptics,
-                          QWidget* parent = nullptr);
+    NativeLinkBalanceView(LinkBalanceStore& model, LinkClient& client, std::function<std::optional<QString>()> token,
+                          HapticFeedback& haptics, QWidget* parent = nullptr);
 
-    NativeLinkBalanceModel& model() const { return model_; }
+    LinkBalanceStore& model() const { return model_; }
     NativeLinkBalanceSetupView* sheet() const { return sheet_; }
 
 protected:
@@ -72,7 +71,7 @@ private:
     void refresh();
     void syncSheet();
 
-    NativeLinkBalanceModel& model_;
+    LinkBalanceStore& model_;
     LinkClient& client_;
     std::function<std::optional<QString>()> token_;
     HapticFeedback& haptics_;

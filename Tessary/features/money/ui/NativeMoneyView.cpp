@@ -64,15 +64,14 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        return QSize(
-            320, index.data(NativeMoneyTransactionsModel::headerRole).toBool() ? 36 : MoneyStyle::activityRowHeight);
+        return QSize(320, index.data(MoneyTransactionRows::headerRole).toBool() ? 36 : MoneyStyle::activityRowHeight);
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         p->save();
         const QRect r = option.rect.adjusted(20, 2, -20, -2);
         const QColor secondary = Palette::secondaryText().current();
-        if (index.data(NativeMoneyTransactionsModel::headerRole).toBool()) {
+        if (index.data(MoneyTransactionRows::headerRole).toBool()) {
             p->setFont(MiniDesignText::font(TextStyle::footnote, QFont::DemiBold));
             p->setPen(secondary);
             p->drawText(r, Qt::AlignLeft | Qt::AlignBottom, index.data(Qt::DisplayRole).toString());
@@ -82,7 +81,7 @@ public:
         if (option.state & QStyle::State_HasFocus)
             p->fillRect(option.rect, QColor(0, 0, 0, 14));
         const QFont amountFont = MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold);
-        const QString amount = index.data(NativeMoneyTransactionsModel::amountRole).toString();
+        const QString amount = index.data(MoneyTransactionRows::amountRole).toString();
         const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 4;
         const int textWidth = std::max(0, r.width() - amountWidth - 12);
         const QFontMetrics title(MiniDesignText::font(TextStyle::body));
@@ -94,10 +93,9 @@ public:
                     title.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
         p->setFont(MiniDesignText::font(TextStyle::caption));
         p->setPen(secondary);
-        p->drawText(QRect(r.left(), top + title.height() + 4, textWidth, caption.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter,
-                    caption.elidedText(index.data(NativeMoneyTransactionsModel::subtitleRole).toString(),
-                                       Qt::ElideRight, textWidth));
+        p->drawText(
+            QRect(r.left(), top + title.height() + 4, textWidth, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            caption.elidedText(index.data(MoneyTransactionRows::subtitleRole).toString(), Qt::ElideRight, textWidth));
         p->setFont(amountFont);
         p->setPen(Palette::primaryText().current());
         p->drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
@@ -110,17 +108,17 @@ public:
 
 // ---- transactions model ----
 
-NativeMoneyTransactionsModel::NativeMoneyTransactionsModel(const NativeMoneyStore& store, QObject* parent)
+MoneyTransactionRows::MoneyTransactionRows(const NativeMoneyStore& store, QObject* parent)
     : QAbstractListModel(parent), store_(store)
 {
 }
 
-int NativeMoneyTransactionsModel::rowCount(const QModelIndex& parent) const
+int MoneyTransactionRows::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-void NativeMoneyTransactionsModel::rebuild()
+void MoneyTransactionRows::rebuild()
 {
     beginResetModel();
     rows_.clear();
@@ -132,12 +130,12 @@ void NativeMoneyTransactionsModel::rebuild()
     endResetModel();
 }
 
-const NativeMoneyTransaction* NativeMoneyTransactionsModel::transaction(int row) const
+const NativeMoneyTransaction* MoneyTransactionRows::transaction(int row) const
 {
     return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)].transaction : nullptr;
 }
 
-QVariant NativeMoneyTransactionsModel::data(const QModelIndex& index, int role) const
+QVariant MoneyTransactionRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(rows_.size()))
         return {};
@@ -277,7 +275,7 @@ NativeMoneyFilterSheet::NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget*
 // ---- the screen ----
 
 NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* parent)
-    : QWidget(parent), store_(store), links_(std::move(links)), model_(new NativeMoneyTransactionsModel(store, this))
+    : QWidget(parent), store_(store), links_(std::move(links)), model_(new MoneyTransactionRows(store, this))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

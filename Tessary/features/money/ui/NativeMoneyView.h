@@ -27,12 +27,12 @@ class NativeMoneyChart;
 class PaintedListView;
 
 // The transactions page's rows: a heading per day, newest day first, then that day's rows.
-class NativeMoneyTransactionsModel : public QAbstractListModel {
+class MoneyTransactionRows : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { headerRole = Qt::UserRole + 1, amountRole, subtitleRole, idRole };
 
-    explicit NativeMoneyTransactionsModel(const NativeMoneyStore& store, QObject* parent = nullptr);
+    explicit MoneyTransactionRows(const NativeMoneyStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -88,7 +88,7 @@ public:
     NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* parent = nullptr);
 
     NativeMoneyStore& store() const { return store_; }
-    NativeMoneyTransactionsModel& model() const { return *model_; }
+    MoneyTransactionRows& model() const { return *model_; }
     NativeMoneyChart* chart() const { return chart_; }
     QLabel* readOut() const { return readOut_; }
     QLineEdit* searchField() const { return search_; }
@@ -108,7 +108,7 @@ private:
 
     NativeMoneyStore& store_;
     Links links_;
-    NativeMoneyTransactionsModel* model_;
+    MoneyTransactionRows* model_;
     QStackedWidget* pages_;
     QWidget* access_;
     QPushButton* month_;

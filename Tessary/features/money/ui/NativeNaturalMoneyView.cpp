@@ -14,9 +14,8 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
-#include "TessaryCore/net/AppEnvironment.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -204,12 +203,12 @@ NaturalMoneyReview::NaturalMoneyReview(const NaturalMoneyProposal& proposal, con
 
 // ---- the sheet ----
 
-NativeNaturalMoneyView::NativeNaturalMoneyView(std::vector<NativeNaturalWallet> wallets, NaturalSession& session,
+NativeNaturalMoneyView::NativeNaturalMoneyView(std::vector<NativeNaturalWallet> wallets,
+                                               std::shared_ptr<NaturalMoneyStore> store, NaturalSession& session,
                                                QWidget* parent)
-    : MoneySheet(parent), session_(session), eligible_(naturalEligibleWallets(wallets))
+    : MoneySheet(parent), session_(session), eligible_(naturalEligibleWallets(wallets)), store_(std::move(store))
 {
     const auto& services = session.services();
-    store_ = NaturalMoneyStore::create(*services.client, *services.references, *services.clock);
     setWindowTitle(QStringLiteral("Move money"));
     setWindowModality(Qt::WindowModal);
     // As tall as the window it covers allows; the pages scroll within it.
@@ -298,33 +297,34 @@ void NativeNaturalMoneyView::showEvent(QShowEvent* event)
 void NativeNaturalMoneyView::start()
 {
     started_ = true;
-    const auto user = session_.userID();
-    const auto token = session_.token();
-    if (!user || !token) {
+    if (!session_.bindMovement(*store_)) {
         initialized_ = true;
         render();
         return;
     }
-    // The reference is kept for the production backend's address, whichever backend answers.
-    store_->bind(uuidUpper(*user), AppEnvironment(AppEnvironment::production).baseURL().toString());
-    const auto finish = [this] {
-        if (store_->draft().wallet_id.isEmpty())
-            store_->setWalletID(eligible_.empty() ? QString() : eligible_.front().id);
-        initialized_ = true;
-        render();
-    };
     if (!store_->savedID()) {
-        finish();
+        finishStart();
         return;
     }
-    const QPointer<NativeNaturalMoneyView> alive(this);
-    auto checked = [](QPointer<NativeNaturalMoneyView> alive, std::shared_ptr<NaturalMoneyStore> store, QString token,
-                      std::function<void()> finish) -> QCoro::Task<> {
-        co_await store->checkStatus(std::move(token));
-        if (alive)
-            finish();
-    };
-    checked(alive, store_, *token, finish);
+    checkSaved();
+}
+
+QCoro::Task<> NativeNaturalMoneyView::checkSaved()
+{
+    // The store outlives this sheet; its answer finishes the start only while the sheet is there.
+    auto guard = GenerationGuard(this, {});
+    auto check = session_.checkMovement(store_);
+    auto checked = co_await guardedAwait(std::move(guard), std::move(check));
+    if (checked)
+        finishStart();
+}
+
+void NativeNaturalMoneyView::finishStart()
+{
+    if (store_->draft().wallet_id.isEmpty())
+        store_->setWalletID(eligible_.empty() ? QString() : eligible_.front().id);
+    initialized_ = true;
+    render();
 }
 
 void NativeNaturalMoneyView::choose(const QString& kind)
@@ -342,8 +342,7 @@ void NativeNaturalMoneyView::confirm()
 
 void NativeNaturalMoneyView::check()
 {
-    if (const auto token = session_.token())
-        store_->checkStatus(*token);
+    session_.checkMovement(store_);
 }
 
 void NativeNaturalMoneyView::sessionChanged()

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "Tessary/features/money/ui/MoneySheet.h"
-#include "TessaryCore/money/NativeNaturalModels.h"
+#include "TessaryCore/money/NaturalRecords.h"
 #include "TessaryCore/money/NaturalMoneyMovement.h"
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QWidget>
 
@@ -74,12 +75,12 @@ public:
 // The send-or-request sheet. While a reference is saved no new movement starts: it shows the
 // outcome page of the saved movement, or a gate that asks for a status check, until "Done" or
 // "Edit details" clears it. It cannot be closed while a request is in flight, except by a change
-// of session, and owns one movement store per presentation.
+// of session, and keeps the movement store of its presentation.
 class NativeNaturalMoneyView : public MoneySheet {
     Q_OBJECT
 public:
-    NativeNaturalMoneyView(std::vector<NativeNaturalWallet> wallets, NaturalSession& session,
-                           QWidget* parent = nullptr);
+    NativeNaturalMoneyView(std::vector<NativeNaturalWallet> wallets, std::shared_ptr<NaturalMoneyStore> store,
+                           NaturalSession& session, QWidget* parent = nullptr);
     ~NativeNaturalMoneyView() override;
 
     NaturalMoneyStore& store() const { return *store_; }
@@ -105,6 +106,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QCoro::Task<> checkSaved();
+    void finishStart();
     void render();
     void renderOutcome();
     void choose(const QString& kind);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/money/NativeNaturalModels.h"
+#include "TessaryCore/money/NaturalRecords.h"
 
 #include <QWidget>
 

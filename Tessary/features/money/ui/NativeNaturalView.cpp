@@ -1,9 +1,11 @@
 #include "Tessary/features/money/ui/NativeNaturalView.h"
 
 #include "Tessary/features/money/MoneyStyle.h"
+#include "Tessary/features/money/NaturalScreen.h"
 #include "Tessary/features/money/NaturalSession.h"
 #include "Tessary/features/money/ui/NativeNaturalMoneyView.h"
 #include "Tessary/features/money/ui/NativeNaturalTransactionView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
@@ -17,7 +19,6 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 
@@ -193,7 +194,7 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect.adjusted(20, 4, -20, -4);
-    const bool inbound = index.data(NaturalActivityModel::inboundRole).toBool();
+    const bool inbound = index.data(NaturalActivityRows::inboundRole).toBool();
     const QColor secondary = Palette::secondaryText().current();
     if (option.state & QStyle::State_HasFocus)
         KitPainting::fill(p, QRectF(option.rect).adjusted(8, 1, -8, -1), 10,
@@ -202,7 +203,7 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
     SystemSymbol::paint(p, glyph, inbound ? QStringLiteral("arrow.down.left") : QStringLiteral("arrow.up.right"),
                         secondary, 15);
     const QFont amountFont = tabular(MiniDesignText::font(TextStyle::subheadline));
-    const QString amount = index.data(NaturalActivityModel::amountRole).toString();
+    const QString amount = index.data(NaturalActivityRows::amountRole).toString();
     const int amountWidth = int(QFontMetricsF(amountFont).horizontalAdvance(amount)) + 4;
     const int textLeft = r.left() + 32;
     const int textWidth = std::max(0, r.right() - amountWidth - 12 - textLeft);
@@ -218,10 +219,10 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
                titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
     p.setFont(captionFont);
     p.setPen(secondary);
-    p.drawText(QRect(textLeft, top + titleMetrics.height() + 4, textWidth, captionMetrics.height()),
-               Qt::AlignLeft | Qt::AlignVCenter,
-               captionMetrics.elidedText(index.data(NaturalActivityModel::subtitleRole).toString(), Qt::ElideRight,
-                                         textWidth));
+    p.drawText(
+        QRect(textLeft, top + titleMetrics.height() + 4, textWidth, captionMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        captionMetrics.elidedText(index.data(NaturalActivityRows::subtitleRole).toString(), Qt::ElideRight, textWidth));
     p.setFont(amountFont);
     p.setPen(inbound ? MoneyStyle::inbound().current() : Palette::primaryText().current());
     p.drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
@@ -231,37 +232,24 @@ void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionVie
 
 // ---- the screen ----
 
-NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), store_(new NativeNaturalStore(*session.services().client, this)),
-      activity_(new NaturalActivityModel(*store_, this)), showConnection_(this), showMoney_(this)
+NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), store_(&screen.store()),
+      activity_(new NaturalActivityRows(*store_, this)), showConnection_(this), showMoney_(this)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new QWidget(this);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 6, 8, 6);
-    back_ = new QPushButton(QStringLiteral("Back"), bar);
-    back_->setFlat(true);
-    title_ = new QLabel(QStringLiteral("Natural"), bar);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
-    connection_ = new QToolButton(bar);
+    // The stack's bar shows the connection button on this page.
+    connection_ = new QToolButton(this);
     connection_->setAutoRaise(true);
     connection_->setText(QStringLiteral("Connection"));
     connection_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setSymbolIcon(connection_, QStringLiteral("link"), Palette::label(), 16);
     connection_->setAccessibleName(QStringLiteral("Connection"));
-    barLayout->addWidget(back_);
-    barLayout->addWidget(title_, 1, Qt::AlignCenter);
-    barLayout->addWidget(connection_);
-    outer->addWidget(bar);
-    connect(back_, &QPushButton::clicked, this, &NativeNaturalView::back);
     connect(connection_, &QToolButton::clicked, this, &NativeNaturalView::openConnection);
 
-    pages_ = new QStackedWidget(this);
-    outer->addWidget(pages_, 1);
-    auto* main = new QWidget(pages_);
+    auto* main = new QWidget(this);
+    outer->addWidget(main, 1);
     auto* mainLayout = new QVBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
@@ -288,7 +276,7 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(12);
-    const auto retry = [this] { load(false); };
+    const auto retry = [this] { refresh(); };
 
     loading_ = new NativeFinanceLoading(QStringLiteral("Natural"), content);
     column->addWidget(loading_);
@@ -383,7 +371,7 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
         new MiniDesignLabel(QStringLiteral("Could not load more activity."), MiniDesignText::font(TextStyle::caption),
                             Palette::secondaryText(), pageRetry_);
     pageRetryButton_ = new QPushButton(QStringLiteral("Try again"), pageRetry_);
-    connect(pageRetryButton_, &QPushButton::clicked, this, &NativeNaturalView::loadMore);
+    connect(pageRetryButton_, &QPushButton::clicked, this, [this] { screen_.more(); });
     retryRow->addWidget(retryText, 1);
     retryRow->addWidget(pageRetryButton_);
     sections->addWidget(pageRetry_);
@@ -399,12 +387,12 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     sections->addWidget(new MiniAppFootnote(QStringLiteral("Search covers loaded activity."), connected_));
     column->addWidget(connected_);
     column->addStretch(1);
-    pages_->addWidget(main);
 
     connect(store_, &ChangeNotifier::changed, this, &NativeNaturalView::render);
-    connect(store_, &NativeNaturalStore::activityChanged, this, [this](const NativeNaturalActivityChange& change) {
-        if (change.reset)
-            pagedAt_ = -1;
+    connect(store_, &NativeNaturalStore::rowsChanged, this, [this](const std::vector<RowChange>& changes) {
+        for (const RowChange& change : changes)
+            if (change.kind == RowChange::Kind::reset)
+                pagedAt_ = -1;
     });
     connect(&session_, &NaturalSession::tokenChanged, this, &NativeNaturalView::sessionChanged);
     connect(&session_, &NaturalSession::userChanged, this, &NativeNaturalView::render);
@@ -413,15 +401,12 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     content->installEventFilter(this);
     pageProgress_->installEventFilter(this);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, [this] { load(false); });
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken&) { load(false); });
+    connect(refreshKey, &QShortcut::activated, this, [this] { refresh(); });
     render();
-    syncBar();
 }
 
 NativeNaturalView::~NativeNaturalView()
 {
-    keyed_.stop();
     if (moneySheet_)
         moneySheet_->deleteLater();
     if (connectionSheet_)
@@ -434,25 +419,9 @@ NativeNaturalScreenPresentation NativeNaturalView::presentation() const
                                                session_.userID().has_value());
 }
 
-void NativeNaturalView::load(bool ifNeeded)
+QString NativeNaturalView::title() const
 {
-    if (const auto token = session_.token())
-        store_->load(*token, ifNeeded);
-}
-
-void NativeNaturalView::keyedLoad()
-{
-    const auto token = session_.token();
-    if (!token || !isVisible())
-        return;
-    if (keyed_.moveTo(*token))
-        store_->load(*token, true, keyed_.token());
-}
-
-void NativeNaturalView::loadMore()
-{
-    if (const auto token = session_.token())
-        store_->loadMore(*token);
+    return QStringLiteral("Natural");
 }
 
 void NativeNaturalView::setQuery(const QString& query)
@@ -479,18 +448,6 @@ void NativeNaturalView::setFilter(const QString& filter)
     render();
 }
 
-void NativeNaturalView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    keyedLoad();
-}
-
-void NativeNaturalView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    keyed_.stop();
-}
-
 void NativeNaturalView::sessionChanged()
 {
     if (moneySheet_)
@@ -502,8 +459,7 @@ void NativeNaturalView::sessionChanged()
     showConnection_.set(false);
     if (connectionSheet_)
         connectionSheet_->close();
-    keyed_.stop();
-    keyedLoad();
+    runKeyed();
 }
 
 void NativeNaturalView::openConnection()
@@ -518,7 +474,7 @@ void NativeNaturalView::openConnection()
     connectionSheet_ = sheet;
     connect(sheet, &QDialog::finished, this, [this] {
         showConnection_.set(false);
-        load(false);
+        refresh();
     });
 }
 
@@ -527,52 +483,39 @@ void NativeNaturalView::openMoney()
     if (!moveMoney_->isEnabled() || moneySheet_ || !showMoney_.set(true))
         return;
     const auto& wallets = store_->wallets();
-    auto* sheet =
-        new NativeNaturalMoneyView(wallets ? wallets->wallets : std::vector<NativeNaturalWallet>{}, session_, this);
+    auto* sheet = new NativeNaturalMoneyView(wallets ? wallets->wallets : std::vector<NativeNaturalWallet>{},
+                                             session_.newMovement(), session_, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     moneySheet_ = sheet;
     connect(sheet, &QDialog::finished, this, [this] {
         showMoney_.set(false);
-        load(false);
+        refresh();
     });
     sheet->open();
 }
 
 void NativeNaturalView::openTransaction(int row)
 {
-    if (row < 0 || row >= activity_->rowCount())
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (row < 0 || row >= activity_->rowCount() || !stack)
         return;
     QPointer<NativeNaturalView> self(this);
-    auto* page = new NativeNaturalTransactionView(
-        activity_->transaction(row), session_.token(), session_,
-        [self] {
-            if (self)
-                self->back();
-        },
-        pages_);
-    pages_->addWidget(page);
-    pages_->setCurrentWidget(page);
-    syncBar();
+    auto* page = new NativeNaturalTransactionView(activity_->transaction(row), session_.token(), session_, [self] {
+        if (self)
+            self->back();
+    });
+    stack->push(page, QStringLiteral("Transaction"));
 }
 
 void NativeNaturalView::back()
 {
-    if (pages_->count() < 2)
-        return;
-    QWidget* page = pages_->widget(pages_->count() - 1);
-    pages_->removeWidget(page);
-    page->hide();
-    page->deleteLater();
-    pages_->setCurrentIndex(pages_->count() - 1);
-    syncBar();
+    if (MiniAppPageStack* stack = MiniAppPageStack::of(this))
+        stack->popTo(this);
 }
 
-void NativeNaturalView::syncBar()
+QWidget* NativeNaturalView::barItem()
 {
-    const bool top = pages_->count() < 2;
-    back_->setVisible(!top);
-    connection_->setVisible(top);
-    title_->setText(top ? QStringLiteral("Natural") : QStringLiteral("Transaction"));
+    return connection_;
 }
 
 void NativeNaturalView::fitList()
@@ -662,7 +605,7 @@ void NativeNaturalView::checkPaging()
     if (!shown.intersects(QRect(at, pageProgress_->size())))
         return;
     pagedAt_ = rows;
-    loadMore();
+    screen_.more();
 }
 
 } // namespace tessary

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Tessary/features/money/NativeNaturalScreen.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/money/NativeNaturalStore.h"
 
 #include <QPointer>
@@ -30,6 +30,7 @@ class MiniDesignLoading;
 class NativeFinanceError;
 class NativeFinanceLoading;
 class NativeNaturalMoneyView;
+class NaturalScreen;
 class NaturalSession;
 class PaintedListView;
 class ProgressSpinner;
@@ -74,15 +75,18 @@ public:
 
 // The Natural mini app: the connection's state, the wallets' balances and the activity, narrowed
 // by status and a search over what is loaded, with the connection sheet and the send-or-request
-// sheet. Its store is its own; a change of session empties it and clears the search and filter.
-class NativeNaturalView : public QWidget {
+// sheet. Its screen reads its store; a change of session empties it and clears the search and filter.
+class NativeNaturalView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeNaturalView(NaturalSession& session, QWidget* parent = nullptr);
+    NativeNaturalView(NaturalScreen& screen, QWidget* parent = nullptr);
     ~NativeNaturalView() override;
 
+    QString title() const override;
+    QWidget* barItem() override;
+
     NativeNaturalStore& store() const { return *store_; }
-    NaturalActivityModel& activity() const { return *activity_; }
+    NaturalActivityRows& activity() const { return *activity_; }
     NativeNaturalScreenPresentation presentation() const;
     const QString& query() const { return query_; }
     const QString& filter() const { return filter_; }
@@ -90,20 +94,16 @@ public:
     bool showsMoney() const { return showMoney_.value(); }
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcomeSent_; }
 
-    // Loads for the session's token; nothing without one.
-    void load(bool ifNeeded);
-    void loadMore();
     void setQuery(const QString& query);
     void setFilter(const QString& filter);
     void openConnection();
     void openMoney();
     void openTransaction(int row);
-    // Pops the page over the list, if any.
+    // Goes back to the list from a page over it, if any.
     void back();
 
     QLineEdit* searchField() const { return search_; }
     KitSegmentedControl* statusPicker() const { return picker_; }
-    QPushButton* backButton() const { return back_; }
     QToolButton* connectionButton() const { return connection_; }
     MiniDesignAction* moveMoneyButton() const { return moveMoney_; }
     QWidget* notConnectedPanel() const { return panel_; }
@@ -118,42 +118,34 @@ public:
     QWidget* pageRetry() const { return pageRetry_; }
     QPushButton* pageRetryButton() const { return pageRetryButton_; }
     QWidget* pageProgress() const { return pageProgress_; }
-    QStackedWidget* pages() const { return pages_; }
     QDialog* moneySheet() const { return moneySheet_; }
     QDialog* connectionSheet() const { return connectionSheet_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void render();
     void renderWallets();
     void sessionChanged();
-    void keyedLoad();
     void checkPaging();
-    void syncBar();
     void fitList();
 
+    NaturalScreen& screen_;
     NaturalSession& session_;
     NativeNaturalStore* store_;
-    NaturalActivityModel* activity_;
+    NaturalActivityRows* activity_;
     QString query_;
     QString filter_ = QStringLiteral("all");
     NativeMiniAppPresentation<bool> showConnection_;
     NativeMiniAppPresentation<bool> showMoney_;
-    KeyedTask keyed_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcomeSent_;
     std::optional<NativeNaturalWalletPage> shownWallets_;
     qsizetype pagedAt_ = -1;
 
-    QPushButton* back_;
-    QLabel* title_;
     QToolButton* connection_;
-    QStackedWidget* pages_;
     QLineEdit* search_;
     QScrollArea* scroll_;
     QWidget* content_;

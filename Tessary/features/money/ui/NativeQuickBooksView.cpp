@@ -99,7 +99,10 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
     error_ = words(QString(), MiniDesignText::font(TextStyle::footnote), errorBlock_, true);
     retry_ = new QPushButton(QStringLiteral("Try again"), errorBlock_);
     retry_->setMinimumHeight(44);
-    connect(retry_, &QPushButton::clicked, this, [this] { store_.load(); });
+    connect(retry_, &QPushButton::clicked, this, [this] {
+        if (links_.retry)
+            links_.retry();
+    });
     errorColumn->addWidget(error_);
     errorColumn->addWidget(retry_, 0, Qt::AlignLeft);
     column->addWidget(errorBlock_);

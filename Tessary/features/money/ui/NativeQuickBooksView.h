@@ -23,6 +23,8 @@ public:
         std::function<void(const QuibbHandoff&)> onAsk;
         std::function<void(QWidget* over)> showConnection;
         QString assistantName = QStringLiteral("Quibb");
+        // The check that a failed one offers again.
+        std::function<void()> retry;
     };
     NativeQuickBooksView(NativeQuickBooksStore& store, Links links, QWidget* parent = nullptr);
 

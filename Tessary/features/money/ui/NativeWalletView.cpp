@@ -16,6 +16,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/money/NativeWalletModels.h"
 
@@ -104,11 +105,9 @@ QString moneyOrNot(std::optional<qint64> amount, const QString& currency)
 
 } // namespace
 
-NativeWalletView::NativeWalletView(Services services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), store_(new NativeWalletStore(this)),
-      money_(new NativeMoneyStore(*services_.client, services_.timezone, this)),
-      balance_(new NativeLinkBalanceModel({services_.client, services_.clock, services_.open, services_.presented},
-                                          true, this))
+NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), services_(screen.services()), store_(&screen.store()),
+      money_(&screen.money()), balance_(&screen.balance())
 {
     setAccessibleName(QStringLiteral("Link"));
     auto* outer = new QVBoxLayout(this);
@@ -254,19 +253,24 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     detailColumn->addStretch(1);
     pages_->addWidget(scrolling(detailPage_, pages_, MiniDesignPageLayout::reader));
 
-    connect(store_, &ChangeNotifier::changed, this, &NativeWalletView::refresh);
-    connect(balance_, &NativeLinkBalanceModel::readStateChanged, this, [this](NativeLinkReadState s) {
+    connect(store_, &ChangeNotifier::changed, this, &NativeWalletView::render);
+    connect(balance_, &LinkBalanceStore::readStateChanged, this, [this](NativeLinkReadState s) {
         balanceState_ = s;
-        refresh();
+        render();
     });
     connect(money_, &NativeMoneyStore::readStateChanged, this, [this](NativeLinkReadState s) {
         moneyState_ = s;
-        refresh();
+        render();
     });
     tokenChanged();
 }
 
 NativeWalletView::~NativeWalletView() = default;
+
+QString NativeWalletView::title() const
+{
+    return QStringLiteral("Link");
+}
 
 NativeWalletShell NativeWalletView::shell() const
 {
@@ -278,29 +282,28 @@ void NativeWalletView::setTab(const QString& tab)
     if (!tabKeys.contains(tab) || tab == tab_)
         return;
     tab_ = tab;
+    screen_.setTab(tab);
     tabs_->setSelected(int(tabKeys.indexOf(tab)));
     openPurchase_.reset();
-    load(true);
-    refresh();
+    runKeyed();
+    render();
 }
 
 void NativeWalletView::tokenChanged()
 {
-    const auto token = services_.token ? services_.token() : std::nullopt;
-    store_->reset();
+    screen_.tokenChanged();
     balanceState_ = NativeLinkReadState::loading;
     moneyState_ = NativeLinkReadState::loading;
-    money_->setToken(token);
-    balance_->setToken(token);
     // Another account's screen opens on its wallet, with no search or filter of the last one.
     search_->clear();
     attentionToggle_->setChecked(false);
     tab_ = tabKeys.front();
+    screen_.setTab(tab_);
     tabs_->setSelected(0);
     openPurchase_.reset();
     purchaseTask_.stop();
-    load(true);
-    refresh();
+    runKeyed();
+    render();
 }
 
 void NativeWalletView::setScenePhase(ScenePhase phase)
@@ -311,14 +314,6 @@ void NativeWalletView::setScenePhase(ScenePhase phase)
     // Back from Link's web page: what was approved or set up there shows without a click.
     if (returning)
         retry();
-}
-
-void NativeWalletView::load(bool onlyIfNeeded)
-{
-    const auto token = services_.token ? services_.token() : std::nullopt;
-    if (!token)
-        return;
-    store_->load(*token, *services_.client, tab_ == u"wallet", tab_ == u"purchases", onlyIfNeeded);
 }
 
 void NativeWalletView::retry()
@@ -332,15 +327,15 @@ void NativeWalletView::retry()
     }
     if (tab_ == u"wallet")
         balance_->setRevision(++revision_);
-    load(false);
+    refresh();
     if (openPurchase_)
-        loadPurchase(*openPurchase_);
+        readPurchase(*openPurchase_);
 }
 
-void NativeWalletView::refresh()
+void NativeWalletView::render()
 {
     const NativeWalletShell s = shell();
-    report_.report(this, s.loadOutcome());
+    report_.report(this, s.outcome());
     const QString line = s.statusText();
     status_->setText(line);
     statusRetry_->setVisible(!s.isUpdating() && !s.failedParts().isEmpty());
@@ -380,7 +375,7 @@ void NativeWalletView::fillAccess(const std::optional<QString>& status)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(new MiniDesignNotice(
-        *status == u"reconnect_required" ? QStringLiteral("Reconnect Link") : QStringLiteral("Shop with Link"),
+        needsReconnect(*status) ? QStringLiteral("Reconnect Link") : QStringLiteral("Shop with Link"),
         QStringLiteral("Connect payment access to see Quibb’s purchases and your saved payment methods."),
         QStringLiteral("creditcard"), card));
     if (*status != u"unavailable")
@@ -501,13 +496,9 @@ void NativeWalletView::fillPurchases()
 void NativeWalletView::openPurchase(const QString& id)
 {
     openPurchase_ = id;
-    purchase_.reset();
-    purchaseError_.reset();
-    for (const NativeWalletPurchase& p : store_->purchases())
-        if (p.id == id)
-            purchase_ = p;
-    loadPurchase(id);
-    refresh();
+    store_->openPurchase(id);
+    readPurchase(id);
+    render();
 }
 
 void NativeWalletView::openMethod(const QString& id)
@@ -535,63 +526,33 @@ void NativeWalletView::back()
 {
     openPurchase_.reset();
     purchaseTask_.stop();
-    refresh();
+    render();
 }
 
-QCoro::Task<> NativeWalletView::loadPurchase(QString id)
+void NativeWalletView::readPurchase(const QString& id)
 {
-    const auto token = services_.token ? services_.token() : std::nullopt;
-    if (!token)
-        co_return;
     purchaseTask_.stop();
     purchaseTask_.moveTo(id);
-    const CancellationToken cancel = purchaseTask_.token();
-    const QUuid own = QUuid::createUuid();
-    purchaseAttempt_ = own;
-    purchaseLoading_ = true;
-    purchaseError_.reset();
-    const QPointer<NativeWalletView> alive(this);
-    std::optional<NativeWalletPurchase> loaded;
-    std::exception_ptr failure;
-    try {
-        auto pending = services_.client->linkPurchase(id, *token, cancel);
-        loaded = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || cancel.isCancelled() || purchaseAttempt_ != own || services_.token() != token)
-        co_return;
-    purchaseLoading_ = false;
-    if (loaded) {
-        purchase_ = std::move(loaded);
-    } else if (NativeWalletConnection::accessLost(failure)) {
-        purchase_.reset();
-        purchaseError_ = QStringLiteral("Reconnect Link to view this purchase.");
-        store_->markAccessLost();
-    } else {
-        purchaseError_ = purchase_
-                             ? QStringLiteral("Could not refresh this purchase. Showing its previously loaded status.")
-                             : QStringLiteral("Could not load this purchase.");
-    }
-    refresh();
+    screen_.readPurchase(id, purchaseTask_.token());
 }
 
 void NativeWalletView::showPurchase()
 {
     emptyLayout(detail_);
-    if (purchaseLoading_ && !purchase_)
+    const auto& purchase = store_->purchase();
+    if (store_->purchaseLoading() && !purchase)
         detail_->addWidget(new NativeFinanceLoading(QStringLiteral("purchase"), detailPage_));
-    if (purchaseError_)
+    if (const auto& error = store_->purchaseDetailError())
         detail_->addWidget(new NativeFinanceError(
-            *purchaseError_,
+            *error,
             [this] {
                 if (openPurchase_)
-                    loadPurchase(*openPurchase_);
+                    readPurchase(*openPurchase_);
             },
             detailPage_));
-    if (!purchase_)
+    if (!purchase)
         return;
-    const NativeWalletPurchase& p = *purchase_;
+    const NativeWalletPurchase& p = *purchase;
     detail_->addWidget(textOf(p.merchant_name, MiniDesignText::font(TextStyle::subheadline), detailPage_, true));
     detail_->addWidget(textOf(p.title(), MiniDesignText::font(TextStyle::title2, QFont::Bold), detailPage_));
     detail_->addWidget(textOf(moneyOrNot(p.amount, p.currency),

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Tessary/features/money/LinkScreen.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/NativeMoneyStore.h"
 #include "TessaryCore/money/NativeWalletShell.h"
 #include "TessaryCore/money/NativeWalletStore.h"
@@ -33,30 +35,19 @@ class NativeMoneyView;
 // Quibb asked Link to buy, with those waiting for approval first) and the Accounts tab (the money
 // screen). One wallet store serves every page; the balance card and the money screen load on their
 // own and report their progress, which the status line merges with the store's.
-class NativeWalletView : public QWidget {
+class NativeWalletView : public MiniAppPage {
     Q_OBJECT
 public:
-    struct Services {
-        LinkClient* client = nullptr;
-        Clock* clock = nullptr;
-        HapticFeedback* haptics = nullptr;
-        std::function<std::optional<QString>()> token;
-        std::function<void(const QuibbHandoff&)> onAsk;
-        // Opens an address outside the application (the Link web app, a merchant).
-        std::function<void(const QUrl&)> open;
-        // Shows Link's connection page over the screen.
-        std::function<void(QWidget* over)> showConnection;
-        std::function<bool()> presented;
-        std::function<QString()> timezone;
-        QString assistantName = QStringLiteral("Quibb");
-    };
+    using Services = LinkScreen::Services;
 
-    explicit NativeWalletView(Services services, QWidget* parent = nullptr);
+    explicit NativeWalletView(LinkScreen& screen, QWidget* parent = nullptr);
     ~NativeWalletView() override;
+
+    QString title() const override;
 
     NativeWalletStore& store() const { return *store_; }
     NativeMoneyStore& money() const { return *money_; }
-    NativeLinkBalanceModel& balance() const { return *balance_; }
+    LinkBalanceStore& balance() const { return *balance_; }
     NativeWalletShell shell() const;
     const QString& tab() const { return tab_; }
     QLabel* statusLabel() const { return status_; }
@@ -75,8 +66,7 @@ public:
     void back();
 
 private:
-    void load(bool onlyIfNeeded);
-    void refresh();
+    void render();
     void fillAccess(const std::optional<QString>& status);
     void fillWallet();
     void fillPurchases();
@@ -85,12 +75,13 @@ private:
     void openConnectionSettings();
     void openPurchaseActivity(const NativeWalletPurchase& purchase);
     void showPurchase();
-    QCoro::Task<> loadPurchase(QString id);
+    void readPurchase(const QString& id);
 
-    Services services_;
+    LinkScreen& screen_;
+    const Services& services_;
     NativeWalletStore* store_;
     NativeMoneyStore* money_;
-    NativeLinkBalanceModel* balance_;
+    LinkBalanceStore* balance_;
     QString tab_ = QStringLiteral("wallet");
     NativeLinkReadState balanceState_ = NativeLinkReadState::loading;
     NativeLinkReadState moneyState_ = NativeLinkReadState::loading;
@@ -123,10 +114,6 @@ private:
     QWidget* detailPage_;
     QVBoxLayout* detail_;
     std::optional<QString> openPurchase_;
-    std::optional<NativeWalletPurchase> purchase_;
-    bool purchaseLoading_ = false;
-    std::optional<QString> purchaseError_;
-    QUuid purchaseAttempt_;
     KeyedTask purchaseTask_;
     LoadOutcomeReport report_;
 };

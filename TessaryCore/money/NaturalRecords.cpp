@@ -1,4 +1,4 @@
-#include "TessaryCore/money/NativeNaturalModels.h"
+#include "TessaryCore/money/NaturalRecords.h"
 
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 

@@ -1,11 +1,10 @@
-#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/LinkBalanceStore.h"
 
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/json/JsonCodec.h"
 #include "TessaryCore/net/APIError.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -38,12 +37,12 @@ std::optional<NativeLinkBalanceSetupMode> setupModeNamed(QStringView name)
     return std::nullopt;
 }
 
-NativeLinkBalanceModel::NativeLinkBalanceModel(Services services, bool embedded, QObject* parent)
+LinkBalanceStore::LinkBalanceStore(Services services, bool embedded, QObject* parent)
     : ChangeNotifier(parent), m_services(std::move(services)), m_embedded(embedded)
 {
 }
 
-NativeLinkBalanceModel::~NativeLinkBalanceModel()
+LinkBalanceStore::~LinkBalanceStore()
 {
     m_closing = true;
     blockSignals(true);
@@ -51,7 +50,7 @@ NativeLinkBalanceModel::~NativeLinkBalanceModel()
     m_watch.cancel();
 }
 
-bool NativeLinkBalanceModel::accessLost(const std::exception_ptr& error)
+bool LinkBalanceStore::accessLost(const std::exception_ptr& error)
 {
     const auto api = caughtAPIError(error);
     if (api && api->kind() == APIError::Kind::httpError && api->statusCode() == 409) {
@@ -66,31 +65,31 @@ bool NativeLinkBalanceModel::accessLost(const std::exception_ptr& error)
     return NativeWalletConnection::accessLost(error);
 }
 
-QString NativeLinkBalanceModel::loadKey() const
+QString LinkBalanceStore::loadKey() const
 {
     return m_token.value_or(QString()) + u'-' + m_generation.value_or(QString()) + u'-' + QString::number(m_revision);
 }
 
-NativeLinkReadState NativeLinkBalanceModel::readState() const
+NativeLinkReadState LinkBalanceStore::readState() const
 {
     if (m_loading || (!m_snapshot && !m_error))
         return NativeLinkReadState::loading;
     return m_error ? NativeLinkReadState::failed : NativeLinkReadState::ready;
 }
 
-std::optional<NativeLinkBalanceSetupMode> NativeLinkBalanceModel::setup() const
+std::optional<NativeLinkBalanceSetupMode> LinkBalanceStore::setup() const
 {
     return isPresented() ? m_setup : std::nullopt;
 }
 
-std::optional<QUrl> NativeLinkBalanceModel::verificationURL() const
+std::optional<QUrl> LinkBalanceStore::verificationURL() const
 {
     if (!m_snapshot)
         return std::nullopt;
     return linkWebURL(m_snapshot->verification_url);
 }
 
-void NativeLinkBalanceModel::announce()
+void LinkBalanceStore::announce()
 {
     const NativeLinkReadState now = readState();
     if (now == m_announced)
@@ -99,7 +98,7 @@ void NativeLinkBalanceModel::announce()
     emit readStateChanged(now);
 }
 
-void NativeLinkBalanceModel::clearSnapshot()
+void LinkBalanceStore::clearSnapshot()
 {
     m_snapshot.reset();
     m_setup.reset();
@@ -109,7 +108,7 @@ void NativeLinkBalanceModel::clearSnapshot()
     announce();
 }
 
-void NativeLinkBalanceModel::setToken(std::optional<QString> token)
+void LinkBalanceStore::setToken(std::optional<QString> token)
 {
     if (token == m_token)
         return;
@@ -119,7 +118,7 @@ void NativeLinkBalanceModel::setToken(std::optional<QString> token)
     syncWatch();
 }
 
-void NativeLinkBalanceModel::setGeneration(std::optional<QString> generation)
+void LinkBalanceStore::setGeneration(std::optional<QString> generation)
 {
     if (generation == m_generation)
         return;
@@ -129,7 +128,7 @@ void NativeLinkBalanceModel::setGeneration(std::optional<QString> generation)
     syncWatch();
 }
 
-void NativeLinkBalanceModel::setRevision(qint64 revision)
+void LinkBalanceStore::setRevision(qint64 revision)
 {
     if (revision == m_revision)
         return;
@@ -137,7 +136,7 @@ void NativeLinkBalanceModel::setRevision(qint64 revision)
     syncLoad();
 }
 
-void NativeLinkBalanceModel::setActive(bool active)
+void LinkBalanceStore::setActive(bool active)
 {
     if (active == m_active)
         return;
@@ -147,7 +146,7 @@ void NativeLinkBalanceModel::setActive(bool active)
     syncWatch();
 }
 
-void NativeLinkBalanceModel::setScenePhase(ScenePhase phase)
+void LinkBalanceStore::setScenePhase(ScenePhase phase)
 {
     if (phase == m_phase)
         return;
@@ -158,13 +157,13 @@ void NativeLinkBalanceModel::setScenePhase(ScenePhase phase)
     syncWatch();
 }
 
-void NativeLinkBalanceModel::presentationChanged()
+void LinkBalanceStore::presentationChanged()
 {
     emit changed();
     syncWatch();
 }
 
-void NativeLinkBalanceModel::syncLoad()
+void LinkBalanceStore::syncLoad()
 {
     const QString key = loadKey();
     if (!m_loadTask.moveTo(key + (m_active ? QStringLiteral(":true") : QStringLiteral(":false"))))
@@ -173,7 +172,7 @@ void NativeLinkBalanceModel::syncLoad()
         load(m_loadTask.token());
 }
 
-void NativeLinkBalanceModel::syncWatch()
+void LinkBalanceStore::syncWatch()
 {
     const bool run = m_active && m_waiting && m_phase == ScenePhase::active && isPresented();
     if (run == m_watching)
@@ -185,40 +184,32 @@ void NativeLinkBalanceModel::syncWatch()
         watch(m_watch);
 }
 
-void NativeLinkBalanceModel::retry()
+void LinkBalanceStore::retry()
 {
     load();
 }
 
-QCoro::Task<> NativeLinkBalanceModel::load(CancellationToken cancel)
+QCoro::Task<> LinkBalanceStore::load(CancellationToken cancel)
 {
     if (!m_token || !m_services.client)
         co_return;
-    const QUuid own = QUuid::createUuid();
-    m_attempt = own;
+    m_attempt.advance();
     const std::optional<QString> generation = m_generation;
     const QString token = *m_token;
     m_loading = true;
     emit changed();
     announce();
 
-    const QPointer<NativeLinkBalanceModel> alive(this);
-    std::optional<NativeLinkBalance> record;
-    std::exception_ptr failure;
-    try {
-        auto pending = m_services.client->linkBalance(token, cancel);
-        record = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || m_closing)
+    auto guard = GenerationGuard(this, {&m_attempt}).account([this] { return m_token; }).cancelledBy(cancel);
+    auto request = m_services.client->linkBalance(token, cancel);
+    auto record = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!record.ownerAlive() || m_closing)
         co_return;
-    const bool stale = cancel.isCancelled() || m_attempt != own || m_token != token;
-    if (!stale && record) {
+    if (record && !record.failed()) {
         if (generation && *generation == record->generation) {
             if (m_waiting && m_snapshot && *m_snapshot != *record)
                 m_waiting = false;
-            m_snapshot = std::move(record);
+            m_snapshot = std::move(*record);
             m_error = false;
             m_loadedKey = loadKey();
         } else {
@@ -228,8 +219,8 @@ QCoro::Task<> NativeLinkBalanceModel::load(CancellationToken cancel)
             m_waiting = false;
             m_error = true;
         }
-    } else if (!stale) {
-        if (accessLost(failure)) {
+    } else if (record.failed()) {
+        if (accessLost(record.failure())) {
             m_snapshot.reset();
             m_setup.reset();
             m_waiting = false;
@@ -237,26 +228,26 @@ QCoro::Task<> NativeLinkBalanceModel::load(CancellationToken cancel)
         m_error = true;
         m_loadedKey = loadKey();
     }
-    if (m_attempt == own)
+    if (record.owns(m_attempt))
         m_loading = false;
     emit changed();
     announce();
     syncWatch();
 }
 
-QCoro::Task<> NativeLinkBalanceModel::watch(CancellationToken cancel)
+QCoro::Task<> LinkBalanceStore::watch(CancellationToken cancel)
 {
-    const QPointer<NativeLinkBalanceModel> alive(this);
+    const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     const std::optional<NativeLinkBalance> baseline = m_snapshot;
     for (int round = 0; round < watchRounds; ++round) {
         auto pause =
             m_services.clock->sleep(std::chrono::duration_cast<std::chrono::milliseconds>(watchInterval), cancel);
-        co_await std::move(pause);
-        if (!alive || m_closing || cancel.isCancelled())
+        auto paused = co_await guardedAwait(guard, std::move(pause));
+        if (!paused || paused.failed() || m_closing)
             co_return;
         auto reading = load(cancel);
-        co_await std::move(reading);
-        if (!alive || m_closing || cancel.isCancelled())
+        auto read = co_await guardedAwait(guard, std::move(reading));
+        if (!read || m_closing)
             co_return;
         if (m_snapshot != baseline)
             break;
@@ -266,25 +257,25 @@ QCoro::Task<> NativeLinkBalanceModel::watch(CancellationToken cancel)
     syncWatch();
 }
 
-void NativeLinkBalanceModel::present(NativeLinkBalanceSetupMode mode)
+void LinkBalanceStore::present(NativeLinkBalanceSetupMode mode)
 {
     if (!isPresented())
         return;
     assign(m_setup, std::optional(mode));
 }
 
-void NativeLinkBalanceModel::dismissSetup()
+void LinkBalanceStore::dismissSetup()
 {
     assign(m_setup, std::optional<NativeLinkBalanceSetupMode>());
 }
 
-void NativeLinkBalanceModel::openVerification()
+void LinkBalanceStore::openVerification()
 {
     if (const auto url = verificationURL(); url && m_services.open)
         m_services.open(*url);
 }
 
-void NativeLinkBalanceModel::openSetup(const QUrl& url, const QString& generation)
+void LinkBalanceStore::openSetup(const QUrl& url, const QString& generation)
 {
     if (!isPresented() || !m_setup || !m_generation || *m_generation != generation)
         return;

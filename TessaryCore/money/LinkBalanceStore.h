@@ -2,13 +2,13 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/money/LinkClient.h"
 #include "TessaryCore/money/NativeWalletStore.h"
 
 #include <QUrl>
-#include <QUuid>
 
 #include <chrono>
 #include <functional>
@@ -28,7 +28,7 @@ std::optional<NativeLinkBalanceSetupMode> setupModeNamed(QStringView name);
 // presents, and after the user was sent to Link to finish a set-up, a watch that reads the
 // balance every 5 seconds (at most 120 times) while the card is shown, the application active and
 // its mini app presented, until the record changes. Main thread only.
-class NativeLinkBalanceModel : public ChangeNotifier {
+class LinkBalanceStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds watchInterval{5};
@@ -44,8 +44,8 @@ public:
     };
 
     // `embedded`: a Link screen receives the read state and refreshes the card itself.
-    NativeLinkBalanceModel(Services services, bool embedded, QObject* parent = nullptr);
-    ~NativeLinkBalanceModel() override;
+    LinkBalanceStore(Services services, bool embedded, QObject* parent = nullptr);
+    ~LinkBalanceStore() override;
 
     // ---- inputs ----
     void setToken(std::optional<QString> token);
@@ -113,7 +113,7 @@ private:
     std::optional<NativeLinkBalance> m_snapshot;
     bool m_error = false;
     bool m_loading = false;
-    QUuid m_attempt = QUuid::createUuid();
+    Generation m_attempt;
     bool m_waiting = false;
     std::optional<NativeLinkBalanceSetupMode> m_setup;
 
