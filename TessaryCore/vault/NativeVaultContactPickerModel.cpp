@@ -1,6 +1,7 @@
 #include "TessaryCore/vault/NativeVaultContactPickerModel.h"
 
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
+
 #include <QSet>
 
 namespace tessary {
@@ -61,37 +62,33 @@ QCoro::Task<> NativeVaultContactPickerModel::load(bool reset, CancellationToken 
     } else if (m_loading) {
         co_return;
     }
-    const qint64 generation = m_generation;
     const QString query = m_query;
     const int offset = m_offset;
     m_loading = true;
     m_error.reset();
     emit changed();
 
-    const QPointer<NativeVaultContactPickerModel> alive(this);
-    std::optional<NativeContactPage> page;
-    bool failed = false;
-    try {
-        if (reset) {
-            auto wait = m_clock.sleep(std::chrono::milliseconds(200), cancel);
-            co_await std::move(wait);
-            if (cancel.isCancelled())
-                throw std::runtime_error("restarted");
-        }
-        if (!alive)
+    auto guard = GenerationGuard(this, {&m_generation}).account(m_token).cancelledBy(cancel);
+    if (reset) {
+        auto wait = m_clock.sleep(std::chrono::milliseconds(200), cancel);
+        auto waited = co_await guardedAwait(guard, std::move(wait));
+        if (!waited.ownerAlive())
             co_return;
-        auto pending = m_fetch(*token, query, offset);
-        page = co_await std::move(pending);
-    } catch (...) {
-        failed = true;
+        if (!waited) {
+            if (waited.owns(m_generation)) {
+                m_loading = false;
+                emit changed();
+            }
+            co_return;
+        }
     }
-    if (!alive)
+    auto pending = m_fetch(*token, query, offset);
+    auto page = co_await guardedAwait(guard, std::move(pending));
+    if (!page.ownerAlive())
         co_return;
-    const bool sameSession = m_token() == token;
-    if (failed) {
-        if (!cancel.isCancelled() && sameSession && m_generation.isCurrent(generation))
-            m_error = NativeVaultContactPickerModel::failed();
-    } else if (!cancel.isCancelled() && sameSession && m_generation.isCurrent(generation) && m_query == query) {
+    if (page.failed()) {
+        m_error = NativeVaultContactPickerModel::failed();
+    } else if (page && m_query == query) {
         QSet<QString> known;
         for (const auto& contact : m_contacts)
             known.insert(contact.id);
@@ -105,7 +102,7 @@ QCoro::Task<> NativeVaultContactPickerModel::load(bool reset, CancellationToken 
         m_offset = offset + pageSize;
         m_more = page->more && fresh;
     }
-    if (m_generation.isCurrent(generation))
+    if (page.owns(m_generation))
         m_loading = false;
     emit changed();
 }

@@ -1,10 +1,9 @@
 #include "TessaryCore/vault/NativeVaultEditorModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -282,20 +281,16 @@ QCoro::Task<> NativeVaultEditorModel::loadPreset(std::optional<QString> token, V
     if (m_existing || m_template == NativeVaultTemplate::custom || !token)
         co_return;
     assign(m_loadingPreset, true);
-    const QPointer<NativeVaultEditorModel> alive(this);
-    std::optional<std::vector<NativeVaultPreset>> presets;
-    try {
-        auto pending = client.vaultTemplates(*token);
-        presets = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!alive)
+    auto guard = GenerationGuard(this, {});
+    auto pending = client.vaultTemplates(*token);
+    auto presets = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!presets.ownerAlive())
         co_return;
-    if (!presets) {
+    if (presets.failed()) {
         m_error = formFailed();
         m_uncertain = true;
         m_formFailed = true;
-    } else if (current()) {
+    } else if (presets && current()) {
         const QString wanted = m_template.rawValue();
         for (const auto& preset : *presets) {
             if (preset.id == wanted) {
@@ -322,30 +317,25 @@ QCoro::Task<> NativeVaultEditorModel::save(std::optional<QString> token, VaultCl
     m_error.reset();
     emit changed();
 
-    const QPointer<NativeVaultEditorModel> alive(this);
-    std::optional<NativeVaultItem> stored;
-    std::exception_ptr failure;
-    try {
-        auto pending = client.saveVaultItem(item, *token);
-        stored = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    auto guard = GenerationGuard(this, {});
+    auto pending = client.saveVaultItem(item, *token);
+    auto stored = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!stored.ownerAlive())
         co_return;
-    if (stored) {
-        if (current())
-            emit saved(*stored);
-    } else if (current()) {
-        const auto api = caughtAPIError(failure);
-        const bool refusedByBackend =
-            api && api->kind() == APIError::Kind::httpError && api->statusCode() >= 400 && api->statusCode() <= 499;
-        if (refusedByBackend) {
-            m_error = refused();
-        } else {
-            m_uncertain = true;
-            m_error = unconfirmed();
+    if (stored.failed()) {
+        if (current()) {
+            const auto api = caughtAPIError(stored.failure());
+            const bool refusedByBackend =
+                api && api->kind() == APIError::Kind::httpError && api->statusCode() >= 400 && api->statusCode() <= 499;
+            if (refusedByBackend) {
+                m_error = refused();
+            } else {
+                m_uncertain = true;
+                m_error = unconfirmed();
+            }
         }
+    } else if (stored && current()) {
+        emit saved(*stored);
     }
     m_busy = false;
     clearSensitiveValues();

@@ -35,7 +35,6 @@ protected:
         TripsSession::Services tripServices;
         tripServices.client = trips.get();
         tripServices.pasteboard = &board;
-        tripServices.assistantName = [] { return QStringLiteral("Quibb"); };
         tripsSession = std::make_unique<TripsSession>(token, std::move(tripServices));
         VaultSession::Services vaultServices;
         vaultServices.client = vault.get();

@@ -36,7 +36,6 @@ protected:
         services.client = trips.get();
         services.pasteboard = &pasteboard;
         services.onAsk = [this](const QuibbHandoff& h) { asked.push_back(h); };
-        services.assistantName = [] { return QStringLiteral("Quibb"); };
         services.shareRoot = [this] { return folder.filePath(QStringLiteral("itineraries")); };
         session = std::make_unique<TripsSession>(token, std::move(services));
         view = std::make_unique<NativeTripsView>(*session);

@@ -7,13 +7,7 @@ namespace tessary {
 NativeTripsListModel::NativeTripsListModel(NativeTripsStore& store, QObject* parent)
     : QAbstractListModel(parent), store_(store)
 {
-    connect(&store_, &NativeTripsStore::tripsChanged, this, [this](bool reset, qsizetype from) {
-        if (reset)
-            rebuild();
-        else
-            appended(from);
-    });
-    connect(&store_, &NativeTripsStore::detailChanged, this, &NativeTripsListModel::detailChanged);
+    connect(&store_, &NativeTripsStore::rowsChanged, this, &NativeTripsListModel::follow);
     connect(&store_, &NativeTripsStore::changed, this, &NativeTripsListModel::syncTail);
     rebuild();
 }
@@ -37,16 +31,36 @@ int NativeTripsListModel::tailStart() const
     return int(others_.size()) + (attention_.empty() ? 0 : 1 + int(attention_.size()));
 }
 
+void NativeTripsListModel::follow(const std::vector<RowChange>& changes)
+{
+    for (const RowChange& change : changes) {
+        switch (change.kind) {
+        case RowChange::Kind::inserted:
+            // The store only appends.
+            if (change.first == qsizetype(others_.size() + attention_.size())) {
+                appended(change.first);
+                break;
+            }
+            rebuild();
+            break;
+        case RowChange::Kind::changed:
+            for (qsizetype trip = change.first; trip < change.first + change.count; ++trip)
+                detailChanged(int(trip));
+            break;
+        case RowChange::Kind::removed:
+        case RowChange::Kind::reset: rebuild(); break;
+        }
+    }
+}
+
 void NativeTripsListModel::rebuild()
 {
     beginResetModel();
     others_.clear();
     attention_.clear();
-    indexOf_.clear();
     flightTrips_.clear();
     const auto& trips = store_.trips();
     for (int i = 0; i < int(trips.size()); ++i) {
-        indexOf_.insert(trips[size_t(i)].id, i);
         (needsAttention(i) ? attention_ : others_).push_back(i);
         if (hasFlight(i))
             flightTrips_.insert(i);
@@ -61,10 +75,8 @@ void NativeTripsListModel::appended(qsizetype from)
 {
     const auto& trips = store_.trips();
     std::vector<int> fresh;
-    for (int i = int(from); i < int(trips.size()); ++i) {
-        indexOf_.insert(trips[size_t(i)].id, i);
+    for (int i = int(from); i < int(trips.size()); ++i)
         fresh.push_back(i);
-    }
     if (fresh.empty())
         return;
     const int first = int(others_.size());
@@ -72,15 +84,13 @@ void NativeTripsListModel::appended(qsizetype from)
     others_.insert(others_.end(), fresh.begin(), fresh.end());
     endInsertRows();
     for (int i : fresh)
-        detailChanged(trips[size_t(i)].id);
+        detailChanged(i);
 }
 
-void NativeTripsListModel::detailChanged(const QString& id)
+void NativeTripsListModel::detailChanged(int trip)
 {
-    const auto found = indexOf_.constFind(id);
-    if (found == indexOf_.constEnd())
+    if (trip < 0 || trip >= int(others_.size() + attention_.size()))
         return;
-    const int trip = *found;
     const bool flight = hasFlight(trip);
     if (flight != flightTrips_.contains(trip)) {
         flight ? (void)flightTrips_.insert(trip) : (void)flightTrips_.remove(trip);

@@ -35,9 +35,10 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     services.pasteboard = &Pasteboard::system();
     services.artwork = &tripArtwork();
     services.onAsk = context.onAsk;
-    services.assistantName = [state] { return assistantName(state.data()); };
     services.shareRoot = [] { return PreviewCopies::shared().pathFor(QStringLiteral("itineraries")); };
     auto* session = new TripsSession(state ? state->token() : std::nullopt, std::move(services), holder);
+    session->setAssistantName(assistantName(state.data()));
+    followAssistantName(state.data(), session, [session](const QString& name) { session->setAssistantName(name); });
     if (state)
         QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
             if (state && field == AppState::Field::token)

@@ -11,6 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
@@ -266,41 +267,33 @@ QCoro::Task<> NativeTripDetailView::run(bool checkEligibility, CancellationToken
     const auto token = session_.token();
     if (!token || !session_.services().client)
         co_return;
-    const qint64 own = ++attempt_;
+    attempt_.advance();
     loading_ = true;
     error_.reset();
     eligibilityError_.reset();
     render();
-    const QPointer<NativeTripDetailView> alive(this);
-    std::optional<NativeTripDetail> detail;
-    std::exception_ptr failure;
-    try {
-        auto pending = session_.services().client->tripDetail(reference_.id, *token, checkEligibility);
-        detail = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    auto guard = GenerationGuard(this, {&attempt_}).account(session_.tokens()).cancelledBy(std::move(cancel));
+    auto pending = session_.services().client->tripDetail(reference_.id, *token, checkEligibility);
+    auto detail = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!detail.ownerAlive())
         co_return;
-    const bool counts = session_.token() == token && attempt_ == own && !cancel.isCancelled();
-    if (counts) {
-        if (detail) {
-            data_ = std::move(detail);
-        } else {
-            if (tripUnavailable(failure)) {
-                data_.reset();
-                if (onUnavailable_)
-                    onUnavailable_(failure);
-            }
-            if (checkEligibility && data_)
-                eligibilityError_ = QStringLiteral(
-                    "Could not check eligibility. Previously loaded details are shown. Tap Refresh to retry.");
-            else
-                error_ = data_ ? QStringLiteral("Could not refresh this booking. Previously loaded details are shown.")
-                               : QStringLiteral("Could not load this booking.");
+    if (detail.failed()) {
+        const std::exception_ptr failure = detail.failure();
+        if (tripUnavailable(failure)) {
+            data_.reset();
+            if (onUnavailable_)
+                onUnavailable_(failure);
         }
+        if (checkEligibility && data_)
+            eligibilityError_ = QStringLiteral(
+                "Could not check eligibility. Previously loaded details are shown. Tap Refresh to retry.");
+        else
+            error_ = data_ ? QStringLiteral("Could not refresh this booking. Previously loaded details are shown.")
+                           : QStringLiteral("Could not load this booking.");
+    } else if (detail) {
+        data_ = std::move(*detail);
     }
-    if (attempt_ == own)
+    if (detail.owns(attempt_))
         loading_ = false;
     render();
 }
@@ -308,7 +301,7 @@ QCoro::Task<> NativeTripDetailView::run(bool checkEligibility, CancellationToken
 void NativeTripDetailView::reset()
 {
     eligibilityError_.reset();
-    ++attempt_;
+    attempt_.advance();
     data_.reset();
     loading_ = false;
     error_.reset();
@@ -351,8 +344,7 @@ void NativeTripDetailView::prepareShare(bool asPDF)
 
 QCoro::Task<> NativeTripDetailView::makeShare(bool asPDF)
 {
-    const GenerationGuard current(this, {&shareGeneration_});
-    const auto token = session_.token();
+    const auto current = GenerationGuard(this, {&shareGeneration_}).account(session_.tokens());
     const QString root = session_.services().shareRoot ? session_.services().shareRoot() : QString();
     preparingShare_ = true;
     syncShare();
@@ -360,7 +352,7 @@ QCoro::Task<> NativeTripDetailView::makeShare(bool asPDF)
     QFuture<std::optional<NativeTripSharePresentation>> making = QtConcurrent::run(
         [detail = *data_, asPDF, root] { return NativeTripSharePresentation::make(detail, asPDF, root); });
     std::optional<NativeTripSharePresentation> made = co_await std::move(making);
-    if (!current.isCurrent() || session_.token() != token) {
+    if (!current) {
         // Another account, a newer share or a closed page: its folder goes, nothing is shown.
         if (made)
             made->removeTemporaryFile();
@@ -540,8 +532,8 @@ void NativeTripDetailView::render()
             QStringLiteral("Discuss this trip"), QStringLiteral("bubble.left"), MiniDesignActionKind::primary, false,
             std::nullopt, std::nullopt,
             [this] {
-                if (data_ && session_.services().onAsk)
-                    session_.services().onAsk(data_->handoff());
+                if (data_)
+                    session_.ask(data_->handoff());
             },
             page);
         discuss->setAccessibleName(discuss->text());

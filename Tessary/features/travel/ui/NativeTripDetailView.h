@@ -80,7 +80,7 @@ private:
     std::optional<NativeTripDetail> data_;
     bool loading_ = false;
     std::optional<QString> error_;
-    qint64 attempt_ = 0;
+    Generation attempt_;
     bool copied_ = false;
     std::optional<QString> eligibilityError_;
     std::optional<NativeTripSharePresentation> preparedShare_;

@@ -75,10 +75,9 @@ NativeTripsView::NativeTripsView(TripsSession& session, QWidget* parent)
         QStringLiteral("Plan a trip with ") + name, QStringLiteral("sparkle"), MiniDesignActionKind::primary, false,
         std::nullopt, std::nullopt,
         [this] {
-            if (session_.services().onAsk)
-                session_.services().onAsk(QuibbHandoff{QUuid::createUuid(), QStringLiteral("Help me plan a trip."),
-                                                       QStringLiteral("Trips"), std::nullopt, std::nullopt,
-                                                       QuibbHandoff::Behavior::holdQuestion, std::nullopt});
+            session_.ask(QuibbHandoff{QUuid::createUuid(), QStringLiteral("Help me plan a trip."),
+                                      QStringLiteral("Trips"), std::nullopt, std::nullopt,
+                                      QuibbHandoff::Behavior::holdQuestion, std::nullopt});
         },
         emptyBlock_);
     plan_->setAccessibleName(plan_->text());

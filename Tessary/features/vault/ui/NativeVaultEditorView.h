@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/Generation.h"
 #include "Tessary/features/vault/ui/NativeVaultCardScanner.h"
 #include "TessaryCore/vault/NativeVaultEditorModel.h"
 
@@ -103,7 +104,7 @@ private:
     bool scannerCoverActive_ = false;
     bool presetAsked_ = false;
     bool moreOpen_ = false;
-    qint64 cardCheck_ = 0;
+    Generation cardCheck_;
     QString noticeShown_;
     QPointer<MiniDesignExitProtection> guard_;
     bool reportedDirty_ = false;

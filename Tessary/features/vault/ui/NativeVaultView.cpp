@@ -20,6 +20,7 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultSurface.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -388,51 +389,48 @@ QCoro::Task<> NativeVaultView::load(CancellationToken cancel)
     const auto token = session_.token();
     if (!token || !session_.services().client)
         co_return;
-    const qint64 own = ++requestID_;
+    requestID_.advance();
     loading_ = true;
     error_.reset();
     render();
-    const QPointer<NativeVaultView> alive(this);
-    const auto current = [&] {
-        return alive && !cancel.isCancelled() && session_.token() == token && requestID_ == own;
-    };
+    auto guard = GenerationGuard(this, {&requestID_}).account(session_.tokens()).cancelledBy(std::move(cancel));
     bool cards = false;
     if (session_.services().cardsAllowed) {
         auto pending = session_.services().cardsAllowed(*token);
-        cards = co_await std::move(pending);
-    }
-    if (!alive)
-        co_return;
-    if (current()) {
-        cardsAllowed_ = cards;
-        std::optional<std::vector<NativeVaultItem>> loaded;
-        try {
-            auto pending = session_.services().client->vaultItems(*token);
-            loaded = co_await std::move(pending);
-        } catch (...) {
-        }
-        if (!alive)
+        auto allowed = co_await guardedAwait(guard, std::move(pending));
+        if (!allowed.ownerAlive())
             co_return;
-        if (current()) {
-            if (loaded) {
-                items_ = std::move(*loaded);
-                keys_.clear();
-                for (const auto& item : items_)
-                    keys_.push_back(rules_.sortKey(item));
-            } else {
-                error_ = QStringLiteral("Could not refresh Vault. Please try again.");
-            }
-            refreshRows();
+        if (!allowed) {
+            if (allowed.owns(requestID_))
+                loading_ = false;
+            render();
+            co_return;
         }
+        cards = !allowed.failed() && *allowed;
     }
-    if (requestID_ == own)
+    cardsAllowed_ = cards;
+    auto pending = session_.services().client->vaultItems(*token);
+    auto loaded = co_await guardedAwait(guard, std::move(pending));
+    if (!loaded.ownerAlive())
+        co_return;
+    if (loaded.failed()) {
+        error_ = QStringLiteral("Could not refresh Vault. Please try again.");
+        refreshRows();
+    } else if (loaded) {
+        items_ = std::move(*loaded);
+        keys_.clear();
+        for (const auto& item : items_)
+            keys_.push_back(rules_.sortKey(item));
+        refreshRows();
+    }
+    if (loaded.owns(requestID_))
         loading_ = false;
     render();
 }
 
 void NativeVaultView::reset()
 {
-    ++requestID_;
+    requestID_.advance();
     items_.clear();
     keys_.clear();
     error_.reset();

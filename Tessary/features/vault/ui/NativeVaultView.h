@@ -2,6 +2,7 @@
 
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/vault/NativeVaultList.h"
 
@@ -113,7 +114,7 @@ private:
     bool loading_ = true;
     std::optional<QString> error_;
     int revision_ = 0;
-    qint64 requestID_ = 0;
+    Generation requestID_;
     bool cardsAllowed_ = false;
     bool backCancels_ = false;
     KeyedTask keyed_;

@@ -278,9 +278,8 @@ void NativeVaultRequestView::rebuild()
     NativeVaultRequestScreen& s = *screen_;
     const auto addAction = [&] {
         if (s.error()) {
-            auto* error = new MiniDesignLabel(
-                *s.error(), MiniDesignText::font(TextStyle::footnote),
-                DynamicColour{Qt::red, QColor(0xff, 0x6b, 0x6b), Qt::red, QColor(0xff, 0x6b, 0x6b)});
+            auto* error =
+                new MiniDesignLabel(*s.error(), MiniDesignText::font(TextStyle::footnote), Palette::systemRed());
             error->setAccessibleName(*s.error());
             column_->addWidget(error);
         }

@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 
 #include <QFontDatabase>
@@ -165,20 +166,17 @@ void NativeVerificationFields::loadIcon()
     load_ = CancellationToken();
     if (host_.isEmpty())
         return;
-    QPointer<NativeVerificationFields> self(this);
     const CancellationToken cancel = load_;
-    [](QPointer<NativeVerificationFields> self, NativeVaultPublicClient& client, QString path,
-       AppEnvironment environment, CancellationToken cancel) -> QCoro::Task<> {
-        QByteArray bytes;
-        try {
-            bytes = co_await client.request(path, environment, std::nullopt,
-                                            NativeVaultPublicClient::maximumRecordBytes, cancel);
-        } catch (...) {
+    [](NativeVerificationFields* view, NativeVaultPublicClient& client, QString path, AppEnvironment environment,
+       CancellationToken cancel) -> QCoro::Task<> {
+        auto guard = GenerationGuard(view, {}).cancelledBy(cancel);
+        auto request =
+            client.request(path, environment, std::nullopt, NativeVaultPublicClient::maximumRecordBytes, cancel);
+        auto bytes = co_await guardedAwait(std::move(guard), std::move(request));
+        if (!bytes || bytes.failed())
             co_return; // the icon shown stays as it was
-        }
-        if (!self || cancel.isCancelled())
-            co_return;
-        DecodingService::deliver(DecodingService::shared().decode(std::move(bytes), PicturePurpose::thumbnail,
+        const QPointer<NativeVerificationFields> self(view);
+        DecodingService::deliver(DecodingService::shared().decode(std::move(*bytes), PicturePurpose::thumbnail,
                                                                   QSize(56, 56), Qt::KeepAspectRatio, self.data()),
                                  self.data(), [self, cancel](const Picture& picture) {
                                      if (!self || cancel.isCancelled())
@@ -186,7 +184,7 @@ void NativeVerificationFields::loadIcon()
                                      self->favicon_ = picture.ok() ? picture.image : QImage();
                                      self->showIcon();
                                  });
-    }(self, client_, NativeVerificationRules::faviconPath(host_), environment_, cancel);
+    }(this, client_, NativeVerificationRules::faviconPath(host_), environment_, cancel);
 }
 
 } // namespace tessary
