@@ -63,7 +63,9 @@ protected:
     }
     NativeTripsView* tripsList()
     {
-        auto* view = show(std::make_unique<NativeTripsView>(*tripsSession));
+        TripsApp app(*tripsSession);
+        NativeTripsView* view = app.list;
+        show(std::move(app.stack));
         return waitUntil([&] { return view->store().loadedOwner() == token; }) ? view : nullptr;
     }
     NativeVaultView* vaultList()

@@ -38,12 +38,13 @@ protected:
         services.onAsk = [this](const QuibbHandoff& h) { asked.push_back(h); };
         services.shareRoot = [this] { return folder.filePath(QStringLiteral("itineraries")); };
         session = std::make_unique<TripsSession>(token, std::move(services));
-        view = std::make_unique<NativeTripsView>(*session);
-        view->resize(820, 700);
+        app = std::make_unique<TripsApp>(*session);
+        view = app->list;
+        app->stack->resize(820, 700);
     }
     void TearDown() override
     {
-        view.reset();
+        app.reset();
         session.reset();
         TravelFixture::TearDown();
     }
@@ -59,12 +60,13 @@ protected:
     RecordingPasteboard pasteboard;
     std::vector<QuibbHandoff> asked;
     std::unique_ptr<TripsSession> session;
-    std::unique_ptr<NativeTripsView> view;
+    std::unique_ptr<TripsApp> app;
+    NativeTripsView* view = nullptr;
 };
 
 TEST_F(TripsScreen, TheListReadsEveryPageAsItIsScrolledAndGathersBookingsThatNeedAttention)
 {
-    view->show();
+    app->stack->show();
     ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == token; }));
     auto* list = view->list();
     while (view->store().hasMore() || view->store().loading()) {
@@ -88,7 +90,7 @@ TEST_F(TripsScreen, TheListReadsEveryPageAsItIsScrolledAndGathersBookingsThatNee
 
 TEST_F(TripsScreen, ABookingsPageCopiesItsReferenceRechecksEligibilityAndHandsTheTripToTheChat)
 {
-    view->show();
+    app->stack->show();
     ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == token; }));
     view->open(rowOf(TripsModule::tripID(0)));
     NativeTripDetailView* detail = view->detail();
@@ -141,7 +143,7 @@ TEST_F(TripsScreen, ABookingsPageCopiesItsReferenceRechecksEligibilityAndHandsTh
 
 TEST_F(TripsScreen, ABookingThatIsGoneIsMarkedFailedOnTheList)
 {
-    view->show();
+    app->stack->show();
     ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == token; }));
     const QString id = TripsModule::tripID(2);
     server->script("GET", QStringLiteral("/api/v1/trips/") + id, standin::Scripted{.status = 404, .body = "{}"});
@@ -157,7 +159,7 @@ TEST_F(TripsScreen, ABookingThatIsGoneIsMarkedFailedOnTheList)
 
 TEST_F(TripsScreen, AnotherAccountEmptiesTheListAndReadsForItsOwnToken)
 {
-    view->show();
+    app->stack->show();
     ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == token; }));
     const QString other = server->accounts().signIn(QStringLiteral("+15550199"));
     session->setToken(other);
@@ -188,7 +190,7 @@ NativeTripDetail stays(int count)
 TEST_F(TripsScreen, ABookingIsSharedFromOffTheWindowsThreadAndOnlyWhileItIsStillWanted)
 {
     const NativeTripReference reference{TripsModule::tripID(0), TripsModule::bookingReference(0)};
-    auto detail = std::make_unique<NativeTripDetailView>(*session, reference, std::nullopt, [](std::exception_ptr) {});
+    std::unique_ptr<NativeTripDetailView> detail(TripScreen::page(*session, reference, std::nullopt, {}));
     detail->resize(820, 700);
     detail->show();
     ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));

@@ -1,13 +1,14 @@
 #include "Tessary/features/travel/TravelFeature.h"
 
 #include "Tessary/api/TripsAPI.h"
+#include "Tessary/features/travel/TripsScreens.h"
 #include "Tessary/features/travel/TripsSession.h"
-#include "Tessary/features/travel/ui/NativeTripsView.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/PreviewCopies.h"
 
@@ -59,7 +60,7 @@ void install()
 
 QWidget* trips(TripsSession& session, QWidget* parent)
 {
-    return new NativeTripsView(session, parent);
+    return TripsScreen::miniApp(session, parent);
 }
 
 } // namespace tessary::TravelFeature
