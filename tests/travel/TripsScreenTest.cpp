@@ -19,6 +19,7 @@
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QSemaphore>
+#include <QTest>
 #include <QThreadPool>
 
 namespace tessary::test {
@@ -139,6 +140,29 @@ TEST_F(TripsScreen, ABookingsPageCopiesItsReferenceRechecksEligibilityAndHandsTh
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].question,
               QStringLiteral("Help me with my trip. Booking ") + TripsModule::bookingReference(0) + u'.');
+}
+
+TEST_F(TripsScreen, EscapeOnABookingsPageGoesBackToTheListWhichIsNotReadAgain)
+{
+    app->stack->show();
+    ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == token && !view->store().loading(); }));
+    const qsizetype listReads = sent("GET", "/api/v1/trips?offset=0");
+    view->open(rowOf(TripsModule::tripID(0)));
+    NativeTripDetailView* detail = view->detail();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));
+    EXPECT_EQ(app->stack->title(), u"Booking");
+    QTest::keyClick(detail, Qt::Key_Escape);
+    EXPECT_FALSE(view->detail());
+    EXPECT_EQ(app->stack->top(), view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(app->stack->title(), u"Trips");
+    // What the list holds still answers its account: coming back starts no read.
+    EXPECT_FALSE(view->store().loading());
+    EXPECT_EQ(sent("GET", "/api/v1/trips?offset=0"), listReads);
+    // On the list, Escape is the mini app's own: the list stays.
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(app->stack->top(), view);
 }
 
 TEST_F(TripsScreen, ABookingThatIsGoneIsMarkedFailedOnTheList)

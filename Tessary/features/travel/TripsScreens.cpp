@@ -64,13 +64,13 @@ void TripsScreen::openBooking(int trip)
         return;
     const NativeTripReference reference = store_.trips()[size_t(trip)];
     const auto cached = store_.details().constFind(reference.id);
-    stack->push(TripScreen::page(
-        session_, reference,
-        cached == store_.details().constEnd() ? std::nullopt : std::optional<NativeTripDetail>(*cached),
-        [self = QPointer<TripsScreen>(this), id = reference.id](std::exception_ptr error) {
-            if (self)
-                self->detailUnavailable(error, id);
-        }));
+    stack->push(TripScreen::page(session_, reference,
+                                 cached == store_.details().constEnd() ? std::nullopt
+                                                                       : std::optional<NativeTripDetail>(*cached),
+                                 [self = QPointer<TripsScreen>(this), id = reference.id](std::exception_ptr error) {
+                                     if (self)
+                                         self->detailUnavailable(error, id);
+                                 }));
 }
 
 void TripsScreen::detailUnavailable(const std::exception_ptr& error, const QString& id)

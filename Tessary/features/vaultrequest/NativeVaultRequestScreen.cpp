@@ -6,11 +6,28 @@
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/base/UuidText.h"
 
+#include <stdexcept>
+
 namespace tessary {
 
-NativeVaultRequestScreen::NativeVaultRequestScreen(NativeVaultRequestLink link, Send send, QObject* parent)
-    : QObject(parent), link_(std::move(link)), send_(std::move(send))
+NativeVaultRequestScreen::NativeVaultRequestScreen(NativeVaultRequestLink link, Send send, Icon icon, QObject* parent)
+    : QObject(parent), link_(std::move(link)), send_(std::move(send)), icon_(std::move(icon))
 {
+}
+
+void NativeVaultRequestScreen::read(bool, CancellationToken)
+{
+    // The open is the form's own: it ends with the form, not when the form is hidden.
+    opened_ = true;
+    load();
+}
+
+QCoro::Task<QByteArray> NativeVaultRequestScreen::icon(QString path, AppEnvironment environment,
+                                                       CancellationToken cancel) const
+{
+    if (!icon_)
+        throw std::runtime_error("no icon");
+    return icon_(std::move(path), environment, std::move(cancel));
 }
 
 NativeVaultRequestScreen::~NativeVaultRequestScreen()
