@@ -1,6 +1,6 @@
 // The trips and vault pages keep their content to their kind's readable width, centred, however wide
 // the window is.
-#include "Tessary/features/travel/NativeTripsListModel.h"
+#include "Tessary/features/travel/TripsRows.h"
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/travel/ui/NativeTripsView.h"

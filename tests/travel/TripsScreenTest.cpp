@@ -1,6 +1,6 @@
 #include "Tessary/features/travel/NativeTripShare.h"
 #include "Tessary/features/travel/NativeTripShareSheet.h"
-#include "Tessary/features/travel/NativeTripsListModel.h"
+#include "Tessary/features/travel/TripsRows.h"
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/travel/ui/NativeTripsView.h"
@@ -52,7 +52,7 @@ protected:
     int rowOf(const QString& id) const
     {
         for (int r = 0; r < view->model().rowCount(); ++r)
-            if (view->model().index(r).data(NativeTripsListModel::idRole).toString() == id)
+            if (view->model().index(r).data(TripsRows::idRole).toString() == id)
                 return r;
         return -1;
     }
@@ -82,7 +82,7 @@ TEST_F(TripsScreen, TheListReadsEveryPageAsItIsScrolledAndGathersBookingsThatNee
     EXPECT_EQ(model.others().size() + model.attention().size(), size_t(count));
     // Each attention booking sits under its header, after every other booking.
     const int header = int(model.others().size());
-    EXPECT_EQ(model.kind(header), NativeTripsListModel::Kind::header);
+    EXPECT_EQ(model.kind(header), TripsRows::Kind::header);
     EXPECT_EQ(model.index(header).data(Qt::DisplayRole).toString(), u"Needs attention");
     EXPECT_TRUE(model.showsFootnote());
     EXPECT_FALSE(model.showsPaging());

@@ -1,6 +1,6 @@
 #include "Tessary/features/travel/ui/NativeTripsView.h"
 
-#include "Tessary/features/travel/NativeTripsListModel.h"
+#include "Tessary/features/travel/TripsRows.h"
 #include "Tessary/features/travel/TripsScreens.h"
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/features/travel/ui/NativeTripCardDelegate.h"
@@ -25,7 +25,7 @@
 namespace tessary {
 
 NativeTripsView::NativeTripsView(TripsScreen& screen, QWidget* parent)
-    : MiniAppPage(&screen, parent), screen_(screen), model_(new NativeTripsListModel(screen.store(), this))
+    : MiniAppPage(&screen, parent), screen_(screen), model_(new TripsRows(screen.store(), this))
 {
     setAccessibleName(QStringLiteral("Trips"));
     TripsSession& session = screen_.session();

@@ -15,7 +15,7 @@ class MiniDesignEmpty;
 class NativeFinanceError;
 class NativeFinanceLoading;
 class NativeTripDetailView;
-class NativeTripsListModel;
+class TripsRows;
 class NativeTripsStore;
 class PaintedListView;
 class TripsScreen;
@@ -32,7 +32,7 @@ public:
     QString title() const override { return QStringLiteral("Trips"); }
 
     NativeTripsStore& store() const;
-    NativeTripsListModel& model() const { return *model_; }
+    TripsRows& model() const { return *model_; }
     PaintedListView* list() const { return list_; }
     // The booking's page over the list, if one is open.
     NativeTripDetailView* detail() const;
@@ -48,7 +48,7 @@ private:
     void checkPaging();
 
     TripsScreen& screen_;
-    NativeTripsListModel* model_;
+    TripsRows* model_;
     LoadOutcomeReport report_;
     QLabel* header_;
     NativeFinanceError* error_;

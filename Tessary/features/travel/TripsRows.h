@@ -12,13 +12,13 @@ namespace tessary {
 // The trips list's rows: bookings that need no attention in list order, then "Needs attention"
 // with its bookings, then the local-times footnote and the paging row. It follows the store's row
 // changes: a booking whose detail arrives redraws or moves its one row; further pages append theirs.
-class NativeTripsListModel : public QAbstractListModel {
+class TripsRows : public QAbstractListModel {
     Q_OBJECT
 public:
     enum class Kind { booking, header, footnote, paging };
     enum Role { kindRole = Qt::UserRole + 1, idRole, cardRole };
 
-    explicit NativeTripsListModel(NativeTripsStore& store, QObject* parent = nullptr);
+    explicit TripsRows(NativeTripsStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

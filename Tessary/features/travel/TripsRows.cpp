@@ -1,24 +1,23 @@
-#include "Tessary/features/travel/NativeTripsListModel.h"
+#include "Tessary/features/travel/TripsRows.h"
 
 #include <algorithm>
 
 namespace tessary {
 
-NativeTripsListModel::NativeTripsListModel(NativeTripsStore& store, QObject* parent)
-    : QAbstractListModel(parent), store_(store)
+TripsRows::TripsRows(NativeTripsStore& store, QObject* parent) : QAbstractListModel(parent), store_(store)
 {
-    connect(&store_, &NativeTripsStore::rowsChanged, this, &NativeTripsListModel::follow);
-    connect(&store_, &NativeTripsStore::changed, this, &NativeTripsListModel::syncTail);
+    connect(&store_, &NativeTripsStore::rowsChanged, this, &TripsRows::follow);
+    connect(&store_, &NativeTripsStore::changed, this, &TripsRows::syncTail);
     rebuild();
 }
 
-bool NativeTripsListModel::needsAttention(int trip) const
+bool TripsRows::needsAttention(int trip) const
 {
     const auto it = store_.details().constFind(store_.trips()[size_t(trip)].id);
     return it != store_.details().constEnd() && tripNeedsAttention(it->status);
 }
 
-bool NativeTripsListModel::hasFlight(int trip) const
+bool TripsRows::hasFlight(int trip) const
 {
     const auto it = store_.details().constFind(store_.trips()[size_t(trip)].id);
     if (it == store_.details().constEnd())
@@ -26,12 +25,12 @@ bool NativeTripsListModel::hasFlight(int trip) const
     return std::any_of(it->items.begin(), it->items.end(), [](const auto& item) { return item.kind == u"flight"; });
 }
 
-int NativeTripsListModel::tailStart() const
+int TripsRows::tailStart() const
 {
     return int(others_.size()) + (attention_.empty() ? 0 : 1 + int(attention_.size()));
 }
 
-void NativeTripsListModel::follow(const std::vector<RowChange>& changes)
+void TripsRows::follow(const std::vector<RowChange>& changes)
 {
     for (const RowChange& change : changes) {
         switch (change.kind) {
@@ -53,7 +52,7 @@ void NativeTripsListModel::follow(const std::vector<RowChange>& changes)
     }
 }
 
-void NativeTripsListModel::rebuild()
+void TripsRows::rebuild()
 {
     beginResetModel();
     others_.clear();
@@ -71,7 +70,7 @@ void NativeTripsListModel::rebuild()
     endResetModel();
 }
 
-void NativeTripsListModel::appended(qsizetype from)
+void TripsRows::appended(qsizetype from)
 {
     const auto& trips = store_.trips();
     std::vector<int> fresh;
@@ -87,7 +86,7 @@ void NativeTripsListModel::appended(qsizetype from)
         detailChanged(i);
 }
 
-void NativeTripsListModel::detailChanged(int trip)
+void TripsRows::detailChanged(int trip)
 {
     if (trip < 0 || trip >= int(others_.size() + attention_.size()))
         return;
@@ -144,7 +143,7 @@ void NativeTripsListModel::detailChanged(int trip)
     syncTail();
 }
 
-void NativeTripsListModel::syncTail()
+void TripsRows::syncTail()
 {
     const bool footnote = showsFootnote();
     const bool paging = showsPaging();
@@ -176,14 +175,14 @@ void NativeTripsListModel::syncTail()
     }
 }
 
-int NativeTripsListModel::rowCount(const QModelIndex& parent) const
+int TripsRows::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
     return tailStart() + (footnoteShown_ ? 1 : 0) + (pagingShown_ ? 1 : 0);
 }
 
-NativeTripsListModel::Kind NativeTripsListModel::kind(int row) const
+TripsRows::Kind TripsRows::kind(int row) const
 {
     const int others = int(others_.size());
     if (row < others)
@@ -199,7 +198,7 @@ NativeTripsListModel::Kind NativeTripsListModel::kind(int row) const
     return Kind::paging;
 }
 
-int NativeTripsListModel::bookingAt(int row) const
+int TripsRows::bookingAt(int row) const
 {
     const int others = int(others_.size());
     if (row < others)
@@ -209,7 +208,7 @@ int NativeTripsListModel::bookingAt(int row) const
     return -1;
 }
 
-NativeTripCardText NativeTripsListModel::card(int row) const
+NativeTripCardText TripsRows::card(int row) const
 {
     const int trip = bookingAt(row);
     if (trip < 0)
@@ -220,7 +219,7 @@ NativeTripCardText NativeTripsListModel::card(int row) const
                                     store_.failedDetails().contains(reference.id));
 }
 
-QVariant NativeTripsListModel::data(const QModelIndex& index, int role) const
+QVariant TripsRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
