@@ -20,7 +20,6 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultSurface.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/GuardedAwait.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -180,8 +179,10 @@ QVariant NativeVaultListModel::data(const QModelIndex& index, int role) const
 }
 
 NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), model_(new NativeVaultListModel(this))
+    : QWidget(parent), session_(session), store_(session.tokens(), rules_), model_(new NativeVaultListModel(this))
 {
+    connect(&store_, &VaultItemsStore::rowsChanged, this, &NativeVaultView::refreshRows);
+    connect(&store_, &VaultItemsStore::changed, this, &NativeVaultView::render);
     setAccessibleName(QStringLiteral("Vault"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -384,56 +385,15 @@ void NativeVaultView::reload()
     keyedLoad();
 }
 
-QCoro::Task<> NativeVaultView::load(CancellationToken cancel)
+void NativeVaultView::load(CancellationToken cancel)
 {
-    const auto token = session_.token();
-    if (!token || !session_.services().client)
-        co_return;
-    requestID_.advance();
-    loading_ = true;
-    error_.reset();
-    render();
-    auto guard = GenerationGuard(this, {&requestID_}).account(session_.tokens()).cancelledBy(std::move(cancel));
-    bool cards = false;
-    if (session_.services().cardsAllowed) {
-        auto pending = session_.services().cardsAllowed(*token);
-        auto allowed = co_await guardedAwait(guard, std::move(pending));
-        if (!allowed.ownerAlive())
-            co_return;
-        if (!allowed) {
-            if (allowed.owns(requestID_))
-                loading_ = false;
-            render();
-            co_return;
-        }
-        cards = !allowed.failed() && *allowed;
-    }
-    cardsAllowed_ = cards;
-    auto pending = session_.services().client->vaultItems(*token);
-    auto loaded = co_await guardedAwait(guard, std::move(pending));
-    if (!loaded.ownerAlive())
-        co_return;
-    if (loaded.failed()) {
-        error_ = QStringLiteral("Could not refresh Vault. Please try again.");
-        refreshRows();
-    } else if (loaded) {
-        items_ = std::move(*loaded);
-        keys_.clear();
-        for (const auto& item : items_)
-            keys_.push_back(rules_.sortKey(item));
-        refreshRows();
-    }
-    if (loaded.owns(requestID_))
-        loading_ = false;
-    render();
+    if (const auto token = session_.token(); token && session_.services().client)
+        store_.load(*token, *session_.services().client, session_.services().cardsAllowed, std::move(cancel));
 }
 
 void NativeVaultView::reset()
 {
-    requestID_.advance();
-    items_.clear();
-    keys_.clear();
-    error_.reset();
+    store_.reset();
     query_.clear();
     search_->clear();
     reopenEdit_ = false;
@@ -460,16 +420,17 @@ void NativeVaultView::setFilter(const QString& filter)
 
 void NativeVaultView::refreshRows()
 {
-    model_->setRows(&items_, rules_.visible(items_, keys_, query_, filter_, cardsAllowed_));
+    model_->setRows(&store_.items(),
+                    rules_.visible(store_.items(), store_.keys(), query_, filter_, store_.cardsAllowed()));
 }
 
 std::optional<MiniAppLoadVisit::Outcome> NativeVaultView::outcome() const
 {
-    if (loading_)
+    if (store_.loading())
         return std::nullopt;
-    if (error_)
+    if (store_.error())
         return MiniAppLoadVisit::Outcome::error;
-    return items_.empty() ? MiniAppLoadVisit::Outcome::empty : MiniAppLoadVisit::Outcome::ready;
+    return store_.items().empty() ? MiniAppLoadVisit::Outcome::empty : MiniAppLoadVisit::Outcome::ready;
 }
 
 void NativeVaultView::render()
@@ -481,7 +442,7 @@ void NativeVaultView::render()
         delete item->widget();
         delete item;
     }
-    for (const QString& id : NativeVaultList::filters(cardsAllowed_)) {
+    for (const QString& id : NativeVaultList::filters(store_.cardsAllowed())) {
         auto* chip = new VaultChip(NativeVaultList::filterLabel(id), id == filter_, this);
         connect(chip, &QAbstractButton::clicked, this, [this, id] { setFilter(id); });
         chips_->addWidget(chip);
@@ -490,23 +451,24 @@ void NativeVaultView::render()
     const bool empty = model_->rowCount() == 0;
     list_->setVisible(!empty);
     filler_->setVisible(empty);
-    loadingBlock_->setVisible(loading_);
-    loadingBlock_->titleView()->setText(items_.empty() ? QStringLiteral("Loading Vault")
-                                                       : QStringLiteral("Refreshing Vault"));
-    errorBlock_->setVisible(error_.has_value());
-    if (error_) {
+    loadingBlock_->setVisible(store_.loading());
+    loadingBlock_->titleView()->setText(store_.items().empty() ? QStringLiteral("Loading Vault")
+                                                               : QStringLiteral("Refreshing Vault"));
+    errorBlock_->setVisible(store_.error().has_value());
+    if (store_.error()) {
         delete notice_;
-        notice_ =
-            new MiniDesignNotice(QStringLiteral("Vault couldn’t load"), *error_, QStringLiteral("lock"), errorBlock_);
+        notice_ = new MiniDesignNotice(QStringLiteral("Vault couldn’t load"), *store_.error(), QStringLiteral("lock"),
+                                       errorBlock_);
         static_cast<QVBoxLayout*>(errorBlock_->layout())->insertWidget(0, notice_);
     }
-    retry_->setEnabled(!loading_);
-    emptyBlock_->setVisible(!loading_ && !error_ && empty);
-    emptyTitle_->setText(items_.empty() ? QStringLiteral("Your Vault is ready") : QStringLiteral("No matching items"));
-    emptyMessage_->setText(
-        items_.empty() ? QStringLiteral("Cards, logins, and the details\nthat matter. All in one private place.")
-                       : QStringLiteral("Try another search or filter."));
-    addFirst_->setVisible(items_.empty());
+    retry_->setEnabled(!store_.loading());
+    emptyBlock_->setVisible(!store_.loading() && !store_.error() && empty);
+    emptyTitle_->setText(store_.items().empty() ? QStringLiteral("Your Vault is ready")
+                                                : QStringLiteral("No matching items"));
+    emptyMessage_->setText(store_.items().empty() ? QStringLiteral(
+                               "Cards, logins, and the details\nthat matter. All in one private place.")
+                                                  : QStringLiteral("Try another search or filter."));
+    addFirst_->setVisible(store_.items().empty());
     syncBar();
 }
 
@@ -580,18 +542,12 @@ void NativeVaultView::openRow(int row)
 {
     if (row < 0 || size_t(row) >= model_->rows().size() || pages_->count() > 1)
         return;
-    const NativeVaultItem& item = items_[size_t(model_->rows()[size_t(row)])];
+    const NativeVaultItem& item = store_.items()[size_t(model_->rows()[size_t(row)])];
     openedID_ = item.id;
     auto* page = new NativeVaultDetailView(session_, item, pages_);
     detail_ = page;
-    connect(page, &NativeVaultDetailView::changed, this, [this](const std::optional<NativeVaultItem>& changed) {
-        NativeVaultList::applyChange(items_, openedID_, changed);
-        keys_.clear();
-        for (const auto& i : items_)
-            keys_.push_back(rules_.sortKey(i));
-        refreshRows();
-        render();
-    });
+    connect(page, &NativeVaultDetailView::changed, this,
+            [this](const std::optional<NativeVaultItem>& changed) { store_.applyChange(openedID_, changed); });
     connect(page, &NativeVaultDetailView::closeRequested, this, [this] {
         while (pages_->count() > 1)
             back();
@@ -665,7 +621,7 @@ void NativeVaultView::openNewItem()
     if (pages_->count() > 1)
         return;
     auto* chooser = new VaultNewItemChooser(
-        cardsAllowed_, [this](NativeVaultTemplate templ) { chooseTemplate(templ); }, pages_);
+        store_.cardsAllowed(), [this](NativeVaultTemplate templ) { chooseTemplate(templ); }, pages_);
     chooser_ = chooser;
     push(chooser);
 }
