@@ -4,7 +4,7 @@
 
 #include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "TessaryCore/base/ScenePhase.h"
-#include "TessaryCore/vault/NativeVaultContactPickerModel.h"
+#include "TessaryCore/vault/VaultContactPickerStore.h"
 #include "TessaryCore/vault/VaultClient.h"
 
 #include <QCoroTask>
@@ -29,7 +29,7 @@ public:
         // The card scanner's camera and recogniser; the defaults are the plug-in's.
         ScannerModel::Services scanner;
         // The saved contacts the contact picker pages through.
-        NativeVaultContactPickerModel::Fetch savedContacts;
+        VaultContactPickerStore::Fetch savedContacts;
         // The picker's search wait; the real clock when unset.
         Clock* clock = nullptr;
         // Hands a question from a linked contact's page to the chat.

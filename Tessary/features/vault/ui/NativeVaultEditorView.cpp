@@ -117,8 +117,8 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     saveHint_->hide();
     outer->addWidget(saveHint_);
 
-    connect(&model_, &NativeVaultEditorModel::changed, this, &NativeVaultEditorView::render);
-    connect(&model_, &NativeVaultEditorModel::saved, this, &NativeVaultEditorView::saved);
+    connect(&model_, &VaultEditorStore::changed, this, &NativeVaultEditorView::render);
+    connect(&model_, &VaultEditorStore::saved, this, &NativeVaultEditorView::saved);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         cardCheck_.advance();
         wipeAndClose();

@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/Generation.h"
 #include "Tessary/features/vault/ui/NativeVaultCardScanner.h"
-#include "TessaryCore/vault/NativeVaultEditorModel.h"
+#include "TessaryCore/vault/VaultEditorStore.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,7 +39,7 @@ public:
                           QWidget* parent = nullptr);
     ~NativeVaultEditorView() override;
 
-    NativeVaultEditorModel& model() { return model_; }
+    VaultEditorStore& model() { return model_; }
     MiniDesignAction* saveButton() const { return save_; }
     // Under Save: what a card still needs before it can be saved; hidden otherwise.
     QLabel* saveHint() const { return saveHint_; }
@@ -83,7 +83,7 @@ private:
     void reportExitGuard();
 
     VaultSession& session_;
-    NativeVaultEditorModel model_;
+    VaultEditorStore model_;
     QStackedLayout* stack_;
     QWidget* formPage_;
     QScrollArea* scroll_;

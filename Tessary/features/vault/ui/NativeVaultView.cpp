@@ -590,7 +590,7 @@ void NativeVaultView::openEditor(std::optional<NativeVaultItem> existing, Native
     auto* page = new NativeVaultEditorView(session_, std::move(existing), templ, pages_);
     editor_ = page;
     connect(page, &NativeVaultEditorView::closeRequested, this, &NativeVaultView::back);
-    connect(&page->model(), &NativeVaultEditorModel::changed, this, &NativeVaultView::syncBar);
+    connect(&page->model(), &VaultEditorStore::changed, this, &NativeVaultView::syncBar);
     // Its wipe on disappearing would leave an unedited editor changed and without its username, so
     // it goes with the vault instead (deleted once the hiding is over). One with edits stays as left.
     connect(page, &NativeVaultEditorView::leftUntouched, this, [this, page] {

@@ -1,4 +1,4 @@
-#include "TessaryCore/vault/NativeVaultContactPickerModel.h"
+#include "TessaryCore/vault/VaultContactPickerStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 
@@ -6,13 +6,13 @@
 
 namespace tessary {
 
-NativeVaultContactPickerModel::NativeVaultContactPickerModel(Fetch fetch, std::function<std::optional<QString>()> token,
-                                                             Clock& clock, QObject* parent)
+VaultContactPickerStore::VaultContactPickerStore(Fetch fetch, std::function<std::optional<QString>()> token,
+                                                 Clock& clock, QObject* parent)
     : ChangeNotifier(parent), m_fetch(std::move(fetch)), m_token(std::move(token)), m_clock(clock)
 {
 }
 
-QString NativeVaultContactPickerModel::initials(const QString& name)
+QString VaultContactPickerStore::initials(const QString& name)
 {
     QString out;
     for (const QString& word : name.split(u' ', Qt::SkipEmptyParts).mid(0, 2))
@@ -20,14 +20,14 @@ QString NativeVaultContactPickerModel::initials(const QString& name)
     return out;
 }
 
-void NativeVaultContactPickerModel::restart()
+void VaultContactPickerStore::restart()
 {
     const QString key = m_token().value_or(QString()) + u':' + m_query;
     if (m_keyed.moveTo(key))
         load(true, m_keyed.token());
 }
 
-void NativeVaultContactPickerModel::setQuery(QString query)
+void VaultContactPickerStore::setQuery(QString query)
 {
     if (query == m_query)
         return;
@@ -36,12 +36,12 @@ void NativeVaultContactPickerModel::setQuery(QString query)
     restart();
 }
 
-void NativeVaultContactPickerModel::loadMore()
+void VaultContactPickerStore::loadMore()
 {
     load(false, m_paging);
 }
 
-void NativeVaultContactPickerModel::accountChanged()
+void VaultContactPickerStore::accountChanged()
 {
     m_keyed.stop();
     m_contacts.clear();
@@ -49,7 +49,7 @@ void NativeVaultContactPickerModel::accountChanged()
     emit changed();
 }
 
-QCoro::Task<> NativeVaultContactPickerModel::load(bool reset, CancellationToken cancel)
+QCoro::Task<> VaultContactPickerStore::load(bool reset, CancellationToken cancel)
 {
     const std::optional<QString> token = m_token();
     if (!token)
@@ -87,7 +87,7 @@ QCoro::Task<> NativeVaultContactPickerModel::load(bool reset, CancellationToken 
     if (!page.ownerAlive())
         co_return;
     if (page.failed()) {
-        m_error = NativeVaultContactPickerModel::failed();
+        m_error = VaultContactPickerStore::failed();
     } else if (page && m_query == query) {
         QSet<QString> known;
         for (const auto& contact : m_contacts)

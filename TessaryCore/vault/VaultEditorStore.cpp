@@ -1,4 +1,4 @@
-#include "TessaryCore/vault/NativeVaultEditorModel.h"
+#include "TessaryCore/vault/VaultEditorStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextTrim.h"
@@ -34,8 +34,7 @@ bool editorBlank(const std::optional<QString>& value)
 
 } // namespace
 
-NativeVaultEditorModel::NativeVaultEditorModel(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
-                                               QObject* parent)
+VaultEditorStore::VaultEditorStore(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ, QObject* parent)
     : ChangeNotifier(parent), m_existing(std::move(existing)), m_template(templ)
 {
     NativeVaultItem base;
@@ -57,29 +56,29 @@ NativeVaultEditorModel::NativeVaultEditorModel(std::optional<NativeVaultItem> ex
     m_additional = m_existing ? editorJoined(m_existing->additional_websites) : QString();
 }
 
-void NativeVaultEditorModel::setDraft(NativeVaultItem draft)
+void VaultEditorStore::setDraft(NativeVaultItem draft)
 {
     assign(m_draft, std::move(draft));
 }
 
-void NativeVaultEditorModel::setAdditional(QString text)
+void VaultEditorStore::setAdditional(QString text)
 {
     assign(m_additional, std::move(text));
 }
 
-void NativeVaultEditorModel::setCardAccess(bool checked, bool capability)
+void VaultEditorStore::setCardAccess(bool checked, bool capability)
 {
     m_cardAccessChecked = checked;
     m_cardCapability = capability;
     emit changed();
 }
 
-QString NativeVaultEditorModel::existingAdditional() const
+QString VaultEditorStore::existingAdditional() const
 {
     return m_existing ? editorJoined(m_existing->additional_websites) : QString();
 }
 
-bool NativeVaultEditorModel::existingConcealed(const QString& fieldID) const
+bool VaultEditorStore::existingConcealed(const QString& fieldID) const
 {
     if (!m_existing)
         return false;
@@ -89,12 +88,12 @@ bool NativeVaultEditorModel::existingConcealed(const QString& fieldID) const
     return false;
 }
 
-bool NativeVaultEditorModel::hasChanges() const
+bool VaultEditorStore::hasChanges() const
 {
     return m_draft != m_initial || m_additional != existingAdditional();
 }
 
-bool NativeVaultEditorModel::presetSatisfied() const
+bool VaultEditorStore::presetSatisfied() const
 {
     if (!m_presetSpec)
         return m_existing.has_value() || m_template == NativeVaultTemplate::custom;
@@ -120,7 +119,7 @@ bool NativeVaultEditorModel::presetSatisfied() const
     return true;
 }
 
-bool NativeVaultEditorModel::removesProtectionWithoutValue() const
+bool VaultEditorStore::removesProtectionWithoutValue() const
 {
     for (const auto& field : m_draft.fields)
         if (!field.concealed && !field.value && existingConcealed(field.id))
@@ -128,7 +127,7 @@ bool NativeVaultEditorModel::removesProtectionWithoutValue() const
     return false;
 }
 
-std::vector<QString> NativeVaultEditorModel::websiteLines(QStringView text)
+std::vector<QString> VaultEditorStore::websiteLines(QStringView text)
 {
     std::vector<QString> lines;
     qsizetype start = 0;
@@ -147,7 +146,7 @@ std::vector<QString> NativeVaultEditorModel::websiteLines(QStringView text)
     return lines;
 }
 
-NativeVaultItem NativeVaultEditorModel::itemToSave(const QDateTime&) const
+NativeVaultItem VaultEditorStore::itemToSave(const QDateTime&) const
 {
     NativeVaultItem item = m_draft;
     if (!m_existing)
@@ -161,7 +160,7 @@ NativeVaultItem NativeVaultEditorModel::itemToSave(const QDateTime&) const
     return item;
 }
 
-bool NativeVaultEditorModel::saveDisabled(const QDateTime& now) const
+bool VaultEditorStore::saveDisabled(const QDateTime& now) const
 {
     if (m_loadingPreset || !presetSatisfied() || m_uncertain)
         return true;
@@ -172,7 +171,7 @@ bool NativeVaultEditorModel::saveDisabled(const QDateTime& now) const
     return isCardDraft() && !cardAccessGranted();
 }
 
-QString NativeVaultEditorModel::navigationTitle() const
+QString VaultEditorStore::navigationTitle() const
 {
     if (m_existing)
         return m_existing->title;
@@ -187,7 +186,7 @@ QString NativeVaultEditorModel::navigationTitle() const
     return QStringLiteral("Add ") + label.toLower();
 }
 
-QString NativeVaultEditorModel::presetID() const
+QString VaultEditorStore::presetID() const
 {
     if (m_draft.template_)
         return *m_draft.template_;
@@ -196,7 +195,7 @@ QString NativeVaultEditorModel::presetID() const
     return m_template.rawValue();
 }
 
-QString NativeVaultEditorModel::noticeTitle() const
+QString VaultEditorStore::noticeTitle() const
 {
     // A form that failed to load saved nothing: it is not an unconfirmed save.
     if (m_formFailed)
@@ -204,7 +203,7 @@ QString NativeVaultEditorModel::noticeTitle() const
     return m_uncertain ? QStringLiteral("Save couldn’t be confirmed") : QStringLiteral("Item couldn’t be saved");
 }
 
-void NativeVaultEditorModel::clearSensitiveValues()
+void VaultEditorStore::clearSensitiveValues()
 {
     bool wiped = false;
     for (auto& field : m_draft.fields) {
@@ -220,7 +219,7 @@ void NativeVaultEditorModel::clearSensitiveValues()
         emit changed();
 }
 
-void NativeVaultEditorModel::addField()
+void VaultEditorStore::addField()
 {
     if (!canAddField())
         return;
@@ -228,14 +227,14 @@ void NativeVaultEditorModel::addField()
     emit changed();
 }
 
-void NativeVaultEditorModel::removeField(const QString& fieldID)
+void VaultEditorStore::removeField(const QString& fieldID)
 {
     const auto gone = std::erase_if(m_draft.fields, [&](const NativeVaultField& f) { return f.id == fieldID; });
     if (gone)
         emit changed();
 }
 
-void NativeVaultEditorModel::updateField(const QString& fieldID, const std::function<void(NativeVaultField&)>& change)
+void VaultEditorStore::updateField(const QString& fieldID, const std::function<void(NativeVaultField&)>& change)
 {
     for (auto& field : m_draft.fields) {
         if (field.id != fieldID)
@@ -248,21 +247,21 @@ void NativeVaultEditorModel::updateField(const QString& fieldID, const std::func
     }
 }
 
-void NativeVaultEditorModel::linkContact(const QString& contactID, const QString& name)
+void VaultEditorStore::linkContact(const QString& contactID, const QString& name)
 {
     m_draft.contact_id = contactID;
     m_draft.person_name = name;
     emit changed();
 }
 
-void NativeVaultEditorModel::unlinkContact()
+void VaultEditorStore::unlinkContact()
 {
     m_draft.contact_id.reset();
     m_draft.person_name.reset();
     emit changed();
 }
 
-bool NativeVaultEditorModel::removesProtection(const QString& fieldID) const
+bool VaultEditorStore::removesProtection(const QString& fieldID) const
 {
     for (const auto& field : m_draft.fields)
         if (field.id == fieldID)
@@ -270,13 +269,13 @@ bool NativeVaultEditorModel::removesProtection(const QString& fieldID) const
     return false;
 }
 
-QString NativeVaultEditorModel::rowTitle(const QString& label)
+QString VaultEditorStore::rowTitle(const QString& label)
 {
     return label.isEmpty() ? QStringLiteral("New field options") : label + QStringLiteral(" options");
 }
 
-QCoro::Task<> NativeVaultEditorModel::loadPreset(std::optional<QString> token, VaultClient& client,
-                                                 std::function<bool()> current)
+QCoro::Task<> VaultEditorStore::loadPreset(std::optional<QString> token, VaultClient& client,
+                                           std::function<bool()> current)
 {
     if (m_existing || m_template == NativeVaultTemplate::custom || !token)
         co_return;
@@ -305,8 +304,7 @@ QCoro::Task<> NativeVaultEditorModel::loadPreset(std::optional<QString> token, V
     emit changed();
 }
 
-QCoro::Task<> NativeVaultEditorModel::save(std::optional<QString> token, VaultClient& client,
-                                           std::function<bool()> current)
+QCoro::Task<> VaultEditorStore::save(std::optional<QString> token, VaultClient& client, std::function<bool()> current)
 {
     const NativeVaultItem item = itemToSave();
     if (isCardDraft() && !cardAccessGranted())
