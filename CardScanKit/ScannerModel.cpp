@@ -2,6 +2,7 @@
 
 #include "CardScanKit/CameraService/CardScanParts.h"
 #include "CardScanKit/CardScanCore/ScannerGeometry.h"
+#include "TessaryCore/base/GuardedAwait.h"
 
 #include <QDate>
 #include <QPointer>
@@ -106,11 +107,13 @@ QCoro::Task<> ScannerModel::start()
         co_return;
     }
     m_active = true;
-    const quint64 generation = ++m_generation;
-    QPointer<ScannerModel> self(this);
-    co_await camera()->start();
-    if (!self || m_generation != generation)
+    m_generation.advance();
+    auto guard = GenerationGuard(this, {&m_generation});
+    auto starting = camera()->start();
+    auto started = co_await guardedAwait(std::move(guard), std::move(starting));
+    if (!started)
         co_return;
+    started.value();
     if (!m_active || m_delivered) {
         camera()->stop();
         co_return;
@@ -120,7 +123,7 @@ QCoro::Task<> ScannerModel::start()
     cancelTimer();
     m_timer = CancellationToken();
     m_timerRunning = true;
-    runTimer(self, *m_timer);
+    runTimer(QPointer<ScannerModel>(this), *m_timer);
 }
 
 void ScannerModel::cancelTimer()
@@ -152,7 +155,7 @@ QCoro::Task<> ScannerModel::runTimer(QPointer<ScannerModel> self, CancellationTo
 
 void ScannerModel::stop()
 {
-    ++m_generation;
+    m_generation.advance();
     m_active = false;
     cancelTimer();
     camera()->stop();

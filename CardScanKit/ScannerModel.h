@@ -5,6 +5,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/Generation.h"
 
 #include <QObject>
 #include <QPointF>
@@ -91,7 +92,7 @@ private:
     std::function<void(const ScannerProgress&)> m_onProgress;
     Services m_services;
     bool m_active = false;
-    quint64 m_generation = 0;
+    Generation m_generation;
     bool m_delivered = false;
     double m_elapsed = 0;
     std::optional<CancellationToken> m_timer;

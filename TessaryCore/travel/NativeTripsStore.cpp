@@ -1,8 +1,7 @@
 #include "TessaryCore/travel/NativeTripsStore.h"
 
 #include "TessaryCore/base/Completion.h"
-
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 #include <deque>
 #include <memory>
@@ -31,15 +30,16 @@ struct PrefetchResults {
     }
 };
 
-QCoro::Task<> readDetail(std::shared_ptr<PrefetchResults> results, TripsClient& client, QString id, QString token)
+// Always puts a result, so that the prefetch waiting on it wakes; a stale one holds neither a
+// detail nor a failure.
+QCoro::Task<> readDetail(std::shared_ptr<PrefetchResults> results, GenerationGuard guard, TripsClient& client,
+                         QString id, QString token)
 {
-    DetailResult result{id, std::nullopt, nullptr};
-    try {
-        auto pending = client.tripDetail(id, std::move(token), false);
-        result.detail = co_await std::move(pending);
-    } catch (...) {
-        result.failure = std::current_exception();
-    }
+    auto pending = client.tripDetail(id, std::move(token), false);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+    DetailResult result{id, std::nullopt, answer.failure()};
+    if (answer && !answer.failed())
+        result.detail = std::move(*answer);
     results->put(std::move(result));
 }
 
@@ -64,7 +64,7 @@ void NativeTripsStore::reset()
     m_offset = 0;
     m_loadedOwner.reset();
     if (hadTrips)
-        emit tripsChanged(true, 0);
+        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, 0}});
     emit changed();
 }
 
@@ -74,11 +74,17 @@ void NativeTripsStore::finish(qint64 own)
         assign(m_loading, false);
 }
 
+void NativeTripsStore::announceDetail(const QString& id)
+{
+    if (const auto at = m_ids.constFind(id); at != m_ids.constEnd())
+        emit rowsChanged({RowChange{RowChange::Kind::changed, *at, 1}});
+}
+
 void NativeTripsStore::forgetDetail(const QString& id)
 {
     m_details.remove(id);
     m_failedDetails.insert(id);
-    emit detailChanged(id);
+    announceDetail(id);
     emit changed();
 }
 
@@ -92,79 +98,72 @@ QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& clie
     emit changed();
     const qint64 requestOffset = more ? m_offset + pageSize : 0;
 
-    const QPointer<NativeTripsStore> alive(this);
-    const auto current = [&] { return alive && m_epoch.isCurrent(own) && !cancel.isCancelled(); };
-
-    std::optional<NativeTripPage> page;
-    std::exception_ptr failure;
-    try {
-        auto pending = client.trips(requestOffset, token);
-        page = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    auto guard = GenerationGuard(this, {&m_epoch}).cancelledBy(cancel);
+    if (m_account)
+        guard.account(m_account);
+    auto pending = client.trips(requestOffset, token);
+    auto page = co_await guardedAwait(guard, std::move(pending));
+    // An answer may come while the store is being destroyed: nothing of it is touched then.
+    if (!page.ownerAlive())
         co_return;
     if (!page) {
-        if (current()) {
-            if (tripAccessLost(failure))
-                reset();
-            setError(m_trips.empty() ? loadFailed() : refreshFailed());
-        }
-        finish(own);
+        if (page.owns(m_epoch))
+            finish(own);
         co_return;
     }
-    if (!current()) {
+    if (page.failed()) {
+        if (tripAccessLost(page.failure()))
+            reset();
+        setError(m_trips.empty() ? loadFailed() : refreshFailed());
         finish(own);
         co_return;
     }
 
     // Checked against what is listed without copying it, so that a page costs its own size.
-    QSet<QString> pageIDs;
+    const qsizetype from = more ? qsizetype(m_trips.size()) : 0;
+    QHash<QString, qsizetype> pageIDs;
     std::vector<NativeTripReference> fresh;
     for (auto& reference : page->trips) {
         if ((more && m_ids.contains(reference.id)) || pageIDs.contains(reference.id))
             continue;
-        pageIDs.insert(reference.id);
+        pageIDs.insert(reference.id, from + qsizetype(fresh.size()));
         fresh.push_back(std::move(reference));
     }
     m_offset = requestOffset;
     m_hasMore = page->hasMore && !fresh.empty();
     if (more) {
-        const qsizetype from = qsizetype(m_trips.size());
         m_trips.insert(m_trips.end(), fresh.begin(), fresh.end());
-        for (const QString& id : std::as_const(pageIDs))
-            m_ids.insert(id);
+        m_ids.insert(pageIDs);
         if (!fresh.empty())
-            emit tripsChanged(false, from);
+            emit rowsChanged({RowChange{RowChange::Kind::inserted, from, qsizetype(fresh.size())}});
     } else {
         m_trips = fresh;
         m_ids = std::move(pageIDs);
         for (auto it = m_details.begin(); it != m_details.end();)
             it = m_ids.contains(it.key()) ? std::next(it) : m_details.erase(it);
         m_failedDetails.clear();
-        emit tripsChanged(true, 0);
+        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(m_trips.size())}});
     }
     emit changed();
 
-    auto prefetching = prefetch(std::move(fresh), token, client, own, cancel);
-    const bool goOn = co_await std::move(prefetching);
-    if (!alive)
+    auto prefetching = prefetch(std::move(fresh), token, client, guard);
+    auto prefetched = co_await guardedAwait(guard, std::move(prefetching));
+    if (!prefetched.ownerAlive())
         co_return;
-    if (goOn && current())
+    if (prefetched && *prefetched)
         assign(m_loadedOwner, std::optional<QString>(token));
-    finish(own);
+    if (prefetched.owns(m_epoch))
+        finish(own);
 }
 
 QCoro::Task<bool> NativeTripsStore::prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client,
-                                             qint64 own, CancellationToken cancel)
+                                             GenerationGuard guard)
 {
-    const QPointer<NativeTripsStore> alive(this);
     auto results = std::make_shared<PrefetchResults>();
     size_t next = 0;
     int running = 0;
     const auto startNext = [&] {
-        readDetail(results, client, fresh[next].id, token);
+        readDetail(results, guard, client, fresh[next].id, token);
         ++next;
         ++running;
     };
@@ -177,13 +176,11 @@ QCoro::Task<bool> NativeTripsStore::prefetch(std::vector<NativeTripReference> fr
             results->wake = wake;
             co_await wake;
         }
-        if (!alive)
-            co_return false;
+        if (!guard)
+            co_return false; // the remaining reads end unheard
         DetailResult result = std::move(results->ready.front());
         results->ready.pop_front();
         --running;
-        if (!m_epoch.isCurrent(own) || cancel.isCancelled())
-            co_return false; // the remaining reads end unheard
         if (result.detail) {
             m_details.insert(result.id, std::move(*result.detail));
             m_failedDetails.remove(result.id);
@@ -196,7 +193,7 @@ QCoro::Task<bool> NativeTripsStore::prefetch(std::vector<NativeTripReference> fr
                 m_details.remove(result.id);
             m_failedDetails.insert(result.id);
         }
-        emit detailChanged(result.id);
+        announceDetail(result.id);
         emit changed();
         if (next < fresh.size())
             startNext();

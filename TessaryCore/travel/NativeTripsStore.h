@@ -3,12 +3,14 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/RowChange.h"
 #include "TessaryCore/travel/TripsClient.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,14 +18,21 @@ namespace tessary {
 
 // The trips list: references page by page (8 a page), each new booking's detail prefetched at
 // most 8 at a time, results of a superseded load dropped, and failures as the list's sentences.
-// Main thread only.
-class NativeTripsStore : public ChangeNotifier {
+// Its row changes: a first page or an emptied list is a reset, a further page inserted rows, and a
+// booking whose detail came or went a changed row. Main thread only.
+class NativeTripsStore : public RowsNotifier {
     Q_OBJECT
 public:
     static constexpr qint64 pageSize = 8;
     static constexpr int prefetchWidth = 8;
 
-    explicit NativeTripsStore(QObject* parent = nullptr) : ChangeNotifier(parent) { }
+    // The account the session is on now; a load begun for another one applies nothing.
+    using Account = std::function<std::optional<QString>()>;
+
+    explicit NativeTripsStore(Account account = {}, QObject* parent = nullptr)
+        : RowsNotifier(parent), m_account(std::move(account))
+    {
+    }
 
     const std::vector<NativeTripReference>& trips() const { return m_trips; }
     const QHash<QString, NativeTripDetail>& details() const { return m_details; }
@@ -51,20 +60,18 @@ public:
     }
     static QString signInAgain() { return QStringLiteral("Sign in again to view trips."); }
 
-signals:
-    // Rows from `from` on are new; `reset` when the whole list was replaced.
-    void tripsChanged(bool reset, qsizetype from);
-    void detailChanged(const QString& id);
-
 private:
     // False when the load must end (its generation moved on).
-    QCoro::Task<bool> prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client, qint64 own,
-                               CancellationToken cancel);
+    QCoro::Task<bool> prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client,
+                               GenerationGuard guard);
     void finish(qint64 own);
+    // The booking's row changed: its detail came, failed or went.
+    void announceDetail(const QString& id);
     void setError(std::optional<QString> error);
 
+    Account m_account;
     std::vector<NativeTripReference> m_trips;
-    QSet<QString> m_ids;
+    QHash<QString, qsizetype> m_ids; // position in m_trips
     QHash<QString, NativeTripDetail> m_details;
     QSet<QString> m_failedDetails;
     bool m_hasMore = false;

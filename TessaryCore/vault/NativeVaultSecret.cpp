@@ -1,8 +1,17 @@
 #include "TessaryCore/vault/NativeVaultSecret.h"
 
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
+
+namespace {
+
+QCoro::Task<> reveal(QCoro::Task<QString> call, std::optional<QString>& into)
+{
+    into = co_await std::move(call);
+}
+
+} // namespace
 
 void NativeVaultSecret::wipeValue()
 {
@@ -15,7 +24,7 @@ void NativeVaultSecret::wipeValue()
 
 void NativeVaultSecret::clear()
 {
-    ++m_generation;
+    m_generation.advance();
     const bool had = m_value || m_busy || m_copied || m_error;
     wipeValue();
     m_busy = false;
@@ -27,7 +36,7 @@ void NativeVaultSecret::clear()
 
 void NativeVaultSecret::finish(qint64 generation)
 {
-    if (m_generation == generation)
+    if (m_generation.isCurrent(generation))
         assign(m_busy, false);
 }
 
@@ -40,7 +49,7 @@ QCoro::Task<> NativeVaultSecret::load(QString itemID, QString fieldID, QString t
         clear();
         co_return;
     }
-    const qint64 own = ++m_generation;
+    const qint64 own = m_generation.advance();
     m_busy = true;
     m_copied = false;
     m_error.reset();
@@ -56,20 +65,13 @@ QCoro::Task<> NativeVaultSecret::load(QString itemID, QString fieldID, QString t
         co_return;
     }
 
-    const QPointer<NativeVaultSecret> alive(this);
+    // The value lands here whatever becomes of the answer, so that it is wiped even when stale.
     std::optional<QString> revealed;
-    try {
-        auto pending = client.revealVaultField(std::move(itemID), std::move(fieldID), std::move(token));
-        revealed = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!alive) {
-        if (revealed)
-            revealed->fill(QChar(u'\0'));
-        co_return;
-    }
-    if (m_generation == own && isCurrent()) {
-        if (!revealed)
+    auto guard = GenerationGuard(this, {&m_generation});
+    auto pending = reveal(client.revealVaultField(std::move(itemID), std::move(fieldID), std::move(token)), revealed);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (answer && isCurrent()) {
+        if (answer.failed())
             m_error = copy ? copyFailed() : revealFailed();
         else if (copy) {
             m_copier(*revealed);
@@ -80,6 +82,8 @@ QCoro::Task<> NativeVaultSecret::load(QString itemID, QString fieldID, QString t
     }
     if (revealed)
         revealed->fill(QChar(u'\0'));
+    if (!answer.ownerAlive())
+        co_return;
     finish(own);
     emit changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/vault/VaultClient.h"
 
 #include <QCoroTask>
@@ -30,7 +31,7 @@ public:
     bool busy() const { return m_busy; }
     bool copied() const { return m_copied; }
     const std::optional<QString>& error() const { return m_error; }
-    qint64 generation() const { return m_generation; }
+    qint64 generation() const { return m_generation.value(); }
 
     QCoro::Task<> load(QString itemID, QString fieldID, QString token, bool copy, VaultClient& client,
                        std::function<bool()> isCurrent);
@@ -48,7 +49,7 @@ private:
     bool m_busy = false;
     bool m_copied = false;
     std::optional<QString> m_error;
-    qint64 m_generation = 0;
+    Generation m_generation;
 };
 
 } // namespace tessary

@@ -1,6 +1,6 @@
 // The trips and vault pages keep their content to their kind's readable width, centred, however wide
 // the window is.
-#include "Tessary/features/travel/NativeTripsListModel.h"
+#include "Tessary/features/travel/TripsRows.h"
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/travel/ui/NativeTripsView.h"
@@ -35,7 +35,6 @@ protected:
         TripsSession::Services tripServices;
         tripServices.client = trips.get();
         tripServices.pasteboard = &board;
-        tripServices.assistantName = [] { return QStringLiteral("Quibb"); };
         tripsSession = std::make_unique<TripsSession>(token, std::move(tripServices));
         VaultSession::Services vaultServices;
         vaultServices.client = vault.get();
@@ -64,7 +63,9 @@ protected:
     }
     NativeTripsView* tripsList()
     {
-        auto* view = show(std::make_unique<NativeTripsView>(*tripsSession));
+        TripsApp app(*tripsSession);
+        NativeTripsView* view = app.list;
+        show(std::move(app.stack));
         return waitUntil([&] { return view->store().loadedOwner() == token; }) ? view : nullptr;
     }
     NativeVaultView* vaultList()

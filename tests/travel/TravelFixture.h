@@ -2,6 +2,9 @@
 
 #include "StandInBackend/modules/TripsModule.h"
 #include "Tessary/api/TripsAPI.h"
+#include "Tessary/features/travel/TripsScreens.h"
+#include "Tessary/features/travel/ui/NativeTripsView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "tests/vault/VaultFixture.h"
 
 #include <memory>
@@ -21,6 +24,16 @@ protected:
 
     NativeTripReads reads;
     std::unique_ptr<TripsAPI> trips;
+};
+
+// The trips mini app as the feature builds it: its page stack, and the list as its first page.
+struct TripsApp {
+    explicit TripsApp(TripsSession& session)
+        : stack(TripsScreen::miniApp(session)), list(qobject_cast<NativeTripsView*>(stack->root()))
+    {
+    }
+    std::unique_ptr<MiniAppPageStack> stack;
+    NativeTripsView* list;
 };
 
 } // namespace tessary::test

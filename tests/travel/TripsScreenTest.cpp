@@ -1,6 +1,6 @@
 #include "Tessary/features/travel/NativeTripShare.h"
 #include "Tessary/features/travel/NativeTripShareSheet.h"
-#include "Tessary/features/travel/NativeTripsListModel.h"
+#include "Tessary/features/travel/TripsRows.h"
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/travel/ui/NativeTripsView.h"
@@ -19,6 +19,7 @@
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QSemaphore>
+#include <QTest>
 #include <QThreadPool>
 
 namespace tessary::test {
@@ -36,22 +37,22 @@ protected:
         services.client = trips.get();
         services.pasteboard = &pasteboard;
         services.onAsk = [this](const QuibbHandoff& h) { asked.push_back(h); };
-        services.assistantName = [] { return QStringLiteral("Quibb"); };
         services.shareRoot = [this] { return folder.filePath(QStringLiteral("itineraries")); };
         session = std::make_unique<TripsSession>(token, std::move(services));
-        view = std::make_unique<NativeTripsView>(*session);
-        view->resize(820, 700);
+        app = std::make_unique<TripsApp>(*session);
+        view = app->list;
+        app->stack->resize(820, 700);
     }
     void TearDown() override
     {
-        view.reset();
+        app.reset();
         session.reset();
         TravelFixture::TearDown();
     }
     int rowOf(const QString& id) const
     {
         for (int r = 0; r < view->model().rowCount(); ++r)
-            if (view->model().index(r).data(NativeTripsListModel::idRole).toString() == id)
+            if (view->model().index(r).data(TripsRows::idRole).toString() == id)
                 return r;
         return -1;
     }
@@ -60,12 +61,13 @@ protected:
     RecordingPasteboard pasteboard;
     std::vector<QuibbHandoff> asked;
     std::unique_ptr<TripsSession> session;
-    std::unique_ptr<NativeTripsView> view;
+    std::unique_ptr<TripsApp> app;
+    NativeTripsView* view = nullptr;
 };
 
 TEST_F(TripsScreen, TheListReadsEveryPageAsItIsScrolledAndGathersBookingsThatNeedAttention)
 {
-    view->show();
+    app->stack->show();
     ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == token; }));
     auto* list = view->list();
     while (view->store().hasMore() || view->store().loading()) {
@@ -80,7 +82,7 @@ TEST_F(TripsScreen, TheListReadsEveryPageAsItIsScrolledAndGathersBookingsThatNee
     EXPECT_EQ(model.others().size() + model.attention().size(), size_t(count));
     // Each attention booking sits under its header, after every other booking.
     const int header = int(model.others().size());
-    EXPECT_EQ(model.kind(header), NativeTripsListModel::Kind::header);
+    EXPECT_EQ(model.kind(header), TripsRows::Kind::header);
     EXPECT_EQ(model.index(header).data(Qt::DisplayRole).toString(), u"Needs attention");
     EXPECT_TRUE(model.showsFootnote());
     EXPECT_FALSE(model.showsPaging());
@@ -89,7 +91,7 @@ TEST_F(TripsScreen, TheListReadsEveryPageAsItIsScrolledAndGathersBookingsThatNee
 
 TEST_F(TripsScreen, ABookingsPageCopiesItsReferenceRechecksEligibilityAndHandsTheTripToTheChat)
 {
-    view->show();
+    app->stack->show();
     ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == token; }));
     view->open(rowOf(TripsModule::tripID(0)));
     NativeTripDetailView* detail = view->detail();
@@ -140,9 +142,32 @@ TEST_F(TripsScreen, ABookingsPageCopiesItsReferenceRechecksEligibilityAndHandsTh
               QStringLiteral("Help me with my trip. Booking ") + TripsModule::bookingReference(0) + u'.');
 }
 
+TEST_F(TripsScreen, EscapeOnABookingsPageGoesBackToTheListWhichIsNotReadAgain)
+{
+    app->stack->show();
+    ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == token && !view->store().loading(); }));
+    const qsizetype listReads = sent("GET", "/api/v1/trips?offset=0");
+    view->open(rowOf(TripsModule::tripID(0)));
+    NativeTripDetailView* detail = view->detail();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));
+    EXPECT_EQ(app->stack->title(), u"Booking");
+    QTest::keyClick(detail, Qt::Key_Escape);
+    EXPECT_FALSE(view->detail());
+    EXPECT_EQ(app->stack->top(), view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(app->stack->title(), u"Trips");
+    // What the list holds still answers its account: coming back starts no read.
+    EXPECT_FALSE(view->store().loading());
+    EXPECT_EQ(sent("GET", "/api/v1/trips?offset=0"), listReads);
+    // On the list, Escape is the mini app's own: the list stays.
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(app->stack->top(), view);
+}
+
 TEST_F(TripsScreen, ABookingThatIsGoneIsMarkedFailedOnTheList)
 {
-    view->show();
+    app->stack->show();
     ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == token; }));
     const QString id = TripsModule::tripID(2);
     server->script("GET", QStringLiteral("/api/v1/trips/") + id, standin::Scripted{.status = 404, .body = "{}"});
@@ -158,7 +183,7 @@ TEST_F(TripsScreen, ABookingThatIsGoneIsMarkedFailedOnTheList)
 
 TEST_F(TripsScreen, AnotherAccountEmptiesTheListAndReadsForItsOwnToken)
 {
-    view->show();
+    app->stack->show();
     ASSERT_TRUE(waitUntil([&] { return view->store().loadedOwner() == token; }));
     const QString other = server->accounts().signIn(QStringLiteral("+15550199"));
     session->setToken(other);
@@ -189,7 +214,7 @@ NativeTripDetail stays(int count)
 TEST_F(TripsScreen, ABookingIsSharedFromOffTheWindowsThreadAndOnlyWhileItIsStillWanted)
 {
     const NativeTripReference reference{TripsModule::tripID(0), TripsModule::bookingReference(0)};
-    auto detail = std::make_unique<NativeTripDetailView>(*session, reference, std::nullopt, [](std::exception_ptr) {});
+    std::unique_ptr<NativeTripDetailView> detail(TripScreen::page(*session, reference, std::nullopt, {}));
     detail->resize(820, 700);
     detail->show();
     ASSERT_TRUE(waitUntil([&] { return detail->data() && !detail->loading(); }));

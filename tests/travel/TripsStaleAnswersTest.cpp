@@ -71,10 +71,11 @@ TEST_F(TripsStaleAnswers, TheListShowsOnlyThePageStillWanted)
         SCOPED_TRACE(nameOf(late));
         session->setToken(token);
         tripsModule().tripCount = TripsModule::defaultTripCount;
-        auto view = std::make_unique<NativeTripsView>(*session);
-        view->resize(820, 700);
+        auto app = std::make_unique<TripsApp>(*session);
+        NativeTripsView* view = app->list;
+        app->stack->resize(820, 700);
         // The first page, held with its eight bookings.
-        ASSERT_TRUE(hold([&] { view->show(); }));
+        ASSERT_TRUE(hold([&] { app->stack->show(); }));
         // From here on there are five bookings.
         tripsModule().tripCount = 5;
         switch (late) {
@@ -86,7 +87,10 @@ TEST_F(TripsStaleAnswers, TheListShowsOnlyThePageStillWanted)
             view->refresh();
             ASSERT_TRUE(waitUntil([&] { return view->store().trips().size() == 5 && !view->store().loading(); }));
             break;
-        case Late::screenClosed: view.reset(); break;
+        case Late::screenClosed:
+            app.reset();
+            view = nullptr;
+            break;
         }
         release();
         if (view) {
@@ -102,8 +106,7 @@ TEST_F(TripsStaleAnswers, ABookingsPageShowsOnlyTheAnswerStillWanted)
     for (const Late late : {Late::anotherAccount, Late::newerRequest, Late::screenClosed}) {
         SCOPED_TRACE(nameOf(late));
         session->setToken(token);
-        auto page =
-            std::make_unique<NativeTripDetailView>(*session, reference, std::nullopt, [](std::exception_ptr) {});
+        std::unique_ptr<NativeTripDetailView> page(TripScreen::page(*session, reference, std::nullopt, {}));
         page->show();
         ASSERT_TRUE(waitUntil([&] { return page->data() && !page->loading(); }));
         // An eligibility check, held with the rules it found.

@@ -1,7 +1,7 @@
 #include "Tessary/api/ContactsAPI.h"
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/vault/NativeVaultContactPickerModel.h"
-#include "TessaryCore/vault/NativeVaultEditorModel.h"
+#include "TessaryCore/vault/VaultContactPickerStore.h"
+#include "TessaryCore/vault/VaultEditorStore.h"
 #include "TessaryCore/vault/NativeVaultSecret.h"
 #include "tests/support/Wait.h"
 #include "tests/vault/VaultFixture.h"
@@ -121,14 +121,14 @@ TEST_F(VaultOverHTTP, InvalidItemsAndIdsSendNothing)
 
 TEST_F(VaultOverHTTP, ASaveStoredButAnsweredWithAFailureIsNeverSentAgainFromThatEditor)
 {
-    NativeVaultEditorModel editor(itemTitled(QStringLiteral("Mail")), NativeVaultTemplate::login);
+    VaultEditorStore editor(itemTitled(QStringLiteral("Mail")), NativeVaultTemplate::login);
     auto draft = editor.draft();
     draft.title = QStringLiteral("Mail 2");
     editor.setDraft(draft);
     vaultModule().saveFailsAfterApplying = true;
     runTask(editor.save(token, *vault, [] { return true; }));
     EXPECT_TRUE(editor.uncertain());
-    EXPECT_EQ(editor.error(), NativeVaultEditorModel::unconfirmed());
+    EXPECT_EQ(editor.error(), VaultEditorStore::unconfirmed());
     EXPECT_EQ(itemTitled(QStringLiteral("Mail 2")).title, u"Mail 2"); // it was stored
     runTask(editor.save(token, *vault, [] { return true; }));
     EXPECT_EQ(sent("PUT", "/api/v1/vault/items/"), 1);
@@ -157,7 +157,7 @@ TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
     ContactsAPI contacts(*client);
     ManualClock clock;
     clock.setAutoAdvance(true);
-    NativeVaultContactPickerModel picker(
+    VaultContactPickerStore picker(
         [&](QString t, QString query, int offset) {
             return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(t));
         },
@@ -178,7 +178,7 @@ TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
     server->script("GET", QStringLiteral("/api/v1/contacts/saved"), Scripted{.status = 500, .body = "{}"});
     picker.loadMore();
     ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
-    EXPECT_EQ(picker.error(), NativeVaultContactPickerModel::failed());
+    EXPECT_EQ(picker.error(), VaultContactPickerStore::failed());
     EXPECT_EQ(picker.contacts().size(), 100u); // what was listed stays
 }
 

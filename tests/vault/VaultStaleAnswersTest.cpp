@@ -236,9 +236,9 @@ TEST_F(VaultStaleAnswers, AnEditorTakesOnlyTheFormAndTheSaveStillWanted)
                 open();
             ASSERT_TRUE(hold(c.method, c.start));
             ASSERT_TRUE(view->editor());
-            NativeVaultEditorModel* model = &view->editor()->model();
+            VaultEditorStore* model = &view->editor()->model();
             int saved = 0;
-            QObject::connect(model, &NativeVaultEditorModel::saved, [&saved] { ++saved; });
+            QObject::connect(model, &VaultEditorStore::saved, [&saved] { ++saved; });
             if (late == Late::anotherAccount) {
                 switchAccount();
                 EXPECT_FALSE(view->editor());

@@ -1,4 +1,6 @@
 // The preset fields, the verification block and the date field: their rules, and the widgets offscreen.
+#include "Tessary/features/vaultrequest/VaultrequestFeature.h"
+#include "Tessary/features/vaultrequest/VaultrequestFeature.h"
 #include "Tessary/features/vaultrequest/ui/NativeVaultRequestView.h"
 #include "Tessary/features/vaultrequest/ui/NativeVerificationFields.h"
 #include "Tessary/features/vaultrequest/NativeChatLinkLoader.h"
@@ -238,7 +240,8 @@ TEST_F(VaultForms, TheCodeBlockLoadsTheSiteIconWithoutTheSession)
     request.length = 6;
     QString code;
     NativeVerificationFields fields(request, AppEnvironment::staging,
-                                    {[&] { return code; }, [&](const QString& c) { code = c; }}, *client);
+                                    {[&] { return code; }, [&](const QString& c) { code = c; }},
+                                    VaultrequestFeature::siteIcons(*client));
     fields.show();
     ASSERT_TRUE(test::waitUntil([&] { return fields.hasFavicon(); }, 30000));
     ASSERT_EQ(vault().faviconDomains().size(), 1u);
@@ -253,7 +256,8 @@ TEST_F(VaultForms, TheCodeBlockLoadsTheSiteIconWithoutTheSession)
     for (const char* website : {"bank.example.com", "https://a&b=c+d.example/login"}) {
         request.website = QString::fromLatin1(website);
         NativeVerificationFields bare(request, AppEnvironment::staging,
-                                      {[&] { return code; }, [&](const QString& c) { code = c; }}, *client);
+                                      {[&] { return code; }, [&](const QString& c) { code = c; }},
+                                      VaultrequestFeature::siteIcons(*client));
         bare.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(bare.host(), QString()) << website;
@@ -271,7 +275,9 @@ TEST_F(VaultForms, TheFormCoversItselfAndWipesSecretsInTheBackground)
 {
     auto& login = vault().addLogin();
     bool dismissed = false;
-    NativeVaultRequestView view(linkOf(login), *client, [&] { dismissed = true; });
+    std::unique_ptr<NativeVaultRequestView> form(
+        VaultrequestFeature::requestForm(linkOf(login), *client, [&] { dismissed = true; }));
+    NativeVaultRequestView& view = *form;
     view.resize(640, 720);
     view.show();
     ASSERT_TRUE(test::waitUntil([&] { return view.presetFields() != nullptr; }));
@@ -307,7 +313,9 @@ TEST_F(VaultForms, EscapeClosesTheFormButNotWhileItSends)
 {
     auto& login = vault().addLogin();
     int dismissed = 0;
-    NativeVaultRequestView view(linkOf(login), *client, [&] { ++dismissed; });
+    std::unique_ptr<NativeVaultRequestView> form(
+        VaultrequestFeature::requestForm(linkOf(login), *client, [&] { ++dismissed; }));
+    NativeVaultRequestView& view = *form;
     view.resize(640, 720);
     view.show();
     ASSERT_TRUE(test::waitUntil([&] { return view.presetFields() != nullptr; }));

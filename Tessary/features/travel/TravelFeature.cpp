@@ -1,13 +1,14 @@
 #include "Tessary/features/travel/TravelFeature.h"
 
 #include "Tessary/api/TripsAPI.h"
+#include "Tessary/features/travel/TripsScreens.h"
 #include "Tessary/features/travel/TripsSession.h"
-#include "Tessary/features/travel/ui/NativeTripsView.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/PreviewCopies.h"
 
@@ -35,9 +36,10 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     services.pasteboard = &Pasteboard::system();
     services.artwork = &tripArtwork();
     services.onAsk = context.onAsk;
-    services.assistantName = [state] { return assistantName(state.data()); };
     services.shareRoot = [] { return PreviewCopies::shared().pathFor(QStringLiteral("itineraries")); };
     auto* session = new TripsSession(state ? state->token() : std::nullopt, std::move(services), holder);
+    session->setAssistantName(assistantName(state.data()));
+    followAssistantName(state.data(), session, [session](const QString& name) { session->setAssistantName(name); });
     if (state)
         QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
             if (state && field == AppState::Field::token)
@@ -58,7 +60,7 @@ void install()
 
 QWidget* trips(TripsSession& session, QWidget* parent)
 {
-    return new NativeTripsView(session, parent);
+    return TripsScreen::miniApp(session, parent);
 }
 
 } // namespace tessary::TravelFeature

@@ -2,13 +2,12 @@
 
 #include "CardScanKit/ScannerModel.h"
 
+#include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "TessaryCore/base/ScenePhase.h"
-#include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/vault/NativeVaultContactPickerModel.h"
+#include "TessaryCore/vault/VaultContactPickerStore.h"
 #include "TessaryCore/vault/VaultClient.h"
 
 #include <QCoroTask>
-#include <QObject>
 
 #include <functional>
 #include <optional>
@@ -17,10 +16,10 @@ namespace tessary {
 
 class SensitivePasteboard;
 
-// What the vault screens are handed: the session's token and the window's phase as they change,
-// the item requests, the expiring clipboard for secrets, and the card check of the connection
-// store ("vault_cards" after a refresh for the token).
-class VaultSession : public QObject {
+// What the vault screens are handed beside the account and the hand-off to the chat: the window's
+// phase as it changes, the item requests, the expiring clipboard for secrets, and the card check of
+// the connection store ("vault_cards" after a refresh for the token).
+class VaultSession : public MiniAppSession {
     Q_OBJECT
 public:
     struct Services {
@@ -30,26 +29,18 @@ public:
         // The card scanner's camera and recogniser; the defaults are the plug-in's.
         ScannerModel::Services scanner;
         // The saved contacts the contact picker pages through.
-        NativeVaultContactPickerModel::Fetch savedContacts;
+        VaultContactPickerStore::Fetch savedContacts;
         // The picker's search wait; the real clock when unset.
         Clock* clock = nullptr;
         // Hands a question from a linked contact's page to the chat.
-        std::function<void(const QuibbHandoff&)> onAsk;
+        Ask onAsk;
     };
 
     VaultSession(std::optional<QString> token, Services services, QObject* parent = nullptr)
-        : QObject(parent), token_(std::move(token)), services_(std::move(services))
+        : MiniAppSession(std::move(token), services.onAsk, parent), services_(std::move(services))
     {
     }
 
-    const std::optional<QString>& token() const { return token_; }
-    void setToken(std::optional<QString> token)
-    {
-        if (token == token_)
-            return;
-        token_ = std::move(token);
-        emit tokenChanged();
-    }
     ScenePhase phase() const { return phase_; }
     bool active() const { return phase_ == ScenePhase::active; }
     void setPhase(ScenePhase phase)
@@ -75,12 +66,10 @@ public:
     static constexpr int copySeconds = 60;
 
 signals:
-    void tokenChanged();
     void phaseChanged();
     void cardCapabilityChanged();
 
 private:
-    std::optional<QString> token_;
     ScenePhase phase_ = ScenePhase::active;
     bool cardCapability_ = false;
     Services services_;

@@ -1,17 +1,33 @@
 #include "Tessary/features/vaultrequest/NativeVaultRequestScreen.h"
 
 #include "Tessary/api/NativeVaultPublicClient.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/base/UuidText.h"
 
-#include <QPointer>
+#include <stdexcept>
 
 namespace tessary {
 
-NativeVaultRequestScreen::NativeVaultRequestScreen(NativeVaultRequestLink link, Send send, QObject* parent)
-    : QObject(parent), link_(std::move(link)), send_(std::move(send))
+NativeVaultRequestScreen::NativeVaultRequestScreen(NativeVaultRequestLink link, Send send, Icon icon, QObject* parent)
+    : QObject(parent), link_(std::move(link)), send_(std::move(send)), icon_(std::move(icon))
 {
+}
+
+void NativeVaultRequestScreen::read(bool, CancellationToken)
+{
+    // The open is the form's own: it ends with the form, not when the form is hidden.
+    opened_ = true;
+    load();
+}
+
+QCoro::Task<QByteArray> NativeVaultRequestScreen::icon(QString path, AppEnvironment environment,
+                                                       CancellationToken cancel) const
+{
+    if (!icon_)
+        throw std::runtime_error("no icon");
+    return icon_(std::move(path), environment, std::move(cancel));
 }
 
 NativeVaultRequestScreen::~NativeVaultRequestScreen()
@@ -46,23 +62,15 @@ QCoro::Task<> NativeVaultRequestScreen::load()
 {
     // A newer opening (the retry) makes this one's answer stale.
     opening_.advance();
-    const GenerationGuard current(this, {&opening_});
-    const CancellationToken lifetime = lifetime_;
     state_ = QStringLiteral("loading");
     emit changed();
-    std::exception_ptr failure;
-    std::optional<NativeVaultRequestResponse> reply;
-    try {
-        reply = co_await send_(link_, std::nullopt, {}, lifetime);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!current.isCurrent() || lifetime.isCancelled())
-        co_return;
-    if (reply)
+    auto guard = GenerationGuard(this, {&opening_}).cancelledBy(lifetime_);
+    auto request = send_(link_, std::nullopt, {}, lifetime_);
+    auto reply = co_await guardedAwait(std::move(guard), std::move(request));
+    if (reply.failed())
+        handleFailure(reply.failure());
+    else if (reply)
         apply(*reply);
-    else
-        handleFailure(failure);
 }
 
 void NativeVaultRequestScreen::apply(const NativeVaultRequestResponse& reply)
@@ -149,7 +157,6 @@ QCoro::Task<> NativeVaultRequestScreen::submit()
 {
     if (busy_ || !canSubmit())
         co_return;
-    QPointer<NativeVaultRequestScreen> self(this);
     busy_ = true;
     error_.reset();
     emit changed();
@@ -163,36 +170,29 @@ QCoro::Task<> NativeVaultRequestScreen::submit()
         title = draft_.presetTitle();
     }
     const bool coded = verification_.has_value();
-    std::exception_ptr failure;
-    try {
-        const NativeVaultRequestResponse reply = co_await send_(link_, title, std::move(values), CancellationToken());
-        if (!self)
-            co_return;
-        apply(reply);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self) {
+    const auto guard = GenerationGuard(this, {});
+    auto request = send_(link_, title, std::move(values), CancellationToken());
+    auto reply = co_await guardedAwait(guard, std::move(request));
+    if (!reply.ownerAlive())
+        co_return;
+    if (reply.failed()) {
         // Whether the submission landed: the request, opened again, says.
-        std::optional<NativeVaultRequestResponse> reopened;
-        try {
-            reopened = co_await send_(link_, std::nullopt, {}, CancellationToken());
-        } catch (...) {
-        }
-        if (!self)
+        auto again = send_(link_, std::nullopt, {}, CancellationToken());
+        auto reopened = co_await guardedAwait(guard, std::move(again));
+        if (!reopened.ownerAlive())
             co_return;
-        if (reopened && reopened->state != u"ready") {
+        if (reopened && !reopened.failed() && reopened->state != u"ready") {
             apply(*reopened);
         } else {
-            handleFailure(failure);
+            handleFailure(reply.failure());
             error_ = coded ? QStringLiteral(
                          "Could not confirm submission. Check the code and try again; this request can be "
                          "used only once.")
                            : QStringLiteral("Check the fields and try again.");
         }
+    } else if (reply) {
+        apply(*reply);
     }
-    if (!self)
-        co_return;
     busy_ = false;
     emit changed();
 }

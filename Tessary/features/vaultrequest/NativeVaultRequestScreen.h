@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/vault/NativeVaultItem.h"
 #include "TessaryCore/vault/NativeVaultRequest.h"
+#include "TessaryCore/net/AppEnvironment.h"
 #include "TessaryCore/vault/NativeVaultRequestLink.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -20,8 +23,9 @@ namespace tessary {
 
 // The one-time form behind a vault request link, apart from how it draws: it opens the request,
 // shows the preset or the code form, submits once, learns the outcome when a submission fails, and
-// wipes secrets when the window leaves use. It stores nothing and never closes itself.
-class NativeVaultRequestScreen : public QObject {
+// wipes secrets when the window leaves use. It stores nothing and never closes itself. As the
+// form's read it opens the request the first time the form shows.
+class NativeVaultRequestScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     // What the client of vault requests does for the form: open (no title) or submit (a title).
@@ -29,9 +33,12 @@ public:
         NativeVaultRequestLink link, std::optional<QString> title, std::vector<NativeVaultField> values,
         CancellationToken cancel)>;
 
+    // The bytes of a site's icon at `path` of the vault request service.
+    using Icon = std::function<QCoro::Task<QByteArray>(QString path, AppEnvironment environment, CancellationToken)>;
+
     enum class Content { verification, preset, loading, saved, filled, pageChanged, outcomeUncertain, expired, failed };
 
-    NativeVaultRequestScreen(NativeVaultRequestLink link, Send send, QObject* parent = nullptr);
+    NativeVaultRequestScreen(NativeVaultRequestLink link, Send send, Icon icon = {}, QObject* parent = nullptr);
     ~NativeVaultRequestScreen() override;
 
     QCoro::Task<> load();
@@ -65,6 +72,13 @@ public:
     QString actionTitle() const;
     bool actionEnabled() const;
 
+    // The site's icon for the code form; throws when there is none to be had.
+    QCoro::Task<QByteArray> icon(QString path, AppEnvironment environment, CancellationToken cancel) const;
+
+    QString readKey() const override { return link_.requestID.toString(); }
+    bool hasRead(const QString&) const override { return opened_; }
+    void read(bool again, CancellationToken cancel) override;
+
     static NativeVaultItem blankDraft();
 
 signals:
@@ -73,6 +87,8 @@ signals:
 private:
     NativeVaultRequestLink link_;
     Send send_;
+    Icon icon_;
+    bool opened_ = false;
     QString state_ = QStringLiteral("loading");
     NativeVaultItem draft_ = blankDraft();
     std::optional<NativeVaultPreset> preset_;

@@ -8,7 +8,28 @@ namespace tessary::VaultrequestFeature {
 
 QWidget* requestForm(const NativeVaultRequestLink& link, std::function<void()> done, QWidget* parent)
 {
-    return new NativeVaultRequestView(link, NativeVaultPublicClient::shared(), std::move(done), parent);
+    return requestForm(link, NativeVaultPublicClient::shared(), std::move(done), parent);
+}
+
+NativeVaultRequestScreen::Icon siteIcons(NativeVaultPublicClient& client)
+{
+    return [&client](QString path, AppEnvironment environment, CancellationToken cancel) {
+        return client.request(std::move(path), environment, std::nullopt, NativeVaultPublicClient::maximumRecordBytes,
+                              std::move(cancel));
+    };
+}
+
+NativeVaultRequestView* requestForm(const NativeVaultRequestLink& link, NativeVaultPublicClient& client,
+                                    std::function<void()> done, QWidget* parent)
+{
+    auto* screen = new NativeVaultRequestScreen(
+        link,
+        [&client](NativeVaultRequestLink l, std::optional<QString> title, std::vector<NativeVaultField> values,
+                  CancellationToken cancel) {
+            return client.send(std::move(l), std::move(title), std::move(values), cancel);
+        },
+        siteIcons(client));
+    return new NativeVaultRequestView(screen, std::move(done), parent);
 }
 
 QCoro::Task<std::optional<NativeChatLinkPreview>> linkPreview(QUrl url, CancellationToken cancel)

@@ -1,5 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/vault/NativeVaultContactPickerModel.h"
+#include "TessaryCore/vault/VaultContactPickerStore.h"
 #include "tests/support/HeldRequest.h"
 #include "tests/support/Wait.h"
 
@@ -45,10 +45,10 @@ protected:
     std::vector<Held> requests;
     ManualClock clock;
     std::optional<QString> token = QStringLiteral("tok");
-    NativeVaultContactPickerModel model{[this](QString t, QString q, int offset) {
-                                            return hold(requests, std::move(t), std::move(q), std::move(offset));
-                                        },
-                                        [this] { return token; }, clock};
+    VaultContactPickerStore model{[this](QString t, QString q, int offset) {
+                                      return hold(requests, std::move(t), std::move(q), std::move(offset));
+                                  },
+                                  [this] { return token; }, clock};
 };
 
 TEST_F(VaultContactPicker, AnEmptySearchAsksForTheFirstFiftyAndPagesByFiftyUntilNothingNewArrives)
@@ -111,7 +111,7 @@ TEST_F(VaultContactPicker, QuickTypingSendsOneRequestAndStaleAnswersAreDropped)
     ASSERT_EQ(requests.size(), 2u);
     requests[1].fail(APIError::httpError(500, {}));
     ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
-    EXPECT_EQ(model.error(), NativeVaultContactPickerModel::failed());
+    EXPECT_EQ(model.error(), VaultContactPickerStore::failed());
 
     // "Try again" asks for the same offset without the wait.
     model.loadMore();
@@ -140,7 +140,7 @@ TEST_F(VaultContactPicker, NoSessionAsksForNothingAndInitialsTakeTwoWords)
         const char* initials;
     } cases[] = {{"Grace", "G"}, {"Grace  Brewster Hopper", "GB"}, {"  ada lovelace", "al"}, {"", ""}};
     for (const auto& c : cases)
-        EXPECT_EQ(NativeVaultContactPickerModel::initials(QString::fromUtf8(c.name)), QString::fromUtf8(c.initials))
+        EXPECT_EQ(VaultContactPickerStore::initials(QString::fromUtf8(c.name)), QString::fromUtf8(c.initials))
             << c.name;
 }
 

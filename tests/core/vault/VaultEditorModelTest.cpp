@@ -1,4 +1,4 @@
-#include "TessaryCore/vault/NativeVaultEditorModel.h"
+#include "TessaryCore/vault/VaultEditorStore.h"
 #include "tests/core/vault/FakeVaultClient.h"
 #include "tests/support/Wait.h"
 
@@ -46,7 +46,7 @@ NativeVaultItem withValue(NativeVaultItem item, size_t index, const char* value)
 class VaultEditorModelTest : public ::testing::Test {
 protected:
     void TearDown() override { client.settleAll(); }
-    void save(NativeVaultEditorModel& editor)
+    void save(VaultEditorStore& editor)
     {
         editor.save(editorToken, client, [this] { return current; });
     }
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(VaultEditorModelTest, AStoredItemStartsUnchangedAndEveryEditCounts)
 {
-    NativeVaultEditorModel editor(storedLogin(), NativeVaultTemplate::login);
+    VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
     EXPECT_EQ(editor.navigationTitle(), u"Mail");
     EXPECT_FALSE(editor.hasChanges());
     EXPECT_TRUE(editor.saveDisabled());
@@ -75,7 +75,7 @@ TEST_F(VaultEditorModelTest, WebsitesSplitOnEveryNewline)
     const QString text =
         QStringLiteral(" https://a.example \r\nhttps://b.example\u2028\u2029https://c.example\vhttps://d.example"
                        "\u0085\fhttps://e.example\r\n\n");
-    EXPECT_EQ(NativeVaultEditorModel::websiteLines(text),
+    EXPECT_EQ(VaultEditorStore::websiteLines(text),
               (std::vector<QString>{"https://a.example", "https://b.example", "https://c.example", "https://d.example",
                                     "https://e.example"}));
 }
@@ -84,7 +84,7 @@ TEST_F(VaultEditorModelTest, SaveStaysDisabledForTheFirstRuleThatFails)
 {
     struct Case {
         const char* name;
-        std::function<void(NativeVaultEditorModel&)> edit;
+        std::function<void(VaultEditorStore&)> edit;
         bool disabled;
     } cases[] = {
         {"title changed",
@@ -138,7 +138,7 @@ TEST_F(VaultEditorModelTest, SaveStaysDisabledForTheFirstRuleThatFails)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        NativeVaultEditorModel editor(storedLogin(), NativeVaultTemplate::login);
+        VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
         c.edit(editor);
         EXPECT_EQ(editor.saveDisabled(), c.disabled);
         if (c.disabled) {
@@ -156,15 +156,15 @@ TEST_F(VaultEditorModelTest, ARefusalAllowsAnotherTryButAnUnknownOutcomeNeverSen
         bool uncertain;
         QString error;
     } cases[] = {
-        {"422", [](auto& h) { h.failStatus(422); }, false, NativeVaultEditorModel::refused()},
-        {"500", [](auto& h) { h.failStatus(500); }, true, NativeVaultEditorModel::unconfirmed()},
-        {"401", [](auto& h) { h.failStatus(401); }, true, NativeVaultEditorModel::unconfirmed()},
-        {"network", [](auto& h) { h.fail(APIError::networkError({})); }, true, NativeVaultEditorModel::unconfirmed()},
+        {"422", [](auto& h) { h.failStatus(422); }, false, VaultEditorStore::refused()},
+        {"500", [](auto& h) { h.failStatus(500); }, true, VaultEditorStore::unconfirmed()},
+        {"401", [](auto& h) { h.failStatus(401); }, true, VaultEditorStore::unconfirmed()},
+        {"network", [](auto& h) { h.fail(APIError::networkError({})); }, true, VaultEditorStore::unconfirmed()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeVaultClient fresh;
-        NativeVaultEditorModel editor(storedLogin(), NativeVaultTemplate::login);
+        VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
         editor.setDraft(withValue(editor.draft(), 1, "s3cret"));
         editor.save(editorToken, fresh, [] { return true; });
         editor.save(editorToken, fresh, [] { return true; }); // a second tap while busy
@@ -194,9 +194,9 @@ TEST_F(VaultEditorModelTest, AConfirmedSaveReportsOnlyWhileTheSessionHolds)
 {
     for (const bool holds : {true, false}) {
         current = true;
-        NativeVaultEditorModel editor(storedLogin(), NativeVaultTemplate::login);
+        VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
         std::vector<NativeVaultItem> reported;
-        QObject::connect(&editor, &NativeVaultEditorModel::saved, [&](const auto& i) { reported.push_back(i); });
+        QObject::connect(&editor, &VaultEditorStore::saved, [&](const auto& i) { reported.push_back(i); });
         auto d = editor.draft();
         d.title = QStringLiteral("  Mail 2 \n");
         editor.setDraft(d);
@@ -213,7 +213,7 @@ TEST_F(VaultEditorModelTest, AConfirmedSaveReportsOnlyWhileTheSessionHolds)
 
 TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne)
 {
-    NativeVaultEditorModel login(std::nullopt, NativeVaultTemplate::login);
+    VaultEditorStore login(std::nullopt, NativeVaultTemplate::login);
     EXPECT_EQ(login.navigationTitle(), u"Add login");
     login.loadPreset(editorToken, client, [] { return true; });
     EXPECT_TRUE(login.loadingPreset());
@@ -238,7 +238,7 @@ TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne
     EXPECT_TRUE(login.presetSatisfied());
     EXPECT_FALSE(login.saveDisabled());
 
-    NativeVaultEditorModel wifi(std::nullopt, NativeVaultTemplate::wifi);
+    VaultEditorStore wifi(std::nullopt, NativeVaultTemplate::wifi);
     EXPECT_EQ(wifi.navigationTitle(), u"Add wi-fi");
     wifi.loadPreset(editorToken, client, [] { return true; });
     client.templates.back().answer({preset}); // no form of its own
@@ -246,16 +246,16 @@ TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne
     EXPECT_FALSE(wifi.presetSpec());
     EXPECT_TRUE(wifi.saveDisabled());
 
-    NativeVaultEditorModel passport(std::nullopt, NativeVaultTemplate::passport);
+    VaultEditorStore passport(std::nullopt, NativeVaultTemplate::passport);
     passport.loadPreset(editorToken, client, [] { return true; });
     client.templates.back().failStatus(500);
     ASSERT_TRUE(waitUntil([&] { return !passport.loadingPreset(); }));
     EXPECT_TRUE(passport.uncertain());
-    EXPECT_EQ(passport.error(), NativeVaultEditorModel::formFailed());
+    EXPECT_EQ(passport.error(), VaultEditorStore::formFailed());
     EXPECT_EQ(passport.noticeTitle(), u"Item couldn’t be saved");
 
     const size_t asked = client.templates.size();
-    NativeVaultEditorModel custom(std::nullopt, NativeVaultTemplate::custom);
+    VaultEditorStore custom(std::nullopt, NativeVaultTemplate::custom);
     custom.loadPreset(editorToken, client, [] { return true; });
     EXPECT_EQ(client.templates.size(), asked);
     EXPECT_TRUE(custom.presetSatisfied());
@@ -263,7 +263,7 @@ TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne
 
 TEST_F(VaultEditorModelTest, ACardWaitsForCardAccess)
 {
-    NativeVaultEditorModel card(std::nullopt, NativeVaultTemplate::card);
+    VaultEditorStore card(std::nullopt, NativeVaultTemplate::card);
     EXPECT_EQ(card.navigationTitle(), u"Add card");
     EXPECT_TRUE(card.isCardDraft());
     card.setCardAccess(true, false);
@@ -293,7 +293,7 @@ NativeVaultItem ownFields(size_t count)
 
 TEST_F(VaultEditorModelTest, OwnFieldsAreAddedUpToAHundredAndRemovedByID)
 {
-    NativeVaultEditorModel editor(ownFields(99), NativeVaultTemplate::login);
+    VaultEditorStore editor(ownFields(99), NativeVaultTemplate::login);
     ASSERT_TRUE(editor.canAddField());
     editor.addField();
     const NativeVaultField& added = editor.draft().fields.back();
@@ -311,7 +311,7 @@ TEST_F(VaultEditorModelTest, OwnFieldsAreAddedUpToAHundredAndRemovedByID)
     // A duplicated id goes twice; the others keep their order.
     NativeVaultItem twice = ownFields(3);
     twice.fields[2].id = twice.fields[0].id;
-    NativeVaultEditorModel duplicates(twice, NativeVaultTemplate::login);
+    VaultEditorStore duplicates(twice, NativeVaultTemplate::login);
     duplicates.removeField(twice.fields[0].id);
     ASSERT_EQ(duplicates.draft().fields.size(), 1u);
     EXPECT_EQ(duplicates.draft().fields[0].label, u"Row 1");
@@ -321,7 +321,7 @@ TEST_F(VaultEditorModelTest, OwnFieldsAreAddedUpToAHundredAndRemovedByID)
         const char* title;
     } titles[] = {{"", "New field options"}, {"  ", "   options"}, {"PIN", "PIN options"}};
     for (const auto& t : titles)
-        EXPECT_EQ(NativeVaultEditorModel::rowTitle(QString::fromUtf8(t.label)), QString::fromUtf8(t.title)) << t.label;
+        EXPECT_EQ(VaultEditorStore::rowTitle(QString::fromUtf8(t.label)), QString::fromUtf8(t.title)) << t.label;
 }
 
 TEST_F(VaultEditorModelTest, TurningProtectionOffAnUnrevealedSecretWaitsForAValue)
@@ -329,7 +329,7 @@ TEST_F(VaultEditorModelTest, TurningProtectionOffAnUnrevealedSecretWaitsForAValu
     NativeVaultItem stored = ownFields(2);
     stored.fields[1].concealed = true;
     stored.fields[1].value.reset();
-    NativeVaultEditorModel editor(stored, NativeVaultTemplate::login);
+    VaultEditorStore editor(stored, NativeVaultTemplate::login);
     const QString secret = stored.fields[1].id;
     EXPECT_FALSE(editor.removesProtection(secret));
     editor.updateField(secret, [](NativeVaultField& f) { f.concealed = false; });
@@ -345,7 +345,7 @@ TEST_F(VaultEditorModelTest, TurningProtectionOffAnUnrevealedSecretWaitsForAValu
 
 TEST_F(VaultEditorModelTest, AContactLinkIsSetAndClearedAndAClearedOneIsSentAsNull)
 {
-    NativeVaultEditorModel editor(storedLogin(), NativeVaultTemplate::login);
+    VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
     editor.linkContact(QStringLiteral("c-7"), QStringLiteral("Grace Hopper"));
     EXPECT_EQ(editor.draft().contact_id, u"c-7");
     EXPECT_EQ(editor.draft().person_name, u"Grace Hopper");

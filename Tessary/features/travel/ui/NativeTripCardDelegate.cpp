@@ -1,6 +1,6 @@
 #include "Tessary/features/travel/ui/NativeTripCardDelegate.h"
 
-#include "Tessary/features/travel/NativeTripsListModel.h"
+#include "Tessary/features/travel/TripsRows.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -49,7 +49,7 @@ void tripSymbol(QPainter& p, const QRectF& box, const QString& name, const QColo
 
 } // namespace
 
-NativeTripCardDelegate::NativeTripCardDelegate(const NativeTripsListModel& model,
+NativeTripCardDelegate::NativeTripCardDelegate(const TripsRows& model,
                                                std::function<const NativeTripDetail*(int row)> detailOf,
                                                ConnectorArtworkCache* artwork, QObject* parent)
     : QStyledItemDelegate(parent), model_(model), detailOf_(std::move(detailOf)), artwork_(artwork)
@@ -58,12 +58,12 @@ NativeTripCardDelegate::NativeTripCardDelegate(const NativeTripsListModel& model
 
 QSize NativeTripCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    const auto kind = NativeTripsListModel::Kind(index.data(NativeTripsListModel::kindRole).toInt());
+    const auto kind = TripsRows::Kind(index.data(TripsRows::kindRole).toInt());
     switch (kind) {
-    case NativeTripsListModel::Kind::header: return {0, lineHeight(TextStyle::subheadline) + 22};
-    case NativeTripsListModel::Kind::footnote: return {0, lineHeight(TextStyle::caption) + 16};
-    case NativeTripsListModel::Kind::paging: return {0, lineHeight(TextStyle::subheadline) + 28};
-    case NativeTripsListModel::Kind::booking: break;
+    case TripsRows::Kind::header: return {0, lineHeight(TextStyle::subheadline) + 22};
+    case TripsRows::Kind::footnote: return {0, lineHeight(TextStyle::caption) + 16};
+    case TripsRows::Kind::paging: return {0, lineHeight(TextStyle::subheadline) + 28};
+    case TripsRows::Kind::booking: break;
     }
     const NativeTripCardText card = model_.card(index.row());
     int h = 6 + 10 + 2 * cardPad + std::max(36, lineHeight(TextStyle::subheadline) * 2);
@@ -88,10 +88,10 @@ void NativeTripCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QColor secondary = Palette::secondaryText().current();
     const QColor primary = Palette::primaryText().current();
-    const auto kind = NativeTripsListModel::Kind(index.data(NativeTripsListModel::kindRole).toInt());
+    const auto kind = TripsRows::Kind(index.data(TripsRows::kindRole).toInt());
     const QRect row = option.rect;
-    if (kind != NativeTripsListModel::Kind::booking) {
-        const bool header = kind == NativeTripsListModel::Kind::header;
+    if (kind != TripsRows::Kind::booking) {
+        const bool header = kind == TripsRows::Kind::header;
         p.setFont(MiniDesignText::font(header ? TextStyle::subheadline : TextStyle::caption,
                                        header ? QFont::DemiBold : QFont::Normal));
         p.setPen(secondary);

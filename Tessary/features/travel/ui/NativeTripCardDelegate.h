@@ -7,7 +7,7 @@
 namespace tessary {
 
 class ConnectorArtworkCache;
-class NativeTripsListModel;
+class TripsRows;
 struct NativeTripDetail;
 
 // Paints the trips list's rows: booking cards (kind or carrier, status badge, itinerary or stay
@@ -17,14 +17,14 @@ class NativeTripCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     // `detailOf` gives the booking's loaded detail for the itinerary; `artwork` fetches logos.
-    NativeTripCardDelegate(const NativeTripsListModel& model, std::function<const NativeTripDetail*(int row)> detailOf,
+    NativeTripCardDelegate(const TripsRows& model, std::function<const NativeTripDetail*(int row)> detailOf,
                            ConnectorArtworkCache* artwork, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    const NativeTripsListModel& model_;
+    const TripsRows& model_;
     std::function<const NativeTripDetail*(int row)> detailOf_;
     ConnectorArtworkCache* artwork_;
 };

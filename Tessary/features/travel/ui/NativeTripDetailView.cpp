@@ -1,6 +1,7 @@
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 
 #include "Tessary/features/travel/NativeTripShareSheet.h"
+#include "Tessary/features/travel/TripsScreens.h"
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
@@ -176,11 +177,8 @@ QWidget* disclosure(const NativeTripSection& section, QWidget* parent)
 
 } // namespace
 
-NativeTripDetailView::NativeTripDetailView(TripsSession& session, NativeTripReference reference,
-                                           std::optional<NativeTripDetail> cached,
-                                           std::function<void(std::exception_ptr)> onUnavailable, QWidget* parent)
-    : QWidget(parent), session_(session), reference_(std::move(reference)), onUnavailable_(std::move(onUnavailable)),
-      data_(std::move(cached))
+NativeTripDetailView::NativeTripDetailView(TripScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -210,14 +208,34 @@ NativeTripDetailView::NativeTripDetailView(TripsSession& session, NativeTripRefe
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
+    connect(&screen_, &TripScreen::changed, this, &NativeTripDetailView::render);
     connect(&session_, &TripsSession::tokenChanged, this, [this] {
         reset();
-        if (isVisible())
-            load(false);
+        runKeyed();
     });
     if (session_.services().artwork)
         connect(session_.services().artwork, &ConnectorArtworkCache::loaded, this, [this] { update(); });
     render();
+}
+
+const std::optional<NativeTripDetail>& NativeTripDetailView::data() const
+{
+    return screen_.data();
+}
+
+bool NativeTripDetailView::loading() const
+{
+    return screen_.loading();
+}
+
+const std::optional<QString>& NativeTripDetailView::error() const
+{
+    return screen_.error();
+}
+
+const std::optional<QString>& NativeTripDetailView::eligibilityError() const
+{
+    return screen_.eligibilityError();
 }
 
 NativeTripDetailView::~NativeTripDetailView()
@@ -227,15 +245,7 @@ NativeTripDetailView::~NativeTripDetailView()
 
 bool NativeTripDetailView::shareEnabled() const
 {
-    return data_ && !data_->items.empty() && !loading_ && !preparingShare_;
-}
-
-void NativeTripDetailView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    const QString key = QString::number(qHash(session_.token().value_or(QString()))) + u':' + reference_.id;
-    if (keyed_.moveTo(key))
-        run(false, keyed_.token());
+    return screen_.data() && !screen_.data()->items.empty() && !screen_.loading() && !preparingShare_;
 }
 
 void NativeTripDetailView::resizeEvent(QResizeEvent* event)
@@ -250,68 +260,13 @@ void NativeTripDetailView::placeShareStatus()
     shareStatus_->setGeometry(20, button.top(), std::max(0, button.left() - 28), button.height());
 }
 
-void NativeTripDetailView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    keyed_.stop();
-}
-
 void NativeTripDetailView::load(bool checkEligibility)
 {
-    run(checkEligibility, {});
-}
-
-QCoro::Task<> NativeTripDetailView::run(bool checkEligibility, CancellationToken cancel)
-{
-    const auto token = session_.token();
-    if (!token || !session_.services().client)
-        co_return;
-    const qint64 own = ++attempt_;
-    loading_ = true;
-    error_.reset();
-    eligibilityError_.reset();
-    render();
-    const QPointer<NativeTripDetailView> alive(this);
-    std::optional<NativeTripDetail> detail;
-    std::exception_ptr failure;
-    try {
-        auto pending = session_.services().client->tripDetail(reference_.id, *token, checkEligibility);
-        detail = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    const bool counts = session_.token() == token && attempt_ == own && !cancel.isCancelled();
-    if (counts) {
-        if (detail) {
-            data_ = std::move(detail);
-        } else {
-            if (tripUnavailable(failure)) {
-                data_.reset();
-                if (onUnavailable_)
-                    onUnavailable_(failure);
-            }
-            if (checkEligibility && data_)
-                eligibilityError_ = QStringLiteral(
-                    "Could not check eligibility. Previously loaded details are shown. Tap Refresh to retry.");
-            else
-                error_ = data_ ? QStringLiteral("Could not refresh this booking. Previously loaded details are shown.")
-                               : QStringLiteral("Could not load this booking.");
-        }
-    }
-    if (attempt_ == own)
-        loading_ = false;
-    render();
+    screen_.readAgain(checkEligibility);
 }
 
 void NativeTripDetailView::reset()
 {
-    eligibilityError_.reset();
-    ++attempt_;
-    data_.reset();
-    loading_ = false;
-    error_.reset();
     copied_ = false;
     showShareError_ = false;
     shareGeneration_.advance();
@@ -320,15 +275,14 @@ void NativeTripDetailView::reset()
     if (shareDialog_)
         shareDialog_->reject();
     clearPreparedShare();
-    keyed_.stop();
     render();
 }
 
 void NativeTripDetailView::copyReference()
 {
-    if (!data_ || !session_.services().pasteboard)
+    if (!screen_.data() || !session_.services().pasteboard)
         return;
-    session_.services().pasteboard->setText(data_->bookingReference, false);
+    session_.services().pasteboard->setText(screen_.data()->bookingReference, false);
     copied_ = true;
     render();
 }
@@ -342,7 +296,7 @@ void NativeTripDetailView::clearPreparedShare()
 
 void NativeTripDetailView::prepareShare(bool asPDF)
 {
-    if (!data_ || !session_.token() || loading_ || preparingShare_)
+    if (!screen_.data() || !session_.token() || screen_.loading() || preparingShare_)
         return;
     clearPreparedShare();
     shareNote_.reset();
@@ -351,16 +305,15 @@ void NativeTripDetailView::prepareShare(bool asPDF)
 
 QCoro::Task<> NativeTripDetailView::makeShare(bool asPDF)
 {
-    const GenerationGuard current(this, {&shareGeneration_});
-    const auto token = session_.token();
+    const auto current = GenerationGuard(this, {&shareGeneration_}).account(session_.tokens());
     const QString root = session_.services().shareRoot ? session_.services().shareRoot() : QString();
     preparingShare_ = true;
     syncShare();
     // Laying out and drawing a long booking's pages takes a while: never on the window's thread.
     QFuture<std::optional<NativeTripSharePresentation>> making = QtConcurrent::run(
-        [detail = *data_, asPDF, root] { return NativeTripSharePresentation::make(detail, asPDF, root); });
+        [detail = *screen_.data(), asPDF, root] { return NativeTripSharePresentation::make(detail, asPDF, root); });
     std::optional<NativeTripSharePresentation> made = co_await std::move(making);
-    if (!current.isCurrent() || session_.token() != token) {
+    if (!current) {
         // Another account, a newer share or a closed page: its folder goes, nothing is shown.
         if (made)
             made->removeTemporaryFile();
@@ -397,13 +350,14 @@ void NativeTripDetailView::presentShare(std::optional<NativeTripSharePresentatio
         return;
     }
     preparedShare_ = std::move(made);
-    if (!isVisible() || !session_.services().pasteboard || !data_) {
+    if (!isVisible() || !session_.services().pasteboard || !screen_.data()) {
         clearPreparedShare();
         return;
     }
     const QPointer<NativeTripDetailView> alive(this);
     shareDialog_ = NativeTripShareSheet::run(
-        this, *preparedShare_, *session_.services().pasteboard, QStringLiteral("Trip ") + data_->bookingReference,
+        this, *preparedShare_, *session_.services().pasteboard,
+        QStringLiteral("Trip ") + screen_.data()->bookingReference,
         [alive](const QString& note) {
             if (!alive)
                 return;
@@ -450,13 +404,13 @@ void NativeTripDetailView::render()
     column->setSpacing(16);
     const DynamicColour primary = Palette::primaryText();
     const DynamicColour secondary = Palette::secondaryText();
-    if (loading_ && !data_)
+    if (screen_.loading() && !screen_.data())
         column->addWidget(new NativeFinanceLoading(QStringLiteral("booking"), page));
-    if (error_)
+    if (screen_.error())
         column->addWidget(new NativeFinanceError(
-            *error_, [this] { load(false); }, page));
-    if (data_) {
-        const NativeTripDetail& d = *data_;
+            *screen_.error(), [this] { load(false); }, page));
+    if (screen_.data()) {
+        const NativeTripDetail& d = *screen_.data();
         auto* reference = factRow(QStringLiteral("Booking"), d.bookingReference, page);
         column->addWidget(reference);
         column->addWidget(tripLabel(tripStatusLabel(d.status), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
@@ -503,21 +457,22 @@ void NativeTripDetailView::render()
         heading->addWidget(tripLabel(QStringLiteral("Changes & refunds"),
                                      MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
         heading->addStretch(1);
-        if (loading_)
+        if (screen_.loading())
             heading->addWidget(
                 tripLabel(QStringLiteral("Checking…"), MiniDesignText::font(TextStyle::caption), secondary, page));
         auto* refresh = new QPushButton(QStringLiteral("Refresh"), page);
         setSymbolIcon(refresh, QStringLiteral("arrow.clockwise"), Palette::primaryText(), 13);
         refresh->setFont(MiniDesignText::font(TextStyle::caption));
-        refresh->setEnabled(!loading_);
+        refresh->setEnabled(!screen_.loading());
         refresh->setAccessibleName(QStringLiteral("Refresh change and refund eligibility"));
         connect(refresh, &QPushButton::clicked, this, [this] { load(true); });
         heading->addWidget(refresh);
         column->addLayout(heading);
         column->addWidget(tripLabel(eligibilityLine(d.eligibilityCheckedAt), MiniDesignText::font(TextStyle::caption),
                                     secondary, page));
-        if (eligibilityError_)
-            column->addWidget(tripLabel(*eligibilityError_, MiniDesignText::font(TextStyle::caption), secondary, page));
+        if (screen_.eligibilityError())
+            column->addWidget(
+                tripLabel(*screen_.eligibilityError(), MiniDesignText::font(TextStyle::caption), secondary, page));
         for (const auto& item : d.items)
             for (const auto& section : item.sections) {
                 if (section.title != u"Changes & refunds")
@@ -540,8 +495,8 @@ void NativeTripDetailView::render()
             QStringLiteral("Discuss this trip"), QStringLiteral("bubble.left"), MiniDesignActionKind::primary, false,
             std::nullopt, std::nullopt,
             [this] {
-                if (data_ && session_.services().onAsk)
-                    session_.services().onAsk(data_->handoff());
+                if (screen_.data())
+                    session_.ask(screen_.data()->handoff());
             },
             page);
         discuss->setAccessibleName(discuss->text());

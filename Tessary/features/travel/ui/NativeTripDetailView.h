@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Tessary/features/travel/NativeTripShare.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/travel/NativeTripModels.h"
 
+#include <QCoroTask>
 #include <QFileDialog>
 #include <QPointer>
-#include <QWidget>
 
 #include <exception>
 #include <functional>
@@ -21,24 +21,25 @@ class QVBoxLayout;
 namespace tessary {
 
 class MiniDesignAction;
+class TripScreen;
 class TripsSession;
 
 // A booking's page: reference and status with the copy action, each item's photo and fact panels,
 // the booking's updates, the changes and refunds with their re-check, and the hand-off to the
-// chat; its share menu saves the itinerary as a PDF or shares its text and page images. It reads
-// the booking again when shown, keeping what is on screen, and drops answers of an older attempt
-// or another account.
-class NativeTripDetailView : public QWidget {
+// chat; its share menu saves the itinerary as a PDF or shares its text and page images. Its screen
+// reads the booking again each time the page shows, keeping what is on screen.
+class NativeTripDetailView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeTripDetailView(TripsSession& session, NativeTripReference reference, std::optional<NativeTripDetail> cached,
-                         std::function<void(std::exception_ptr)> onUnavailable, QWidget* parent = nullptr);
+    explicit NativeTripDetailView(TripScreen& screen, QWidget* parent = nullptr);
     ~NativeTripDetailView() override;
 
-    const std::optional<NativeTripDetail>& data() const { return data_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
-    const std::optional<QString>& eligibilityError() const { return eligibilityError_; }
+    QString title() const override { return QStringLiteral("Booking"); }
+
+    const std::optional<NativeTripDetail>& data() const;
+    bool loading() const;
+    const std::optional<QString>& error() const;
+    const std::optional<QString>& eligibilityError() const;
     bool copied() const { return copied_; }
     const std::optional<NativeTripSharePresentation>& preparedShare() const { return preparedShare_; }
     // Whether an itinerary is being made (off the window's thread) for the share menu.
@@ -50,11 +51,13 @@ public:
     QFileDialog* shareDialog() const { return shareDialog_; }
     bool showsShareError() const { return showShareError_; }
 
+    // Reads the booking again, checking eligibility when asked.
     void load(bool checkEligibility);
     void copyReference();
     // Makes the itinerary off the window's thread, then hands it to the share sheet.
     void prepareShare(bool asPDF);
     void clearPreparedShare();
+    // Forgets what the share menu made or said (another account).
     void reset();
     // The texts the page shows, in order, for tests and assistive technologies.
     QStringList shownTexts() const;
@@ -62,33 +65,23 @@ public:
     static QString eligibilityLine(const std::optional<QString>& checkedAt);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<> run(bool checkEligibility, CancellationToken cancel);
     QCoro::Task<> makeShare(bool asPDF);
     void presentShare(std::optional<NativeTripSharePresentation> made);
     void syncShare();
     void placeShareStatus();
     void render();
 
+    TripScreen& screen_;
     TripsSession& session_;
-    NativeTripReference reference_;
-    std::function<void(std::exception_ptr)> onUnavailable_;
-    std::optional<NativeTripDetail> data_;
-    bool loading_ = false;
-    std::optional<QString> error_;
-    qint64 attempt_ = 0;
     bool copied_ = false;
-    std::optional<QString> eligibilityError_;
     std::optional<NativeTripSharePresentation> preparedShare_;
     bool showShareError_ = false;
     bool preparingShare_ = false;
     Generation shareGeneration_;
     std::optional<QString> shareNote_;
-    KeyedTask keyed_;
 
     QLabel* shareStatus_;
     QToolButton* share_;

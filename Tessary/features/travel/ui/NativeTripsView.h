@@ -1,18 +1,12 @@
 #pragma once
 
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
-#include "TessaryCore/base/KeyedTask.h"
-#include "TessaryCore/travel/NativeTripsStore.h"
-
-#include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
 class QLabel;
-class QPushButton;
-class QStackedWidget;
 
 namespace tessary {
 
@@ -21,48 +15,41 @@ class MiniDesignEmpty;
 class NativeFinanceError;
 class NativeFinanceLoading;
 class NativeTripDetailView;
-class NativeTripsListModel;
+class TripsRows;
+class NativeTripsStore;
 class PaintedListView;
-class TripsSession;
+class TripsScreen;
 
-// The trips mini app: the bookings page by page, those needing attention in their own section,
-// the empty state that hands planning to the assistant, and a booking's page pushed over the list.
-// The store is its own; a change of account empties it and reads again.
-class NativeTripsView : public QWidget {
+// The trips list, the mini app's first page: the bookings page by page, those needing attention in
+// their own section, and the empty state that hands planning to the assistant. Its screen reads;
+// a booking's page goes over it on the page stack.
+class NativeTripsView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeTripsView(TripsSession& session, QWidget* parent = nullptr);
+    explicit NativeTripsView(TripsScreen& screen, QWidget* parent = nullptr);
     ~NativeTripsView() override;
 
-    NativeTripsStore& store() { return store_; }
-    NativeTripsListModel& model() const { return *model_; }
+    QString title() const override { return QStringLiteral("Trips"); }
+
+    NativeTripsStore& store() const;
+    TripsRows& model() const { return *model_; }
     PaintedListView* list() const { return list_; }
-    NativeTripDetailView* detail() const { return detail_; }
-    QPushButton* backButton() const { return back_; }
+    // The booking's page over the list, if one is open.
+    NativeTripDetailView* detail() const;
     MiniDesignEmpty* emptyState() const { return empty_; }
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
-    void refresh();
     void loadMore();
     void open(int row);
     void back();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void render();
     void checkPaging();
-    void detailUnavailable(std::exception_ptr error, const QString& id);
 
-    TripsSession& session_;
-    NativeTripsStore store_;
-    NativeTripsListModel* model_;
-    KeyedTask keyed_;
+    TripsScreen& screen_;
+    TripsRows* model_;
     LoadOutcomeReport report_;
-    QPushButton* back_;
-    QLabel* title_;
-    QStackedWidget* pages_;
     QLabel* header_;
     NativeFinanceError* error_;
     NativeFinanceLoading* loading_;
@@ -70,7 +57,6 @@ private:
     MiniDesignEmpty* empty_;
     MiniDesignAction* plan_;
     PaintedListView* list_;
-    QPointer<NativeTripDetailView> detail_;
 };
 
 } // namespace tessary

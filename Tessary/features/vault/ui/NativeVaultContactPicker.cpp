@@ -38,7 +38,7 @@ public:
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(0, 0, 0, 0);
         auto* row = new MiniDesignRow(name, contact.fields.company, QStringLiteral("doc.text"),
-                                      NativeVaultContactPickerModel::initials(name), std::nullopt, std::nullopt, this);
+                                      VaultContactPickerStore::initials(name), std::nullopt, std::nullopt, this);
         row->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(row, 1);
         if (linked) {
@@ -121,7 +121,7 @@ NativeVaultContactPicker::NativeVaultContactPicker(VaultSession& session, std::o
     scroll_->setWidget(page);
     makeSeeThrough(scroll_);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeVaultContactPicker::pageIfShown);
-    connect(&model_, &NativeVaultContactPickerModel::changed, this, &NativeVaultContactPicker::render);
+    connect(&model_, &VaultContactPickerStore::changed, this, &NativeVaultContactPicker::render);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         model_.accountChanged();
         reject();

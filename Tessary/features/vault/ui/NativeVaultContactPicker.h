@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/vault/NativeVaultContactPickerModel.h"
+#include "TessaryCore/vault/VaultContactPickerStore.h"
 
 #include <QDialog>
 
@@ -24,7 +24,7 @@ public:
     NativeVaultContactPicker(VaultSession& session, std::optional<QString> selected,
                              std::function<void(const NativeContact&)> onSelect, QWidget* parent = nullptr);
 
-    NativeVaultContactPickerModel& model() { return model_; }
+    VaultContactPickerStore& model() { return model_; }
     QLineEdit* searchField() const { return search_; }
     // The row buttons, in list order.
     QList<QAbstractButton*> rows() const;
@@ -40,7 +40,7 @@ private:
     VaultSession& session_;
     std::optional<QString> selected_;
     std::function<void(const NativeContact&)> onSelect_;
-    NativeVaultContactPickerModel model_;
+    VaultContactPickerStore model_;
     QLineEdit* search_;
     QScrollArea* scroll_;
     QWidget* rowsPage_;

@@ -12,6 +12,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
 
 #include <QAbstractButton>
@@ -19,7 +20,6 @@
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -62,7 +62,7 @@ NativeVaultDetailView::NativeVaultDetailView(VaultSession& session, NativeVaultI
     checking_->setAlignment(Qt::AlignCenter);
     column->addWidget(checking_, 1);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
-        ++cardCheck_;
+        cardCheck_.advance();
         dropSecrets();
         emit closeRequested();
     });
@@ -106,17 +106,19 @@ void NativeVaultDetailView::syncAccess()
 
 void NativeVaultDetailView::checkCardAccess()
 {
-    const qint64 own = ++cardCheck_;
+    cardCheck_.advance();
     const auto token = session_.token();
     if (!item_.isCard() || !session_.active() || !token || !session_.services().cardsAllowed)
         return;
     cardAccessChecked_ = false;
     syncAccess();
-    [](QPointer<NativeVaultDetailView> view, qint64 own, QString asked) -> QCoro::Task<> {
+    [](NativeVaultDetailView* view, QString asked) -> QCoro::Task<> {
+        auto guard = GenerationGuard(view, {&view->cardCheck_}).account(view->session_.tokens());
         auto pending = view->session_.services().cardsAllowed(asked);
-        const bool allowed = co_await std::move(pending);
-        if (!view || view->cardCheck_ != own || view->session_.token() != asked)
+        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+        if (!answer || answer.failed())
             co_return;
+        const bool allowed = *answer;
         view->session_.setCardCapability(allowed);
         view->cardAccessChecked_ = true;
         view->syncAccess();
@@ -124,7 +126,7 @@ void NativeVaultDetailView::checkCardAccess()
             view->dropSecrets();
             emit view->closeRequested();
         }
-    }(this, own, *token);
+    }(this, *token);
 }
 
 NativeVaultDetailView::~NativeVaultDetailView() = default;
@@ -143,7 +145,7 @@ void NativeVaultDetailView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
-        ++cardCheck_;
+        cardCheck_.advance();
     dropSecrets();
 }
 
@@ -197,19 +199,15 @@ void NativeVaultDetailView::confirmDelete()
     error_.reset();
     dropSecrets();
     syncAccess();
-    [](QPointer<NativeVaultDetailView> view, VaultClient& client, QString id, QString asked) -> QCoro::Task<> {
-        bool ok = true;
-        try {
-            auto pending = client.deleteVaultItem(id, asked);
-            co_await std::move(pending);
-        } catch (...) {
-            ok = false;
-        }
-        if (!view)
+    [](NativeVaultDetailView* view, VaultClient& client, QString id, QString asked) -> QCoro::Task<> {
+        auto guard = GenerationGuard(view, {}).account(view->session_.tokens());
+        auto pending = client.deleteVaultItem(id, asked);
+        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+        if (!answer.ownerAlive())
             co_return;
         view->busy_ = false;
-        if (view->session_.token() == asked) {
-            if (ok) {
+        if (answer) {
+            if (!answer.failed()) {
                 emit view->changed(std::nullopt);
                 emit view->closeRequested();
                 co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/vault/NativeVaultItem.h"
 
 #include <QPointer>
@@ -85,7 +86,7 @@ private:
     QLabel* checking_;
     QScrollArea* scroll_;
     bool cardAccessChecked_ = false;
-    qint64 cardCheck_ = 0;
+    Generation cardCheck_;
 };
 
 } // namespace tessary

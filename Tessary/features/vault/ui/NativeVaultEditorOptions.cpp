@@ -7,7 +7,7 @@
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeDetailDate.h"
-#include "TessaryCore/vault/NativeVaultEditorModel.h"
+#include "TessaryCore/vault/VaultEditorStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,7 +55,7 @@ QString toggleText(bool open, const QString& title)
 
 } // namespace
 
-NativeVaultEditorOptions::NativeVaultEditorOptions(NativeVaultEditorModel& model, std::function<void()> pickContact,
+NativeVaultEditorOptions::NativeVaultEditorOptions(VaultEditorStore& model, std::function<void()> pickContact,
                                                    QWidget* parent)
     : QWidget(parent), model_(model), pickContact_(std::move(pickContact)), column_(new QVBoxLayout(this))
 {
@@ -180,7 +180,7 @@ QWidget* NativeVaultEditorOptions::fieldRow(const QString& id)
     column->setSpacing(0);
     Row row;
     const bool open = open_.contains(id);
-    const QString title = NativeVaultEditorModel::rowTitle(field->label);
+    const QString title = VaultEditorStore::rowTitle(field->label);
     row.toggle = new KitTextButton(toggleText(open, title), MiniDesignText::font(TextStyle::subheadline), 44);
     row.toggle->setAccessibleName(title);
     connect(row.toggle, &QAbstractButton::clicked, this, [this, id] { toggleRow(id); });
@@ -244,7 +244,7 @@ void NativeVaultEditorOptions::syncValues()
         const NativeVaultField* field = optionsField(draft, it.key());
         if (!field)
             continue;
-        const QString title = NativeVaultEditorModel::rowTitle(field->label);
+        const QString title = VaultEditorStore::rowTitle(field->label);
         it->toggle->setText(toggleText(it->content != nullptr, title));
         it->toggle->setAccessibleName(title);
         if (it->label && it->label->text() != field->label)

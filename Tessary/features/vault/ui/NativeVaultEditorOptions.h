@@ -17,7 +17,7 @@ class QVBoxLayout;
 namespace tessary {
 
 class KitTextButton;
-class NativeVaultEditorModel;
+class VaultEditorStore;
 
 // "More options" of the vault editor: the contact link, a login's further approved websites, and
 // for an item without a template its own fields with their labels, types and protection. Values
@@ -25,8 +25,7 @@ class NativeVaultEditorModel;
 class NativeVaultEditorOptions : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultEditorOptions(NativeVaultEditorModel& model, std::function<void()> pickContact,
-                             QWidget* parent = nullptr);
+    NativeVaultEditorOptions(VaultEditorStore& model, std::function<void()> pickContact, QWidget* parent = nullptr);
 
     // Reads the draft again after it changed.
     void refresh();
@@ -54,7 +53,7 @@ private:
     void syncValues();
     QWidget* fieldRow(const QString& fieldID);
 
-    NativeVaultEditorModel& model_;
+    VaultEditorStore& model_;
     std::function<void()> pickContact_;
     QVBoxLayout* column_;
     QString built_;

@@ -14,6 +14,7 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
 
 #include <QAbstractButton>
@@ -116,10 +117,10 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     saveHint_->hide();
     outer->addWidget(saveHint_);
 
-    connect(&model_, &NativeVaultEditorModel::changed, this, &NativeVaultEditorView::render);
-    connect(&model_, &NativeVaultEditorModel::saved, this, &NativeVaultEditorView::saved);
+    connect(&model_, &VaultEditorStore::changed, this, &NativeVaultEditorView::render);
+    connect(&model_, &VaultEditorStore::saved, this, &NativeVaultEditorView::saved);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
-        ++cardCheck_;
+        cardCheck_.advance();
         wipeAndClose();
     });
     connect(&session_, &VaultSession::phaseChanged, this, [this] {
@@ -144,7 +145,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
 
 NativeVaultEditorView::~NativeVaultEditorView()
 {
-    ++cardCheck_;
+    cardCheck_.advance();
     model_.clearSensitiveValues();
     if (guard_)
         guard_->release(QString::fromLatin1(exitOwner));
@@ -205,21 +206,23 @@ void NativeVaultEditorView::wipeAndClose()
 
 void NativeVaultEditorView::checkCardAccess()
 {
-    const qint64 own = ++cardCheck_;
+    cardCheck_.advance();
     const auto token = session_.token();
     if (!model_.isCardDraft() || !session_.active() || !token || !session_.services().cardsAllowed)
         return;
     model_.setCardAccess(false, false);
-    [](QPointer<NativeVaultEditorView> view, qint64 own, QString asked) -> QCoro::Task<> {
+    [](NativeVaultEditorView* view, QString asked) -> QCoro::Task<> {
+        auto guard = GenerationGuard(view, {&view->cardCheck_}).account(view->session_.tokens());
         auto pending = view->session_.services().cardsAllowed(asked);
-        const bool allowed = co_await std::move(pending);
-        if (!view || view->cardCheck_ != own || view->session_.token() != asked)
+        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+        if (!answer || answer.failed())
             co_return;
+        const bool allowed = *answer;
         view->session_.setCardCapability(allowed);
         view->model_.setCardAccess(true, allowed);
         if (!allowed)
             view->wipeAndClose();
-    }(this, own, *token);
+    }(this, *token);
 }
 
 void NativeVaultEditorView::scanCard()

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "TessaryCore/base/Generation.h"
 #include "Tessary/features/vault/ui/NativeVaultCardScanner.h"
-#include "TessaryCore/vault/NativeVaultEditorModel.h"
+#include "TessaryCore/vault/VaultEditorStore.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,7 +39,7 @@ public:
                           QWidget* parent = nullptr);
     ~NativeVaultEditorView() override;
 
-    NativeVaultEditorModel& model() { return model_; }
+    VaultEditorStore& model() { return model_; }
     MiniDesignAction* saveButton() const { return save_; }
     // Under Save: what a card still needs before it can be saved; hidden otherwise.
     QLabel* saveHint() const { return saveHint_; }
@@ -82,7 +83,7 @@ private:
     void reportExitGuard();
 
     VaultSession& session_;
-    NativeVaultEditorModel model_;
+    VaultEditorStore model_;
     QStackedLayout* stack_;
     QWidget* formPage_;
     QScrollArea* scroll_;
@@ -103,7 +104,7 @@ private:
     bool scannerCoverActive_ = false;
     bool presetAsked_ = false;
     bool moreOpen_ = false;
-    qint64 cardCheck_ = 0;
+    Generation cardCheck_;
     QString noticeShown_;
     QPointer<MiniDesignExitProtection> guard_;
     bool reportedDirty_ = false;

@@ -179,8 +179,10 @@ QVariant NativeVaultListModel::data(const QModelIndex& index, int role) const
 }
 
 NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), model_(new NativeVaultListModel(this))
+    : QWidget(parent), session_(session), store_(session.tokens(), rules_), model_(new NativeVaultListModel(this))
 {
+    connect(&store_, &VaultItemsStore::rowsChanged, this, &NativeVaultView::refreshRows);
+    connect(&store_, &VaultItemsStore::changed, this, &NativeVaultView::render);
     setAccessibleName(QStringLiteral("Vault"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -383,59 +385,15 @@ void NativeVaultView::reload()
     keyedLoad();
 }
 
-QCoro::Task<> NativeVaultView::load(CancellationToken cancel)
+void NativeVaultView::load(CancellationToken cancel)
 {
-    const auto token = session_.token();
-    if (!token || !session_.services().client)
-        co_return;
-    const qint64 own = ++requestID_;
-    loading_ = true;
-    error_.reset();
-    render();
-    const QPointer<NativeVaultView> alive(this);
-    const auto current = [&] {
-        return alive && !cancel.isCancelled() && session_.token() == token && requestID_ == own;
-    };
-    bool cards = false;
-    if (session_.services().cardsAllowed) {
-        auto pending = session_.services().cardsAllowed(*token);
-        cards = co_await std::move(pending);
-    }
-    if (!alive)
-        co_return;
-    if (current()) {
-        cardsAllowed_ = cards;
-        std::optional<std::vector<NativeVaultItem>> loaded;
-        try {
-            auto pending = session_.services().client->vaultItems(*token);
-            loaded = co_await std::move(pending);
-        } catch (...) {
-        }
-        if (!alive)
-            co_return;
-        if (current()) {
-            if (loaded) {
-                items_ = std::move(*loaded);
-                keys_.clear();
-                for (const auto& item : items_)
-                    keys_.push_back(rules_.sortKey(item));
-            } else {
-                error_ = QStringLiteral("Could not refresh Vault. Please try again.");
-            }
-            refreshRows();
-        }
-    }
-    if (requestID_ == own)
-        loading_ = false;
-    render();
+    if (const auto token = session_.token(); token && session_.services().client)
+        store_.load(*token, *session_.services().client, session_.services().cardsAllowed, std::move(cancel));
 }
 
 void NativeVaultView::reset()
 {
-    ++requestID_;
-    items_.clear();
-    keys_.clear();
-    error_.reset();
+    store_.reset();
     query_.clear();
     search_->clear();
     reopenEdit_ = false;
@@ -462,16 +420,17 @@ void NativeVaultView::setFilter(const QString& filter)
 
 void NativeVaultView::refreshRows()
 {
-    model_->setRows(&items_, rules_.visible(items_, keys_, query_, filter_, cardsAllowed_));
+    model_->setRows(&store_.items(),
+                    rules_.visible(store_.items(), store_.keys(), query_, filter_, store_.cardsAllowed()));
 }
 
 std::optional<MiniAppLoadVisit::Outcome> NativeVaultView::outcome() const
 {
-    if (loading_)
+    if (store_.loading())
         return std::nullopt;
-    if (error_)
+    if (store_.error())
         return MiniAppLoadVisit::Outcome::error;
-    return items_.empty() ? MiniAppLoadVisit::Outcome::empty : MiniAppLoadVisit::Outcome::ready;
+    return store_.items().empty() ? MiniAppLoadVisit::Outcome::empty : MiniAppLoadVisit::Outcome::ready;
 }
 
 void NativeVaultView::render()
@@ -483,7 +442,7 @@ void NativeVaultView::render()
         delete item->widget();
         delete item;
     }
-    for (const QString& id : NativeVaultList::filters(cardsAllowed_)) {
+    for (const QString& id : NativeVaultList::filters(store_.cardsAllowed())) {
         auto* chip = new VaultChip(NativeVaultList::filterLabel(id), id == filter_, this);
         connect(chip, &QAbstractButton::clicked, this, [this, id] { setFilter(id); });
         chips_->addWidget(chip);
@@ -492,23 +451,24 @@ void NativeVaultView::render()
     const bool empty = model_->rowCount() == 0;
     list_->setVisible(!empty);
     filler_->setVisible(empty);
-    loadingBlock_->setVisible(loading_);
-    loadingBlock_->titleView()->setText(items_.empty() ? QStringLiteral("Loading Vault")
-                                                       : QStringLiteral("Refreshing Vault"));
-    errorBlock_->setVisible(error_.has_value());
-    if (error_) {
+    loadingBlock_->setVisible(store_.loading());
+    loadingBlock_->titleView()->setText(store_.items().empty() ? QStringLiteral("Loading Vault")
+                                                               : QStringLiteral("Refreshing Vault"));
+    errorBlock_->setVisible(store_.error().has_value());
+    if (store_.error()) {
         delete notice_;
-        notice_ =
-            new MiniDesignNotice(QStringLiteral("Vault couldn’t load"), *error_, QStringLiteral("lock"), errorBlock_);
+        notice_ = new MiniDesignNotice(QStringLiteral("Vault couldn’t load"), *store_.error(), QStringLiteral("lock"),
+                                       errorBlock_);
         static_cast<QVBoxLayout*>(errorBlock_->layout())->insertWidget(0, notice_);
     }
-    retry_->setEnabled(!loading_);
-    emptyBlock_->setVisible(!loading_ && !error_ && empty);
-    emptyTitle_->setText(items_.empty() ? QStringLiteral("Your Vault is ready") : QStringLiteral("No matching items"));
-    emptyMessage_->setText(
-        items_.empty() ? QStringLiteral("Cards, logins, and the details\nthat matter. All in one private place.")
-                       : QStringLiteral("Try another search or filter."));
-    addFirst_->setVisible(items_.empty());
+    retry_->setEnabled(!store_.loading());
+    emptyBlock_->setVisible(!store_.loading() && !store_.error() && empty);
+    emptyTitle_->setText(store_.items().empty() ? QStringLiteral("Your Vault is ready")
+                                                : QStringLiteral("No matching items"));
+    emptyMessage_->setText(store_.items().empty() ? QStringLiteral(
+                               "Cards, logins, and the details\nthat matter. All in one private place.")
+                                                  : QStringLiteral("Try another search or filter."));
+    addFirst_->setVisible(store_.items().empty());
     syncBar();
 }
 
@@ -582,18 +542,12 @@ void NativeVaultView::openRow(int row)
 {
     if (row < 0 || size_t(row) >= model_->rows().size() || pages_->count() > 1)
         return;
-    const NativeVaultItem& item = items_[size_t(model_->rows()[size_t(row)])];
+    const NativeVaultItem& item = store_.items()[size_t(model_->rows()[size_t(row)])];
     openedID_ = item.id;
     auto* page = new NativeVaultDetailView(session_, item, pages_);
     detail_ = page;
-    connect(page, &NativeVaultDetailView::changed, this, [this](const std::optional<NativeVaultItem>& changed) {
-        NativeVaultList::applyChange(items_, openedID_, changed);
-        keys_.clear();
-        for (const auto& i : items_)
-            keys_.push_back(rules_.sortKey(i));
-        refreshRows();
-        render();
-    });
+    connect(page, &NativeVaultDetailView::changed, this,
+            [this](const std::optional<NativeVaultItem>& changed) { store_.applyChange(openedID_, changed); });
     connect(page, &NativeVaultDetailView::closeRequested, this, [this] {
         while (pages_->count() > 1)
             back();
@@ -636,7 +590,7 @@ void NativeVaultView::openEditor(std::optional<NativeVaultItem> existing, Native
     auto* page = new NativeVaultEditorView(session_, std::move(existing), templ, pages_);
     editor_ = page;
     connect(page, &NativeVaultEditorView::closeRequested, this, &NativeVaultView::back);
-    connect(&page->model(), &NativeVaultEditorModel::changed, this, &NativeVaultView::syncBar);
+    connect(&page->model(), &VaultEditorStore::changed, this, &NativeVaultView::syncBar);
     // Its wipe on disappearing would leave an unedited editor changed and without its username, so
     // it goes with the vault instead (deleted once the hiding is over). One with edits stays as left.
     connect(page, &NativeVaultEditorView::leftUntouched, this, [this, page] {
@@ -667,7 +621,7 @@ void NativeVaultView::openNewItem()
     if (pages_->count() > 1)
         return;
     auto* chooser = new VaultNewItemChooser(
-        cardsAllowed_, [this](NativeVaultTemplate templ) { chooseTemplate(templ); }, pages_);
+        store_.cardsAllowed(), [this](NativeVaultTemplate templ) { chooseTemplate(templ); }, pages_);
     chooser_ = chooser;
     push(chooser);
 }

@@ -3,6 +3,7 @@
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/vault/VaultItemsStore.h"
 #include "TessaryCore/vault/NativeVaultList.h"
 
 #include <QAbstractListModel>
@@ -55,11 +56,11 @@ public:
     explicit NativeVaultView(VaultSession& session, QWidget* parent = nullptr);
     ~NativeVaultView() override;
 
-    const std::vector<NativeVaultItem>& items() const { return items_; }
+    const std::vector<NativeVaultItem>& items() const { return store_.items(); }
     NativeVaultListModel& model() { return *model_; }
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
-    bool cardsAllowed() const { return cardsAllowed_; }
+    bool loading() const { return store_.loading(); }
+    const std::optional<QString>& error() const { return store_.error(); }
+    bool cardsAllowed() const { return store_.cardsAllowed(); }
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
     QLineEdit* searchField() const { return search_; }
     PaintedListView* list() const { return list_; }
@@ -93,7 +94,7 @@ protected:
 
 private:
     void keyedLoad();
-    QCoro::Task<> load(CancellationToken cancel);
+    void load(CancellationToken cancel);
     void reset();
     void refreshRows();
     void render();
@@ -106,15 +107,10 @@ private:
 
     VaultSession& session_;
     NativeVaultList rules_;
-    std::vector<NativeVaultItem> items_;
-    std::vector<QCollatorSortKey> keys_;
+    VaultItemsStore store_;
     QString query_;
     QString filter_ = QStringLiteral("all");
-    bool loading_ = true;
-    std::optional<QString> error_;
     int revision_ = 0;
-    qint64 requestID_ = 0;
-    bool cardsAllowed_ = false;
     bool backCancels_ = false;
     KeyedTask keyed_;
     LoadOutcomeReport report_;

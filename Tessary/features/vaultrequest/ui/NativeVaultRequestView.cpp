@@ -1,6 +1,5 @@
 #include "Tessary/features/vaultrequest/ui/NativeVaultRequestView.h"
 
-#include "Tessary/api/NativeVaultPublicClient.h"
 #include "Tessary/features/vaultrequest/ui/NativeVerificationFields.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -90,22 +89,15 @@ QWidget* symbolLabel(const QString& symbol, const QString& text)
 
 } // namespace
 
-NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestLink link, NativeVaultPublicClient& client,
-                                               std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent), client_(client),
-      screen_(new NativeVaultRequestScreen(
-          std::move(link),
-          [&client](NativeVaultRequestLink l, std::optional<QString> title, std::vector<NativeVaultField> values,
-                    CancellationToken cancel) {
-              return client.send(std::move(l), std::move(title), std::move(values), cancel);
-          },
-          this)),
-      dismiss_(std::move(dismiss)),
+NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestScreen* screen, std::function<void()> dismiss,
+                                               QWidget* parent)
+    : MiniAppPage(screen, parent), screen_(screen), dismiss_(std::move(dismiss)),
       title_(new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                  Palette::primaryText())),
       close_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::body, vaultAccentColor(), 44)),
       scroll_(new QScrollArea), column_(nullptr), cover_(new Cover(this)), phase_(new ScenePhaseWatcher(this))
 {
+    screen_->setParent(this);
     setAccessibleName(QStringLiteral("Vault request"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -181,18 +173,9 @@ void NativeVaultRequestView::setScenePhase(ScenePhase phase)
     cover_->raise();
 }
 
-void NativeVaultRequestView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!opened_) {
-        opened_ = true;
-        screen_->load();
-    }
-}
-
 void NativeVaultRequestView::hideEvent(QHideEvent* event)
 {
-    QWidget::hideEvent(event);
+    MiniAppPage::hideEvent(event);
     if (!event->spontaneous())
         screen_->clearSecrets();
 }
@@ -278,9 +261,8 @@ void NativeVaultRequestView::rebuild()
     NativeVaultRequestScreen& s = *screen_;
     const auto addAction = [&] {
         if (s.error()) {
-            auto* error = new MiniDesignLabel(
-                *s.error(), MiniDesignText::font(TextStyle::footnote),
-                DynamicColour{Qt::red, QColor(0xff, 0x6b, 0x6b), Qt::red, QColor(0xff, 0x6b, 0x6b)});
+            auto* error =
+                new MiniDesignLabel(*s.error(), MiniDesignText::font(TextStyle::footnote), Palette::systemRed());
             error->setAccessibleName(*s.error());
             column_->addWidget(error);
         }
@@ -291,11 +273,13 @@ void NativeVaultRequestView::rebuild()
     };
     switch (s.content()) {
     case Content::verification:
-        verificationFields_ =
-            new NativeVerificationFields(*s.verification(), s.link().environment,
-                                         KitBinding<QString>{[this] { return screen_->code(); },
-                                                             [this](const QString& code) { screen_->setCode(code); }},
-                                         client_);
+        verificationFields_ = new NativeVerificationFields(
+            *s.verification(), s.link().environment,
+            KitBinding<QString>{[this] { return screen_->code(); },
+                                [this](const QString& code) { screen_->setCode(code); }},
+            [screen = screen_](QString path, AppEnvironment environment, CancellationToken cancel) {
+                return screen->icon(std::move(path), environment, std::move(cancel));
+            });
         column_->addWidget(verificationFields_);
         addAction();
         break;
@@ -339,7 +323,7 @@ void NativeVaultRequestView::rebuild()
         auto* retry =
             new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
         retry->setAccessibleName(QStringLiteral("Try again"));
-        connect(retry, &QAbstractButton::clicked, this, [this] { screen_->load(); });
+        connect(retry, &QAbstractButton::clicked, this, [this] { refresh(); });
         column_->addWidget(retry, 0, Qt::AlignLeft);
     }
     column_->addStretch();

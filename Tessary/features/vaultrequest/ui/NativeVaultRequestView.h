@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Tessary/features/vaultrequest/NativeVaultRequestScreen.h"
-
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/ScenePhase.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 
@@ -18,19 +17,20 @@ class KitSymbolButton;
 class MiniDesignAction;
 class MiniDesignLabel;
 class NativeVaultPresetFields;
-class NativeVaultPublicClient;
 class NativeVerificationFields;
 class ScenePhaseWatcher;
 
 // The secure one-time form behind a vault request link, as its sheet shows it: a title bar with
 // Close, the state's content over the watercolour page, and an opaque cover while the window is not
-// in use. It opens the request when first shown and never closes itself.
-class NativeVaultRequestView : public QWidget {
+// in use. Its screen opens the request when the form first shows; the form never closes itself.
+class NativeVaultRequestView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeVaultRequestView(NativeVaultRequestLink link, NativeVaultPublicClient& client, std::function<void()> dismiss,
-                           QWidget* parent = nullptr);
+    // Takes `screen`.
+    NativeVaultRequestView(NativeVaultRequestScreen* screen, std::function<void()> dismiss, QWidget* parent = nullptr);
     ~NativeVaultRequestView() override;
+
+    QString title() const override { return screen_->navigationTitle(); }
 
     NativeVaultRequestScreen& screen() { return *screen_; }
     bool covered() const;
@@ -40,7 +40,6 @@ public:
     void setScenePhase(ScenePhase phase);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
@@ -51,7 +50,6 @@ private:
     void sync();
     QString signature() const;
 
-    NativeVaultPublicClient& client_;
     NativeVaultRequestScreen* screen_;
     std::function<void()> dismiss_;
     MiniDesignLabel* title_;
@@ -65,7 +63,6 @@ private:
     QPointer<NativeVerificationFields> verificationFields_;
     QPointer<MiniDesignAction> action_;
     QString built_;
-    bool opened_ = false;
 };
 
 } // namespace tessary

@@ -1,11 +1,11 @@
 #include "Tessary/features/vaultrequest/ui/NativeVerificationFields.h"
 
-#include "Tessary/api/NativeVaultPublicClient.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 
 #include <QFontDatabase>
@@ -64,10 +64,10 @@ protected:
 } // namespace
 
 NativeVerificationFields::NativeVerificationFields(NativeVerificationRequest request, AppEnvironment environment,
-                                                   KitBinding<QString> code, NativeVaultPublicClient& client,
+                                                   KitBinding<QString> code, NativeVaultRequestScreen::Icon icon,
                                                    QWidget* parent)
-    : QWidget(parent), request_(std::move(request)), environment_(environment), code_(std::move(code)), client_(client),
-      host_(NativeVerificationRules::siteHost(request_.website)), icon_(new QLabel(this)),
+    : QWidget(parent), request_(std::move(request)), environment_(environment), code_(std::move(code)),
+      iconOf_(std::move(icon)), host_(NativeVerificationRules::siteHost(request_.website)), icon_(new QLabel(this)),
       field_(new UnderlinedField(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -163,22 +163,18 @@ void NativeVerificationFields::loadIcon()
 {
     load_.cancel();
     load_ = CancellationToken();
-    if (host_.isEmpty())
+    if (host_.isEmpty() || !iconOf_)
         return;
-    QPointer<NativeVerificationFields> self(this);
     const CancellationToken cancel = load_;
-    [](QPointer<NativeVerificationFields> self, NativeVaultPublicClient& client, QString path,
-       AppEnvironment environment, CancellationToken cancel) -> QCoro::Task<> {
-        QByteArray bytes;
-        try {
-            bytes = co_await client.request(path, environment, std::nullopt,
-                                            NativeVaultPublicClient::maximumRecordBytes, cancel);
-        } catch (...) {
+    [](NativeVerificationFields* view, NativeVaultRequestScreen::Icon iconOf, QString path, AppEnvironment environment,
+       CancellationToken cancel) -> QCoro::Task<> {
+        auto guard = GenerationGuard(view, {}).cancelledBy(cancel);
+        auto request = iconOf(path, environment, cancel);
+        auto bytes = co_await guardedAwait(std::move(guard), std::move(request));
+        if (!bytes || bytes.failed())
             co_return; // the icon shown stays as it was
-        }
-        if (!self || cancel.isCancelled())
-            co_return;
-        DecodingService::deliver(DecodingService::shared().decode(std::move(bytes), PicturePurpose::thumbnail,
+        const QPointer<NativeVerificationFields> self(view);
+        DecodingService::deliver(DecodingService::shared().decode(std::move(*bytes), PicturePurpose::thumbnail,
                                                                   QSize(56, 56), Qt::KeepAspectRatio, self.data()),
                                  self.data(), [self, cancel](const Picture& picture) {
                                      if (!self || cancel.isCancelled())
@@ -186,7 +182,7 @@ void NativeVerificationFields::loadIcon()
                                      self->favicon_ = picture.ok() ? picture.image : QImage();
                                      self->showIcon();
                                  });
-    }(self, client_, NativeVerificationRules::faviconPath(host_), environment_, cancel);
+    }(this, iconOf_, NativeVerificationRules::faviconPath(host_), environment_, cancel);
 }
 
 } // namespace tessary

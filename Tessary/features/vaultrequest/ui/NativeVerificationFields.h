@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/features/vaultrequest/NativeVaultRequestScreen.h"
 #include "Tessary/ui/kit/KitBinding.h"
 
 #include "TessaryCore/base/CancellationToken.h"
@@ -17,7 +18,6 @@ class QLineEdit;
 namespace tessary {
 
 class MiniDesignLabel;
-class NativeVaultPublicClient;
 
 // The rules of the code block, apart from how it draws.
 struct NativeVerificationRules {
@@ -40,7 +40,7 @@ class NativeVerificationFields : public QWidget {
     Q_OBJECT
 public:
     NativeVerificationFields(NativeVerificationRequest request, AppEnvironment environment, KitBinding<QString> code,
-                             NativeVaultPublicClient& client, QWidget* parent = nullptr);
+                             NativeVaultRequestScreen::Icon icon, QWidget* parent = nullptr);
     ~NativeVerificationFields() override;
 
     QLineEdit* codeField() const { return field_; }
@@ -60,7 +60,7 @@ private:
     NativeVerificationRequest request_;
     AppEnvironment environment_;
     KitBinding<QString> code_;
-    NativeVaultPublicClient& client_;
+    NativeVaultRequestScreen::Icon iconOf_;
     QString host_;
     QImage favicon_;
     QLabel* icon_;

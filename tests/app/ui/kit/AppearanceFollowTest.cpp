@@ -4,6 +4,7 @@
 #include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/features/money/ui/NativeMoneyKeypad.h"
 #include "Tessary/features/profile/ui/AccountListPage.h"
+#include "Tessary/features/travel/TripsScreens.h"
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
@@ -176,7 +177,7 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
                               .status = QStringLiteral("confirmed"),
                               .items = {}};
         (new QVBoxLayout(holder))
-            ->addWidget(new NativeTripDetailView(*session, {trip.id, trip.bookingReference}, trip, {}, holder));
+            ->addWidget(TripScreen::page(*session, {trip.id, trip.bookingReference}, trip, {}, holder));
         session->setParent(holder); // after the page, so it goes after it
         return holder;
     };

@@ -15,12 +15,11 @@ namespace tessary {
 // new item, the save with its refusal and its unknown outcome, and the wipe of sensitive values.
 // A save whose outcome is unknown makes the editor `uncertain` for its whole life: it never sends
 // that item again. Main thread only.
-class NativeVaultEditorModel : public ChangeNotifier {
+class VaultEditorStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    NativeVaultEditorModel(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
-                           QObject* parent = nullptr);
-    ~NativeVaultEditorModel() override { clearSensitiveValues(); }
+    VaultEditorStore(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ, QObject* parent = nullptr);
+    ~VaultEditorStore() override { clearSensitiveValues(); }
 
     const std::optional<NativeVaultItem>& existing() const { return m_existing; }
     const NativeVaultItem& draft() const { return m_draft; }

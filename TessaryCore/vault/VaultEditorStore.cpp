@@ -1,10 +1,9 @@
-#include "TessaryCore/vault/NativeVaultEditorModel.h"
+#include "TessaryCore/vault/VaultEditorStore.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -35,8 +34,7 @@ bool editorBlank(const std::optional<QString>& value)
 
 } // namespace
 
-NativeVaultEditorModel::NativeVaultEditorModel(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
-                                               QObject* parent)
+VaultEditorStore::VaultEditorStore(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ, QObject* parent)
     : ChangeNotifier(parent), m_existing(std::move(existing)), m_template(templ)
 {
     NativeVaultItem base;
@@ -58,29 +56,29 @@ NativeVaultEditorModel::NativeVaultEditorModel(std::optional<NativeVaultItem> ex
     m_additional = m_existing ? editorJoined(m_existing->additional_websites) : QString();
 }
 
-void NativeVaultEditorModel::setDraft(NativeVaultItem draft)
+void VaultEditorStore::setDraft(NativeVaultItem draft)
 {
     assign(m_draft, std::move(draft));
 }
 
-void NativeVaultEditorModel::setAdditional(QString text)
+void VaultEditorStore::setAdditional(QString text)
 {
     assign(m_additional, std::move(text));
 }
 
-void NativeVaultEditorModel::setCardAccess(bool checked, bool capability)
+void VaultEditorStore::setCardAccess(bool checked, bool capability)
 {
     m_cardAccessChecked = checked;
     m_cardCapability = capability;
     emit changed();
 }
 
-QString NativeVaultEditorModel::existingAdditional() const
+QString VaultEditorStore::existingAdditional() const
 {
     return m_existing ? editorJoined(m_existing->additional_websites) : QString();
 }
 
-bool NativeVaultEditorModel::existingConcealed(const QString& fieldID) const
+bool VaultEditorStore::existingConcealed(const QString& fieldID) const
 {
     if (!m_existing)
         return false;
@@ -90,12 +88,12 @@ bool NativeVaultEditorModel::existingConcealed(const QString& fieldID) const
     return false;
 }
 
-bool NativeVaultEditorModel::hasChanges() const
+bool VaultEditorStore::hasChanges() const
 {
     return m_draft != m_initial || m_additional != existingAdditional();
 }
 
-bool NativeVaultEditorModel::presetSatisfied() const
+bool VaultEditorStore::presetSatisfied() const
 {
     if (!m_presetSpec)
         return m_existing.has_value() || m_template == NativeVaultTemplate::custom;
@@ -121,7 +119,7 @@ bool NativeVaultEditorModel::presetSatisfied() const
     return true;
 }
 
-bool NativeVaultEditorModel::removesProtectionWithoutValue() const
+bool VaultEditorStore::removesProtectionWithoutValue() const
 {
     for (const auto& field : m_draft.fields)
         if (!field.concealed && !field.value && existingConcealed(field.id))
@@ -129,7 +127,7 @@ bool NativeVaultEditorModel::removesProtectionWithoutValue() const
     return false;
 }
 
-std::vector<QString> NativeVaultEditorModel::websiteLines(QStringView text)
+std::vector<QString> VaultEditorStore::websiteLines(QStringView text)
 {
     std::vector<QString> lines;
     qsizetype start = 0;
@@ -148,7 +146,7 @@ std::vector<QString> NativeVaultEditorModel::websiteLines(QStringView text)
     return lines;
 }
 
-NativeVaultItem NativeVaultEditorModel::itemToSave(const QDateTime&) const
+NativeVaultItem VaultEditorStore::itemToSave(const QDateTime&) const
 {
     NativeVaultItem item = m_draft;
     if (!m_existing)
@@ -162,7 +160,7 @@ NativeVaultItem NativeVaultEditorModel::itemToSave(const QDateTime&) const
     return item;
 }
 
-bool NativeVaultEditorModel::saveDisabled(const QDateTime& now) const
+bool VaultEditorStore::saveDisabled(const QDateTime& now) const
 {
     if (m_loadingPreset || !presetSatisfied() || m_uncertain)
         return true;
@@ -173,7 +171,7 @@ bool NativeVaultEditorModel::saveDisabled(const QDateTime& now) const
     return isCardDraft() && !cardAccessGranted();
 }
 
-QString NativeVaultEditorModel::navigationTitle() const
+QString VaultEditorStore::navigationTitle() const
 {
     if (m_existing)
         return m_existing->title;
@@ -188,7 +186,7 @@ QString NativeVaultEditorModel::navigationTitle() const
     return QStringLiteral("Add ") + label.toLower();
 }
 
-QString NativeVaultEditorModel::presetID() const
+QString VaultEditorStore::presetID() const
 {
     if (m_draft.template_)
         return *m_draft.template_;
@@ -197,7 +195,7 @@ QString NativeVaultEditorModel::presetID() const
     return m_template.rawValue();
 }
 
-QString NativeVaultEditorModel::noticeTitle() const
+QString VaultEditorStore::noticeTitle() const
 {
     // A form that failed to load saved nothing: it is not an unconfirmed save.
     if (m_formFailed)
@@ -205,7 +203,7 @@ QString NativeVaultEditorModel::noticeTitle() const
     return m_uncertain ? QStringLiteral("Save couldn’t be confirmed") : QStringLiteral("Item couldn’t be saved");
 }
 
-void NativeVaultEditorModel::clearSensitiveValues()
+void VaultEditorStore::clearSensitiveValues()
 {
     bool wiped = false;
     for (auto& field : m_draft.fields) {
@@ -221,7 +219,7 @@ void NativeVaultEditorModel::clearSensitiveValues()
         emit changed();
 }
 
-void NativeVaultEditorModel::addField()
+void VaultEditorStore::addField()
 {
     if (!canAddField())
         return;
@@ -229,14 +227,14 @@ void NativeVaultEditorModel::addField()
     emit changed();
 }
 
-void NativeVaultEditorModel::removeField(const QString& fieldID)
+void VaultEditorStore::removeField(const QString& fieldID)
 {
     const auto gone = std::erase_if(m_draft.fields, [&](const NativeVaultField& f) { return f.id == fieldID; });
     if (gone)
         emit changed();
 }
 
-void NativeVaultEditorModel::updateField(const QString& fieldID, const std::function<void(NativeVaultField&)>& change)
+void VaultEditorStore::updateField(const QString& fieldID, const std::function<void(NativeVaultField&)>& change)
 {
     for (auto& field : m_draft.fields) {
         if (field.id != fieldID)
@@ -249,21 +247,21 @@ void NativeVaultEditorModel::updateField(const QString& fieldID, const std::func
     }
 }
 
-void NativeVaultEditorModel::linkContact(const QString& contactID, const QString& name)
+void VaultEditorStore::linkContact(const QString& contactID, const QString& name)
 {
     m_draft.contact_id = contactID;
     m_draft.person_name = name;
     emit changed();
 }
 
-void NativeVaultEditorModel::unlinkContact()
+void VaultEditorStore::unlinkContact()
 {
     m_draft.contact_id.reset();
     m_draft.person_name.reset();
     emit changed();
 }
 
-bool NativeVaultEditorModel::removesProtection(const QString& fieldID) const
+bool VaultEditorStore::removesProtection(const QString& fieldID) const
 {
     for (const auto& field : m_draft.fields)
         if (field.id == fieldID)
@@ -271,31 +269,27 @@ bool NativeVaultEditorModel::removesProtection(const QString& fieldID) const
     return false;
 }
 
-QString NativeVaultEditorModel::rowTitle(const QString& label)
+QString VaultEditorStore::rowTitle(const QString& label)
 {
     return label.isEmpty() ? QStringLiteral("New field options") : label + QStringLiteral(" options");
 }
 
-QCoro::Task<> NativeVaultEditorModel::loadPreset(std::optional<QString> token, VaultClient& client,
-                                                 std::function<bool()> current)
+QCoro::Task<> VaultEditorStore::loadPreset(std::optional<QString> token, VaultClient& client,
+                                           std::function<bool()> current)
 {
     if (m_existing || m_template == NativeVaultTemplate::custom || !token)
         co_return;
     assign(m_loadingPreset, true);
-    const QPointer<NativeVaultEditorModel> alive(this);
-    std::optional<std::vector<NativeVaultPreset>> presets;
-    try {
-        auto pending = client.vaultTemplates(*token);
-        presets = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!alive)
+    auto guard = GenerationGuard(this, {});
+    auto pending = client.vaultTemplates(*token);
+    auto presets = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!presets.ownerAlive())
         co_return;
-    if (!presets) {
+    if (presets.failed()) {
         m_error = formFailed();
         m_uncertain = true;
         m_formFailed = true;
-    } else if (current()) {
+    } else if (presets && current()) {
         const QString wanted = m_template.rawValue();
         for (const auto& preset : *presets) {
             if (preset.id == wanted) {
@@ -310,8 +304,7 @@ QCoro::Task<> NativeVaultEditorModel::loadPreset(std::optional<QString> token, V
     emit changed();
 }
 
-QCoro::Task<> NativeVaultEditorModel::save(std::optional<QString> token, VaultClient& client,
-                                           std::function<bool()> current)
+QCoro::Task<> VaultEditorStore::save(std::optional<QString> token, VaultClient& client, std::function<bool()> current)
 {
     const NativeVaultItem item = itemToSave();
     if (isCardDraft() && !cardAccessGranted())
@@ -322,30 +315,25 @@ QCoro::Task<> NativeVaultEditorModel::save(std::optional<QString> token, VaultCl
     m_error.reset();
     emit changed();
 
-    const QPointer<NativeVaultEditorModel> alive(this);
-    std::optional<NativeVaultItem> stored;
-    std::exception_ptr failure;
-    try {
-        auto pending = client.saveVaultItem(item, *token);
-        stored = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    auto guard = GenerationGuard(this, {});
+    auto pending = client.saveVaultItem(item, *token);
+    auto stored = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!stored.ownerAlive())
         co_return;
-    if (stored) {
-        if (current())
-            emit saved(*stored);
-    } else if (current()) {
-        const auto api = caughtAPIError(failure);
-        const bool refusedByBackend =
-            api && api->kind() == APIError::Kind::httpError && api->statusCode() >= 400 && api->statusCode() <= 499;
-        if (refusedByBackend) {
-            m_error = refused();
-        } else {
-            m_uncertain = true;
-            m_error = unconfirmed();
+    if (stored.failed()) {
+        if (current()) {
+            const auto api = caughtAPIError(stored.failure());
+            const bool refusedByBackend =
+                api && api->kind() == APIError::Kind::httpError && api->statusCode() >= 400 && api->statusCode() <= 499;
+            if (refusedByBackend) {
+                m_error = refused();
+            } else {
+                m_uncertain = true;
+                m_error = unconfirmed();
+            }
         }
+    } else if (stored && current()) {
+        emit saved(*stored);
     }
     m_busy = false;
     clearSensitiveValues();

@@ -10,15 +10,15 @@
 namespace tessary {
 
 // The trips list's rows: bookings that need no attention in list order, then "Needs attention"
-// with its bookings, then the local-times footnote and the paging row. A detail that arrives
-// redraws or moves its one row; further pages append theirs.
-class NativeTripsListModel : public QAbstractListModel {
+// with its bookings, then the local-times footnote and the paging row. It follows the store's row
+// changes: a booking whose detail arrives redraws or moves its one row; further pages append theirs.
+class TripsRows : public QAbstractListModel {
     Q_OBJECT
 public:
     enum class Kind { booking, header, footnote, paging };
     enum Role { kindRole = Qt::UserRole + 1, idRole, cardRole };
 
-    explicit NativeTripsListModel(NativeTripsStore& store, QObject* parent = nullptr);
+    explicit TripsRows(NativeTripsStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -33,9 +33,10 @@ public:
     bool showsPaging() const { return store_.hasMore() && !store_.error(); }
 
 private:
+    void follow(const std::vector<RowChange>& changes);
     void rebuild();
     void appended(qsizetype from);
-    void detailChanged(const QString& id);
+    void detailChanged(int trip);
     void syncTail();
     bool needsAttention(int trip) const;
     bool hasFlight(int trip) const;
@@ -44,7 +45,6 @@ private:
     NativeTripsStore& store_;
     std::vector<int> others_; // store indices, ascending
     std::vector<int> attention_; // store indices, ascending
-    QHash<QString, int> indexOf_;
     QSet<int> flightTrips_;
     int flights_ = 0;
     bool footnoteShown_ = false;

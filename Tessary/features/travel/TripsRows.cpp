@@ -1,30 +1,23 @@
-#include "Tessary/features/travel/NativeTripsListModel.h"
+#include "Tessary/features/travel/TripsRows.h"
 
 #include <algorithm>
 
 namespace tessary {
 
-NativeTripsListModel::NativeTripsListModel(NativeTripsStore& store, QObject* parent)
-    : QAbstractListModel(parent), store_(store)
+TripsRows::TripsRows(NativeTripsStore& store, QObject* parent) : QAbstractListModel(parent), store_(store)
 {
-    connect(&store_, &NativeTripsStore::tripsChanged, this, [this](bool reset, qsizetype from) {
-        if (reset)
-            rebuild();
-        else
-            appended(from);
-    });
-    connect(&store_, &NativeTripsStore::detailChanged, this, &NativeTripsListModel::detailChanged);
-    connect(&store_, &NativeTripsStore::changed, this, &NativeTripsListModel::syncTail);
+    connect(&store_, &NativeTripsStore::rowsChanged, this, &TripsRows::follow);
+    connect(&store_, &NativeTripsStore::changed, this, &TripsRows::syncTail);
     rebuild();
 }
 
-bool NativeTripsListModel::needsAttention(int trip) const
+bool TripsRows::needsAttention(int trip) const
 {
     const auto it = store_.details().constFind(store_.trips()[size_t(trip)].id);
     return it != store_.details().constEnd() && tripNeedsAttention(it->status);
 }
 
-bool NativeTripsListModel::hasFlight(int trip) const
+bool TripsRows::hasFlight(int trip) const
 {
     const auto it = store_.details().constFind(store_.trips()[size_t(trip)].id);
     if (it == store_.details().constEnd())
@@ -32,21 +25,41 @@ bool NativeTripsListModel::hasFlight(int trip) const
     return std::any_of(it->items.begin(), it->items.end(), [](const auto& item) { return item.kind == u"flight"; });
 }
 
-int NativeTripsListModel::tailStart() const
+int TripsRows::tailStart() const
 {
     return int(others_.size()) + (attention_.empty() ? 0 : 1 + int(attention_.size()));
 }
 
-void NativeTripsListModel::rebuild()
+void TripsRows::follow(const std::vector<RowChange>& changes)
+{
+    for (const RowChange& change : changes) {
+        switch (change.kind) {
+        case RowChange::Kind::inserted:
+            // The store only appends.
+            if (change.first == qsizetype(others_.size() + attention_.size())) {
+                appended(change.first);
+                break;
+            }
+            rebuild();
+            break;
+        case RowChange::Kind::changed:
+            for (qsizetype trip = change.first; trip < change.first + change.count; ++trip)
+                detailChanged(int(trip));
+            break;
+        case RowChange::Kind::removed:
+        case RowChange::Kind::reset: rebuild(); break;
+        }
+    }
+}
+
+void TripsRows::rebuild()
 {
     beginResetModel();
     others_.clear();
     attention_.clear();
-    indexOf_.clear();
     flightTrips_.clear();
     const auto& trips = store_.trips();
     for (int i = 0; i < int(trips.size()); ++i) {
-        indexOf_.insert(trips[size_t(i)].id, i);
         (needsAttention(i) ? attention_ : others_).push_back(i);
         if (hasFlight(i))
             flightTrips_.insert(i);
@@ -57,14 +70,12 @@ void NativeTripsListModel::rebuild()
     endResetModel();
 }
 
-void NativeTripsListModel::appended(qsizetype from)
+void TripsRows::appended(qsizetype from)
 {
     const auto& trips = store_.trips();
     std::vector<int> fresh;
-    for (int i = int(from); i < int(trips.size()); ++i) {
-        indexOf_.insert(trips[size_t(i)].id, i);
+    for (int i = int(from); i < int(trips.size()); ++i)
         fresh.push_back(i);
-    }
     if (fresh.empty())
         return;
     const int first = int(others_.size());
@@ -72,15 +83,13 @@ void NativeTripsListModel::appended(qsizetype from)
     others_.insert(others_.end(), fresh.begin(), fresh.end());
     endInsertRows();
     for (int i : fresh)
-        detailChanged(trips[size_t(i)].id);
+        detailChanged(i);
 }
 
-void NativeTripsListModel::detailChanged(const QString& id)
+void TripsRows::detailChanged(int trip)
 {
-    const auto found = indexOf_.constFind(id);
-    if (found == indexOf_.constEnd())
+    if (trip < 0 || trip >= int(others_.size() + attention_.size()))
         return;
-    const int trip = *found;
     const bool flight = hasFlight(trip);
     if (flight != flightTrips_.contains(trip)) {
         flight ? (void)flightTrips_.insert(trip) : (void)flightTrips_.remove(trip);
@@ -134,7 +143,7 @@ void NativeTripsListModel::detailChanged(const QString& id)
     syncTail();
 }
 
-void NativeTripsListModel::syncTail()
+void TripsRows::syncTail()
 {
     const bool footnote = showsFootnote();
     const bool paging = showsPaging();
@@ -166,14 +175,14 @@ void NativeTripsListModel::syncTail()
     }
 }
 
-int NativeTripsListModel::rowCount(const QModelIndex& parent) const
+int TripsRows::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
     return tailStart() + (footnoteShown_ ? 1 : 0) + (pagingShown_ ? 1 : 0);
 }
 
-NativeTripsListModel::Kind NativeTripsListModel::kind(int row) const
+TripsRows::Kind TripsRows::kind(int row) const
 {
     const int others = int(others_.size());
     if (row < others)
@@ -189,7 +198,7 @@ NativeTripsListModel::Kind NativeTripsListModel::kind(int row) const
     return Kind::paging;
 }
 
-int NativeTripsListModel::bookingAt(int row) const
+int TripsRows::bookingAt(int row) const
 {
     const int others = int(others_.size());
     if (row < others)
@@ -199,7 +208,7 @@ int NativeTripsListModel::bookingAt(int row) const
     return -1;
 }
 
-NativeTripCardText NativeTripsListModel::card(int row) const
+NativeTripCardText TripsRows::card(int row) const
 {
     const int trip = bookingAt(row);
     if (trip < 0)
@@ -210,7 +219,7 @@ NativeTripCardText NativeTripsListModel::card(int row) const
                                     store_.failedDetails().contains(reference.id));
 }
 
-QVariant NativeTripsListModel::data(const QModelIndex& index, int role) const
+QVariant TripsRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};

@@ -17,14 +17,14 @@ namespace tessary {
 
 // The contact picker's list: the saved contacts page by page for a search, each search restarted
 // 0.2 s after its last keystroke, stale pages dropped by generation, token and query. Main thread.
-class NativeVaultContactPickerModel : public ChangeNotifier {
+class VaultContactPickerStore : public ChangeNotifier {
     Q_OBJECT
 public:
     // One page of the saved contacts from `offset`, `pageSize` long.
     using Fetch = std::function<QCoro::Task<NativeContactPage>(QString token, QString query, int offset)>;
 
-    NativeVaultContactPickerModel(Fetch fetch, std::function<std::optional<QString>()> token,
-                                  Clock& clock = Clock::system(), QObject* parent = nullptr);
+    VaultContactPickerStore(Fetch fetch, std::function<std::optional<QString>()> token, Clock& clock = Clock::system(),
+                            QObject* parent = nullptr);
 
     const QString& query() const { return m_query; }
     const std::vector<NativeContact>& contacts() const { return m_contacts; }

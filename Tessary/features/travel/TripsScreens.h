@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Tessary/features/travel/TripsSession.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/travel/NativeTripsStore.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+class MiniAppPageStack;
+class NativeTripDetailView;
+class NativeTripsView;
+
+// The trips list outside its widgets: it owns the store, reads the first page when the list shows
+// for an account it has not loaded, reads further pages as the list asks, opens a booking's page
+// over it and empties the list for another account. The page owns its screen.
+class TripsScreen : public QObject, public MiniAppRead {
+    Q_OBJECT
+public:
+    explicit TripsScreen(TripsSession& session);
+    // The trips mini app: the list as the first page of a page stack.
+    static MiniAppPageStack* miniApp(TripsSession& session, QWidget* parent = nullptr);
+
+    TripsSession& session() const { return session_; }
+    NativeTripsStore& store() { return store_; }
+    const NativeTripsStore& store() const { return store_; }
+    NativeTripsView* page() const;
+
+    // The next page of bookings.
+    void more();
+    // The booking at `trip` in the store's list, on a page over the list.
+    void openBooking(int trip);
+
+    QString readKey() const override;
+    bool hasRead(const QString& key) const override;
+    void read(bool again, CancellationToken cancel) override;
+
+signals:
+    // Another account: the list starts over and no booking's page stays open.
+    void accountChanged();
+
+private:
+    void detailUnavailable(const std::exception_ptr& error, const QString& id);
+
+    TripsSession& session_;
+    NativeTripsStore store_;
+    QPointer<NativeTripsView> page_;
+};
+
+// One booking's page outside its widgets: the booking as listed, read again each time its page
+// shows (or with an eligibility check when asked), keeping what is shown when a read fails, and
+// dropping answers of an older attempt, another account or a page gone.
+class TripScreen : public QObject, public MiniAppRead {
+    Q_OBJECT
+public:
+    // The booking became unavailable, or access to trips was lost.
+    using Unavailable = std::function<void(std::exception_ptr)>;
+
+    TripScreen(TripsSession& session, NativeTripReference reference, std::optional<NativeTripDetail> cached,
+               Unavailable onUnavailable);
+    // The booking's page; it takes the screen.
+    static NativeTripDetailView* page(TripsSession& session, NativeTripReference reference,
+                                      std::optional<NativeTripDetail> cached, Unavailable onUnavailable,
+                                      QWidget* parent = nullptr);
+
+    TripsSession& session() const { return session_; }
+    const NativeTripReference& reference() const { return reference_; }
+    const std::optional<NativeTripDetail>& data() const { return data_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& eligibilityError() const { return eligibilityError_; }
+
+    // Reads the booking again, checking its change and refund eligibility when asked.
+    void readAgain(bool checkEligibility);
+    // Forgets the booking and any read in flight.
+    void reset();
+
+    QString readKey() const override;
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> run(bool checkEligibility, CancellationToken cancel);
+
+    TripsSession& session_;
+    NativeTripReference reference_;
+    Unavailable onUnavailable_;
+    std::optional<NativeTripDetail> data_;
+    bool loading_ = false;
+    std::optional<QString> error_;
+    std::optional<QString> eligibilityError_;
+    Generation attempt_;
+};
+
+} // namespace tessary
