@@ -11,6 +11,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/NativeHealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
@@ -399,7 +400,7 @@ void NativeHealthMetricView::runKeyed()
 
 QCoro::Task<> NativeHealthMetricView::loadPoints()
 {
-    const qint64 request = metricRequest_.advance();
+    metricRequest_.advance();
     const QString metric = effectiveMetric();
     if (!rangeValid() || metric.isEmpty()) {
         loading_ = false;
@@ -411,23 +412,22 @@ QCoro::Task<> NativeHealthMetricView::loadPoints()
     loading_ = true;
     error_.reset();
     rebuild();
-    QPointer<NativeHealthMetricView> self(this);
-    try {
-        std::vector<QString> ids(1, metric);
-        std::vector<NativeHealthPoint> answer = co_await services_.client->metrics(
-            std::move(ids), day(start_), day(end_), grouping_, services_.token().value_or(QString()));
-        if (!self || !metricRequest_.isCurrent(request) || loadKey() != key)
-            co_return;
-        NativeHealthMetric::sortPoints(answer);
-        points_ = std::move(answer);
+    // The points belong to the metric, range and account shown when they were asked for.
+    auto guard = GenerationGuard(this, {&metricRequest_}).account([this] { return loadKey(); });
+    std::vector<QString> ids(1, metric);
+    auto request = services_.client->metrics(std::move(ids), day(start_), day(end_), grouping_,
+                                             services_.token().value_or(QString()));
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
+        co_return;
+    loading_ = false;
+    if (answer.failed()) {
+        error_ = refreshFailure();
+    } else {
+        NativeHealthMetric::sortPoints(*answer);
+        points_ = std::move(*answer);
         loadedKey_ = key;
         selectedID_ = NativeHealthMetric::keptSelection(points_, selectedID_);
-        loading_ = false;
-    } catch (const std::exception&) {
-        if (!self || !metricRequest_.isCurrent(request) || loadKey() != key)
-            co_return;
-        loading_ = false;
-        error_ = refreshFailure();
     }
     rebuild();
 }

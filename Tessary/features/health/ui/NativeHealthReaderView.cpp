@@ -19,6 +19,7 @@
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 #include "TessaryCore/health/NativeHealthReader.h"
@@ -177,14 +178,14 @@ void NativeHealthOverview::runKeyed()
 QCoro::Task<> NativeHealthOverview::loadOverview()
 {
     const qint64 run = run_.advance();
-    QPointer<NativeHealthOverview> self(this);
+    const GenerationGuard guard(this, {&run_});
     loading_ = true;
     rebuild();
     auto summaries = loadSummaries(run);
     auto workouts = loadWorkouts(run);
     co_await std::move(summaries);
     co_await std::move(workouts);
-    if (!self || !run_.isCurrent(run))
+    if (!guard)
         co_return;
     loading_ = false;
     rebuild();
@@ -192,51 +193,42 @@ QCoro::Task<> NativeHealthOverview::loadOverview()
 
 QCoro::Task<> NativeHealthOverview::loadSummaries(qint64 run)
 {
-    QPointer<NativeHealthOverview> self(this);
     std::vector<QString> ids;
     for (const auto& entry : summaryMetrics())
         ids.push_back(entry.identifier);
-    std::optional<std::vector<NativeHealthPoint>> answer;
     if (ids.empty()) {
-        answer.emplace();
-    } else {
-        const QDateTime end = QDateTime::currentDateTime();
-        const QDateTime start = end.addDays(-6);
-        const auto zone = status_ ? status_->timezone : std::nullopt;
-        try {
-            answer = co_await services_.client->metrics(ids, NativeHealthPeriod::day(start, zone),
-                                                        NativeHealthPeriod::day(end, zone), dailyGrouping(),
-                                                        services_.token().value_or(QString()));
-        } catch (const std::exception&) {
-        }
-    }
-    if (!self || (run >= 0 && !run_.isCurrent(run)))
-        co_return;
-    if (answer) {
-        points_ = std::move(*answer);
+        points_.clear();
         summariesError_ = false;
-    } else {
-        summariesError_ = true;
+        rebuild();
+        co_return;
     }
+    const QDateTime end = QDateTime::currentDateTime();
+    const QDateTime start = end.addDays(-6);
+    const auto zone = status_ ? status_->timezone : std::nullopt;
+    // A run of its own (none given) is not dropped by a full load.
+    auto guard = run >= 0 ? GenerationGuard(this, {&run_}) : GenerationGuard(this, {});
+    auto request =
+        services_.client->metrics(ids, NativeHealthPeriod::day(start, zone), NativeHealthPeriod::day(end, zone),
+                                  dailyGrouping(), services_.token().value_or(QString()));
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
+        co_return;
+    summariesError_ = answer.failed();
+    if (!answer.failed())
+        points_ = std::move(*answer);
     rebuild();
 }
 
 QCoro::Task<> NativeHealthOverview::loadWorkouts(qint64 run)
 {
-    QPointer<NativeHealthOverview> self(this);
-    std::optional<AppleHealthPage> page;
-    try {
-        page = co_await services_.client->records(workoutFamily(), std::nullopt, services_.token().value_or(QString()));
-    } catch (const std::exception&) {
-    }
-    if (!self || (run >= 0 && !run_.isCurrent(run)))
+    auto guard = run >= 0 ? GenerationGuard(this, {&run_}) : GenerationGuard(this, {});
+    auto request = services_.client->records(workoutFamily(), std::nullopt, services_.token().value_or(QString()));
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!page)
         co_return;
-    if (page) {
+    workoutsError_ = page.failed();
+    if (!page.failed())
         workouts_ = std::move(page->records);
-        workoutsError_ = false;
-    } else {
-        workoutsError_ = true;
-    }
     rebuild();
 }
 
@@ -420,29 +412,28 @@ void NativeHealthReaderView::sessionChanged()
 
 QCoro::Task<> NativeHealthReaderView::loadStatus()
 {
-    const qint64 request = statusRequest_.advance();
+    statusRequest_.advance();
     const std::optional<QString> token = services_.token();
-    QPointer<NativeHealthReaderView> self(this);
-    try {
-        NativeHealthStatus answer = co_await services_.client->status(token.value_or(QString()));
-        if (!self || !statusRequest_.isCurrent(request))
-            co_return;
-        status_ = std::move(answer);
+    auto guard = GenerationGuard(this, {&statusRequest_});
+    auto request = services_.client->status(token.value_or(QString()));
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
+        co_return;
+    if (answer.failed()) {
+        error_ = statusFailure(bool(status_));
+    } else {
+        status_ = std::move(*answer);
         loadedStatusOwner_ = token;
         error_.reset();
-    } catch (const std::exception&) {
-        if (!self || !statusRequest_.isCurrent(request))
-            co_return;
-        error_ = statusFailure(bool(status_));
     }
     rebuild();
 }
 
 QCoro::Task<> NativeHealthReaderView::reloadAll()
 {
-    QPointer<NativeHealthReaderView> self(this);
+    const GenerationGuard guard(this, {});
     co_await loadStatus();
-    if (!self)
+    if (!guard.ownerAlive())
         co_return;
     ++refresh_;
     rebuild();

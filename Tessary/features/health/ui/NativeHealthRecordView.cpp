@@ -8,6 +8,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/NativeHealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
@@ -47,21 +48,19 @@ void NativeHealthRecordView::showEvent(QShowEvent* event)
 
 QCoro::Task<> NativeHealthRecordView::loadDetail()
 {
-    const qint64 request = detailRequest_.advance();
+    detailRequest_.advance();
     if (!record_.id)
         co_return;
-    QPointer<NativeHealthRecordView> self(this);
-    try {
-        AppleHealthRecord answer =
-            co_await services_.client->record(*record_.id, services_.token().value_or(QString()));
-        if (!self || !detailRequest_.isCurrent(request))
-            co_return;
-        detail_ = std::move(answer);
-        error_.reset();
-    } catch (const std::exception&) {
-        if (!self || !detailRequest_.isCurrent(request))
-            co_return;
+    auto guard = GenerationGuard(this, {&detailRequest_});
+    auto request = services_.client->record(*record_.id, services_.token().value_or(QString()));
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
+        co_return;
+    if (answer.failed()) {
         error_ = recordRefreshFailure();
+    } else {
+        detail_ = std::move(*answer);
+        error_.reset();
     }
     rebuild();
 }

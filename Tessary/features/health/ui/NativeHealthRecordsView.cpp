@@ -4,6 +4,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/net/NativeHealthClient.h"
 
@@ -357,32 +358,27 @@ void NativeHealthRecordsView::load(qint64 offset)
 
 QCoro::Task<> NativeHealthRecordsView::fetch(qint64 offset)
 {
-    QPointer<NativeHealthRecordsView> self(this);
     const QString requestFamily = family;
     const std::optional<QString> token = services_.token();
-    const qint64 request = requestID_.advance();
+    requestID_.advance();
     loading_ = true;
     error_.reset();
     rebuildRows(offset != 0 ? std::optional<std::size_t>(list_.records().size()) : std::nullopt);
-    std::optional<AppleHealthPage> page;
-    bool failed = false;
-    try {
-        page = co_await services_.client->records(requestFamily, offset, token.value_or(QString()));
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (!self)
+    // The page belongs to the session's token and the family shown when it was asked for.
+    auto guard = GenerationGuard(this, {&requestID_}).account([this] { return std::pair(services_.token(), family); });
+    auto request = services_.client->records(requestFamily, offset, token.value_or(QString()));
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!page.ownerAlive())
         co_return;
-    const bool current = requestID_.isCurrent(request);
+    const bool current = page.owns(requestID_);
     if (current)
         loading_ = false;
-    const std::optional<QString> now = services_.token();
-    if (!current || !now || now != token || family != requestFamily) {
+    if (!page || !token) {
         if (current)
             rebuildRows();
         co_return;
     }
-    if (failed) {
+    if (page.failed()) {
         error_ = pageFailure(loadedFamily_ == family && !list_.records().empty());
         rebuildRows();
         co_return;
