@@ -1,4 +1,5 @@
 #include "Tessary/api/NativeHealthAPI.h"
+#include "Tessary/features/health/HealthMetricScreen.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
 #include "Tessary/features/health/ui/NativeHealthRecordView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
@@ -195,7 +196,7 @@ TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
     s.onAsk = [&handed](const QuibbHandoff& h) { handed = h; };
     // 03:30 UTC on 2 January is still 1 January in New York.
     const QDateTime now(QDate(2025, 1, 2), QTime(3, 30), QTimeZone::utc());
-    NativeHealthMetricView view(stepsStatus(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"), s, now);
+    HealthMetricScreen view(stepsStatus(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"), s, now);
     EXPECT_EQ(view.effectiveMetric(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"));
     EXPECT_TRUE(view.loadKey().endsWith(QStringLiteral(":2024-12-26:2025-01-01:daily")))
         << view.loadKey().toStdString();

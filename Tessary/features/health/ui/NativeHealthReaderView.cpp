@@ -1,5 +1,6 @@
 #include "Tessary/features/health/ui/NativeHealthReaderView.h"
 
+#include "Tessary/features/health/HealthMetricScreen.h"
 #include "Tessary/features/health/ui/AppleHealthView.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
 #include "Tessary/features/health/ui/NativeHealthRecordView.h"
@@ -452,13 +453,8 @@ void NativeHealthReaderView::openMetric(const QString& identifier)
     MiniAppPageStack* pages = stack();
     if (!pages || !status_)
         return;
-    auto* view = new NativeHealthMetricView(*status_, identifier, services_);
-    pages->push(view, view->title());
-    QPointer<MiniAppPageStack> guard(pages);
-    connect(view, &NativeHealthMetricView::titleChanged, pages, [guard, view](const QString& title) {
-        if (guard)
-            guard->setTitle(view, title);
-    });
+    auto* view = HealthMetricScreen::page(*status_, identifier, services_);
+    pages->push(view);
 }
 
 void NativeHealthReaderView::openRecord(const AppleHealthRecord& record)
