@@ -1,5 +1,6 @@
 #include "Tessary/api/NativeHealthAPI.h"
 #include "Tessary/features/health/HealthMetricScreen.h"
+#include "Tessary/features/health/HealthRecordsScreen.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
 #include "Tessary/features/health/ui/NativeHealthRecordView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
@@ -7,6 +8,7 @@
 #include "TessaryCore/base/Completion.h"
 #include "tests/health/HealthSyncFixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace tessary::test {
@@ -105,7 +107,8 @@ TEST(HealthRecordsScreen, AnswersForAnotherFamilyOrAccountAreDropped)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    NativeHealthRecordsView view(services(client, token));
+    const std::unique_ptr<NativeHealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
+    NativeHealthRecordsView& view = *page;
     view.resize(400, 600);
     view.show();
     view.setStatus(NativeHealthStatus{}, 0);
@@ -118,16 +121,49 @@ TEST(HealthRecordsScreen, AnswersForAnotherFamilyOrAccountAreDropped)
     old.records.push_back(listed("rec-1", "Running"));
     client.calls[0]->page.resolve(old); // the family changed meanwhile
     settle();
-    EXPECT_TRUE(view.list().records().empty());
-    EXPECT_TRUE(view.loading());
+    EXPECT_TRUE(view.screen().list().records().empty());
+    EXPECT_TRUE(view.screen().loading());
 
     token = QStringLiteral("other account");
     client.calls[1]->page.resolve(old);
     settle();
-    EXPECT_TRUE(view.list().records().empty());
-    EXPECT_FALSE(view.loading());
-    view.load(50); // a load-more before any page of this family: refused
+    EXPECT_TRUE(view.screen().list().records().empty());
+    EXPECT_FALSE(view.screen().loading());
+    view.screen().readPage(50); // a load-more before any page of this family: refused
     EXPECT_EQ(client.calls.size(), 2u);
+}
+
+// A further page comes in as rows added below the ones shown, which stay as they were drawn.
+TEST(HealthRecordsScreen, AFurtherPageAddsItsRowsAndKeepsTheShownOnes)
+{
+    HeldReaderClient client;
+    std::optional<QString> token = QStringLiteral("t");
+    const std::unique_ptr<NativeHealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
+    NativeHealthRecordsView& view = *page;
+    view.resize(400, 600);
+    view.show();
+    view.setStatus(NativeHealthStatus{}, 0);
+    settle();
+    ASSERT_EQ(client.calls.size(), 1u);
+    AppleHealthPage first;
+    first.records = {listed("rec-1", "Running"), listed("rec-2", "Cycling")};
+    first.next_offset = 50;
+    client.calls[0]->page.resolve(first);
+    settle();
+    ASSERT_EQ(view.screen().list().records().size(), 2u);
+
+    QSignalSpy resets(&view.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&view.rows(), &QAbstractItemModel::rowsInserted);
+    view.screen().readPage(50);
+    ASSERT_EQ(client.calls.size(), 2u);
+    EXPECT_EQ(client.calls[1]->what, QStringLiteral(":50"));
+    AppleHealthPage more;
+    more.records = {listed("rec-3", "Rowing"), listed("rec-4", "Walking")};
+    client.calls[1]->page.resolve(more);
+    settle();
+    EXPECT_EQ(view.screen().list().records().size(), 4u);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_FALSE(inserted.isEmpty());
 }
 
 using HealthReaderClient = HealthSyncFixture;

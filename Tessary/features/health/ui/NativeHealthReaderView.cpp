@@ -1,6 +1,7 @@
 #include "Tessary/features/health/ui/NativeHealthReaderView.h"
 
 #include "Tessary/features/health/HealthMetricScreen.h"
+#include "Tessary/features/health/HealthRecordsScreen.h"
 #include "Tessary/features/health/ui/AppleHealthView.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
 #include "Tessary/features/health/ui/NativeHealthRecordView.h"
@@ -343,7 +344,7 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
     summaryScroll->setWidget(summaryPage);
     makeSeeThrough(summaryScroll);
     pages_->addWidget(summaryScroll);
-    records_ = new NativeHealthRecordsView(services_, pages_);
+    records_ = HealthRecordsScreen::page(services_, pages_);
     pages_->addWidget(records_);
     column->addWidget(pages_, 1);
 
