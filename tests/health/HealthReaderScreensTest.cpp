@@ -1,7 +1,9 @@
 #include "Tessary/api/NativeHealthAPI.h"
 #include "Tessary/features/health/HealthMetricScreen.h"
+#include "Tessary/features/health/HealthOverviewScreen.h"
 #include "Tessary/features/health/HealthRecordsScreen.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
+#include "Tessary/features/health/ui/NativeHealthReaderView.h"
 #include "Tessary/features/health/ui/NativeHealthRecordView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "Tessary/features/health/ui/NativeHealthRecordsView.h"
@@ -164,6 +166,46 @@ TEST(HealthRecordsScreen, AFurtherPageAddsItsRowsAndKeepsTheShownOnes)
     EXPECT_EQ(view.screen().list().records().size(), 4u);
     EXPECT_EQ(resets.count(), 0);
     EXPECT_FALSE(inserted.isEmpty());
+}
+
+// The Summary tab reads once for what it shows: shown again it asks nothing, a refresh reads anew,
+// and hidden while it reads, its answer is dropped and it reads again when shown.
+TEST(HealthOverviewScreen, ReadsOncePerKeyAndAgainAfterAStoppedRead)
+{
+    HeldReaderClient client;
+    std::optional<QString> token = QStringLiteral("t");
+    const std::unique_ptr<NativeHealthOverview> page(HealthOverviewScreen::page(services(client, token)));
+    page->resize(500, 700);
+    page->show();
+    settle();
+    EXPECT_TRUE(client.calls.empty()) << "nothing before the status";
+    page->setStatus(NativeHealthStatus{}, 0);
+    settle();
+    ASSERT_EQ(client.calls.size(), 1u);
+    EXPECT_EQ(client.calls[0]->what, QStringLiteral("workout:-1"));
+    AppleHealthPage workouts;
+    workouts.records = {listed("rec-1", "Running")};
+    client.calls[0]->page.resolve(workouts);
+    settle();
+    EXPECT_EQ(page->screen().recentWorkouts().size(), 1u);
+    page->hide();
+    page->show();
+    page->setStatus(NativeHealthStatus{}, 0);
+    settle();
+    EXPECT_EQ(client.calls.size(), 1u);
+
+    page->setStatus(NativeHealthStatus{}, 1);
+    settle();
+    ASSERT_EQ(client.calls.size(), 2u);
+    page->hide();
+    workouts.records.push_back(listed("rec-2", "Cycling"));
+    client.calls[1]->page.resolve(workouts);
+    settle();
+    EXPECT_EQ(page->screen().recentWorkouts().size(), 1u) << "a stopped read applies nothing";
+    EXPECT_FALSE(page->screen().loading());
+    page->show();
+    settle();
+    EXPECT_EQ(client.calls.size(), 3u);
 }
 
 using HealthReaderClient = HealthSyncFixture;

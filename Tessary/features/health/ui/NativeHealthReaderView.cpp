@@ -1,6 +1,7 @@
 #include "Tessary/features/health/ui/NativeHealthReaderView.h"
 
 #include "Tessary/features/health/HealthMetricScreen.h"
+#include "Tessary/features/health/HealthOverviewScreen.h"
 #include "Tessary/features/health/HealthRecordsScreen.h"
 #include "Tessary/features/health/ui/AppleHealthView.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
@@ -39,16 +40,6 @@
 namespace tessary {
 
 namespace {
-
-QString workoutFamily()
-{
-    return QStringLiteral("workout");
-}
-
-QString dailyGrouping()
-{
-    return QStringLiteral("daily");
-}
 
 QString statusFailure(bool held)
 {
@@ -119,40 +110,16 @@ private:
 
 // ---- the Summary tab ----
 
-NativeHealthOverview::NativeHealthOverview(NativeHealthServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services))
+NativeHealthOverview::NativeHealthOverview(HealthOverviewScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen)
 {
     layout_ = HealthParts::column(this, 0);
-}
-
-std::vector<NativeHealthCatalogEntry> NativeHealthOverview::summaryMetrics() const
-{
-    if (!status_)
-        return {};
-    auto metrics = status_->metrics(u"daily");
-    if (metrics.size() > 6)
-        metrics.resize(6);
-    return metrics;
+    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthOverview::rebuild);
 }
 
 void NativeHealthOverview::setStatus(const NativeHealthStatus& status, qint64 refresh)
 {
-    status_ = status;
-    refresh_ = refresh;
-    runKeyed();
-}
-
-QString NativeHealthOverview::taskKey() const
-{
-    QString key = services_.token().value_or(QString()) + u':' + QString::number(refresh_) + u':';
-    for (const auto& entry : summaryMetrics())
-        key += entry.identifier;
-    return key;
-}
-
-void NativeHealthOverview::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
+    screen_.setStatus(status, refresh);
     runKeyed();
 }
 
@@ -164,76 +131,6 @@ void NativeHealthOverview::resizeEvent(QResizeEvent* event)
         rebuild();
 }
 
-void NativeHealthOverview::runKeyed()
-{
-    if (!status_ || !isVisible())
-        return;
-    const QString key = taskKey();
-    if (key == runningKey_) {
-        rebuild();
-        return;
-    }
-    runningKey_ = key;
-    loadOverview();
-}
-
-QCoro::Task<> NativeHealthOverview::loadOverview()
-{
-    const qint64 run = run_.advance();
-    const GenerationGuard guard(this, {&run_});
-    loading_ = true;
-    rebuild();
-    auto summaries = loadSummaries(run);
-    auto workouts = loadWorkouts(run);
-    co_await std::move(summaries);
-    co_await std::move(workouts);
-    if (!guard)
-        co_return;
-    loading_ = false;
-    rebuild();
-}
-
-QCoro::Task<> NativeHealthOverview::loadSummaries(qint64 run)
-{
-    std::vector<QString> ids;
-    for (const auto& entry : summaryMetrics())
-        ids.push_back(entry.identifier);
-    if (ids.empty()) {
-        points_.clear();
-        summariesError_ = false;
-        rebuild();
-        co_return;
-    }
-    const QDateTime end = QDateTime::currentDateTime();
-    const QDateTime start = end.addDays(-6);
-    const auto zone = status_ ? status_->timezone : std::nullopt;
-    // A run of its own (none given) is not dropped by a full load.
-    auto guard = run >= 0 ? GenerationGuard(this, {&run_}) : GenerationGuard(this, {});
-    auto request =
-        services_.client->metrics(ids, NativeHealthPeriod::day(start, zone), NativeHealthPeriod::day(end, zone),
-                                  dailyGrouping(), services_.token().value_or(QString()));
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer)
-        co_return;
-    summariesError_ = answer.failed();
-    if (!answer.failed())
-        points_ = std::move(*answer);
-    rebuild();
-}
-
-QCoro::Task<> NativeHealthOverview::loadWorkouts(qint64 run)
-{
-    auto guard = run >= 0 ? GenerationGuard(this, {&run_}) : GenerationGuard(this, {});
-    auto request = services_.client->records(workoutFamily(), std::nullopt, services_.token().value_or(QString()));
-    auto page = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!page)
-        co_return;
-    workoutsError_ = page.failed();
-    if (!page.failed())
-        workouts_ = std::move(page->records);
-    rebuild();
-}
-
 void NativeHealthOverview::rebuild()
 {
     if (content_)
@@ -242,19 +139,25 @@ void NativeHealthOverview::rebuild()
     content_ = new QWidget(this);
     QVBoxLayout* column = HealthParts::column(content_, 12);
     const DynamicColour secondary = Palette::secondaryText();
-    const auto zone = status_ ? status_->timezone : std::nullopt;
+    const auto& status = screen_.status();
+    const auto zone = status ? status->timezone : std::nullopt;
+    const auto& points = screen_.points();
+    const auto& workouts = screen_.recentWorkouts();
+    const bool loading = screen_.loading();
+    const bool summariesError = screen_.summariesFailed();
+    const bool workoutsError = screen_.workoutsFailed();
 
     auto* cardsBox = new QWidget;
     QVBoxLayout* cardsColumn = HealthParts::column(cardsBox, 12);
-    if (loading_ && points_.empty())
+    if (loading && points.empty())
         cardsColumn->addWidget(new MiniDesignLoading(QStringLiteral("Loading summaries"), 2, cardsBox));
     auto* grid = new QGridLayout;
     grid->setSpacing(12);
     columns_ = std::max(1, std::min(3, (width() + 12) / (150 + 12)));
-    const auto metrics = summaryMetrics();
+    const auto metrics = screen_.summaryMetrics();
     for (std::size_t i = 0; i < metrics.size(); ++i) {
         auto* card = new NativeHealthSummaryCard(metrics[i], cardsBox);
-        card->setState(points_, zone, loading_, summariesError_);
+        card->setState(points, zone, loading, summariesError);
         const QString id = metrics[i].identifier;
         connect(card, &QAbstractButton::clicked, this, [this, id] { emit selectMetric(id); });
         grid->addWidget(card, int(i) / columns_, int(i) % columns_);
@@ -265,42 +168,42 @@ void NativeHealthOverview::rebuild()
         cardsColumn->addWidget(new MiniDesignNotice(QStringLiteral("No summaries shared yet"),
                                                     QStringLiteral("Your shared records remain available in Records."),
                                                     QStringLiteral("chart.xyaxis.line"), cardsBox));
-    if (summariesError_)
+    if (summariesError)
         cardsColumn->addWidget(noticeWithAction(QStringLiteral("Summaries couldn’t refresh"),
                                                 QStringLiteral("Previously loaded values remain available."),
                                                 QStringLiteral("chart.xyaxis.line"), QStringLiteral("Retry summaries"),
-                                                MiniDesignActionKind::secondary, [this] { loadSummaries(-1); }));
+                                                MiniDesignActionKind::secondary, [this] { screen_.retrySummaries(); }));
     column->addWidget(new MiniAppSection(QStringLiteral("Past 7 days"), cardsBox));
 
     auto* workoutsBox = new QWidget;
     QVBoxLayout* workoutsColumn = HealthParts::column(workoutsBox, 4);
-    for (std::size_t i = 0; i < std::min<std::size_t>(3, workouts_.size()); ++i) {
-        auto* row = new WorkoutRow(workouts_[i], zone, workoutsBox);
-        const AppleHealthRecord record = workouts_[i];
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, workouts.size()); ++i) {
+        auto* row = new WorkoutRow(workouts[i], zone, workoutsBox);
+        const AppleHealthRecord record = workouts[i];
         connect(row, &QAbstractButton::clicked, this, [this, record] { emit openRecord(record); });
         workoutsColumn->addWidget(row);
     }
-    if (workouts_.empty() && !loading_ && !workoutsError_)
+    if (workouts.empty() && !loading && !workoutsError)
         workoutsColumn->addWidget(new MiniDesignNotice(QStringLiteral("No shared workouts"),
                                                        QStringLiteral("No workouts were returned for this account."),
                                                        QStringLiteral("figure.run"), workoutsBox));
-    if (workoutsError_)
-        workoutsColumn->addWidget(noticeWithAction(QStringLiteral("Workouts couldn’t refresh"),
-                                                   QStringLiteral("Previously loaded workouts remain available."),
-                                                   QStringLiteral("figure.run"), QStringLiteral("Retry workouts"),
-                                                   MiniDesignActionKind::secondary, [this] { loadWorkouts(-1); }));
+    if (workoutsError)
+        workoutsColumn->addWidget(noticeWithAction(
+            QStringLiteral("Workouts couldn’t refresh"), QStringLiteral("Previously loaded workouts remain available."),
+            QStringLiteral("figure.run"), QStringLiteral("Retry workouts"), MiniDesignActionKind::secondary,
+            [this] { screen_.retryWorkouts(); }));
     column->addWidget(new MiniAppSection(QStringLiteral("Recent workouts"), workoutsBox));
     (void)secondary;
     layout_->addWidget(content_);
     using Outcome = MiniAppLoadVisit::Outcome;
     std::optional<int> outcome;
-    if (!loading_) {
-        if (summariesError_ && workoutsError_)
+    if (!loading) {
+        if (summariesError && workoutsError)
             outcome = int(Outcome::error);
-        else if (summariesError_ || workoutsError_)
+        else if (summariesError || workoutsError)
             outcome = int(Outcome::partial);
         else
-            outcome = int(points_.empty() && workouts_.empty() ? Outcome::empty : Outcome::ready);
+            outcome = int(points.empty() && workouts.empty() ? Outcome::empty : Outcome::ready);
     }
     HealthParts::reportOutcome(this, outcome);
 }
@@ -338,7 +241,7 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
     summaryPage->setAutoFillBackground(false);
     auto* summaryColumn = new QVBoxLayout(summaryPage);
     summaryColumn->setContentsMargins(20, 8, 20, 20);
-    overview_ = new NativeHealthOverview(services_, summaryPage);
+    overview_ = HealthOverviewScreen::page(services_, summaryPage);
     summaryColumn->addWidget(overview_);
     summaryColumn->addStretch();
     summaryScroll->setWidget(summaryPage);
