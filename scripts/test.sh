@@ -25,8 +25,8 @@ case "$ASAN_OPTIONS" in *detect_leaks=1*) lsan="$lsan:fast_unwind_on_malloc=0" ;
 export LSAN_OPTIONS="${LSAN_OPTIONS:-$lsan}"
 jobs="${JOBS:-$(nproc)}"
 # The end-to-end roads mostly wait on their windows: they run in slots of their own beside the processor
-# slots, so that a two-core machine tests two suites and a few roads at once.
-road_jobs="${ROAD_JOBS:-$((jobs + 2 < 8 ? jobs + 2 : 8))}"
+# slots, so that a two-core machine tests two suites and three roads at once (more starve the windows).
+road_jobs="${ROAD_JOBS:-$((jobs + 1 < 8 ? jobs + 1 : 8))}"
 
 # Clang builds this tree in about half the time GCC takes, and its sanitizers see more (a stack slot used
 # after its scope ends). TESSARY_TEST_CXX picks another compiler (g++ for a GCC build of the same tests).

@@ -903,10 +903,12 @@ bool App::click(const Match& wanted, int ms)
     if (!reveal(match, ms))
         return false;
     // A page that slides in moves its controls: click once the element has stood still for a while
-    // (a loaded machine draws an animation's frames far apart).
+    // and over several looks (a loaded machine draws an animation's frames far apart, and one look at
+    // the tree can take longer than the whole animation).
     std::optional<Element> e;
     QRect last;
     QElapsedTimer still;
+    int sameLooks = 0;
     waitUntil(
         [&] {
             e = find(match);
@@ -917,9 +919,10 @@ bool App::click(const Match& wanted, int ms)
             if (e->rect != last) {
                 last = e->rect;
                 still.start();
+                sameLooks = 0;
                 return false;
             }
-            return still.elapsed() >= 300;
+            return ++sameLooks >= 2 && still.elapsed() >= 300;
         },
         ms);
     if (!e)
@@ -934,6 +937,28 @@ bool App::click(const Match& wanted, int ms)
     }
     m_desktop.click(visible.center());
     return true;
+}
+
+bool App::clickUntil(const Match& match, const std::function<bool()>& done, int ms)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!click(match, ms))
+            return false;
+        if (waitUntil(done, 5000))
+            return true;
+    }
+    return false;
+}
+
+bool App::check(const Match& match, int ms)
+{
+    return clickUntil(
+        match,
+        [&] {
+            const auto shown = find(match);
+            return shown && shown->checked;
+        },
+        ms);
 }
 
 bool App::typeInto(const Match& field, const QString& text, int ms)
