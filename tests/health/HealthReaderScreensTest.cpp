@@ -1,6 +1,7 @@
 #include "Tessary/api/NativeHealthAPI.h"
 #include "Tessary/features/health/HealthMetricScreen.h"
 #include "Tessary/features/health/HealthOverviewScreen.h"
+#include "Tessary/features/health/HealthRecordDetailScreen.h"
 #include "Tessary/features/health/HealthRecordsScreen.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
 #include "Tessary/features/health/ui/NativeHealthReaderView.h"
@@ -78,8 +79,10 @@ TEST(HealthRecordDetail, OnlyTheNewestLoadWritesAndAFailureKeepsWhatIsShown)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    NativeHealthRecordView view(listed("rec-1", "Running"), std::nullopt, services(client, token));
-    view.show();
+    const std::unique_ptr<NativeHealthRecordView> page(
+        HealthRecordDetailScreen::page(listed("rec-1", "Running"), std::nullopt, services(client, token)));
+    HealthRecordDetailScreen& view = page->screen();
+    page->show();
     settle();
     ASSERT_EQ(client.calls.size(), 1u); // shown: one load
     view.loadDetail();
@@ -99,8 +102,9 @@ TEST(HealthRecordDetail, OnlyTheNewestLoadWritesAndAFailureKeepsWhatIsShown)
     settle();
     EXPECT_FALSE(view.error());
 
-    NativeHealthRecordView unlisted(listed(nullptr, "Swimming"), std::nullopt, services(client, token));
-    unlisted.show();
+    const std::unique_ptr<NativeHealthRecordView> unlisted(
+        HealthRecordDetailScreen::page(listed(nullptr, "Swimming"), std::nullopt, services(client, token)));
+    unlisted->show();
     settle();
     EXPECT_EQ(client.calls.size(), 4u); // no id, no request
 }

@@ -29,10 +29,7 @@ HealthMetricScreen::HealthMetricScreen(NativeHealthStatus status, std::optional<
 MiniAppPage* HealthMetricScreen::page(NativeHealthStatus status, std::optional<QString> metric,
                                       NativeHealthServices services)
 {
-    auto* screen = new HealthMetricScreen(std::move(status), std::move(metric), std::move(services));
-    auto* view = new NativeHealthMetricView(*screen);
-    screen->setParent(view);
-    return view;
+    return pageOver<NativeHealthMetricView>(new HealthMetricScreen(std::move(status), std::move(metric), std::move(services)));
 }
 
 void HealthMetricScreen::read(bool, CancellationToken cancel)

@@ -16,10 +16,7 @@ HealthOverviewScreen::HealthOverviewScreen(NativeHealthServices services, QObjec
 
 NativeHealthOverview* HealthOverviewScreen::page(NativeHealthServices services, QWidget* parent)
 {
-    auto* screen = new HealthOverviewScreen(std::move(services));
-    auto* view = new NativeHealthOverview(*screen, parent);
-    screen->setParent(view);
-    return view;
+    return pageOver<NativeHealthOverview>(new HealthOverviewScreen(std::move(services)), parent);
 }
 
 QString HealthOverviewScreen::readKey() const

@@ -23,10 +23,7 @@ HealthRecordsScreen::HealthRecordsScreen(NativeHealthServices services, QObject*
 
 NativeHealthRecordsView* HealthRecordsScreen::page(NativeHealthServices services, QWidget* parent)
 {
-    auto* screen = new HealthRecordsScreen(std::move(services));
-    auto* view = new NativeHealthRecordsView(*screen, parent);
-    screen->setParent(view);
-    return view;
+    return pageOver<NativeHealthRecordsView>(new HealthRecordsScreen(std::move(services)), parent);
 }
 
 void HealthRecordsScreen::read(bool, CancellationToken cancel)

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/health/HealthMetricScreen.h"
 #include "Tessary/features/health/HealthOverviewScreen.h"
+#include "Tessary/features/health/HealthRecordDetailScreen.h"
 #include "Tessary/features/health/HealthRecordsScreen.h"
 #include "Tessary/features/health/ui/AppleHealthView.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
@@ -366,8 +367,7 @@ void NativeHealthReaderView::openRecord(const AppleHealthRecord& record)
     MiniAppPageStack* pages = stack();
     if (!pages)
         return;
-    pages->push(new NativeHealthRecordView(record, status_ ? status_->timezone : std::nullopt, services_),
-                QStringLiteral("Health record"));
+    pages->push(HealthRecordDetailScreen::page(record, status_ ? status_->timezone : std::nullopt, services_));
 }
 
 void NativeHealthReaderView::openSettings()
