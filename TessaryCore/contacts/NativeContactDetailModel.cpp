@@ -1,6 +1,6 @@
 #include "TessaryCore/contacts/NativeContactDetailModel.h"
 
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
@@ -44,26 +44,21 @@ void DetailModel::disappear()
     m_keyed.stop();
 }
 
-bool DetailModel::sameAccount() const
+std::function<std::optional<QString>()> DetailModel::account() const
 {
-    return !m_actions.currentToken || m_actions.currentToken() == std::optional<QString>(m_token);
+    return [this] { return m_actions.currentToken ? m_actions.currentToken() : std::optional<QString>(m_token); };
 }
 
 QCoro::Task<> DetailModel::load(CancellationToken cancel)
 {
-    const qint64 own = m_loadID.advance();
-    const GenerationGuard guard(this, {&m_loadID});
-    const auto stale = [&] { return !guard.isCurrent() || cancel.isCancelled() || !sameAccount(); };
-    std::optional<NativeContact> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_client.contact(m_source, m_id, m_token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (stale())
+    m_loadID.advance();
+    auto guard = GenerationGuard(this, {&m_loadID}).account(account()).cancelledBy(std::move(cancel));
+    auto request = m_client.contact(m_source, m_id, m_token);
+    auto answer = co_await guardedAwait(guard, std::move(request));
+    if (!answer)
         co_return;
-    if (failure) {
+    if (answer.failed()) {
+        const std::exception_ptr failure = answer.failure();
         if (contactsAccessLost(failure)) {
             m_contact.reset();
             if (m_actions.onAccessLost)
@@ -73,20 +68,18 @@ QCoro::Task<> DetailModel::load(CancellationToken cancel)
         emit changed();
         co_return;
     }
-    m_contact = std::move(answer);
+    m_contact = std::move(*answer);
     m_error.reset();
     emit changed();
     if (m_source != NativeContactSource::quibb)
         co_return;
-    std::optional<std::vector<NativeVaultItem>> items;
-    try {
-        items = co_await m_client.linkedVaultItems(m_contact->id, m_token);
-    } catch (...) {
-    }
-    if (stale() || !m_loadID.isCurrent(own))
+    auto linked = m_client.linkedVaultItems(m_contact->id, m_token);
+    auto items = co_await guardedAwait(std::move(guard), std::move(linked));
+    if (!items)
         co_return;
-    m_vaultError = !items;
-    m_linkedVault = items ? std::move(*items) : std::vector<NativeVaultItem>{};
+    // The page shows without the linked items when they cannot be read.
+    m_vaultError = items.failed();
+    m_linkedVault = items.failed() ? std::vector<NativeVaultItem>{} : std::move(*items);
     emit changed();
 }
 
@@ -105,29 +98,30 @@ QCoro::Task<> DetailModel::deleteContact()
     m_busy = true;
     emit changed();
     const NativeContact copy = *m_contact;
-    QPointer<DetailModel> self(this);
-    bool deleted = false;
-    try {
-        co_await m_client.deleteContact(copy, m_token);
-        deleted = true;
-    } catch (...) {
-    }
-    if (!self)
+    auto guard = GenerationGuard(this, {}).account(account());
+    auto request = m_client.deleteContact(copy, m_token);
+    auto deleted = co_await guardedAwait(guard, std::move(request));
+    if (!deleted.ownerAlive())
         co_return;
-    if (!sameAccount()) {
+    // The client cancels a deletion that cannot apply to the contact, sending nothing: a failure.
+    const bool refused = deleted.stale() && guard.isCurrent();
+    if (!deleted && !refused) {
         m_busy = false;
         emit changed();
         co_return;
     }
-    if (deleted) {
+    if (!deleted.failed() && !refused) {
         if (m_actions.onChanged)
             m_actions.onChanged();
+        // Either action may close the page, and this with it.
+        if (!deleted.ownerAlive())
+            co_return;
         if (m_actions.dismiss)
             m_actions.dismiss();
     } else {
         m_error = deleteFailed;
     }
-    if (!self)
+    if (!deleted.ownerAlive())
         co_return;
     m_busy = false;
     emit changed();

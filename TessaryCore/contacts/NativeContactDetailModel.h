@@ -60,8 +60,8 @@ public:
     void saved(const NativeContact& contact);
     // "Delete contact" in the confirmation; one at a time.
     QCoro::Task<> deleteContact();
-    // The page's token is still the session's.
-    bool sameAccount() const;
+    // The session's account now, for the guard of every answer.
+    std::function<std::optional<QString>()> account() const;
     // The question handed to the chat about the shown contact.
     std::optional<QuibbHandoff> handoff() const;
 

@@ -1,10 +1,10 @@
 #include "TessaryCore/contacts/NativeContactEditorModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <QDate>
-#include <QPointer>
 
 namespace tessary {
 
@@ -188,31 +188,31 @@ QCoro::Task<> EditorModel::save()
     m_busy = true;
     m_error.reset();
     emit changed();
-    QPointer<EditorModel> self(this);
-    std::optional<NativeContact> stored;
-    std::exception_ptr failure;
-    try {
-        stored = co_await m_client.saveContact(m_fields, m_existing, m_token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto guard = GenerationGuard(this, {}).account(current);
+    auto request = m_client.saveContact(m_fields, m_existing, m_token);
+    auto stored = co_await guardedAwait(guard, std::move(request));
+    if (!stored.ownerAlive())
         co_return;
-    if (!failure) {
-        if (current() == m_token) {
+    // The client cancels a save that cannot apply to the contact, sending nothing: a failure to show.
+    const bool refused = stored.stale() && guard.isCurrent();
+    if (!stored.failed() && !refused) {
+        // A save that answers for another account leaves its editor as it was, only not busy.
+        if (stored) {
             if (m_actions.onSaved)
                 m_actions.onSaved(*stored);
-            if (!self)
+            // Either action may close the editor, and this with it.
+            if (!stored.ownerAlive())
                 co_return;
             if (m_actions.dismiss)
                 m_actions.dismiss();
-            if (!self)
+            if (!stored.ownerAlive())
                 co_return;
         }
         m_busy = false;
         emit changed();
         co_return;
     }
+    const std::exception_ptr failure = stored.failure();
     const std::optional<APIError> api = caughtAPIError(failure);
     if (api && api->kind() == APIError::Kind::networkError) {
         m_saveUnconfirmed = true;

@@ -3,7 +3,7 @@
 #include "TessaryCore/contacts/NativeContactText.h"
 #include "TessaryCore/net/APIError.h"
 
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 #include <algorithm>
 
@@ -195,9 +195,9 @@ QCoro::Task<> ListModel::keyedLoad(CancellationToken cancel)
     }
     m_loadedIdentity = identity();
     emit changed();
-    QPointer<ListModel> self(this);
-    co_await m_clock.sleep(debounce, cancel);
-    if (!self || cancel.isCancelled())
+    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    auto wait = m_clock.sleep(debounce, cancel);
+    if (!co_await guardedAwait(std::move(guard), std::move(wait)))
         co_return;
     co_await load(false, cancel);
 }
@@ -209,7 +209,6 @@ QCoro::Task<> ListModel::load(bool more, CancellationToken cancel)
     if (more && (!m_page || !m_page->more))
         co_return;
     m_requestID.advance();
-    const QString identity = this->identity();
     const QString key = loadKey();
     const qint64 offset = more ? m_consumed : 0;
     const QString cursor = more ? m_page->next : QString();
@@ -217,28 +216,26 @@ QCoro::Task<> ListModel::load(bool more, CancellationToken cancel)
     m_failed = false;
     emit changed();
 
-    const GenerationGuard guard(this, {&m_requestID});
-    std::optional<NativeContactPage> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_client.contactPage(m_source, query(), offset, cursor, m_token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
+    // The page belongs to what the list showed when it was asked for, and to the session's token.
+    const auto account = [this] {
+        return std::pair(identity(), m_currentToken ? m_currentToken() : std::optional<QString>(m_token));
+    };
+    auto guard = GenerationGuard(this, {&m_requestID}).account(account).cancelledBy(std::move(cancel));
+    auto request = m_client.contactPage(m_source, query(), offset, cursor, m_token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer.ownerAlive())
         co_return;
-    const bool sameAccount = !m_currentToken || m_currentToken() == std::optional<QString>(m_token);
-    if (cancel.isCancelled() || !guard.isCurrent() || this->identity() != identity || !sameAccount) {
+    if (!answer) {
         // The latest load ended, for nothing: no "loading" is left behind it.
-        if (guard.isCurrent() && m_loading) {
+        if (answer.owns(m_requestID) && m_loading) {
             m_loading = false;
             emit changed();
         }
         co_return;
     }
     m_loading = false;
-    if (failure) {
-        if (contactsAccessLost(failure))
+    if (answer.failed()) {
+        if (contactsAccessLost(answer.failure()))
             clearPage();
         m_failed = true;
         emit changed();

@@ -1,5 +1,6 @@
 #include "TessaryCore/contacts/PhoneContactSync.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/contacts/PhoneContactSnapshot.h"
 #include "TessaryCore/base/TextCount.h"
@@ -17,7 +18,7 @@ namespace {
 
 // Sets `field` and reports whether it changed, so an unchanged assignment notifies nobody.
 template <typename T>
-bool assign(T& field, T value)
+bool assignChanged(T& field, T value)
 {
     if (field == value)
         return false;
@@ -29,7 +30,7 @@ bool assign(T& field, T value)
 
 PhoneContactSync::PhoneContactSync(PhoneContactsClient& api, AddressBookProvider& provider, PhoneContactReading& reader,
                                    QSettings& defaults, QObject* parent)
-    : QObject(parent), api_(api), provider_(provider), reader_(reader), defaults_(defaults)
+    : RowsNotifier(parent), api_(api), provider_(provider), reader_(reader), defaults_(defaults)
 {
 }
 
@@ -101,7 +102,7 @@ void PhoneContactSync::configure(std::optional<QString> token, std::optional<QUu
             generation_ = *stored;
     }
     status_.reset();
-    contacts_.clear();
+    clearContacts();
     lastSyncedAt_.reset();
     busy_ = false;
     refreshPending_ = false;
@@ -113,41 +114,50 @@ void PhoneContactSync::configure(std::optional<QString> token, std::optional<QUu
 
 void PhoneContactSync::setError(std::optional<QString> error)
 {
-    if (assign(error_, std::move(error)))
+    if (assignChanged(error_, std::move(error)))
         notify();
 }
 
 void PhoneContactSync::setBusy(bool busy)
 {
-    if (assign(busy_, busy))
+    if (assignChanged(busy_, busy))
         notify();
 }
 
 void PhoneContactSync::setSkipped(qsizetype contacts, qsizetype files)
 {
-    bool moved = assign(skippedContacts_, contacts);
-    moved = assign(skippedFiles_, files) || moved;
+    bool moved = assignChanged(skippedContacts_, contacts);
+    moved = assignChanged(skippedFiles_, files) || moved;
     if (moved)
         notify();
 }
 
 void PhoneContactSync::setStatus(std::optional<PhoneContactStatus> status)
 {
-    if (assign(status_, std::move(status)))
+    if (assignChanged(status_, std::move(status)))
         notify();
+}
+
+bool PhoneContactSync::clearContacts()
+{
+    if (contacts_.empty())
+        return false;
+    contacts_.clear();
+    emit rowsChanged({RowChange{RowChange::Kind::reset, 0, 0}});
+    return true;
 }
 
 void PhoneContactSync::clearDirectory()
 {
-    bool moved = assign(contacts_, std::vector<PhoneContactRecord>{});
-    moved = assign(lastSyncedAt_, std::optional<QDateTime>{}) || moved;
+    bool moved = clearContacts();
+    moved = assignChanged(lastSyncedAt_, std::optional<QDateTime>{}) || moved;
     if (moved)
         notify();
 }
 
 void PhoneContactSync::storeGeneration(std::optional<QUuid> generation)
 {
-    const bool moved = assign(generation_, generation);
+    const bool moved = assignChanged(generation_, generation);
     if (accountKey_) {
         if (generation)
             defaults_.setValue(*accountKey_, uuidUpper(*generation));
@@ -182,7 +192,7 @@ QCoro::Task<> PhoneContactSync::sync()
     if (!token_)
         co_return;
     if (busy_) {
-        if (assign(refreshPending_, true))
+        if (assignChanged(refreshPending_, true))
             notify();
         co_return;
     }
@@ -191,25 +201,21 @@ QCoro::Task<> PhoneContactSync::sync()
     const QString token = *token_;
     setBusy(true);
 
-    std::optional<PhoneContactStatus> fetched;
-    try {
-        auto pending = api_.contactsStatus(token);
-        fetched = co_await std::move(pending);
-    } catch (...) {
-        if (!guard.ownerAlive())
-            co_return;
-        if (guard)
-            setError(failureText(std::current_exception()));
+    // A step that failed or answered too late ends the pass; only a current failure is shown.
+    const auto ended = [this, epoch](const auto& answer) {
+        if (answer && !answer.failed())
+            return false;
+        if (answer.failed())
+            setError(failureText(answer.failure()));
         finishSync(epoch);
+        return true;
+    };
+
+    auto status = api_.contactsStatus(token);
+    auto fetched = co_await guardedAwait(guard, std::move(status));
+    if (!fetched.ownerAlive() || ended(fetched))
         co_return;
-    }
-    if (!guard.ownerAlive())
-        co_return;
-    if (!guard) {
-        finishSync(epoch);
-        co_return;
-    }
-    setStatus(fetched);
+    setStatus(*fetched);
 
     if (!generation_) {
         auto pending = loadDirectory(directoryQuery_, false);
@@ -239,56 +245,30 @@ QCoro::Task<> PhoneContactSync::sync()
             co_return;
         }
         // Read and encoded off the window's thread; the body's access word is checked again below.
-        PhoneContactUpload read;
-        try {
-            auto pending = reader_.readSnapshot({generation, source->revision, phoneContactAccessWord(access)});
-            read = co_await std::move(pending);
-        } catch (...) {
-            if (!guard.ownerAlive())
-                co_return;
-            if (guard)
-                setError(failureText(std::current_exception()));
-            finishSync(epoch);
+        auto reading = reader_.readSnapshot({generation, source->revision, phoneContactAccessWord(access)});
+        auto read = co_await guardedAwait(guard, std::move(reading));
+        if (!read.ownerAlive() || ended(read))
             co_return;
-        }
-        if (!guard.ownerAlive())
-            co_return;
-        if (!guard) {
-            finishSync(epoch);
-            co_return;
-        }
         const AddressBookAuthorization now = provider_.authorization();
         if (now != access) {
-            if (assign(refreshPending_, true))
+            if (assignChanged(refreshPending_, true))
                 notify();
             finishSync(epoch);
             co_return;
         }
-        std::optional<PhoneContactStatus> uploaded;
-        try {
-            auto pending = api_.uploadSnapshot(installationID(), std::move(read.body), token);
-            uploaded = co_await std::move(pending);
-        } catch (...) {
-            if (!guard.ownerAlive())
-                co_return;
-            if (guard)
-                setError(failureText(std::current_exception()));
-            finishSync(epoch);
+        auto upload = api_.uploadSnapshot(installationID(), std::move(read->body), token);
+        auto uploaded = co_await guardedAwait(guard, std::move(upload));
+        if (!uploaded.ownerAlive() || ended(uploaded))
             co_return;
-        }
+        setStatus(*uploaded);
+        setSkipped(read->skippedContacts, read->skippedFiles);
+        auto listing = loadDirectory(directoryQuery_, false);
+        co_await std::move(listing);
         if (!guard.ownerAlive())
             co_return;
         if (guard) {
-            setStatus(uploaded);
-            setSkipped(read.skippedContacts, read.skippedFiles);
-            auto pending = loadDirectory(directoryQuery_, false);
-            co_await std::move(pending);
-            if (!guard.ownerAlive())
-                co_return;
-            if (guard) {
-                ++syncVersion_;
-                notify();
-            }
+            ++syncVersion_;
+            notify();
         }
         finishSync(epoch);
         co_return;
@@ -299,29 +279,17 @@ QCoro::Task<> PhoneContactSync::sync()
     directoryVersion_.advance();
     clearDirectory();
     notify();
-    std::optional<PhoneContactStatus> withdrawn;
-    try {
-        auto pending = api_.withdrawSource(installationID(), generation, token);
-        withdrawn = co_await std::move(pending);
-    } catch (...) {
-        if (!guard.ownerAlive())
-            co_return;
-        if (guard)
-            setError(failureText(std::current_exception()));
-        finishSync(epoch);
+    auto withdrawal = api_.withdrawSource(installationID(), generation, token);
+    auto withdrawn = co_await guardedAwait(guard, std::move(withdrawal));
+    if (!withdrawn.ownerAlive() || ended(withdrawn))
         co_return;
-    }
+    setStatus(*withdrawn);
+    storeGeneration(std::nullopt);
+    clearDirectory();
+    auto pending = loadDirectory(directoryQuery_, false);
+    co_await std::move(pending);
     if (!guard.ownerAlive())
         co_return;
-    if (guard) {
-        setStatus(withdrawn);
-        storeGeneration(std::nullopt);
-        clearDirectory();
-        auto pending = loadDirectory(directoryQuery_, false);
-        co_await std::move(pending);
-        if (!guard.ownerAlive())
-            co_return;
-    }
     finishSync(epoch);
 }
 
@@ -337,18 +305,15 @@ QCoro::Task<> PhoneContactSync::connect()
 
     std::exception_ptr failure;
     if (provider_.authorization() == AddressBookAuthorization::notDetermined) {
-        try {
-            auto pending = provider_.requestAccess();
-            co_await std::move(pending);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!guard.ownerAlive())
+        auto request = provider_.requestAccess();
+        auto asked = co_await guardedAwait(guard, std::move(request));
+        if (!asked.ownerAlive())
             co_return;
-        if (!failure && !guard) {
+        if (!asked) {
             finishAction(epoch);
             co_return;
         }
+        failure = asked.failure();
     }
     if (!failure) {
         if (!addressBookReadable(provider_.authorization())) {
@@ -356,34 +321,29 @@ QCoro::Task<> PhoneContactSync::connect()
             finishAction(epoch);
             co_return;
         }
-        std::optional<PhoneContactStatus> connected;
-        try {
-            auto pending = api_.connectContacts(installationID(), token);
-            connected = co_await std::move(pending);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!guard.ownerAlive())
+        auto request = api_.connectContacts(installationID(), token);
+        auto connected = co_await guardedAwait(guard, std::move(request));
+        if (!connected.ownerAlive())
             co_return;
-        if (!failure) {
-            if (guard) {
-                setStatus(connected);
-                const std::optional<PhoneContactSource> source = currentSource();
-                storeGeneration(source ? std::optional<QUuid>(source->generation) : std::nullopt);
-                setBusy(false);
-                auto pending = sync();
-                co_await std::move(pending);
-                if (!guard.ownerAlive())
-                    co_return;
-            }
+        if (!connected) {
             finishAction(epoch);
             co_return;
         }
+        failure = connected.failure();
+        if (!failure) {
+            setStatus(*connected);
+            const std::optional<PhoneContactSource> source = currentSource();
+            storeGeneration(source ? std::optional<QUuid>(source->generation) : std::nullopt);
+            setBusy(false);
+            auto pending = sync();
+            co_await std::move(pending);
+            if (guard.ownerAlive())
+                finishAction(epoch);
+            co_return;
+        }
     }
-    if (guard) {
-        setError(failureText(failure));
-        setBusy(false);
-    }
+    setError(failureText(failure));
+    setBusy(false);
     auto pending = sync();
     co_await std::move(pending);
     if (guard.ownerAlive())
@@ -398,29 +358,24 @@ QCoro::Task<bool> PhoneContactSync::disconnect()
     const qint64 epoch = epoch_;
     const QString token = *token_;
     setBusy(true);
-    std::optional<PhoneContactStatus> answer;
-    try {
-        auto pending = api_.disconnectContacts(token);
-        answer = co_await std::move(pending);
-    } catch (...) {
-        if (!guard.ownerAlive())
-            co_return false;
-        if (guard)
-            setError(failureText(std::current_exception()));
+    auto request = api_.disconnectContacts(token);
+    auto answer = co_await guardedAwait(guard, std::move(request));
+    if (!answer.ownerAlive())
+        co_return false;
+    if (answer.failed()) {
+        setError(failureText(answer.failure()));
         finishAction(epoch);
         co_return false;
     }
-    if (!guard.ownerAlive())
-        co_return false;
-    const bool current = guard.isCurrent();
+    const bool current = bool(answer);
     if (current) {
-        status_ = answer;
+        status_ = *answer;
         directoryRequest_.advance();
         directoryVersion_.advance();
         hasMore_ = false;
         directoryLoading_ = false;
         storeGeneration(std::nullopt);
-        contacts_.clear();
+        clearContacts();
         lastSyncedAt_.reset();
         error_.reset();
         skippedContacts_ = 0;
@@ -437,55 +392,50 @@ QCoro::Task<> PhoneContactSync::loadDirectory(QString query, bool append)
         co_return;
     if (append && (directoryLoading_ || !hasMore_ || query != directoryQuery_))
         co_return;
-    const qint64 epoch = epoch_;
-    const qint64 request = directoryRequest_.advance();
+    directoryRequest_.advance();
     const GenerationGuard guard(this, {&epoch_, &directoryRequest_});
     directoryQuery_ = query;
     const qint64 offset = append ? directoryOffset_ : 0;
     directoryLoading_ = true;
     if (!append) {
-        contacts_.clear();
+        clearContacts();
         hasMore_ = false;
     }
     notify();
 
-    std::optional<PhoneContactDirectory> page;
-    std::exception_ptr failure;
-    try {
-        auto pending = api_.directoryPage(query, offset, *token_);
-        page = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
+    auto ask = api_.directoryPage(query, offset, *token_);
+    auto page = co_await guardedAwait(guard, std::move(ask));
+    if (!page.ownerAlive())
         co_return;
-    if (guard) {
-        if (page) {
-            const qsizetype received = qsizetype(page->contacts.size());
-            if (append) {
-                QSet<QString> listed;
-                listed.reserve(qsizetype(contacts_.size()));
-                for (const PhoneContactRecord& record : contacts_)
-                    listed.insert(record.identifier);
-                for (PhoneContactRecord& record : page->contacts) {
-                    if (!listed.contains(record.identifier))
-                        contacts_.push_back(std::move(record));
-                }
-            } else {
-                contacts_ = std::move(page->contacts);
+    if (page.failed()) {
+        error_ = failureText(page.failure());
+    } else if (page) {
+        const qsizetype received = qsizetype(page->contacts.size());
+        if (append) {
+            QSet<QString> listed;
+            listed.reserve(qsizetype(contacts_.size()));
+            for (const PhoneContactRecord& record : contacts_)
+                listed.insert(record.identifier);
+            const qsizetype before = qsizetype(contacts_.size());
+            for (PhoneContactRecord& record : page->contacts) {
+                if (!listed.contains(record.identifier))
+                    contacts_.push_back(std::move(record));
             }
-            hasMore_ = page->has_more;
-            directoryOffset_ = offset + received;
-            lastSyncedAt_.reset();
-            if (page->updated_at)
-                lastSyncedAt_ = parseInternetDateTime(*page->updated_at);
-            directoryVersion_.advance();
-            error_.reset();
+            if (const qsizetype kept = qsizetype(contacts_.size()) - before; kept > 0)
+                emit rowsChanged({RowChange{RowChange::Kind::inserted, before, kept}});
         } else {
-            error_ = failureText(failure);
+            contacts_ = std::move(page->contacts);
+            emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(contacts_.size())}});
         }
+        hasMore_ = page->has_more;
+        directoryOffset_ = offset + received;
+        lastSyncedAt_.reset();
+        if (page->updated_at)
+            lastSyncedAt_ = parseInternetDateTime(*page->updated_at);
+        directoryVersion_.advance();
+        error_.reset();
     }
-    if (epoch_.isCurrent(epoch) && directoryRequest_.isCurrent(request))
+    if (page.owns(epoch_) && page.owns(directoryRequest_))
         directoryLoading_ = false;
     notify();
 }
@@ -495,22 +445,16 @@ QCoro::Task<std::optional<PhoneContactRecord>> PhoneContactSync::fetchContact(QS
     if (!token_)
         co_return std::nullopt;
     const GenerationGuard guard(this, {&epoch_});
-    std::optional<PhoneContactRecord> record;
-    std::exception_ptr failure;
-    try {
-        auto pending = api_.directoryContact(identifier, *token_);
-        record = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto ask = api_.directoryContact(identifier, *token_);
+    auto record = co_await guardedAwait(guard, std::move(ask));
     // A stale answer is none at all: a failure for an account no longer bound is not this one's.
-    if (!guard)
+    if (!record)
         co_return std::nullopt;
-    if (failure)
-        std::rethrow_exception(failure);
+    if (record.failed())
+        std::rethrow_exception(record.failure());
     if (!status_ || !status_->connected)
         co_return std::nullopt;
-    co_return record;
+    co_return std::move(*record);
 }
 
 } // namespace tessary

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/contacts/AddressBookProvider.h"
 #include "TessaryCore/contacts/PhoneContactReading.h"
@@ -22,7 +23,8 @@ class PhoneContactsClient;
 // Binds this installation's address book to the signed-in account's contacts directory: uploads
 // one full snapshot per installation, withdraws it when access is lost, and pages through the
 // synced directory. Main thread only; results of work begun under an older binding are dropped.
-class PhoneContactSync : public QObject {
+// Every edit of the directory's contacts names its rows (rowsChanged) before `changed`.
+class PhoneContactSync : public RowsNotifier {
     Q_OBJECT
 public:
     static constexpr const char* installationKey = "phoneContactsInstallation";
@@ -70,9 +72,6 @@ public:
     static QString failureText(const std::exception_ptr& failure);
     static constexpr qsizetype maxErrorGraphemes = 300;
 
-signals:
-    void changed();
-
 private:
     void finishSync(qint64 epoch);
     void finishAction(qint64 epoch);
@@ -82,6 +81,8 @@ private:
     void setStatus(std::optional<PhoneContactStatus> status);
     void setSkipped(qsizetype contacts, qsizetype files);
     void clearDirectory();
+    // Empties the directory's contacts, naming the rows that went; reports whether any did.
+    bool clearContacts();
     void notify() { emit changed(); }
 
     PhoneContactsClient& api_;

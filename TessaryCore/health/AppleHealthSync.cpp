@@ -1,5 +1,6 @@
 #include "TessaryCore/health/AppleHealthSync.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/UuidText.h"
@@ -72,6 +73,16 @@ QCoro::Task<T> timedRead(Clock& clock, CancellationToken pass, std::function<QCo
     if (error)
         std::rethrow_exception(error);
     co_return std::move(*value);
+}
+
+// The value of an answer the pass still wants; a stale one ends the pass as cancelled, a failure
+// is the pass's own.
+template <typename T>
+T passValue(GuardedAnswer<T>& answer)
+{
+    if (!answer)
+        throw AppleHealthCancelled();
+    return std::move(answer.value());
 }
 
 std::optional<QString> fixedUnit(const QString& identifier)
@@ -194,7 +205,7 @@ void AppleHealthSync::publish()
 
 bool AppleHealthSync::current(const Pass& pass) const
 {
-    return m_epoch == pass.epoch0 && !pass.cancel.isCancelled();
+    return pass.guard.isCurrent();
 }
 
 bool AppleHealthSync::currentWithDeadline(const Pass& pass) const
@@ -224,7 +235,7 @@ void AppleHealthSync::configure(std::optional<QString> token, std::optional<QUui
         m_syncTask.reset();
     }
     finishCompletions();
-    ++m_epoch;
+    m_epoch.advance();
     m_status.reset();
     m_records.clear();
     // A new account's list starts at its own first page.
@@ -281,8 +292,7 @@ QCoro::Task<> AppleHealthSync::requestSync(std::optional<std::set<QString>> type
         publish();
         co_return;
     }
-    QPointer<AppleHealthSync> self(this);
-    const qint64 epoch = m_epoch;
+    const GenerationGuard binding(this, {&m_epoch});
     auto worker = std::make_shared<Worker>();
     m_worker = worker;
     runWorker(worker, std::move(types), background);
@@ -291,7 +301,7 @@ QCoro::Task<> AppleHealthSync::requestSync(std::optional<std::set<QString>> type
         watchdog(worker, stopWatchdog);
     co_await worker->done;
     stopWatchdog.cancel();
-    if (!self || m_epoch != epoch)
+    if (!binding)
         co_return;
     if (m_worker == worker)
         m_worker.reset();
@@ -324,8 +334,7 @@ QCoro::Task<bool> AppleHealthSync::disconnect()
 {
     if (!m_token)
         co_return false;
-    QPointer<AppleHealthSync> self(this);
-    ++m_epoch;
+    m_epoch.advance();
     if (m_worker) {
         m_worker->cancel.cancel();
         m_worker.reset();
@@ -344,37 +353,35 @@ QCoro::Task<bool> AppleHealthSync::disconnect()
     publish();
     const QString token = *m_token;
     const std::optional<QUuid> user = m_userID;
-    try {
-        AppleHealthStatus answer = co_await m_api.disconnect(token);
-        if (!self || m_token != token)
-            co_return false;
-        m_status = std::move(answer);
-        setGeneration(std::nullopt);
-        m_records.clear();
-        m_error.reset();
-        // Every generation's progress of this user goes; other accounts' stay.
-        if (user)
-            AppleHealthStateFiles::removeUser(m_dataFolder, *user);
-        m_stateURL.reset();
-        stopObservers();
-        publish();
-        co_return true;
-    } catch (const std::exception&) {
-    }
-    if (self && m_token == token) {
+    auto guard = GenerationGuard(this, {}).account([this] { return m_token; });
+    auto request = m_api.disconnect(token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
+        co_return false;
+    if (answer.failed()) {
         m_error = QStringLiteral("Could not disconnect. Try again.");
         publish();
+        co_return false;
     }
-    co_return false;
+    m_status = std::move(*answer);
+    setGeneration(std::nullopt);
+    m_records.clear();
+    m_error.reset();
+    // Every generation's progress of this user goes; other accounts' stay.
+    if (user)
+        AppleHealthStateFiles::removeUser(m_dataFolder, *user);
+    m_stateURL.reset();
+    stopObservers();
+    publish();
+    co_return true;
 }
 
 QCoro::Task<> AppleHealthSync::loadRecords(QString family, bool more)
 {
     if (!m_token)
         co_return;
-    QPointer<AppleHealthSync> self(this);
-    const qint64 epoch = m_epoch;
-    const qint64 request = ++m_recordsRequest;
+    m_recordsRequest.advance();
+    auto guard = GenerationGuard(this, {&m_epoch, &m_recordsRequest});
     qint64 offset = 0;
     if (more) {
         offset = m_nextOffset.value_or(0);
@@ -383,70 +390,48 @@ QCoro::Task<> AppleHealthSync::loadRecords(QString family, bool more)
         m_nextOffset.reset();
         publish();
     }
-    try {
-        AppleHealthPage page = co_await m_api.records(family, offset, *m_token);
-        if (!self || m_epoch != epoch || m_recordsRequest != request)
-            co_return;
-        if (!more)
-            m_records.clear();
-        m_records.insert(m_records.end(), std::make_move_iterator(page.records.begin()),
-                         std::make_move_iterator(page.records.end()));
-        m_nextOffset = page.next_offset;
-        publish();
+    auto request = m_api.records(family, offset, *m_token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!page)
         co_return;
-    } catch (const std::exception&) {
-    }
-    if (self && m_epoch == epoch && m_recordsRequest == request) {
+    if (page.failed()) {
         m_error = QStringLiteral("Could not load Health records.");
         publish();
+        co_return;
     }
+    if (!more)
+        m_records.clear();
+    m_records.insert(m_records.end(), std::make_move_iterator(page->records.begin()),
+                     std::make_move_iterator(page->records.end()));
+    m_nextOffset = page->next_offset;
+    publish();
 }
 
 QCoro::Task<std::vector<AppleHealthPoint>> AppleHealthSync::metricPoints(QString metric, QString grouping)
 {
     if (!m_token)
         co_return {};
-    QPointer<AppleHealthSync> self(this);
-    const qint64 epoch = m_epoch;
+    auto guard = GenerationGuard(this, {&m_epoch});
     QTimeZone zone = QTimeZone::systemTimeZone();
     if (m_status && m_status->timezone)
         zone = knownTimeZoneOr(*m_status->timezone, zone);
     const QDate end = m_clock.now().toTimeZone(zone).date();
     const QDate start = end.addDays(grouping == QStringLiteral("hourly") ? -1 : -29);
     const QString format = QStringLiteral("yyyy-MM-dd");
-    std::optional<AppleHealthMetricPage> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await m_api.metrics(metric, grouping, start.toString(format), end.toString(format), *m_token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto request = m_api.metrics(metric, grouping, start.toString(format), end.toString(format), *m_token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
     // A late answer, a failure too, belongs to the binding that asked.
-    if (!self || m_epoch != epoch)
-        throw AppleHealthCancelled();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return std::move(page->points);
+    co_return std::move(passValue(page).points);
 }
 
 QCoro::Task<AppleHealthRecord> AppleHealthSync::record(QString id)
 {
     if (!m_token)
         throw AppleHealthCancelled();
-    QPointer<AppleHealthSync> self(this);
-    const qint64 epoch = m_epoch;
-    std::optional<AppleHealthRecord> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_api.record(id, *m_token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || m_epoch != epoch)
-        throw AppleHealthCancelled();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return std::move(*answer);
+    auto guard = GenerationGuard(this, {&m_epoch});
+    auto request = m_api.record(id, *m_token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    co_return passValue(answer);
 }
 
 // ---- the pass ----
@@ -486,11 +471,12 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
         m_refreshPending = true;
         co_return;
     }
-    QPointer<AppleHealthSync> self(this);
     m_refreshPending = false;
     Pass pass;
     pass.epoch0 = m_epoch;
     pass.cancel = cancel;
+    pass.binding = GenerationGuard(this, {&m_epoch});
+    pass.guard = GenerationGuard(this, {&m_epoch}).cancelledBy(cancel);
     pass.token = *m_token;
     m_busy = true;
     m_error.reset();
@@ -500,19 +486,15 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
     if (background || phase() == ScenePhase::background)
         pass.deadline = m_clock.now().addMSecs(watchdogLimit.count());
 
-    std::optional<AppleHealthStatus> fetched;
-    try {
-        fetched = co_await m_api.status(pass.token);
-    } catch (const std::exception&) {
-    }
-    if (!self)
+    auto ask = m_api.status(pass.token);
+    auto fetched = co_await guardedAwait(pass.binding, std::move(ask));
+    if (!fetched.ownerAlive())
         co_return;
-    if (!fetched) {
+    // A failure ends the pass; failPass leaves a binding that moved on as it is.
+    if (!fetched || fetched.failed()) {
         failPass(pass);
         co_return;
     }
-    if (m_epoch != pass.epoch0)
-        co_return;
     m_status = *fetched;
     pass.status = *fetched;
     publish();
@@ -578,7 +560,7 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
         try {
             co_await syncType(pass, descriptor, coverage);
         } catch (const std::exception& error) {
-            if (!self)
+            if (!pass.guard.ownerAlive())
                 co_return;
             if (!currentWithDeadline(pass)) {
                 finishPass(pass.epoch0);
@@ -592,7 +574,7 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
             }
             failure = classified.value_or(QStringLiteral("failed"));
         }
-        if (!self)
+        if (!pass.guard.ownerAlive())
             co_return;
         if (failure) {
             coverage.status = *failure;
@@ -624,7 +606,7 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
             answer = co_await uploadBatch(batch, pass);
         } catch (const std::exception&) {
         }
-        if (!self)
+        if (!pass.guard.ownerAlive())
             co_return;
         if (!answer) {
             failPass(pass);
@@ -653,7 +635,6 @@ QCoro::Task<> AppleHealthSync::runSyncPass(std::optional<std::set<QString>> type
 QCoro::Task<> AppleHealthSync::syncType(Pass& pass, const HealthTypeDescriptor& descriptor,
                                         AppleHealthCoverage& coverage)
 {
-    QPointer<AppleHealthSync> self(this);
     const QString& id = descriptor.identifier;
     bool hasData = false, summaryIncomplete = false, completeFull = false;
     bool seen = false, recordsIncomplete = false;
@@ -661,7 +642,7 @@ QCoro::Task<> AppleHealthSync::syncType(Pass& pass, const HealthTypeDescriptor& 
     if (isQuantity)
         co_await summaryPhase(pass, descriptor, hasData, summaryIncomplete, completeFull);
     co_await recordPhase(pass, descriptor, seen, recordsIncomplete);
-    if (!self || !current(pass))
+    if (!current(pass))
         throw AppleHealthCancelled();
 
     QString status = QStringLiteral("unavailable");
@@ -693,7 +674,7 @@ QCoro::Task<> AppleHealthSync::syncType(Pass& pass, const HealthTypeDescriptor& 
         co_return;
     }
     const QDateTime earliest = co_await startDate(id, m_state.floor);
-    if (!self || !current(pass))
+    if (!current(pass))
         throw AppleHealthCancelled();
     if (earliest > m_state.floor)
         coverage.earliest = isoText(earliest);
@@ -710,7 +691,6 @@ QCoro::Task<> AppleHealthSync::syncType(Pass& pass, const HealthTypeDescriptor& 
 QCoro::Task<> AppleHealthSync::summaryPhase(Pass& pass, const HealthTypeDescriptor& descriptor, bool& hasData,
                                             bool& incomplete, bool& completeFull)
 {
-    QPointer<AppleHealthSync> self(this);
     const bool full = m_state.fullRecomputeNeeded.count(descriptor.identifier) > 0;
     for (const QString& resolution : descriptor.summaryResolutions) {
         const QString key = descriptor.identifier + u'|' + resolution;
@@ -738,7 +718,7 @@ QCoro::Task<> AppleHealthSync::summaryPhase(Pass& pass, const HealthTypeDescript
                 if (!(start < end))
                     break; // a zone the calendar cannot step through
                 co_await uploadSummaries(pass, descriptor, resolution, start, end, hasData);
-                if (!self || pass.cancel.isCancelled())
+                if (!current(pass))
                     throw AppleHealthCancelled();
                 recordSummaryProgress(end, key, full);
                 start = end;
@@ -755,7 +735,6 @@ QCoro::Task<> AppleHealthSync::summaryPhase(Pass& pass, const HealthTypeDescript
 QCoro::Task<> AppleHealthSync::recordPhase(Pass& pass, const HealthTypeDescriptor& descriptor, bool& seen,
                                            bool& incomplete)
 {
-    QPointer<AppleHealthSync> self(this);
     const QString id = descriptor.identifier;
     const bool userEnteredOnly = descriptor.family == quantity && descriptor.storage == HealthStorage::sensor_summaries;
     for (;;) {
@@ -782,12 +761,12 @@ QCoro::Task<> AppleHealthSync::recordPhase(Pass& pass, const HealthTypeDescripto
             incomplete = true;
             co_return;
         }
-        if (!self || !currentWithDeadline(pass))
+        if (!currentWithDeadline(pass))
             throw AppleHealthCancelled();
         if (!page.samples.empty())
             seen = true;
         AppleHealthSerialisedPage serialised = co_await serialise(std::move(page.samples), descriptor, pass.cancel);
-        if (!self || !current(pass))
+        if (!current(pass))
             throw AppleHealthCancelled();
         if (serialised.skipped > 0)
             m_skipped[id] += serialised.skipped;
@@ -797,7 +776,7 @@ QCoro::Task<> AppleHealthSync::recordPhase(Pass& pass, const HealthTypeDescripto
             deleted.push_back(uuidUpper(uuid));
         if (!serialised.records.empty() || !deleted.empty())
             co_await uploadRecords(pass, std::move(serialised.records), std::move(deleted));
-        if (!self || !current(pass))
+        if (!current(pass))
             throw AppleHealthCancelled();
         if (!page.anchor || page.anchor == anchor)
             co_return;
@@ -809,7 +788,6 @@ QCoro::Task<> AppleHealthSync::recordPhase(Pass& pass, const HealthTypeDescripto
 QCoro::Task<> AppleHealthSync::uploadRecords(Pass& pass, std::vector<AppleHealthRecord> records,
                                              std::vector<QString> deleted)
 {
-    QPointer<AppleHealthSync> self(this);
     // A page can be larger than one batch may be: it goes in as many batches as the cap needs,
     // the deletions with the first, before the page's anchor is saved.
     std::size_t next = 0;
@@ -830,7 +808,7 @@ QCoro::Task<> AppleHealthSync::uploadRecords(Pass& pass, std::vector<AppleHealth
         }
         first = false;
         AppleHealthStatus answer = co_await uploadBatch(batch, pass);
-        if (!self)
+        if (!pass.guard.ownerAlive())
             throw AppleHealthCancelled();
         pass.status = answer;
         m_status = std::move(answer);
@@ -839,49 +817,42 @@ QCoro::Task<> AppleHealthSync::uploadRecords(Pass& pass, std::vector<AppleHealth
 
 QCoro::Task<AppleHealthStatus> AppleHealthSync::uploadBatch(const AppleHealthBatch& batch, const Pass& pass)
 {
-    QPointer<AppleHealthSync> self(this);
     if (!current(pass))
         throw AppleHealthCancelled();
     const QByteArray body = json::encodeBytes(batch);
     if (body.size() > maximumBatchBytes)
         throw AppleHealthError(AppleHealthError::Kind::oversized);
     const QUuid installation = installationID();
-    try {
-        AppleHealthStatus answer = co_await m_api.upload(installation, body, pass.token);
-        if (!self || m_epoch != pass.epoch0)
-            throw AppleHealthCancelled();
-        co_return answer;
-    } catch (const AppleHealthCancelled&) {
-        throw;
-    } catch (const std::exception&) {
-    }
-    if (!self || !current(pass))
+    // An upload's answer counts while the binding holds, the pass cancelled or not: the batch is in.
+    auto upload = m_api.upload(installation, body, pass.token);
+    auto sent = co_await guardedAwait(pass.binding, std::move(upload));
+    if (!sent.failed())
+        co_return passValue(sent);
+    if (!current(pass))
         throw AppleHealthCancelled();
     // The backend may have applied the batch before the answer was lost.
-    AppleHealthStatus fetched = co_await m_api.status(pass.token);
-    if (!self)
-        throw AppleHealthCancelled();
+    auto ask = m_api.status(pass.token);
+    auto checked = co_await guardedAwait(pass.binding, std::move(ask));
+    AppleHealthStatus fetched = passValue(checked);
     if (!fetched.generation || *fetched.generation != batch.generation)
         throw AppleHealthError(AppleHealthError::Kind::changed);
     if (fetched.last_batch_id && *fetched.last_batch_id == batch.batch_id)
         co_return fetched;
     if (fetched.revision != batch.revision)
         throw AppleHealthError(AppleHealthError::Kind::changed);
-    AppleHealthStatus answer = co_await m_api.upload(installation, body, pass.token);
-    if (!self || m_epoch != pass.epoch0)
-        throw AppleHealthCancelled();
-    co_return answer;
+    auto again = m_api.upload(installation, body, pass.token);
+    auto resent = co_await guardedAwait(pass.binding, std::move(again));
+    co_return passValue(resent);
 }
 
 QCoro::Task<> AppleHealthSync::uploadSummaries(Pass& pass, const HealthTypeDescriptor& descriptor, QString resolution,
                                                QDateTime start, QDateTime end, bool& hasData)
 {
-    QPointer<AppleHealthSync> self(this);
     if (!currentWithDeadline(pass))
         throw AppleHealthCancelled();
     std::vector<AppleHealthSummary> all =
         co_await summaries(descriptor, start, end, pass.zone, resolution, pass.cancel);
-    if (!self)
+    if (!pass.guard.ownerAlive())
         throw AppleHealthCancelled();
     if (!hasData)
         hasData = std::any_of(all.begin(), all.end(), [](const auto& s) { return s.value || s.average; });
@@ -894,7 +865,7 @@ QCoro::Task<> AppleHealthSync::uploadSummaries(Pass& pass, const HealthTypeDescr
         const auto last = all.begin() + qsizetype(std::min(all.size(), offset + summarySlice));
         batch.summaries.assign(all.begin() + qsizetype(offset), last);
         AppleHealthStatus answer = co_await uploadBatch(batch, pass);
-        if (!self)
+        if (!pass.guard.ownerAlive())
             throw AppleHealthCancelled();
         pass.status = answer;
         m_status = std::move(answer);
@@ -931,9 +902,9 @@ QCoro::Task<AppleHealthSerialisedPage> AppleHealthSync::serialise(std::vector<He
                                                                   const HealthTypeDescriptor& descriptor,
                                                                   CancellationToken cancel)
 {
-    QPointer<AppleHealthSync> self(this);
-    const auto stillHere = [&self] {
-        if (!self)
+    const GenerationGuard owner(this, {});
+    const auto stillHere = [&owner] {
+        if (!owner.ownerAlive())
             throw AppleHealthCancelled();
     };
     AppleHealthSerialisedPage page;
@@ -1024,10 +995,10 @@ QCoro::Task<std::vector<AppleHealthSummary>> AppleHealthSync::summaries(const He
 {
     if (descriptor.family != quantity)
         co_return {};
-    QPointer<AppleHealthSync> self(this);
+    const GenerationGuard owner(this, {});
     const QString summaryUnit = co_await unit(descriptor.identifier);
     const QDateTime windowStart = co_await startDate(descriptor.identifier, from);
-    if (!self)
+    if (!owner.ownerAlive())
         throw AppleHealthCancelled();
     const QDateTime anchor = startOfDay(windowStart, zone);
     const QDateTime now = m_clock.now();
@@ -1235,14 +1206,15 @@ void AppleHealthSync::scheduleObserverSync()
 
 QCoro::Task<> AppleHealthSync::debounceObserverChanges(qint64 epoch, CancellationToken cancel)
 {
-    QPointer<AppleHealthSync> self(this);
-    co_await m_clock.sleep(observerDebounce, cancel);
-    if (!self)
+    const GenerationGuard owner(this, {});
+    auto wait = m_clock.sleep(observerDebounce, cancel);
+    co_await guardedAwait(owner, std::move(wait));
+    if (!owner.ownerAlive())
         co_return;
     if (!cancel.isCancelled()) {
         std::set<QString> taken = std::exchange(m_pendingTypes, {});
         co_await requestSync(std::move(taken), phase() != ScenePhase::active, false);
-        if (!self)
+        if (!owner.ownerAlive())
             co_return;
     }
     finishObserverSync(epoch, cancel);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "TessaryCore/base/CancellationError.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/Completion.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/health/AppleHealthCatalog.h"
@@ -41,7 +43,8 @@ private:
 };
 
 // The pass, or one of its waits, was given up (binding changed, cancelled, time limit).
-class AppleHealthCancelled : public std::exception {
+// A cancelled one: callers treat it as nothing having happened, never as a failure to show.
+class AppleHealthCancelled : public CancellationError {
 public:
     const char* what() const noexcept override { return "health sync cancelled"; }
 };
@@ -134,6 +137,9 @@ private:
     struct Pass {
         qint64 epoch0 = 0;
         CancellationToken cancel;
+        // The binding the pass began under; `guard` is the same, until the pass is cancelled too.
+        GenerationGuard binding{nullptr, {}};
+        GenerationGuard guard{nullptr, {}};
         std::optional<QDateTime> deadline;
         AppleHealthStatus status;
         QUuid generation;
@@ -187,8 +193,8 @@ private:
 
     std::optional<QString> m_token;
     std::optional<QUuid> m_userID;
-    qint64 m_epoch = 1;
-    qint64 m_recordsRequest = 0;
+    Generation m_epoch{1};
+    Generation m_recordsRequest;
     std::optional<QUuid> m_generation;
     bool m_observing = false;
     std::optional<CancellationToken> m_syncTask;

@@ -1,5 +1,7 @@
 #include "tests/health/HealthSyncFixture.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -634,7 +636,11 @@ TEST_F(HealthSync, AHeldScreenAnswerThatTurnedStaleChangesNothing)
             EXPECT_THROW(runTask(std::move(*points)), AppleHealthCancelled);
         }
         if (detail) {
-            EXPECT_THROW(runTask(std::move(*detail)), AppleHealthCancelled) << "a stale failure is no failure";
+            // What a screen awaits of it reads as nothing at all, a failure to find the record too.
+            auto screen = GenerationGuard(sync.get(), {});
+            auto answer = runTask(guardedAwait(std::move(screen), std::move(*detail)));
+            EXPECT_TRUE(answer.stale()) << "a stale failure is no failure";
+            EXPECT_FALSE(answer.failure());
         }
         EXPECT_EQ(sync->records().size(), newer.size());
         EXPECT_EQ(sync->nextOffset(), next);

@@ -1,11 +1,17 @@
 #include "Tessary/api/NativeHealthAPI.h"
+#include "Tessary/features/health/HealthMetricScreen.h"
+#include "Tessary/features/health/HealthOverviewScreen.h"
+#include "Tessary/features/health/HealthRecordDetailScreen.h"
+#include "Tessary/features/health/HealthRecordsScreen.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
+#include "Tessary/features/health/ui/NativeHealthReaderView.h"
 #include "Tessary/features/health/ui/NativeHealthRecordView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "Tessary/features/health/ui/NativeHealthRecordsView.h"
 #include "TessaryCore/base/Completion.h"
 #include "tests/health/HealthSyncFixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace tessary::test {
@@ -73,8 +79,10 @@ TEST(HealthRecordDetail, OnlyTheNewestLoadWritesAndAFailureKeepsWhatIsShown)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    NativeHealthRecordView view(listed("rec-1", "Running"), std::nullopt, services(client, token));
-    view.show();
+    const std::unique_ptr<NativeHealthRecordView> page(
+        HealthRecordDetailScreen::page(listed("rec-1", "Running"), std::nullopt, services(client, token)));
+    HealthRecordDetailScreen& view = page->screen();
+    page->show();
     settle();
     ASSERT_EQ(client.calls.size(), 1u); // shown: one load
     view.loadDetail();
@@ -94,8 +102,9 @@ TEST(HealthRecordDetail, OnlyTheNewestLoadWritesAndAFailureKeepsWhatIsShown)
     settle();
     EXPECT_FALSE(view.error());
 
-    NativeHealthRecordView unlisted(listed(nullptr, "Swimming"), std::nullopt, services(client, token));
-    unlisted.show();
+    const std::unique_ptr<NativeHealthRecordView> unlisted(
+        HealthRecordDetailScreen::page(listed(nullptr, "Swimming"), std::nullopt, services(client, token)));
+    unlisted->show();
     settle();
     EXPECT_EQ(client.calls.size(), 4u); // no id, no request
 }
@@ -104,7 +113,8 @@ TEST(HealthRecordsScreen, AnswersForAnotherFamilyOrAccountAreDropped)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    NativeHealthRecordsView view(services(client, token));
+    const std::unique_ptr<NativeHealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
+    NativeHealthRecordsView& view = *page;
     view.resize(400, 600);
     view.show();
     view.setStatus(NativeHealthStatus{}, 0);
@@ -117,16 +127,89 @@ TEST(HealthRecordsScreen, AnswersForAnotherFamilyOrAccountAreDropped)
     old.records.push_back(listed("rec-1", "Running"));
     client.calls[0]->page.resolve(old); // the family changed meanwhile
     settle();
-    EXPECT_TRUE(view.list().records().empty());
-    EXPECT_TRUE(view.loading());
+    EXPECT_TRUE(view.screen().list().records().empty());
+    EXPECT_TRUE(view.screen().loading());
 
     token = QStringLiteral("other account");
     client.calls[1]->page.resolve(old);
     settle();
-    EXPECT_TRUE(view.list().records().empty());
-    EXPECT_FALSE(view.loading());
-    view.load(50); // a load-more before any page of this family: refused
+    EXPECT_TRUE(view.screen().list().records().empty());
+    EXPECT_FALSE(view.screen().loading());
+    view.screen().readPage(50); // a load-more before any page of this family: refused
     EXPECT_EQ(client.calls.size(), 2u);
+}
+
+// A further page comes in as rows added below the ones shown, which stay as they were drawn.
+TEST(HealthRecordsScreen, AFurtherPageAddsItsRowsAndKeepsTheShownOnes)
+{
+    HeldReaderClient client;
+    std::optional<QString> token = QStringLiteral("t");
+    const std::unique_ptr<NativeHealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
+    NativeHealthRecordsView& view = *page;
+    view.resize(400, 600);
+    view.show();
+    view.setStatus(NativeHealthStatus{}, 0);
+    settle();
+    ASSERT_EQ(client.calls.size(), 1u);
+    AppleHealthPage first;
+    first.records = {listed("rec-1", "Running"), listed("rec-2", "Cycling")};
+    first.next_offset = 50;
+    client.calls[0]->page.resolve(first);
+    settle();
+    ASSERT_EQ(view.screen().list().records().size(), 2u);
+
+    QSignalSpy resets(&view.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&view.rows(), &QAbstractItemModel::rowsInserted);
+    view.screen().readPage(50);
+    ASSERT_EQ(client.calls.size(), 2u);
+    EXPECT_EQ(client.calls[1]->what, QStringLiteral(":50"));
+    AppleHealthPage more;
+    more.records = {listed("rec-3", "Rowing"), listed("rec-4", "Walking")};
+    client.calls[1]->page.resolve(more);
+    settle();
+    EXPECT_EQ(view.screen().list().records().size(), 4u);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_FALSE(inserted.isEmpty());
+}
+
+// The Summary tab reads once for what it shows: shown again it asks nothing, a refresh reads anew,
+// and hidden while it reads, its answer is dropped and it reads again when shown.
+TEST(HealthOverviewScreen, ReadsOncePerKeyAndAgainAfterAStoppedRead)
+{
+    HeldReaderClient client;
+    std::optional<QString> token = QStringLiteral("t");
+    const std::unique_ptr<NativeHealthOverview> page(HealthOverviewScreen::page(services(client, token)));
+    page->resize(500, 700);
+    page->show();
+    settle();
+    EXPECT_TRUE(client.calls.empty()) << "nothing before the status";
+    page->setStatus(NativeHealthStatus{}, 0);
+    settle();
+    ASSERT_EQ(client.calls.size(), 1u);
+    EXPECT_EQ(client.calls[0]->what, QStringLiteral("workout:-1"));
+    AppleHealthPage workouts;
+    workouts.records = {listed("rec-1", "Running")};
+    client.calls[0]->page.resolve(workouts);
+    settle();
+    EXPECT_EQ(page->screen().recentWorkouts().size(), 1u);
+    page->hide();
+    page->show();
+    page->setStatus(NativeHealthStatus{}, 0);
+    settle();
+    EXPECT_EQ(client.calls.size(), 1u);
+
+    page->setStatus(NativeHealthStatus{}, 1);
+    settle();
+    ASSERT_EQ(client.calls.size(), 2u);
+    page->hide();
+    workouts.records.push_back(listed("rec-2", "Cycling"));
+    client.calls[1]->page.resolve(workouts);
+    settle();
+    EXPECT_EQ(page->screen().recentWorkouts().size(), 1u) << "a stopped read applies nothing";
+    EXPECT_FALSE(page->screen().loading());
+    page->show();
+    settle();
+    EXPECT_EQ(client.calls.size(), 3u);
 }
 
 using HealthReaderClient = HealthSyncFixture;
@@ -195,7 +278,7 @@ TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
     s.onAsk = [&handed](const QuibbHandoff& h) { handed = h; };
     // 03:30 UTC on 2 January is still 1 January in New York.
     const QDateTime now(QDate(2025, 1, 2), QTime(3, 30), QTimeZone::utc());
-    NativeHealthMetricView view(stepsStatus(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"), s, now);
+    HealthMetricScreen view(stepsStatus(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"), s, now);
     EXPECT_EQ(view.effectiveMetric(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"));
     EXPECT_TRUE(view.loadKey().endsWith(QStringLiteral(":2024-12-26:2025-01-01:daily")))
         << view.loadKey().toStdString();

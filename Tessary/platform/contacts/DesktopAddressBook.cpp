@@ -1,5 +1,6 @@
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/contacts/PhoneContactSnapshot.h"
 
 #include <QCoroFuture>
@@ -101,11 +102,12 @@ QCoro::Task<> DesktopAddressBook::chooseAgain()
 {
     if (!chooser_)
         co_return;
-    QPointer<DesktopAddressBook> self(this);
+    auto guard = GenerationGuard(this, {});
     auto pending = chooser_();
-    std::optional<AddressBookChoice> picked = co_await std::move(pending);
-    if (self)
-        setChoice(picked);
+    auto picked = co_await guardedAwait(std::move(guard), std::move(pending));
+    // A chooser that failed says so; one that outlived this book chose for nobody.
+    if (picked.ownerAlive())
+        setChoice(picked.value());
 }
 
 void DesktopAddressBook::watch()

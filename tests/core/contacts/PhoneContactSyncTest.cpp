@@ -3,6 +3,7 @@
 #include "TessaryCore/contacts/PhoneContactSync.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/net/PhoneContactsClient.h"
+#include "tests/core/store/RowChangeMirror.h"
 #include "tests/support/RunTask.h"
 
 #include <QCoroSignal>
@@ -419,6 +420,52 @@ TEST_F(PhoneContactSyncTest, DirectoryPagesDedupeAndAdvanceTheOffset)
     for (const Call& c : api.calls)
         got.push_back(c.path);
     EXPECT_EQ(got, sent);
+}
+
+// A list that follows only the rows each edit names ends as the directory is: a further page comes
+// in as rows added at the end, anything else starts the rows over.
+TEST_F(PhoneContactSyncTest, EveryEditOfTheDirectoryNamesItsRows)
+{
+    const auto ids = [](const std::vector<PhoneContactRecord>& records) {
+        std::vector<QString> out;
+        for (const PhoneContactRecord& record : records)
+            out.push_back(record.identifier);
+        return out;
+    };
+    std::vector<QString> mirror;
+    std::vector<RowChange> last;
+    QObject::connect(&store, &RowsNotifier::rowsChanged, [&](const std::vector<RowChange>& changes) {
+        mirror = test::applyRowChanges(mirror, changes, ids(store.contacts()));
+        last = changes;
+    });
+    const auto lastKind = [&] { return last.empty() ? std::optional<RowChange::Kind>() : last.back().kind; };
+
+    bindConnected();
+    api.pages.push_back({true, 3, std::nullopt, {person("a"), person("b")}, true});
+    api.pages.push_back({true, 3, std::nullopt, {person("b"), person("c"), person("d")}, true});
+    api.pages.push_back({true, 3, std::nullopt, {person("e")}, false});
+    runTask(store.loadDirectory(QStringLiteral("p"), false));
+    EXPECT_EQ(mirror, ids(store.contacts()));
+    runTask(store.loadDirectory(QStringLiteral("p"), true));
+    EXPECT_EQ(mirror, ids(store.contacts()));
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].kind, RowChange::Kind::inserted) << "a further page keeps the rows shown";
+    EXPECT_EQ(last[0].first, 2);
+    EXPECT_EQ(last[0].count, 2);
+
+    runTask(store.loadDirectory(QStringLiteral("q"), false)); // a new search starts over
+    EXPECT_EQ(mirror, ids(store.contacts()));
+    EXPECT_EQ(lastKind(), RowChange::Kind::reset);
+    ASSERT_EQ(mirror.size(), 1u);
+
+    EXPECT_TRUE(runTask(store.disconnect()));
+    EXPECT_TRUE(mirror.empty());
+    api.pages.push_back({true, 3, std::nullopt, {person("f")}, false});
+    runTask(store.loadDirectory(QStringLiteral("p"), false));
+    EXPECT_EQ(mirror, ids(store.contacts()));
+    store.configure(QStringLiteral("other"), QUuid::createUuid()); // another account's rows go
+    EXPECT_TRUE(store.contacts().empty());
+    EXPECT_TRUE(mirror.empty());
 }
 
 TEST_F(PhoneContactSyncTest, FetchContactNeedsAConnectedDirectory)

@@ -51,7 +51,6 @@ std::optional<QImage> NativeContactPhotos::photo(const NativeContact& contact)
     if (found != m_photos.constEnd())
         return *found;
     m_photos.insert(key, std::nullopt);
-    QPointer<NativeContactPhotos> self(this);
     auto future = DecodingService::shared().run(
         [text = *contact.photo]() -> Picture {
             const auto raw = bytes(text);

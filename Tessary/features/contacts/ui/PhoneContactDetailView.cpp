@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/contacts/PhoneContactSync.h"
 
@@ -89,7 +90,7 @@ void PhoneContactDetailView::showEvent(QShowEvent* event)
 void PhoneContactDetailView::hideEvent(QHideEvent* event)
 {
     // Hiding the page cancels its fetch; showing it fetches again.
-    ++run_;
+    run_.advance();
     runVersion_.reset();
     QWidget::hideEvent(event);
 }
@@ -104,28 +105,26 @@ void PhoneContactDetailView::follow()
 
 QCoro::Task<> PhoneContactDetailView::load()
 {
-    const qint64 run = ++run_;
+    run_.advance();
     const qint64 version = sync_.directoryVersion();
     runVersion_ = version;
     fetched_.reset();
     loading_ = true;
     error_.reset();
     render();
-    QPointer<PhoneContactDetailView> self(this);
-    try {
-        auto pending = sync_.fetchContact(identifier_);
-        std::optional<PhoneContactRecord> answer = co_await std::move(pending);
-        if (!self || run_ != run || sync_.directoryVersion() != version)
-            co_return;
-        fetched_ = std::move(answer);
+    // The answer belongs to the directory as it stood when it was asked for.
+    auto guard = GenerationGuard(this, {&run_}).account([this] { return sync_.directoryVersion(); });
+    auto pending = sync_.fetchContact(identifier_);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!answer)
+        co_return;
+    if (answer.failed()) {
+        error_ = PhoneContactsPresentation::errorLine(PhoneContactSync::failureText(answer.failure()));
+    } else {
+        fetched_ = std::move(*answer);
         loadedVersion_ = version;
-        loading_ = false;
-    } catch (const std::exception&) {
-        if (!self || run_ != run || sync_.directoryVersion() != version)
-            co_return;
-        error_ = PhoneContactsPresentation::errorLine(PhoneContactSync::failureText(std::current_exception()));
-        loading_ = false;
     }
+    loading_ = false;
     render();
 }
 

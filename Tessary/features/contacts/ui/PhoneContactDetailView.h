@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/contacts/PhoneContactRecords.h"
 
 #include <QCoroTask>
@@ -44,7 +45,7 @@ private:
     bool loading_ = true;
     std::optional<QString> error_;
     // The run that may set the page: a new version, or the page hidden, ends the one before.
-    qint64 run_ = 0;
+    Generation run_;
     std::optional<qint64> runVersion_;
     MiniAppDetailPage* page_ = nullptr;
     QWidget* content_ = nullptr;

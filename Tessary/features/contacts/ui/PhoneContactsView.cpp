@@ -13,6 +13,7 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/contacts/PhoneContactSync.h"
 
@@ -99,60 +100,40 @@ QString phoneRowTitle(const PhoneContactRecord& contact)
 
 // ---- directory ----
 
-PhoneContactsDirectoryModel::PhoneContactsDirectoryModel(PhoneContactSync& sync, QObject* parent)
-    : QAbstractListModel(parent), sync_(sync)
+PhoneContactsDirectoryRows::PhoneContactsDirectoryRows(PhoneContactSync& sync, QObject* parent)
+    : ListRows(parent), sync_(sync)
 {
-    follow();
+    adoptRows(int(sync_.contacts().size()));
+    connect(&sync_, &RowsNotifier::rowsChanged, this,
+            [this](const std::vector<RowChange>& changes) { applyRowChanges(changes); });
 }
 
-int PhoneContactsDirectoryModel::rowCount(const QModelIndex& parent) const
+int PhoneContactsDirectoryRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : shown_;
+    return parent.isValid() ? 0 : followedCount();
 }
 
-const PhoneContactRecord* PhoneContactsDirectoryModel::record(int row) const
+const PhoneContactRecord* PhoneContactsDirectoryRows::record(int row) const
 {
     const auto& contacts = sync_.contacts();
-    return row >= 0 && row < shown_ && size_t(row) < contacts.size() ? &contacts[size_t(row)] : nullptr;
+    return row >= 0 && row < followedCount() && size_t(row) < contacts.size() ? &contacts[size_t(row)] : nullptr;
 }
 
-QVariant PhoneContactsDirectoryModel::data(const QModelIndex& index, int role) const
+QVariant PhoneContactsDirectoryRows::data(const QModelIndex& index, int role) const
 {
-    const auto& contacts = sync_.contacts();
-    if (!index.isValid() || index.row() >= shown_ || size_t(index.row()) >= contacts.size())
+    const PhoneContactRecord* contact = index.isValid() ? record(index.row()) : nullptr;
+    if (!contact)
         return {};
-    const PhoneContactRecord& contact = contacts[size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole: return phoneRowTitle(contact);
+    case Qt::DisplayRole: return phoneRowTitle(*contact);
     case Qt::AccessibleTextRole: {
-        const QString subtitle = contact.subtitle();
-        return subtitle.isEmpty() ? phoneRowTitle(contact)
-                                  : phoneRowTitle(contact) + QStringLiteral(", ") + formatUSPhone(subtitle);
+        const QString subtitle = contact->subtitle();
+        return subtitle.isEmpty() ? phoneRowTitle(*contact)
+                                  : phoneRowTitle(*contact) + QStringLiteral(", ") + formatUSPhone(subtitle);
     }
-    case Qt::UserRole: return contact.identifier;
+    case Qt::UserRole: return contact->identifier;
     default: return {};
     }
-}
-
-void PhoneContactsDirectoryModel::follow()
-{
-    const auto& contacts = sync_.contacts();
-    const int count = int(contacts.size());
-    // A page appended after the rows shown keeps them: only the new rows are measured.
-    const bool appended = shown_ > 0 && count > shown_ && contacts.front().identifier == first_
-                          && contacts[size_t(shown_ - 1)].identifier == last_;
-    if (appended) {
-        beginInsertRows({}, shown_, count - 1);
-        shown_ = count;
-        endInsertRows();
-    } else if (count != shown_
-               || (count > 0 && (contacts.front().identifier != first_ || contacts.back().identifier != last_))) {
-        beginResetModel();
-        shown_ = count;
-        endResetModel();
-    }
-    first_ = count ? contacts.front().identifier : QString();
-    last_ = count ? contacts.back().identifier : QString();
 }
 
 QSize PhoneContactsRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -163,7 +144,7 @@ QSize PhoneContactsRowDelegate::sizeHint(const QStyleOptionViewItem&, const QMod
 void PhoneContactsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const
 {
-    auto* model = qobject_cast<const PhoneContactsDirectoryModel*>(index.model());
+    auto* model = qobject_cast<const PhoneContactsDirectoryRows*>(index.model());
     if (!model)
         return;
     QPainter& p = *painter;
@@ -346,7 +327,7 @@ void PhoneContactsView::buildSynced()
             [this](const QString& query) { sync_.loadDirectory(query, false); });
     column->addWidget(search_);
 
-    model_ = new PhoneContactsDirectoryModel(sync_, this);
+    model_ = new PhoneContactsDirectoryRows(sync_, this);
     list_ = new PaintedListView(synced_);
     list_->setAccessibleName(QStringLiteral("Synced contacts"));
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -444,7 +425,6 @@ void PhoneContactsView::render()
     skipped_->setVisible(left.has_value());
     syncedError_->setText(error);
     syncedError_->setVisible(!error.isEmpty());
-    model_->follow();
     fitList();
     list_->viewport()->update();
     const bool empty = sync_.contacts().empty();
@@ -467,20 +447,24 @@ void PhoneContactsView::render()
 void PhoneContactsView::connectContacts()
 {
     // A chooser closed once is no refusal for good: connecting shows it again, then connects.
-    [](QPointer<PhoneContactsView> self) -> QCoro::Task<> {
-        if (refused(self->book_.authorization())) {
-            auto choosing = self->book_.chooseAgain();
-            co_await std::move(choosing);
-            if (!self || !addressBookReadable(self->book_.authorization()))
-                co_return;
-            // The new choice set off a pass of its own; connecting waits for it: one runs at a time.
-            if (self->sync_.busy()) {
-                self->connectWhenIdle_ = true;
-                co_return;
-            }
+    chooseAndConnect();
+}
+
+QCoro::Task<> PhoneContactsView::chooseAndConnect()
+{
+    if (refused(book_.authorization())) {
+        auto guard = GenerationGuard(this, {});
+        auto choosing = book_.chooseAgain();
+        auto chosen = co_await guardedAwait(std::move(guard), std::move(choosing));
+        if (!chosen || chosen.failed() || !addressBookReadable(book_.authorization()))
+            co_return;
+        // The new choice set off a pass of its own; connecting waits for it: one runs at a time.
+        if (sync_.busy()) {
+            connectWhenIdle_ = true;
+            co_return;
         }
-        self->sync_.connect();
-    }(this);
+    }
+    sync_.connect();
 }
 
 void PhoneContactsView::confirmDisconnect()
@@ -508,8 +492,10 @@ void PhoneContactsView::openContact(int row)
     const auto& contacts = sync_.contacts();
     if (row < 0 || size_t(row) >= contacts.size())
         return;
+    // Closing the contact shown may read the directory again, and the rows with it.
+    const QString identifier = contacts[size_t(row)].identifier;
     closeContact();
-    detail_ = new PhoneContactDetailView(sync_, contacts[size_t(row)].identifier, detailHolder_);
+    detail_ = new PhoneContactDetailView(sync_, identifier, detailHolder_);
     detailHolder_->layout()->addWidget(detail_);
     pages_->setCurrentWidget(detailHolder_);
     setWindowTitle(detail_->windowTitle());

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "TessaryCore/base/ListRows.h"
+
+#include <QCoroTask>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -25,23 +27,18 @@ struct PhoneContactRecord;
 class PhoneContactsOrbit;
 class ProgressSpinner;
 
-// The synced directory as the store holds it: pages appended at the end come in as inserted rows.
-class PhoneContactsDirectoryModel : public QAbstractListModel {
+// The synced directory as the store holds it, following the rows each of its edits names.
+class PhoneContactsDirectoryRows : public ListRows {
     Q_OBJECT
 public:
-    explicit PhoneContactsDirectoryModel(PhoneContactSync& sync, QObject* parent = nullptr);
+    explicit PhoneContactsDirectoryRows(PhoneContactSync& sync, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const PhoneContactRecord* record(int row) const;
-    // Follows the store: an appended page inserts its rows, anything else resets.
-    void follow();
 
 private:
     PhoneContactSync& sync_;
-    int shown_ = 0;
-    QString first_;
-    QString last_;
 };
 
 // One directory row: the avatar at 52 points, the name, and the subtitle on one line.
@@ -79,6 +76,8 @@ private:
     void render();
     void fitList();
     void connectContacts();
+    // A refused choice is offered again first; connecting follows a readable one.
+    QCoro::Task<> chooseAndConnect();
     void confirmDisconnect();
 
     PhoneContactSync& sync_;
@@ -108,7 +107,7 @@ private:
     MiniDesignLabel* skipped_ = nullptr;
     MiniDesignLabel* syncedError_ = nullptr;
     QLineEdit* search_ = nullptr;
-    PhoneContactsDirectoryModel* model_ = nullptr;
+    PhoneContactsDirectoryRows* model_ = nullptr;
     PaintedListView* list_ = nullptr;
     QWidget* empty_ = nullptr;
     MiniDesignLabel* emptyTitle_ = nullptr;

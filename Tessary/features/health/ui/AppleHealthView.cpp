@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/health/AppleHealthCatalog.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 #include "TessaryCore/health/NativeHealthDisplay.h"
@@ -93,17 +94,21 @@ AppleHealthView::AppleHealthView(AppleHealthSync& engine, bool settingsOnly, std
 void AppleHealthView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!engine_)
-        return;
-    QPointer<AppleHealthView> self(this);
-    [](QPointer<AppleHealthView> self, QPointer<AppleHealthSync> engine) -> QCoro::Task<> {
-        co_await engine->requestSync();
-        if (!self || !engine || self->settingsOnly_)
-            co_return;
-        const auto& status = engine->status();
-        if (status && status->connected)
-            co_await engine->loadRecords(self->family_, false);
-    }(self, engine_);
+    if (engine_)
+        syncAndRead();
+}
+
+QCoro::Task<> AppleHealthView::syncAndRead()
+{
+    // The page and the engine may each go while the pass runs.
+    const GenerationGuard page(this, {});
+    const GenerationGuard engine(engine_, {});
+    co_await engine_->requestSync();
+    if (!page.ownerAlive() || !engine.ownerAlive() || settingsOnly_)
+        co_return;
+    const auto& status = engine_->status();
+    if (status && status->connected)
+        co_await engine_->loadRecords(family_, false);
 }
 
 void AppleHealthView::rebuild()
@@ -271,21 +276,18 @@ void AppleHealthView::setSummaries(const QString& metric, const QString& groupin
 
 QCoro::Task<> AppleHealthView::loadSummaries()
 {
-    const qint64 run = ++summariesRun_;
+    summariesRun_.advance();
     if (metric_.isEmpty() || !engine_)
         co_return;
-    QPointer<AppleHealthView> self(this);
-    std::optional<std::vector<AppleHealthPoint>> answer;
-    try {
-        answer = co_await engine_->metricPoints(metric_, grouping_);
-    } catch (const std::exception&) {
-    }
-    if (!self || summariesRun_ != run)
+    auto guard = GenerationGuard(this, {&summariesRun_});
+    auto request = engine_->metricPoints(metric_, grouping_);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
         co_return;
-    if (answer)
-        points_ = std::move(*answer);
-    else
+    if (answer.failed())
         metricError_ = summariesFailure();
+    else
+        points_ = std::move(*answer);
     rebuild();
 }
 
@@ -332,24 +334,24 @@ void AppleHealthView::expand(const AppleHealthRecord& record, bool open)
     QMetaObject::invokeMethod(this, &AppleHealthView::rebuild, Qt::QueuedConnection);
     if (!open || state.detail || !record.id || !engine_)
         return;
-    [](QPointer<AppleHealthView> self, QPointer<AppleHealthSync> engine, QString sourceID,
-       QString id) -> QCoro::Task<> {
-        std::optional<AppleHealthRecord> detail;
-        try {
-            detail = co_await engine->record(id);
-        } catch (const std::exception&) {
-        }
-        if (!self || !self->rows_.contains(sourceID) || !self->rows_[sourceID].expanded)
-            co_return;
-        RowState& row = self->rows_[sourceID];
-        if (detail) {
-            row.detail = std::move(detail);
-            row.error.reset();
-        } else {
-            row.error = recordFailure();
-        }
-        self->rebuild();
-    }(this, engine_, record.source_id, *record.id);
+    loadDetail(record.source_id, *record.id);
+}
+
+QCoro::Task<> AppleHealthView::loadDetail(QString sourceID, QString id)
+{
+    auto guard = GenerationGuard(this, {});
+    auto request = engine_->record(id);
+    auto detail = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!detail || !rows_.contains(sourceID) || !rows_[sourceID].expanded)
+        co_return;
+    RowState& row = rows_[sourceID];
+    if (detail.failed()) {
+        row.error = recordFailure();
+    } else {
+        row.detail = std::move(*detail);
+        row.error.reset();
+    }
+    rebuild();
 }
 
 void AppleHealthView::confirmDisconnect()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/health/AppleHealthRecords.h"
 
 #include <QHash>
@@ -57,6 +58,8 @@ private:
     QWidget* recordRow(const AppleHealthRecord& record);
     void expand(const AppleHealthRecord& record, bool open);
     QCoro::Task<> loadSummaries();
+    QCoro::Task<> loadDetail(QString sourceID, QString id);
+    QCoro::Task<> syncAndRead();
 
     QPointer<AppleHealthSync> engine_;
     bool settingsOnly_;
@@ -66,7 +69,7 @@ private:
     QString grouping_ = QStringLiteral("daily");
     std::vector<AppleHealthPoint> points_;
     std::optional<QString> metricError_;
-    qint64 summariesRun_ = 0;
+    Generation summariesRun_;
     QHash<QString, RowState> rows_; // by source_id
     QWidget* body_ = nullptr;
     QVBoxLayout* layout_;

@@ -1,7 +1,8 @@
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
 
+#include "Tessary/features/health/HealthMetricScreen.h"
+
 #include "Tessary/ui/kit/KitSegmentedControl.h"
-#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -11,9 +12,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/NativeHealthReader.h"
-#include "TessaryCore/net/NativeHealthClient.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -23,7 +22,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -93,16 +91,6 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {240, 52}; }
 };
-
-QString refreshFailure()
-{
-    return QStringLiteral("Couldn’t refresh summaries. Previously loaded values for this period remain visible.");
-}
-
-QString format(const QDateTime& date, const std::optional<QString>& zone)
-{
-    return NativeHealthPeriod::day(date, zone);
-}
 
 } // namespace
 
@@ -206,14 +194,11 @@ void NativeHealthBarChart::mouseMoveEvent(QMouseEvent* event)
         emit pointed(dateAt(event->position().x()));
 }
 
-NativeHealthMetricView::NativeHealthMetricView(NativeHealthStatus status, std::optional<QString> initialMetric,
-                                               NativeHealthServices services, QDateTime now, QWidget* parent)
-    : QWidget(parent), status_(std::move(status)), services_(std::move(services)),
-      metric_(initialMetric.value_or(QString())), start_(now.addDays(-6)), end_(now)
+NativeHealthMetricView::NativeHealthMetricView(HealthMetricScreen& screen, QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::list, &screen, parent), screen_(screen)
 {
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::list, this);
-    HealthParts::column(this, 0)->addWidget(page);
-    QVBoxLayout* column = page->column();
+    QVBoxLayout* column = this->column();
+    const NativeHealthStatus& status = screen_.status();
 
     auto* controls = new QWidget;
     auto* controlColumn = HealthParts::column(controls, 12);
@@ -224,7 +209,7 @@ NativeHealthMetricView::NativeHealthMetricView(NativeHealthStatus status, std::o
     interval_->setAccessibleName(QStringLiteral("Interval"));
     controlColumn->addWidget(interval_);
     auto* range = new QHBoxLayout;
-    const QTimeZone zone = NativeHealthPeriod::zone(status_.timezone);
+    const QTimeZone zone = NativeHealthPeriod::zone(status.timezone);
     auto picker = [&](const QString& title, const QDateTime& value) {
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
@@ -238,9 +223,9 @@ NativeHealthMetricView::NativeHealthMetricView(NativeHealthStatus status, std::o
         range->addLayout(box);
         return edit;
     };
-    from_ = picker(QStringLiteral("From"), start_);
+    from_ = picker(QStringLiteral("From"), screen_.start());
     range->addStretch();
-    through_ = picker(QStringLiteral("Through"), end_);
+    through_ = picker(QStringLiteral("Through"), screen_.end());
     controlColumn->addLayout(range);
     column->addWidget(controls);
 
@@ -257,205 +242,55 @@ NativeHealthMetricView::NativeHealthMetricView(NativeHealthStatus status, std::o
         const QSignalBlocker block(metricPicker_);
         metricPicker_->clear();
         int current = -1;
-        for (const auto& entry : available()) {
-            if (entry.identifier == metric_)
+        for (const auto& entry : screen_.available()) {
+            if (entry.identifier == screen_.metric())
                 current = metricPicker_->count();
             metricPicker_->addItem(entry.name, entry.identifier);
         }
         metricPicker_->setCurrentIndex(current);
     };
     fillMetrics();
-    onRefreshKey(this, [this] { loadPoints(); });
+    onRefreshKey(this, [this] { refresh(); });
     connect(metricPicker_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            setMetric(metricPicker_->itemData(index).toString());
+        if (index >= 0) {
+            screen_.setMetric(metricPicker_->itemData(index).toString());
+            runKeyed();
+        }
     });
     connect(interval_, &KitSegmentedControl::chosen, this, [this, fillMetrics](int index) {
-        setGrouping(index == 1 ? QStringLiteral("hourly") : QStringLiteral("daily"));
+        screen_.setGrouping(index == 1 ? QStringLiteral("hourly") : QStringLiteral("daily"));
+        // Hour by hour the range is its last day.
+        const QSignalBlocker block(from_);
+        from_->setDate(screen_.start().toTimeZone(NativeHealthPeriod::zone(screen_.status().timezone)).date());
+        interval_->setSelected(screen_.grouping() == u"hourly" ? 1 : 0);
         fillMetrics();
+        runKeyed();
     });
     auto dates = [this] {
-        const QTimeZone zone = NativeHealthPeriod::zone(status_.timezone);
-        setRange(QDateTime(from_->date(), QTime(12, 0), zone), QDateTime(through_->date(), QTime(12, 0), zone));
+        const QTimeZone zone = NativeHealthPeriod::zone(screen_.status().timezone);
+        screen_.setRange(QDateTime(from_->date(), QTime(12, 0), zone), QDateTime(through_->date(), QTime(12, 0), zone));
+        runKeyed();
     };
     connect(from_, &QDateEdit::dateChanged, this, dates);
     connect(through_, &QDateEdit::dateChanged, this, dates);
+    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthMetricView::render);
+    shownTitle_ = title();
     rebuild();
-}
-
-std::vector<NativeHealthCatalogEntry> NativeHealthMetricView::available() const
-{
-    return status_.metrics(grouping_);
-}
-
-QString NativeHealthMetricView::effectiveMetric() const
-{
-    const auto metrics = available();
-    for (const auto& entry : metrics)
-        if (entry.identifier == metric_)
-            return metric_;
-    return metrics.empty() ? QString() : metrics.front().identifier;
 }
 
 QString NativeHealthMetricView::title() const
 {
-    const QString metric = effectiveMetric();
-    for (const auto& entry : available())
-        if (entry.identifier == metric)
-            return entry.name;
-    return QStringLiteral("Health summaries");
+    return screen_.title();
 }
 
-QString NativeHealthMetricView::day(const QDateTime& date) const
+void NativeHealthMetricView::render()
 {
-    return format(date, status_.timezone);
-}
-
-QString NativeHealthMetricView::loadKey() const
-{
-    return services_.token().value_or(QString()) + u':' + effectiveMetric() + u':' + day(start_) + u':' + day(end_)
-           + u':' + grouping_;
-}
-
-bool NativeHealthMetricView::rangeValid() const
-{
-    return NativeHealthPeriod::valid(start_, end_, grouping_, status_.timezone);
-}
-
-std::optional<QString> NativeHealthMetricView::selectedID() const
-{
-    return NativeHealthMetric::keptSelection(points_, selectedID_);
-}
-
-void NativeHealthMetricView::setGrouping(const QString& grouping)
-{
-    if (grouping == grouping_)
-        return;
-    grouping_ = grouping;
-    if (grouping == u"hourly") {
-        start_ = end_;
-        const QSignalBlocker block(from_);
-        from_->setDate(through_->date());
-    }
-    const auto metrics = available();
-    if (std::none_of(metrics.begin(), metrics.end(), [&](const auto& e) { return e.identifier == metric_; }))
-        metric_ = metrics.empty() ? QString() : metrics.front().identifier;
-    interval_->setSelected(grouping == u"hourly" ? 1 : 0);
-    emit titleChanged(title());
-    runKeyed();
-}
-
-void NativeHealthMetricView::setMetric(const QString& metric)
-{
-    if (metric == metric_)
-        return;
-    metric_ = metric;
-    emit titleChanged(title());
-    runKeyed();
-}
-
-void NativeHealthMetricView::setRange(const QDateTime& start, const QDateTime& end)
-{
-    start_ = start;
-    end_ = end;
-    runKeyed();
-}
-
-void NativeHealthMetricView::select(const QString& id)
-{
-    selectedID_ = id;
-    rebuild();
-}
-
-void NativeHealthMetricView::pointAt(const QDateTime& at)
-{
-    if (!at.isValid())
-        return;
-    const auto index = NativeHealthMetric::nearest(points_, at, grouping_, status_.timezone);
-    selectedID_ = index ? std::optional<QString>(points_[*index].id()) : std::nullopt;
-    rebuild();
-}
-
-void NativeHealthMetricView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    runKeyed();
-}
-
-void NativeHealthMetricView::runKeyed()
-{
-    if (!isVisible()) {
-        rebuild();
-        return;
-    }
-    const QString key = loadKey();
-    if (key == runningKey_) {
-        rebuild();
-        return;
-    }
-    runningKey_ = key;
-    loadPoints();
-}
-
-QCoro::Task<> NativeHealthMetricView::loadPoints()
-{
-    const qint64 request = metricRequest_.advance();
-    const QString metric = effectiveMetric();
-    if (!rangeValid() || metric.isEmpty()) {
-        loading_ = false;
-        error_.reset();
-        rebuild();
-        co_return;
-    }
-    const QString key = loadKey();
-    loading_ = true;
-    error_.reset();
-    rebuild();
-    QPointer<NativeHealthMetricView> self(this);
-    try {
-        std::vector<QString> ids(1, metric);
-        std::vector<NativeHealthPoint> answer = co_await services_.client->metrics(
-            std::move(ids), day(start_), day(end_), grouping_, services_.token().value_or(QString()));
-        if (!self || !metricRequest_.isCurrent(request) || loadKey() != key)
-            co_return;
-        NativeHealthMetric::sortPoints(answer);
-        points_ = std::move(answer);
-        loadedKey_ = key;
-        selectedID_ = NativeHealthMetric::keptSelection(points_, selectedID_);
-        loading_ = false;
-    } catch (const std::exception&) {
-        if (!self || !metricRequest_.isCurrent(request) || loadKey() != key)
-            co_return;
-        loading_ = false;
-        error_ = refreshFailure();
+    // The bar shows the metric's name.
+    if (const QString now = title(); now != shownTitle_) {
+        shownTitle_ = now;
+        emit barChanged();
     }
     rebuild();
-}
-
-void NativeHealthMetricView::ask()
-{
-    const QString metric = effectiveMetric();
-    if (metric.isEmpty() || !services_.onAsk)
-        return;
-    std::optional<QString> name;
-    for (const auto& entry : available())
-        if (entry.identifier == metric)
-            name = entry.name;
-    QuibbHandoff handoff;
-    handoff.question = QStringLiteral("Help me understand my ") + name.value_or(QStringLiteral("Health"))
-                       + QStringLiteral(" summaries from ") + day(start_) + QStringLiteral(" through ") + day(end_)
-                       + u'.';
-    handoff.title = QStringLiteral("Health summaries");
-    QuibbSourceReference source;
-    source.source = QuibbSourceReference::Source::healthSummaries;
-    source.start = day(start_);
-    source.end = day(end_);
-    source.metrics = std::vector<QString>{metric};
-    source.grouping = grouping_;
-    handoff.source = source;
-    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
-    handoff.scopeDetail = name;
-    services_.onAsk(handoff);
 }
 
 void NativeHealthMetricView::rebuild()
@@ -467,33 +302,36 @@ void NativeHealthMetricView::rebuild()
     }
     chart_ = nullptr;
     const DynamicColour secondary = Palette::secondaryText();
-    if (available().empty())
+    if (screen_.available().empty())
         resultsLayout_->addWidget(
             new MiniDesignEmpty(QStringLiteral("chart.xyaxis.line"), QStringLiteral("No shared summaries"),
                                 QStringLiteral("Try the Daily interval or view your shared Records."), std::nullopt,
                                 MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold)));
-    const bool valid = rangeValid();
+    const bool valid = screen_.rangeValid();
     if (!valid)
-        resultsLayout_->addWidget(HealthParts::text(
-            QStringLiteral("Choose a valid range of up to ")
-                + (grouping_ == u"hourly" ? QStringLiteral("7") : QStringLiteral("367")) + QStringLiteral(" days."),
-            int(TextStyle::body), Palette::destructive(), nullptr));
-    if (loading_)
+        resultsLayout_->addWidget(
+            HealthParts::text(QStringLiteral("Choose a valid range of up to ")
+                                  + (screen_.grouping() == u"hourly" ? QStringLiteral("7") : QStringLiteral("367"))
+                                  + QStringLiteral(" days."),
+                              int(TextStyle::body), Palette::destructive(), nullptr));
+    if (screen_.loading())
         resultsLayout_->addWidget(
             HealthParts::text(QStringLiteral("Loading summaries"), int(TextStyle::footnote), secondary, nullptr));
-    if (error_) {
+    if (const auto& error = screen_.error()) {
         resultsLayout_->addWidget(
-            new MiniDesignNotice(QStringLiteral("Health couldn’t refresh"), *error_, QStringLiteral("heart")));
+            new MiniDesignNotice(QStringLiteral("Health couldn’t refresh"), *error, QStringLiteral("heart")));
         resultsLayout_->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt,
                                                        MiniDesignActionKind::secondary, false, std::nullopt,
-                                                       std::nullopt, [this] { loadPoints(); }),
+                                                       std::nullopt, [this] { refresh(); }),
                                   0, Qt::AlignHCenter);
     }
-    if (loadedKey_ != loadKey() || !valid)
+    if (!screen_.pointsShown() || !valid)
         return;
-    const std::optional<QString> selected = selectedID();
+    const std::optional<QString> selected = screen_.selectedID();
+    const std::vector<NativeHealthPoint>& points = screen_.points();
+    const std::optional<QString>& timezone = screen_.status().timezone;
     const NativeHealthPoint* point = nullptr;
-    for (const NativeHealthPoint& p : points_)
+    for (const NativeHealthPoint& p : points)
         if (selected && p.id() == *selected)
             point = &p;
     if (point) {
@@ -527,13 +365,14 @@ void NativeHealthMetricView::rebuild()
             lines->addWidget(
                 HealthParts::text(QStringLiteral("Partial period"), int(TextStyle::caption), secondary, details));
         resultsLayout_->addWidget(details);
-        if (NativeHealthPeriod::compatible(points_)) {
+        if (NativeHealthPeriod::compatible(points)) {
             chart_ = new NativeHealthBarChart;
-            const QTimeZone zone = NativeHealthPeriod::zone(status_.timezone);
-            const QDateTime from = *NativeHealthPeriod::dayDate(day(start_), status_.timezone);
-            const QDateTime to = NativeHealthPeriod::dayDate(day(end_), status_.timezone)->toTimeZone(zone).addDays(1);
-            chart_->setData(points_, grouping_, status_.timezone, from, to, selected);
-            connect(chart_, &NativeHealthBarChart::pointed, this, &NativeHealthMetricView::pointAt);
+            const QTimeZone zone = NativeHealthPeriod::zone(timezone);
+            const QDateTime from = *NativeHealthPeriod::dayDate(screen_.day(screen_.start()), timezone);
+            const QDateTime to =
+                NativeHealthPeriod::dayDate(screen_.day(screen_.end()), timezone)->toTimeZone(zone).addDays(1);
+            chart_->setData(points, screen_.grouping(), timezone, from, to, selected);
+            connect(chart_, &NativeHealthBarChart::pointed, &screen_, &HealthMetricScreen::pointAt);
             resultsLayout_->addWidget(chart_);
         } else {
             resultsLayout_->addWidget(HealthParts::text(
@@ -548,20 +387,21 @@ void NativeHealthMetricView::rebuild()
     auto* rows = new PaintedListView;
     auto* model = new PointRows;
     model->setParent(rows);
-    model->set(points_, selected);
+    model->set(points, selected);
     rows->setModel(model);
     rows->setItemDelegate(new PointRowPainter(rows));
     rows->setFrameShape(QFrame::NoFrame);
     rows->setAccessibleName(QStringLiteral("Original values"));
     rows->setFixedHeight(std::clamp(rows->contentHeight(), 52, 52 * 8));
     connect(rows, &PaintedListView::clicked, this,
-            [this, model](const QModelIndex& index, QPoint) { select(model->id(index.row())); });
+            [this, model](const QModelIndex& index, QPoint) { screen_.select(model->id(index.row())); });
     connect(rows, &PaintedListView::activated, this,
-            [this, model](const QModelIndex& index) { select(model->id(index.row())); });
+            [this, model](const QModelIndex& index) { screen_.select(model->id(index.row())); });
     resultsLayout_->addWidget(new MiniAppSection(QStringLiteral("Original values"), rows));
-    if (!effectiveMetric().isEmpty()) {
-        const QString name = services_.assistantName ? services_.assistantName() : QStringLiteral("Quibb");
-        resultsLayout_->addWidget(new AskQuibbButton(name, std::nullopt, [this] { ask(); }));
+    if (!screen_.effectiveMetric().isEmpty()) {
+        const NativeHealthServices& services = screen_.services();
+        const QString name = services.assistantName ? services.assistantName() : QStringLiteral("Quibb");
+        resultsLayout_->addWidget(new AskQuibbButton(name, std::nullopt, [this] { screen_.ask(); }));
     }
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "Tessary/features/health/ui/HealthParts.h"
-#include "TessaryCore/base/Generation.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "TessaryCore/health/NativeHealthDisplay.h"
 
 #include <QDateTime>
 #include <QWidget>
-
-#include <qcoro/qcorotask.h>
 
 class QComboBox;
 class QDateEdit;
@@ -15,6 +13,7 @@ class QVBoxLayout;
 
 namespace tessary {
 
+class HealthMetricScreen;
 class KitSegmentedControl;
 
 // The bars of one metric over the range: the selected period full pink, the others half.
@@ -48,58 +47,23 @@ private:
     double top_ = 0;
 };
 
-// One metric's summaries over a range of days, daily or hourly, with a chart, the selected
-// period's details and the values as received.
-class NativeHealthMetricView : public QWidget {
+// The page of one metric's summaries: the metric, interval and range it asks for, a chart, the
+// selected period's details and the values as received. It draws its screen and hands it the input.
+class NativeHealthMetricView : public MiniAppScrollPage {
     Q_OBJECT
 public:
-    NativeHealthMetricView(NativeHealthStatus status, std::optional<QString> initialMetric,
-                           NativeHealthServices services, QDateTime now = QDateTime::currentDateTimeUtc(),
-                           QWidget* parent = nullptr);
+    explicit NativeHealthMetricView(HealthMetricScreen& screen, QWidget* parent = nullptr);
 
-    QString effectiveMetric() const;
-    QString loadKey() const;
-    bool rangeValid() const;
-    QString title() const;
-    void setGrouping(const QString& grouping);
-    void setMetric(const QString& metric);
-    void setRange(const QDateTime& start, const QDateTime& end);
-    void select(const QString& id);
-    void pointAt(const QDateTime& at);
-    QCoro::Task<> loadPoints();
-    void ask();
-
-    const std::vector<NativeHealthPoint>& points() const { return points_; }
-    std::optional<QString> selectedID() const;
-    const std::optional<QString>& error() const { return error_; }
-    bool loading() const { return loading_; }
+    QString title() const override;
+    HealthMetricScreen& screen() const { return screen_; }
     NativeHealthBarChart* chart() const { return chart_; }
 
-signals:
-    void titleChanged(const QString& title);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    std::vector<NativeHealthCatalogEntry> available() const;
-    QString day(const QDateTime& date) const;
-    void runKeyed();
+    void render();
     void rebuild();
 
-    NativeHealthStatus status_;
-    NativeHealthServices services_;
-    QString metric_;
-    QString grouping_ = QStringLiteral("daily");
-    QDateTime start_, end_;
-    std::vector<NativeHealthPoint> points_;
-    QString loadedKey_;
-    QString runningKey_;
-    Generation metricRequest_;
-    std::optional<QString> selectedID_;
-    std::optional<QString> error_;
-    bool loading_ = false;
-
+    HealthMetricScreen& screen_;
+    QString shownTitle_;
     QComboBox* metricPicker_;
     KitSegmentedControl* interval_;
     QDateEdit* from_;

@@ -1,5 +1,9 @@
 #include "Tessary/features/health/ui/NativeHealthReaderView.h"
 
+#include "Tessary/features/health/HealthMetricScreen.h"
+#include "Tessary/features/health/HealthOverviewScreen.h"
+#include "Tessary/features/health/HealthRecordDetailScreen.h"
+#include "Tessary/features/health/HealthRecordsScreen.h"
 #include "Tessary/features/health/ui/AppleHealthView.h"
 #include "Tessary/features/health/ui/NativeHealthMetricView.h"
 #include "Tessary/features/health/ui/NativeHealthRecordView.h"
@@ -19,6 +23,7 @@
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 #include "TessaryCore/health/NativeHealthReader.h"
@@ -36,16 +41,6 @@
 namespace tessary {
 
 namespace {
-
-QString workoutFamily()
-{
-    return QStringLiteral("workout");
-}
-
-QString dailyGrouping()
-{
-    return QStringLiteral("daily");
-}
 
 QString statusFailure(bool held)
 {
@@ -116,40 +111,16 @@ private:
 
 // ---- the Summary tab ----
 
-NativeHealthOverview::NativeHealthOverview(NativeHealthServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services))
+NativeHealthOverview::NativeHealthOverview(HealthOverviewScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen)
 {
     layout_ = HealthParts::column(this, 0);
-}
-
-std::vector<NativeHealthCatalogEntry> NativeHealthOverview::summaryMetrics() const
-{
-    if (!status_)
-        return {};
-    auto metrics = status_->metrics(u"daily");
-    if (metrics.size() > 6)
-        metrics.resize(6);
-    return metrics;
+    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthOverview::rebuild);
 }
 
 void NativeHealthOverview::setStatus(const NativeHealthStatus& status, qint64 refresh)
 {
-    status_ = status;
-    refresh_ = refresh;
-    runKeyed();
-}
-
-QString NativeHealthOverview::taskKey() const
-{
-    QString key = services_.token().value_or(QString()) + u':' + QString::number(refresh_) + u':';
-    for (const auto& entry : summaryMetrics())
-        key += entry.identifier;
-    return key;
-}
-
-void NativeHealthOverview::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
+    screen_.setStatus(status, refresh);
     runKeyed();
 }
 
@@ -161,85 +132,6 @@ void NativeHealthOverview::resizeEvent(QResizeEvent* event)
         rebuild();
 }
 
-void NativeHealthOverview::runKeyed()
-{
-    if (!status_ || !isVisible())
-        return;
-    const QString key = taskKey();
-    if (key == runningKey_) {
-        rebuild();
-        return;
-    }
-    runningKey_ = key;
-    loadOverview();
-}
-
-QCoro::Task<> NativeHealthOverview::loadOverview()
-{
-    const qint64 run = run_.advance();
-    QPointer<NativeHealthOverview> self(this);
-    loading_ = true;
-    rebuild();
-    auto summaries = loadSummaries(run);
-    auto workouts = loadWorkouts(run);
-    co_await std::move(summaries);
-    co_await std::move(workouts);
-    if (!self || !run_.isCurrent(run))
-        co_return;
-    loading_ = false;
-    rebuild();
-}
-
-QCoro::Task<> NativeHealthOverview::loadSummaries(qint64 run)
-{
-    QPointer<NativeHealthOverview> self(this);
-    std::vector<QString> ids;
-    for (const auto& entry : summaryMetrics())
-        ids.push_back(entry.identifier);
-    std::optional<std::vector<NativeHealthPoint>> answer;
-    if (ids.empty()) {
-        answer.emplace();
-    } else {
-        const QDateTime end = QDateTime::currentDateTime();
-        const QDateTime start = end.addDays(-6);
-        const auto zone = status_ ? status_->timezone : std::nullopt;
-        try {
-            answer = co_await services_.client->metrics(ids, NativeHealthPeriod::day(start, zone),
-                                                        NativeHealthPeriod::day(end, zone), dailyGrouping(),
-                                                        services_.token().value_or(QString()));
-        } catch (const std::exception&) {
-        }
-    }
-    if (!self || (run >= 0 && !run_.isCurrent(run)))
-        co_return;
-    if (answer) {
-        points_ = std::move(*answer);
-        summariesError_ = false;
-    } else {
-        summariesError_ = true;
-    }
-    rebuild();
-}
-
-QCoro::Task<> NativeHealthOverview::loadWorkouts(qint64 run)
-{
-    QPointer<NativeHealthOverview> self(this);
-    std::optional<AppleHealthPage> page;
-    try {
-        page = co_await services_.client->records(workoutFamily(), std::nullopt, services_.token().value_or(QString()));
-    } catch (const std::exception&) {
-    }
-    if (!self || (run >= 0 && !run_.isCurrent(run)))
-        co_return;
-    if (page) {
-        workouts_ = std::move(page->records);
-        workoutsError_ = false;
-    } else {
-        workoutsError_ = true;
-    }
-    rebuild();
-}
-
 void NativeHealthOverview::rebuild()
 {
     if (content_)
@@ -248,19 +140,25 @@ void NativeHealthOverview::rebuild()
     content_ = new QWidget(this);
     QVBoxLayout* column = HealthParts::column(content_, 12);
     const DynamicColour secondary = Palette::secondaryText();
-    const auto zone = status_ ? status_->timezone : std::nullopt;
+    const auto& status = screen_.status();
+    const auto zone = status ? status->timezone : std::nullopt;
+    const auto& points = screen_.points();
+    const auto& workouts = screen_.recentWorkouts();
+    const bool loading = screen_.loading();
+    const bool summariesError = screen_.summariesFailed();
+    const bool workoutsError = screen_.workoutsFailed();
 
     auto* cardsBox = new QWidget;
     QVBoxLayout* cardsColumn = HealthParts::column(cardsBox, 12);
-    if (loading_ && points_.empty())
+    if (loading && points.empty())
         cardsColumn->addWidget(new MiniDesignLoading(QStringLiteral("Loading summaries"), 2, cardsBox));
     auto* grid = new QGridLayout;
     grid->setSpacing(12);
     columns_ = std::max(1, std::min(3, (width() + 12) / (150 + 12)));
-    const auto metrics = summaryMetrics();
+    const auto metrics = screen_.summaryMetrics();
     for (std::size_t i = 0; i < metrics.size(); ++i) {
         auto* card = new NativeHealthSummaryCard(metrics[i], cardsBox);
-        card->setState(points_, zone, loading_, summariesError_);
+        card->setState(points, zone, loading, summariesError);
         const QString id = metrics[i].identifier;
         connect(card, &QAbstractButton::clicked, this, [this, id] { emit selectMetric(id); });
         grid->addWidget(card, int(i) / columns_, int(i) % columns_);
@@ -271,42 +169,42 @@ void NativeHealthOverview::rebuild()
         cardsColumn->addWidget(new MiniDesignNotice(QStringLiteral("No summaries shared yet"),
                                                     QStringLiteral("Your shared records remain available in Records."),
                                                     QStringLiteral("chart.xyaxis.line"), cardsBox));
-    if (summariesError_)
+    if (summariesError)
         cardsColumn->addWidget(noticeWithAction(QStringLiteral("Summaries couldn’t refresh"),
                                                 QStringLiteral("Previously loaded values remain available."),
                                                 QStringLiteral("chart.xyaxis.line"), QStringLiteral("Retry summaries"),
-                                                MiniDesignActionKind::secondary, [this] { loadSummaries(-1); }));
+                                                MiniDesignActionKind::secondary, [this] { screen_.retrySummaries(); }));
     column->addWidget(new MiniAppSection(QStringLiteral("Past 7 days"), cardsBox));
 
     auto* workoutsBox = new QWidget;
     QVBoxLayout* workoutsColumn = HealthParts::column(workoutsBox, 4);
-    for (std::size_t i = 0; i < std::min<std::size_t>(3, workouts_.size()); ++i) {
-        auto* row = new WorkoutRow(workouts_[i], zone, workoutsBox);
-        const AppleHealthRecord record = workouts_[i];
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, workouts.size()); ++i) {
+        auto* row = new WorkoutRow(workouts[i], zone, workoutsBox);
+        const AppleHealthRecord record = workouts[i];
         connect(row, &QAbstractButton::clicked, this, [this, record] { emit openRecord(record); });
         workoutsColumn->addWidget(row);
     }
-    if (workouts_.empty() && !loading_ && !workoutsError_)
+    if (workouts.empty() && !loading && !workoutsError)
         workoutsColumn->addWidget(new MiniDesignNotice(QStringLiteral("No shared workouts"),
                                                        QStringLiteral("No workouts were returned for this account."),
                                                        QStringLiteral("figure.run"), workoutsBox));
-    if (workoutsError_)
-        workoutsColumn->addWidget(noticeWithAction(QStringLiteral("Workouts couldn’t refresh"),
-                                                   QStringLiteral("Previously loaded workouts remain available."),
-                                                   QStringLiteral("figure.run"), QStringLiteral("Retry workouts"),
-                                                   MiniDesignActionKind::secondary, [this] { loadWorkouts(-1); }));
+    if (workoutsError)
+        workoutsColumn->addWidget(noticeWithAction(
+            QStringLiteral("Workouts couldn’t refresh"), QStringLiteral("Previously loaded workouts remain available."),
+            QStringLiteral("figure.run"), QStringLiteral("Retry workouts"), MiniDesignActionKind::secondary,
+            [this] { screen_.retryWorkouts(); }));
     column->addWidget(new MiniAppSection(QStringLiteral("Recent workouts"), workoutsBox));
     (void)secondary;
     layout_->addWidget(content_);
     using Outcome = MiniAppLoadVisit::Outcome;
     std::optional<int> outcome;
-    if (!loading_) {
-        if (summariesError_ && workoutsError_)
+    if (!loading) {
+        if (summariesError && workoutsError)
             outcome = int(Outcome::error);
-        else if (summariesError_ || workoutsError_)
+        else if (summariesError || workoutsError)
             outcome = int(Outcome::partial);
         else
-            outcome = int(points_.empty() && workouts_.empty() ? Outcome::empty : Outcome::ready);
+            outcome = int(points.empty() && workouts.empty() ? Outcome::empty : Outcome::ready);
     }
     HealthParts::reportOutcome(this, outcome);
 }
@@ -344,13 +242,13 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
     summaryPage->setAutoFillBackground(false);
     auto* summaryColumn = new QVBoxLayout(summaryPage);
     summaryColumn->setContentsMargins(20, 8, 20, 20);
-    overview_ = new NativeHealthOverview(services_, summaryPage);
+    overview_ = HealthOverviewScreen::page(services_, summaryPage);
     summaryColumn->addWidget(overview_);
     summaryColumn->addStretch();
     summaryScroll->setWidget(summaryPage);
     makeSeeThrough(summaryScroll);
     pages_->addWidget(summaryScroll);
-    records_ = new NativeHealthRecordsView(services_, pages_);
+    records_ = HealthRecordsScreen::page(services_, pages_);
     pages_->addWidget(records_);
     column->addWidget(pages_, 1);
 
@@ -420,29 +318,28 @@ void NativeHealthReaderView::sessionChanged()
 
 QCoro::Task<> NativeHealthReaderView::loadStatus()
 {
-    const qint64 request = statusRequest_.advance();
+    statusRequest_.advance();
     const std::optional<QString> token = services_.token();
-    QPointer<NativeHealthReaderView> self(this);
-    try {
-        NativeHealthStatus answer = co_await services_.client->status(token.value_or(QString()));
-        if (!self || !statusRequest_.isCurrent(request))
-            co_return;
-        status_ = std::move(answer);
+    auto guard = GenerationGuard(this, {&statusRequest_});
+    auto request = services_.client->status(token.value_or(QString()));
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
+        co_return;
+    if (answer.failed()) {
+        error_ = statusFailure(bool(status_));
+    } else {
+        status_ = std::move(*answer);
         loadedStatusOwner_ = token;
         error_.reset();
-    } catch (const std::exception&) {
-        if (!self || !statusRequest_.isCurrent(request))
-            co_return;
-        error_ = statusFailure(bool(status_));
     }
     rebuild();
 }
 
 QCoro::Task<> NativeHealthReaderView::reloadAll()
 {
-    QPointer<NativeHealthReaderView> self(this);
+    const GenerationGuard guard(this, {});
     co_await loadStatus();
-    if (!self)
+    if (!guard.ownerAlive())
         co_return;
     ++refresh_;
     rebuild();
@@ -461,13 +358,8 @@ void NativeHealthReaderView::openMetric(const QString& identifier)
     MiniAppPageStack* pages = stack();
     if (!pages || !status_)
         return;
-    auto* view = new NativeHealthMetricView(*status_, identifier, services_);
-    pages->push(view, view->title());
-    QPointer<MiniAppPageStack> guard(pages);
-    connect(view, &NativeHealthMetricView::titleChanged, pages, [guard, view](const QString& title) {
-        if (guard)
-            guard->setTitle(view, title);
-    });
+    auto* view = HealthMetricScreen::page(*status_, identifier, services_);
+    pages->push(view);
 }
 
 void NativeHealthReaderView::openRecord(const AppleHealthRecord& record)
@@ -475,8 +367,7 @@ void NativeHealthReaderView::openRecord(const AppleHealthRecord& record)
     MiniAppPageStack* pages = stack();
     if (!pages)
         return;
-    pages->push(new NativeHealthRecordView(record, status_ ? status_->timezone : std::nullopt, services_),
-                QStringLiteral("Health record"));
+    pages->push(HealthRecordDetailScreen::page(record, status_ ? status_->timezone : std::nullopt, services_));
 }
 
 void NativeHealthReaderView::openSettings()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/health/ui/HealthParts.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/health/NativeHealthDisplay.h"
 
@@ -15,28 +16,22 @@ class QVBoxLayout;
 
 namespace tessary {
 
+class HealthOverviewScreen;
 class KitSegmentedControl;
 class MiniAppPageStack;
 class NativeHealthRecordsView;
 class NativeHealthSummaryCard;
 
 // The Summary tab: a card for each of up to six summarised metrics over the past seven days, and
-// the three most recent workouts. Both load together; each keeps what it had when it fails.
-class NativeHealthOverview : public QWidget {
+// the three most recent workouts, as its screen holds them.
+class NativeHealthOverview : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeHealthOverview(NativeHealthServices services, QWidget* parent = nullptr);
+    explicit NativeHealthOverview(HealthOverviewScreen& screen, QWidget* parent = nullptr);
 
+    QString title() const override { return QStringLiteral("Summary"); }
+    HealthOverviewScreen& screen() const { return screen_; }
     void setStatus(const NativeHealthStatus& status, qint64 refresh);
-    std::vector<NativeHealthCatalogEntry> summaryMetrics() const;
-    QCoro::Task<> loadSummaries(qint64 run);
-    QCoro::Task<> loadWorkouts(qint64 run);
-
-    const std::vector<NativeHealthPoint>& points() const { return points_; }
-    const std::vector<AppleHealthRecord>& workouts() const { return workouts_; }
-    bool loading() const { return loading_; }
-    bool summariesFailed() const { return summariesError_; }
-    bool workoutsFailed() const { return workoutsError_; }
     const std::vector<NativeHealthSummaryCard*>& cards() const { return cards_; }
 
 signals:
@@ -44,25 +39,12 @@ signals:
     void openRecord(const AppleHealthRecord& record);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QString taskKey() const;
-    void runKeyed();
-    QCoro::Task<> loadOverview();
     void rebuild();
 
-    NativeHealthServices services_;
-    std::optional<NativeHealthStatus> status_;
-    qint64 refresh_ = 0;
-    QString runningKey_;
-    Generation run_; // a new full load cancels the one before
-    std::vector<NativeHealthPoint> points_;
-    std::vector<AppleHealthRecord> workouts_;
-    bool loading_ = true;
-    bool summariesError_ = false;
-    bool workoutsError_ = false;
+    HealthOverviewScreen& screen_;
     std::vector<NativeHealthSummaryCard*> cards_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;

@@ -1,6 +1,7 @@
 #include "Tessary/features/health/ui/NativeHealthRecordView.h"
 
-#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/features/health/HealthRecordDetailScreen.h"
+
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignMetric.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -8,89 +9,29 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/NativeHealthReader.h"
-#include "TessaryCore/net/NativeHealthClient.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tessary {
 
-namespace {
-QString recordRefreshFailure()
-{
-    return QStringLiteral("Couldn’t refresh this record. Original loaded values remain visible.");
-}
-} // namespace
-
-NativeHealthRecordView::NativeHealthRecordView(AppleHealthRecord record, std::optional<QString> timezone,
-                                               NativeHealthServices services, QWidget* parent)
-    : QWidget(parent), record_(std::move(record)), timezone_(std::move(timezone)), services_(std::move(services))
+NativeHealthRecordView::NativeHealthRecordView(HealthRecordDetailScreen& screen, QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, &screen, parent), screen_(screen)
 {
     setAccessibleName(QStringLiteral("Health record"));
-    layout_ = HealthParts::column(this, 0);
-    onRefreshKey(this, [this] { loadDetail(); });
+    onRefreshKey(this, [this] { refresh(); });
+    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthRecordView::rebuild);
     rebuild();
-}
-
-void NativeHealthRecordView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!loaded_) {
-        loaded_ = true;
-        loadDetail();
-    }
-}
-
-QCoro::Task<> NativeHealthRecordView::loadDetail()
-{
-    const qint64 request = detailRequest_.advance();
-    if (!record_.id)
-        co_return;
-    QPointer<NativeHealthRecordView> self(this);
-    try {
-        AppleHealthRecord answer =
-            co_await services_.client->record(*record_.id, services_.token().value_or(QString()));
-        if (!self || !detailRequest_.isCurrent(request))
-            co_return;
-        detail_ = std::move(answer);
-        error_.reset();
-    } catch (const std::exception&) {
-        if (!self || !detailRequest_.isCurrent(request))
-            co_return;
-        error_ = recordRefreshFailure();
-    }
-    rebuild();
-}
-
-void NativeHealthRecordView::ask()
-{
-    const AppleHealthRecord& shown = displayed();
-    if (!shown.id || !services_.onAsk)
-        return;
-    QuibbHandoff handoff;
-    handoff.question = QStringLiteral("Help me understand this Health record.");
-    handoff.title = healthRecordTitle(shown);
-    QuibbSourceReference source;
-    source.source = QuibbSourceReference::Source::healthRecord;
-    source.recordID = shown.id;
-    handoff.source = source;
-    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
-    services_.onAsk(handoff);
 }
 
 void NativeHealthRecordView::rebuild()
 {
-    if (content_)
-        content_->deleteLater();
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    content_ = page;
-    QVBoxLayout* column = page->column();
-    const AppleHealthRecord& shown = displayed();
-    const NativeHealthRecordFacts facts = NativeHealthRecordFacts::of(shown, timezone_);
+    clearContent();
+    QVBoxLayout* column = this->column();
+    const AppleHealthRecord& shown = screen_.displayed();
+    const NativeHealthRecordFacts facts = NativeHealthRecordFacts::of(shown, screen_.timezone());
     const DynamicColour primary = Palette::primaryText();
     const DynamicColour secondary = Palette::secondaryText();
 
@@ -153,27 +94,28 @@ void NativeHealthRecordView::rebuild()
     });
     column->addWidget(new MiniAppSection(std::nullopt, original));
 
-    if (record_.family == u"sleep")
+    if (screen_.record().family == u"sleep")
         column->addWidget(
             new MiniAppFootnote(QStringLiteral("One original sleep interval. Stages and sources can overlap; "
                                                "these intervals are not a total night’s sleep.")));
     if (shown.id) {
-        const QString name = services_.assistantName ? services_.assistantName() : QStringLiteral("Quibb");
-        column->addWidget(new MiniAppSection(std::nullopt, new AskQuibbButton(name, std::nullopt, [this] { ask(); })));
+        const NativeHealthServices& services = screen_.services();
+        const QString name = services.assistantName ? services.assistantName() : QStringLiteral("Quibb");
+        column->addWidget(
+            new MiniAppSection(std::nullopt, new AskQuibbButton(name, std::nullopt, [this] { screen_.ask(); })));
     }
-    if (error_) {
+    if (const auto& error = screen_.error()) {
         auto* box = new QWidget;
         QVBoxLayout* boxColumn = HealthParts::column(box, 16);
-        boxColumn->addWidget(new MiniDesignNotice(QStringLiteral("Record couldn’t refresh"), *error_,
+        boxColumn->addWidget(new MiniDesignNotice(QStringLiteral("Record couldn’t refresh"), *error,
                                                   QStringLiteral("heart.text.square"), box));
         boxColumn->addWidget(new MiniDesignAction(
                                  QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                 std::nullopt, std::nullopt, [this] { loadDetail(); }, box),
+                                 std::nullopt, std::nullopt, [this] { refresh(); }, box),
                              0, Qt::AlignHCenter);
         column->addWidget(new MiniAppSection(std::nullopt, box));
     }
     column->addStretch();
-    layout_->addWidget(page);
 }
 
 } // namespace tessary

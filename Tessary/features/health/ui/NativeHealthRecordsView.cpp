@@ -1,18 +1,18 @@
 #include "Tessary/features/health/ui/NativeHealthRecordsView.h"
 
+#include "Tessary/features/health/HealthRecordsScreen.h"
+
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
-#include "TessaryCore/net/NativeHealthClient.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -24,12 +24,6 @@ using Kind = NativeHealthRecordRows::Kind;
 
 const QStringList familyValues{QString(), QStringLiteral("workout"), QStringLiteral("sleep"),
                                QStringLiteral("quantity")};
-
-QString pageFailure(bool shown)
-{
-    return shown ? QStringLiteral("Previously loaded records are still shown. Try again to refresh.")
-                 : QStringLiteral("Couldn’t load these records. Try again.");
-}
 
 QString statusText(Kind kind, const QString& text)
 {
@@ -247,8 +241,8 @@ QSize NativeHealthRecordRowPainter::sizeHint(const QStyleOptionViewItem&, const 
     }
 }
 
-NativeHealthRecordsView::NativeHealthRecordsView(NativeHealthServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services))
+NativeHealthRecordsView::NativeHealthRecordsView(HealthRecordsScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen)
 {
     auto* layout = HealthParts::column(this, 4);
     auto* header = new QWidget(this);
@@ -287,144 +281,91 @@ NativeHealthRecordsView::NativeHealthRecordsView(NativeHealthServices services, 
     auto open = [this](const QModelIndex& index) {
         const auto& row = rows_.row(index.row());
         if (row.kind == Kind::record)
-            emit openRecord(list_.records()[row.record]);
+            emit openRecord(screen_.list().records()[row.record]);
         else if (row.kind == Kind::error)
-            load(0);
+            refresh();
     };
     connect(view_, &PaintedListView::clicked, this, [open](const QModelIndex& index, QPoint) { open(index); });
     connect(view_, &PaintedListView::activated, this, open);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeHealthRecordsView::maybeLoadMore);
+    connect(&screen_, &RowsNotifier::rowsChanged, this,
+            [this](const std::vector<RowChange>& changes) { change_ = changes.back(); });
+    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthRecordsView::render);
 }
 
 void NativeHealthRecordsView::setStatus(const NativeHealthStatus& status, qint64 refresh)
 {
-    const bool zoneChanged = timezone_ != status.timezone;
-    timezone_ = status.timezone;
-    refresh_ = refresh;
-    statusSet_ = true;
-    if (zoneChanged)
-        rebuildRows();
+    screen_.setStatus(status, refresh);
     runKeyed();
 }
 
 void NativeHealthRecordsView::setFamily(const QString& value)
 {
-    if (value == family)
+    if (value == screen_.family())
         return;
-    family = value;
+    screen_.setFamily(value);
     search_->clearFocus();
     const int index = int(familyValues.indexOf(value));
     if (family_->currentIndex() != index)
         family_->setCurrentIndex(index);
-    rebuildRows();
     runKeyed();
 }
 
 void NativeHealthRecordsView::setSearch(const QString& value)
 {
-    if (value == search)
-        return;
-    search = value;
     if (search_->text() != value)
         search_->setText(value);
-    rebuildRows();
+    screen_.setSearch(value);
 }
 
-QString NativeHealthRecordsView::loadKey() const
+void NativeHealthRecordsView::render()
 {
-    return services_.token().value_or(QString()) + u':' + family + u':' + QString::number(refresh_);
-}
-
-void NativeHealthRecordsView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    runKeyed();
-}
-
-void NativeHealthRecordsView::runKeyed()
-{
-    if (!statusSet_ || !isVisible() || completedLoadKey_ == loadKey())
-        return;
-    load(0);
-}
-
-void NativeHealthRecordsView::load(qint64 offset)
-{
-    if (!list_.mayLoad(offset, loading_, loadedFamily_ == family))
-        return;
-    fetch(offset);
-}
-
-QCoro::Task<> NativeHealthRecordsView::fetch(qint64 offset)
-{
-    QPointer<NativeHealthRecordsView> self(this);
-    const QString requestFamily = family;
-    const std::optional<QString> token = services_.token();
-    const qint64 request = requestID_.advance();
-    loading_ = true;
-    error_.reset();
-    rebuildRows(offset != 0 ? std::optional<std::size_t>(list_.records().size()) : std::nullopt);
-    std::optional<AppleHealthPage> page;
-    bool failed = false;
-    try {
-        page = co_await services_.client->records(requestFamily, offset, token.value_or(QString()));
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (!self)
-        co_return;
-    const bool current = requestID_.isCurrent(request);
-    if (current)
-        loading_ = false;
-    const std::optional<QString> now = services_.token();
-    if (!current || !now || now != token || family != requestFamily) {
-        if (current)
-            rebuildRows();
-        co_return;
-    }
-    if (failed) {
-        error_ = pageFailure(loadedFamily_ == family && !list_.records().empty());
-        rebuildRows();
-        co_return;
-    }
-    const std::size_t before = offset == 0 ? 0 : list_.records().size();
-    const bool sameFamily = loadedFamily_ == family;
-    list_.apply(offset, std::move(*page));
-    loadedFamily_ = family;
-    completedLoadKey_ = token.value_or(QString()) + u':' + family + u':' + QString::number(refresh_);
-    rebuildRows(offset != 0 && sameFamily ? std::optional<std::size_t>(before) : std::nullopt);
+    // No edit of the records: only the rows below them change.
+    const std::optional<RowChange> change = std::exchange(change_, std::nullopt);
+    if (!change)
+        rebuildRows(screen_.list().records().size());
+    else if (change->kind == RowChange::Kind::inserted)
+        rebuildRows(std::size_t(change->first));
+    else
+        rebuildRows(std::nullopt);
 }
 
 void NativeHealthRecordsView::rebuildRows(std::optional<std::size_t> appendedFrom)
 {
     using Row = NativeHealthRecordRows::Row;
-    const bool familyShown = loadedFamily_ == family;
+    const NativeHealthRecordList& list = screen_.list();
+    const QString& search = screen_.search();
+    const std::optional<QString>& timezone = screen_.timezone();
+    const std::optional<QString>& error = screen_.error();
+    const bool loading = screen_.loading();
+    const bool familyShown = screen_.loadedFamily() == screen_.family();
     std::vector<std::size_t> shown;
     if (familyShown)
-        shown = list_.filtered(search, timezone_);
+        shown = list.filtered(search, timezone);
     std::vector<Row> status;
-    if (familyShown && shown.empty() && !loading_ && !error_)
+    if (familyShown && shown.empty() && !loading && !error)
         status.push_back({search.isEmpty() ? Kind::empty : Kind::emptySearch, {}, 0});
-    if (loading_)
-        status.push_back({!list_.records().empty() && familyShown ? Kind::refreshing : Kind::loading, {}, 0});
-    if (error_)
-        status.push_back({Kind::error, *error_, 0});
-    if (familyShown && list_.next() && !error_)
+    if (loading)
+        status.push_back({!list.records().empty() && familyShown ? Kind::refreshing : Kind::loading, {}, 0});
+    if (error)
+        status.push_back({Kind::error, *error, 0});
+    if (familyShown && list.next() && !error)
         status.push_back({Kind::more, {}, 0});
-    if (!(appendedFrom && search.isEmpty() && rows_.append(list_, *appendedFrom, status, timezone_)))
-        rows_.reset(list_, std::move(shown), std::move(status), timezone_);
+    if (!(appendedFrom && familyShown && search.isEmpty() && rows_.append(list, *appendedFrom, status, timezone)))
+        rows_.reset(list, std::move(shown), std::move(status), timezone);
     QMetaObject::invokeMethod(this, &NativeHealthRecordsView::maybeLoadMore, Qt::QueuedConnection);
-    const auto outcome = MiniAppLoadVisit::outcomeFor(completedLoadKey_ == loadKey(), loading_, bool(error_), false,
-                                                      list_.records().empty(), false);
+    const auto outcome =
+        MiniAppLoadVisit::outcomeFor(screen_.completed(), loading, bool(error), false, list.records().empty(), false);
     HealthParts::reportOutcome(this, outcome ? std::optional<int>(int(*outcome)) : std::nullopt);
 }
 
 void NativeHealthRecordsView::maybeLoadMore()
 {
     const int last = rows_.rowCount() - 1;
-    if (last < 0 || rows_.row(last).kind != Kind::more || !view_->rowOnScreen(last) || !list_.next())
+    const auto& next = screen_.list().next();
+    if (last < 0 || rows_.row(last).kind != Kind::more || !view_->rowOnScreen(last) || !next)
         return;
-    load(*list_.next());
+    screen_.readPage(*next);
 }
 
 } // namespace tessary

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Tessary/features/health/ui/HealthParts.h"
-#include "TessaryCore/base/Generation.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "TessaryCore/base/RowChange.h"
 #include "TessaryCore/health/NativeHealthReader.h"
 
 #include <QAbstractListModel>
@@ -9,13 +10,12 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
-
 class QComboBox;
 class QLineEdit;
 
 namespace tessary {
 
+class HealthRecordsScreen;
 class PaintedListView;
 
 // The rows of the records list: a heading a day, the records under it, then the list's state.
@@ -64,22 +64,18 @@ public:
 };
 
 // The Records tab: the account's Health records by day, narrowed to one family, searched over what
-// is loaded and paged by scrolling to the end.
-class NativeHealthRecordsView : public QWidget {
+// is loaded and paged by scrolling to the end. It draws its screen and hands it the input.
+class NativeHealthRecordsView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeHealthRecordsView(NativeHealthServices services, QWidget* parent = nullptr);
+    explicit NativeHealthRecordsView(HealthRecordsScreen& screen, QWidget* parent = nullptr);
 
+    QString title() const override { return QStringLiteral("Records"); }
+    HealthRecordsScreen& screen() const { return screen_; }
     void setStatus(const NativeHealthStatus& status, qint64 refresh);
     void setFamily(const QString& family);
     void setSearch(const QString& search);
-    // Loads the page at `offset`: 0 starts over, another offset pages on.
-    void load(qint64 offset);
 
-    const NativeHealthRecordList& list() const { return list_; }
-    const std::optional<QString>& error() const { return error_; }
-    bool loading() const { return loading_; }
-    const QString& loadedFamily() const { return loadedFamily_; }
     NativeHealthRecordRows& rows() { return rows_; }
     PaintedListView* listView() const { return view_; }
     QLineEdit* searchField() const { return search_; }
@@ -88,28 +84,14 @@ public:
 signals:
     void openRecord(const AppleHealthRecord& record);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QString loadKey() const;
-    void runKeyed();
-    void rebuildRows(std::optional<std::size_t> appendedFrom = std::nullopt);
+    void render();
+    void rebuildRows(std::optional<std::size_t> appendedFrom);
     void maybeLoadMore();
-    QCoro::Task<> fetch(qint64 offset);
 
-    NativeHealthServices services_;
-    std::optional<QString> timezone_;
-    qint64 refresh_ = 0;
-    bool statusSet_ = false;
-    QString family;
-    QString search;
-    NativeHealthRecordList list_;
-    std::optional<QString> error_;
-    QString loadedFamily_;
-    QString completedLoadKey_;
-    bool loading_ = false;
-    Generation requestID_;
+    HealthRecordsScreen& screen_;
+    // What the screen's last edit did to its records, until the page draws it.
+    std::optional<RowChange> change_;
     NativeHealthRecordRows rows_;
     PaintedListView* view_;
     QLineEdit* search_;

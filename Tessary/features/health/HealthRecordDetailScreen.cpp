@@ -1,0 +1,83 @@
+#include "Tessary/features/health/HealthRecordDetailScreen.h"
+
+#include "Tessary/features/health/ui/NativeHealthRecordView.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/net/NativeHealthClient.h"
+
+namespace tessary {
+
+namespace {
+
+QString recordRefreshFailure()
+{
+    return QStringLiteral("Couldn’t refresh this record. Original loaded values remain visible.");
+}
+
+} // namespace
+
+HealthRecordDetailScreen::HealthRecordDetailScreen(AppleHealthRecord record, std::optional<QString> timezone,
+                                                   NativeHealthServices services, QObject* parent)
+    : ChangeNotifier(parent), record_(std::move(record)), timezone_(std::move(timezone)),
+      services_(std::move(services))
+{
+}
+
+NativeHealthRecordView* HealthRecordDetailScreen::page(AppleHealthRecord record, std::optional<QString> timezone,
+                                                       NativeHealthServices services)
+{
+    return pageOver<NativeHealthRecordView>(
+        new HealthRecordDetailScreen(std::move(record), std::move(timezone), std::move(services)));
+}
+
+QString HealthRecordDetailScreen::readKey() const
+{
+    return services_.token().value_or(QString()) + u':' + record_.id.value_or(QString());
+}
+
+void HealthRecordDetailScreen::read(bool, CancellationToken cancel)
+{
+    loadDetail(std::move(cancel));
+}
+
+QCoro::Task<> HealthRecordDetailScreen::loadDetail(CancellationToken cancel)
+{
+    detailRequest_.advance();
+    if (!record_.id)
+        co_return;
+    const QString key = readKey();
+    auto guard = GenerationGuard(this, {&detailRequest_}).cancelledBy(std::move(cancel));
+    auto request = services_.client->record(*record_.id, services_.token().value_or(QString()));
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
+        co_return;
+    // Answered, either way: shown again, the page asks nothing more.
+    readKey_ = key;
+    if (answer.failed()) {
+        error_ = recordRefreshFailure();
+    } else {
+        detail_ = std::move(*answer);
+        error_.reset();
+    }
+    emit changed();
+}
+
+void HealthRecordDetailScreen::ask()
+{
+    const AppleHealthRecord& shown = displayed();
+    if (!shown.id || !services_.onAsk)
+        return;
+    QuibbHandoff handoff;
+    handoff.question = QStringLiteral("Help me understand this Health record.");
+    handoff.title = healthRecordTitle(shown);
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::healthRecord;
+    source.recordID = shown.id;
+    handoff.source = source;
+    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
+    services_.onAsk(handoff);
+}
+
+
+} // namespace tessary

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Tessary/features/health/ui/HealthParts.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/health/NativeHealthReader.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace tessary {
+
+class NativeHealthRecordsView;
+
+// The account's Health records, narrowed to one family and searched over what is loaded: the
+// Records tab's read. Its key is the account, the family and the reader's refresh; further pages
+// come in as records added at the end, and every other change of what is shown starts the rows over.
+class HealthRecordsScreen : public RowsNotifier, public MiniAppRead {
+    Q_OBJECT
+public:
+    explicit HealthRecordsScreen(NativeHealthServices services, QObject* parent = nullptr);
+
+    // The Records tab over a screen of its own, which it owns.
+    static NativeHealthRecordsView* page(NativeHealthServices services, QWidget* parent = nullptr);
+
+    // Nothing is read before the reader's status arrived.
+    QString readKey() const override { return statusSet_ ? loadKey() : QString(); }
+    bool hasRead(const QString& key) const override { return !statusSet_ || completedLoadKey_ == key; }
+    void read(bool again, CancellationToken cancel) override;
+
+    void setStatus(const NativeHealthStatus& status, qint64 refresh);
+    void setFamily(const QString& family);
+    void setSearch(const QString& search);
+    // Reads the page at `offset`: 0 starts over, another offset pages on once this family has a page.
+    void readPage(qint64 offset, CancellationToken cancel = {});
+
+    QString loadKey() const;
+    const QString& family() const { return family_; }
+    const QString& search() const { return search_; }
+    const std::optional<QString>& timezone() const { return timezone_; }
+    const NativeHealthRecordList& list() const { return list_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return loading_; }
+    const QString& loadedFamily() const { return loadedFamily_; }
+    // The family's first page answered for what is asked now.
+    bool completed() const { return completedLoadKey_ == loadKey(); }
+
+private:
+    QCoro::Task<> fetch(qint64 offset, CancellationToken cancel);
+    void showAgain();
+
+    NativeHealthServices services_;
+    std::optional<QString> timezone_;
+    qint64 refresh_ = 0;
+    bool statusSet_ = false;
+    QString family_;
+    QString search_;
+    NativeHealthRecordList list_;
+    std::optional<QString> error_;
+    QString loadedFamily_;
+    QString completedLoadKey_;
+    bool loading_ = false;
+    Generation requestID_;
+};
+
+} // namespace tessary
