@@ -89,8 +89,21 @@ public:
     explicit operator bool() const { return isCurrent(); }
 
     // The owner lives and `counter` is still where the work found it: what the work set up under
-    // that counter (a loading flag) is still its own to clear, even when its answer is stale.
+    // that counter (a loading flag) is still its own to clear, even when its answer is stale. Only
+    // for a counter that outlives the owner: naming a member of a gone owner is itself undefined,
+    // so a counter of the owner's own is asked through owns().
     bool owns(const Generation& counter) const { return ownerAlive() && counter.isCurrent(captured(counter)); }
+    // The owner lives and none of the captured counters moved.
+    bool owns() const
+    {
+        if (!ownerAlive())
+            return false;
+        for (const auto& [counter, value] : m_captured) {
+            if (!counter->isCurrent(value))
+                return false;
+        }
+        return true;
+    }
 
     // The value captured for `counter`, or -1 when it was not captured.
     qint64 captured(const Generation& counter) const

@@ -41,6 +41,8 @@ public:
     std::exception_ptr failure() const { return m_current ? m_failure : nullptr; }
     // For the cleanup a stale answer still owes: the owner lives and `counter` is still the work's own.
     bool owns(const Generation& counter) const { return m_guard.owns(counter); }
+    // The same for every counter of the guard, without naming a member of an owner that may be gone.
+    bool owns() const { return m_guard.owns(); }
     bool ownerAlive() const { return m_guard.ownerAlive(); }
 
 protected:
@@ -123,7 +125,7 @@ public:
 //     auto guard = GenerationGuard(this, {&m_generation}).account(m_tokens).cancelledBy(cancel);
 //     auto request = m_client.items(query, token);
 //     auto items = co_await guardedAwait(std::move(guard), std::move(request));
-//     if (items.owns(m_generation))
+//     if (items.owns())
 //         m_loading = false;
 //     if (!items)
 //         co_return;

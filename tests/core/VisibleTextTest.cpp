@@ -95,12 +95,11 @@ std::vector<Found> literals(const QString& file, const QString& source)
 TEST(VisibleText, NamesNoOtherPlatformButThePhoneWhereItSpeaksOfIt)
 {
     const QDir tree(QStringLiteral(TESSARY_SOURCE_DIR));
-    const QStringList programs{QStringLiteral("Tessary"),        QStringLiteral("TessaryCore"),
-                               QStringLiteral("TessaryShare"),   QStringLiteral("CardScanKit"),
-                               QStringLiteral("QuibbCharacter"), QStringLiteral("QuibbCompanion"),
-                               QStringLiteral("QuibbDictation"), QStringLiteral("QuibbFennickBridge"),
-                               QStringLiteral("QuibbUpdater"),   QStringLiteral("StandInBackend"),
-                               QStringLiteral("packaging")};
+    const QStringList programs{
+        QStringLiteral("Tessary"),        QStringLiteral("TessaryCore"),        QStringLiteral("TessaryShare"),
+        QStringLiteral("CardScanKit"),    QStringLiteral("QuibbCharacter"),     QStringLiteral("QuibbCompanion"),
+        QStringLiteral("QuibbDictation"), QStringLiteral("QuibbFennickBridge"), QStringLiteral("QuibbUpdater"),
+        QStringLiteral("StandInBackend"), QStringLiteral("packaging")};
     std::vector<Found> found;
     for (const QString& program : programs) {
         QDirIterator files(tree.filePath(program), QDir::Files, QDirIterator::Subdirectories);

@@ -38,13 +38,7 @@ TEST_F(ContactsRoads, SearchEditAddDeleteAndPageGoogle)
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Contacts"), QStringLiteral("list"))))
         << app.dump().toStdString();
     const Match quibb = Match::named(QStringLiteral("Quibb"), QStringLiteral("check box"));
-    // The mini app opens with a short animation that takes no clicks.
-    ASSERT_TRUE(app.waitUntil([&] {
-        app.click(quibb);
-        settle(300);
-        const auto shown = app.find(quibb);
-        return shown && shown->checked;
-    })) << app.dump().toStdString();
+    ASSERT_TRUE(app.check(quibb)) << app.dump().toStdString();
 
     // Search, open, change the phone and give a birthday without a year.
     ASSERT_TRUE(

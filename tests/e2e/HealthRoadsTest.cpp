@@ -45,8 +45,9 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Connect Health on iPhone or iPad"))))
         << app.dump().toStdString();
     shot(QStringLiteral("health-connect"));
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
-    ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Connect Health on iPhone or iPad"))));
+    ASSERT_TRUE(app.clickUntil(Match::button(QStringLiteral("Done")), [&] {
+        return !app.find(Match::named(QStringLiteral("Connect Health on iPhone or iPad")));
+    })) << app.dump().toStdString();
     // Done goes back to the connections as they were left, the Available list still chosen.
     ASSERT_TRUE(app.waitUntil([&] {
         const auto available = app.find(Match::named(QStringLiteral("Available"), QStringLiteral("check box")));
@@ -74,7 +75,7 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
 
     // Steps, hour by hour: pointing at the chart selects the nearest hour.
     ASSERT_TRUE(app.click(steps));
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Hourly"), QStringLiteral("check box"))))
+    ASSERT_TRUE(app.check(Match::named(QStringLiteral("Hourly"), QStringLiteral("check box"))))
         << app.dump().toStdString();
     const Match chart = Match::named(QStringLiteral("Hourly recorded values. Missing periods are gaps."));
     const auto shown = app.waitFor(chart);
@@ -116,7 +117,7 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
 
     // The records: a search over what is loaded, more pages on scrolling, a workout's statistics.
     ASSERT_TRUE(openTile(app, QStringLiteral("Desktop Health")));
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Records"), QStringLiteral("check box"))))
+    ASSERT_TRUE(app.check(Match::named(QStringLiteral("Records"), QStringLiteral("check box"))))
         << app.dump().toStdString();
     const Match firstRecord = Match::containing(QStringLiteral(","), QStringLiteral("list item"));
     ASSERT_TRUE(app.waitFor(firstRecord)) << app.dump().toStdString();

@@ -139,7 +139,7 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
 
     // A balance of $50 set up in Link: the card shows it once Link has it, without a click.
     ASSERT_TRUE(openTile(app, QStringLiteral("Link")));
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Wallet"), QStringLiteral("check box"))));
+    ASSERT_TRUE(app.check(Match::named(QStringLiteral("Wallet"), QStringLiteral("check box"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Set up in Link")).enabled())) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add 50 dollars")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Amount to add, 50 dollars"))));

@@ -936,6 +936,28 @@ bool App::click(const Match& wanted, int ms)
     return true;
 }
 
+bool App::clickUntil(const Match& match, const std::function<bool()>& done, int ms)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!click(match, ms))
+            return false;
+        if (waitUntil(done, 5000))
+            return true;
+    }
+    return false;
+}
+
+bool App::check(const Match& match, int ms)
+{
+    return clickUntil(
+        match,
+        [&] {
+            const auto shown = find(match);
+            return shown && shown->checked;
+        },
+        ms);
+}
+
 bool App::typeInto(const Match& field, const QString& text, int ms)
 {
     if (!click(field, ms))

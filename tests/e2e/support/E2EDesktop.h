@@ -160,6 +160,11 @@ public:
     // Waits for the element (enabled ones only), scrolls it into view with the wheel over its scrolled
     // area when it lies outside, and clicks its centre; false when it never showed.
     bool click(const Match& match, int ms = 60000);
+    // Clicks the element until `done` holds: a mini app or a sheet that is still opening takes no
+    // clicks, and a user clicks again. False when it never showed or never took the click.
+    bool clickUntil(const Match& match, const std::function<bool()>& done, int ms = 60000);
+    // Clicks a check box or a segment until it reads checked.
+    bool check(const Match& match, int ms = 60000);
     // Scrolls the element into view as a user would (wheel over its scrolled area); false when it
     // does not exist or could not be brought into view.
     bool reveal(const Match& match, int ms = 60000);

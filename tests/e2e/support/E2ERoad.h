@@ -123,21 +123,9 @@ protected:
         desktop->key(QStringLiteral("ctrl+comma"));
         if (!app.click(Match::button(QStringLiteral("Connections"))))
             return fail(app, "no Connections in Settings");
-        const Match available = Match::named(QStringLiteral("Available"), QStringLiteral("check box"));
-        // On a loaded machine a click can land while the page is still settling and be lost: a user
-        // clicks again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!app.click(available))
-                return fail(app, "no Available list");
-            if (app.waitUntil(
-                    [&] {
-                        const auto shown = app.find(available);
-                        return shown && shown->checked;
-                    },
-                    15000))
-                return true;
-        }
-        return fail(app, "the Available list did not open");
+        if (!app.check(Match::named(QStringLiteral("Available"), QStringLiteral("check box"))))
+            return fail(app, "the Available list did not open");
+        return true;
     }
 
     bool fail(App& app, const char* what)
