@@ -78,7 +78,7 @@ QCoro::Task<> AssistantEmailInboxModel::load(bool more, CancellationToken cancel
             return;
         if (answer.failed())
             error_ = QString::fromUtf8(failureText);
-        if (answer.owns(loads_)) {
+        if (answer.owns()) {
             loading_ = false;
             emit changed();
         }

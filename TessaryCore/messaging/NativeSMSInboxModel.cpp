@@ -151,7 +151,7 @@ QCoro::Task<> NativeSMSInboxModel::loadThreads(bool more, CancellationToken canc
     if (!page.ownerAlive())
         co_return;
     const auto finish = [this, &page] {
-        if (page.owns(loads_))
+        if (page.owns())
             loading_ = false;
         emit changed();
     };

@@ -105,7 +105,7 @@ QCoro::Task<> NativeSMSThreadModel::load(bool more, CancellationToken cancel)
     if (!page.ownerAlive())
         co_return;
     const auto finish = [this, &page] {
-        if (page.owns(loads_))
+        if (page.owns())
             loading_ = false;
         emit changed();
     };

@@ -66,7 +66,7 @@ QCoro::Task<> NativePersonalBrowserModel::open()
     auto guard = GenerationGuard(this, {&opening_}).account(token_);
     auto opening = client_.openPersonalBrowser(url, *token);
     auto answer = co_await guardedAwait(std::move(guard), std::move(opening));
-    if (!answer.ownerAlive() || !answer.owns(opening_))
+    if (!answer.owns())
         co_return;
     if (!answer) {
         busy_ = false;
