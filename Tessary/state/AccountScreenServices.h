@@ -5,6 +5,9 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 namespace tessary {
 
 class AccountClient;
@@ -17,5 +20,11 @@ struct AccountScreenServices {
     DesktopNotificationPermission* permission = nullptr;
     Clock* clock = &Clock::system();
 };
+
+// The session's token as it reads at any moment: what an answer to these screens is checked against.
+inline std::function<std::optional<QString>()> sessionOf(const AccountScreenServices& services)
+{
+    return [state = services.appState]() -> std::optional<QString> { return state ? state->token() : std::nullopt; };
+}
 
 } // namespace tessary

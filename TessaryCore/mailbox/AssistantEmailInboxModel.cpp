@@ -1,9 +1,9 @@
 #include "TessaryCore/mailbox/AssistantEmailInboxModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/TextSearch.h"
 
-#include <QPointer>
 #include <QStringList>
 
 namespace tessary {
@@ -25,7 +25,7 @@ void AssistantEmailInboxModel::setQuery(const QString& query)
 
 void AssistantEmailInboxModel::resetForAccount(const std::optional<QString>& token)
 {
-    loadRequest_.reset();
+    loads_.advance();
     loading_ = false;
     loadedAccount_ = token;
     if (!threads_.empty())
@@ -49,21 +49,6 @@ QCoro::Task<> AssistantEmailInboxModel::appear(CancellationToken cancel)
     co_await load(false, std::move(cancel));
 }
 
-bool AssistantEmailInboxModel::stillCurrent(const std::optional<QString>& token, quint64 request,
-                                            const CancellationToken& cancel) const
-{
-    return tokens_() == token && loadRequest_ == request && !cancel.isCancelled();
-}
-
-void AssistantEmailInboxModel::finishLoad(quint64 request)
-{
-    if (loadRequest_ != request)
-        return;
-    loading_ = false;
-    loadRequest_.reset();
-    emit changed();
-}
-
 QCoro::Task<> AssistantEmailInboxModel::load(bool more, CancellationToken cancel)
 {
     if (loadedAccount_ != tokens_())
@@ -79,77 +64,77 @@ QCoro::Task<> AssistantEmailInboxModel::load(bool more, CancellationToken cancel
             co_return;
         pageToken = next_;
     }
-    QPointer<AssistantEmailInboxModel> self(this);
-    const quint64 request = ++requests_;
-    loadRequest_ = request;
+    loads_.advance();
     loading_ = true;
     error_.reset();
     if (!more)
         next_.reset();
     emit changed();
-    try {
-        ServiceConnection connection = co_await client_.mailboxConnection(*token);
-        if (!self)
-            co_return;
-        if (!stillCurrent(token, request, cancel)) {
-            finishLoad(request);
-            co_return;
-        }
-        connection_ = std::move(connection);
-        if (connection_->status != u"connected") {
-            finishLoad(request);
-            co_return;
-        }
-        AssistantEmailPage page = co_await client_.emailThreads(pageToken, *token);
-        if (!self)
-            co_return;
-        if (!stillCurrent(token, request, cancel)) {
-            finishLoad(request);
-            co_return;
-        }
-        const bool pageEmpty = page.threads.empty();
-        const size_t before = more ? threads_.size() : 0;
-        if (!more) {
-            // A reload replaces the list; the look-up runs again only when the threads differ.
-            std::vector<QString> previous;
-            previous.reserve(threads_.size());
-            for (const AssistantEmailThread& thread : threads_)
-                previous.push_back(thread.thread_id);
-            threads_.clear();
-            threadIDs_.clear();
-            for (AssistantEmailThread& thread : page.threads)
-                if (!threadIDs_.contains(thread.thread_id)) {
-                    threadIDs_.insert(thread.thread_id);
-                    threads_.push_back(std::move(thread));
-                }
-            bool same = previous.size() == threads_.size();
-            for (size_t i = 0; same && i < previous.size(); ++i)
-                same = previous[i] == threads_[i].thread_id;
-            if (!same)
-                ++threadsRevision_;
-        } else {
-            for (AssistantEmailThread& thread : page.threads)
-                if (!threadIDs_.contains(thread.thread_id)) {
-                    threadIDs_.insert(thread.thread_id);
-                    threads_.push_back(std::move(thread));
-                }
-            if (threads_.size() != before)
-                ++threadsRevision_;
-        }
-        const bool addedNothing = more && threads_.size() == before;
-        if (pageEmpty || addedNothing || !page.next_page_token || page.next_page_token == pageToken)
-            next_.reset();
-        else
-            next_ = page.next_page_token;
-        finishLoad(request);
-    } catch (...) {
-        if (!self)
-            co_return;
-        if (stillCurrent(token, request, cancel))
+    // Only the newest load for the unchanged account applies anything; the one that still owns the
+    // generation ends the loading, however its answer went.
+    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(std::move(cancel));
+    const auto settle = [this](const auto& answer) {
+        if (!answer.ownerAlive())
+            return;
+        if (answer.failed())
             error_ = QString::fromUtf8(failureText);
-        finishLoad(request);
-        emit changed();
+        if (answer.owns()) {
+            loading_ = false;
+            emit changed();
+        }
+    };
+    auto asked = client_.mailboxConnection(*token);
+    auto connection = co_await guardedAwait(guard, std::move(asked));
+    if (!connection || connection.failed()) {
+        settle(connection);
+        co_return;
     }
+    connection_ = std::move(*connection);
+    if (!connection_->isConnected()) {
+        settle(connection);
+        co_return;
+    }
+    auto listed = client_.emailThreads(pageToken, *token);
+    auto page = co_await guardedAwait(guard, std::move(listed));
+    if (!page || page.failed()) {
+        settle(page);
+        co_return;
+    }
+    const bool pageEmpty = page->threads.empty();
+    const size_t before = more ? threads_.size() : 0;
+    if (!more) {
+        // A reload replaces the list; the look-up runs again only when the threads differ.
+        std::vector<QString> previous;
+        previous.reserve(threads_.size());
+        for (const AssistantEmailThread& thread : threads_)
+            previous.push_back(thread.thread_id);
+        threads_.clear();
+        threadIDs_.clear();
+        for (AssistantEmailThread& thread : page->threads)
+            if (!threadIDs_.contains(thread.thread_id)) {
+                threadIDs_.insert(thread.thread_id);
+                threads_.push_back(std::move(thread));
+            }
+        bool same = previous.size() == threads_.size();
+        for (size_t i = 0; same && i < previous.size(); ++i)
+            same = previous[i] == threads_[i].thread_id;
+        if (!same)
+            ++threadsRevision_;
+    } else {
+        for (AssistantEmailThread& thread : page->threads)
+            if (!threadIDs_.contains(thread.thread_id)) {
+                threadIDs_.insert(thread.thread_id);
+                threads_.push_back(std::move(thread));
+            }
+        if (threads_.size() != before)
+            ++threadsRevision_;
+    }
+    const bool addedNothing = more && threads_.size() == before;
+    if (pageEmpty || addedNothing || !page->next_page_token || page->next_page_token == pageToken)
+        next_.reset();
+    else
+        next_ = page->next_page_token;
+    settle(page);
 }
 
 QCoro::Task<> AssistantEmailInboxModel::loadIdentities(CancellationToken cancel)
@@ -162,16 +147,14 @@ QCoro::Task<> AssistantEmailInboxModel::loadIdentities(CancellationToken cancel)
         if (thread.senders)
             for (const QString& sender : *thread.senders)
                 queries.push_back({NativeContactIdentityKind::email, AssistantEmailPresentation::address(sender)});
-    QPointer<AssistantEmailInboxModel> self(this);
-    try {
-        std::vector<NativeContactIdentityResult> found =
-            co_await client_.contactIdentities(std::move(queries), *token, cancel);
-        if (!self || tokens_() != token || cancel.isCancelled())
-            co_return;
-        identities_ = std::move(found);
-        emit changed();
-    } catch (...) {
-    }
+    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(cancel);
+    auto asked = client_.contactIdentities(std::move(queries), *token, cancel);
+    auto found = co_await guardedAwait(std::move(guard), std::move(asked));
+    // A look-up that fails leaves the senders as their addresses.
+    if (!found || found.failed())
+        co_return;
+    identities_ = std::move(*found);
+    emit changed();
 }
 
 std::vector<const AssistantEmailThread*> AssistantEmailInboxModel::filteredThreads() const
@@ -214,7 +197,7 @@ AssistantEmailInboxModel::Content AssistantEmailInboxModel::content() const
 {
     if (!connection_)
         return Content::none;
-    if (connection_->status == u"connected")
+    if (connection_->isConnected())
         return Content::mailbox;
     if (connection_->status == u"unavailable")
         return Content::unavailable;
@@ -228,7 +211,7 @@ std::optional<MiniAppLoadVisit::Outcome> AssistantEmailInboxModel::outcome() con
     using Outcome = MiniAppLoadVisit::Outcome;
     if (loading_)
         return std::nullopt;
-    if (connection_ && connection_->status != u"connected")
+    if (connection_ && !connection_->isConnected())
         return Outcome::accessRequired;
     if (error_)
         return Outcome::error;

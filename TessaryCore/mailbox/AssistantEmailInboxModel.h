@@ -4,6 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/mailbox/AssistantEmailClient.h"
 
 #include <QCoroTask>
@@ -60,9 +61,6 @@ public:
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
 private:
-    void finishLoad(quint64 request);
-    bool stillCurrent(const std::optional<QString>& token, quint64 request, const CancellationToken& cancel) const;
-
     AssistantEmailClient& client_;
     TokenSource tokens_;
     QString query_;
@@ -74,8 +72,7 @@ private:
     std::optional<ServiceConnection> connection_;
     std::optional<QString> next_;
     bool loading_ = false;
-    std::optional<quint64> loadRequest_;
-    quint64 requests_ = 0;
+    Generation loads_;
     std::optional<QString> error_;
 };
 

@@ -1,11 +1,11 @@
 #include "TessaryCore/mailbox/AssistantEmailReaderModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 #include "TessaryCore/mailbox/AssistantEmailFiles.h"
 
 #include <QFileInfo>
-#include <QPointer>
 #include <QStringList>
 
 namespace tessary {
@@ -29,25 +29,20 @@ QCoro::Task<> AssistantEmailReaderModel::load(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    QPointer<AssistantEmailReaderModel> self(this);
     if (error_) {
         error_.reset();
         emit changed();
     }
-    const qint64 request = loads_.advance();
-    const auto wanted = [&] {
-        return self && tokens_() == token && !cancel.isCancelled() && loads_.isCurrent(request);
-    };
-    try {
-        AssistantEmailThread loaded = co_await client_.emailThread(id_, *token);
-        if (!wanted())
-            co_return;
-        thread_ = std::move(loaded);
-    } catch (...) {
-        if (!wanted())
-            co_return;
+    loads_.advance();
+    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(std::move(cancel));
+    auto asked = client_.emailThread(id_, *token);
+    auto loaded = co_await guardedAwait(std::move(guard), std::move(asked));
+    if (!loaded)
+        co_return;
+    if (loaded.failed())
         error_ = QString::fromUtf8(loadFailedText);
-    }
+    else
+        thread_ = std::move(*loaded);
     emit changed();
 }
 
@@ -69,16 +64,14 @@ QCoro::Task<> AssistantEmailReaderModel::loadIdentities(CancellationToken cancel
     if (thread_ && thread_->messages)
         for (const AssistantEmailMessage& message : *thread_->messages)
             queries.push_back({NativeContactIdentityKind::email, AssistantEmailPresentation::address(message.from)});
-    QPointer<AssistantEmailReaderModel> self(this);
-    try {
-        std::vector<NativeContactIdentityResult> found =
-            co_await client_.contactIdentities(std::move(queries), *token, cancel);
-        if (!self || tokens_() != token || cancel.isCancelled())
-            co_return;
-        identities_ = std::move(found);
-        emit changed();
-    } catch (...) {
-    }
+    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(cancel);
+    auto asked = client_.contactIdentities(std::move(queries), *token, cancel);
+    auto found = co_await guardedAwait(std::move(guard), std::move(asked));
+    // A look-up that fails leaves the senders as their addresses.
+    if (!found || found.failed())
+        co_return;
+    identities_ = std::move(*found);
+    emit changed();
 }
 
 QString AssistantEmailReaderModel::senderLabel(const QString& from, const QString& assistantName) const
@@ -124,23 +117,20 @@ void AssistantEmailReaderModel::open(const AssistantEmailAttachment& attachment)
 QCoro::Task<> AssistantEmailReaderModel::fetch(AssistantEmailAttachment attachment, QString token,
                                                CancellationToken cancel, quint64 task)
 {
-    QPointer<AssistantEmailReaderModel> self(this);
-    try {
-        const QByteArray bytes = co_await client_.downloadEmailAttachment(id_, attachment.attachment_id, token, cancel);
-        if (!self)
-            co_return;
-        if (!cancel.isCancelled() && tokens_() == token) {
-            const QString path = AssistantEmailFiles::saveTemporaryFile(bytes, attachment, directory_);
-            if (canPreview(path))
-                previewPath_ = path;
-            else
-                unsupportedPath_ = path;
-        }
-    } catch (...) {
-        if (!self)
-            co_return;
-        if (!cancel.isCancelled() && tokens_() == token)
-            error_ = QString::fromUtf8(openFailedText);
+    // Called as the download starts, so the account it reads now is the one `token` belongs to.
+    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(cancel);
+    auto asked = client_.downloadEmailAttachment(id_, attachment.attachment_id, token, cancel);
+    auto bytes = co_await guardedAwait(std::move(guard), std::move(asked));
+    if (!bytes.ownerAlive())
+        co_return;
+    if (bytes.failed()) {
+        error_ = QString::fromUtf8(openFailedText);
+    } else if (bytes) {
+        const QString path = AssistantEmailFiles::saveTemporaryFile(*bytes, attachment, directory_);
+        if (canPreview(path))
+            previewPath_ = path;
+        else
+            unsupportedPath_ = path;
     }
     // Only the task that set the mark clears it; a newer one keeps its card busy.
     if (openingTask_ == task)

@@ -1,6 +1,6 @@
 #include "TessaryCore/mailbox/AssistantEmailSettingsModel.h"
 
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
@@ -19,21 +19,16 @@ QCoro::Task<> AssistantEmailSettingsModel::load(bool clearingError, Cancellation
         error_.reset();
         emit changed();
     }
-    QPointer<AssistantEmailSettingsModel> self(this);
-    const qint64 request = loads_.advance();
-    const auto wanted = [&] {
-        return self && tokens_() == token && !cancel.isCancelled() && loads_.isCurrent(request);
-    };
-    try {
-        ServiceConnection answer = co_await client_.mailboxConnection(*token);
-        if (!wanted())
-            co_return;
-        summary_ = std::move(answer);
-    } catch (...) {
-        if (!wanted())
-            co_return;
+    loads_.advance();
+    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(std::move(cancel));
+    auto asked = client_.mailboxConnection(*token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(asked));
+    if (!answer)
+        co_return;
+    if (answer.failed())
         error_ = QString::fromUtf8(loadFailedText);
-    }
+    else
+        summary_ = std::move(*answer);
     emit changed();
 }
 
@@ -57,28 +52,22 @@ QCoro::Task<> AssistantEmailSettingsModel::perform(QString action)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    QPointer<AssistantEmailSettingsModel> self(this);
     busy_ = true;
     error_.reset();
     emit changed();
-    bool succeeded = false;
-    try {
-        if (action == u"disable")
-            co_await client_.disableMailbox(*token);
-        else if (action == u"delete")
-            co_await client_.deleteMailboxInbox(address_, *token);
-        else
-            co_await client_.enableMailbox(address_, *token);
-        succeeded = true;
-    } catch (...) {
-    }
-    if (!self)
+    // The change ends busy whatever became of it; only for the same account is it read back.
+    auto guard = GenerationGuard(this, {}).account(tokens_);
+    auto change = action == u"disable"  ? client_.disableMailbox(*token)
+                  : action == u"delete" ? client_.deleteMailboxInbox(address_, *token)
+                                        : client_.enableMailbox(address_, *token);
+    auto done = co_await guardedAwait(guard, std::move(change));
+    if (!done.ownerAlive())
         co_return;
-    if (tokens_() == token) {
-        if (!succeeded)
+    if (done) {
+        if (done.failed())
             error_ = QString::fromUtf8(changeFailedText);
-        co_await load(succeeded);
-        if (!self)
+        co_await load(!done.failed());
+        if (!guard.ownerAlive())
             co_return;
         ++revision_;
     }
@@ -99,9 +88,9 @@ AssistantEmailSettingsModel::Badge AssistantEmailSettingsModel::badge() const
 {
     if (!showsSummary())
         return Badge::none;
-    if (summary_->status == u"connected")
+    if (summary_->isConnected())
         return Badge::enabled;
-    if (summary_->status == u"reconnect_required")
+    if (summary_->needsReconnect())
         return Badge::reconnect;
     return summary_->account ? Badge::disabled : Badge::notActivated;
 }
@@ -148,7 +137,7 @@ std::vector<AssistantEmailSettingsModel::MenuItem> AssistantEmailSettingsModel::
     std::vector<MenuItem> items;
     if (!showsAccountActions())
         return items;
-    if (summary_->status == u"connected")
+    if (summary_->isConnected())
         items.push_back(
             {QStringLiteral("Disable email"), QStringLiteral("pause.circle"), QStringLiteral("disable"), false});
     items.push_back(

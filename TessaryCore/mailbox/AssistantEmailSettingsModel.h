@@ -53,11 +53,11 @@ public:
     Badge badge() const;
     static QString badgeText(Badge badge);
     QString footer(const QString& assistantName) const;
-    bool showsEnable() const { return showsSummary() && summary_->status != u"connected"; }
+    bool showsEnable() const { return showsSummary() && !summary_->isConnected(); }
     QString enableTitle() const;
     bool enableEnabled() const { return summary_ && (summary_->account || summary_->proposed_address); }
     bool showsAccountActions() const { return showsSummary() && summary_->account.has_value(); }
-    bool showsLinks() const { return showsAccountActions() && summary_->status == u"connected"; }
+    bool showsLinks() const { return showsAccountActions() && summary_->isConnected(); }
     std::vector<MenuItem> menu() const;
 
     // The confirmation dialog of an action.

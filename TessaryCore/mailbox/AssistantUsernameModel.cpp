@@ -1,8 +1,7 @@
 #include "TessaryCore/mailbox/AssistantUsernameModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -49,21 +48,17 @@ QCoro::Task<> AssistantUsernameModel::load(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    QPointer<AssistantUsernameModel> self(this);
-    const qint64 request = loads_.advance();
-    const auto wanted = [&] {
-        return self && tokens_() == token && !cancel.isCancelled() && loads_.isCurrent(request);
-    };
-    try {
-        AssistantUsername loaded = co_await client_.assistantUsername(*token);
-        if (!wanted())
-            co_return;
-        draft_ = loaded.username.value_or(QString());
-        identity_ = std::move(loaded);
-    } catch (...) {
-        if (!wanted())
-            co_return;
+    loads_.advance();
+    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(std::move(cancel));
+    auto asked = client_.assistantUsername(*token);
+    auto loaded = co_await guardedAwait(std::move(guard), std::move(asked));
+    if (!loaded)
+        co_return;
+    if (loaded.failed()) {
         error_ = QString::fromUtf8(loadFailedText);
+    } else {
+        draft_ = loaded->username.value_or(QString());
+        identity_ = std::move(*loaded);
     }
     emit changed();
 }
@@ -75,30 +70,26 @@ QCoro::Task<> AssistantUsernameModel::save()
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    QPointer<AssistantUsernameModel> self(this);
     busy_ = true;
     error_.reset();
     emit changed();
-    bool saved = false;
-    try {
-        AssistantUsername answer = co_await client_.saveAssistantUsername(draft_, *token);
-        if (!self)
-            co_return;
-        if (tokens_() == token) {
-            draft_ = answer.username.value_or(QString());
-            identity_ = std::move(answer);
-            saved = true;
-            emit changed();
-        }
-    } catch (...) {
-        if (!self)
-            co_return;
-        if (tokens_() == token)
-            error_ = QString::fromUtf8(saveFailedText);
+    // Busy ends whatever became of the save; only the same account takes its answer.
+    auto guard = GenerationGuard(this, {}).account(tokens_);
+    auto saving = client_.saveAssistantUsername(draft_, *token);
+    auto answer = co_await guardedAwait(guard, std::move(saving));
+    if (!answer.ownerAlive())
+        co_return;
+    const bool saved = answer && !answer.failed();
+    if (answer.failed()) {
+        error_ = QString::fromUtf8(saveFailedText);
+    } else if (saved) {
+        draft_ = answer->username.value_or(QString());
+        identity_ = std::move(*answer);
+        emit changed();
     }
     if (saved && onSaved_) {
         co_await onSaved_();
-        if (!self)
+        if (!guard.ownerAlive())
             co_return;
     }
     busy_ = false;

@@ -1,8 +1,7 @@
 #include "TessaryCore/messaging/ActivationPoll.h"
 
 #include "TessaryCore/base/Clock.h"
-
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
@@ -10,12 +9,12 @@ QCoro::Task<> ActivationPoll::run(QObject* owner, CancellationToken cancel)
 {
     // The poll outlives no owner: everything it reads belongs to it.
     const ActivationPoll poll = *this;
-    const QPointer<QObject> alive(owner);
     const std::optional<QString> token = poll.tokens();
-    while (alive && !cancel.isCancelled() && poll.activating()) {
+    const auto guard = GenerationGuard(owner, {}).account(poll.tokens).cancelledBy(cancel);
+    while (guard && poll.activating()) {
         auto waiting = poll.clock.sleep(interval, cancel);
-        co_await std::move(waiting);
-        if (!alive || cancel.isCancelled() || poll.tokens() != token)
+        const auto slept = co_await guardedAwait(guard, std::move(waiting));
+        if (!slept)
             co_return;
         if (!poll.mayLoad())
             continue;

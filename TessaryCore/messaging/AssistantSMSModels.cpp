@@ -1,5 +1,7 @@
 #include "TessaryCore/messaging/AssistantSMSModels.h"
 
+#include "TessaryCore/connectors/ConnectionsModels.h"
+
 namespace tessary {
 
 bool AssistantNumber::canEnable() const
@@ -9,12 +11,12 @@ bool AssistantNumber::canEnable() const
 
 bool AssistantNumber::shouldDisable() const
 {
-    return status == u"connected" || status == u"disable_pending";
+    return isConnected(status) || status == u"disable_pending";
 }
 
 QString AssistantNumber::statusLabel() const
 {
-    if (status == u"connected") {
+    if (isConnected(status)) {
         if (smsReadiness == u"enabled")
             return QStringLiteral("Texting ready");
         if (smsReadiness == u"activating")

@@ -1,11 +1,11 @@
 #include "TessaryCore/messaging/NativePhoneSettingsModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/USPhoneFormat.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/messaging/ActivationPoll.h"
 #include "TessaryCore/messaging/NativeSMSNumberStore.h"
 #include "TessaryCore/net/AssistantNumberClient.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -26,13 +26,12 @@ bool NativePhoneSettingsModel::hidden() const
 
 bool NativePhoneSettingsModel::showsRefreshTexting() const
 {
-    return summary_ && summary_->status == QLatin1String("connected") && !readinessEnabled();
+    return summary_ && isConnected(summary_->status) && !readinessEnabled();
 }
 
 bool NativePhoneSettingsModel::togglesToDisable() const
 {
-    return summary_
-           && (summary_->status == QLatin1String("connected") || summary_->status == QLatin1String("disable_pending"));
+    return summary_ && (isConnected(summary_->status) || summary_->status == QLatin1String("disable_pending"));
 }
 
 std::optional<QString> NativePhoneSettingsModel::pendingLine() const
@@ -89,19 +88,13 @@ void NativePhoneSettingsModel::runKeyed()
     const QString readiness =
         summary_ ? summary_->smsReadiness.value_or(QStringLiteral("\u0001none")) : QStringLiteral("\u0001absent");
     if (poll_.moveTo(readiness)) {
-        QPointer<NativePhoneSettingsModel> self(this);
+        // The poll asks these only while this model lives (it is the poll's owner).
         ActivationPoll poll{
             *services_.clock,
             services_.tokens,
-            [self] { return self && self->summary_ && self->summary_->smsReadiness == QLatin1String("activating"); },
-            [self] {
-                return self && (!self->services_.phase || self->services_.phase() == ScenePhase::active) && !self->busy_
-                       && !self->action_;
-            },
-            [self](std::optional<QString>) -> QCoro::Task<> {
-                if (self)
-                    co_await self->load();
-            },
+            [this] { return summary_ && summary_->smsReadiness == QLatin1String("activating"); },
+            [this] { return (!services_.phase || services_.phase() == ScenePhase::active) && !busy_ && !action_; },
+            [this](std::optional<QString>) -> QCoro::Task<> { co_await load(); },
         };
         poll.run(this, poll_.token());
     }
@@ -125,21 +118,17 @@ QCoro::Task<> NativePhoneSettingsModel::load(CancellationToken cancel)
     const std::optional<QString> token = services_.tokens();
     if (!token)
         co_return;
-    QPointer<NativePhoneSettingsModel> self(this);
-    const qint64 request = loads_.advance();
-    std::optional<AssistantNumber> answer;
-    try {
-        auto pending = services_.numbers->assistantNumber(*token);
-        answer = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!self || services_.tokens() != token || cancel.isCancelled() || !loads_.isCurrent(request))
+    loads_.advance();
+    auto guard = GenerationGuard(this, {&loads_}).account(services_.tokens).cancelledBy(std::move(cancel));
+    auto pending = services_.numbers->assistantNumber(*token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!answer)
         co_return;
-    if (answer) {
-        summary_ = std::move(answer);
-        summaryAccount_ = token;
-    } else {
+    if (answer.failed()) {
         error_ = QString::fromLatin1(loadFailedText);
+    } else {
+        summary_ = std::move(*answer);
+        summaryAccount_ = token;
     }
     emit changed();
     runKeyed();
@@ -195,36 +184,26 @@ QCoro::Task<> NativePhoneSettingsModel::perform(QString action)
     busy_ = true;
     error_.reset();
     emit changed();
-    QPointer<NativePhoneSettingsModel> self(this);
-    QPointer<NativeSMSNumberStore> shared(services_.shared);
-    bool ok = true;
-    try {
-        if (action == QLatin1String("release")) {
-            auto pending = services_.numbers->releaseNumber(releaseNumber_, *token);
-            co_await std::move(pending);
-        } else if (action == QLatin1String("disable")) {
-            auto pending = services_.numbers->disableNumber(*token);
-            co_await std::move(pending);
-        } else {
-            auto pending = services_.numbers->enableNumber(*token);
-            co_await std::move(pending);
-        }
-    } catch (...) {
-        ok = false;
-    }
-    if (!self)
+    // Busy ends whatever became of the change; only the account that made it reads the number again.
+    auto guard = GenerationGuard(this, {}).account(services_.tokens);
+    const GenerationGuard sharedStore(services_.shared, {});
+    auto change = action == QLatin1String("release")   ? services_.numbers->releaseNumber(releaseNumber_, *token)
+                  : action == QLatin1String("disable") ? services_.numbers->disableNumber(*token)
+                                                       : services_.numbers->enableNumber(*token);
+    const auto done = co_await guardedAwait(guard, std::move(change));
+    if (!done.ownerAlive())
         co_return;
-    if (!ok && services_.tokens() == token) {
+    if (done.failed()) {
         error_ = QString::fromLatin1(updateFailedText);
         emit changed();
     }
-    if (services_.tokens() == token) {
+    if (done) {
         co_await load();
-        if (!self)
+        if (!guard.ownerAlive())
             co_return;
-        if (services_.tokens() == token && shared)
-            co_await shared->load(token);
-        if (!self)
+        if (guard && sharedStore.ownerAlive())
+            co_await services_.shared->load(token);
+        if (!guard.ownerAlive())
             co_return;
     }
     busy_ = false;

@@ -1,5 +1,6 @@
 #include "TessaryCore/messaging/NativeSMSConnectionModel.h"
 
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/messaging/ActivationPoll.h"
 #include "TessaryCore/messaging/NativeSMSNumberStore.h"
 
@@ -28,7 +29,7 @@ NativeSMSConnectionModel::Slot NativeSMSConnectionModel::slot() const
         return Slot::unconfirmedFootnote;
     if (status == QLatin1String("release_pending") || status == QLatin1String("disable_pending"))
         return Slot::managePending;
-    if (status == QLatin1String("connected"))
+    if (isConnected(status))
         return !summary->number && !summary->available ? Slot::unavailableFootnote : Slot::none;
     if (summary->available && summary->canEnable())
         return Slot::activate;
@@ -40,8 +41,7 @@ NativeSMSConnectionModel::Slot NativeSMSConnectionModel::slot() const
 bool NativeSMSConnectionModel::showsRefreshTexting() const
 {
     const auto& summary = store_->summary();
-    return summary && summary->status == QLatin1String("connected")
-           && summary->smsReadiness != QLatin1String("enabled");
+    return summary && isConnected(summary->status) && summary->smsReadiness != QLatin1String("enabled");
 }
 
 bool NativeSMSConnectionModel::showsManage() const
@@ -54,7 +54,7 @@ bool NativeSMSConnectionModel::showsManage() const
 bool NativeSMSConnectionModel::openIsPrimary() const
 {
     const auto& summary = store_->summary();
-    return summary && summary->status == QLatin1String("connected");
+    return summary && isConnected(summary->status);
 }
 
 void NativeSMSConnectionModel::start()
@@ -109,18 +109,17 @@ void NativeSMSConnectionModel::storeChanged()
     const QString readiness =
         summary ? summary->smsReadiness.value_or(QStringLiteral("\u0001none")) : QStringLiteral("\u0001absent");
     if (poll_.moveTo(readiness)) {
-        QPointer<NativeSMSConnectionModel> self(this);
+        // The poll asks these only while this model lives (it is the poll's owner).
         ActivationPoll poll{
             clock_,
             tokens_,
-            [self] {
-                return self && self->store_ && self->store_->summary()
-                       && self->store_->summary()->smsReadiness == QLatin1String("activating");
+            [this] {
+                return store_ && store_->summary() && store_->summary()->smsReadiness == QLatin1String("activating");
             },
-            [self] { return self && (!self->phase_ || self->phase_() == ScenePhase::active); },
-            [self](std::optional<QString> token) -> QCoro::Task<> {
-                if (self && self->store_)
-                    co_await self->store_->load(token);
+            [this] { return !phase_ || phase_() == ScenePhase::active; },
+            [this](std::optional<QString> token) -> QCoro::Task<> {
+                if (store_)
+                    co_await store_->load(token);
             },
         };
         poll.run(this, poll_.token());

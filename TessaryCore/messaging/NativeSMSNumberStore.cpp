@@ -1,8 +1,8 @@
 #include "TessaryCore/messaging/NativeSMSNumberStore.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/net/AssistantNumberClient.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -13,7 +13,7 @@ NativeSMSNumberStore::NativeSMSNumberStore(AssistantNumberClient& client, QObjec
 
 void NativeSMSNumberStore::reset()
 {
-    ++revision_;
+    revisions_.advance();
     account_.reset();
     summary_.reset();
     busy_ = false;
@@ -32,22 +32,16 @@ QCoro::Task<> NativeSMSNumberStore::load(std::optional<QString> token, Cancellat
     }
     if (!token || busy_)
         co_return;
-    const qint64 revision = ++revision_;
-    const QPointer<NativeSMSNumberStore> self(this);
-    std::optional<AssistantNumber> loaded;
-    bool failed = false;
-    try {
-        auto pending = client_.assistantNumber(*token);
-        loaded = co_await std::move(pending);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self || !current(*token, revision) || cancel.isCancelled())
+    revisions_.advance();
+    auto guard = GenerationGuard(this, {&revisions_}).account(session()).cancelledBy(std::move(cancel));
+    auto pending = client_.assistantNumber(*token);
+    auto loaded = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!loaded)
         co_return;
-    if (failed) {
+    if (loaded.failed()) {
         error_ = QString::fromLatin1(loadFailedText);
     } else {
-        summary_ = std::move(loaded);
+        summary_ = std::move(*loaded);
         error_.reset();
     }
     emit changed();
@@ -59,45 +53,34 @@ QCoro::Task<> NativeSMSNumberStore::enable(std::optional<QString> token, Cancell
         co_return;
     if (!summary_ || !summary_->available || !summary_->canEnable())
         co_return;
-    if (summary_->status == QLatin1String("connected") || summary_->status == QLatin1String("disable_pending"))
+    if (isConnected(summary_->status) || summary_->status == QLatin1String("disable_pending"))
         co_return;
-    const qint64 revision = ++revision_;
+    revisions_.advance();
     busy_ = true;
     emit changed();
-    const QPointer<NativeSMSNumberStore> self(this);
-    bool posted = true;
-    try {
-        auto pending = client_.enableNumber(*token);
-        co_await std::move(pending);
-    } catch (...) {
-        posted = false;
-    }
-    if (!self)
+    // The activation is confirmed by reading the number again; a cancel only keeps that reading from
+    // being shown.
+    const auto guard = GenerationGuard(this, {&revisions_}).account(session());
+    auto posting = client_.enableNumber(*token);
+    const auto posted = co_await guardedAwait(guard, std::move(posting));
+    if (!posted.ownerAlive())
         co_return;
-    if (current(*token, revision)) {
-        if (!posted)
+    if (posted) {
+        if (posted.failed())
             error_ = QString::fromLatin1(confirmFailedText);
-        std::optional<AssistantNumber> confirmed;
-        bool failed = false;
-        try {
-            auto pending = client_.assistantNumber(*token);
-            confirmed = co_await std::move(pending);
-        } catch (...) {
-            failed = true;
-        }
-        if (!self)
+        auto pending = client_.assistantNumber(*token);
+        auto confirmed = co_await guardedAwait(guard, std::move(pending));
+        if (!confirmed.ownerAlive())
             co_return;
-        if (current(*token, revision)) {
-            if (failed) {
-                error_ = QString::fromLatin1(confirmFailedText);
-            } else if (!cancel.isCancelled()) {
-                if (confirmed->status == QLatin1String("connected"))
-                    error_.reset();
-                summary_ = std::move(confirmed);
-            }
+        if (confirmed.failed()) {
+            error_ = QString::fromLatin1(confirmFailedText);
+        } else if (confirmed && !cancel.isCancelled()) {
+            if (isConnected(confirmed->status))
+                error_.reset();
+            summary_ = std::move(*confirmed);
         }
     }
-    if (current(*token, revision))
+    if (guard)
         busy_ = false;
     emit changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/messaging/AssistantSMSModels.h"
 
 #include <QCoroTask>
@@ -37,15 +38,17 @@ public:
     bool busy() const { return busy_; }
     const std::optional<QString>& error() const { return error_; }
     const std::optional<QString>& account() const { return account_; }
-    qint64 revision() const { return revision_; }
+    qint64 revision() const { return revisions_.value(); }
 
 signals:
     void changed();
 
 private:
-    bool current(const QString& token, qint64 revision) const
+    // What an answer belongs to: the account the store holds and the session's token, read as the
+    // work begins; an answer is dropped once either reads otherwise.
+    auto session() const
     {
-        return account_ == token && revision_ == revision && (!tokens_ || tokens_() == token);
+        return [this] { return std::pair(account_, tokens_ ? tokens_() : account_); };
     }
 
     AssistantNumberClient& client_;
@@ -54,7 +57,7 @@ private:
     bool busy_ = false;
     std::optional<QString> error_;
     std::optional<QString> account_;
-    qint64 revision_ = 0;
+    Generation revisions_;
 };
 
 } // namespace tessary

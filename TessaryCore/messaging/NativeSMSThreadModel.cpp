@@ -1,8 +1,7 @@
 #include "TessaryCore/messaging/NativeSMSThreadModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/SMSClient.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -77,20 +76,13 @@ QCoro::Task<> NativeSMSThreadModel::refreshTask(CancellationToken cancel)
 {
     if (phase_ != ScenePhase::active)
         co_return;
-    QPointer<NativeSMSThreadModel> self(this);
+    const auto guard = GenerationGuard(this, {});
     auto loading = load(false, cancel);
-    co_await std::move(loading);
-    if (!self)
+    const auto loaded = co_await guardedAwait(guard, std::move(loading));
+    if (!loaded.ownerAlive())
         co_return;
     auto marking = markRead(cancel);
     co_await std::move(marking);
-}
-
-void NativeSMSThreadModel::finish(quint64 request)
-{
-    if (requestID_ == request)
-        loading_ = false;
-    emit changed();
 }
 
 QCoro::Task<> NativeSMSThreadModel::load(bool more, CancellationToken cancel)
@@ -100,30 +92,27 @@ QCoro::Task<> NativeSMSThreadModel::load(bool more, CancellationToken cancel)
         co_return;
     if (more && (loading_ || !cursor_))
         co_return;
-    const quint64 request = ++requests_;
-    requestID_ = request;
+    loads_.advance();
     const std::optional<QString> sent = more ? cursor_ : std::nullopt;
     loading_ = true;
     error_.reset();
     emit changed();
-    QPointer<NativeSMSThreadModel> self(this);
-    std::optional<NativeSMSMessagePage> page;
-    try {
-        auto pending = client_.smsMessages(peer_, sent, *token);
-        page = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!self)
+    // Only the newest load for the same account takes its page; the newest ends the loading, however
+    // its answer went.
+    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(cancel);
+    auto pending = client_.smsMessages(peer_, sent, *token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!page.ownerAlive())
         co_return;
-    const bool current = tokens_() == token && requestID_ == request;
-    if (!page) {
-        if (current && !cancel.isCancelled())
-            error_ = QString::fromLatin1(failureText);
-        finish(request);
-        co_return;
-    }
-    if (!current || cancel.isCancelled()) {
-        finish(request);
+    const auto finish = [this, &page] {
+        if (page.owns())
+            loading_ = false;
+        emit changed();
+    };
+    if (page.failed())
+        error_ = QString::fromLatin1(failureText);
+    if (!page || page.failed()) {
+        finish();
         co_return;
     }
     const size_t before = messages_.size();
@@ -166,7 +155,7 @@ QCoro::Task<> NativeSMSThreadModel::load(bool more, CancellationToken cancel)
     const bool firstScroll = !more && !initialScroll_;
     if (!more)
         initialScroll_ = true;
-    finish(request);
+    finish();
     if (firstScroll)
         emit scrollToLatest();
 }
@@ -188,16 +177,12 @@ QCoro::Task<> NativeSMSThreadModel::markRead(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    QPointer<NativeSMSThreadModel> self(this);
-    bool ok = true;
-    try {
-        auto pending = client_.markRead(peer_, *token);
-        co_await std::move(pending);
-    } catch (...) {
-        ok = false;
-    }
-    if (!self || tokens_() != token || cancel.isCancelled())
+    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(std::move(cancel));
+    auto pending = client_.markRead(peer_, *token);
+    const auto marked = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!marked)
         co_return;
+    const bool ok = !marked.failed();
     readFailed_ = !ok;
     emit changed();
     if (ok && onRead_)

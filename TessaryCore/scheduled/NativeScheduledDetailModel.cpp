@@ -1,8 +1,26 @@
 #include "TessaryCore/scheduled/NativeScheduledDetailModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIError.h"
 
 namespace tessary {
+
+namespace {
+
+bool isNotFound(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return error.kind() == APIError::Kind::httpError && error.statusCode() == 404;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
 
 std::shared_ptr<NativeScheduledDetailModel> NativeScheduledDetailModel::create(NativeSchedule initial,
                                                                                ScheduledClient& client,
@@ -70,17 +88,24 @@ QCoro::Task<> NativeScheduledDetailModel::perform(QString action)
     emit changed();
     const QString id = job().id;
     std::optional<NativeSchedule> returned;
+    // Only the account that made the change takes its outcome; busy ends either way.
+    auto guard = GenerationGuard(this, {}).account(tokens_);
+    bool current = false;
     bool succeeded = false;
-    try {
-        if (action == u"delete") {
-            co_await client_.deleteScheduledTask(id, *token);
-        } else {
-            returned = co_await client_.updateScheduledTask(id, action, *token);
-        }
-        succeeded = true;
-    } catch (...) {
+    if (action == u"delete") {
+        auto deleting = client_.deleteScheduledTask(id, *token);
+        const auto done = co_await guardedAwait(guard, std::move(deleting));
+        current = bool(done);
+        succeeded = current && !done.failed();
+    } else {
+        auto updating = client_.updateScheduledTask(id, action, *token);
+        auto done = co_await guardedAwait(guard, std::move(updating));
+        current = bool(done);
+        succeeded = current && !done.failed();
+        if (succeeded)
+            returned = std::move(*done);
     }
-    if (tokens_() == token) {
+    if (current) {
         if (succeeded && action == u"delete") {
             closeDeleted();
             co_return;
@@ -107,31 +132,24 @@ QCoro::Task<> NativeScheduledDetailModel::refreshStatus()
     const auto keep = shared_from_this();
     busy_ = true;
     emit changed();
-    std::optional<NativeSchedule> fetched;
-    bool gone = false;
-    try {
-        fetched = co_await client_.scheduledTask(job().id, *token);
-    } catch (const APIError& error) {
-        gone = error.kind() == APIError::Kind::httpError && error.statusCode() == 404;
-    } catch (...) {
-    }
-    if (fetched) {
-        if (tokens_() == token) {
-            if (onChange_)
-                onChange_();
-            updated_ = std::move(fetched);
-            uncertain_ = false;
-            deleting_ = false;
-            error_.reset();
-        }
-    } else if (gone && deleting_ && tokens_() == token) {
+    auto guard = GenerationGuard(this, {}).account(tokens_);
+    auto asking = client_.scheduledTask(job().id, *token);
+    auto fetched = co_await guardedAwait(std::move(guard), std::move(asking));
+    if (fetched && !fetched.failed()) {
+        if (onChange_)
+            onChange_();
+        updated_ = std::move(*fetched);
+        uncertain_ = false;
+        deleting_ = false;
+        error_.reset();
+    } else if (isNotFound(fetched.failure()) && deleting_) {
         // A deletion that failed to report but did apply: the schedule is gone, which confirms it.
         uncertain_ = false;
         deleting_ = false;
         error_.reset();
         closeDeleted();
         co_return;
-    } else {
+    } else if (fetched.failed()) {
         error_ = QString::fromUtf8(checkFailedText);
     }
     busy_ = false;

@@ -1,9 +1,9 @@
 #include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/KnownTimeZone.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 
-#include <QPointer>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -24,24 +24,19 @@ QCoro::Task<> NativeScheduledHistoryModel::load(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token || busy_)
         co_return;
-    QPointer<NativeScheduledHistoryModel> self(this);
     busy_ = true;
     error_ = false;
     emit changed();
     const std::optional<QString> sent = next_;
-    std::optional<NativeScheduledRuns> page;
-    try {
-        page = co_await client_.scheduledRuns(id_, sent, *token);
-    } catch (...) {
-    }
-    if (!self)
+    // Busy ends whatever became of the page; only the same account, not cancelled, takes it.
+    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(std::move(cancel));
+    auto asked = client_.scheduledRuns(id_, sent, *token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(asked));
+    if (!page.ownerAlive())
         co_return;
-    if (tokens_() != token) {
-        busy_ = false;
-        emit changed();
-        co_return;
-    }
-    if (page && !cancel.isCancelled()) {
+    if (page.failed()) {
+        error_ = true;
+    } else if (page) {
         for (NativeScheduledRun& run : page->items) {
             if (ids_.contains(run.id))
                 continue;
@@ -50,8 +45,6 @@ QCoro::Task<> NativeScheduledHistoryModel::load(CancellationToken cancel)
         }
         next_ = page->next_cursor == sent ? std::nullopt : page->next_cursor;
         loaded_ = true;
-    } else if (!page && !cancel.isCancelled()) {
-        error_ = true;
     }
     busy_ = false;
     emit changed();

@@ -1,6 +1,6 @@
 #include "TessaryCore/scheduled/NativeScheduledListModel.h"
 
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
@@ -36,9 +36,10 @@ void NativeScheduledListModel::setLoading(bool loading)
 
 QCoro::Task<> NativeScheduledListModel::watchSlow(CancellationToken cancel)
 {
-    QPointer<NativeScheduledListModel> self(this);
-    co_await clock_.sleep(slowAfter, cancel);
-    if (!self || cancel.isCancelled() || !loading_)
+    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    auto sleep = clock_.sleep(slowAfter, cancel);
+    const auto slept = co_await guardedAwait(std::move(guard), std::move(sleep));
+    if (!slept || !loading_)
         co_return;
     slow_ = true;
     emit changed();
@@ -49,29 +50,25 @@ QCoro::Task<> NativeScheduledListModel::load(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    QPointer<NativeScheduledListModel> self(this);
-    const qint64 request = loads_.advance();
+    loads_.advance();
     error_.reset();
     setLoading(true);
     emit changed();
-    std::optional<std::vector<NativeSchedule>> answer;
-    try {
-        answer = co_await client_.scheduledTasks(allChats_, *token);
-    } catch (...) {
-    }
-    if (!self)
+    // The newest load's answer stands, whichever comes back last; the first to finish ends the loading.
+    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(std::move(cancel));
+    auto asked = client_.scheduledTasks(allChats_, *token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(asked));
+    if (!answer.ownerAlive())
         co_return;
-    // The newest load's answer stands, whichever comes back last.
-    const bool current = tokens_() == token && !cancel.isCancelled() && loads_.isCurrent(request);
-    if (current && answer) {
+    if (answer.failed()) {
+        error_ = QString::fromUtf8(failureText);
+    } else if (answer) {
         std::vector<NativeSchedule> kept;
         for (NativeSchedule& schedule : *answer)
             if (allChats_ || (schedule.current_chat && schedule.status == u"active"))
                 kept.push_back(std::move(schedule));
         items_ = std::move(kept);
         loaded_ = true;
-    } else if (current) {
-        error_ = QString::fromUtf8(failureText);
     }
     setLoading(false);
     emit changed();

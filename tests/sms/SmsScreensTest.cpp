@@ -203,12 +203,22 @@ TEST_F(SmsScreens, ConnectionPageGetsANumberPollsUntilReadyAndCopiesIt)
 TEST_F(SmsScreens, SettingsSectionConfirmsEachChange)
 {
     auto* section = new NativePhoneSettingsSection(services());
+    // What the model holds is on screen as it announces the change, not a pass of the event loop later:
+    // a look (or a click) right after the change finds it.
+    QStringList shownWithChange;
+    QObject::connect(&section->model(), &ChangeNotifier::changed, section, [&] {
+        for (const QString& name : {QStringLiteral("Set up SMS"), QStringLiteral("Disable number")})
+            if (button(section, name))
+                shownWithChange << name;
+    });
     show(section);
     ASSERT_TRUE(waitUntil([&] { return section->model().summary().has_value(); }, 20000));
     // No number yet: "Set up SMS". With one: disable and release behind their confirmations.
+    EXPECT_TRUE(shownWithChange.contains(QStringLiteral("Set up SMS")));
     ASSERT_TRUE(button(section, QStringLiteral("Set up SMS")));
     runTask(numbers->enableNumber(token));
     runTask(section->model().load());
+    EXPECT_TRUE(shownWithChange.contains(QStringLiteral("Disable number")));
     ASSERT_TRUE(click(section, QStringLiteral("Disable number")));
     ASSERT_TRUE(waitUntil([&] { return section->confirmation() != nullptr; }, 5000));
     EXPECT_EQ(section->confirmation()->text(), QStringLiteral("Disable your number?"));

@@ -1,8 +1,7 @@
 #include "Tessary/features/browser/NativePersonalBrowserModel.h"
 
 #include "Tessary/features/browser/BrowserLog.h"
-
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
@@ -55,29 +54,29 @@ QCoro::Task<> NativePersonalBrowserModel::open()
     const std::optional<QUrl> url = PersonalBrowserRules::normalizedURL(address_);
     if (!url)
         co_return;
-    QPointer<NativePersonalBrowserModel> self(this);
-    const QUuid attempt = QUuid::createUuid();
-    opening_ = attempt;
+    opening_.advance();
     // A lookup still in flight was asked before this open and no longer counts.
-    lookup_ = QUuid::createUuid();
+    lookup_.advance();
     busy_ = true;
     error_.reset();
     navigationWarning_ = false;
     emit changed();
 
-    std::optional<NativePersonalBrowser> reply;
-    try {
-        reply = co_await client_.openPersonalBrowser(url, *token);
-    } catch (const std::exception& error) {
-        qCInfo(lcBrowser).noquote() << "[Browser] open failed:" << error.what();
-    }
-    if (!self || opening_ != attempt)
+    // A newer open owns the busy flag; another account's answer only ends this one.
+    auto guard = GenerationGuard(this, {&opening_}).account(token_);
+    auto opening = client_.openPersonalBrowser(url, *token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(opening));
+    if (!answer.owns())
         co_return;
-    if (token_() != token) {
+    if (!answer) {
         busy_ = false;
         emit changed();
         co_return;
     }
+    if (answer.failed())
+        qCInfo(lcBrowser).noquote() << "[Browser] open failed:" << failureText(answer.failure());
+    const std::optional<NativePersonalBrowser> reply =
+        answer.failed() ? std::nullopt : std::optional<NativePersonalBrowser>(std::move(*answer));
     const bool valid = reply && reply->browser_id && PersonalBrowserRules::isBrowserID(*reply->browser_id);
     if (!valid) {
         error_ = QString::fromUtf8(openFailure);
@@ -97,18 +96,16 @@ QCoro::Task<> NativePersonalBrowserModel::loadExisting()
     const std::optional<QString> token = token_();
     if (!token)
         co_return;
-    QPointer<NativePersonalBrowserModel> self(this);
-    const QUuid attempt = QUuid::createUuid();
-    lookup_ = attempt;
-    std::optional<NativePersonalBrowser> reply;
-    try {
-        reply = co_await client_.openPersonalBrowser(std::nullopt, *token);
-    } catch (const std::exception& error) {
-        qCInfo(lcBrowser).noquote() << "[Browser] lookup failed:" << error.what();
-    }
-    if (!self || lookup_ != attempt || token_() != token)
+    lookup_.advance();
+    auto guard = GenerationGuard(this, {&lookup_}).account(token_);
+    auto looking = client_.openPersonalBrowser(std::nullopt, *token);
+    auto reply = co_await guardedAwait(std::move(guard), std::move(looking));
+    if (!reply)
         co_return;
-    if (reply && (!reply->browser_id || PersonalBrowserRules::isBrowserID(*reply->browser_id)))
+    if (reply.failed()) {
+        qCInfo(lcBrowser).noquote() << "[Browser] lookup failed:" << failureText(reply.failure());
+        existing_.reset();
+    } else if (!reply->browser_id || PersonalBrowserRules::isBrowserID(*reply->browser_id))
         existing_ = reply->browser_id;
     else
         existing_.reset();
@@ -117,8 +114,8 @@ QCoro::Task<> NativePersonalBrowserModel::loadExisting()
 
 void NativePersonalBrowserModel::resetForAccount()
 {
-    lookup_ = QUuid::createUuid();
-    opening_ = QUuid::createUuid();
+    lookup_.advance();
+    opening_.advance();
     existing_.reset();
     destination_.reset();
     address_.clear();

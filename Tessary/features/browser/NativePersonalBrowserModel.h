@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/net/PersonalBrowserClient.h"
 
 #include <QCoroTask>
@@ -62,8 +63,8 @@ private:
     bool busy_ = false;
     std::optional<QString> error_;
     bool navigationWarning_ = false;
-    QUuid lookup_ = QUuid::createUuid();
-    QUuid opening_ = QUuid::createUuid();
+    Generation lookup_;
+    Generation opening_;
 };
 
 } // namespace tessary

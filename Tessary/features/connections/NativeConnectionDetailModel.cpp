@@ -105,7 +105,7 @@ bool NativeConnectionDetailModel::showsDisconnect() const
 bool NativeConnectionDetailModel::showsPaymentAccess() const
 {
     const auto c = connection();
-    return m_service.provider == u"link" && c && c->status == u"connected" && c->payment_access == false;
+    return m_service.provider == u"link" && c && isConnected(c->status) && c->payment_access == false;
 }
 
 bool NativeConnectionDetailModel::showsFinancialInsights() const
@@ -120,7 +120,7 @@ std::optional<MiniAppLoadVisit::Outcome> NativeConnectionDetailModel::loadOutcom
     if (!m_reportsInitialLoad)
         return std::nullopt;
     const auto c = connection();
-    if (c && c->status != u"connected")
+    if (c && !isConnected(c->status))
         return O::accessRequired;
     if (c)
         return m_error ? O::partial : O::ready;
@@ -213,7 +213,7 @@ QCoro::Task<> NativeConnectionDetailModel::connect(AccountGuard guard, bool fina
 {
     const auto c = connection();
     std::set<QString> ids = m_selected;
-    if (c && c->status == u"reconnect_required" && c->capabilities)
+    if (c && needsReconnect(c->status) && c->capabilities)
         ids.insert(c->capabilities->begin(), c->capabilities->end());
     const std::vector<QString> capabilities(ids.begin(), ids.end()); // a set keeps them in text order
     const std::optional<QUuid> attempt =
@@ -240,13 +240,13 @@ QCoro::Task<> NativeConnectionDetailModel::connect(AccountGuard guard, bool fina
     if (!guard.holds())
         co_return;
     ConnectionDiagnostics::log(QStringLiteral("browser_finished"), m_diagnosticAttemptID, status);
-    if (status == u"connected")
+    if (isConnected(status))
         assign(m_message, std::optional<QString>(QStringLiteral("Connected.")));
     else if (status == u"canceled")
         assign(m_message, std::optional<QString>(QStringLiteral("Sign-in canceled. You can try again.")));
     else
         assign(m_message, std::optional<QString>(QStringLiteral("Could not connect. Please try again.")));
-    if (status == u"connected")
+    if (isConnected(status))
         assign(m_selected, std::set<QString>{});
 }
 

@@ -30,9 +30,9 @@ std::vector<ConnectionService> NativeConnectionsListModel::tabServices(bool conn
         const QString status = statusOf(service);
         bool belongs = false;
         if (service.onDevice())
-            belongs = (status == u"connected") == connectedTab;
+            belongs = (isConnected(status)) == connectedTab;
         else if (connectedTab)
-            belongs = status == u"connected" || status == u"reconnect_required";
+            belongs = isConnected(status) || needsReconnect(status);
         else
             belongs = status == u"disconnected";
         if (belongs)
@@ -52,21 +52,21 @@ NativeConnectionsListModel::ServiceRow NativeConnectionsListModel::row(const Con
         r.detail =
             sync && sync->connected ? QString::number(sync->count) + QStringLiteral(" contacts") : service.description;
     } else if (service.provider == u"apple-health") {
-        r.kind = r.status == u"connected" ? RowKind::appleHealth : RowKind::healthSetup;
+        r.kind = isConnected(r.status) ? RowKind::appleHealth : RowKind::healthSetup;
         r.detail = service.description;
     } else {
         const auto c = m_sources.store->summary(service.provider);
         r.detail = c && c->email ? *c->email : c && c->account ? *c->account : service.description;
     }
-    if (r.status == u"reconnect_required") {
+    if (needsReconnect(r.status)) {
         r.secondLine = QStringLiteral("Reconnect needed");
         r.secondLineWarns = true;
     } else if (!r.detail.trimmed().isEmpty()) {
         r.secondLine = r.detail;
     }
-    r.trailing = r.status == u"connected"            ? QString()
-                 : r.status == u"reconnect_required" ? QStringLiteral("Reconnect")
-                                                     : QStringLiteral("Connect");
+    r.trailing = isConnected(r.status)      ? QString()
+                 : needsReconnect(r.status) ? QStringLiteral("Reconnect")
+                                            : QStringLiteral("Connect");
     return r;
 }
 
@@ -82,8 +82,7 @@ NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(boo
         for (const CustomMCPConnection& c : custom.connections()) {
             if ((c.status != u"disconnected") != connectedTab)
                 continue;
-            p.customRows.push_back(
-                CustomRow{c, c.status == u"connected" ? c.host() : QStringLiteral("Reconnect needed")});
+            p.customRows.push_back(CustomRow{c, isConnected(c.status) ? c.host() : QStringLiteral("Reconnect needed")});
         }
         p.addCustom = !connectedTab;
     }
@@ -95,9 +94,9 @@ NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(boo
     for (const ConnectionService& service : services) {
         ServiceRow r = row(service);
         if (connectedTab) {
-            if (r.status == u"reconnect_required" && !service.onDevice())
+            if (needsReconnect(r.status) && !service.onDevice())
                 first.rows.push_back(std::move(r));
-            else if (service.onDevice() || r.status == u"connected")
+            else if (service.onDevice() || isConnected(r.status))
                 second.rows.push_back(std::move(r));
         } else {
             (service.onDevice() ? first : second).rows.push_back(std::move(r));

@@ -8,7 +8,7 @@ namespace {
 
 bool added(const QString& status)
 {
-    return status == u"connected" || status == u"reconnect_required";
+    return isConnected(status) || needsReconnect(status);
 }
 
 } // namespace
@@ -85,9 +85,9 @@ bool NativeConnectorStoreModel::empty(const QString& query) const
 
 QString NativeConnectorStoreModel::actionTitle(const QString& status)
 {
-    if (status == u"connected")
+    if (isConnected(status))
         return QStringLiteral("Open");
-    if (status == u"reconnect_required")
+    if (needsReconnect(status))
         return QStringLiteral("Reconnect");
     if (status == u"disconnected")
         return QStringLiteral("Get");
@@ -99,9 +99,9 @@ NativeConnectorStoreModel::Action NativeConnectorStoreModel::perform(const Entry
     if (unavailable())
         return Action::none;
     const QString s = status(entry);
-    if (s == u"connected")
+    if (isConnected(s))
         return Action::open;
-    if ((s == u"disconnected" || s == u"reconnect_required") && presented)
+    if ((s == u"disconnected" || needsReconnect(s)) && presented)
         return Action::setUp;
     return Action::none;
 }
@@ -129,7 +129,7 @@ QString NativeConnectorStoreModel::useWithQuibb(const QString& provider)
 
 std::optional<SettingsDestination> NativeConnectorStoreModel::manageDestination(const Entry& entry) const
 {
-    if (status(entry) != u"connected")
+    if (!isConnected(status(entry)))
         return std::nullopt;
     if (entry.service.provider == u"native-contacts")
         return SettingsDestination::phoneContacts;

@@ -68,7 +68,7 @@ bool NativeCustomMCPModel::credentialPath() const
 NativeCustomMCPModel::Middle NativeCustomMCPModel::middle() const
 {
     const auto c = connection();
-    if (c && c->status == u"connected")
+    if (c && isConnected(c->status))
         return Middle::tools;
     if (c && c->status == u"disconnected")
         return Middle::reconnect;
@@ -80,7 +80,7 @@ QString NativeCustomMCPModel::title() const
     const auto c = connection();
     if (!c)
         return QStringLiteral("Your tools.\nMeet Quibb.");
-    if (c->status == u"connected")
+    if (isConnected(c->status))
         return QStringLiteral("You’re connected.");
     if (c->status == u"disconnected")
         return QStringLiteral("See you again?");
@@ -92,7 +92,7 @@ QString NativeCustomMCPModel::subtitle() const
     const auto c = connection();
     if (!c)
         return QStringLiteral("Bring the tools you love into the conversation.");
-    if (c->status == u"connected")
+    if (isConnected(c->status))
         return QStringLiteral("A few more things Quibb can help with.");
     if (c->status == u"disconnected")
         return QStringLiteral("Reconnect whenever you’re ready.");
@@ -214,7 +214,7 @@ QCoro::Task<> NativeCustomMCPModel::signInWork(AccountGuard guard, QUuid id)
         co_return;
     }
     const auto refreshed = store().connection(id);
-    if (status == u"connected" && refreshed && refreshed->status == u"connected")
+    if (isConnected(status) && refreshed && isConnected(refreshed->status))
         co_return;
     assign(m_error, std::optional<QString>(QString::fromUtf8(signInFailedText)));
 }
@@ -233,7 +233,7 @@ void NativeCustomMCPModel::submitCredential()
             co_await store().client().saveCredential(id, headerName, credential, guard.token());
         if (!guard.holds())
             co_return;
-        if (store().upsert(record, guard.token(), guard.cancellation()) && record.status != u"connected")
+        if (store().upsert(record, guard.token(), guard.cancellation()) && !isConnected(record.status))
             assign(m_error, std::optional<QString>(QString::fromUtf8(credentialRefusedText)));
     });
 }

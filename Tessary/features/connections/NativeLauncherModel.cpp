@@ -61,7 +61,7 @@ bool NativeLauncherModel::noMatches() const
 bool NativeLauncherModel::reconnectNeeded(const QString& id) const
 {
     const auto found = m_store.connectorStatuses().find(id);
-    return found != m_store.connectorStatuses().end() && found->second == u"reconnect_required";
+    return found != m_store.connectorStatuses().end() && needsReconnect(found->second);
 }
 
 std::optional<QString> NativeLauncherModel::failureMessage() const

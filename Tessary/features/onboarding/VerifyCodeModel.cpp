@@ -7,6 +7,7 @@
 #include "TessaryCore/analytics/Analytics.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/AccountClient.h"
 #include "TessaryCore/net/RequestOutcome.h"
@@ -129,16 +130,18 @@ void VerifyCodeModel::resendCode()
     errorMessage_.reset();
     resendMessage_.reset();
     emit changed();
-    resend(QPointer<VerifyCodeModel>(this), services_.accounts, pendingPhone());
+    resend(this, services_.accounts, pendingPhone());
 }
 
-QCoro::Task<> VerifyCodeModel::resend(QPointer<VerifyCodeModel> self, AccountClient* accounts, QString phone)
+QCoro::Task<> VerifyCodeModel::resend(VerifyCodeModel* self, AccountClient* accounts, QString phone)
 {
-    const auto outcome = co_await outcomeOf(accounts->sendCode(AuthSendCodeRequest::withPhone(phone)));
-    if (!self)
+    auto sending = outcomeOf(accounts->sendCode(AuthSendCodeRequest::withPhone(phone)));
+    auto guard = GenerationGuard(self, {});
+    auto outcome = co_await guardedAwait(std::move(guard), std::move(sending));
+    if (!outcome)
         co_return;
-    if (!outcome.answer) {
-        self->errorMessage_ = outcome.failure;
+    if (!outcome->answer) {
+        self->errorMessage_ = outcome->failure;
     } else {
         self->cooldown_->start();
         self->resendMessage_ = QStringLiteral("Code sent. Check your messages.");

@@ -47,7 +47,7 @@ signals:
 private:
     static QCoro::Task<> verify(QPointer<VerifyCodeModel> self, AccountScreenServices services,
                                 QPointer<OnboardingPath> path, QString phone, QString code);
-    static QCoro::Task<> resend(QPointer<VerifyCodeModel> self, AccountClient* accounts, QString phone);
+    static QCoro::Task<> resend(VerifyCodeModel* self, AccountClient* accounts, QString phone);
     QString pendingPhone() const;
 
     AccountScreenServices services_;

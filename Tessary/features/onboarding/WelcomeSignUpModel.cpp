@@ -4,6 +4,7 @@
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/account/SignInIdentifier.h"
 #include "TessaryCore/analytics/Analytics.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/AccountClient.h"
 #include "TessaryCore/net/RequestOutcome.h"
@@ -95,17 +96,19 @@ void WelcomeSignUpModel::sendCode(bool showAlert)
     if (services_.appState)
         services_.appState->setPendingAuthIdentifier(AuthIdentifierType::phone, number);
     emit changed();
-    request(QPointer<WelcomeSignUpModel>(this), services_.accounts, number);
+    request(this, services_.accounts, number);
 }
 
-QCoro::Task<> WelcomeSignUpModel::request(QPointer<WelcomeSignUpModel> self, AccountClient* accounts, QString phone)
+QCoro::Task<> WelcomeSignUpModel::request(WelcomeSignUpModel* self, AccountClient* accounts, QString phone)
 {
-    const auto outcome = co_await outcomeOf(accounts->sendCode(AuthSendCodeRequest::withPhone(phone)));
+    auto sending = outcomeOf(accounts->sendCode(AuthSendCodeRequest::withPhone(phone)));
     // The screen went away meanwhile: there is nothing left to show the outcome on.
-    if (!self)
+    auto guard = GenerationGuard(self, {});
+    auto outcome = co_await guardedAwait(std::move(guard), std::move(sending));
+    if (!outcome)
         co_return;
-    if (!outcome.answer)
-        self->errorMessage_ = outcome.failure;
+    if (!outcome->answer)
+        self->errorMessage_ = outcome->failure;
     else if (self->path_)
         self->path_->append(OnboardingRoute::verify);
     self->isLoading_ = false;

@@ -49,7 +49,7 @@ signals:
     void changed();
 
 private:
-    static QCoro::Task<> request(QPointer<WelcomeSignUpModel> self, AccountClient* accounts, QString phone);
+    static QCoro::Task<> request(WelcomeSignUpModel* self, AccountClient* accounts, QString phone);
 
     AccountScreenServices services_;
     QPointer<OnboardingPath> path_;

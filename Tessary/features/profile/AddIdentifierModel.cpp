@@ -2,6 +2,7 @@
 
 #include "TessaryCore/account/OneTimeCode.h"
 #include "TessaryCore/base/USPhoneFormat.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/AccountClient.h"
 #include "TessaryCore/net/RequestOutcome.h"
@@ -159,7 +160,7 @@ void AddIdentifierModel::sendCode(bool showAlert)
     isLoading_ = true;
     errorMessage_.reset();
     emit changed();
-    requestCode(QPointer<AddIdentifierModel>(this), accounts_, codeRequest(), Request::send);
+    requestCode(this, accounts_, codeRequest(), Request::send);
 }
 
 void AddIdentifierModel::resendCode()
@@ -170,17 +171,19 @@ void AddIdentifierModel::resendCode()
     errorMessage_.reset();
     resendMessage_.reset();
     emit changed();
-    requestCode(QPointer<AddIdentifierModel>(this), accounts_, codeRequest(), Request::resend);
+    requestCode(this, accounts_, codeRequest(), Request::resend);
 }
 
-QCoro::Task<> AddIdentifierModel::requestCode(QPointer<AddIdentifierModel> self, AccountClient* accounts,
+QCoro::Task<> AddIdentifierModel::requestCode(AddIdentifierModel* self, AccountClient* accounts,
                                               AuthSendCodeRequest body, Request kind)
 {
-    const auto outcome = co_await outcomeOf(accounts->sendCode(std::move(body)));
-    if (!self)
+    auto sending = outcomeOf(accounts->sendCode(std::move(body)));
+    auto guard = GenerationGuard(self, {});
+    auto outcome = co_await guardedAwait(std::move(guard), std::move(sending));
+    if (!outcome)
         co_return;
-    if (!outcome.answer) {
-        self->errorMessage_ = outcome.failure;
+    if (!outcome->answer) {
+        self->errorMessage_ = outcome->failure;
     } else {
         self->cooldown_->start();
         if (kind == Request::send)

@@ -70,8 +70,8 @@ signals:
 
 private:
     enum class Request { send, resend };
-    static QCoro::Task<> requestCode(QPointer<AddIdentifierModel> self, AccountClient* accounts,
-                                     AuthSendCodeRequest body, Request kind);
+    static QCoro::Task<> requestCode(AddIdentifierModel* self, AccountClient* accounts, AuthSendCodeRequest body,
+                                     Request kind);
     static QCoro::Task<> verify(QPointer<AddIdentifierModel> self, AccountClient* accounts, ProfilePatchRequest patch,
                                 QString token, std::function<void()> onSuccess);
     AuthSendCodeRequest codeRequest() const;

@@ -2,6 +2,7 @@
 
 #include "Tessary/platform/DesktopNotificationPermission.h"
 #include "Tessary/state/AppState.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/AccountClient.h"
 #include "TessaryCore/net/RequestOutcome.h"
 
@@ -10,11 +11,6 @@ namespace tessary {
 NotificationsModel::NotificationsModel(AccountScreenServices services, QObject* parent)
     : QObject(parent), services_(std::move(services))
 {
-}
-
-bool NotificationsModel::tokenIs(const QString& token) const
-{
-    return services_.appState && services_.appState->token() == std::optional<QString>(token);
 }
 
 bool NotificationsModel::isEnabled(Channel channel) const
@@ -75,15 +71,14 @@ QCoro::Task<> NotificationsModel::loadProfile()
     isLoading_ = true;
     errorMessage_.reset();
     emit changed();
-    const GenerationGuard guard(this, {&loads_});
-    QPointer<NotificationsModel> self(this);
-    const auto outcome = co_await outcomeOf(services_.accounts->profile(token));
-    const std::optional<ProfileResponse>& answer = outcome.answer;
-    if (!self)
+    auto guard = GenerationGuard(this, {&loads_}).account(sessionOf(services_));
+    auto asking = outcomeOf(services_.accounts->profile(token));
+    auto outcome = co_await guardedAwait(std::move(guard), std::move(asking));
+    if (!outcome.ownerAlive())
         co_return;
     isLoading_ = false;
-    if (guard.isCurrent() && tokenIs(token)) {
-        if (answer) {
+    if (outcome) {
+        if (const std::optional<ProfileResponse>& answer = outcome->answer) {
             profile_ = answer;
             keepPreviewsInState();
         } else {
@@ -106,18 +101,21 @@ void NotificationsModel::setEnabled(bool value, Channel channel)
     keepPreviewsInState();
     saving_.insert(channel);
     emit changed();
-    save(QPointer<NotificationsModel>(this), services_, channel, value, token, previous);
+    save(this, services_, channel, value, token, previous);
 }
 
-QCoro::Task<> NotificationsModel::save(QPointer<NotificationsModel> self, AccountScreenServices services,
-                                       Channel channel, bool value, QString token, bool previous)
+QCoro::Task<> NotificationsModel::save(NotificationsModel* model, AccountScreenServices services, Channel channel,
+                                       bool value, QString token, bool previous)
 {
     ProfilePatchRequest patch;
     (channel == Channel::quibb ? patch.quibb_notifications_enabled : patch.quibb_notification_previews_enabled) = value;
-    const auto outcome = co_await outcomeOf(services.accounts->updateProfile(std::move(patch), token));
-    const std::optional<ProfileResponse>& answer = outcome.answer;
-    if (!self || !self->tokenIs(token))
+    auto guard = GenerationGuard(model, {}).account(sessionOf(services));
+    auto saving = outcomeOf(services.accounts->updateProfile(std::move(patch), token));
+    auto outcome = co_await guardedAwait(std::move(guard), std::move(saving));
+    if (!outcome)
         co_return;
+    NotificationsModel* self = model;
+    const std::optional<ProfileResponse>& answer = outcome->answer;
     if (answer) {
         self->profile_ = answer;
     } else {

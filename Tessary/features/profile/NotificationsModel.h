@@ -49,9 +49,8 @@ signals:
     void settingsRequested();
 
 private:
-    static QCoro::Task<> save(QPointer<NotificationsModel> self, AccountScreenServices services, Channel channel,
-                              bool value, QString token, bool previous);
-    bool tokenIs(const QString& token) const;
+    static QCoro::Task<> save(NotificationsModel* model, AccountScreenServices services, Channel channel, bool value,
+                              QString token, bool previous);
     void keepPreviewsInState();
     static void write(ProfileResponse& profile, Channel channel, bool value);
 

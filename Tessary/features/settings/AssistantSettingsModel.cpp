@@ -3,6 +3,7 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/features/settings/AssistantPreferencesRequests.h"
 #include "Tessary/state/AppState.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
@@ -18,6 +19,11 @@ AssistantSettingsModel::AssistantSettingsModel(Services services, QObject* paren
 std::optional<QString> AssistantSettingsModel::token() const
 {
     return services_.appState ? services_.appState->token() : std::nullopt;
+}
+
+std::function<std::optional<QString>()> AssistantSettingsModel::session() const
+{
+    return [this] { return token(); };
 }
 
 bool AssistantSettingsModel::tokenIs(const QString& token) const
@@ -90,16 +96,12 @@ QCoro::Task<> AssistantSettingsModel::load()
     loaded_ = false;
     error_.reset();
     emit changed();
-    QPointer<AssistantSettingsModel> self(this);
-    std::optional<AssistantPreferences> answer;
-    try {
-        answer = co_await R::load(*services_.api, token);
-    } catch (const std::exception&) {
-        answer.reset();
-    }
-    if (!self || !tokenIs(token))
+    auto guard = GenerationGuard(this, {}).account(session());
+    auto asking = R::load(*services_.api, token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(asking));
+    if (!answer)
         co_return;
-    if (!answer) {
+    if (answer.failed()) {
         error_ = QString::fromLatin1(loadFailedText);
         emit changed();
         co_return;
@@ -120,36 +122,25 @@ QCoro::Task<> AssistantSettingsModel::loadVoices(QString token)
     voiceError_.reset();
     liveVoiceError_.reset();
     emit changed();
-    QPointer<AssistantSettingsModel> self(this);
-    std::optional<std::vector<AssistantVoice>> calls;
-    try {
-        calls = co_await R::voices(*services_.api, QString::fromLatin1(R::callVoicesPath), token);
-    } catch (const std::exception&) {
-        calls.reset();
-    }
-    if (!self)
+    // Another account's lists stop the loading here; its screen is already starting over.
+    const auto guard = GenerationGuard(this, {}).account(session());
+    auto askingCalls = R::voices(*services_.api, QString::fromLatin1(R::callVoicesPath), token);
+    auto calls = co_await guardedAwait(guard, std::move(askingCalls));
+    if (!calls)
         co_return;
-    if (calls) {
-        // Another account's list stops the loading here; its screen is already starting over.
-        if (!tokenIs(token))
-            co_return;
-        voices_ = std::move(*calls);
-    } else if (tokenIs(token)) {
+    if (calls.failed())
         voiceError_ = QString::fromLatin1(voicesFailedText);
-    }
-    emit changed();
-    std::optional<std::vector<AssistantVoice>> live;
-    try {
-        live = co_await R::voices(*services_.api, QString::fromLatin1(R::liveVoicesPath), token);
-    } catch (const std::exception&) {
-        live.reset();
-    }
-    if (!self || !tokenIs(token))
-        co_return;
-    if (live)
-        liveVoices_ = std::move(*live);
     else
+        voices_ = std::move(*calls);
+    emit changed();
+    auto askingLive = R::voices(*services_.api, QString::fromLatin1(R::liveVoicesPath), token);
+    auto live = co_await guardedAwait(guard, std::move(askingLive));
+    if (!live)
+        co_return;
+    if (live.failed())
         liveVoiceError_ = QString::fromLatin1(liveVoicesFailedText);
+    else
+        liveVoices_ = std::move(*live);
     loadingVoices_ = false;
     emit changed();
 }
@@ -175,17 +166,14 @@ QCoro::Task<> AssistantSettingsModel::save(bool confirmSessionReset)
     emit changed();
     const AssistantPreferences before = saved_;
     const bool renamed = draft_.name != before.name && confirmSessionReset;
-    QPointer<AssistantSettingsModel> self(this);
-    std::optional<AssistantPreferences> answer;
-    try {
-        answer = co_await R::update(*services_.api, draft_, before, confirmSessionReset, token);
-    } catch (const std::exception&) {
-        answer.reset();
-    }
-    if (!self)
+    // Saving ends whatever became of the change; only the same account takes its answer.
+    const auto guard = GenerationGuard(this, {}).account(session());
+    auto updating = R::update(*services_.api, draft_, before, confirmSessionReset, token);
+    auto answer = co_await guardedAwait(guard, std::move(updating));
+    if (!answer.ownerAlive())
         co_return;
-    if (!answer || !tokenIs(token)) {
-        if (!answer && tokenIs(token))
+    if (!answer || answer.failed()) {
+        if (answer.failed())
             error_ = QString::fromLatin1(saveFailedText);
         saving_ = false;
         emit changed();
@@ -201,10 +189,12 @@ QCoro::Task<> AssistantSettingsModel::save(bool confirmSessionReset)
     draft_ = *answer;
     saved_ = *answer;
     emit changed();
-    if (renamed && store)
-        co_await store->start(token);
-    if (!self)
-        co_return;
+    if (renamed && store) {
+        auto starting = store->start(token);
+        const auto started = co_await guardedAwait(guard, std::move(starting));
+        if (!started.ownerAlive())
+            co_return;
+    }
     saving_ = false;
     emit changed();
 }

@@ -92,6 +92,8 @@ signals:
 private:
     bool tokenIs(const QString& token) const;
     std::optional<QString> token() const;
+    // The session's token as it reads at any moment: what an answer is checked against.
+    std::function<std::optional<QString>()> session() const;
 
     Services services_;
     AssistantPreferences draft_;

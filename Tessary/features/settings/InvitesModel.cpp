@@ -3,22 +3,19 @@
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/settings/QRencodeLibrary.h"
 #include "Tessary/state/AppState.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace tessary {
 
 InvitesModel::InvitesModel(QPointer<AppState> appState, InvitesAPI* api, QObject* parent)
     : QObject(parent), appState_(std::move(appState)), api_(api)
 {
-}
-
-bool InvitesModel::tokenIs(const QString& token) const
-{
-    return appState_ && appState_->token() == std::optional<QString>(token);
 }
 
 void InvitesModel::setPhone(const QString& phone)
@@ -42,21 +39,22 @@ QCoro::Task<> InvitesModel::exchange(Call call, std::optional<T> InvitesModel::*
     busy_ = true;
     error_.reset();
     emit changed();
-    QPointer<InvitesModel> self(this);
-    std::optional<T> answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await call(token);
-    } catch (const std::exception& error) {
-        failure = failureText(error);
-    }
-    if (!self)
+    // Busy ends whatever became of the request; only the same account takes its answer.
+    auto guard = GenerationGuard(this, {}).account([this] { return appState_ ? appState_->token() : std::nullopt; });
+    auto asking = call(token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(asking));
+    if (!answer.ownerAlive())
         co_return;
-    if (tokenIs(token)) {
-        if (answer)
-            this->*into = std::move(answer);
-        else
-            error_ = failure;
+    if (answer.failed()) {
+        try {
+            std::rethrow_exception(answer.failure());
+        } catch (const std::exception& error) {
+            error_ = failureText(error);
+        } catch (...) {
+            error_ = failureText(std::runtime_error("unknown failure"));
+        }
+    } else if (answer) {
+        this->*into = std::move(*answer);
     }
     busy_ = false;
     emit changed();

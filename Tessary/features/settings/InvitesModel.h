@@ -71,7 +71,6 @@ signals:
     void changed();
 
 private:
-    bool tokenIs(const QString& token) const;
     // One request under the busy flag: its answer goes to `into`, its failure to the error text, and
     // either is kept only while the session that asked is still the one signed in.
     template <typename T, typename Call, typename Failure>

@@ -104,7 +104,7 @@ void NativeConnectionDetailView::rebuild()
                                TextStyle::subheadline, Palette::secondaryText(), header));
     headerRow->addLayout(names, 1);
     column->addWidget(header);
-    if (status == u"connected") {
+    if (isConnected(status)) {
         auto* connected = new QWidget(page);
         auto* connectedRow = new QHBoxLayout(connected);
         connectedRow->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +124,7 @@ void NativeConnectionDetailView::rebuild()
                               0, Qt::AlignLeft);
     }
 
-    if (status == u"reconnect_required") {
+    if (needsReconnect(status)) {
         column->addWidget(label(QStringLiteral("Reconnect ") + m.serviceName(), TextStyle::title2,
                                 Palette::primaryText(), page, QFont::DemiBold));
         column->addWidget(new MiniDesignFooter(
@@ -153,10 +153,10 @@ void NativeConnectionDetailView::rebuild()
             auto* text = new QVBoxLayout;
             text->addWidget(label(option.name, TextStyle::body, Palette::primaryText(), row));
             const bool granted = m.granted(option.id);
-            text->addWidget(label(granted ? (status == u"reconnect_required" ? QStringLiteral("Reconnect needed")
-                                                                             : QStringLiteral("Connected"))
-                                          : QStringLiteral("Not connected"),
-                                  TextStyle::caption, Palette::secondaryText(), row));
+            text->addWidget(label(
+                granted ? (needsReconnect(status) ? QStringLiteral("Reconnect needed") : QStringLiteral("Connected"))
+                        : QStringLiteral("Not connected"),
+                TextStyle::caption, Palette::secondaryText(), row));
             r->addLayout(text, 1);
             auto* choice = new QCheckBox(row);
             choice->setChecked(granted || m.selected().contains(option.id));
@@ -165,7 +165,7 @@ void NativeConnectionDetailView::rebuild()
             connect(choice, &QCheckBox::clicked, this, [this, id = option.id] { model_->toggle(id); });
             r->addWidget(choice);
             list->addWidget(row);
-            if (m.service().provider == u"google" && status == u"connected" && granted)
+            if (m.service().provider == u"google" && isConnected(status) && granted)
                 list->addWidget(
                     new NativeConnectedAppActions(ConnectorPresentation::catalogID(option.id, QStringLiteral("google")),
                                                   m.store(), services),

@@ -328,6 +328,8 @@ void InvitesView::showQRCode()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet_ = sheet;
     sheet->open();
+    // Over the window's content, under its menu bar: the menus stay in view, as over every other page.
+    KitSheetFit::placeUnderMenuBar(sheet, sheet->size());
 }
 
 void InvitesView::textFriend()

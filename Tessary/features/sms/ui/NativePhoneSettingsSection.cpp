@@ -156,6 +156,9 @@ void NativePhoneSettingsSection::render()
     rows->setEnabled(!m.busy());
     content_ = new MiniDesignSection(QStringLiteral("Phone number"), rows, this);
     outer_->addWidget(content_);
+    // Shown with the change, not on a later pass of the event loop: what is read or clicked next
+    // finds the state the model now holds.
+    content_->show();
     syncConfirmation();
 }
 

@@ -80,6 +80,7 @@ void NativeSMSConnectionView::render()
     column_->addWidget(new MiniAppIcon(QStringLiteral("sms"), 64), 0, Qt::AlignLeft);
     if (!model_) {
         page_->column()->addWidget(content_);
+        content_->show();
         return;
     }
     const NativeSMSNumberStore& store = model_->store();
@@ -178,6 +179,8 @@ void NativeSMSConnectionView::render()
     }
     content_->setEnabled(!store.busy());
     page_->column()->addWidget(content_);
+    // Shown with the change, not on a later pass of the event loop.
+    content_->show();
 }
 
 QWidget* NativeSMSConnectionView::manageLink(const QString& title)

@@ -249,6 +249,7 @@ void NativeSMSView::renderStatus()
     if (!model_.query().isEmpty())
         lines->addWidget(new MiniAppFootnote(QStringLiteral("Body search covers the latest 200 messages.")));
     statusColumn_->addWidget(status_);
+    status_->show();
 }
 
 void NativeSMSView::loadMoreAtEnd()

@@ -18,6 +18,9 @@
 #include "tests/support/MappedLibraries.h"
 #include "tests/support/TestCertificate.h"
 
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -237,14 +240,20 @@ protected:
 TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
 {
     signIn();
-    // In the stack that hosts it, whose one bar the invite page shares.
+    // In the stack that hosts it, whose one bar the invite page shares, in a short window with a menu bar.
+    QMainWindow framed;
+    framed.menuBar()->addMenu(QStringLiteral("File"));
+    framed.setCentralWidget(host.get());
+    const auto giveBack = qScopeGuard([&] { framed.takeCentralWidget(); });
+    framed.setGeometry(80, 50, 640, 500);
     auto* stack =
         new NavigationStack(new InvitesView(state.get(), api.get()), {}, NavigationStack::Bar::always, host.get());
     auto* close = new QPushButton(QStringLiteral("Close"));
     stack->setRootLeadingItem(close);
     InvitesView& view = *qobject_cast<InvitesView*>(stack->rootPage());
-    stack->resize(600, 700);
-    host->show();
+    stack->resize(600, 440);
+    framed.show();
+    ASSERT_TRUE(processEventsUntil([&] { return framed.menuBar()->height() > 0; }));
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->summary().has_value() && !view.model()->busy(); }));
     EXPECT_EQ(view.countLine()->text(), QStringLiteral("5 available"));
     EXPECT_EQ(view.model()->outcome(), MiniAppLoadVisit::Outcome::empty);
@@ -294,6 +303,11 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     ASSERT_TRUE(scrim);
     EXPECT_TRUE(scrim->isVisible());
     EXPECT_EQ(scrim->geometry(), view.window()->rect());
+    // It stands over the window's content and leaves the menu bar in view.
+    const QRect content(framed.mapToGlobal(QPoint(0, framed.menuBar()->geometry().bottom() + 1)),
+                        QSize(framed.width(), framed.height() - framed.menuBar()->height()));
+    EXPECT_TRUE(content.contains(view.qrSheet()->frameGeometry()))
+        << view.qrSheet()->frameGeometry().y() << " in " << content.y() << "+" << content.height();
     view.qrSheet()->doneButton()->click();
     EXPECT_FALSE(view.qrSheet());
     EXPECT_TRUE(processEventsUntil([&] { return scrim.isNull(); }));
