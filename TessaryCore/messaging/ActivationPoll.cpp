@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/Clock.h"
 
-#include <QPointer>
+#include "TessaryCore/base/Generation.h"
 
 namespace tessary {
 
@@ -10,12 +10,12 @@ QCoro::Task<> ActivationPoll::run(QObject* owner, CancellationToken cancel)
 {
     // The poll outlives no owner: everything it reads belongs to it.
     const ActivationPoll poll = *this;
-    const QPointer<QObject> alive(owner);
     const std::optional<QString> token = poll.tokens();
-    while (alive && !cancel.isCancelled() && poll.activating()) {
+    const GenerationGuard wanted = GenerationGuard(owner, {}).account(poll.tokens).cancelledBy(cancel);
+    while (wanted.isCurrent() && poll.activating()) {
         auto waiting = poll.clock.sleep(interval, cancel);
         co_await std::move(waiting);
-        if (!alive || cancel.isCancelled() || poll.tokens() != token)
+        if (!wanted.isCurrent())
             co_return;
         if (!poll.mayLoad())
             continue;

@@ -1,6 +1,13 @@
 #include "TessaryCore/messaging/AssistantSMSModels.h"
 
+#include "TessaryCore/connectors/ConnectionsModels.h"
+
 namespace tessary {
+
+bool AssistantNumber::isConnected() const
+{
+    return tessary::isConnected(status);
+}
 
 bool AssistantNumber::canEnable() const
 {
@@ -9,12 +16,12 @@ bool AssistantNumber::canEnable() const
 
 bool AssistantNumber::shouldDisable() const
 {
-    return status == u"connected" || status == u"disable_pending";
+    return isConnected() || status == u"disable_pending";
 }
 
 QString AssistantNumber::statusLabel() const
 {
-    if (status == u"connected") {
+    if (isConnected()) {
         if (smsReadiness == u"enabled")
             return QStringLiteral("Texting ready");
         if (smsReadiness == u"activating")

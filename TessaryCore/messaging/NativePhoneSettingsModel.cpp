@@ -1,5 +1,6 @@
 #include "TessaryCore/messaging/NativePhoneSettingsModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/messaging/ActivationPoll.h"
 #include "TessaryCore/messaging/NativeSMSNumberStore.h"
@@ -26,13 +27,12 @@ bool NativePhoneSettingsModel::hidden() const
 
 bool NativePhoneSettingsModel::showsRefreshTexting() const
 {
-    return summary_ && summary_->status == QLatin1String("connected") && !readinessEnabled();
+    return summary_ && summary_->isConnected() && !readinessEnabled();
 }
 
 bool NativePhoneSettingsModel::togglesToDisable() const
 {
-    return summary_
-           && (summary_->status == QLatin1String("connected") || summary_->status == QLatin1String("disable_pending"));
+    return summary_ && (summary_->isConnected() || summary_->status == QLatin1String("disable_pending"));
 }
 
 std::optional<QString> NativePhoneSettingsModel::pendingLine() const
@@ -125,18 +125,14 @@ QCoro::Task<> NativePhoneSettingsModel::load(CancellationToken cancel)
     const std::optional<QString> token = services_.tokens();
     if (!token)
         co_return;
-    QPointer<NativePhoneSettingsModel> self(this);
-    const qint64 request = loads_.advance();
-    std::optional<AssistantNumber> answer;
-    try {
-        auto pending = services_.numbers->assistantNumber(*token);
-        answer = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!self || services_.tokens() != token || cancel.isCancelled() || !loads_.isCurrent(request))
+    loads_.advance();
+    auto guard = GenerationGuard(this, {&loads_}).account(services_.tokens).cancelledBy(cancel);
+    auto request = services_.numbers->assistantNumber(*token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
         co_return;
-    if (answer) {
-        summary_ = std::move(answer);
+    if (!answer.failed()) {
+        summary_ = std::move(*answer);
         summaryAccount_ = token;
     } else {
         error_ = QString::fromLatin1(loadFailedText);
@@ -195,36 +191,28 @@ QCoro::Task<> NativePhoneSettingsModel::perform(QString action)
     busy_ = true;
     error_.reset();
     emit changed();
-    QPointer<NativePhoneSettingsModel> self(this);
+    // The shared number store may go first (another screen owned it).
     QPointer<NativeSMSNumberStore> shared(services_.shared);
-    bool ok = true;
-    try {
-        if (action == QLatin1String("release")) {
-            auto pending = services_.numbers->releaseNumber(releaseNumber_, *token);
-            co_await std::move(pending);
-        } else if (action == QLatin1String("disable")) {
-            auto pending = services_.numbers->disableNumber(*token);
-            co_await std::move(pending);
-        } else {
-            auto pending = services_.numbers->enableNumber(*token);
-            co_await std::move(pending);
-        }
-    } catch (...) {
-        ok = false;
-    }
-    if (!self)
+    // A change cut short while the account stays counts as failed: the status is read again below.
+    const GenerationGuard account = GenerationGuard(this, {}).account(services_.tokens);
+    QCoro::Task<> request = action == QLatin1String("release")
+                                ? services_.numbers->releaseNumber(releaseNumber_, *token)
+                                : (action == QLatin1String("disable") ? services_.numbers->disableNumber(*token)
+                                                                      : services_.numbers->enableNumber(*token));
+    auto changedNumber = co_await guardedAwait(account, std::move(request));
+    if (!changedNumber.ownerAlive())
         co_return;
-    if (!ok && services_.tokens() == token) {
+    if (account.isCurrent() && (!changedNumber || changedNumber.failed())) {
         error_ = QString::fromLatin1(updateFailedText);
         emit changed();
     }
-    if (services_.tokens() == token) {
+    if (account.isCurrent()) {
         co_await load();
-        if (!self)
+        if (!account.ownerAlive())
             co_return;
-        if (services_.tokens() == token && shared)
+        if (account.isCurrent() && shared)
             co_await shared->load(token);
-        if (!self)
+        if (!account.ownerAlive())
             co_return;
     }
     busy_ = false;

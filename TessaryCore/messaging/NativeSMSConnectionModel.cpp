@@ -28,7 +28,7 @@ NativeSMSConnectionModel::Slot NativeSMSConnectionModel::slot() const
         return Slot::unconfirmedFootnote;
     if (status == QLatin1String("release_pending") || status == QLatin1String("disable_pending"))
         return Slot::managePending;
-    if (status == QLatin1String("connected"))
+    if (summary->isConnected())
         return !summary->number && !summary->available ? Slot::unavailableFootnote : Slot::none;
     if (summary->available && summary->canEnable())
         return Slot::activate;
@@ -40,8 +40,7 @@ NativeSMSConnectionModel::Slot NativeSMSConnectionModel::slot() const
 bool NativeSMSConnectionModel::showsRefreshTexting() const
 {
     const auto& summary = store_->summary();
-    return summary && summary->status == QLatin1String("connected")
-           && summary->smsReadiness != QLatin1String("enabled");
+    return summary && summary->isConnected() && summary->smsReadiness != QLatin1String("enabled");
 }
 
 bool NativeSMSConnectionModel::showsManage() const
@@ -54,7 +53,7 @@ bool NativeSMSConnectionModel::showsManage() const
 bool NativeSMSConnectionModel::openIsPrimary() const
 {
     const auto& summary = store_->summary();
-    return summary && summary->status == QLatin1String("connected");
+    return summary && summary->isConnected();
 }
 
 void NativeSMSConnectionModel::start()

@@ -1,12 +1,12 @@
 #include "TessaryCore/messaging/NativeSMSInboxModel.h"
 
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/net/AssistantNumberClient.h"
 #include "TessaryCore/net/ContactIdentityClient.h"
 #include "TessaryCore/net/SMSClient.h"
 
-#include <QPointer>
 #include <QTextBoundaryFinder>
 
 namespace tessary {
@@ -130,13 +130,6 @@ void NativeSMSInboxModel::resetForAccount()
     emit changed();
 }
 
-void NativeSMSInboxModel::finish(quint64 request)
-{
-    if (requestID_ == request)
-        loading_ = false;
-    emit changed();
-}
-
 QCoro::Task<> NativeSMSInboxModel::loadThreads(bool more, CancellationToken cancel)
 {
     const std::optional<QString> token = services_.tokens();
@@ -144,31 +137,22 @@ QCoro::Task<> NativeSMSInboxModel::loadThreads(bool more, CancellationToken canc
         co_return;
     if (more && (loading_ || !cursor_))
         co_return;
-    const quint64 request = ++requests_;
-    requestID_ = request;
+    loads_.advance();
     const QString query = query_;
     const std::optional<QString> sent = more ? cursor_ : std::nullopt;
     loading_ = true;
     error_.reset();
     emit changed();
-    QPointer<NativeSMSInboxModel> self(this);
-    std::optional<NativeSMSThreadPage> page;
-    try {
-        auto pending = services_.sms->smsThreads(query, sent, *token);
-        page = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    const bool sameAccount = services_.tokens() == token;
-    if (!page) {
-        if (sameAccount && requestID_ == request && !cancel.isCancelled())
-            error_ = QString::fromLatin1(failureText);
-        finish(request);
-        co_return;
-    }
-    if (!sameAccount || query_ != query || requestID_ != request || cancel.isCancelled()) {
-        finish(request);
+    auto guard = GenerationGuard(this, {&loads_}).account(services_.tokens).cancelledBy(cancel);
+    auto request = services_.sms->smsThreads(query, sent, *token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (page.owns())
+        loading_ = false;
+    if (page.failed())
+        error_ = QString::fromLatin1(failureText);
+    if (!page || page.failed() || query_ != query) {
+        if (page.ownerAlive())
+            emit changed();
         co_return;
     }
     const size_t before = threads_.size();
@@ -193,7 +177,7 @@ QCoro::Task<> NativeSMSInboxModel::loadThreads(bool more, CancellationToken canc
         emit threadsAppended(int(first));
     else
         emit threadsReset();
-    finish(request);
+    emit changed();
     runKeyed();
 }
 
@@ -207,16 +191,16 @@ QCoro::Task<> NativeSMSInboxModel::reloadIfNeeded(CancellationToken cancel)
     }
     if (lastLoadKey_ == key)
         co_return;
-    QPointer<NativeSMSInboxModel> self(this);
+    const GenerationGuard wanted = GenerationGuard(this, {}).cancelledBy(cancel);
     if (!query_.isEmpty()) {
         auto waiting = services_.clock->sleep(searchPause, cancel);
         co_await std::move(waiting);
-        if (!self || cancel.isCancelled())
+        if (!wanted.isCurrent())
             co_return;
     }
     auto loading = loadThreads(false, cancel);
     co_await std::move(loading);
-    if (!self || cancel.isCancelled())
+    if (!wanted.isCurrent())
         co_return;
     lastLoadKey_ = key;
     emit changed();
@@ -227,16 +211,12 @@ QCoro::Task<> NativeSMSInboxModel::loadNumber(CancellationToken cancel)
     const std::optional<QString> token = services_.tokens();
     if (!token)
         co_return;
-    QPointer<NativeSMSInboxModel> self(this);
-    std::optional<AssistantNumber> answer;
-    try {
-        auto pending = services_.numbers->assistantNumber(*token);
-        answer = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!self || services_.tokens() != token || cancel.isCancelled())
+    auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
+    auto request = services_.numbers->assistantNumber(*token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
         co_return;
-    if (answer) {
+    if (!answer.failed()) {
         if (answer->number != number_)
             copiedNumber_ = false;
         number_ = answer->number;
@@ -257,25 +237,22 @@ QCoro::Task<> NativeSMSInboxModel::resolveIdentities(CancellationToken cancel)
     queries.reserve(threads_.size());
     for (const NativeSMSThread& thread : threads_)
         queries.push_back({NativeContactIdentityKind::phone, thread.peer});
-    QPointer<NativeSMSInboxModel> self(this);
-    try {
-        auto pending = services_.identities->contactIdentities(std::move(queries), *token, cancel);
-        std::vector<NativeContactIdentityResult> found = co_await std::move(pending);
-        if (!self || services_.tokens() != token || cancel.isCancelled())
-            co_return;
-        identities_ = std::move(found);
-        emit threadsReset();
-        emit changed();
-    } catch (...) {
-    }
+    auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
+    auto request = services_.identities->contactIdentities(std::move(queries), *token, cancel);
+    auto found = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!found || found.failed())
+        co_return;
+    identities_ = std::move(*found);
+    emit threadsReset();
+    emit changed();
 }
 
 QCoro::Task<> NativeSMSInboxModel::refresh()
 {
-    QPointer<NativeSMSInboxModel> self(this);
+    const GenerationGuard alive(this, {});
     auto loading = loadThreads(false);
     co_await std::move(loading);
-    if (!self)
+    if (!alive.ownerAlive())
         co_return;
     auto number = loadNumber();
     co_await std::move(number);

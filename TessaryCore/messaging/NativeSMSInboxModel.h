@@ -4,6 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/contacts/NativeContactIdentity.h"
@@ -110,7 +111,6 @@ signals:
 
 private:
     void runKeyed();
-    void finish(quint64 request);
     void clearList();
 
     Services services_;
@@ -122,8 +122,8 @@ private:
     bool loading_ = false;
     std::optional<QString> error_;
     int revision_ = 0;
-    quint64 requestID_ = 0;
-    quint64 requests_ = 0;
+    // Moves with every list read: only the newest one ends the loading state.
+    Generation loads_;
     std::optional<QString> lastLoadKey_;
     std::optional<QString> number_;
     bool copiedNumber_ = false;

@@ -2,7 +2,7 @@
 
 #include "TessaryCore/net/AssistantNumberClient.h"
 
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
@@ -11,9 +11,16 @@ NativeSMSNumberStore::NativeSMSNumberStore(AssistantNumberClient& client, QObjec
 {
 }
 
+GenerationGuard NativeSMSNumberStore::operationGuard(const QString& token) const
+{
+    return GenerationGuard(this, {&revision_}).account([this, token] {
+        return account_ == token && (!tokens_ || tokens_() == token);
+    });
+}
+
 void NativeSMSNumberStore::reset()
 {
-    ++revision_;
+    revision_.advance();
     account_.reset();
     summary_.reset();
     busy_ = false;
@@ -32,22 +39,16 @@ QCoro::Task<> NativeSMSNumberStore::load(std::optional<QString> token, Cancellat
     }
     if (!token || busy_)
         co_return;
-    const qint64 revision = ++revision_;
-    const QPointer<NativeSMSNumberStore> self(this);
-    std::optional<AssistantNumber> loaded;
-    bool failed = false;
-    try {
-        auto pending = client_.assistantNumber(*token);
-        loaded = co_await std::move(pending);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self || !current(*token, revision) || cancel.isCancelled())
+    revision_.advance();
+    auto guard = operationGuard(*token).cancelledBy(cancel);
+    auto request = client_.assistantNumber(*token);
+    auto loaded = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!loaded)
         co_return;
-    if (failed) {
+    if (loaded.failed()) {
         error_ = QString::fromLatin1(loadFailedText);
     } else {
-        summary_ = std::move(loaded);
+        summary_ = std::move(*loaded);
         error_.reset();
     }
     emit changed();
@@ -59,45 +60,35 @@ QCoro::Task<> NativeSMSNumberStore::enable(std::optional<QString> token, Cancell
         co_return;
     if (!summary_ || !summary_->available || !summary_->canEnable())
         co_return;
-    if (summary_->status == QLatin1String("connected") || summary_->status == QLatin1String("disable_pending"))
+    if (summary_->isConnected() || summary_->status == QLatin1String("disable_pending"))
         co_return;
-    const qint64 revision = ++revision_;
+    revision_.advance();
     busy_ = true;
     emit changed();
-    const QPointer<NativeSMSNumberStore> self(this);
-    bool posted = true;
-    try {
-        auto pending = client_.enableNumber(*token);
-        co_await std::move(pending);
-    } catch (...) {
-        posted = false;
-    }
-    if (!self)
+    // A request cut short while the operation is still current counts as failed.
+    const GenerationGuard operation = operationGuard(*token);
+    auto posting = client_.enableNumber(*token);
+    auto posted = co_await guardedAwait(operation, std::move(posting));
+    if (!posted.ownerAlive())
         co_return;
-    if (current(*token, revision)) {
-        if (!posted)
+    if (operation.isCurrent()) {
+        if (!posted || posted.failed())
             error_ = QString::fromLatin1(confirmFailedText);
-        std::optional<AssistantNumber> confirmed;
-        bool failed = false;
-        try {
-            auto pending = client_.assistantNumber(*token);
-            confirmed = co_await std::move(pending);
-        } catch (...) {
-            failed = true;
-        }
-        if (!self)
+        auto confirming = client_.assistantNumber(*token);
+        auto confirmed = co_await guardedAwait(operation, std::move(confirming));
+        if (!confirmed.ownerAlive())
             co_return;
-        if (current(*token, revision)) {
-            if (failed) {
+        if (operation.isCurrent()) {
+            if (!confirmed || confirmed.failed()) {
                 error_ = QString::fromLatin1(confirmFailedText);
             } else if (!cancel.isCancelled()) {
-                if (confirmed->status == QLatin1String("connected"))
+                if (confirmed->isConnected())
                     error_.reset();
-                summary_ = std::move(confirmed);
+                summary_ = std::move(*confirmed);
             }
         }
     }
-    if (current(*token, revision))
+    if (operation.isCurrent())
         busy_ = false;
     emit changed();
 }

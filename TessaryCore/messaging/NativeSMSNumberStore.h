@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/messaging/AssistantSMSModels.h"
 
 #include <QCoroTask>
@@ -37,16 +38,15 @@ public:
     bool busy() const { return busy_; }
     const std::optional<QString>& error() const { return error_; }
     const std::optional<QString>& account() const { return account_; }
-    qint64 revision() const { return revision_; }
+    qint64 revision() const { return revision_.value(); }
 
 signals:
     void changed();
 
 private:
-    bool current(const QString& token, qint64 revision) const
-    {
-        return account_ == token && revision_ == revision && (!tokens_ || tokens_() == token);
-    }
+    // Work for `token` begun now: stale once the store or the session moves to another account, or a
+    // newer operation begins.
+    GenerationGuard operationGuard(const QString& token) const;
 
     AssistantNumberClient& client_;
     std::function<std::optional<QString>()> tokens_;
@@ -54,7 +54,7 @@ private:
     bool busy_ = false;
     std::optional<QString> error_;
     std::optional<QString> account_;
-    qint64 revision_ = 0;
+    Generation revision_;
 };
 
 } // namespace tessary

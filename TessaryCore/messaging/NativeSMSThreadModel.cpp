@@ -1,8 +1,7 @@
 #include "TessaryCore/messaging/NativeSMSThreadModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/SMSClient.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -77,20 +76,13 @@ QCoro::Task<> NativeSMSThreadModel::refreshTask(CancellationToken cancel)
 {
     if (phase_ != ScenePhase::active)
         co_return;
-    QPointer<NativeSMSThreadModel> self(this);
+    const GenerationGuard alive(this, {});
     auto loading = load(false, cancel);
     co_await std::move(loading);
-    if (!self)
+    if (!alive.ownerAlive())
         co_return;
     auto marking = markRead(cancel);
     co_await std::move(marking);
-}
-
-void NativeSMSThreadModel::finish(quint64 request)
-{
-    if (requestID_ == request)
-        loading_ = false;
-    emit changed();
 }
 
 QCoro::Task<> NativeSMSThreadModel::load(bool more, CancellationToken cancel)
@@ -100,30 +92,21 @@ QCoro::Task<> NativeSMSThreadModel::load(bool more, CancellationToken cancel)
         co_return;
     if (more && (loading_ || !cursor_))
         co_return;
-    const quint64 request = ++requests_;
-    requestID_ = request;
+    loads_.advance();
     const std::optional<QString> sent = more ? cursor_ : std::nullopt;
     loading_ = true;
     error_.reset();
     emit changed();
-    QPointer<NativeSMSThreadModel> self(this);
-    std::optional<NativeSMSMessagePage> page;
-    try {
-        auto pending = client_.smsMessages(peer_, sent, *token);
-        page = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    const bool current = tokens_() == token && requestID_ == request;
-    if (!page) {
-        if (current && !cancel.isCancelled())
-            error_ = QString::fromLatin1(failureText);
-        finish(request);
-        co_return;
-    }
-    if (!current || cancel.isCancelled()) {
-        finish(request);
+    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(cancel);
+    auto request = client_.smsMessages(peer_, sent, *token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (page.owns())
+        loading_ = false;
+    if (page.failed())
+        error_ = QString::fromLatin1(failureText);
+    if (!page || page.failed()) {
+        if (page.ownerAlive())
+            emit changed();
         co_return;
     }
     const size_t before = messages_.size();
@@ -166,7 +149,7 @@ QCoro::Task<> NativeSMSThreadModel::load(bool more, CancellationToken cancel)
     const bool firstScroll = !more && !initialScroll_;
     if (!more)
         initialScroll_ = true;
-    finish(request);
+    emit changed();
     if (firstScroll)
         emit scrollToLatest();
 }
@@ -188,16 +171,12 @@ QCoro::Task<> NativeSMSThreadModel::markRead(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    QPointer<NativeSMSThreadModel> self(this);
-    bool ok = true;
-    try {
-        auto pending = client_.markRead(peer_, *token);
-        co_await std::move(pending);
-    } catch (...) {
-        ok = false;
-    }
-    if (!self || tokens_() != token || cancel.isCancelled())
+    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(cancel);
+    auto request = client_.markRead(peer_, *token);
+    auto marked = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!marked)
         co_return;
+    const bool ok = !marked.failed();
     readFailed_ = !ok;
     emit changed();
     if (ok && onRead_)

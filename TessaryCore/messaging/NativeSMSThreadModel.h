@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
@@ -79,7 +80,6 @@ signals:
 
 private:
     void runKeyed();
-    void finish(quint64 request);
 
     SMSClient& client_;
     QString peer_;
@@ -90,8 +90,8 @@ private:
     std::optional<QString> cursor_;
     bool loading_ = false;
     std::optional<QString> error_;
-    quint64 requestID_ = 0;
-    quint64 requests_ = 0;
+    // Moves with every read of the thread: only the newest one ends the loading state.
+    Generation loads_;
     bool readFailed_ = false;
     bool initialScroll_ = false;
     ScenePhase phase_ = ScenePhase::active;
