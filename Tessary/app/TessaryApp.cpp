@@ -47,7 +47,7 @@
 #include "Tessary/app/DesktopWindowHost.h"
 #include "Tessary/app/ChatScreenPorts.h"
 #include "Tessary/features/chat/ui/ConversationView.h"
-#include "Tessary/features/chats/ui/ConversationChatsView.h"
+#include "Tessary/features/chats/ConversationChats.h"
 #include "Tessary/api/SideChatAPI.h"
 #include "Tessary/api/APIClient.h"
 #include "Tessary/app/HealthSyncHost.h"

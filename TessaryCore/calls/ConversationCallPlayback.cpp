@@ -49,26 +49,26 @@ void ConversationCallPlayback::prepare(const PhoneCallDetail& call, const QStrin
     m_duration = call.durationSeconds.value_or(0);
     m_loading = true;
 
-    const QUuid generation = m_generation;
+    const qint64 generation = m_generation.value();
     CallRecordingMedia* loaded = m_media.get();
     connect(loaded, &CallRecordingMedia::statusChanged, this, [this, generation] { statusChanged(generation); });
     connect(loaded, &CallRecordingMedia::positionTick, this,
             [this, generation](double seconds) { tick(generation, seconds); });
     connect(loaded, &CallRecordingMedia::ended, this, [this, generation] {
-        if (m_generation == generation)
+        if (m_generation.isCurrent(generation))
             pause();
     });
     connect(loaded, &CallRecordingMedia::outputLost, this, [this, generation] {
-        if (m_generation == generation)
+        if (m_generation.isCurrent(generation))
             pause();
     });
     emit changed();
     statusChanged(generation);
 }
 
-void ConversationCallPlayback::statusChanged(const QUuid& generation)
+void ConversationCallPlayback::statusChanged(qint64 generation)
 {
-    if (m_generation != generation || !m_media)
+    if (!m_generation.isCurrent(generation) || !m_media)
         return;
     const CallRecordingMedia::Status status = m_media->status();
     assign(m_loading, status == CallRecordingMedia::Status::unknown);
@@ -77,9 +77,9 @@ void ConversationCallPlayback::statusChanged(const QUuid& generation)
         pause();
 }
 
-void ConversationCallPlayback::tick(const QUuid& generation, double seconds)
+void ConversationCallPlayback::tick(qint64 generation, double seconds)
 {
-    if (m_generation != generation || !m_media)
+    if (!m_generation.isCurrent(generation) || !m_media)
         return;
     assign(m_position, std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0);
     if (const std::optional<double> length = m_media->duration(); length && std::isfinite(*length) && *length > 0)
@@ -94,29 +94,28 @@ void ConversationCallPlayback::play()
         pause();
         return;
     }
-    const QUuid request = QUuid::createUuid();
-    m_playRequest = request;
+    m_playRequest.advance();
     if (m_neighbours.cancelHelperDictation)
         m_neighbours.cancelHelperDictation();
-    runPlay(m_generation, request, m_media.get());
+    auto recording = GenerationGuard(this, {&m_generation});
+    auto request = GenerationGuard(this, {&m_generation, &m_playRequest});
+    runPlay(std::move(recording), std::move(request), m_media.get());
 }
 
-QCoro::Task<> ConversationCallPlayback::runPlay(QUuid generation, QUuid request, CallRecordingMedia* media)
+QCoro::Task<> ConversationCallPlayback::runPlay(GenerationGuard recording, GenerationGuard request,
+                                                CallRecordingMedia* media)
 {
-    QPointer<ConversationCallPlayback> self(this);
     // The decision is made now; the work follows from the event loop.
     co_await yieldToEventLoop();
-    if (!self)
+    if (!request.ownerAlive())
         co_return;
     if (m_neighbours.stopKeyboardDictation) {
         auto stopping = m_neighbours.stopKeyboardDictation();
         co_await std::move(stopping);
-        if (!self)
+        if (!request.ownerAlive())
             co_return;
     }
-    const auto current = [&] {
-        return m_generation == generation && m_playRequest == request && m_media.get() == media;
-    };
+    const auto current = [&] { return request.isCurrent() && m_media.get() == media; };
     if (!current() || liveVoiceState() != LiveVoice::State::idle)
         co_return;
 
@@ -124,12 +123,12 @@ QCoro::Task<> ConversationCallPlayback::runPlay(QUuid generation, QUuid request,
     if (m_neighbours.activateAudio) {
         auto activating = m_neighbours.activateAudio();
         active = co_await std::move(activating);
-        if (!self)
+        if (!request.ownerAlive())
             co_return;
     }
     if (!active) {
         // Only a stop or a new recording makes the failure someone else's.
-        if (m_generation == generation) {
+        if (recording.isCurrent()) {
             assign(m_failed, true);
             assign(m_playing, false);
         }
@@ -145,7 +144,7 @@ QCoro::Task<> ConversationCallPlayback::runPlay(QUuid generation, QUuid request,
 
 void ConversationCallPlayback::pause()
 {
-    m_playRequest = QUuid::createUuid();
+    m_playRequest.advance();
     if (m_media)
         m_media->pause();
     assign(m_playing, false);
@@ -172,8 +171,8 @@ void ConversationCallPlayback::stop(bool deactivateSession)
     Q_UNUSED(deactivateSession);
     if (!m_media)
         return;
-    m_generation = QUuid::createUuid();
-    m_playRequest = QUuid::createUuid();
+    m_generation.advance();
+    m_playRequest.advance();
     CallRecordingMedia* media = m_media.release();
     media->disconnect(this);
     media->pause();

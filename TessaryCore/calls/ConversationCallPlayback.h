@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/calls/CallRecordingMedia.h"
 #include "TessaryCore/calls/PhoneCallDetail.h"
 #include "TessaryCore/voice/LiveVoiceState.h"
@@ -81,9 +82,10 @@ public:
     void stop(bool deactivateSession = false);
 
 private:
-    QCoro::Task<> runPlay(QUuid generation, QUuid request, CallRecordingMedia* media);
-    void statusChanged(const QUuid& generation);
-    void tick(const QUuid& generation, double seconds);
+    // `recording` holds the recording's generation; `request` that and the play request's.
+    QCoro::Task<> runPlay(GenerationGuard recording, GenerationGuard request, CallRecordingMedia* media);
+    void statusChanged(qint64 generation);
+    void tick(qint64 generation, double seconds);
     LiveVoice::State liveVoiceState() const;
 
     CallRecordingMediaFactory m_factory;
@@ -99,8 +101,9 @@ private:
     std::unique_ptr<CallRecordingMedia> m_media;
     std::optional<QString> m_ownerToken;
     QString m_title = QStringLiteral("Call recording");
-    QUuid m_generation = QUuid::createUuid();
-    QUuid m_playRequest = QUuid::createUuid();
+    // Moves with every recording stopped; the play request's with every play or pause.
+    Generation m_generation;
+    Generation m_playRequest;
 };
 
 } // namespace tessary

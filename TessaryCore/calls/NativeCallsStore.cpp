@@ -5,8 +5,6 @@
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/calls/CancellableSleep.h"
 
-#include <QPointer>
-
 namespace tessary {
 
 NativeCallsStore::NativeCallsStore(std::shared_ptr<CallHistoryClient> client, Clock& clock, QObject* parent)
@@ -170,7 +168,7 @@ bool NativeCallsStore::anyRowInProgress() const
 
 QCoro::Task<> NativeCallsStore::runLoadTask(QString key, CancellationToken cancel)
 {
-    QPointer<NativeCallsStore> self(this);
+    const GenerationGuard alive(this, {});
     if (m_phase != ScenePhase::active) {
         assign(m_lastLoadKey, std::optional(key));
         co_return;
@@ -178,11 +176,11 @@ QCoro::Task<> NativeCallsStore::runLoadTask(QString key, CancellationToken cance
     if (m_lastLoadKey != key) {
         if (!m_query.isEmpty()) {
             const bool waited = co_await sleepUnlessCancelled(m_clock, searchDebounce, cancel);
-            if (!self || !waited)
+            if (!alive.ownerAlive() || !waited)
                 co_return;
         }
         co_await load(false, cancel);
-        if (!self || cancel.isCancelled())
+        if (!alive.ownerAlive() || cancel.isCancelled())
             co_return;
         assign(m_lastLoadKey, std::optional(key));
     }
@@ -190,10 +188,10 @@ QCoro::Task<> NativeCallsStore::runLoadTask(QString key, CancellationToken cance
     // this waits: a first-page reload then would throw the extra pages away).
     while (!cancel.isCancelled() && !m_loadedMore && anyRowInProgress()) {
         const bool waited = co_await sleepUnlessCancelled(m_clock, refreshInterval, cancel);
-        if (!self || !waited || m_loadedMore)
+        if (!alive.ownerAlive() || !waited || m_loadedMore)
             co_return;
         co_await load(false, cancel);
-        if (!self)
+        if (!alive.ownerAlive())
             co_return;
     }
 }

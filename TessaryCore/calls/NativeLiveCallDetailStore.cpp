@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStringDecoder>
 
 namespace tessary {
@@ -113,14 +112,14 @@ void NativeLiveCallDetailStore::updateTask()
 
 QCoro::Task<> NativeLiveCallDetailStore::runTask(CancellationToken cancel)
 {
-    QPointer<NativeLiveCallDetailStore> self(this);
+    const GenerationGuard wanted = GenerationGuard(this, {}).cancelledBy(cancel);
     if (m_phase != ScenePhase::active)
         co_return;
     co_await load(cancel);
     // A conversation still in progress is fetched again until it has ended.
-    while (self && !cancel.isCancelled() && m_detail && !m_detail->ended_at) {
+    while (wanted.isCurrent() && m_detail && !m_detail->ended_at) {
         const bool waited = co_await sleepUnlessCancelled(m_clock, refreshInterval, cancel);
-        if (!self || !waited)
+        if (!wanted.ownerAlive() || !waited)
             co_return;
         co_await load(cancel);
     }
@@ -195,10 +194,11 @@ std::optional<QString> NativeLiveCallDetailStore::stage(const QString& filename,
 
 QCoro::Task<> NativeLiveCallDetailStore::runOpen(ConversationFile file, CancellationToken cancel)
 {
-    QPointer<NativeLiveCallDetailStore> self(this);
     if (!m_token || m_opening)
         co_return;
     const QString token = *m_token;
+    // For the account it began for, until cancelled.
+    const GenerationGuard wanted = GenerationGuard(this, {}).account([this] { return m_token; }).cancelledBy(cancel);
     assign(m_opening, true);
 
     // The download is raced against cancellation, so a cancelled opening ends at once; a late
@@ -218,10 +218,10 @@ QCoro::Task<> NativeLiveCallDetailStore::runOpen(ConversationFile file, Cancella
     }(m_client->sharedFile(file, token), fetched, wake);
     co_await CancellableWake(wake);
     cancel.removeCallback(hook);
-    if (!self)
+    if (!wanted.ownerAlive())
         co_return;
 
-    const bool current = !cancel.isCancelled() && m_token == token;
+    const bool current = wanted.isCurrent();
     std::optional<QString> staged;
     if (current && fetched->bytes)
         staged = stage(file.filename, *fetched->bytes);

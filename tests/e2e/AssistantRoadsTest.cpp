@@ -104,6 +104,14 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     EXPECT_TRUE(app.waitUntil([&] { return app.shownText().contains(name + QStringLiteral(" · Weekdays at 9:00")); }))
         << app.dump().toStdString();
     EXPECT_TRUE(app.shownText().contains(QStringLiteral("Europe/Berlin")));
+    // The composer's chip reads its title on one line when the row has room: no taller than one line
+    // of its own smaller subtitle allows.
+    const auto chip = app.find(Match::named(QStringLiteral("Attached context")));
+    const auto chipTitle = app.find(Match::containing(QStringLiteral("Europe/Berlin"), QStringLiteral("label")));
+    ASSERT_TRUE(chip && chipTitle) << app.dump().toStdString();
+    for (const Element& e : app.elements())
+        if (e.role == u"label" && chip->rect.contains(e.rect) && e.rect != chipTitle->rect && e.rect.height() > 0)
+            EXPECT_LT(chipTitle->rect.height(), e.rect.height() * 3 / 2) << app.dump().toStdString();
     EXPECT_EQ(schedules.schedule(signedInUser(), id)->value(u"timezone").toString(), QStringLiteral("Asia/Tokyo"));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Message"), QStringLiteral("text"))));
 

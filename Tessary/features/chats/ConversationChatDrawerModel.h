@@ -48,6 +48,8 @@ public:
     std::function<void(const ConversationChat&)> onSelect;
 
     QCoro::Task<> loadChats();
+    // "Try again" after the list failed to load.
+    void tryAgain() { loadChats(); }
     QCoro::Task<> createChat();
     void beginRename(const ConversationChat& chat);
     void setName(const QString& name);

@@ -1,9 +1,8 @@
 #include "Tessary/features/dictation/DictationVocabularyModel.h"
 
 #include "Tessary/api/DictationVocabularyAPI.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
-
-#include <QPointer>
 
 namespace tessary {
 
@@ -13,20 +12,6 @@ namespace {
 bool sameWord(const QString& a, const QString& b)
 {
     return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
-}
-
-QCoro::Task<> runSave(QPointer<DictationVocabularyModel> self, DictationVocabularyAPI* api, std::vector<QString> words,
-                      QString token, std::function<void(std::optional<std::vector<QString>>)> done)
-{
-    std::optional<std::vector<QString>> stored;
-    try {
-        auto task = api->saveVocabulary(std::move(words), std::move(token));
-        stored = co_await std::move(task);
-    } catch (...) {
-        stored.reset();
-    }
-    if (self)
-        done(std::move(stored));
 }
 
 } // namespace
@@ -47,23 +32,18 @@ QCoro::Task<> DictationVocabularyModel::load()
     busy_ = true;
     error_.reset();
     emit changed();
-    QPointer<DictationVocabularyModel> self(this);
-    std::optional<std::vector<QString>> answer;
-    try {
-        auto task = api_->vocabulary(*token);
-        answer = (co_await std::move(task)).words;
-    } catch (...) {
-        answer.reset();
-    }
-    if (!self)
+    const GenerationGuard account = GenerationGuard(this, {}).account(token_);
+    auto request = api_->vocabulary(*token);
+    auto answer = co_await guardedAwait(account, std::move(request));
+    if (!answer.ownerAlive())
         co_return;
     busy_ = false;
-    if (token_() != token) {
+    if (!account.isCurrent()) {
         emit changed();
         co_return;
     }
-    if (answer) {
-        words_ = std::move(*answer);
+    if (answer && !answer.failed()) {
+        words_ = std::move(answer->words);
         loaded_ = true;
         saveFailed_ = false;
     } else {
@@ -88,23 +68,30 @@ void DictationVocabularyModel::save(std::vector<QString> words)
     error_.reset();
     saveFailed_ = false;
     emit changed();
-    QPointer<DictationVocabularyModel> self(this);
-    runSave(self, api_, std::move(words), *token, [self, token](std::optional<std::vector<QString>> stored) {
-        DictationVocabularyModel* m = self.data();
-        m->busy_ = false;
-        m->saving_ = false;
-        if (m->token_() == token) {
-            if (stored) {
-                m->words_ = std::move(*stored);
-            } else {
-                m->saveFailed_ = true;
-                m->error_ = saveFailureMessage();
-            }
-            if (m->words_.empty())
-                m->listEditMode_ = false;
+    auto account = GenerationGuard(this, {}).account(token_);
+    auto request = api_->saveVocabulary(std::move(words), *token);
+    runSave(std::move(account), std::move(request));
+}
+
+QCoro::Task<> DictationVocabularyModel::runSave(GenerationGuard account, QCoro::Task<std::vector<QString>> request)
+{
+    auto stored = co_await guardedAwait(account, std::move(request));
+    if (!stored.ownerAlive())
+        co_return;
+    busy_ = false;
+    saving_ = false;
+    // A save cut short while the account stays is a failed save.
+    if (account.isCurrent()) {
+        if (stored && !stored.failed()) {
+            words_ = std::move(*stored);
+        } else {
+            saveFailed_ = true;
+            error_ = saveFailureMessage();
         }
-        emit m->changed();
-    });
+        if (words_.empty())
+            listEditMode_ = false;
+    }
+    emit changed();
 }
 
 void DictationVocabularyModel::beginEditing(std::optional<QString> word)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -77,6 +78,7 @@ public:
     static QString saveFailureMessage();
 
 private:
+    QCoro::Task<> runSave(GenerationGuard account, QCoro::Task<std::vector<QString>> request);
     DictationVocabularyAPI* api_;
     std::function<std::optional<QString>()> token_;
     std::vector<QString> words_;

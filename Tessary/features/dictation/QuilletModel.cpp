@@ -1,5 +1,6 @@
 #include "Tessary/features/dictation/QuilletModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/base/UuidText.h"
 
@@ -573,25 +574,23 @@ QCoro::Task<QString> QuilletModel::previewStyle(QString text, DictationStyle sty
 {
     if (!m_account || !isAdmitted() || m_accountBusy || !hasVoiceConsent())
         throw QuilletProblem(QuilletAPIProblem::access);
-    QPointer<QuilletModel> self(this);
-    const QString token = m_account->token;
-    std::exception_ptr error;
-    QString restyled;
-    try {
-        auto asking = m_services.api->preview(text, style, token);
-        restyled = co_await std::move(asking);
-        if (!self || !self->m_account || self->m_account->token != token || !self->isAdmitted()
-            || !self->hasVoiceConsent() || self->m_accountBusy)
+    // The preview belongs to the account it was asked for, and is shown only while that account may
+    // still use the service; a failure for it is handled even after consent went.
+    auto guard = GenerationGuard(this, {}).account(
+        [this] { return m_account ? std::optional<QString>(m_account->token) : std::nullopt; });
+    auto asking = m_services.api->preview(text, style, m_account->token);
+    auto restyled = co_await guardedAwait(std::move(guard), std::move(asking));
+    if (!restyled)
+        throw QuilletCancelled();
+    if (!restyled.failed()) {
+        if (!isAdmitted() || !hasVoiceConsent() || m_accountBusy)
             throw QuilletCancelled();
-    } catch (...) {
-        error = std::current_exception();
+        co_return std::move(*restyled);
     }
-    if (!error)
-        co_return restyled;
+    const std::exception_ptr error = restyled.failure();
     const std::optional<QuilletAPIProblem> problem = QuilletProblem::in(error);
-    if (self && self->m_account && self->m_account->token == token
-        && (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access))
-        self->handleFailure(error);
+    if (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access)
+        handleFailure(error);
     std::rethrow_exception(error);
 }
 

@@ -1,6 +1,7 @@
 #include "Tessary/features/dictation/QuilletTryStyles.h"
 
 #include "Tessary/features/dictation/QuilletModel.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 
 namespace tessary {
@@ -25,11 +26,7 @@ QuilletTryStyles::QuilletTryStyles(QuilletModel* model, QObject* parent)
         connect(model, &QuilletModel::changed, this, &QuilletTryStyles::modelChanged);
 }
 
-QuilletTryStyles::~QuilletTryStyles()
-{
-    if (cancelled_)
-        *cancelled_ = true;
-}
+QuilletTryStyles::~QuilletTryStyles() = default;
 
 void QuilletTryStyles::modelChanged()
 {
@@ -81,10 +78,7 @@ bool QuilletTryStyles::previewEnabled() const
 
 void QuilletTryStyles::reset()
 {
-    if (cancelled_)
-        *cancelled_ = true;
-    cancelled_.reset();
-    generation_ = QUuid::createUuid();
+    generation_.advance();
     output_.reset();
     error_.reset();
     busy_ = false;
@@ -104,32 +98,24 @@ void QuilletTryStyles::preview()
         assign(consent_, true);
         return;
     }
-    const QUuid generation = generation_;
-    auto cancelled = std::make_shared<bool>(false);
-    cancelled_ = cancelled;
     busy_ = true;
     emit changed();
-    QPointer<QuilletTryStyles> self(this);
-    [](QPointer<QuilletTryStyles> self, QPointer<QuilletModel> model, QString text, DictationStyle style,
-       QUuid generation, std::shared_ptr<bool> cancelled) -> QCoro::Task<> {
-        std::optional<QString> result;
-        try {
-            if (!model)
-                throw std::runtime_error("no dictation model");
-            auto asking = model->previewStyle(std::move(text), std::move(style));
-            result = co_await std::move(asking);
-        } catch (...) {
-            result.reset();
-        }
-        if (*cancelled || !self || self->generation_ != generation)
-            co_return;
-        if (result)
-            self->output_ = std::move(*result);
-        else
-            self->error_ = QStringLiteral("Try again shortly.");
-        self->busy_ = false;
-        emit self->changed();
-    }(self, model_, text_, style_, generation, cancelled);
+    auto guard = GenerationGuard(this, {&generation_});
+    auto asking = model_->previewStyle(text_, style_);
+    runPreview(std::move(guard), std::move(asking));
+}
+
+QCoro::Task<> QuilletTryStyles::runPreview(GenerationGuard guard, QCoro::Task<QString> asking)
+{
+    auto result = co_await guardedAwait(std::move(guard), std::move(asking));
+    if (!result)
+        co_return;
+    if (result.failed())
+        error_ = QStringLiteral("Try again shortly.");
+    else
+        output_ = std::move(*result);
+    busy_ = false;
+    emit changed();
 }
 
 void QuilletTryStyles::answerConsent()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/dictation/DictationStyle.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QUuid>
 
@@ -48,6 +50,7 @@ public:
 
 private:
     void modelChanged();
+    QCoro::Task<> runPreview(GenerationGuard guard, QCoro::Task<QString> asking);
 
     QPointer<QuilletModel> model_;
     QString text_;
@@ -56,8 +59,8 @@ private:
     std::optional<QString> error_;
     bool busy_ = false;
     bool consent_ = false;
-    QUuid generation_ = QUuid::createUuid();
-    std::shared_ptr<bool> cancelled_;
+    // Moves on with every reset: an older preview's answer is dropped.
+    Generation generation_;
     std::optional<QString> token_;
     bool hadConsent_ = false;
 };

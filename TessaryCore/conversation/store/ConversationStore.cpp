@@ -4,8 +4,6 @@
 #include "TessaryCore/conversation/store/ConversationEventReader.h"
 #include "TessaryCore/net/APIError.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace tessary {
@@ -49,37 +47,30 @@ QCoro::Task<> ConversationStore::start(QString token)
         co_return;
     auto task = StoreTaskHandle::make();
     assign(m_streamTask, task, Field::streamTask);
-    runStream(token, m_generation, m_streamGeneration, task);
+    runStream(token, streamGuard(), task);
 }
 
-QCoro::Task<> ConversationStore::runStream(QString token, qint64 G, qint64 S, StoreTask task)
+QCoro::Task<> ConversationStore::runStream(QString token, GenerationGuard stream, StoreTask task)
 {
-    QPointer<ConversationStore> self(this);
-    auto current = [&] { return self && isCurrent(G, S); };
+    auto current = [&] { return stream.isCurrent(); };
 
     if (!m_loaded) {
         assign(m_isLoadingInitial, true, Field::isLoadingInitial);
-        std::optional<ConversationSession> looked;
-        try {
-            looked = co_await m_client->conversationSession(token);
-        } catch (...) {
+        auto request = m_client->conversationSession(token);
+        auto looked = co_await guardedAwait(stream, std::move(request));
+        if (looked.failed()) {
+            assign(m_errorMessage, std::optional<QString>(QStringLiteral("Unable to connect to Quibb. Try again.")),
+                   Field::errorMessage);
+            assign(m_isLoadingInitial, false, Field::isLoadingInitial);
+            assign(m_streamTask, StoreTask{}, Field::streamTask);
         }
-        if (!looked) {
-            if (current()) {
-                assign(m_errorMessage, std::optional<QString>(QStringLiteral("Unable to connect to Quibb. Try again.")),
-                       Field::errorMessage);
-                assign(m_isLoadingInitial, false, Field::isLoadingInitial);
-                assign(m_streamTask, StoreTask{}, Field::streamTask);
-            }
-            co_return;
-        }
-        if (!current() || task->isCancelled())
+        if (!looked || looked.failed() || task->isCancelled())
             co_return;
         assign(m_bootstrapSessionID, std::optional(looked->id), Field::bootstrapSessionID);
     }
 
     if (!current() || (!m_session && !m_bootstrapSessionID)) {
-        if (self && m_streamGeneration == S && m_streamTask)
+        if (stream.owns() && m_streamTask)
             assign(m_streamTask, StoreTask{}, Field::streamTask);
         co_return;
     }
@@ -100,7 +91,7 @@ QCoro::Task<> ConversationStore::runStream(QString token, qint64 G, qint64 S, St
             recoverInitialHistory();
             connectionInterrupted();
             co_await waitOrCancel(delay, task);
-            if (!self || task->isCancelled())
+            if (!stream.ownerAlive() || task->isCancelled())
                 co_return;
             delay = std::min(delay * 2, kLongestReconnectWait);
             if (!current())
@@ -109,7 +100,7 @@ QCoro::Task<> ConversationStore::runStream(QString token, qint64 G, qint64 S, St
         reopening = true;
 
         assign(m_subscribedSessionID, currentSessionID(), Field::subscribedSessionID);
-        const StoreTask check = startConnectCheck(G, S);
+        const StoreTask check = startConnectCheck(stream);
 
         ConversationEventReader reader(*m_client, token, task);
         ConversationEventReader::Outcome outcome = ConversationEventReader::Outcome::ended;
@@ -120,7 +111,7 @@ QCoro::Task<> ConversationStore::runStream(QString token, qint64 G, qint64 S, St
             outcome = co_await reader.next(event);
             if (!event)
                 break;
-            if (!self || task->isCancelled() || !isCurrent(G, S)) {
+            if (task->isCancelled() || !current()) {
                 check->cancel();
                 co_return;
             }
@@ -132,7 +123,7 @@ QCoro::Task<> ConversationStore::runStream(QString token, qint64 G, qint64 S, St
             }
         }
         check->cancel();
-        if (!self)
+        if (!stream.ownerAlive())
             co_return;
         // Quiet all along: open it again now; a reopening that fails goes through the waits.
         const bool quiet = ready && m_clock.monotonic() - lastEvent >= kQuietStreamSpell;
@@ -165,19 +156,18 @@ QCoro::Task<> ConversationStore::waitOrCancel(milliseconds duration, StoreTask t
     task->forget(hook);
 }
 
-StoreTask ConversationStore::startConnectCheck(qint64 generation, qint64 streamGeneration)
+StoreTask ConversationStore::startConnectCheck(const GenerationGuard& stream)
 {
     auto task = StoreTaskHandle::make();
     m_connectCheck = task;
-    runConnectCheck(generation, streamGeneration, task);
+    runConnectCheck(stream, task);
     return task;
 }
 
-QCoro::Task<> ConversationStore::runConnectCheck(qint64 generation, qint64 streamGeneration, StoreTask task)
+QCoro::Task<> ConversationStore::runConnectCheck(GenerationGuard stream, StoreTask task)
 {
-    QPointer<ConversationStore> self(this);
     co_await waitOrCancel(kConnectCheckDelay, task);
-    if (task->isCancelled() || !self || !isCurrent(generation, streamGeneration) || m_isConnected)
+    if (task->isCancelled() || !stream.isCurrent() || m_isConnected)
         co_return;
     recoverInitialHistory();
 }
@@ -192,7 +182,7 @@ void ConversationStore::connectionInterrupted()
 void ConversationStore::stop()
 {
     assign(m_connectionRequested, false, Field::connectionRequested);
-    assign(m_historyGeneration, m_historyGeneration + 1, Field::historyGeneration);
+    advance(m_historyGeneration, Field::historyGeneration);
     if (m_historyTask)
         m_historyTask->cancel();
     assign(m_historyTask, StoreTask{}, Field::historyTask);
@@ -209,7 +199,7 @@ void ConversationStore::stop()
 
 void ConversationStore::closeStream()
 {
-    assign(m_streamGeneration, m_streamGeneration + 1, Field::streamGeneration);
+    advance(m_streamGeneration, Field::streamGeneration);
     if (m_streamTask)
         m_streamTask->cancel();
     assign(m_streamTask, StoreTask{}, Field::streamTask);
@@ -265,7 +255,7 @@ void ConversationStore::reset()
     clearItemIndices();
     assign(m_finishedBrowserTurns, QSet<QString>{}, Field::finishedBrowserTurns);
     stop();
-    assign(m_generation, m_generation + 1, Field::generation);
+    advance(m_generation, Field::generation);
     assign(m_token, std::nullopt, Field::token);
     setMessagesFrom(0, {});
     assign(m_uploads, std::vector<ConversationFile>{}, Field::uploads);
@@ -307,44 +297,33 @@ QCoro::Task<> ConversationStore::startNewChat()
 {
     if (!m_token || !m_session || m_session->status != u"failed" || m_isResetting)
         co_return;
-    const qint64 G = m_generation;
     const QString token = *m_token;
     const QString sessionID = m_session->id;
-    QPointer<ConversationStore> self(this);
     assign(m_isResetting, true, Field::isResetting);
     assign(m_errorMessage, std::nullopt, Field::errorMessage);
 
-    std::optional<APIError> failure;
-    bool failedOtherwise = false;
-    try {
-        co_await m_client->resetConversation(token, sessionID);
-    } catch (const APIError& error) {
-        failure = error;
-    } catch (...) {
-        failedOtherwise = true;
-    }
-    if (!self)
+    const GenerationGuard account = accountGuard();
+    auto request = m_client->resetConversation(token, sessionID);
+    auto answer = co_await guardedAwait(account, std::move(request));
+    if (!answer.ownerAlive())
         co_return;
 
-    if (!failure && !failedOtherwise) {
-        if (m_generation == G) {
+    if (!answer.failed()) {
+        if (answer) {
             reset();
             co_await start(token);
-            if (!self)
+            if (!account.ownerAlive())
                 co_return;
         }
         assign(m_isResetting, false, Field::isResetting);
         co_return;
     }
-    if (m_generation != G) {
-        assign(m_isResetting, false, Field::isResetting);
-        co_return;
-    }
+    const std::optional<APIError> failure = caughtAPIError(answer.failure());
     if (failure && failure->kind() == APIError::Kind::httpError && failure->statusCode() == 409) {
         assign(m_liveSession, std::nullopt, Field::liveSession);
         assign(m_connectionRequested, true, Field::connectionRequested);
         co_await refresh(true);
-        if (!self)
+        if (!account.ownerAlive())
             co_return;
         assign(m_isResetting, false, Field::isResetting);
         co_return;

@@ -18,6 +18,7 @@
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/conversation/store/ConversationItemOrder.h"
 #include "TessaryCore/conversation/store/ConversationMessageList.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/RowChange.h"
 #include "TessaryCore/conversation/store/StoreTaskHandle.h"
 
@@ -207,23 +208,26 @@ private:
     }
     // Announce an in-place edit.
     void touch(Field field) { emit changed(field); }
+    // Move a counter on: work begun under it is stale from here on.
+    void advance(Generation& counter, Field field)
+    {
+        counter.advance();
+        emit changed(field);
+    }
     // Announce the rows an edit of a list changed, then the field; nothing when none changed.
     void announceRows(Field field, const std::vector<RowChange>& changes);
 
-    bool isCurrent(qint64 generation, qint64 streamGeneration) const
-    {
-        return m_generation == generation && m_streamGeneration == streamGeneration;
-    }
-    bool isHistoryCurrent(qint64 generation, qint64 historyGeneration) const
-    {
-        return m_generation == generation && m_historyGeneration == historyGeneration;
-    }
+    // Work of this account (a sign-out or another account moves the generation on), of the open
+    // stream, and of the running history read.
+    GenerationGuard accountGuard() const { return GenerationGuard(this, {&m_generation}); }
+    GenerationGuard streamGuard() const { return GenerationGuard(this, {&m_generation, &m_streamGeneration}); }
+    GenerationGuard historyGuard() const { return GenerationGuard(this, {&m_generation, &m_historyGeneration}); }
     std::optional<QString> currentSessionID() const;
 
     // Lifecycle and stream.
-    QCoro::Task<> runStream(QString token, qint64 generation, qint64 streamGeneration, StoreTask task);
-    StoreTask startConnectCheck(qint64 generation, qint64 streamGeneration);
-    QCoro::Task<> runConnectCheck(qint64 generation, qint64 streamGeneration, StoreTask task);
+    QCoro::Task<> runStream(QString token, GenerationGuard stream, StoreTask task);
+    StoreTask startConnectCheck(const GenerationGuard& stream);
+    QCoro::Task<> runConnectCheck(GenerationGuard stream, StoreTask task);
     QCoro::Task<> waitOrCancel(std::chrono::milliseconds duration, StoreTask task);
     void connectionInterrupted();
     // Supersedes the running stream: new stream generation, task cancelled, not subscribed or connected.
@@ -242,17 +246,18 @@ private:
     // History.
     enum class PageOutcome { applied, sessionFailed };
     PageOutcome applyNewestPage(const ConversationPage& page, bool resetPass, bool cancelWasAcknowledged,
-                                const QString& token, qint64 generation);
+                                const QString& token);
     void applyOlderPage(const ConversationPage& page);
     void scheduleRefresh(bool reset);
     void recoverInitialHistory();
     void loadSnapshot(const QString& token);
-    QCoro::Task<> runSnapshot(QString token, qint64 generation, qint64 streamGeneration, qint64 revision,
-                              std::optional<QString> sessionID, StoreTask task);
-    QCoro::Task<> runScheduledRefresh(bool reset, qint64 generation, qint64 historyGeneration, bool onlyWhenNotLoaded);
-    QCoro::Task<> restartStream(QString token, qint64 generation);
-    // The page, or nothing when the request failed.
-    QCoro::Task<std::optional<ConversationPage>> requestPage(QString token, std::optional<QString> after);
+    // `stream` also holds the history revision the snapshot was asked at.
+    QCoro::Task<> runSnapshot(QString token, GenerationGuard stream, std::optional<QString> sessionID, StoreTask task);
+    QCoro::Task<> runScheduledRefresh(bool reset, GenerationGuard history, bool onlyWhenNotLoaded);
+    QCoro::Task<> restartStream(QString token, GenerationGuard account);
+    // The page, while `history` still holds.
+    QCoro::Task<GuardedAnswer<ConversationPage>> requestPage(GenerationGuard history, QString token,
+                                                             std::optional<QString> after);
     void mergeBrowserHistory(const ConversationPage& page, bool older);
     void reconcileDrafts(const ConversationPage& page);
     void insertItem(const QString& id, const std::optional<QString>& turn, std::optional<qint64> index);
@@ -322,8 +327,8 @@ private:
     std::optional<QString> m_token;
     StoreTask m_streamTask;
     bool m_connectionRequested = false;
-    qint64 m_generation = 0;
-    qint64 m_streamGeneration = 0;
+    Generation m_generation;
+    Generation m_streamGeneration;
     std::optional<QString> m_subscribedSessionID;
     std::optional<QUuid> m_voiceActivityLease;
     bool m_backgroundStopPending = false;
@@ -332,10 +337,10 @@ private:
     bool m_loaded = false;
     std::optional<QString> m_loadedSessionID;
     bool m_reading = false;
-    qint64 m_historyGeneration = 0;
+    Generation m_historyGeneration;
     StoreTask m_historyTask;
     StoreTask m_snapshotTask;
-    qint64 m_historyRevision = 0;
+    Generation m_historyRevision;
     bool m_queued = false;
     bool m_resetNeeded = false;
     QSet<QString> m_liveIDs;

@@ -35,15 +35,13 @@ bool showsOlderThan(const ConversationMessageList& messages, const ConversationP
 
 } // namespace
 
-QCoro::Task<std::optional<ConversationPage>> ConversationStore::requestPage(QString token, std::optional<QString> after)
+QCoro::Task<GuardedAnswer<ConversationPage>> ConversationStore::requestPage(GenerationGuard history, QString token,
+                                                                            std::optional<QString> after)
 {
     // The running page request; a stop cancels the handle and the counters drop the answer.
     assign(m_historyTask, StoreTaskHandle::make(), Field::historyTask);
-    try {
-        co_return co_await m_client->conversationPage(token, after);
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    auto request = m_client->conversationPage(token, after);
+    co_return co_await guardedAwait(std::move(history), std::move(request));
 }
 
 QCoro::Task<> ConversationStore::refresh(bool reset)
@@ -57,34 +55,29 @@ QCoro::Task<> ConversationStore::refresh(bool reset)
         co_return;
 
     assign(m_reading, true, Field::reading);
-    const qint64 G = m_generation;
-    const qint64 H = m_historyGeneration;
+    const GenerationGuard history = historyGuard();
     const QString T = *m_token;
-    QPointer<ConversationStore> self(this);
 
-    while (m_queued && isHistoryCurrent(G, H)) {
+    while (m_queued && history.isCurrent()) {
         assign(m_queued, false, Field::queued);
         const bool resetPass = m_resetNeeded;
         assign(m_resetNeeded, false, Field::resetNeeded);
         const bool cancelWasAcknowledged = m_cancelAcknowledged;
 
-        const std::optional<ConversationPage> page = co_await requestPage(T, std::nullopt);
-        if (!self)
+        auto page = co_await requestPage(history, T, std::nullopt);
+        if (!page.ownerAlive())
             co_return;
-        if (!page) {
-            if (isHistoryCurrent(G, H))
-                assign(m_errorMessage,
-                       std::optional<QString>(QStringLiteral("Unable to refresh your assistant. Try again.")),
-                       Field::errorMessage);
+        if (page.failed())
+            assign(m_errorMessage,
+                   std::optional<QString>(QStringLiteral("Unable to refresh your assistant. Try again.")),
+                   Field::errorMessage);
+        if (!page || page.failed())
             break;
-        }
-        if (!isHistoryCurrent(G, H))
-            break;
-        if (applyNewestPage(*page, resetPass, cancelWasAcknowledged, T, G) == PageOutcome::sessionFailed)
+        if (applyNewestPage(*page, resetPass, cancelWasAcknowledged, T) == PageOutcome::sessionFailed)
             break;
     }
 
-    if (isHistoryCurrent(G, H)) {
+    if (history.isCurrent()) {
         assign(m_reading, false, Field::reading);
         assign(m_isLoadingInitial, false, Field::isLoadingInitial);
         assign(m_historyTask, StoreTask{}, Field::historyTask);
@@ -92,12 +85,12 @@ QCoro::Task<> ConversationStore::refresh(bool reset)
 }
 
 ConversationStore::PageOutcome ConversationStore::applyNewestPage(const ConversationPage& page, bool resetPass,
-                                                                  bool cancelWasAcknowledged, const QString& token,
-                                                                  qint64 generation)
+                                                                  bool cancelWasAcknowledged, const QString& token)
 {
+    const GenerationGuard account = accountGuard();
     const std::optional<QString> pageSessionID = page.session ? std::optional<QString>(page.session->id) : std::nullopt;
 
-    assign(m_historyRevision, m_historyRevision + 1, Field::historyRevision);
+    advance(m_historyRevision, Field::historyRevision);
     if (m_snapshotTask) {
         m_snapshotTask->cancel();
         assign(m_snapshotTask, StoreTask{}, Field::snapshotTask);
@@ -237,43 +230,40 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
     const std::optional<QString> sessionID = m_session ? std::optional<QString>(m_session->id) : std::nullopt;
     if (!m_subscribedSessionID || (sessionID && sessionID == m_subscribedSessionID)) {
         if (sessionID && !m_streamTask && m_connectionRequested)
-            restartStream(token, generation);
+            restartStream(token, account);
     } else {
         const bool requested = m_connectionRequested;
         stop();
         assign(m_connectionRequested, requested, Field::connectionRequested);
-        restartStream(token, generation);
+        restartStream(token, account);
     }
     return PageOutcome::applied;
 }
 
-QCoro::Task<> ConversationStore::restartStream(QString token, qint64 generation)
+QCoro::Task<> ConversationStore::restartStream(QString token, GenerationGuard account)
 {
     // Runs as a task of its own, after the page that asked for it has been applied.
-    QPointer<ConversationStore> self(this);
     co_await yieldToEventLoop();
-    if (!self || m_generation != generation || !m_connectionRequested)
+    if (!account.isCurrent() || !m_connectionRequested)
         co_return;
     co_await start(token);
 }
 
 void ConversationStore::scheduleRefresh(bool reset)
 {
-    runScheduledRefresh(reset, m_generation, m_historyGeneration, false);
+    runScheduledRefresh(reset, historyGuard(), false);
 }
 
 void ConversationStore::recoverInitialHistory()
 {
-    runScheduledRefresh(true, m_generation, m_historyGeneration, true);
+    runScheduledRefresh(true, historyGuard(), true);
 }
 
-QCoro::Task<> ConversationStore::runScheduledRefresh(bool reset, qint64 generation, qint64 historyGeneration,
-                                                     bool onlyWhenNotLoaded)
+QCoro::Task<> ConversationStore::runScheduledRefresh(bool reset, GenerationGuard history, bool onlyWhenNotLoaded)
 {
     // Started from inside event handling and page application: let the caller finish first.
-    QPointer<ConversationStore> self(this);
     co_await yieldToEventLoop();
-    if (!self || !isHistoryCurrent(generation, historyGeneration))
+    if (!history.isCurrent())
         co_return;
     if (onlyWhenNotLoaded && (m_loaded || m_reading))
         co_return;
@@ -295,25 +285,18 @@ QCoro::Task<> ConversationStore::loadOlder()
     if (!m_token || !m_oldestID || !m_hasMoreBefore || m_reading)
         co_return;
 
-    const qint64 G = m_generation;
-    const qint64 H = m_historyGeneration;
-    QPointer<ConversationStore> self(this);
+    const GenerationGuard history = historyGuard();
     assign(m_reading, true, Field::reading);
     assign(m_isLoadingOlder, true, Field::isLoadingOlder);
 
-    const std::optional<ConversationPage> page = co_await requestPage(*m_token, m_oldestID);
-    if (!self)
-        co_return;
-
-    if (!page) {
-        if (isHistoryCurrent(G, H))
-            assign(m_errorMessage, std::optional<QString>(QStringLiteral("Unable to load earlier messages.")),
-                   Field::errorMessage);
-    } else if (isHistoryCurrent(G, H)) {
+    auto page = co_await requestPage(history, *m_token, m_oldestID);
+    if (page.failed())
+        assign(m_errorMessage, std::optional<QString>(QStringLiteral("Unable to load earlier messages.")),
+               Field::errorMessage);
+    else if (page)
         applyOlderPage(*page);
-    }
 
-    if (isHistoryCurrent(G, H)) {
+    if (history.isCurrent()) {
         assign(m_reading, false, Field::reading);
         assign(m_isLoadingOlder, false, Field::isLoadingOlder);
         assign(m_historyTask, StoreTask{}, Field::historyTask);
@@ -364,23 +347,18 @@ void ConversationStore::loadSnapshot(const QString& token)
         m_snapshotTask->cancel();
     auto task = StoreTaskHandle::make();
     assign(m_snapshotTask, task, Field::snapshotTask);
-    runSnapshot(token, m_generation, m_streamGeneration, m_historyRevision, currentSessionID(), task);
+    runSnapshot(token, GenerationGuard(this, {&m_generation, &m_streamGeneration, &m_historyRevision}),
+                currentSessionID(), task);
 }
 
-QCoro::Task<> ConversationStore::runSnapshot(QString token, qint64 generation, qint64 streamGeneration, qint64 revision,
-                                             std::optional<QString> sessionID, StoreTask task)
+QCoro::Task<> ConversationStore::runSnapshot(QString token, GenerationGuard stream, std::optional<QString> sessionID,
+                                             StoreTask task)
 {
-    QPointer<ConversationStore> self(this);
-    std::optional<ConversationSnapshot> snapshot;
-    try {
-        snapshot = co_await m_client->conversationSnapshot(token);
-    } catch (...) {
+    auto request = m_client->conversationSnapshot(token);
+    auto answer = co_await guardedAwait(std::move(stream), std::move(request));
+    if (!answer || answer.failed() || !*answer || task->isCancelled())
         co_return;
-    }
-    if (!self || !snapshot || task->isCancelled())
-        co_return;
-    if (!isCurrent(generation, streamGeneration) || m_historyRevision != revision)
-        co_return;
+    const std::optional<ConversationSnapshot>& snapshot = *answer;
     if (!sessionID || *sessionID != snapshot->sessionID || currentSessionID() != sessionID)
         co_return;
 

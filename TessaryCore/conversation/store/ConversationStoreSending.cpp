@@ -3,8 +3,6 @@
 
 #include "TessaryCore/base/UuidText.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace tessary {
@@ -93,9 +91,8 @@ QCoro::Task<bool> ConversationStore::submit(QUuid clientTurnID)
         co_return false;
 
     ConversationMessage copy = m_drafts.value(clientTurnID);
-    const qint64 G = m_generation;
+    const GenerationGuard account = accountGuard();
     const QString token = *m_token;
-    QPointer<ConversationStore> self(this);
 
     assignAlways(m_recoveredRequest, std::nullopt, Field::recoveredRequest);
     assign(m_pendingRequestInput, std::optional(clientTurnID), Field::pendingRequestInput);
@@ -126,15 +123,13 @@ QCoro::Task<bool> ConversationStore::submit(QUuid clientTurnID)
     };
     showInTimeline(copy);
 
-    bool accepted = false;
-    try {
-        co_await m_client->submitTurn(token, clientTurnID, joinedText(copy), copy.localAttachments,
-                                      copy.localContext.toOptional());
-        accepted = true;
-    } catch (...) {
-    }
-    if (!self || m_generation != G)
+    auto request = m_client->submitTurn(token, clientTurnID, joinedText(copy), copy.localAttachments,
+                                        copy.localContext.toOptional());
+    auto receipt = co_await guardedAwait(account, std::move(request));
+    // A send that stopped short while this account is still signed in may have reached the server.
+    if (!receipt.owns())
         co_return false;
+    const bool accepted = receipt && !receipt.failed();
 
     if (accepted) {
         assign(m_requestAccepted, true, Field::requestAccepted);
@@ -171,20 +166,17 @@ QCoro::Task<> ConversationStore::cancel()
 {
     if (!m_token || m_isCancelling)
         co_return;
-    const qint64 G = m_generation;
+    const GenerationGuard account = accountGuard();
     const QString token = *m_token;
-    QPointer<ConversationStore> self(this);
     assign(m_isCancelling, true, Field::isCancelling);
     assign(m_localNotice, std::optional<QString>(QStringLiteral("Stopping\u2026")), Field::localNotice);
 
-    bool confirmed = false;
-    try {
-        co_await m_client->cancelTurn(token, QUuid::createUuid());
-        confirmed = true;
-    } catch (...) {
-    }
-    if (!self || m_generation != G)
+    auto request = m_client->cancelTurn(token, QUuid::createUuid());
+    auto receipt = co_await guardedAwait(account, std::move(request));
+    // An unconfirmed stop says so even when the request itself was cut short.
+    if (!receipt.owns())
         co_return;
+    const bool confirmed = receipt && !receipt.failed();
 
     if (confirmed) {
         assign(m_cancelAcknowledged, true, Field::cancelAcknowledged);

@@ -11,6 +11,28 @@
 
 namespace tessary {
 
+namespace {
+
+// A chip's text asks for its one line and wraps only when the row is narrower, and then between
+// words: a joiner after each slash keeps a zone such as "Asia/Tokyo" on one line. Read aloud as written.
+class ContextChipText : public MiniDesignLabel {
+public:
+    ContextChipText(const QString& text, const QFont& font)
+        : MiniDesignLabel(QString(text).replace(QLatin1Char('/'), QStringLiteral("/\u2060")), font, Palette::label())
+    {
+        setAccessibleName(text);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(text()) + 1 + margins.left() + margins.right();
+        return {width, heightForWidth(width)};
+    }
+};
+
+} // namespace
+
 ConversationContextCard::ConversationContextCard(ConversationSelectedContext context, std::function<void()> remove,
                                                  QWidget* parent)
     : QWidget(parent), context_(std::move(context)), remove_(std::move(remove)),
@@ -24,16 +46,16 @@ ConversationContextCard::ConversationContextCard(ConversationSelectedContext con
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new MiniDesignLabel(context_.title, MiniDesignText::font(TextStyle::subheadline, QFont::Medium),
-                                         Palette::label()));
+    // Centred by stretches rather than by alignment, which would hold the texts to one line's height.
+    texts->addStretch();
+    texts->addWidget(new ContextChipText(context_.title, MiniDesignText::font(TextStyle::subheadline, QFont::Medium)));
     if (showsSubtitle(context_)) {
-        auto* subtitle =
-            new MiniDesignLabel(*context_.subtitle, MiniDesignText::font(TextStyle::caption), Palette::label());
+        auto* subtitle = new ContextChipText(*context_.subtitle, MiniDesignText::font(TextStyle::caption));
         subtitle->setColour(Palette::label(), 0.75);
         texts->addWidget(subtitle);
     }
+    texts->addStretch();
     row->addLayout(texts, 1);
-    row->setAlignment(texts, Qt::AlignVCenter);
 
     if (remove_) {
         removeButton_ = new KitSymbolButton(QStringLiteral("xmark"), TextStyle::caption, Palette::label(), 44);
@@ -45,7 +67,8 @@ ConversationContextCard::ConversationContextCard(ConversationSelectedContext con
         row->addWidget(removeButton_, 0, Qt::AlignVCenter);
     }
     setAccessibleName(QStringLiteral("Attached context"));
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // As tall as its texts need at the width it gets: a title wrapped in a narrow row is not cut.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 }
 
 bool ConversationContextCard::showsSubtitle(const ConversationSelectedContext& context)

@@ -201,7 +201,7 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
     });
     connect(tryAgain_, &QAbstractButton::clicked, this, [this] {
         if (model_)
-            model_->loadChats();
+            model_->tryAgain();
     });
     if (model_)
         connect(model_, &ConversationChatDrawerModel::changed, this, &ConversationChatDrawer::refresh);

@@ -7,9 +7,14 @@
 
 #include "tests/app/ui/kit/KitTestSupport.h"
 
-#include <QLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QLabel>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tessary;
 
@@ -29,7 +34,67 @@ QuibbHandoff handoff(std::optional<QuibbSourceReference::Source> source,
     return h;
 }
 
+// The lines a label's plain text shows at its width, as the label draws them, without invisible joiners.
+QStringList shownLines(const QLabel& label)
+{
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        lines.append(label.text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
 } // namespace
+
+TEST(ConversationContextCard, TitleReadsWholeInTheComposerRow)
+{
+    const QString title = QStringLiteral("Daily at 9:00 AM \u00B7 Asia/Tokyo");
+    struct Case {
+        int rowWidth;
+        bool oneLine;
+    };
+    // With room the chip takes its title's one line; narrower, it wraps between words only.
+    for (const Case c : {Case{640, true}, Case{190, false}}) {
+        // The composer's shape: the chip leads a row of its own in a column.
+        QWidget column;
+        auto* rows = new QVBoxLayout(&column);
+        auto* row = new QWidget(&column);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* card = new ConversationContextCard(
+            {QStringLiteral("scheduled"), title, std::nullopt}, [] {}, row);
+        layout->addWidget(card);
+        layout->addStretch();
+        rows->addWidget(row);
+        rows->addStretch();
+        column.resize(c.rowWidth, 400);
+        column.show();
+        rows->activate();
+
+        const QLabel* shown = nullptr;
+        for (const QLabel* label : card->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral("Tokyo")))
+                shown = label;
+        ASSERT_NE(shown, nullptr) << c.rowWidth;
+        EXPECT_EQ(shown->accessibleName(), title);
+        const QStringList lines = shownLines(*shown);
+        if (c.oneLine)
+            EXPECT_EQ(lines, QStringList{title}) << c.rowWidth;
+        else
+            EXPECT_GT(lines.size(), 1) << c.rowWidth;
+        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+            return line.endsWith(QStringLiteral("Asia/Tokyo"));
+        })) << lines.join(u'|').toStdString();
+        EXPECT_GE(shown->height(), int(lines.size()) * shown->fontMetrics().lineSpacing()) << c.rowWidth;
+    }
+}
 
 TEST(ConversationContextCard, SubtitleAndRemoveButtonOnlyWhenGiven)
 {

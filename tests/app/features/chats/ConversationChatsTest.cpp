@@ -2,7 +2,7 @@
 #include "Tessary/features/chats/ConversationChatDrawerModel.h"
 #include "Tessary/features/chats/ConversationChatsModel.h"
 #include "Tessary/features/chats/ui/ConversationChatDrawer.h"
-#include "Tessary/features/chats/ui/ConversationChatsView.h"
+#include "Tessary/features/chats/ConversationChats.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "TessaryCore/base/UuidText.h"
