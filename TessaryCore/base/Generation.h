@@ -89,9 +89,9 @@ public:
     explicit operator bool() const { return isCurrent(); }
 
     // The owner lives and `counter` is still where the work found it: what the work set up under
-    // that counter (a loading flag) is still its own to clear, even when its answer is stale. Only
-    // for a counter that outlives the owner: naming a member of a gone owner is itself undefined,
-    // so a counter of the owner's own is asked through owns().
+    // that counter (a loading flag) is still its own to clear, even when its answer is stale. Naming
+    // a member of a gone owner is itself undefined, so a counter of the owner's own is named only
+    // after ownerAlive(): `guard.ownerAlive() && guard.owns(m_request)`.
     bool owns(const Generation& counter) const { return ownerAlive() && counter.isCurrent(captured(counter)); }
     // The owner lives and none of the captured counters moved.
     bool owns() const

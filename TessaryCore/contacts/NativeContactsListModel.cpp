@@ -227,7 +227,7 @@ QCoro::Task<> ListModel::load(bool more, CancellationToken cancel)
         co_return;
     if (!answer) {
         // The latest load ended, for nothing: no "loading" is left behind it.
-        if (answer.owns(m_requestID) && m_loading) {
+        if (answer.ownerAlive() && answer.owns(m_requestID) && m_loading) {
             m_loading = false;
             emit changed();
         }
