@@ -19,8 +19,6 @@ struct AssistantNumber {
 
     bool operator==(const AssistantNumber&) const = default;
 
-    // The number is on.
-    bool isConnected() const;
     // Enabling may be offered: not while provisioning is unconfirmed or a release is pending.
     bool canEnable() const;
     // The number is on, or a disable is pending.
