@@ -15,7 +15,7 @@ public:
     void receive(const ConversationEvent& event) { s.receive(event); }
     void applyNewestPage(const ConversationPage& page)
     {
-        s.applyNewestPage(page, false, false, QStringLiteral("tok"), s.m_generation);
+        s.applyNewestPage(page, false, false, QStringLiteral("tok"));
     }
 
 private:

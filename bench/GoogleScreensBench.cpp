@@ -11,6 +11,7 @@
 #include "BenchApplication.h"
 #include "BenchRatio.h"
 
+#include "Tessary/features/google/GmailScreens.h"
 #include "Tessary/features/google/ui/NativeGmailView.h"
 #include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
 #include "Tessary/ui/kit/PaintedListView.h"
@@ -326,7 +327,8 @@ std::unique_ptr<ShownInbox> shownInbox(int size)
 {
     auto s = std::make_unique<ShownInbox>();
     s->client->first = size;
-    s->view = std::make_unique<NativeGmailInboxView>(*s->client, token, QString(), &session, nullptr, AskAction{});
+    s->view = std::make_unique<NativeGmailInboxView>(new GmailInboxScreen(*s->client, token, QString(), &session),
+                                                     nullptr, AskAction{});
     s->view->resize(500, 800);
     s->view->show();
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 // 50-page itinerary PDF; a booking of 2,000 items shared as pictures and as a PDF from its page,
 // with the window's longest stall; the heap a listed booking and a vault item hold.
 #include "Tessary/features/travel/NativeTripShare.h"
+#include "Tessary/features/travel/TripsScreens.h"
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "bench/BenchStall.h"
@@ -177,8 +178,9 @@ void BM_ItineraryShareFromThePage(benchmark::State& state)
     services.pasteboard = &pasteboard;
     services.shareRoot = [&folder] { return folder.filePath(QStringLiteral("itineraries")); };
     TripsSession session(QStringLiteral("tok"), std::move(services));
-    NativeTripDetailView page(session, {QStringLiteral("t"), QStringLiteral("MANY")}, staysOf(items),
-                              [](std::exception_ptr) {});
+    std::unique_ptr<NativeTripDetailView> shown(
+        TripScreen::page(session, {QStringLiteral("t"), QStringLiteral("MANY")}, staysOf(items), {}));
+    NativeTripDetailView& page = *shown;
     page.resize(820, 700);
     page.show();
     // The page is laid out and drawn before the share begins: only the share is measured.

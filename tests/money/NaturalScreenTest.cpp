@@ -2,6 +2,7 @@
 #include "Tessary/features/money/NaturalScreen.h"
 #include "Tessary/features/money/ui/NativeNaturalTransactionView.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
