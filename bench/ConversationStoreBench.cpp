@@ -13,10 +13,7 @@ class ConversationStoreTestAccess {
 public:
     explicit ConversationStoreTestAccess(ConversationStore& store) : s(store) { }
     void receive(const ConversationEvent& event) { s.receive(event); }
-    void applyNewestPage(const ConversationPage& page)
-    {
-        s.applyNewestPage(page, false, false, QStringLiteral("tok"));
-    }
+    void applyNewestPage(const ConversationPage& page) { s.applyNewestPage(page, false, false, QStringLiteral("tok")); }
 
 private:
     ConversationStore& s;

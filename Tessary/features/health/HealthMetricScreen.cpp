@@ -29,7 +29,8 @@ HealthMetricScreen::HealthMetricScreen(NativeHealthStatus status, std::optional<
 MiniAppPage* HealthMetricScreen::page(NativeHealthStatus status, std::optional<QString> metric,
                                       NativeHealthServices services)
 {
-    return pageOver<NativeHealthMetricView>(new HealthMetricScreen(std::move(status), std::move(metric), std::move(services)));
+    return pageOver<NativeHealthMetricView>(
+        new HealthMetricScreen(std::move(status), std::move(metric), std::move(services)));
 }
 
 void HealthMetricScreen::read(bool, CancellationToken cancel)

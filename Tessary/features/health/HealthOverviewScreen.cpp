@@ -87,9 +87,9 @@ QCoro::Task<> HealthOverviewScreen::summaries(qint64 run, CancellationToken canc
     const auto zone = status_ ? status_->timezone : std::nullopt;
     // A retry of its own (no run) is not dropped by a full load.
     auto guard = run >= 0 ? GenerationGuard(this, {&run_}).cancelledBy(std::move(cancel)) : GenerationGuard(this, {});
-    auto request = services_.client->metrics(ids, NativeHealthPeriod::day(start, zone),
-                                             NativeHealthPeriod::day(end, zone), QStringLiteral("daily"),
-                                             services_.token().value_or(QString()));
+    auto request =
+        services_.client->metrics(ids, NativeHealthPeriod::day(start, zone), NativeHealthPeriod::day(end, zone),
+                                  QStringLiteral("daily"), services_.token().value_or(QString()));
     auto answer = co_await guardedAwait(std::move(guard), std::move(request));
     if (!answer)
         co_return;
@@ -102,8 +102,8 @@ QCoro::Task<> HealthOverviewScreen::summaries(qint64 run, CancellationToken canc
 QCoro::Task<> HealthOverviewScreen::workouts(qint64 run, CancellationToken cancel)
 {
     auto guard = run >= 0 ? GenerationGuard(this, {&run_}).cancelledBy(std::move(cancel)) : GenerationGuard(this, {});
-    auto request = services_.client->records(QStringLiteral("workout"), std::nullopt,
-                                             services_.token().value_or(QString()));
+    auto request =
+        services_.client->records(QStringLiteral("workout"), std::nullopt, services_.token().value_or(QString()));
     auto page = co_await guardedAwait(std::move(guard), std::move(request));
     if (!page)
         co_return;

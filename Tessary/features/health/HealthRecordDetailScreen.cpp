@@ -19,8 +19,7 @@ QString recordRefreshFailure()
 
 HealthRecordDetailScreen::HealthRecordDetailScreen(AppleHealthRecord record, std::optional<QString> timezone,
                                                    NativeHealthServices services, QObject* parent)
-    : ChangeNotifier(parent), record_(std::move(record)), timezone_(std::move(timezone)),
-      services_(std::move(services))
+    : ChangeNotifier(parent), record_(std::move(record)), timezone_(std::move(timezone)), services_(std::move(services))
 {
 }
 
@@ -78,6 +77,5 @@ void HealthRecordDetailScreen::ask()
     handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
     services_.onAsk(handoff);
 }
-
 
 } // namespace tessary
