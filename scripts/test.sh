@@ -36,6 +36,11 @@ cc="${cc/g++/gcc}"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=ON \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" >/dev/null
 cmake --build build/test --parallel "$jobs"
+# The static checks (use after move, dangling views, coroutine captures) over the units changed since
+# the last whole run named in .clang-tidy-checked; they read a Clang build's compile commands.
+if [[ "$cxx" == clang* ]]; then
+  JOBS="$jobs" bash scripts/check-tidy.sh build/test
+fi
 
 # Tests that need a desktop session bus or keyring start them here: every test runs inside a
 # private D-Bus session with an unlocked, throwaway gnome-keyring (Secret Service).
