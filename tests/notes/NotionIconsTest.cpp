@@ -176,6 +176,7 @@ TEST(SelfContainedSVG, ADocumentTypeMayNameOnlyItsRoot)
          false},
         {"lower case", R"svg(<!doctype svg system "file:///etc/hostname">)svg" + body, false},
         {"a second document type", "<!DOCTYPE svg><!DOCTYPE svg []>" + body, false},
+        {"a bare document type after one with a subset", "<!DOCTYPE svg []><!DOCTYPE svg>" + body, false},
         {"an entity outside a document type", R"svg(<!ENTITY x SYSTEM "file:///etc/hostname">)svg" + body, false},
         {"a wide encoding", wide, false},
         {"a picture from outside", R"svg(<svg><image href="file:///etc/hostname"/></svg>)svg", false},

@@ -88,6 +88,9 @@ TEST(VaultDeepLink, RecognisesTheNewItemPageWithOrWithoutTheCardTemplate)
         {"https://app.tessary.app/settings/vault?view=new", AppEnvironment::local, true, false},
         {"https://app.tessary.app/settings/vault/?view=new", AppEnvironment::production, true, false},
         {"https://app.tessary.app/settings/%76ault/?view=new&template=card", AppEnvironment::production, true, true},
+        // Slashes written encoded are slashes once decoded.
+        {"https://app.tessary.app/settings%2Fvault?view=new", AppEnvironment::production, true, false},
+        {"https://app.tessary.app/settings/vault%2F?view=new", AppEnvironment::production, true, false},
         {"https://app.tessary.app/settings/vault//?view=new", AppEnvironment::production, false, false},
         {"https://app.tessary.app/settings/vaults?view=new", AppEnvironment::production, false, false},
         {"https://app.tessary.app/settings/vault", AppEnvironment::production, false, false},
