@@ -2,13 +2,9 @@
 
 #include "Tessary/features/health/ui/HealthParts.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/health/NativeHealthDisplay.h"
 
-#include <QPointer>
 #include <QWidget>
-
-#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QStackedWidget;
@@ -17,6 +13,7 @@ class QVBoxLayout;
 namespace tessary {
 
 class HealthOverviewScreen;
+class HealthReaderScreen;
 class KitSegmentedControl;
 class MiniAppPageStack;
 class NativeHealthRecordsView;
@@ -51,44 +48,30 @@ private:
     int columns_ = 0;
 };
 
-// The Health reader: the backend's Health status decides between a skeleton, an error, the connect
-// prompt and the Summary and Records tabs; the tabs load their own data.
-class NativeHealthReaderView : public QWidget {
+// The Health reader: the status its screen holds decides between a skeleton, an error, the connect
+// prompt and the Summary and Records tabs; the tabs read their own data.
+class NativeHealthReaderView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeHealthReaderView(NativeHealthServices services, QWidget* parent = nullptr);
+    explicit NativeHealthReaderView(HealthReaderScreen& screen, QWidget* parent = nullptr);
 
-    QCoro::Task<> loadStatus();
-    QCoro::Task<> reloadAll();
-    // The session's token changed: another account's status is never shown under it.
-    void sessionChanged();
+    QString title() const override { return QStringLiteral("Health"); }
+    HealthReaderScreen& screen() const { return screen_; }
     void setTab(const QString& tab);
     void openMetric(const QString& identifier);
     void openRecord(const AppleHealthRecord& record);
     void openSettings();
 
-    const std::optional<NativeHealthStatus>& status() const { return status_; }
-    const std::optional<QString>& error() const { return error_; }
-    qint64 refresh() const { return refresh_; }
     const QString& tab() const { return tab_; }
     NativeHealthOverview* overview() const { return overview_; }
     NativeHealthRecordsView* records() const { return records_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
     MiniAppPageStack* stack() const;
 
-    NativeHealthServices services_;
-    std::optional<NativeHealthStatus> status_;
-    std::optional<QString> loadedStatusOwner_;
-    Generation statusRequest_;
+    HealthReaderScreen& screen_;
     QString tab_ = QStringLiteral("summary");
-    std::optional<QString> error_;
-    qint64 refresh_ = 0;
-    bool engineConnected_ = false;
 
     QVBoxLayout* layout_;
     QWidget* state_ = nullptr; // skeleton, error or connect prompt
