@@ -2,7 +2,7 @@
 // by source and the day rows it appends.
 #include "bench/BenchApplication.h"
 #include "bench/BenchRatio.h"
-#include "Tessary/features/health/ui/NativeHealthRecordsView.h"
+#include "Tessary/features/health/ui/HealthRecordsView.h"
 
 #include <QUuid>
 
@@ -15,7 +15,7 @@ namespace {
 
 struct ListedRecords {
     std::unique_ptr<NativeHealthRecordList> list = std::make_unique<NativeHealthRecordList>();
-    std::unique_ptr<NativeHealthRecordRows> rows = std::make_unique<NativeHealthRecordRows>();
+    std::unique_ptr<HealthRecordRows> rows = std::make_unique<HealthRecordRows>();
     qint64 offset = 0;
 };
 

@@ -3,11 +3,11 @@
 #include "Tessary/features/health/HealthOverviewScreen.h"
 #include "Tessary/features/health/HealthRecordDetailScreen.h"
 #include "Tessary/features/health/HealthRecordsScreen.h"
-#include "Tessary/features/health/ui/NativeHealthMetricView.h"
-#include "Tessary/features/health/ui/NativeHealthReaderView.h"
-#include "Tessary/features/health/ui/NativeHealthRecordView.h"
+#include "Tessary/features/health/ui/HealthMetricView.h"
+#include "Tessary/features/health/ui/HealthReaderView.h"
+#include "Tessary/features/health/ui/HealthRecordView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "Tessary/features/health/ui/NativeHealthRecordsView.h"
+#include "Tessary/features/health/ui/HealthRecordsView.h"
 #include "TessaryCore/base/Completion.h"
 #include "tests/health/HealthSyncFixture.h"
 
@@ -67,9 +67,9 @@ AppleHealthRecord listed(const char* id, const char* activity)
     return r;
 }
 
-NativeHealthServices services(NativeHealthClient& client, std::optional<QString>& token)
+HealthServices services(NativeHealthClient& client, std::optional<QString>& token)
 {
-    NativeHealthServices s;
+    HealthServices s;
     s.client = &client;
     s.token = [&token] { return token; };
     return s;
@@ -79,7 +79,7 @@ TEST(HealthRecordDetail, OnlyTheNewestLoadWritesAndAFailureKeepsWhatIsShown)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    const std::unique_ptr<NativeHealthRecordView> page(
+    const std::unique_ptr<HealthRecordView> page(
         HealthRecordDetailScreen::page(listed("rec-1", "Running"), std::nullopt, services(client, token)));
     HealthRecordDetailScreen& view = page->screen();
     page->show();
@@ -102,7 +102,7 @@ TEST(HealthRecordDetail, OnlyTheNewestLoadWritesAndAFailureKeepsWhatIsShown)
     settle();
     EXPECT_FALSE(view.error());
 
-    const std::unique_ptr<NativeHealthRecordView> unlisted(
+    const std::unique_ptr<HealthRecordView> unlisted(
         HealthRecordDetailScreen::page(listed(nullptr, "Swimming"), std::nullopt, services(client, token)));
     unlisted->show();
     settle();
@@ -113,8 +113,8 @@ TEST(HealthRecordsScreen, AnswersForAnotherFamilyOrAccountAreDropped)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    const std::unique_ptr<NativeHealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
-    NativeHealthRecordsView& view = *page;
+    const std::unique_ptr<HealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
+    HealthRecordsView& view = *page;
     view.resize(400, 600);
     view.show();
     view.setStatus(NativeHealthStatus{}, 0);
@@ -144,8 +144,8 @@ TEST(HealthRecordsScreen, AFurtherPageAddsItsRowsAndKeepsTheShownOnes)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    const std::unique_ptr<NativeHealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
-    NativeHealthRecordsView& view = *page;
+    const std::unique_ptr<HealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
+    HealthRecordsView& view = *page;
     view.resize(400, 600);
     view.show();
     view.setStatus(NativeHealthStatus{}, 0);
@@ -178,7 +178,7 @@ TEST(HealthOverviewScreen, ReadsOncePerKeyAndAgainAfterAStoppedRead)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    const std::unique_ptr<NativeHealthOverview> page(HealthOverviewScreen::page(services(client, token)));
+    const std::unique_ptr<HealthOverviewView> page(HealthOverviewScreen::page(services(client, token)));
     page->resize(500, 700);
     page->show();
     settle();
@@ -274,7 +274,7 @@ TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
     std::optional<QuibbHandoff> handed;
-    NativeHealthServices s = services(client, token);
+    HealthServices s = services(client, token);
     s.onAsk = [&handed](const QuibbHandoff& h) { handed = h; };
     // 03:30 UTC on 2 January is still 1 January in New York.
     const QDateTime now(QDate(2025, 1, 2), QTime(3, 30), QTimeZone::utc());

@@ -3,8 +3,8 @@
 #include "Tessary/api/NativeHealthAPI.h"
 #include "Tessary/features/health/HealthConnectionScreen.h"
 #include "Tessary/features/health/HealthReaderScreen.h"
-#include "Tessary/features/health/ui/AppleHealthView.h"
-#include "Tessary/features/health/ui/NativeHealthReaderView.h"
+#include "Tessary/features/health/ui/HealthConnectionView.h"
+#include "Tessary/features/health/ui/HealthReaderView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -34,7 +34,7 @@ void install(AppleHealthSync& engine)
         FeatureScreen::healthReader, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
             const ScreenEnvironment* env = ScreenEnvironment::of(parent);
             QPointer<AppState> state(env ? env->appState() : nullptr);
-            NativeHealthServices services;
+            HealthServices services;
             services.client = &NativeHealthAPI::shared();
             services.engine = engineRef();
             const QString given = context.token;

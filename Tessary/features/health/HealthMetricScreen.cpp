@@ -1,6 +1,6 @@
 #include "Tessary/features/health/HealthMetricScreen.h"
 
-#include "Tessary/features/health/ui/NativeHealthMetricView.h"
+#include "Tessary/features/health/ui/HealthMetricView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/NativeHealthReader.h"
@@ -20,16 +20,15 @@ QString refreshFailure()
 } // namespace
 
 HealthMetricScreen::HealthMetricScreen(NativeHealthStatus status, std::optional<QString> initialMetric,
-                                       NativeHealthServices services, QDateTime now, QObject* parent)
+                                       HealthServices services, QDateTime now, QObject* parent)
     : ChangeNotifier(parent), status_(std::move(status)), services_(std::move(services)),
       metric_(initialMetric.value_or(QString())), start_(now.addDays(-6)), end_(now)
 {
 }
 
-MiniAppPage* HealthMetricScreen::page(NativeHealthStatus status, std::optional<QString> metric,
-                                      NativeHealthServices services)
+MiniAppPage* HealthMetricScreen::page(NativeHealthStatus status, std::optional<QString> metric, HealthServices services)
 {
-    return pageOver<NativeHealthMetricView>(
+    return pageOver<HealthMetricView>(
         new HealthMetricScreen(std::move(status), std::move(metric), std::move(services)));
 }
 

@@ -20,18 +20,18 @@ namespace tessary {
 class HealthMetricScreen : public ChangeNotifier, public MiniAppRead {
     Q_OBJECT
 public:
-    HealthMetricScreen(NativeHealthStatus status, std::optional<QString> initialMetric, NativeHealthServices services,
+    HealthMetricScreen(NativeHealthStatus status, std::optional<QString> initialMetric, HealthServices services,
                        QDateTime now = QDateTime::currentDateTimeUtc(), QObject* parent = nullptr);
 
     // The page that shows `metric`; it owns its screen.
-    static MiniAppPage* page(NativeHealthStatus status, std::optional<QString> metric, NativeHealthServices services);
+    static MiniAppPage* page(NativeHealthStatus status, std::optional<QString> metric, HealthServices services);
 
     QString readKey() const override { return loadKey(); }
     bool hasRead(const QString& key) const override { return loadedKey_ == key; }
     void read(bool again, CancellationToken cancel) override;
 
     const NativeHealthStatus& status() const { return status_; }
-    const NativeHealthServices& services() const { return services_; }
+    const HealthServices& services() const { return services_; }
     std::vector<NativeHealthCatalogEntry> available() const;
     const QString& metric() const { return metric_; }
     QString effectiveMetric() const;
@@ -62,7 +62,7 @@ public:
 
 private:
     NativeHealthStatus status_;
-    NativeHealthServices services_;
+    HealthServices services_;
     QString metric_;
     QString grouping_ = QStringLiteral("daily");
     QDateTime start_, end_;

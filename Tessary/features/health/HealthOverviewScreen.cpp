@@ -1,6 +1,6 @@
 #include "Tessary/features/health/HealthOverviewScreen.h"
 
-#include "Tessary/features/health/ui/NativeHealthReaderView.h"
+#include "Tessary/features/health/ui/HealthReaderView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/health/NativeHealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
@@ -9,14 +9,14 @@
 
 namespace tessary {
 
-HealthOverviewScreen::HealthOverviewScreen(NativeHealthServices services, QObject* parent)
+HealthOverviewScreen::HealthOverviewScreen(HealthServices services, QObject* parent)
     : ChangeNotifier(parent), services_(std::move(services))
 {
 }
 
-NativeHealthOverview* HealthOverviewScreen::page(NativeHealthServices services, QWidget* parent)
+HealthOverviewView* HealthOverviewScreen::page(HealthServices services, QWidget* parent)
 {
-    return pageOver<NativeHealthOverview>(new HealthOverviewScreen(std::move(services)), parent);
+    return pageOver<HealthOverviewView>(new HealthOverviewScreen(std::move(services)), parent);
 }
 
 QString HealthOverviewScreen::readKey() const

@@ -13,7 +13,7 @@
 
 namespace tessary {
 
-class NativeHealthOverview;
+class HealthOverviewView;
 
 // The Summary tab's read: up to six summarised metrics over the past seven days and the most
 // recent workouts, loaded together; each keeps what it had when it fails. Its key is the account,
@@ -21,10 +21,10 @@ class NativeHealthOverview;
 class HealthOverviewScreen : public ChangeNotifier, public MiniAppRead {
     Q_OBJECT
 public:
-    explicit HealthOverviewScreen(NativeHealthServices services, QObject* parent = nullptr);
+    explicit HealthOverviewScreen(HealthServices services, QObject* parent = nullptr);
 
     // The Summary tab over a screen of its own, which it owns.
-    static NativeHealthOverview* page(NativeHealthServices services, QWidget* parent = nullptr);
+    static HealthOverviewView* page(HealthServices services, QWidget* parent = nullptr);
 
     // Nothing is read before the reader's status arrived; a key read once is not read again.
     QString readKey() const override;
@@ -49,7 +49,7 @@ private:
     QCoro::Task<> summaries(qint64 run, CancellationToken cancel);
     QCoro::Task<> workouts(qint64 run, CancellationToken cancel);
 
-    NativeHealthServices services_;
+    HealthServices services_;
     std::optional<NativeHealthStatus> status_;
     qint64 refresh_ = 0;
     QString readKey_;

@@ -1,6 +1,6 @@
 #include "Tessary/features/health/HealthReaderScreen.h"
 
-#include "Tessary/features/health/ui/NativeHealthReaderView.h"
+#include "Tessary/features/health/ui/HealthReaderView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 #include "TessaryCore/net/NativeHealthClient.h"
@@ -17,7 +17,7 @@ QString statusFailure(bool held)
 
 } // namespace
 
-HealthReaderScreen::HealthReaderScreen(NativeHealthServices services, QObject* parent)
+HealthReaderScreen::HealthReaderScreen(HealthServices services, QObject* parent)
     : ChangeNotifier(parent), services_(std::move(services))
 {
     if (services_.engine) {
@@ -36,9 +36,9 @@ HealthReaderScreen::HealthReaderScreen(NativeHealthServices services, QObject* p
     }
 }
 
-NativeHealthReaderView* HealthReaderScreen::page(NativeHealthServices services, QWidget* parent)
+HealthReaderView* HealthReaderScreen::page(HealthServices services, QWidget* parent)
 {
-    return pageOver<NativeHealthReaderView>(new HealthReaderScreen(std::move(services)), parent);
+    return pageOver<HealthReaderView>(new HealthReaderScreen(std::move(services)), parent);
 }
 
 void HealthReaderScreen::read(bool again, CancellationToken cancel)

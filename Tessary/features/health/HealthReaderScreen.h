@@ -12,7 +12,7 @@
 
 namespace tessary {
 
-class NativeHealthReaderView;
+class HealthReaderView;
 
 // The Health reader's read: the backend's Health status for the account, which decides between a
 // skeleton, an error, the connect prompt and the tabs. Its key is the account; a status read for it
@@ -20,10 +20,10 @@ class NativeHealthReaderView;
 class HealthReaderScreen : public ChangeNotifier, public MiniAppRead {
     Q_OBJECT
 public:
-    explicit HealthReaderScreen(NativeHealthServices services, QObject* parent = nullptr);
+    explicit HealthReaderScreen(HealthServices services, QObject* parent = nullptr);
 
     // The reader over a screen of its own, which it owns.
-    static NativeHealthReaderView* page(NativeHealthServices services, QWidget* parent = nullptr);
+    static HealthReaderView* page(HealthServices services, QWidget* parent = nullptr);
 
     QString readKey() const override { return services_.token().value_or(QString()); }
     bool hasRead(const QString& key) const override { return loadedStatusOwner_ && *loadedStatusOwner_ == key; }
@@ -34,7 +34,7 @@ public:
     // "Try again", and the engine connecting or disconnecting: the status alone.
     void retry() { loadStatus({}); }
 
-    const NativeHealthServices& services() const { return services_; }
+    const HealthServices& services() const { return services_; }
     const std::optional<NativeHealthStatus>& status() const { return status_; }
     const std::optional<QString>& error() const { return error_; }
     qint64 refresh() const { return refresh_; }
@@ -43,7 +43,7 @@ private:
     QCoro::Task<> loadStatus(CancellationToken cancel);
     QCoro::Task<> reloadAll();
 
-    NativeHealthServices services_;
+    HealthServices services_;
     std::optional<NativeHealthStatus> status_;
     std::optional<QString> loadedStatusOwner_;
     Generation statusRequest_;

@@ -12,7 +12,7 @@
 
 namespace tessary {
 
-class NativeHealthRecordsView;
+class HealthRecordsView;
 
 // The account's Health records, narrowed to one family and searched over what is loaded: the
 // Records tab's read. Its key is the account, the family and the reader's refresh; further pages
@@ -20,10 +20,10 @@ class NativeHealthRecordsView;
 class HealthRecordsScreen : public RowsNotifier, public MiniAppRead {
     Q_OBJECT
 public:
-    explicit HealthRecordsScreen(NativeHealthServices services, QObject* parent = nullptr);
+    explicit HealthRecordsScreen(HealthServices services, QObject* parent = nullptr);
 
     // The Records tab over a screen of its own, which it owns.
-    static NativeHealthRecordsView* page(NativeHealthServices services, QWidget* parent = nullptr);
+    static HealthRecordsView* page(HealthServices services, QWidget* parent = nullptr);
 
     // Nothing is read before the reader's status arrived.
     QString readKey() const override { return statusSet_ ? loadKey() : QString(); }
@@ -51,7 +51,7 @@ private:
     QCoro::Task<> fetch(qint64 offset, CancellationToken cancel);
     void showAgain();
 
-    NativeHealthServices services_;
+    HealthServices services_;
     std::optional<QString> timezone_;
     qint64 refresh_ = 0;
     bool statusSet_ = false;

@@ -22,7 +22,7 @@ class NativeHealthClient;
 struct QuibbHandoff;
 
 // What the Health screens are built with.
-struct NativeHealthServices {
+struct HealthServices {
     NativeHealthClient* client = nullptr;
     AppleHealthSync* engine = nullptr;
     std::function<std::optional<QString>()> token;

@@ -1,4 +1,4 @@
-#include "Tessary/features/health/ui/NativeHealthMetricView.h"
+#include "Tessary/features/health/ui/HealthMetricView.h"
 
 #include "Tessary/features/health/HealthMetricScreen.h"
 
@@ -94,16 +94,15 @@ public:
 
 } // namespace
 
-NativeHealthBarChart::NativeHealthBarChart(QWidget* parent) : QWidget(parent)
+HealthBarChart::HealthBarChart(QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(200);
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
 }
 
-void NativeHealthBarChart::setData(std::vector<NativeHealthPoint> points, QString grouping,
-                                   std::optional<QString> timezone, QDateTime from, QDateTime to,
-                                   std::optional<QString> selected)
+void HealthBarChart::setData(std::vector<NativeHealthPoint> points, QString grouping, std::optional<QString> timezone,
+                             QDateTime from, QDateTime to, std::optional<QString> selected)
 {
     points_ = std::move(points);
     grouping_ = std::move(grouping);
@@ -120,18 +119,18 @@ void NativeHealthBarChart::setData(std::vector<NativeHealthPoint> points, QStrin
     update();
 }
 
-void NativeHealthBarChart::setSelected(std::optional<QString> selected)
+void HealthBarChart::setSelected(std::optional<QString> selected)
 {
     selected_ = std::move(selected);
     update();
 }
 
-QRectF NativeHealthBarChart::plot() const
+QRectF HealthBarChart::plot() const
 {
     return QRectF(rect()).adjusted(4, 8, -4, -20);
 }
 
-QDateTime NativeHealthBarChart::dateAt(double x) const
+QDateTime HealthBarChart::dateAt(double x) const
 {
     const QRectF area = plot();
     const qint64 span = from_.msecsTo(to_);
@@ -140,7 +139,7 @@ QDateTime NativeHealthBarChart::dateAt(double x) const
     return from_.addMSecs(qint64(double(span) * std::clamp((x - area.left()) / area.width(), 0.0, 1.0)));
 }
 
-std::optional<QRectF> NativeHealthBarChart::barRect(std::size_t index) const
+std::optional<QRectF> HealthBarChart::barRect(std::size_t index) const
 {
     if (index >= points_.size())
         return std::nullopt;
@@ -158,7 +157,7 @@ std::optional<QRectF> NativeHealthBarChart::barRect(std::size_t index) const
     return QRectF(x + width * 0.1, area.bottom() - h, width * 0.8, h);
 }
 
-void NativeHealthBarChart::paintEvent(QPaintEvent*)
+void HealthBarChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -183,18 +182,18 @@ void NativeHealthBarChart::paintEvent(QPaintEvent*)
                to_.addSecs(-1).toTimeZone(zone).toString(QStringLiteral("MMM d")));
 }
 
-void NativeHealthBarChart::mousePressEvent(QMouseEvent* event)
+void HealthBarChart::mousePressEvent(QMouseEvent* event)
 {
     emit pointed(dateAt(event->position().x()));
 }
 
-void NativeHealthBarChart::mouseMoveEvent(QMouseEvent* event)
+void HealthBarChart::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::LeftButton)
         emit pointed(dateAt(event->position().x()));
 }
 
-NativeHealthMetricView::NativeHealthMetricView(HealthMetricScreen& screen, QWidget* parent)
+HealthMetricView::HealthMetricView(HealthMetricScreen& screen, QWidget* parent)
     : MiniAppScrollPage(MiniDesignPageLayout::list, &screen, parent), screen_(screen)
 {
     QVBoxLayout* column = this->column();
@@ -273,17 +272,17 @@ NativeHealthMetricView::NativeHealthMetricView(HealthMetricScreen& screen, QWidg
     };
     connect(from_, &QDateEdit::dateChanged, this, dates);
     connect(through_, &QDateEdit::dateChanged, this, dates);
-    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthMetricView::render);
+    connect(&screen_, &ChangeNotifier::changed, this, &HealthMetricView::render);
     shownTitle_ = title();
     rebuild();
 }
 
-QString NativeHealthMetricView::title() const
+QString HealthMetricView::title() const
 {
     return screen_.title();
 }
 
-void NativeHealthMetricView::render()
+void HealthMetricView::render()
 {
     // The bar shows the metric's name.
     if (const QString now = title(); now != shownTitle_) {
@@ -293,7 +292,7 @@ void NativeHealthMetricView::render()
     rebuild();
 }
 
-void NativeHealthMetricView::rebuild()
+void HealthMetricView::rebuild()
 {
     while (QLayoutItem* item = resultsLayout_->takeAt(0)) {
         if (item->widget())
@@ -366,13 +365,13 @@ void NativeHealthMetricView::rebuild()
                 HealthParts::text(QStringLiteral("Partial period"), int(TextStyle::caption), secondary, details));
         resultsLayout_->addWidget(details);
         if (NativeHealthPeriod::compatible(points)) {
-            chart_ = new NativeHealthBarChart;
+            chart_ = new HealthBarChart;
             const QTimeZone zone = NativeHealthPeriod::zone(timezone);
             const QDateTime from = *NativeHealthPeriod::dayDate(screen_.day(screen_.start()), timezone);
             const QDateTime to =
                 NativeHealthPeriod::dayDate(screen_.day(screen_.end()), timezone)->toTimeZone(zone).addDays(1);
             chart_->setData(points, screen_.grouping(), timezone, from, to, selected);
-            connect(chart_, &NativeHealthBarChart::pointed, &screen_, &HealthMetricScreen::pointAt);
+            connect(chart_, &HealthBarChart::pointed, &screen_, &HealthMetricScreen::pointAt);
             resultsLayout_->addWidget(chart_);
         } else {
             resultsLayout_->addWidget(HealthParts::text(
@@ -399,7 +398,7 @@ void NativeHealthMetricView::rebuild()
             [this, model](const QModelIndex& index) { screen_.select(model->id(index.row())); });
     resultsLayout_->addWidget(new MiniAppSection(QStringLiteral("Original values"), rows));
     if (!screen_.effectiveMetric().isEmpty()) {
-        const NativeHealthServices& services = screen_.services();
+        const HealthServices& services = screen_.services();
         const QString name = services.assistantName ? services.assistantName() : QStringLiteral("Quibb");
         resultsLayout_->addWidget(new AskQuibbButton(name, std::nullopt, [this] { screen_.ask(); }));
     }

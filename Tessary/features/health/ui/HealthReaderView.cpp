@@ -1,4 +1,4 @@
-#include "Tessary/features/health/ui/NativeHealthReaderView.h"
+#include "Tessary/features/health/ui/HealthReaderView.h"
 
 #include "Tessary/features/health/HealthMetricScreen.h"
 #include "Tessary/features/health/HealthConnectionScreen.h"
@@ -6,11 +6,11 @@
 #include "Tessary/features/health/HealthReaderScreen.h"
 #include "Tessary/features/health/HealthRecordDetailScreen.h"
 #include "Tessary/features/health/HealthRecordsScreen.h"
-#include "Tessary/features/health/ui/AppleHealthView.h"
-#include "Tessary/features/health/ui/NativeHealthMetricView.h"
-#include "Tessary/features/health/ui/NativeHealthRecordView.h"
-#include "Tessary/features/health/ui/NativeHealthRecordsView.h"
-#include "Tessary/features/health/ui/NativeHealthSummaryCard.h"
+#include "Tessary/features/health/ui/HealthConnectionView.h"
+#include "Tessary/features/health/ui/HealthMetricView.h"
+#include "Tessary/features/health/ui/HealthRecordView.h"
+#include "Tessary/features/health/ui/HealthRecordsView.h"
+#include "Tessary/features/health/ui/HealthSummaryCard.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
@@ -103,20 +103,20 @@ private:
 
 // ---- the Summary tab ----
 
-NativeHealthOverview::NativeHealthOverview(HealthOverviewScreen& screen, QWidget* parent)
+HealthOverviewView::HealthOverviewView(HealthOverviewScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen)
 {
     layout_ = HealthParts::column(this, 0);
-    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthOverview::rebuild);
+    connect(&screen_, &ChangeNotifier::changed, this, &HealthOverviewView::rebuild);
 }
 
-void NativeHealthOverview::setStatus(const NativeHealthStatus& status, qint64 refresh)
+void HealthOverviewView::setStatus(const NativeHealthStatus& status, qint64 refresh)
 {
     screen_.setStatus(status, refresh);
     runKeyed();
 }
 
-void NativeHealthOverview::resizeEvent(QResizeEvent* event)
+void HealthOverviewView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int columns = std::max(1, std::min(3, (width() + 12) / (150 + 12)));
@@ -124,7 +124,7 @@ void NativeHealthOverview::resizeEvent(QResizeEvent* event)
         rebuild();
 }
 
-void NativeHealthOverview::rebuild()
+void HealthOverviewView::rebuild()
 {
     if (content_)
         content_->deleteLater();
@@ -149,7 +149,7 @@ void NativeHealthOverview::rebuild()
     columns_ = std::max(1, std::min(3, (width() + 12) / (150 + 12)));
     const auto metrics = screen_.summaryMetrics();
     for (std::size_t i = 0; i < metrics.size(); ++i) {
-        auto* card = new NativeHealthSummaryCard(metrics[i], cardsBox);
+        auto* card = new HealthSummaryCard(metrics[i], cardsBox);
         card->setState(points, zone, loading, summariesError);
         const QString id = metrics[i].identifier;
         connect(card, &QAbstractButton::clicked, this, [this, id] { emit selectMetric(id); });
@@ -203,7 +203,7 @@ void NativeHealthOverview::rebuild()
 
 // ---- the reader ----
 
-NativeHealthReaderView::NativeHealthReaderView(HealthReaderScreen& screen, QWidget* parent)
+HealthReaderView::HealthReaderView(HealthReaderScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen)
 {
     setAccessibleName(QStringLiteral("Health"));
@@ -260,22 +260,22 @@ NativeHealthReaderView::NativeHealthReaderView(HealthReaderScreen& screen, QWidg
 
     connect(tabs_, &KitSegmentedControl::chosen, this,
             [this](int index) { setTab(index == 0 ? QStringLiteral("summary") : QStringLiteral("records")); });
-    connect(settings, &QAbstractButton::clicked, this, &NativeHealthReaderView::openSettings);
-    connect(overview_, &NativeHealthOverview::selectMetric, this, &NativeHealthReaderView::openMetric);
-    connect(overview_, &NativeHealthOverview::openRecord, this, &NativeHealthReaderView::openRecord);
-    connect(records_, &NativeHealthRecordsView::openRecord, this, &NativeHealthReaderView::openRecord);
-    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthReaderView::rebuild);
+    connect(settings, &QAbstractButton::clicked, this, &HealthReaderView::openSettings);
+    connect(overview_, &HealthOverviewView::selectMetric, this, &HealthReaderView::openMetric);
+    connect(overview_, &HealthOverviewView::openRecord, this, &HealthReaderView::openRecord);
+    connect(records_, &HealthRecordsView::openRecord, this, &HealthReaderView::openRecord);
+    connect(&screen_, &ChangeNotifier::changed, this, &HealthReaderView::rebuild);
     // The Refresh key stands in for pulling the list down.
     onRefreshKey(this, [this] { refresh(); });
     rebuild();
 }
 
-MiniAppPageStack* NativeHealthReaderView::stack() const
+MiniAppPageStack* HealthReaderView::stack() const
 {
     return MiniAppPageStack::of(this);
 }
 
-void NativeHealthReaderView::setTab(const QString& tab)
+void HealthReaderView::setTab(const QString& tab)
 {
     tab_ = tab;
     tabs_->setSelected(tab == u"summary" ? 0 : 1);
@@ -283,7 +283,7 @@ void NativeHealthReaderView::setTab(const QString& tab)
     rebuild();
 }
 
-void NativeHealthReaderView::openMetric(const QString& identifier)
+void HealthReaderView::openMetric(const QString& identifier)
 {
     MiniAppPageStack* pages = stack();
     const auto& status = screen_.status();
@@ -293,7 +293,7 @@ void NativeHealthReaderView::openMetric(const QString& identifier)
     pages->push(view);
 }
 
-void NativeHealthReaderView::openRecord(const AppleHealthRecord& record)
+void HealthReaderView::openRecord(const AppleHealthRecord& record)
 {
     MiniAppPageStack* pages = stack();
     if (!pages)
@@ -302,7 +302,7 @@ void NativeHealthReaderView::openRecord(const AppleHealthRecord& record)
     pages->push(HealthRecordDetailScreen::page(record, status ? status->timezone : std::nullopt, screen_.services()));
 }
 
-void NativeHealthReaderView::openSettings()
+void HealthReaderView::openSettings()
 {
     MiniAppPageStack* pages = stack();
     AppleHealthSync* engine = screen_.services().engine;
@@ -319,7 +319,7 @@ void NativeHealthReaderView::openSettings()
         if (guard)
             guard->pop();
     });
-    QPointer<NativeHealthReaderView> self(this);
+    QPointer<HealthReaderView> self(this);
     connect(page, &QObject::destroyed, this, [self] {
         if (self)
             self->refresh();
@@ -327,7 +327,7 @@ void NativeHealthReaderView::openSettings()
     pages->push(page, QStringLiteral("Desktop Health"), done);
 }
 
-void NativeHealthReaderView::rebuild()
+void HealthReaderView::rebuild()
 {
     if (state_)
         state_->deleteLater();
@@ -357,7 +357,7 @@ void NativeHealthReaderView::rebuild()
         column->addStretch();
         state_ = holder;
     } else if (!connected) {
-        state_ = new AppleHealthConnectView({}, this);
+        state_ = new HealthConnectView({}, this);
     }
     using Outcome = MiniAppLoadVisit::Outcome;
     if (!status && error)

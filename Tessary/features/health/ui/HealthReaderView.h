@@ -16,20 +16,20 @@ class HealthOverviewScreen;
 class HealthReaderScreen;
 class KitSegmentedControl;
 class MiniAppPageStack;
-class NativeHealthRecordsView;
-class NativeHealthSummaryCard;
+class HealthRecordsView;
+class HealthSummaryCard;
 
 // The Summary tab: a card for each of up to six summarised metrics over the past seven days, and
 // the three most recent workouts, as its screen holds them.
-class NativeHealthOverview : public MiniAppPage {
+class HealthOverviewView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeHealthOverview(HealthOverviewScreen& screen, QWidget* parent = nullptr);
+    explicit HealthOverviewView(HealthOverviewScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Summary"); }
     HealthOverviewScreen& screen() const { return screen_; }
     void setStatus(const NativeHealthStatus& status, qint64 refresh);
-    const std::vector<NativeHealthSummaryCard*>& cards() const { return cards_; }
+    const std::vector<HealthSummaryCard*>& cards() const { return cards_; }
 
 signals:
     void selectMetric(const QString& identifier);
@@ -42,7 +42,7 @@ private:
     void rebuild();
 
     HealthOverviewScreen& screen_;
-    std::vector<NativeHealthSummaryCard*> cards_;
+    std::vector<HealthSummaryCard*> cards_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     int columns_ = 0;
@@ -50,10 +50,10 @@ private:
 
 // The Health reader: the status its screen holds decides between a skeleton, an error, the connect
 // prompt and the Summary and Records tabs; the tabs read their own data.
-class NativeHealthReaderView : public MiniAppPage {
+class HealthReaderView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeHealthReaderView(HealthReaderScreen& screen, QWidget* parent = nullptr);
+    explicit HealthReaderView(HealthReaderScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Health"); }
     HealthReaderScreen& screen() const { return screen_; }
@@ -63,8 +63,8 @@ public:
     void openSettings();
 
     const QString& tab() const { return tab_; }
-    NativeHealthOverview* overview() const { return overview_; }
-    NativeHealthRecordsView* records() const { return records_; }
+    HealthOverviewView* overview() const { return overview_; }
+    HealthRecordsView* records() const { return records_; }
 
 private:
     void rebuild();
@@ -80,8 +80,8 @@ private:
     QWidget* notice_ = nullptr;
     QVBoxLayout* noticeSlot_;
     QStackedWidget* pages_;
-    NativeHealthOverview* overview_;
-    NativeHealthRecordsView* records_;
+    HealthOverviewView* overview_;
+    HealthRecordsView* records_;
     QLabel* lastSynced_;
 };
 

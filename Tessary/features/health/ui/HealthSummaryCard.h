@@ -8,10 +8,10 @@ namespace tessary {
 
 // One metric of the past seven days: its latest daily reading with unit and day, and a bar a day.
 // The card is a button; its action is the holder's.
-class NativeHealthSummaryCard : public QAbstractButton {
+class HealthSummaryCard : public QAbstractButton {
     Q_OBJECT
 public:
-    NativeHealthSummaryCard(NativeHealthCatalogEntry metric, QWidget* parent = nullptr);
+    HealthSummaryCard(NativeHealthCatalogEntry metric, QWidget* parent = nullptr);
 
     void setState(const std::vector<NativeHealthPoint>& points, std::optional<QString> timezone, bool loading,
                   bool failed);

@@ -17,10 +17,10 @@ class HealthMetricScreen;
 class KitSegmentedControl;
 
 // The bars of one metric over the range: the selected period full pink, the others half.
-class NativeHealthBarChart : public QWidget {
+class HealthBarChart : public QWidget {
     Q_OBJECT
 public:
-    explicit NativeHealthBarChart(QWidget* parent = nullptr);
+    explicit HealthBarChart(QWidget* parent = nullptr);
     void setData(std::vector<NativeHealthPoint> points, QString grouping, std::optional<QString> timezone,
                  QDateTime from, QDateTime to, std::optional<QString> selected);
     void setSelected(std::optional<QString> selected);
@@ -49,14 +49,14 @@ private:
 
 // The page of one metric's summaries: the metric, interval and range it asks for, a chart, the
 // selected period's details and the values as received. It draws its screen and hands it the input.
-class NativeHealthMetricView : public MiniAppScrollPage {
+class HealthMetricView : public MiniAppScrollPage {
     Q_OBJECT
 public:
-    explicit NativeHealthMetricView(HealthMetricScreen& screen, QWidget* parent = nullptr);
+    explicit HealthMetricView(HealthMetricScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override;
     HealthMetricScreen& screen() const { return screen_; }
-    NativeHealthBarChart* chart() const { return chart_; }
+    HealthBarChart* chart() const { return chart_; }
 
 private:
     void render();
@@ -70,7 +70,7 @@ private:
     QDateEdit* through_;
     QWidget* results_ = nullptr;
     QVBoxLayout* resultsLayout_;
-    NativeHealthBarChart* chart_ = nullptr;
+    HealthBarChart* chart_ = nullptr;
 };
 
 } // namespace tessary

@@ -1,4 +1,4 @@
-#include "Tessary/features/health/ui/AppleHealthView.h"
+#include "Tessary/features/health/ui/HealthConnectionView.h"
 
 #include "Tessary/features/health/HealthConnectionScreen.h"
 
@@ -47,7 +47,7 @@ QWidget* stack(QWidget* parent, const std::vector<QWidget*>& children, int spaci
 
 } // namespace
 
-AppleHealthConnectView::AppleHealthConnectView(std::function<void()> dismiss, QWidget* parent) : QWidget(parent)
+HealthConnectView::HealthConnectView(std::function<void()> dismiss, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 28, 28, 28);
@@ -72,16 +72,17 @@ AppleHealthConnectView::AppleHealthConnectView(std::function<void()> dismiss, QW
     layout->addStretch();
 }
 
-AppleHealthView::AppleHealthView(HealthConnectionScreen& screen, std::function<void()> dismiss, QWidget* parent)
+HealthConnectionView::HealthConnectionView(HealthConnectionScreen& screen, std::function<void()> dismiss,
+                                           QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), dismiss_(std::move(dismiss))
 {
     setAccessibleName(QStringLiteral("Desktop Health"));
     layout_ = HealthParts::column(this, 0);
-    connect(&screen_, &ChangeNotifier::changed, this, &AppleHealthView::rebuild);
+    connect(&screen_, &ChangeNotifier::changed, this, &HealthConnectionView::rebuild);
     rebuild();
 }
 
-void AppleHealthView::rebuild()
+void HealthConnectionView::rebuild()
 {
     if (body_)
         body_->deleteLater();
@@ -91,7 +92,7 @@ void AppleHealthView::rebuild()
         return;
     const auto& status = engine->status();
     if (!status || !status->connected) {
-        body_ = new AppleHealthConnectView(dismiss_, this);
+        body_ = new HealthConnectView(dismiss_, this);
         layout_->addWidget(body_);
         return;
     }
@@ -172,7 +173,7 @@ void AppleHealthView::rebuild()
     layout_->addWidget(page);
 }
 
-QWidget* AppleHealthView::summariesSection()
+QWidget* HealthConnectionView::summariesSection()
 {
     const QString& grouping = screen_.grouping();
     const DynamicColour primary = Palette::primaryText();
@@ -232,7 +233,7 @@ QWidget* AppleHealthView::summariesSection()
     return new MiniAppSection(QStringLiteral("Health summaries"), stack(nullptr, rows, 8));
 }
 
-QWidget* AppleHealthView::recordRow(const AppleHealthRecord& record)
+QWidget* HealthConnectionView::recordRow(const AppleHealthRecord& record)
 {
     const HealthConnectionScreen::RowState state = screen_.row(record.source_id);
     const AppleHealthRecord& shown = state.detail ? *state.detail : record;
@@ -268,7 +269,7 @@ QWidget* AppleHealthView::recordRow(const AppleHealthRecord& record)
     return row;
 }
 
-void AppleHealthView::confirmDisconnect()
+void HealthConnectionView::confirmDisconnect()
 {
     auto* alert =
         new KitAlert(QStringLiteral("Disconnect Desktop Health?"),
@@ -286,7 +287,7 @@ void AppleHealthView::confirmDisconnect()
     alert->open();
 }
 
-void AppleHealthView::disconnectConfirmed()
+void HealthConnectionView::disconnectConfirmed()
 {
     screen_.disconnectAndDelete();
 }

@@ -1,4 +1,4 @@
-#include "Tessary/features/health/ui/NativeHealthSummaryCard.h"
+#include "Tessary/features/health/ui/HealthSummaryCard.h"
 
 #include "Tessary/features/health/ui/HealthParts.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -13,15 +13,15 @@
 
 namespace tessary {
 
-NativeHealthSummaryCard::NativeHealthSummaryCard(NativeHealthCatalogEntry metric, QWidget* parent)
+HealthSummaryCard::HealthSummaryCard(NativeHealthCatalogEntry metric, QWidget* parent)
     : QAbstractButton(parent), metric_(std::move(metric))
 {
     setCursor(Qt::PointingHandCursor);
     setState({}, std::nullopt, true, false);
 }
 
-void NativeHealthSummaryCard::setState(const std::vector<NativeHealthPoint>& points, std::optional<QString> timezone,
-                                       bool loading, bool failed)
+void HealthSummaryCard::setState(const std::vector<NativeHealthPoint>& points, std::optional<QString> timezone,
+                                 bool loading, bool failed)
 {
     points_ = NativeHealthCard::cardPoints(points, metric_.identifier);
     timezone_ = std::move(timezone);
@@ -50,7 +50,7 @@ void NativeHealthSummaryCard::setState(const std::vector<NativeHealthPoint>& poi
     update();
 }
 
-void NativeHealthSummaryCard::paintEvent(QPaintEvent*)
+void HealthSummaryCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -19,7 +19,7 @@ class HealthRecordsScreen;
 class PaintedListView;
 
 // The rows of the records list: a heading a day, the records under it, then the list's state.
-class NativeHealthRecordRows : public QAbstractListModel {
+class HealthRecordRows : public QAbstractListModel {
     Q_OBJECT
 public:
     enum class Kind { day, record, empty, emptySearch, loading, refreshing, error, more };
@@ -55,7 +55,7 @@ private:
     QString lastDay_;
 };
 
-class NativeHealthRecordRowPainter : public QStyledItemDelegate {
+class HealthRecordRowPainter : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -65,10 +65,10 @@ public:
 
 // The Records tab: the account's Health records by day, narrowed to one family, searched over what
 // is loaded and paged by scrolling to the end. It draws its screen and hands it the input.
-class NativeHealthRecordsView : public MiniAppPage {
+class HealthRecordsView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeHealthRecordsView(HealthRecordsScreen& screen, QWidget* parent = nullptr);
+    explicit HealthRecordsView(HealthRecordsScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Records"); }
     HealthRecordsScreen& screen() const { return screen_; }
@@ -76,7 +76,7 @@ public:
     void setFamily(const QString& family);
     void setSearch(const QString& search);
 
-    NativeHealthRecordRows& rows() { return rows_; }
+    HealthRecordRows& rows() { return rows_; }
     PaintedListView* listView() const { return view_; }
     QLineEdit* searchField() const { return search_; }
     QComboBox* familyPicker() const { return family_; }
@@ -92,7 +92,7 @@ private:
     HealthRecordsScreen& screen_;
     // What the screen's last edit did to its records, until the page draws it.
     std::optional<RowChange> change_;
-    NativeHealthRecordRows rows_;
+    HealthRecordRows rows_;
     PaintedListView* view_;
     QLineEdit* search_;
     QComboBox* family_;

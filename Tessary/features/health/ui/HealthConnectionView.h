@@ -16,18 +16,18 @@ class HealthConnectionScreen;
 
 // Where this computer would offer a connection: how to connect Health on the phone, whose uploads
 // then show here. "Done" runs `dismiss`.
-class AppleHealthConnectView : public QWidget {
+class HealthConnectView : public QWidget {
     Q_OBJECT
 public:
-    explicit AppleHealthConnectView(std::function<void()> dismiss, QWidget* parent = nullptr);
+    explicit HealthConnectView(std::function<void()> dismiss, QWidget* parent = nullptr);
 };
 
 // The Health connection as its screen holds it: the engine's state, what the backend holds and the
 // uploaded records (unless settings only), and the disconnect that deletes the synced data.
-class AppleHealthView : public MiniAppPage {
+class HealthConnectionView : public MiniAppPage {
     Q_OBJECT
 public:
-    AppleHealthView(HealthConnectionScreen& screen, std::function<void()> dismiss, QWidget* parent = nullptr);
+    HealthConnectionView(HealthConnectionScreen& screen, std::function<void()> dismiss, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Desktop Health"); }
     HealthConnectionScreen& screen() const { return screen_; }
