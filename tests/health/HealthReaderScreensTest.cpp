@@ -1,6 +1,7 @@
 #include "Tessary/api/NativeHealthAPI.h"
 #include "Tessary/features/health/HealthMetricScreen.h"
 #include "Tessary/features/health/HealthOverviewScreen.h"
+#include "Tessary/features/health/HealthReaderScreen.h"
 #include "Tessary/features/health/HealthRecordDetailScreen.h"
 #include "Tessary/features/health/HealthRecordsScreen.h"
 #include "Tessary/features/health/ui/HealthMetricView.h"
@@ -304,6 +305,82 @@ TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
     EXPECT_FALSE(view.rangeValid());
     view.setRange(now, now.addDays(-1));
     EXPECT_FALSE(view.rangeValid());
+}
+
+// The status for each account asked, answered when the test says.
+class HeldStatusClient : public HeldReaderClient {
+public:
+    QStringList asked;
+    std::vector<std::shared_ptr<Completion<NativeHealthStatus>>> answers;
+
+    QCoro::Task<NativeHealthStatus> status(QString token) override
+    {
+        asked << token;
+        auto answer = std::make_shared<Completion<NativeHealthStatus>>();
+        answers.push_back(answer);
+        co_return co_await *answer;
+    }
+    void answer(std::size_t call, bool connected)
+    {
+        NativeHealthStatus status;
+        status.connected = connected;
+        answers.at(call)->resolve(status);
+        settle();
+    }
+};
+
+TEST(HealthReader, ReadsAnAccountsStatusOnceWhenShownAndAnotherAccountsAfresh)
+{
+    HeldStatusClient client;
+    std::optional<QString> token = QStringLiteral("a");
+    std::unique_ptr<HealthReaderView> view(HealthReaderScreen::page(services(client, token)));
+    const HealthReaderScreen& screen = view->screen();
+    view->show();
+    settle();
+    ASSERT_EQ(client.asked, QStringList{QStringLiteral("a")});
+    client.answer(0, false);
+    ASSERT_TRUE(screen.status());
+
+    // Shown again for the same account: what it read still answers.
+    view->hide();
+    view->show();
+    settle();
+    EXPECT_EQ(client.asked.size(), 1);
+
+    // Another account: the first one's status goes at once, before the new one answers.
+    token = QStringLiteral("b");
+    view->runKeyed();
+    settle();
+    EXPECT_EQ(client.asked, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_FALSE(screen.status());
+    client.answer(1, true);
+    EXPECT_TRUE(screen.status() && screen.status()->connected);
+
+    // The refresh reads the status again whatever is loaded, then has the tabs read theirs.
+    view->refresh();
+    settle();
+    ASSERT_EQ(client.asked.size(), 3);
+    EXPECT_EQ(screen.refresh(), 0);
+    client.answer(2, true);
+    EXPECT_EQ(screen.refresh(), 1);
+}
+
+TEST(HealthReader, AStatusReadTheReaderStoppedLeavesNothingAndIsAskedAgainWhenShown)
+{
+    HeldStatusClient client;
+    std::optional<QString> token = QStringLiteral("a");
+    std::unique_ptr<HealthReaderView> view(HealthReaderScreen::page(services(client, token)));
+    view->show();
+    settle();
+    ASSERT_EQ(client.asked.size(), 1);
+    view->hide();
+    client.answer(0, true);
+    EXPECT_FALSE(view->screen().status());
+    view->show();
+    settle();
+    ASSERT_EQ(client.asked.size(), 2);
+    client.answer(1, true);
+    EXPECT_TRUE(view->screen().status());
 }
 
 } // namespace
