@@ -14,7 +14,7 @@ namespace tessary {
 namespace {
 
 struct ListedRecords {
-    std::unique_ptr<NativeHealthRecordList> list = std::make_unique<NativeHealthRecordList>();
+    std::unique_ptr<HealthRecordList> list = std::make_unique<HealthRecordList>();
     std::unique_ptr<HealthRecordRows> rows = std::make_unique<HealthRecordRows>();
     qint64 offset = 0;
 };

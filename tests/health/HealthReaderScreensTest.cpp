@@ -28,11 +28,10 @@ public:
     };
     std::vector<std::shared_ptr<Call>> calls;
 
-    QCoro::Task<NativeHealthStatus> status(QString) override { co_return NativeHealthStatus{}; }
-    QCoro::Task<std::vector<NativeHealthPoint>> metrics(std::vector<QString>, QString, QString, QString,
-                                                        QString) override
+    QCoro::Task<HealthStatus> status(QString) override { co_return HealthStatus{}; }
+    QCoro::Task<std::vector<HealthPoint>> metrics(std::vector<QString>, QString, QString, QString, QString) override
     {
-        co_return std::vector<NativeHealthPoint>{};
+        co_return std::vector<HealthPoint>{};
     }
     QCoro::Task<AppleHealthPage> records(QString family, std::optional<qint64> offset, QString) override
     {
@@ -118,7 +117,7 @@ TEST(HealthRecordsScreen, AnswersForAnotherFamilyOrAccountAreDropped)
     HealthRecordsView& view = *page;
     view.resize(400, 600);
     view.show();
-    view.setStatus(NativeHealthStatus{}, 0);
+    view.setStatus(HealthStatus{}, 0);
     settle();
     ASSERT_EQ(client.calls.size(), 1u);
     EXPECT_EQ(client.calls[0]->what, QStringLiteral(":0"));
@@ -149,7 +148,7 @@ TEST(HealthRecordsScreen, AFurtherPageAddsItsRowsAndKeepsTheShownOnes)
     HealthRecordsView& view = *page;
     view.resize(400, 600);
     view.show();
-    view.setStatus(NativeHealthStatus{}, 0);
+    view.setStatus(HealthStatus{}, 0);
     settle();
     ASSERT_EQ(client.calls.size(), 1u);
     AppleHealthPage first;
@@ -184,7 +183,7 @@ TEST(HealthOverviewScreen, ReadsOncePerKeyAndAgainAfterAStoppedRead)
     page->show();
     settle();
     EXPECT_TRUE(client.calls.empty()) << "nothing before the status";
-    page->setStatus(NativeHealthStatus{}, 0);
+    page->setStatus(HealthStatus{}, 0);
     settle();
     ASSERT_EQ(client.calls.size(), 1u);
     EXPECT_EQ(client.calls[0]->what, QStringLiteral("workout:-1"));
@@ -195,11 +194,11 @@ TEST(HealthOverviewScreen, ReadsOncePerKeyAndAgainAfterAStoppedRead)
     EXPECT_EQ(page->screen().recentWorkouts().size(), 1u);
     page->hide();
     page->show();
-    page->setStatus(NativeHealthStatus{}, 0);
+    page->setStatus(HealthStatus{}, 0);
     settle();
     EXPECT_EQ(client.calls.size(), 1u);
 
-    page->setStatus(NativeHealthStatus{}, 1);
+    page->setStatus(HealthStatus{}, 1);
     settle();
     ASSERT_EQ(client.calls.size(), 2u);
     page->hide();
@@ -229,7 +228,7 @@ TEST_F(HealthReaderClient, QueriesInTheReadersOrderAndIdsAsOneSegment)
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].target, "/api/v1/health/records?family=");
     EXPECT_EQ(records[1].target, "/api/v1/health/records?family=workout&offset=50");
-    const NativeHealthStatus status = runTask(reader.status(token));
+    const HealthStatus status = runTask(reader.status(token));
     EXPECT_TRUE(status.connected);
     EXPECT_FALSE(status.catalog.empty());
 
@@ -248,9 +247,9 @@ TEST_F(HealthReaderClient, QueriesInTheReadersOrderAndIdsAsOneSegment)
 namespace tessary::test {
 namespace {
 
-NativeHealthStatus stepsStatus()
+HealthStatus stepsStatus()
 {
-    NativeHealthStatus status;
+    HealthStatus status;
     status.connected = true;
     status.timezone = QStringLiteral("America/New_York");
     status.catalog = {{QStringLiteral("HKQuantityTypeIdentifierStepCount"),
@@ -311,25 +310,25 @@ TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
 class HeldStatusClient : public HeldReaderClient {
 public:
     QStringList asked;
-    std::vector<std::shared_ptr<Completion<NativeHealthStatus>>> answers;
+    std::vector<std::shared_ptr<Completion<HealthStatus>>> answers;
 
-    QCoro::Task<NativeHealthStatus> status(QString token) override
+    QCoro::Task<HealthStatus> status(QString token) override
     {
         asked << token;
-        auto answer = std::make_shared<Completion<NativeHealthStatus>>();
+        auto answer = std::make_shared<Completion<HealthStatus>>();
         answers.push_back(answer);
         co_return co_await *answer;
     }
     void answer(std::size_t call, bool connected)
     {
-        NativeHealthStatus status;
+        HealthStatus status;
         status.connected = connected;
         answers.at(call)->resolve(status);
         settle();
     }
 };
 
-TEST(HealthReader, ReadsAnAccountsStatusOnceWhenShownAndAnotherAccountsAfresh)
+TEST(HealthReaderPage, ReadsAnAccountsStatusOnceWhenShownAndAnotherAccountsAfresh)
 {
     HeldStatusClient client;
     std::optional<QString> token = QStringLiteral("a");
@@ -365,7 +364,7 @@ TEST(HealthReader, ReadsAnAccountsStatusOnceWhenShownAndAnotherAccountsAfresh)
     EXPECT_EQ(screen.refresh(), 1);
 }
 
-TEST(HealthReader, AStatusReadTheReaderStoppedLeavesNothingAndIsAskedAgainWhenShown)
+TEST(HealthReaderPage, AStatusReadTheReaderStoppedLeavesNothingAndIsAskedAgainWhenShown)
 {
     HeldStatusClient client;
     std::optional<QString> token = QStringLiteral("a");

@@ -4,7 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/health/NativeHealthDisplay.h"
+#include "TessaryCore/health/HealthDisplay.h"
 
 #include <QCoroTask>
 
@@ -31,14 +31,14 @@ public:
     bool hasRead(const QString& key) const override { return !status_ || readKey_ == key; }
     void read(bool again, CancellationToken cancel) override;
 
-    void setStatus(const NativeHealthStatus& status, qint64 refresh);
-    const std::optional<NativeHealthStatus>& status() const { return status_; }
-    std::vector<NativeHealthCatalogEntry> summaryMetrics() const;
+    void setStatus(const HealthStatus& status, qint64 refresh);
+    const std::optional<HealthStatus>& status() const { return status_; }
+    std::vector<HealthCatalogEntry> summaryMetrics() const;
     // "Retry summaries" and "Retry workouts": each on its own, whatever the full load does.
     void retrySummaries() { summaries(-1, {}); }
     void retryWorkouts() { workouts(-1, {}); }
 
-    const std::vector<NativeHealthPoint>& points() const { return points_; }
+    const std::vector<HealthPoint>& points() const { return points_; }
     const std::vector<AppleHealthRecord>& recentWorkouts() const { return workouts_; }
     bool loading() const { return loading_; }
     bool summariesFailed() const { return summariesError_; }
@@ -50,11 +50,11 @@ private:
     QCoro::Task<> workouts(qint64 run, CancellationToken cancel);
 
     HealthServices services_;
-    std::optional<NativeHealthStatus> status_;
+    std::optional<HealthStatus> status_;
     qint64 refresh_ = 0;
     QString readKey_;
     Generation run_; // a new full load cancels the one before
-    std::vector<NativeHealthPoint> points_;
+    std::vector<HealthPoint> points_;
     std::vector<AppleHealthRecord> workouts_;
     bool loading_ = true;
     bool summariesError_ = false;

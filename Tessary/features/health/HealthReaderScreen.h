@@ -4,7 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/health/NativeHealthDisplay.h"
+#include "TessaryCore/health/HealthDisplay.h"
 
 #include <QCoroTask>
 
@@ -35,7 +35,7 @@ public:
     void retry() { loadStatus({}); }
 
     const HealthServices& services() const { return services_; }
-    const std::optional<NativeHealthStatus>& status() const { return status_; }
+    const std::optional<HealthStatus>& status() const { return status_; }
     const std::optional<QString>& error() const { return error_; }
     qint64 refresh() const { return refresh_; }
 
@@ -44,7 +44,7 @@ private:
     QCoro::Task<> reloadAll();
 
     HealthServices services_;
-    std::optional<NativeHealthStatus> status_;
+    std::optional<HealthStatus> status_;
     std::optional<QString> loadedStatusOwner_;
     Generation statusRequest_;
     std::optional<QString> error_;

@@ -3,7 +3,7 @@
 #include "Tessary/features/health/ui/HealthRecordView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
 
 namespace tessary {

@@ -4,7 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QCoroTask>
 
@@ -30,7 +30,7 @@ public:
     bool hasRead(const QString& key) const override { return !statusSet_ || completedLoadKey_ == key; }
     void read(bool again, CancellationToken cancel) override;
 
-    void setStatus(const NativeHealthStatus& status, qint64 refresh);
+    void setStatus(const HealthStatus& status, qint64 refresh);
     void setFamily(const QString& family);
     void setSearch(const QString& search);
     // Reads the page at `offset`: 0 starts over, another offset pages on once this family has a page.
@@ -40,7 +40,7 @@ public:
     const QString& family() const { return family_; }
     const QString& search() const { return search_; }
     const std::optional<QString>& timezone() const { return timezone_; }
-    const NativeHealthRecordList& list() const { return list_; }
+    const HealthRecordList& list() const { return list_; }
     const std::optional<QString>& error() const { return error_; }
     bool loading() const { return loading_; }
     const QString& loadedFamily() const { return loadedFamily_; }
@@ -57,7 +57,7 @@ private:
     bool statusSet_ = false;
     QString family_;
     QString search_;
-    NativeHealthRecordList list_;
+    HealthRecordList list_;
     std::optional<QString> error_;
     QString loadedFamily_;
     QString completedLoadKey_;

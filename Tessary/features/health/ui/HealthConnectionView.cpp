@@ -13,7 +13,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/health/AppleHealthCatalog.h"
 #include "TessaryCore/health/AppleHealthSync.h"
-#include "TessaryCore/health/NativeHealthDisplay.h"
+#include "TessaryCore/health/HealthDisplay.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -238,7 +238,7 @@ QWidget* HealthConnectionView::recordRow(const AppleHealthRecord& record)
     const HealthConnectionScreen::RowState state = screen_.row(record.source_id);
     const AppleHealthRecord& shown = state.detail ? *state.detail : record;
     const HealthTypeDescriptor* known = AppleHealthCatalog::type(record.type_identifier);
-    const QString title = known ? known->name : NativeHealthDisplay::capitalisedWords(record.family);
+    const QString title = known ? known->name : HealthDisplay::capitalisedWords(record.family);
     const QString subtitle =
         (record.start ? record.start->left(10) : QStringLiteral("Current")) + QStringLiteral(" · ") + record.source;
     auto* row = new QWidget;
@@ -257,7 +257,7 @@ QWidget* HealthConnectionView::recordRow(const AppleHealthRecord& record)
     if (state.expanded) {
         for (const auto& [key, value] : shown.payload) {
             QString name = key;
-            column->addWidget(HealthParts::text(NativeHealthDisplay::capitalisedWords(name.replace(u'_', u' ')),
+            column->addWidget(HealthParts::text(HealthDisplay::capitalisedWords(name.replace(u'_', u' ')),
                                                 int(TextStyle::caption), secondary(), row));
             QLabel* text = HealthParts::text(value.text(), int(TextStyle::body), Palette::primaryText(), row);
             text->setTextInteractionFlags(Qt::TextSelectableByMouse);

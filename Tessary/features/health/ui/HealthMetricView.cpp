@@ -12,7 +12,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -32,16 +32,16 @@ namespace {
 // Painted, so an answer of any size costs the rows in view.
 class PointRows : public QAbstractListModel {
 public:
-    void set(const std::vector<NativeHealthPoint>& points, const std::optional<QString>& selected)
+    void set(const std::vector<HealthPoint>& points, const std::optional<QString>& selected)
     {
         beginResetModel();
         rows_.clear();
         rows_.reserve(points.size());
-        for (const NativeHealthPoint& point : points) {
+        for (const HealthPoint& point : points) {
             const auto reading = point.reading();
-            rows_.push_back({point.id(), point.label(),
-                             reading ? NativeHealthMetric::plainValue(*reading) + u' ' + point.unit
-                                     : QStringLiteral("Not recorded")});
+            rows_.push_back(
+                {point.id(), point.label(),
+                 reading ? HealthMetric::plainValue(*reading) + u' ' + point.unit : QStringLiteral("Not recorded")});
         }
         selected_ = selected;
         endResetModel();
@@ -101,7 +101,7 @@ HealthBarChart::HealthBarChart(QWidget* parent) : QWidget(parent)
     setCursor(Qt::CrossCursor);
 }
 
-void HealthBarChart::setData(std::vector<NativeHealthPoint> points, QString grouping, std::optional<QString> timezone,
+void HealthBarChart::setData(std::vector<HealthPoint> points, QString grouping, std::optional<QString> timezone,
                              QDateTime from, QDateTime to, std::optional<QString> selected)
 {
     points_ = std::move(points);
@@ -111,10 +111,10 @@ void HealthBarChart::setData(std::vector<NativeHealthPoint> points, QString grou
     to_ = std::move(to);
     selected_ = std::move(selected);
     top_ = 0;
-    for (const NativeHealthPoint& point : points_)
+    for (const HealthPoint& point : points_)
         if (const auto r = point.reading())
             top_ = std::max(top_, *r);
-    setAccessibleName(NativeHealthDisplay::capitalisedWords(grouping_)
+    setAccessibleName(HealthDisplay::capitalisedWords(grouping_)
                       + QStringLiteral(" recorded values. Missing periods are gaps."));
     update();
 }
@@ -143,7 +143,7 @@ std::optional<QRectF> HealthBarChart::barRect(std::size_t index) const
 {
     if (index >= points_.size())
         return std::nullopt;
-    const NativeHealthPoint& point = points_[index];
+    const HealthPoint& point = points_[index];
     const auto date = point.chartDate(grouping_, timezone_);
     const auto reading = point.reading();
     const qint64 span = from_.msecsTo(to_);
@@ -175,7 +175,7 @@ void HealthBarChart::paintEvent(QPaintEvent*)
     }
     p.setPen(Palette::secondaryText().current());
     p.setFont(MiniDesignText::font(TextStyle::caption));
-    const QTimeZone zone = NativeHealthPeriod::zone(timezone_);
+    const QTimeZone zone = HealthPeriod::zone(timezone_);
     p.drawText(QRectF(area.left(), area.bottom() + 2, area.width() / 2, 16), Qt::AlignLeft,
                from_.toTimeZone(zone).toString(QStringLiteral("MMM d")));
     p.drawText(QRectF(area.center().x(), area.bottom() + 2, area.width() / 2, 16), Qt::AlignRight,
@@ -197,7 +197,7 @@ HealthMetricView::HealthMetricView(HealthMetricScreen& screen, QWidget* parent)
     : MiniAppScrollPage(MiniDesignPageLayout::list, &screen, parent), screen_(screen)
 {
     QVBoxLayout* column = this->column();
-    const NativeHealthStatus& status = screen_.status();
+    const HealthStatus& status = screen_.status();
 
     auto* controls = new QWidget;
     auto* controlColumn = HealthParts::column(controls, 12);
@@ -208,7 +208,7 @@ HealthMetricView::HealthMetricView(HealthMetricScreen& screen, QWidget* parent)
     interval_->setAccessibleName(QStringLiteral("Interval"));
     controlColumn->addWidget(interval_);
     auto* range = new QHBoxLayout;
-    const QTimeZone zone = NativeHealthPeriod::zone(status.timezone);
+    const QTimeZone zone = HealthPeriod::zone(status.timezone);
     auto picker = [&](const QString& title, const QDateTime& value) {
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
@@ -260,13 +260,13 @@ HealthMetricView::HealthMetricView(HealthMetricScreen& screen, QWidget* parent)
         screen_.setGrouping(index == 1 ? QStringLiteral("hourly") : QStringLiteral("daily"));
         // Hour by hour the range is its last day.
         const QSignalBlocker block(from_);
-        from_->setDate(screen_.start().toTimeZone(NativeHealthPeriod::zone(screen_.status().timezone)).date());
+        from_->setDate(screen_.start().toTimeZone(HealthPeriod::zone(screen_.status().timezone)).date());
         interval_->setSelected(screen_.grouping() == u"hourly" ? 1 : 0);
         fillMetrics();
         runKeyed();
     });
     auto dates = [this] {
-        const QTimeZone zone = NativeHealthPeriod::zone(screen_.status().timezone);
+        const QTimeZone zone = HealthPeriod::zone(screen_.status().timezone);
         screen_.setRange(QDateTime(from_->date(), QTime(12, 0), zone), QDateTime(through_->date(), QTime(12, 0), zone));
         runKeyed();
     };
@@ -327,26 +327,26 @@ void HealthMetricView::rebuild()
     if (!screen_.pointsShown() || !valid)
         return;
     const std::optional<QString> selected = screen_.selectedID();
-    const std::vector<NativeHealthPoint>& points = screen_.points();
+    const std::vector<HealthPoint>& points = screen_.points();
     const std::optional<QString>& timezone = screen_.status().timezone;
-    const NativeHealthPoint* point = nullptr;
-    for (const NativeHealthPoint& p : points)
+    const HealthPoint* point = nullptr;
+    for (const HealthPoint& p : points)
         if (selected && p.id() == *selected)
             point = &p;
     if (point) {
         auto* details = new QWidget;
         QVBoxLayout* lines = HealthParts::column(details, 10);
         const auto reading = point->reading();
-        QLabel* value = HealthParts::text(reading ? NativeHealthMetric::valueText(*reading, *point)
-                                                  : QStringLiteral("Not recorded"),
-                                          int(TextStyle::title2), Palette::primaryText(), details, true);
+        QLabel* value =
+            HealthParts::text(reading ? HealthMetric::valueText(*reading, *point) : QStringLiteral("Not recorded"),
+                              int(TextStyle::title2), Palette::primaryText(), details, true);
         value->setAccessibleName(QStringLiteral("Selected value"));
         lines->addWidget(value);
         QLabel* period = HealthParts::text(point->label(), int(TextStyle::body), Palette::primaryText(), details);
         period->setAccessibleName(QStringLiteral("Selected period: ") + point->label());
         lines->addWidget(period);
         lines->addWidget(
-            HealthParts::text(NativeHealthMetric::kindText(*point), int(TextStyle::caption), secondary, details));
+            HealthParts::text(HealthMetric::kindText(*point), int(TextStyle::caption), secondary, details));
         if (!point->sources.empty()) {
             QStringList sources;
             for (const QString& s : point->sources)
@@ -355,21 +355,21 @@ void HealthMetricView::rebuild()
                                                int(TextStyle::caption), Palette::primaryText(), details));
         }
         if (point->minimum)
-            lines->addWidget(new MiniAppFact(QStringLiteral("Minimum"),
-                                             NativeHealthMetric::valueText(*point->minimum, *point), details));
+            lines->addWidget(
+                new MiniAppFact(QStringLiteral("Minimum"), HealthMetric::valueText(*point->minimum, *point), details));
         if (point->maximum)
-            lines->addWidget(new MiniAppFact(QStringLiteral("Maximum"),
-                                             NativeHealthMetric::valueText(*point->maximum, *point), details));
+            lines->addWidget(
+                new MiniAppFact(QStringLiteral("Maximum"), HealthMetric::valueText(*point->maximum, *point), details));
         if (point->partial)
             lines->addWidget(
                 HealthParts::text(QStringLiteral("Partial period"), int(TextStyle::caption), secondary, details));
         resultsLayout_->addWidget(details);
-        if (NativeHealthPeriod::compatible(points)) {
+        if (HealthPeriod::compatible(points)) {
             chart_ = new HealthBarChart;
-            const QTimeZone zone = NativeHealthPeriod::zone(timezone);
-            const QDateTime from = *NativeHealthPeriod::dayDate(screen_.day(screen_.start()), timezone);
+            const QTimeZone zone = HealthPeriod::zone(timezone);
+            const QDateTime from = *HealthPeriod::dayDate(screen_.day(screen_.start()), timezone);
             const QDateTime to =
-                NativeHealthPeriod::dayDate(screen_.day(screen_.end()), timezone)->toTimeZone(zone).addDays(1);
+                HealthPeriod::dayDate(screen_.day(screen_.end()), timezone)->toTimeZone(zone).addDays(1);
             chart_->setData(points, screen_.grouping(), timezone, from, to, selected);
             connect(chart_, &HealthBarChart::pointed, &screen_, &HealthMetricScreen::pointAt);
             resultsLayout_->addWidget(chart_);

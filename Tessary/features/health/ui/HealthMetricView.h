@@ -2,7 +2,7 @@
 
 #include "Tessary/features/health/ui/HealthParts.h"
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
-#include "TessaryCore/health/NativeHealthDisplay.h"
+#include "TessaryCore/health/HealthDisplay.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -21,8 +21,8 @@ class HealthBarChart : public QWidget {
     Q_OBJECT
 public:
     explicit HealthBarChart(QWidget* parent = nullptr);
-    void setData(std::vector<NativeHealthPoint> points, QString grouping, std::optional<QString> timezone,
-                 QDateTime from, QDateTime to, std::optional<QString> selected);
+    void setData(std::vector<HealthPoint> points, QString grouping, std::optional<QString> timezone, QDateTime from,
+                 QDateTime to, std::optional<QString> selected);
     void setSelected(std::optional<QString> selected);
     // The instant under a point of the chart.
     QDateTime dateAt(double x) const;
@@ -39,7 +39,7 @@ protected:
 
 private:
     QRectF plot() const;
-    std::vector<NativeHealthPoint> points_;
+    std::vector<HealthPoint> points_;
     QString grouping_;
     std::optional<QString> timezone_;
     QDateTime from_, to_;

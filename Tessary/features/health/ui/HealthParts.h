@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/style/Theme.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QColor>
 #include <QString>

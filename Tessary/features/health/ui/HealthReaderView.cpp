@@ -25,7 +25,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -57,9 +57,9 @@ QWidget* noticeWithAction(const QString& title, const QString& message, const QS
 class WorkoutRow : public QAbstractButton {
 public:
     WorkoutRow(const AppleHealthRecord& record, const std::optional<QString>& timezone, QWidget* parent)
-        : QAbstractButton(parent), label_(NativeHealthRecordLabel::of(record, timezone)),
+        : QAbstractButton(parent), label_(HealthRecordLabel::of(record, timezone)),
           tint_(HealthParts::tint(healthRecordTint(record.type_identifier))),
-          symbol_(NativeHealthDisplay::symbol(record.type_identifier))
+          symbol_(HealthDisplay::symbol(record.type_identifier))
     {
         setAccessibleName(label_.title + QStringLiteral(", ") + label_.time
                           + (label_.value ? QStringLiteral(", ") + *label_.value : QString()));
@@ -94,7 +94,7 @@ protected:
     }
 
 private:
-    NativeHealthRecordLabel label_;
+    HealthRecordLabel label_;
     DynamicColour tint_;
     QString symbol_;
 };
@@ -110,7 +110,7 @@ HealthOverviewView::HealthOverviewView(HealthOverviewScreen& screen, QWidget* pa
     connect(&screen_, &ChangeNotifier::changed, this, &HealthOverviewView::rebuild);
 }
 
-void HealthOverviewView::setStatus(const NativeHealthStatus& status, qint64 refresh)
+void HealthOverviewView::setStatus(const HealthStatus& status, qint64 refresh)
 {
     screen_.setStatus(status, refresh);
     runKeyed();
@@ -377,7 +377,7 @@ void HealthReaderView::rebuild()
     lastSynced_->setVisible(bool(status->last_synced_at));
     if (status->last_synced_at)
         lastSynced_->setText(QStringLiteral("Last synced ")
-                             + NativeHealthDisplay::timestamp(*status->last_synced_at, status->timezone));
+                             + HealthDisplay::timestamp(*status->last_synced_at, status->timezone));
     if (tab_ == u"summary")
         overview_->setStatus(*status, screen_.refresh());
     else

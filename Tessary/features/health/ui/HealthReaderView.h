@@ -2,7 +2,7 @@
 
 #include "Tessary/features/health/ui/HealthParts.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/health/NativeHealthDisplay.h"
+#include "TessaryCore/health/HealthDisplay.h"
 
 #include <QWidget>
 
@@ -28,7 +28,7 @@ public:
 
     QString title() const override { return QStringLiteral("Summary"); }
     HealthOverviewScreen& screen() const { return screen_; }
-    void setStatus(const NativeHealthStatus& status, qint64 refresh);
+    void setStatus(const HealthStatus& status, qint64 refresh);
     const std::vector<HealthSummaryCard*>& cards() const { return cards_; }
 
 signals:

@@ -9,7 +9,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -31,7 +31,7 @@ void HealthRecordView::rebuild()
     clearContent();
     QVBoxLayout* column = this->column();
     const AppleHealthRecord& shown = screen_.displayed();
-    const NativeHealthRecordFacts facts = NativeHealthRecordFacts::of(shown, screen_.timezone());
+    const HealthRecordFacts facts = HealthRecordFacts::of(shown, screen_.timezone());
     const DynamicColour primary = Palette::primaryText();
     const DynamicColour secondary = Palette::secondaryText();
 

@@ -3,7 +3,7 @@
 #include "Tessary/features/health/ui/HealthParts.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/RowChange.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QAbstractListModel>
 #include <QSet>
@@ -37,17 +37,17 @@ public:
     const std::vector<Row>& rows() const { return rows_; }
 
     // The list as a whole again (a search, a first page, a change of family).
-    void reset(const NativeHealthRecordList& list, std::vector<std::size_t> shown, std::vector<Row> status,
+    void reset(const HealthRecordList& list, std::vector<std::size_t> shown, std::vector<Row> status,
                const std::optional<QString>& timezone);
     // Records appended at the end of an unsearched list: new rows after the last day's, when they all
     // fall on that day or on new days; false when a full reset is needed.
-    bool append(const NativeHealthRecordList& list, std::size_t from, std::vector<Row> status,
+    bool append(const HealthRecordList& list, std::size_t from, std::vector<Row> status,
                 const std::optional<QString>& timezone);
 
 private:
     void setStatus(std::vector<Row> status);
 
-    const NativeHealthRecordList* list_ = nullptr;
+    const HealthRecordList* list_ = nullptr;
     std::optional<QString> timezone_;
     std::vector<Row> rows_;
     std::size_t statusRows_ = 0;
@@ -72,7 +72,7 @@ public:
 
     QString title() const override { return QStringLiteral("Records"); }
     HealthRecordsScreen& screen() const { return screen_; }
-    void setStatus(const NativeHealthStatus& status, qint64 refresh);
+    void setStatus(const HealthStatus& status, qint64 refresh);
     void setFamily(const QString& family);
     void setSearch(const QString& search);
 
