@@ -2,7 +2,7 @@
 // by source and the day rows it appends.
 #include "bench/BenchApplication.h"
 #include "bench/BenchRatio.h"
-#include "Tessary/features/health/ui/NativeHealthRecordsView.h"
+#include "Tessary/features/health/ui/HealthRecordsView.h"
 
 #include <QUuid>
 
@@ -14,8 +14,8 @@ namespace tessary {
 namespace {
 
 struct ListedRecords {
-    std::unique_ptr<NativeHealthRecordList> list = std::make_unique<NativeHealthRecordList>();
-    std::unique_ptr<NativeHealthRecordRows> rows = std::make_unique<NativeHealthRecordRows>();
+    std::unique_ptr<HealthRecordList> list = std::make_unique<HealthRecordList>();
+    std::unique_ptr<HealthRecordRows> rows = std::make_unique<HealthRecordRows>();
     qint64 offset = 0;
 };
 

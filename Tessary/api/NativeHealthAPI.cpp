@@ -1,6 +1,6 @@
 #include "Tessary/api/NativeHealthAPI.h"
 
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 namespace tessary {
 
@@ -12,14 +12,14 @@ NativeHealthAPI& NativeHealthAPI::shared()
     return instance;
 }
 
-QCoro::Task<NativeHealthStatus> NativeHealthAPI::status(QString token)
+QCoro::Task<HealthStatus> NativeHealthAPI::status(QString token)
 {
-    auto task = api_.get<NativeHealthStatus>(QStringLiteral("api/v1/health"), {}, std::move(token));
+    auto task = api_.get<HealthStatus>(QStringLiteral("api/v1/health"), {}, std::move(token));
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::vector<NativeHealthPoint>> NativeHealthAPI::metrics(std::vector<QString> metrics, QString start,
-                                                                     QString end, QString grouping, QString token)
+QCoro::Task<std::vector<HealthPoint>> NativeHealthAPI::metrics(std::vector<QString> metrics, QString start, QString end,
+                                                               QString grouping, QString token)
 {
     APIClient::QueryItems items;
     for (QString& metric : metrics)
@@ -27,9 +27,8 @@ QCoro::Task<std::vector<NativeHealthPoint>> NativeHealthAPI::metrics(std::vector
     items.append({QStringLiteral("start"), std::move(start)});
     items.append({QStringLiteral("end"), std::move(end)});
     items.append({QStringLiteral("grouping"), std::move(grouping)});
-    auto task =
-        api_.get<NativeHealthMetricPage>(QStringLiteral("api/v1/health/metrics"), std::move(items), std::move(token));
-    NativeHealthMetricPage page = co_await std::move(task);
+    auto task = api_.get<HealthMetricPage>(QStringLiteral("api/v1/health/metrics"), std::move(items), std::move(token));
+    HealthMetricPage page = co_await std::move(task);
     co_return std::move(page.points);
 }
 

@@ -1,4 +1,5 @@
-#include "Tessary/features/health/ui/AppleHealthView.h"
+#include "Tessary/features/health/HealthConnectionScreen.h"
+#include "Tessary/features/health/ui/HealthConnectionView.h"
 #include "tests/health/HealthSyncFixture.h"
 
 #include <QLabel>
@@ -39,7 +40,8 @@ QStringList shownTexts(const QWidget& view)
 TEST_F(AppleHealthScreen, ConnectContentUntilConnectedThenRecordsThatOpenTheirDetailOnce)
 {
     sync->configure(token, user);
-    AppleHealthView view(*sync, false, {});
+    std::unique_ptr<HealthConnectionView> page(HealthConnectionScreen::page(*sync, false, {}));
+    HealthConnectionView& view = *page;
     view.resize(700, 900);
     view.show();
     settleUntil([&] { return !sync->busy() && !sync->working(); });
@@ -69,7 +71,7 @@ TEST_F(AppleHealthScreen, ConnectContentUntilConnectedThenRecordsThatOpenTheirDe
 TEST_F(AppleHealthScreen, AScreenClosedWhileARecordIsHeldTakesNothingOfIt)
 {
     connectHere(QStringLiteral("UTC"), 8);
-    auto view = std::make_unique<AppleHealthView>(*sync, false, std::function<void()>{});
+    std::unique_ptr<HealthConnectionView> view(HealthConnectionScreen::page(*sync, false, {}));
     view->resize(700, 900);
     view->show();
     settleUntil([&] { return firstWorkout(*view) && !sync->busy() && !sync->working(); });
@@ -90,7 +92,8 @@ TEST_F(AppleHealthScreen, AScreenClosedWhileARecordIsHeldTakesNothingOfIt)
 TEST_F(AppleHealthScreen, SettingsOnlyShowsTheConnectionAndLoadsNoRecords)
 {
     connectHere(QStringLiteral("UTC"), 8);
-    AppleHealthView view(*sync, true, {});
+    std::unique_ptr<HealthConnectionView> page(HealthConnectionScreen::page(*sync, true, {}));
+    HealthConnectionView& view = *page;
     view.show();
     settleUntil([&] { return shownTexts(view).contains(QStringLiteral("Desktop Health connected")); });
     settleUntil([&] { return !sync->busy() && !sync->working(); });

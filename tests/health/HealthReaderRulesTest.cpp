@@ -1,4 +1,4 @@
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@ AppleHealthRecord record(QString family, QString type, HealthValueMap payload = 
     return r;
 }
 
-NativeHealthPoint point(QString start, std::optional<double> value, QString date = QStringLiteral("2025-03-01"))
+HealthPoint point(QString start, std::optional<double> value, QString date = QStringLiteral("2025-03-01"))
 {
-    NativeHealthPoint p;
+    HealthPoint p;
     p.metric = QStringLiteral("HKQuantityTypeIdentifierStepCount");
     p.bucket_start = std::move(start);
     p.date = std::move(date);
@@ -64,18 +64,18 @@ TEST(HealthRecordText, LabelAndDetailReadValuesUnitsStatisticsAndRawKeys)
     const QLocale c(QLocale::C);
     auto steps = record("quantity", "HKQuantityTypeIdentifierStepCount",
                         {{"value", HealthValue::number(8432)}, {"unit", HealthValue::string("count")}});
-    auto label = NativeHealthRecordLabel::of(steps, QStringLiteral("UTC"), c);
+    auto label = HealthRecordLabel::of(steps, QStringLiteral("UTC"), c);
     EXPECT_EQ(label.title, QStringLiteral("Steps"));
     EXPECT_EQ(label.unit, QStringLiteral("steps"));
-    auto facts = NativeHealthRecordFacts::of(steps, std::nullopt, c);
+    auto facts = HealthRecordFacts::of(steps, std::nullopt, c);
     EXPECT_EQ(facts.metricLabel, QStringLiteral("Reading"));
     EXPECT_TRUE(facts.metricValue.endsWith(QStringLiteral(" steps"))) << facts.metricValue.toStdString();
     EXPECT_EQ(facts.zoneCaption, QStringLiteral("UTC"));
     auto mass = record("quantity", "HKQuantityTypeIdentifierBodyMass",
                        {{"value", HealthValue::number(72)}, {"unit", HealthValue::string("count")}});
-    EXPECT_EQ(NativeHealthRecordLabel::of(mass, std::nullopt, c).unit, QStringLiteral("count"));
+    EXPECT_EQ(HealthRecordLabel::of(mass, std::nullopt, c).unit, QStringLiteral("count"));
     mass.payload.erase(QStringLiteral("unit"));
-    EXPECT_FALSE(NativeHealthRecordLabel::of(mass, std::nullopt, c).unit);
+    EXPECT_FALSE(HealthRecordLabel::of(mass, std::nullopt, c).unit);
 
     HealthValue::Object heart{{"average", HealthValue::number(128)},
                               {"unit", HealthValue::string("count/min")},
@@ -89,7 +89,7 @@ TEST(HealthRecordText, LabelAndDetailReadValuesUnitsStatisticsAndRawKeys)
                                       {"note", HealthValue::string("x")}})},
                 {"duration_seconds", HealthValue::number(1800)},
                 {"a_b", HealthValue::boolean(true)}});
-    facts = NativeHealthRecordFacts::of(workout, QStringLiteral("UTC"), c);
+    facts = HealthRecordFacts::of(workout, QStringLiteral("UTC"), c);
     ASSERT_EQ(facts.measurements.size(), 2u); // by key; a value that is no object shows nothing
     EXPECT_EQ(facts.measurements[0].name, QStringLiteral("Active Energy Burned"));
     EXPECT_EQ(facts.measurements[0].amount, QStringLiteral("210  · total")); // no unit: two spaces
@@ -102,48 +102,47 @@ TEST(HealthRecordText, LabelAndDetailReadValuesUnitsStatisticsAndRawKeys)
         titles << fact.title;
     EXPECT_EQ(titles, (QStringList{"Type", "A B", "Duration Seconds", "Statistics"}));
     EXPECT_FALSE(
-        NativeHealthRecordFacts::of(record("workout", "HKWorkoutTypeIdentifier"), std::nullopt, c).measurements.size());
+        HealthRecordFacts::of(record("workout", "HKWorkoutTypeIdentifier"), std::nullopt, c).measurements.size());
 }
 
 TEST(HealthMetricRules, NearestPointTakesTheEarlierOnATieAndSkipsUnreadableDates)
 {
-    std::vector<NativeHealthPoint> points{point("2025-03-01T10:00:00Z", 1), point("not a date", 2),
-                                          point("2025-03-01T12:00:00Z", 3)};
+    std::vector<HealthPoint> points{point("2025-03-01T10:00:00Z", 1), point("not a date", 2),
+                                    point("2025-03-01T12:00:00Z", 3)};
     const QDateTime middle = QDateTime::fromString(QStringLiteral("2025-03-01T11:00:00Z"), Qt::ISODate);
-    EXPECT_EQ(NativeHealthMetric::nearest(points, middle, u"hourly", std::nullopt), 0u);
-    EXPECT_EQ(NativeHealthMetric::nearest(points, middle.addSecs(1), u"hourly", std::nullopt), 2u);
-    EXPECT_FALSE(NativeHealthMetric::nearest({point("x", 1)}, middle, u"hourly", std::nullopt));
+    EXPECT_EQ(HealthMetric::nearest(points, middle, u"hourly", std::nullopt), 0u);
+    EXPECT_EQ(HealthMetric::nearest(points, middle.addSecs(1), u"hourly", std::nullopt), 2u);
+    EXPECT_FALSE(HealthMetric::nearest({point("x", 1)}, middle, u"hourly", std::nullopt));
 
-    EXPECT_EQ(NativeHealthMetric::keptSelection(points, points[1].id()), points[1].id());
-    EXPECT_EQ(NativeHealthMetric::keptSelection(points, QStringLiteral("gone")), points[2].id());
-    EXPECT_FALSE(NativeHealthMetric::keptSelection({}, QStringLiteral("gone")));
+    EXPECT_EQ(HealthMetric::keptSelection(points, points[1].id()), points[1].id());
+    EXPECT_EQ(HealthMetric::keptSelection(points, QStringLiteral("gone")), points[2].id());
+    EXPECT_FALSE(HealthMetric::keptSelection({}, QStringLiteral("gone")));
 
-    std::vector<NativeHealthPoint> unsorted{point("b", 1), point("a", 2), point("b", 3)};
-    NativeHealthMetric::sortPoints(unsorted);
+    std::vector<HealthPoint> unsorted{point("b", 1), point("a", 2), point("b", 3)};
+    HealthMetric::sortPoints(unsorted);
     EXPECT_EQ(unsorted[0].value, 2);
     EXPECT_EQ(unsorted[1].value, 1); // stable
-    EXPECT_EQ(NativeHealthMetric::plainValue(8432), QStringLiteral("8432.0"));
-    NativeHealthPoint daily = point("a", 1);
+    EXPECT_EQ(HealthMetric::plainValue(8432), QStringLiteral("8432.0"));
+    HealthPoint daily = point("a", 1);
     daily.resolution = QStringLiteral("daily");
     daily.method = QStringLiteral("statistics");
-    EXPECT_EQ(NativeHealthMetric::kindText(daily), QStringLiteral("Daily average"));
+    EXPECT_EQ(HealthMetric::kindText(daily), QStringLiteral("Daily average"));
 }
 
 TEST(HealthCardRules, CardKeepsItsMetricSortedAndSpansOneDayPastTheLast)
 {
-    std::vector<NativeHealthPoint> points{point("2025-03-02T05:00:00Z", 5, "2025-03-02"),
-                                          point("2025-03-01T05:00:00Z", 4)};
-    NativeHealthPoint other = point("2025-03-03T05:00:00Z", 9, "2025-03-03");
+    std::vector<HealthPoint> points{point("2025-03-02T05:00:00Z", 5, "2025-03-02"), point("2025-03-01T05:00:00Z", 4)};
+    HealthPoint other = point("2025-03-03T05:00:00Z", 9, "2025-03-03");
     other.metric = QStringLiteral("HKQuantityTypeIdentifierHeartRate");
     points.push_back(other);
-    const auto card = NativeHealthCard::cardPoints(points, u"HKQuantityTypeIdentifierStepCount");
+    const auto card = HealthCard::cardPoints(points, u"HKQuantityTypeIdentifierStepCount");
     ASSERT_EQ(card.size(), 2u);
     EXPECT_EQ(card.back().value, 5);
-    const auto domain = NativeHealthCard::domain(card, QStringLiteral("America/New_York"));
+    const auto domain = HealthCard::domain(card, QStringLiteral("America/New_York"));
     ASSERT_TRUE(domain);
     EXPECT_EQ(domain->first.toTimeZone(QTimeZone("America/New_York")).date(), QDate(2025, 3, 1));
     EXPECT_EQ(domain->second.toTimeZone(QTimeZone("America/New_York")).date(), QDate(2025, 3, 3));
-    EXPECT_FALSE(NativeHealthCard::domain({point("x", 1, "bad")}, std::nullopt));
+    EXPECT_FALSE(HealthCard::domain({point("x", 1, "bad")}, std::nullopt));
 }
 
 AppleHealthPage page(std::initializer_list<const char*> ids, std::optional<qint64> next)
@@ -160,7 +159,7 @@ AppleHealthPage page(std::initializer_list<const char*> ids, std::optional<qint6
 
 TEST(HealthRecordList, PagesDedupeBySourceAndNextFollowsItsFiveRules)
 {
-    NativeHealthRecordList list;
+    HealthRecordList list;
     list.apply(0, page({"a", "b", "a"}, 50));
     EXPECT_EQ(list.records().size(), 2u);
     EXPECT_EQ(list.next(), 50);
@@ -185,7 +184,7 @@ TEST(HealthRecordList, PagesDedupeBySourceAndNextFollowsItsFiveRules)
         {page({"w"}, 150), 100, 150},
     };
     for (const auto& rule : rules) {
-        NativeHealthRecordList copy = list;
+        HealthRecordList copy = list;
         copy.apply(rule.offset, rule.page);
         EXPECT_EQ(copy.next(), rule.next) << rule.offset;
     }
@@ -195,7 +194,7 @@ TEST(HealthRecordList, PagesDedupeBySourceAndNextFollowsItsFiveRules)
 
 TEST(HealthRecordList, SearchCoversFivePartsAsTyped)
 {
-    NativeHealthRecordList list;
+    HealthRecordList list;
     AppleHealthPage p = page({"a"}, std::nullopt);
     p.records[0].payload.emplace(QStringLiteral("label"), HealthValue::string(QStringLiteral("deep")));
     AppleHealthRecord run =

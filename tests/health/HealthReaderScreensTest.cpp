@@ -1,13 +1,14 @@
 #include "Tessary/api/NativeHealthAPI.h"
 #include "Tessary/features/health/HealthMetricScreen.h"
 #include "Tessary/features/health/HealthOverviewScreen.h"
+#include "Tessary/features/health/HealthReaderScreen.h"
 #include "Tessary/features/health/HealthRecordDetailScreen.h"
 #include "Tessary/features/health/HealthRecordsScreen.h"
-#include "Tessary/features/health/ui/NativeHealthMetricView.h"
-#include "Tessary/features/health/ui/NativeHealthReaderView.h"
-#include "Tessary/features/health/ui/NativeHealthRecordView.h"
+#include "Tessary/features/health/ui/HealthMetricView.h"
+#include "Tessary/features/health/ui/HealthReaderView.h"
+#include "Tessary/features/health/ui/HealthRecordView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "Tessary/features/health/ui/NativeHealthRecordsView.h"
+#include "Tessary/features/health/ui/HealthRecordsView.h"
 #include "TessaryCore/base/Completion.h"
 #include "tests/health/HealthSyncFixture.h"
 
@@ -27,11 +28,10 @@ public:
     };
     std::vector<std::shared_ptr<Call>> calls;
 
-    QCoro::Task<NativeHealthStatus> status(QString) override { co_return NativeHealthStatus{}; }
-    QCoro::Task<std::vector<NativeHealthPoint>> metrics(std::vector<QString>, QString, QString, QString,
-                                                        QString) override
+    QCoro::Task<HealthStatus> status(QString) override { co_return HealthStatus{}; }
+    QCoro::Task<std::vector<HealthPoint>> metrics(std::vector<QString>, QString, QString, QString, QString) override
     {
-        co_return std::vector<NativeHealthPoint>{};
+        co_return std::vector<HealthPoint>{};
     }
     QCoro::Task<AppleHealthPage> records(QString family, std::optional<qint64> offset, QString) override
     {
@@ -67,9 +67,9 @@ AppleHealthRecord listed(const char* id, const char* activity)
     return r;
 }
 
-NativeHealthServices services(NativeHealthClient& client, std::optional<QString>& token)
+HealthServices services(NativeHealthClient& client, std::optional<QString>& token)
 {
-    NativeHealthServices s;
+    HealthServices s;
     s.client = &client;
     s.token = [&token] { return token; };
     return s;
@@ -79,7 +79,7 @@ TEST(HealthRecordDetail, OnlyTheNewestLoadWritesAndAFailureKeepsWhatIsShown)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    const std::unique_ptr<NativeHealthRecordView> page(
+    const std::unique_ptr<HealthRecordView> page(
         HealthRecordDetailScreen::page(listed("rec-1", "Running"), std::nullopt, services(client, token)));
     HealthRecordDetailScreen& view = page->screen();
     page->show();
@@ -102,7 +102,7 @@ TEST(HealthRecordDetail, OnlyTheNewestLoadWritesAndAFailureKeepsWhatIsShown)
     settle();
     EXPECT_FALSE(view.error());
 
-    const std::unique_ptr<NativeHealthRecordView> unlisted(
+    const std::unique_ptr<HealthRecordView> unlisted(
         HealthRecordDetailScreen::page(listed(nullptr, "Swimming"), std::nullopt, services(client, token)));
     unlisted->show();
     settle();
@@ -113,11 +113,11 @@ TEST(HealthRecordsScreen, AnswersForAnotherFamilyOrAccountAreDropped)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    const std::unique_ptr<NativeHealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
-    NativeHealthRecordsView& view = *page;
+    const std::unique_ptr<HealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
+    HealthRecordsView& view = *page;
     view.resize(400, 600);
     view.show();
-    view.setStatus(NativeHealthStatus{}, 0);
+    view.setStatus(HealthStatus{}, 0);
     settle();
     ASSERT_EQ(client.calls.size(), 1u);
     EXPECT_EQ(client.calls[0]->what, QStringLiteral(":0"));
@@ -144,11 +144,11 @@ TEST(HealthRecordsScreen, AFurtherPageAddsItsRowsAndKeepsTheShownOnes)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    const std::unique_ptr<NativeHealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
-    NativeHealthRecordsView& view = *page;
+    const std::unique_ptr<HealthRecordsView> page(HealthRecordsScreen::page(services(client, token)));
+    HealthRecordsView& view = *page;
     view.resize(400, 600);
     view.show();
-    view.setStatus(NativeHealthStatus{}, 0);
+    view.setStatus(HealthStatus{}, 0);
     settle();
     ASSERT_EQ(client.calls.size(), 1u);
     AppleHealthPage first;
@@ -178,12 +178,12 @@ TEST(HealthOverviewScreen, ReadsOncePerKeyAndAgainAfterAStoppedRead)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    const std::unique_ptr<NativeHealthOverview> page(HealthOverviewScreen::page(services(client, token)));
+    const std::unique_ptr<HealthOverviewView> page(HealthOverviewScreen::page(services(client, token)));
     page->resize(500, 700);
     page->show();
     settle();
     EXPECT_TRUE(client.calls.empty()) << "nothing before the status";
-    page->setStatus(NativeHealthStatus{}, 0);
+    page->setStatus(HealthStatus{}, 0);
     settle();
     ASSERT_EQ(client.calls.size(), 1u);
     EXPECT_EQ(client.calls[0]->what, QStringLiteral("workout:-1"));
@@ -194,11 +194,11 @@ TEST(HealthOverviewScreen, ReadsOncePerKeyAndAgainAfterAStoppedRead)
     EXPECT_EQ(page->screen().recentWorkouts().size(), 1u);
     page->hide();
     page->show();
-    page->setStatus(NativeHealthStatus{}, 0);
+    page->setStatus(HealthStatus{}, 0);
     settle();
     EXPECT_EQ(client.calls.size(), 1u);
 
-    page->setStatus(NativeHealthStatus{}, 1);
+    page->setStatus(HealthStatus{}, 1);
     settle();
     ASSERT_EQ(client.calls.size(), 2u);
     page->hide();
@@ -228,7 +228,7 @@ TEST_F(HealthReaderClient, QueriesInTheReadersOrderAndIdsAsOneSegment)
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].target, "/api/v1/health/records?family=");
     EXPECT_EQ(records[1].target, "/api/v1/health/records?family=workout&offset=50");
-    const NativeHealthStatus status = runTask(reader.status(token));
+    const HealthStatus status = runTask(reader.status(token));
     EXPECT_TRUE(status.connected);
     EXPECT_FALSE(status.catalog.empty());
 
@@ -247,9 +247,9 @@ TEST_F(HealthReaderClient, QueriesInTheReadersOrderAndIdsAsOneSegment)
 namespace tessary::test {
 namespace {
 
-NativeHealthStatus stepsStatus()
+HealthStatus stepsStatus()
 {
-    NativeHealthStatus status;
+    HealthStatus status;
     status.connected = true;
     status.timezone = QStringLiteral("America/New_York");
     status.catalog = {{QStringLiteral("HKQuantityTypeIdentifierStepCount"),
@@ -274,7 +274,7 @@ TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
     std::optional<QuibbHandoff> handed;
-    NativeHealthServices s = services(client, token);
+    HealthServices s = services(client, token);
     s.onAsk = [&handed](const QuibbHandoff& h) { handed = h; };
     // 03:30 UTC on 2 January is still 1 January in New York.
     const QDateTime now(QDate(2025, 1, 2), QTime(3, 30), QTimeZone::utc());
@@ -304,6 +304,82 @@ TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
     EXPECT_FALSE(view.rangeValid());
     view.setRange(now, now.addDays(-1));
     EXPECT_FALSE(view.rangeValid());
+}
+
+// The status for each account asked, answered when the test says.
+class HeldStatusClient : public HeldReaderClient {
+public:
+    QStringList asked;
+    std::vector<std::shared_ptr<Completion<HealthStatus>>> answers;
+
+    QCoro::Task<HealthStatus> status(QString token) override
+    {
+        asked << token;
+        auto answer = std::make_shared<Completion<HealthStatus>>();
+        answers.push_back(answer);
+        co_return co_await *answer;
+    }
+    void answer(std::size_t call, bool connected)
+    {
+        HealthStatus status;
+        status.connected = connected;
+        answers.at(call)->resolve(status);
+        settle();
+    }
+};
+
+TEST(HealthReaderPage, ReadsAnAccountsStatusOnceWhenShownAndAnotherAccountsAfresh)
+{
+    HeldStatusClient client;
+    std::optional<QString> token = QStringLiteral("a");
+    std::unique_ptr<HealthReaderView> view(HealthReaderScreen::page(services(client, token)));
+    const HealthReaderScreen& screen = view->screen();
+    view->show();
+    settle();
+    ASSERT_EQ(client.asked, QStringList{QStringLiteral("a")});
+    client.answer(0, false);
+    ASSERT_TRUE(screen.status());
+
+    // Shown again for the same account: what it read still answers.
+    view->hide();
+    view->show();
+    settle();
+    EXPECT_EQ(client.asked.size(), 1);
+
+    // Another account: the first one's status goes at once, before the new one answers.
+    token = QStringLiteral("b");
+    view->runKeyed();
+    settle();
+    EXPECT_EQ(client.asked, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_FALSE(screen.status());
+    client.answer(1, true);
+    EXPECT_TRUE(screen.status() && screen.status()->connected);
+
+    // The refresh reads the status again whatever is loaded, then has the tabs read theirs.
+    view->refresh();
+    settle();
+    ASSERT_EQ(client.asked.size(), 3);
+    EXPECT_EQ(screen.refresh(), 0);
+    client.answer(2, true);
+    EXPECT_EQ(screen.refresh(), 1);
+}
+
+TEST(HealthReaderPage, AStatusReadTheReaderStoppedLeavesNothingAndIsAskedAgainWhenShown)
+{
+    HeldStatusClient client;
+    std::optional<QString> token = QStringLiteral("a");
+    std::unique_ptr<HealthReaderView> view(HealthReaderScreen::page(services(client, token)));
+    view->show();
+    settle();
+    ASSERT_EQ(client.asked.size(), 1);
+    view->hide();
+    client.answer(0, true);
+    EXPECT_FALSE(view->screen().status());
+    view->show();
+    settle();
+    ASSERT_EQ(client.asked.size(), 2);
+    client.answer(1, true);
+    EXPECT_TRUE(view->screen().status());
 }
 
 } // namespace

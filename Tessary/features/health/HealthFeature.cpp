@@ -1,12 +1,15 @@
 #include "Tessary/features/health/HealthFeature.h"
 
 #include "Tessary/api/NativeHealthAPI.h"
-#include "Tessary/features/health/ui/AppleHealthView.h"
-#include "Tessary/features/health/ui/NativeHealthReaderView.h"
+#include "Tessary/features/health/HealthConnectionScreen.h"
+#include "Tessary/features/health/HealthReaderScreen.h"
+#include "Tessary/features/health/ui/HealthConnectionView.h"
+#include "Tessary/features/health/ui/HealthReaderView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 
@@ -27,36 +30,39 @@ QPointer<AppleHealthSync>& engineRef()
 void install(AppleHealthSync& engine)
 {
     engineRef() = &engine;
-    FeatureScreens::add(FeatureScreen::healthReader,
-                        [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-                            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-                            QPointer<AppState> state(env ? env->appState() : nullptr);
-                            NativeHealthServices services;
-                            services.client = &NativeHealthAPI::shared();
-                            services.engine = engineRef();
-                            const QString given = context.token;
-                            services.token = [state, given]() -> std::optional<QString> {
-                                if (state)
-                                    return state->token();
-                                return given.isEmpty() ? std::nullopt : std::optional<QString>(given);
-                            };
-                            services.onAsk = context.onAsk;
-                            services.assistantName = [state] { return assistantName(state.data()); };
-                            auto* reader = new NativeHealthReaderView(std::move(services));
-                            if (state)
-                                QObject::connect(state, &AppState::didChange, reader, [reader](AppState::Field field) {
-                                    if (field == AppState::Field::token && reader->isVisible())
-                                        reader->sessionChanged();
-                                });
-                            return new MiniAppPageStack(reader, QStringLiteral("Health"), parent);
-                        });
+    FeatureScreens::add(
+        FeatureScreen::healthReader, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+            QPointer<AppState> state(env ? env->appState() : nullptr);
+            HealthServices services;
+            services.client = &NativeHealthAPI::shared();
+            services.engine = engineRef();
+            const QString given = context.token;
+            services.token = [state, given]() -> std::optional<QString> {
+                if (state)
+                    return state->token();
+                return given.isEmpty() ? std::nullopt : std::optional<QString>(given);
+            };
+            services.onAsk = context.onAsk;
+            services.assistantName = [state] { return assistantName(state.data()); };
+            auto* reader = HealthReaderScreen::page(std::move(services));
+            // The token moved: another account's status is never shown under it.
+            if (state)
+                QObject::connect(state, &AppState::didChange, reader, [reader](AppState::Field field) {
+                    if (field == AppState::Field::token)
+                        reader->runKeyed();
+                });
+            // Presenting the mini app again reads everything again.
+            NativeMiniAppReopenRefresh::attach(reader, [reader](const CancellationToken&) { reader->refresh(); });
+            return new MiniAppPageStack(reader, QStringLiteral("Health"), parent);
+        });
 }
 
 QWidget* appleHealthScreen(bool settingsOnly, std::function<void()> dismiss, QWidget* parent)
 {
     if (!engineRef())
         return nullptr;
-    return new AppleHealthView(*engineRef(), settingsOnly, std::move(dismiss), parent);
+    return HealthConnectionScreen::page(*engineRef(), settingsOnly, std::move(dismiss), parent);
 }
 
 } // namespace tessary::HealthFeature

@@ -1,9 +1,9 @@
 #include "Tessary/features/health/HealthMetricScreen.h"
 
-#include "Tessary/features/health/ui/NativeHealthMetricView.h"
+#include "Tessary/features/health/ui/HealthMetricView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
 
 #include <algorithm>
@@ -19,17 +19,16 @@ QString refreshFailure()
 
 } // namespace
 
-HealthMetricScreen::HealthMetricScreen(NativeHealthStatus status, std::optional<QString> initialMetric,
-                                       NativeHealthServices services, QDateTime now, QObject* parent)
+HealthMetricScreen::HealthMetricScreen(HealthStatus status, std::optional<QString> initialMetric,
+                                       HealthServices services, QDateTime now, QObject* parent)
     : ChangeNotifier(parent), status_(std::move(status)), services_(std::move(services)),
       metric_(initialMetric.value_or(QString())), start_(now.addDays(-6)), end_(now)
 {
 }
 
-MiniAppPage* HealthMetricScreen::page(NativeHealthStatus status, std::optional<QString> metric,
-                                      NativeHealthServices services)
+MiniAppPage* HealthMetricScreen::page(HealthStatus status, std::optional<QString> metric, HealthServices services)
 {
-    return pageOver<NativeHealthMetricView>(
+    return pageOver<HealthMetricView>(
         new HealthMetricScreen(std::move(status), std::move(metric), std::move(services)));
 }
 
@@ -38,7 +37,7 @@ void HealthMetricScreen::read(bool, CancellationToken cancel)
     loadPoints(std::move(cancel));
 }
 
-std::vector<NativeHealthCatalogEntry> HealthMetricScreen::available() const
+std::vector<HealthCatalogEntry> HealthMetricScreen::available() const
 {
     return status_.metrics(grouping_);
 }
@@ -63,7 +62,7 @@ QString HealthMetricScreen::title() const
 
 QString HealthMetricScreen::day(const QDateTime& date) const
 {
-    return NativeHealthPeriod::day(date, status_.timezone);
+    return HealthPeriod::day(date, status_.timezone);
 }
 
 QString HealthMetricScreen::loadKey() const
@@ -74,12 +73,12 @@ QString HealthMetricScreen::loadKey() const
 
 bool HealthMetricScreen::rangeValid() const
 {
-    return NativeHealthPeriod::valid(start_, end_, grouping_, status_.timezone);
+    return HealthPeriod::valid(start_, end_, grouping_, status_.timezone);
 }
 
 std::optional<QString> HealthMetricScreen::selectedID() const
 {
-    return NativeHealthMetric::keptSelection(points_, selectedID_);
+    return HealthMetric::keptSelection(points_, selectedID_);
 }
 
 void HealthMetricScreen::setGrouping(const QString& grouping)
@@ -120,7 +119,7 @@ void HealthMetricScreen::pointAt(const QDateTime& at)
 {
     if (!at.isValid())
         return;
-    const auto index = NativeHealthMetric::nearest(points_, at, grouping_, status_.timezone);
+    const auto index = HealthMetric::nearest(points_, at, grouping_, status_.timezone);
     selectedID_ = index ? std::optional<QString>(points_[*index].id()) : std::nullopt;
     emit changed();
 }
@@ -154,10 +153,10 @@ QCoro::Task<> HealthMetricScreen::loadPoints(CancellationToken cancel)
     if (answer.failed()) {
         error_ = refreshFailure();
     } else if (answer) {
-        NativeHealthMetric::sortPoints(*answer);
+        HealthMetric::sortPoints(*answer);
         points_ = std::move(*answer);
         loadedKey_ = key;
-        selectedID_ = NativeHealthMetric::keptSelection(points_, selectedID_);
+        selectedID_ = HealthMetric::keptSelection(points_, selectedID_);
     }
     emit changed();
 }

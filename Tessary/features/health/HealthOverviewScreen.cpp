@@ -1,22 +1,22 @@
 #include "Tessary/features/health/HealthOverviewScreen.h"
 
-#include "Tessary/features/health/ui/NativeHealthReaderView.h"
+#include "Tessary/features/health/ui/HealthReaderView.h"
 #include "TessaryCore/base/GuardedAwait.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
 
 #include <QDateTime>
 
 namespace tessary {
 
-HealthOverviewScreen::HealthOverviewScreen(NativeHealthServices services, QObject* parent)
+HealthOverviewScreen::HealthOverviewScreen(HealthServices services, QObject* parent)
     : ChangeNotifier(parent), services_(std::move(services))
 {
 }
 
-NativeHealthOverview* HealthOverviewScreen::page(NativeHealthServices services, QWidget* parent)
+HealthOverviewView* HealthOverviewScreen::page(HealthServices services, QWidget* parent)
 {
-    return pageOver<NativeHealthOverview>(new HealthOverviewScreen(std::move(services)), parent);
+    return pageOver<HealthOverviewView>(new HealthOverviewScreen(std::move(services)), parent);
 }
 
 QString HealthOverviewScreen::readKey() const
@@ -35,7 +35,7 @@ void HealthOverviewScreen::read(bool, CancellationToken cancel)
     overview(std::move(cancel));
 }
 
-std::vector<NativeHealthCatalogEntry> HealthOverviewScreen::summaryMetrics() const
+std::vector<HealthCatalogEntry> HealthOverviewScreen::summaryMetrics() const
 {
     if (!status_)
         return {};
@@ -45,7 +45,7 @@ std::vector<NativeHealthCatalogEntry> HealthOverviewScreen::summaryMetrics() con
     return metrics;
 }
 
-void HealthOverviewScreen::setStatus(const NativeHealthStatus& status, qint64 refresh)
+void HealthOverviewScreen::setStatus(const HealthStatus& status, qint64 refresh)
 {
     status_ = status;
     refresh_ = refresh;
@@ -87,9 +87,8 @@ QCoro::Task<> HealthOverviewScreen::summaries(qint64 run, CancellationToken canc
     const auto zone = status_ ? status_->timezone : std::nullopt;
     // A retry of its own (no run) is not dropped by a full load.
     auto guard = run >= 0 ? GenerationGuard(this, {&run_}).cancelledBy(std::move(cancel)) : GenerationGuard(this, {});
-    auto request =
-        services_.client->metrics(ids, NativeHealthPeriod::day(start, zone), NativeHealthPeriod::day(end, zone),
-                                  QStringLiteral("daily"), services_.token().value_or(QString()));
+    auto request = services_.client->metrics(ids, HealthPeriod::day(start, zone), HealthPeriod::day(end, zone),
+                                             QStringLiteral("daily"), services_.token().value_or(QString()));
     auto answer = co_await guardedAwait(std::move(guard), std::move(request));
     if (!answer)
         co_return;

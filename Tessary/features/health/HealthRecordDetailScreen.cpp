@@ -1,9 +1,9 @@
 #include "Tessary/features/health/HealthRecordDetailScreen.h"
 
-#include "Tessary/features/health/ui/NativeHealthRecordView.h"
+#include "Tessary/features/health/ui/HealthRecordView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
 
 namespace tessary {
@@ -18,15 +18,15 @@ QString recordRefreshFailure()
 } // namespace
 
 HealthRecordDetailScreen::HealthRecordDetailScreen(AppleHealthRecord record, std::optional<QString> timezone,
-                                                   NativeHealthServices services, QObject* parent)
+                                                   HealthServices services, QObject* parent)
     : ChangeNotifier(parent), record_(std::move(record)), timezone_(std::move(timezone)), services_(std::move(services))
 {
 }
 
-NativeHealthRecordView* HealthRecordDetailScreen::page(AppleHealthRecord record, std::optional<QString> timezone,
-                                                       NativeHealthServices services)
+HealthRecordView* HealthRecordDetailScreen::page(AppleHealthRecord record, std::optional<QString> timezone,
+                                                 HealthServices services)
 {
-    return pageOver<NativeHealthRecordView>(
+    return pageOver<HealthRecordView>(
         new HealthRecordDetailScreen(std::move(record), std::move(timezone), std::move(services)));
 }
 

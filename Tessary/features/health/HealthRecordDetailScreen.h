@@ -12,19 +12,18 @@
 
 namespace tessary {
 
-class NativeHealthRecordView;
+class HealthRecordView;
 
 // One Health record: the listed copy at once, then the backend's current copy in its place. The
 // record page's read: its key is the account and the record.
 class HealthRecordDetailScreen : public ChangeNotifier, public MiniAppRead {
     Q_OBJECT
 public:
-    HealthRecordDetailScreen(AppleHealthRecord record, std::optional<QString> timezone, NativeHealthServices services,
+    HealthRecordDetailScreen(AppleHealthRecord record, std::optional<QString> timezone, HealthServices services,
                              QObject* parent = nullptr);
 
     // The record's page over a screen of its own, which it owns.
-    static NativeHealthRecordView* page(AppleHealthRecord record, std::optional<QString> timezone,
-                                        NativeHealthServices services);
+    static HealthRecordView* page(AppleHealthRecord record, std::optional<QString> timezone, HealthServices services);
 
     QString readKey() const override;
     bool hasRead(const QString& key) const override { return readKey_ == key; }
@@ -36,7 +35,7 @@ public:
 
     const AppleHealthRecord& record() const { return record_; }
     const std::optional<QString>& timezone() const { return timezone_; }
-    const NativeHealthServices& services() const { return services_; }
+    const HealthServices& services() const { return services_; }
     const AppleHealthRecord& displayed() const { return detail_ ? *detail_ : record_; }
     const std::optional<AppleHealthRecord>& detail() const { return detail_; }
     const std::optional<QString>& error() const { return error_; }
@@ -44,7 +43,7 @@ public:
 private:
     AppleHealthRecord record_;
     std::optional<QString> timezone_;
-    NativeHealthServices services_;
+    HealthServices services_;
     std::optional<AppleHealthRecord> detail_;
     Generation detailRequest_;
     std::optional<QString> error_;

@@ -1,6 +1,6 @@
 #include "Tessary/features/health/HealthRecordsScreen.h"
 
-#include "Tessary/features/health/ui/NativeHealthRecordsView.h"
+#include "Tessary/features/health/ui/HealthRecordsView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/NativeHealthClient.h"
 
@@ -16,14 +16,14 @@ QString pageFailure(bool shown)
 
 } // namespace
 
-HealthRecordsScreen::HealthRecordsScreen(NativeHealthServices services, QObject* parent)
+HealthRecordsScreen::HealthRecordsScreen(HealthServices services, QObject* parent)
     : RowsNotifier(parent), services_(std::move(services))
 {
 }
 
-NativeHealthRecordsView* HealthRecordsScreen::page(NativeHealthServices services, QWidget* parent)
+HealthRecordsView* HealthRecordsScreen::page(HealthServices services, QWidget* parent)
 {
-    return pageOver<NativeHealthRecordsView>(new HealthRecordsScreen(std::move(services)), parent);
+    return pageOver<HealthRecordsView>(new HealthRecordsScreen(std::move(services)), parent);
 }
 
 void HealthRecordsScreen::read(bool, CancellationToken cancel)
@@ -42,7 +42,7 @@ void HealthRecordsScreen::showAgain()
     emit changed();
 }
 
-void HealthRecordsScreen::setStatus(const NativeHealthStatus& status, qint64 refresh)
+void HealthRecordsScreen::setStatus(const HealthStatus& status, qint64 refresh)
 {
     const bool zoneChanged = timezone_ != status.timezone;
     timezone_ = status.timezone;

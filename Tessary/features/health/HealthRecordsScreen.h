@@ -4,7 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QCoroTask>
 
@@ -12,7 +12,7 @@
 
 namespace tessary {
 
-class NativeHealthRecordsView;
+class HealthRecordsView;
 
 // The account's Health records, narrowed to one family and searched over what is loaded: the
 // Records tab's read. Its key is the account, the family and the reader's refresh; further pages
@@ -20,17 +20,17 @@ class NativeHealthRecordsView;
 class HealthRecordsScreen : public RowsNotifier, public MiniAppRead {
     Q_OBJECT
 public:
-    explicit HealthRecordsScreen(NativeHealthServices services, QObject* parent = nullptr);
+    explicit HealthRecordsScreen(HealthServices services, QObject* parent = nullptr);
 
     // The Records tab over a screen of its own, which it owns.
-    static NativeHealthRecordsView* page(NativeHealthServices services, QWidget* parent = nullptr);
+    static HealthRecordsView* page(HealthServices services, QWidget* parent = nullptr);
 
     // Nothing is read before the reader's status arrived.
     QString readKey() const override { return statusSet_ ? loadKey() : QString(); }
     bool hasRead(const QString& key) const override { return !statusSet_ || completedLoadKey_ == key; }
     void read(bool again, CancellationToken cancel) override;
 
-    void setStatus(const NativeHealthStatus& status, qint64 refresh);
+    void setStatus(const HealthStatus& status, qint64 refresh);
     void setFamily(const QString& family);
     void setSearch(const QString& search);
     // Reads the page at `offset`: 0 starts over, another offset pages on once this family has a page.
@@ -40,7 +40,7 @@ public:
     const QString& family() const { return family_; }
     const QString& search() const { return search_; }
     const std::optional<QString>& timezone() const { return timezone_; }
-    const NativeHealthRecordList& list() const { return list_; }
+    const HealthRecordList& list() const { return list_; }
     const std::optional<QString>& error() const { return error_; }
     bool loading() const { return loading_; }
     const QString& loadedFamily() const { return loadedFamily_; }
@@ -51,13 +51,13 @@ private:
     QCoro::Task<> fetch(qint64 offset, CancellationToken cancel);
     void showAgain();
 
-    NativeHealthServices services_;
+    HealthServices services_;
     std::optional<QString> timezone_;
     qint64 refresh_ = 0;
     bool statusSet_ = false;
     QString family_;
     QString search_;
-    NativeHealthRecordList list_;
+    HealthRecordList list_;
     std::optional<QString> error_;
     QString loadedFamily_;
     QString completedLoadKey_;

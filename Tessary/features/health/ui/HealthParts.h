@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/style/Theme.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QColor>
 #include <QString>
@@ -22,7 +22,7 @@ class NativeHealthClient;
 struct QuibbHandoff;
 
 // What the Health screens are built with.
-struct NativeHealthServices {
+struct HealthServices {
     NativeHealthClient* client = nullptr;
     AppleHealthSync* engine = nullptr;
     std::function<std::optional<QString>()> token;

@@ -1,4 +1,6 @@
-#include "Tessary/features/health/ui/AppleHealthView.h"
+#include "Tessary/features/health/ui/HealthConnectionView.h"
+
+#include "Tessary/features/health/HealthConnectionScreen.h"
 
 #include "Tessary/features/health/ui/HealthParts.h"
 #include "Tessary/ui/kit/KitAlert.h"
@@ -9,10 +11,9 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/health/AppleHealthCatalog.h"
 #include "TessaryCore/health/AppleHealthSync.h"
-#include "TessaryCore/health/NativeHealthDisplay.h"
+#include "TessaryCore/health/HealthDisplay.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -27,16 +28,6 @@ namespace tessary {
 namespace {
 
 const QString privacyURL = QStringLiteral("https://tessary.app/privacy");
-
-QString summariesFailure()
-{
-    return QStringLiteral("Could not load summaries.");
-}
-
-QString recordFailure()
-{
-    return QStringLiteral("Could not load record details.");
-}
 
 DynamicColour secondary()
 {
@@ -56,7 +47,7 @@ QWidget* stack(QWidget* parent, const std::vector<QWidget*>& children, int spaci
 
 } // namespace
 
-AppleHealthConnectView::AppleHealthConnectView(std::function<void()> dismiss, QWidget* parent) : QWidget(parent)
+HealthConnectView::HealthConnectView(std::function<void()> dismiss, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 28, 28, 28);
@@ -81,46 +72,27 @@ AppleHealthConnectView::AppleHealthConnectView(std::function<void()> dismiss, QW
     layout->addStretch();
 }
 
-AppleHealthView::AppleHealthView(AppleHealthSync& engine, bool settingsOnly, std::function<void()> dismiss,
-                                 QWidget* parent)
-    : QWidget(parent), engine_(&engine), settingsOnly_(settingsOnly), dismiss_(std::move(dismiss))
+HealthConnectionView::HealthConnectionView(HealthConnectionScreen& screen, std::function<void()> dismiss,
+                                           QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), dismiss_(std::move(dismiss))
 {
     setAccessibleName(QStringLiteral("Desktop Health"));
     layout_ = HealthParts::column(this, 0);
-    connect(&engine, &AppleHealthSync::changed, this, &AppleHealthView::rebuild);
+    connect(&screen_, &ChangeNotifier::changed, this, &HealthConnectionView::rebuild);
     rebuild();
 }
 
-void AppleHealthView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (engine_)
-        syncAndRead();
-}
-
-QCoro::Task<> AppleHealthView::syncAndRead()
-{
-    // The page and the engine may each go while the pass runs.
-    const GenerationGuard page(this, {});
-    const GenerationGuard engine(engine_, {});
-    co_await engine_->requestSync();
-    if (!page.ownerAlive() || !engine.ownerAlive() || settingsOnly_)
-        co_return;
-    const auto& status = engine_->status();
-    if (status && status->connected)
-        co_await engine_->loadRecords(family_, false);
-}
-
-void AppleHealthView::rebuild()
+void HealthConnectionView::rebuild()
 {
     if (body_)
         body_->deleteLater();
     body_ = nullptr;
-    if (!engine_)
+    const AppleHealthSync* engine = screen_.engine();
+    if (!engine)
         return;
-    const auto& status = engine_->status();
+    const auto& status = engine->status();
     if (!status || !status->connected) {
-        body_ = new AppleHealthConnectView(dismiss_, this);
+        body_ = new HealthConnectView(dismiss_, this);
         layout_->addWidget(body_);
         return;
     }
@@ -134,8 +106,8 @@ void AppleHealthView::rebuild()
     if (status->last_synced_at)
         connection.push_back(HealthParts::text(QStringLiteral("Last successful sync: ") + *status->last_synced_at,
                                                int(TextStyle::footnote), Palette::primaryText(), nullptr));
-    if (engine_->progress())
-        connection.push_back(HealthParts::text(*engine_->progress(), int(TextStyle::footnote), secondary(), nullptr));
+    if (engine->progress())
+        connection.push_back(HealthParts::text(*engine->progress(), int(TextStyle::footnote), secondary(), nullptr));
     connection.push_back(HealthParts::text(
         QStringLiteral("New Health data syncs from Quibb on your iPhone or iPad. Manage Health access on that device."),
         int(TextStyle::footnote), secondary(), nullptr));
@@ -146,7 +118,7 @@ void AppleHealthView::rebuild()
     connection.push_back(disconnect);
     column->addWidget(new MiniAppSection(QStringLiteral("Connection"), stack(nullptr, connection, 6)));
 
-    if (!settingsOnly_) {
+    if (!screen_.settingsOnly()) {
         std::vector<QWidget*> available;
         for (const AppleHealthCoverage& coverage : status->coverage) {
             const HealthTypeDescriptor* type = AppleHealthCatalog::type(coverage.type_identifier);
@@ -169,31 +141,25 @@ void AppleHealthView::rebuild()
                                    QStringLiteral("quantity")};
         auto* type = new KitSegmentedControl({QStringLiteral("All records"), QStringLiteral("Workout"),
                                               QStringLiteral("Sleep"), QStringLiteral("Measurements")},
-                                             std::max(0, int(families.indexOf(family_))));
+                                             std::max(0, int(families.indexOf(screen_.family()))));
         type->setAccessibleName(QStringLiteral("Type"));
-        connect(type, &KitSegmentedControl::chosen, this, [this, families](int index) {
-            family_ = families.value(index);
-            if (engine_)
-                engine_->loadRecords(family_, false);
-        });
+        connect(type, &KitSegmentedControl::chosen, this,
+                [this, families](int index) { screen_.chooseFamily(families.value(index)); });
         records.push_back(type);
-        for (const AppleHealthRecord& record : engine_->records())
+        for (const AppleHealthRecord& record : engine->records())
             records.push_back(recordRow(record));
-        if (engine_->nextOffset()) {
+        if (engine->nextOffset()) {
             auto* more =
                 new MiniDesignAction(QStringLiteral("Load more"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                     std::nullopt, std::nullopt, [this] {
-                                         if (engine_)
-                                             engine_->loadRecords(family_, true);
-                                     });
+                                     std::nullopt, std::nullopt, [this] { screen_.moreRecords(); });
             more->setAccessibleName(QStringLiteral("Load more"));
             records.push_back(more);
         }
         column->addWidget(new MiniAppSection(QStringLiteral("Records"), stack(nullptr, records, 8)));
     }
 
-    if (engine_->error())
-        column->addWidget(HealthParts::text(*engine_->error(), int(TextStyle::body), Palette::destructive(), nullptr));
+    if (engine->error())
+        column->addWidget(HealthParts::text(*engine->error(), int(TextStyle::body), Palette::destructive(), nullptr));
     column->addWidget(HealthParts::text(
         QStringLiteral("You choose access in the Health permission screens on your iPhone or iPad. Missing records may "
                        "mean no data or limited "
@@ -207,36 +173,38 @@ void AppleHealthView::rebuild()
     layout_->addWidget(page);
 }
 
-QWidget* AppleHealthView::summariesSection()
+QWidget* HealthConnectionView::summariesSection()
 {
+    const QString& grouping = screen_.grouping();
     const DynamicColour primary = Palette::primaryText();
     std::vector<QWidget*> rows;
     auto* interval = new QComboBox;
     interval->addItem(QStringLiteral("Daily · past 30 days"), QStringLiteral("daily"));
     interval->addItem(QStringLiteral("Hourly · today and yesterday"), QStringLiteral("hourly"));
-    interval->setCurrentIndex(grouping_ == u"hourly" ? 1 : 0);
+    interval->setCurrentIndex(grouping == u"hourly" ? 1 : 0);
     interval->setAccessibleName(QStringLiteral("Interval"));
     connect(interval, &QComboBox::currentIndexChanged, this, [this, interval](int index) {
         // A new interval starts with no metric chosen.
-        setSummaries(QString(), interval->itemData(index).toString());
+        screen_.setSummaries(QString(), interval->itemData(index).toString());
     });
     rows.push_back(interval);
     auto* metric = new QComboBox;
     metric->addItem(QStringLiteral("Choose a metric"), QString());
-    if (engine_ && engine_->status())
-        for (const AppleHealthCoverage& coverage : engine_->status()->coverage) {
+    if (const AppleHealthSync* engine = screen_.engine(); engine && engine->status())
+        for (const AppleHealthCoverage& coverage : engine->status()->coverage) {
             const HealthTypeDescriptor* type = AppleHealthCatalog::type(coverage.type_identifier);
-            if (type && type->summaryResolutions.contains(grouping_))
+            if (type && type->summaryResolutions.contains(grouping))
                 metric->addItem(type->name, type->identifier);
         }
-    metric->setCurrentIndex(std::max(0, metric->findData(metric_)));
+    metric->setCurrentIndex(std::max(0, metric->findData(screen_.metric())));
     metric->setAccessibleName(QStringLiteral("Metric"));
-    connect(metric, &QComboBox::currentIndexChanged, this,
-            [this, metric](int index) { setSummaries(metric->itemData(index).toString(), grouping_); });
+    connect(metric, &QComboBox::currentIndexChanged, this, [this, metric](int index) {
+        screen_.setSummaries(metric->itemData(index).toString(), screen_.grouping());
+    });
     rows.push_back(metric);
     const QLocale locale;
-    for (const AppleHealthPoint& point : points_) {
-        std::vector<QWidget*> lines{HealthParts::text(grouping_ == u"hourly" ? point.periodLabel(locale) : point.date,
+    for (const AppleHealthPoint& point : screen_.points()) {
+        std::vector<QWidget*> lines{HealthParts::text(grouping == u"hourly" ? point.periodLabel(locale) : point.date,
                                                       int(TextStyle::body), primary, nullptr),
                                     HealthParts::text(point.timezone, int(TextStyle::caption), secondary(), nullptr)};
         const QString value = point.value     ? locale.toString(*point.value)
@@ -252,11 +220,12 @@ QWidget* AppleHealthView::summariesSection()
                 HealthParts::text(QStringLiteral("Period in progress"), int(TextStyle::caption), secondary(), nullptr));
         rows.push_back(stack(nullptr, lines, 3));
     }
-    if (!metric_.isEmpty() && points_.empty() && !metricError_)
+    const auto& metricError = screen_.metricError();
+    if (!screen_.metric().isEmpty() && screen_.points().empty() && !metricError)
         rows.push_back(HealthParts::text(QStringLiteral("No recorded summaries in this period."), int(TextStyle::body),
                                          secondary(), nullptr));
-    if (metricError_)
-        rows.push_back(HealthParts::text(*metricError_, int(TextStyle::body), Palette::destructive(), nullptr));
+    if (metricError)
+        rows.push_back(HealthParts::text(*metricError, int(TextStyle::body), Palette::destructive(), nullptr));
     rows.push_back(
         HealthParts::text(QStringLiteral("Missing is not zero. Hourly values summarize the period, not an exact-minute "
                                          "reading. Underlying reading counts are unavailable."),
@@ -264,39 +233,12 @@ QWidget* AppleHealthView::summariesSection()
     return new MiniAppSection(QStringLiteral("Health summaries"), stack(nullptr, rows, 8));
 }
 
-void AppleHealthView::setSummaries(const QString& metric, const QString& grouping)
+QWidget* HealthConnectionView::recordRow(const AppleHealthRecord& record)
 {
-    metric_ = metric;
-    grouping_ = grouping;
-    points_.clear();
-    metricError_.reset();
-    loadSummaries();
-    QMetaObject::invokeMethod(this, &AppleHealthView::rebuild, Qt::QueuedConnection);
-}
-
-QCoro::Task<> AppleHealthView::loadSummaries()
-{
-    summariesRun_.advance();
-    if (metric_.isEmpty() || !engine_)
-        co_return;
-    auto guard = GenerationGuard(this, {&summariesRun_});
-    auto request = engine_->metricPoints(metric_, grouping_);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer)
-        co_return;
-    if (answer.failed())
-        metricError_ = summariesFailure();
-    else
-        points_ = std::move(*answer);
-    rebuild();
-}
-
-QWidget* AppleHealthView::recordRow(const AppleHealthRecord& record)
-{
-    const RowState state = rows_.value(record.source_id);
+    const HealthConnectionScreen::RowState state = screen_.row(record.source_id);
     const AppleHealthRecord& shown = state.detail ? *state.detail : record;
     const HealthTypeDescriptor* known = AppleHealthCatalog::type(record.type_identifier);
-    const QString title = known ? known->name : NativeHealthDisplay::capitalisedWords(record.family);
+    const QString title = known ? known->name : HealthDisplay::capitalisedWords(record.family);
     const QString subtitle =
         (record.start ? record.start->left(10) : QStringLiteral("Current")) + QStringLiteral(" · ") + record.source;
     auto* row = new QWidget;
@@ -310,12 +252,12 @@ QWidget* AppleHealthView::recordRow(const AppleHealthRecord& record)
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header->setAutoRaise(true);
     const AppleHealthRecord copy = record;
-    connect(header, &QToolButton::toggled, this, [this, copy](bool open) { expand(copy, open); });
+    connect(header, &QToolButton::toggled, this, [this, copy](bool open) { screen_.expand(copy, open); });
     column->addWidget(header);
     if (state.expanded) {
         for (const auto& [key, value] : shown.payload) {
             QString name = key;
-            column->addWidget(HealthParts::text(NativeHealthDisplay::capitalisedWords(name.replace(u'_', u' ')),
+            column->addWidget(HealthParts::text(HealthDisplay::capitalisedWords(name.replace(u'_', u' ')),
                                                 int(TextStyle::caption), secondary(), row));
             QLabel* text = HealthParts::text(value.text(), int(TextStyle::body), Palette::primaryText(), row);
             text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -327,34 +269,7 @@ QWidget* AppleHealthView::recordRow(const AppleHealthRecord& record)
     return row;
 }
 
-void AppleHealthView::expand(const AppleHealthRecord& record, bool open)
-{
-    RowState& state = rows_[record.source_id];
-    state.expanded = open;
-    QMetaObject::invokeMethod(this, &AppleHealthView::rebuild, Qt::QueuedConnection);
-    if (!open || state.detail || !record.id || !engine_)
-        return;
-    loadDetail(record.source_id, *record.id);
-}
-
-QCoro::Task<> AppleHealthView::loadDetail(QString sourceID, QString id)
-{
-    auto guard = GenerationGuard(this, {});
-    auto request = engine_->record(id);
-    auto detail = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!detail || !rows_.contains(sourceID) || !rows_[sourceID].expanded)
-        co_return;
-    RowState& row = rows_[sourceID];
-    if (detail.failed()) {
-        row.error = recordFailure();
-    } else {
-        row.detail = std::move(*detail);
-        row.error.reset();
-    }
-    rebuild();
-}
-
-void AppleHealthView::confirmDisconnect()
+void HealthConnectionView::confirmDisconnect()
 {
     auto* alert =
         new KitAlert(QStringLiteral("Disconnect Desktop Health?"),
@@ -372,10 +287,9 @@ void AppleHealthView::confirmDisconnect()
     alert->open();
 }
 
-void AppleHealthView::disconnectConfirmed()
+void HealthConnectionView::disconnectConfirmed()
 {
-    if (engine_)
-        engine_->disconnect();
+    screen_.disconnectAndDelete();
 }
 
 } // namespace tessary

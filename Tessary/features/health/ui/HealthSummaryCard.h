@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/health/NativeHealthDisplay.h"
+#include "TessaryCore/health/HealthDisplay.h"
 
 #include <QAbstractButton>
 
@@ -8,13 +8,12 @@ namespace tessary {
 
 // One metric of the past seven days: its latest daily reading with unit and day, and a bar a day.
 // The card is a button; its action is the holder's.
-class NativeHealthSummaryCard : public QAbstractButton {
+class HealthSummaryCard : public QAbstractButton {
     Q_OBJECT
 public:
-    NativeHealthSummaryCard(NativeHealthCatalogEntry metric, QWidget* parent = nullptr);
+    HealthSummaryCard(HealthCatalogEntry metric, QWidget* parent = nullptr);
 
-    void setState(const std::vector<NativeHealthPoint>& points, std::optional<QString> timezone, bool loading,
-                  bool failed);
+    void setState(const std::vector<HealthPoint>& points, std::optional<QString> timezone, bool loading, bool failed);
 
     // What the body reads: the value, its unit and caption, or the one line of state.
     QString valueText() const { return value_; }
@@ -30,8 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    NativeHealthCatalogEntry metric_;
-    std::vector<NativeHealthPoint> points_;
+    HealthCatalogEntry metric_;
+    std::vector<HealthPoint> points_;
     std::optional<QString> timezone_;
     std::optional<std::pair<QDateTime, QDateTime>> domain_;
     QString value_, unit_, caption_, state_;

@@ -2,7 +2,7 @@
 
 #include "Tessary/features/health/ui/HealthParts.h"
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
-#include "TessaryCore/health/NativeHealthDisplay.h"
+#include "TessaryCore/health/HealthDisplay.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -17,12 +17,12 @@ class HealthMetricScreen;
 class KitSegmentedControl;
 
 // The bars of one metric over the range: the selected period full pink, the others half.
-class NativeHealthBarChart : public QWidget {
+class HealthBarChart : public QWidget {
     Q_OBJECT
 public:
-    explicit NativeHealthBarChart(QWidget* parent = nullptr);
-    void setData(std::vector<NativeHealthPoint> points, QString grouping, std::optional<QString> timezone,
-                 QDateTime from, QDateTime to, std::optional<QString> selected);
+    explicit HealthBarChart(QWidget* parent = nullptr);
+    void setData(std::vector<HealthPoint> points, QString grouping, std::optional<QString> timezone, QDateTime from,
+                 QDateTime to, std::optional<QString> selected);
     void setSelected(std::optional<QString> selected);
     // The instant under a point of the chart.
     QDateTime dateAt(double x) const;
@@ -39,7 +39,7 @@ protected:
 
 private:
     QRectF plot() const;
-    std::vector<NativeHealthPoint> points_;
+    std::vector<HealthPoint> points_;
     QString grouping_;
     std::optional<QString> timezone_;
     QDateTime from_, to_;
@@ -49,14 +49,14 @@ private:
 
 // The page of one metric's summaries: the metric, interval and range it asks for, a chart, the
 // selected period's details and the values as received. It draws its screen and hands it the input.
-class NativeHealthMetricView : public MiniAppScrollPage {
+class HealthMetricView : public MiniAppScrollPage {
     Q_OBJECT
 public:
-    explicit NativeHealthMetricView(HealthMetricScreen& screen, QWidget* parent = nullptr);
+    explicit HealthMetricView(HealthMetricScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override;
     HealthMetricScreen& screen() const { return screen_; }
-    NativeHealthBarChart* chart() const { return chart_; }
+    HealthBarChart* chart() const { return chart_; }
 
 private:
     void render();
@@ -70,7 +70,7 @@ private:
     QDateEdit* through_;
     QWidget* results_ = nullptr;
     QVBoxLayout* resultsLayout_;
-    NativeHealthBarChart* chart_ = nullptr;
+    HealthBarChart* chart_ = nullptr;
 };
 
 } // namespace tessary

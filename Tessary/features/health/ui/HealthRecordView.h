@@ -14,10 +14,10 @@ class HealthRecordDetailScreen;
 
 // One Health record's page: the listed copy at once, then the backend's current copy in its place,
 // as its screen holds them.
-class NativeHealthRecordView : public MiniAppScrollPage {
+class HealthRecordView : public MiniAppScrollPage {
     Q_OBJECT
 public:
-    explicit NativeHealthRecordView(HealthRecordDetailScreen& screen, QWidget* parent = nullptr);
+    explicit HealthRecordView(HealthRecordDetailScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Health record"); }
     HealthRecordDetailScreen& screen() const { return screen_; }

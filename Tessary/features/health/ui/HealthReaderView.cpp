@@ -1,14 +1,16 @@
-#include "Tessary/features/health/ui/NativeHealthReaderView.h"
+#include "Tessary/features/health/ui/HealthReaderView.h"
 
 #include "Tessary/features/health/HealthMetricScreen.h"
+#include "Tessary/features/health/HealthConnectionScreen.h"
 #include "Tessary/features/health/HealthOverviewScreen.h"
+#include "Tessary/features/health/HealthReaderScreen.h"
 #include "Tessary/features/health/HealthRecordDetailScreen.h"
 #include "Tessary/features/health/HealthRecordsScreen.h"
-#include "Tessary/features/health/ui/AppleHealthView.h"
-#include "Tessary/features/health/ui/NativeHealthMetricView.h"
-#include "Tessary/features/health/ui/NativeHealthRecordView.h"
-#include "Tessary/features/health/ui/NativeHealthRecordsView.h"
-#include "Tessary/features/health/ui/NativeHealthSummaryCard.h"
+#include "Tessary/features/health/ui/HealthConnectionView.h"
+#include "Tessary/features/health/ui/HealthMetricView.h"
+#include "Tessary/features/health/ui/HealthRecordView.h"
+#include "Tessary/features/health/ui/HealthRecordsView.h"
+#include "Tessary/features/health/ui/HealthSummaryCard.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
@@ -20,14 +22,10 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
-#include "TessaryCore/health/AppleHealthSync.h"
-#include "TessaryCore/health/NativeHealthReader.h"
-#include "TessaryCore/net/NativeHealthClient.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -41,12 +39,6 @@
 namespace tessary {
 
 namespace {
-
-QString statusFailure(bool held)
-{
-    return held ? QStringLiteral("Couldn’t refresh Health. Previously loaded data is still shown.")
-                : QStringLiteral("Couldn’t load Health. Try again when you’re connected.");
-}
 
 QWidget* noticeWithAction(const QString& title, const QString& message, const QString& symbol, const QString& action,
                           MiniDesignActionKind kind, std::function<void()> run)
@@ -65,9 +57,9 @@ QWidget* noticeWithAction(const QString& title, const QString& message, const QS
 class WorkoutRow : public QAbstractButton {
 public:
     WorkoutRow(const AppleHealthRecord& record, const std::optional<QString>& timezone, QWidget* parent)
-        : QAbstractButton(parent), label_(NativeHealthRecordLabel::of(record, timezone)),
+        : QAbstractButton(parent), label_(HealthRecordLabel::of(record, timezone)),
           tint_(HealthParts::tint(healthRecordTint(record.type_identifier))),
-          symbol_(NativeHealthDisplay::symbol(record.type_identifier))
+          symbol_(HealthDisplay::symbol(record.type_identifier))
     {
         setAccessibleName(label_.title + QStringLiteral(", ") + label_.time
                           + (label_.value ? QStringLiteral(", ") + *label_.value : QString()));
@@ -102,7 +94,7 @@ protected:
     }
 
 private:
-    NativeHealthRecordLabel label_;
+    HealthRecordLabel label_;
     DynamicColour tint_;
     QString symbol_;
 };
@@ -111,20 +103,20 @@ private:
 
 // ---- the Summary tab ----
 
-NativeHealthOverview::NativeHealthOverview(HealthOverviewScreen& screen, QWidget* parent)
+HealthOverviewView::HealthOverviewView(HealthOverviewScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen)
 {
     layout_ = HealthParts::column(this, 0);
-    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthOverview::rebuild);
+    connect(&screen_, &ChangeNotifier::changed, this, &HealthOverviewView::rebuild);
 }
 
-void NativeHealthOverview::setStatus(const NativeHealthStatus& status, qint64 refresh)
+void HealthOverviewView::setStatus(const HealthStatus& status, qint64 refresh)
 {
     screen_.setStatus(status, refresh);
     runKeyed();
 }
 
-void NativeHealthOverview::resizeEvent(QResizeEvent* event)
+void HealthOverviewView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int columns = std::max(1, std::min(3, (width() + 12) / (150 + 12)));
@@ -132,7 +124,7 @@ void NativeHealthOverview::resizeEvent(QResizeEvent* event)
         rebuild();
 }
 
-void NativeHealthOverview::rebuild()
+void HealthOverviewView::rebuild()
 {
     if (content_)
         content_->deleteLater();
@@ -157,7 +149,7 @@ void NativeHealthOverview::rebuild()
     columns_ = std::max(1, std::min(3, (width() + 12) / (150 + 12)));
     const auto metrics = screen_.summaryMetrics();
     for (std::size_t i = 0; i < metrics.size(); ++i) {
-        auto* card = new NativeHealthSummaryCard(metrics[i], cardsBox);
+        auto* card = new HealthSummaryCard(metrics[i], cardsBox);
         card->setState(points, zone, loading, summariesError);
         const QString id = metrics[i].identifier;
         connect(card, &QAbstractButton::clicked, this, [this, id] { emit selectMetric(id); });
@@ -211,8 +203,8 @@ void NativeHealthOverview::rebuild()
 
 // ---- the reader ----
 
-NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services))
+HealthReaderView::HealthReaderView(HealthReaderScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen)
 {
     setAccessibleName(QStringLiteral("Health"));
     layout_ = HealthParts::column(this, 0);
@@ -242,13 +234,13 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
     summaryPage->setAutoFillBackground(false);
     auto* summaryColumn = new QVBoxLayout(summaryPage);
     summaryColumn->setContentsMargins(20, 8, 20, 20);
-    overview_ = HealthOverviewScreen::page(services_, summaryPage);
+    overview_ = HealthOverviewScreen::page(screen_.services(), summaryPage);
     summaryColumn->addWidget(overview_);
     summaryColumn->addStretch();
     summaryScroll->setWidget(summaryPage);
     makeSeeThrough(summaryScroll);
     pages_->addWidget(summaryScroll);
-    records_ = HealthRecordsScreen::page(services_, pages_);
+    records_ = HealthRecordsScreen::page(screen_.services(), pages_);
     pages_->addWidget(records_);
     column->addWidget(pages_, 1);
 
@@ -268,84 +260,22 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
 
     connect(tabs_, &KitSegmentedControl::chosen, this,
             [this](int index) { setTab(index == 0 ? QStringLiteral("summary") : QStringLiteral("records")); });
-    connect(settings, &QAbstractButton::clicked, this, &NativeHealthReaderView::openSettings);
-    connect(overview_, &NativeHealthOverview::selectMetric, this, &NativeHealthReaderView::openMetric);
-    connect(overview_, &NativeHealthOverview::openRecord, this, &NativeHealthReaderView::openRecord);
-    connect(records_, &NativeHealthRecordsView::openRecord, this, &NativeHealthReaderView::openRecord);
-    if (services_.engine) {
-        auto connectedNow = [this] {
-            const auto& status = services_.engine->status();
-            return status && status->connected;
-        };
-        engineConnected_ = connectedNow();
-        connect(services_.engine, &AppleHealthSync::changed, this, [this, connectedNow] {
-            const bool now = connectedNow();
-            if (now != engineConnected_) {
-                engineConnected_ = now;
-                loadStatus();
-            }
-        });
-    }
-    // The Refresh key stands in for pulling the list down; presenting the mini app again reloads too.
-    onRefreshKey(this, [this] { reloadAll(); });
-    NativeMiniAppReopenRefresh::attach(this, [self = QPointer<NativeHealthReaderView>(this)](const CancellationToken&) {
-        if (self)
-            self->reloadAll();
-    });
+    connect(settings, &QAbstractButton::clicked, this, &HealthReaderView::openSettings);
+    connect(overview_, &HealthOverviewView::selectMetric, this, &HealthReaderView::openMetric);
+    connect(overview_, &HealthOverviewView::openRecord, this, &HealthReaderView::openRecord);
+    connect(records_, &HealthRecordsView::openRecord, this, &HealthReaderView::openRecord);
+    connect(&screen_, &ChangeNotifier::changed, this, &HealthReaderView::rebuild);
+    // The Refresh key stands in for pulling the list down.
+    onRefreshKey(this, [this] { refresh(); });
     rebuild();
 }
 
-MiniAppPageStack* NativeHealthReaderView::stack() const
+MiniAppPageStack* HealthReaderView::stack() const
 {
     return MiniAppPageStack::of(this);
 }
 
-void NativeHealthReaderView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    sessionChanged();
-}
-
-void NativeHealthReaderView::sessionChanged()
-{
-    const auto token = services_.token();
-    if (loadedStatusOwner_ && loadedStatusOwner_ == token)
-        return;
-    status_.reset();
-    rebuild();
-    loadStatus();
-}
-
-QCoro::Task<> NativeHealthReaderView::loadStatus()
-{
-    statusRequest_.advance();
-    const std::optional<QString> token = services_.token();
-    auto guard = GenerationGuard(this, {&statusRequest_});
-    auto request = services_.client->status(token.value_or(QString()));
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer)
-        co_return;
-    if (answer.failed()) {
-        error_ = statusFailure(bool(status_));
-    } else {
-        status_ = std::move(*answer);
-        loadedStatusOwner_ = token;
-        error_.reset();
-    }
-    rebuild();
-}
-
-QCoro::Task<> NativeHealthReaderView::reloadAll()
-{
-    const GenerationGuard guard(this, {});
-    co_await loadStatus();
-    if (!guard.ownerAlive())
-        co_return;
-    ++refresh_;
-    rebuild();
-}
-
-void NativeHealthReaderView::setTab(const QString& tab)
+void HealthReaderView::setTab(const QString& tab)
 {
     tab_ = tab;
     tabs_->setSelected(tab == u"summary" ? 0 : 1);
@@ -353,30 +283,33 @@ void NativeHealthReaderView::setTab(const QString& tab)
     rebuild();
 }
 
-void NativeHealthReaderView::openMetric(const QString& identifier)
+void HealthReaderView::openMetric(const QString& identifier)
 {
     MiniAppPageStack* pages = stack();
-    if (!pages || !status_)
+    const auto& status = screen_.status();
+    if (!pages || !status)
         return;
-    auto* view = HealthMetricScreen::page(*status_, identifier, services_);
+    auto* view = HealthMetricScreen::page(*status, identifier, screen_.services());
     pages->push(view);
 }
 
-void NativeHealthReaderView::openRecord(const AppleHealthRecord& record)
+void HealthReaderView::openRecord(const AppleHealthRecord& record)
 {
     MiniAppPageStack* pages = stack();
     if (!pages)
         return;
-    pages->push(HealthRecordDetailScreen::page(record, status_ ? status_->timezone : std::nullopt, services_));
+    const auto& status = screen_.status();
+    pages->push(HealthRecordDetailScreen::page(record, status ? status->timezone : std::nullopt, screen_.services()));
 }
 
-void NativeHealthReaderView::openSettings()
+void HealthReaderView::openSettings()
 {
     MiniAppPageStack* pages = stack();
-    if (!pages || !services_.engine)
+    AppleHealthSync* engine = screen_.services().engine;
+    if (!pages || !engine)
         return;
     QPointer<MiniAppPageStack> guard(pages);
-    auto* page = new AppleHealthView(*services_.engine, true, [guard] {
+    auto* page = HealthConnectionScreen::page(*engine, true, [guard] {
         if (guard)
             guard->pop();
     });
@@ -386,67 +319,69 @@ void NativeHealthReaderView::openSettings()
         if (guard)
             guard->pop();
     });
-    QPointer<NativeHealthReaderView> self(this);
+    QPointer<HealthReaderView> self(this);
     connect(page, &QObject::destroyed, this, [self] {
         if (self)
-            self->reloadAll();
+            self->refresh();
     });
     pages->push(page, QStringLiteral("Desktop Health"), done);
 }
 
-void NativeHealthReaderView::rebuild()
+void HealthReaderView::rebuild()
 {
     if (state_)
         state_->deleteLater();
     state_ = nullptr;
+    const auto& status = screen_.status();
+    const auto& error = screen_.error();
     if (notice_)
         notice_->deleteLater();
     notice_ = nullptr;
-    const bool connected = status_ && status_->connected;
+    const bool connected = status && status->connected;
     connected_->setVisible(connected);
-    if (!status_ && !error_) {
+    if (!status && !error) {
         auto* holder = new QWidget(this);
         auto* column = new QVBoxLayout(holder);
         column->setContentsMargins(24, 24, 24, 24);
         column->addWidget(new MiniDesignLoading(QStringLiteral("Loading Health"), 4, holder));
         column->addStretch();
         state_ = holder;
-    } else if (!status_) {
+    } else if (!status) {
         auto* holder = new QWidget(this);
         auto* column = new QVBoxLayout(holder);
         column->setContentsMargins(24, 24, 24, 24);
         column->addStretch();
-        column->addWidget(noticeWithAction(QStringLiteral("Health couldn’t load"), *error_, QStringLiteral("heart"),
+        column->addWidget(noticeWithAction(QStringLiteral("Health couldn’t load"), *error, QStringLiteral("heart"),
                                            QStringLiteral("Try again"), MiniDesignActionKind::primary,
-                                           [this] { loadStatus(); }));
+                                           [this] { screen_.retry(); }));
         column->addStretch();
         state_ = holder;
     } else if (!connected) {
-        state_ = new AppleHealthConnectView({}, this);
+        state_ = new HealthConnectView({}, this);
     }
     using Outcome = MiniAppLoadVisit::Outcome;
-    if (!status_ && error_)
+    if (!status && error)
         HealthParts::reportOutcome(this, int(Outcome::error));
-    else if (status_ && !connected)
+    else if (status && !connected)
         HealthParts::reportOutcome(this, int(Outcome::accessRequired));
     if (state_) {
         layout_->addWidget(state_);
         return;
     }
-    if (error_) {
+    if (error) {
         notice_ =
-            noticeWithAction(QStringLiteral("Health couldn’t refresh"), *error_, QStringLiteral("heart"),
-                             QStringLiteral("Try again"), MiniDesignActionKind::secondary, [this] { loadStatus(); });
+            noticeWithAction(QStringLiteral("Health couldn’t refresh"), *error, QStringLiteral("heart"),
+                             QStringLiteral("Try again"), MiniDesignActionKind::secondary, [this] { screen_.retry(); });
         noticeSlot_->addWidget(notice_);
     }
-    lastSynced_->setVisible(bool(status_->last_synced_at));
-    if (status_->last_synced_at)
+    lastSynced_->setVisible(bool(status->last_synced_at));
+    if (status->last_synced_at)
         lastSynced_->setText(QStringLiteral("Last synced ")
-                             + NativeHealthDisplay::timestamp(*status_->last_synced_at, status_->timezone));
+                             + HealthDisplay::timestamp(*status->last_synced_at, status->timezone));
     if (tab_ == u"summary")
-        overview_->setStatus(*status_, refresh_);
+        overview_->setStatus(*status, screen_.refresh());
     else
-        records_->setStatus(*status_, refresh_);
+        records_->setStatus(*status, screen_.refresh());
 }
 
 } // namespace tessary

@@ -1,10 +1,10 @@
-#include "Tessary/features/health/ui/NativeHealthSummaryCard.h"
+#include "Tessary/features/health/ui/HealthSummaryCard.h"
 
 #include "Tessary/features/health/ui/HealthParts.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,44 +13,44 @@
 
 namespace tessary {
 
-NativeHealthSummaryCard::NativeHealthSummaryCard(NativeHealthCatalogEntry metric, QWidget* parent)
+HealthSummaryCard::HealthSummaryCard(HealthCatalogEntry metric, QWidget* parent)
     : QAbstractButton(parent), metric_(std::move(metric))
 {
     setCursor(Qt::PointingHandCursor);
     setState({}, std::nullopt, true, false);
 }
 
-void NativeHealthSummaryCard::setState(const std::vector<NativeHealthPoint>& points, std::optional<QString> timezone,
-                                       bool loading, bool failed)
+void HealthSummaryCard::setState(const std::vector<HealthPoint>& points, std::optional<QString> timezone, bool loading,
+                                 bool failed)
 {
-    points_ = NativeHealthCard::cardPoints(points, metric_.identifier);
+    points_ = HealthCard::cardPoints(points, metric_.identifier);
     timezone_ = std::move(timezone);
     value_.clear();
     unit_.clear();
     caption_.clear();
     state_.clear();
     domain_.reset();
-    const NativeHealthPoint* latest = points_.empty() ? nullptr : &points_.back();
+    const HealthPoint* latest = points_.empty() ? nullptr : &points_.back();
     if (latest && latest->reading()) {
-        value_ = NativeHealthDisplay::summary(*latest->reading(), metric_.identifier);
-        unit_ = NativeHealthDisplay::unit(latest->unit, metric_.identifier);
-        caption_ = NativeHealthDisplay::dayHeading(latest->date, timezone_)
+        value_ = HealthDisplay::summary(*latest->reading(), metric_.identifier);
+        unit_ = HealthDisplay::unit(latest->unit, metric_.identifier);
+        caption_ = HealthDisplay::dayHeading(latest->date, timezone_)
                    + (latest->partial ? QStringLiteral(" · Partial") : QString());
-        if (NativeHealthPeriod::compatible(points_))
-            domain_ = NativeHealthCard::domain(points_, timezone_);
+        if (HealthPeriod::compatible(points_))
+            domain_ = HealthCard::domain(points_, timezone_);
     } else if (loading) {
         state_ = QStringLiteral("Loading");
     } else {
         state_ = failed ? QStringLiteral("Couldn’t load") : QStringLiteral("Not recorded");
     }
-    const QString name = NativeHealthDisplay::shortName(metric_.identifier);
+    const QString name = HealthDisplay::shortName(metric_.identifier);
     setAccessibleName(state_.isEmpty()
                           ? name + QStringLiteral(", ") + value_ + u' ' + unit_ + QStringLiteral(", ") + caption_
                           : name + QStringLiteral(", ") + state_);
     update();
 }
 
-void NativeHealthSummaryCard::paintEvent(QPaintEvent*)
+void HealthSummaryCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -64,12 +64,12 @@ void NativeHealthSummaryCard::paintEvent(QPaintEvent*)
     }
     const QColor tint = HealthParts::cardTint(metric_.identifier);
     const QRectF inner = frame.adjusted(16, 16, -16, -16);
-    HealthParts::paintSymbol(p, QRectF(inner.left(), inner.top(), 20, 20),
-                             NativeHealthDisplay::symbol(metric_.identifier), tint, 15);
+    HealthParts::paintSymbol(p, QRectF(inner.left(), inner.top(), 20, 20), HealthDisplay::symbol(metric_.identifier),
+                             tint, 15);
     p.setPen(Palette::primaryText().current());
     p.setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
     p.drawText(QRectF(inner.left() + 26, inner.top(), inner.width() - 44, 40),
-               Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, NativeHealthDisplay::shortName(metric_.identifier));
+               Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, HealthDisplay::shortName(metric_.identifier));
     SystemSymbol::paint(p, QRectF(inner.right() - 14, inner.top() + 2, 14, 14), QStringLiteral("chevron.right"),
                         Palette::tertiaryText().current(), 10, true);
     double y = inner.top() + 46;
@@ -94,10 +94,10 @@ void NativeHealthSummaryCard::paintEvent(QPaintEvent*)
         const double span = double(domain_->first.msecsTo(domain_->second));
         const double dayWidth = span > 0 ? chart.width() * 86400000.0 / span : chart.width();
         double top = 0;
-        for (const NativeHealthPoint& point : points_)
+        for (const HealthPoint& point : points_)
             if (point.reading())
                 top = std::max(top, *point.reading());
-        for (const NativeHealthPoint& point : points_) {
+        for (const HealthPoint& point : points_) {
             const auto date = point.chartDate(u"daily", timezone_);
             if (!date || !point.reading() || span <= 0)
                 continue;

@@ -3,7 +3,7 @@
 #include "Tessary/features/health/ui/HealthParts.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/RowChange.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QAbstractListModel>
 #include <QSet>
@@ -19,7 +19,7 @@ class HealthRecordsScreen;
 class PaintedListView;
 
 // The rows of the records list: a heading a day, the records under it, then the list's state.
-class NativeHealthRecordRows : public QAbstractListModel {
+class HealthRecordRows : public QAbstractListModel {
     Q_OBJECT
 public:
     enum class Kind { day, record, empty, emptySearch, loading, refreshing, error, more };
@@ -37,17 +37,17 @@ public:
     const std::vector<Row>& rows() const { return rows_; }
 
     // The list as a whole again (a search, a first page, a change of family).
-    void reset(const NativeHealthRecordList& list, std::vector<std::size_t> shown, std::vector<Row> status,
+    void reset(const HealthRecordList& list, std::vector<std::size_t> shown, std::vector<Row> status,
                const std::optional<QString>& timezone);
     // Records appended at the end of an unsearched list: new rows after the last day's, when they all
     // fall on that day or on new days; false when a full reset is needed.
-    bool append(const NativeHealthRecordList& list, std::size_t from, std::vector<Row> status,
+    bool append(const HealthRecordList& list, std::size_t from, std::vector<Row> status,
                 const std::optional<QString>& timezone);
 
 private:
     void setStatus(std::vector<Row> status);
 
-    const NativeHealthRecordList* list_ = nullptr;
+    const HealthRecordList* list_ = nullptr;
     std::optional<QString> timezone_;
     std::vector<Row> rows_;
     std::size_t statusRows_ = 0;
@@ -55,7 +55,7 @@ private:
     QString lastDay_;
 };
 
-class NativeHealthRecordRowPainter : public QStyledItemDelegate {
+class HealthRecordRowPainter : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -65,18 +65,18 @@ public:
 
 // The Records tab: the account's Health records by day, narrowed to one family, searched over what
 // is loaded and paged by scrolling to the end. It draws its screen and hands it the input.
-class NativeHealthRecordsView : public MiniAppPage {
+class HealthRecordsView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeHealthRecordsView(HealthRecordsScreen& screen, QWidget* parent = nullptr);
+    explicit HealthRecordsView(HealthRecordsScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Records"); }
     HealthRecordsScreen& screen() const { return screen_; }
-    void setStatus(const NativeHealthStatus& status, qint64 refresh);
+    void setStatus(const HealthStatus& status, qint64 refresh);
     void setFamily(const QString& family);
     void setSearch(const QString& search);
 
-    NativeHealthRecordRows& rows() { return rows_; }
+    HealthRecordRows& rows() { return rows_; }
     PaintedListView* listView() const { return view_; }
     QLineEdit* searchField() const { return search_; }
     QComboBox* familyPicker() const { return family_; }
@@ -92,7 +92,7 @@ private:
     HealthRecordsScreen& screen_;
     // What the screen's last edit did to its records, until the page draws it.
     std::optional<RowChange> change_;
-    NativeHealthRecordRows rows_;
+    HealthRecordRows rows_;
     PaintedListView* view_;
     QLineEdit* search_;
     QComboBox* family_;

@@ -1,4 +1,4 @@
-#include "Tessary/features/health/ui/NativeHealthRecordsView.h"
+#include "Tessary/features/health/ui/HealthRecordsView.h"
 
 #include "Tessary/features/health/HealthRecordsScreen.h"
 
@@ -20,7 +20,7 @@ namespace tessary {
 
 namespace {
 
-using Kind = NativeHealthRecordRows::Kind;
+using Kind = HealthRecordRows::Kind;
 
 const QStringList familyValues{QString(), QStringLiteral("workout"), QStringLiteral("sleep"),
                                QStringLiteral("quantity")};
@@ -41,12 +41,12 @@ QString statusText(Kind kind, const QString& text)
 
 } // namespace
 
-int NativeHealthRecordRows::rowCount(const QModelIndex& parent) const
+int HealthRecordRows::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-QVariant NativeHealthRecordRows::data(const QModelIndex& index, int role) const
+QVariant HealthRecordRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(rows_.size()))
         return {};
@@ -60,15 +60,15 @@ QVariant NativeHealthRecordRows::data(const QModelIndex& index, int role) const
     }
     const AppleHealthRecord& record = list_->records()[row.record];
     if (role == LabelRole) {
-        const NativeHealthRecordLabel label = NativeHealthRecordLabel::of(record, timezone_);
+        const HealthRecordLabel label = HealthRecordLabel::of(record, timezone_);
         return QStringList{label.title, label.time, label.value.value_or(QString()), label.unit.value_or(QString())};
     }
     if (role == TintRole)
         return HealthParts::tint(healthRecordTint(record.type_identifier)).current();
     if (role == SymbolRole)
-        return NativeHealthDisplay::symbol(record.type_identifier);
+        return HealthDisplay::symbol(record.type_identifier);
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const NativeHealthRecordLabel label = NativeHealthRecordLabel::of(record, timezone_);
+        const HealthRecordLabel label = HealthRecordLabel::of(record, timezone_);
         QString text = label.title + QStringLiteral(", ") + label.time;
         if (label.value)
             text += QStringLiteral(", ") + *label.value + (label.unit ? u' ' + *label.unit : QString());
@@ -77,15 +77,15 @@ QVariant NativeHealthRecordRows::data(const QModelIndex& index, int role) const
     return {};
 }
 
-void NativeHealthRecordRows::setStatus(std::vector<Row> status)
+void HealthRecordRows::setStatus(std::vector<Row> status)
 {
     rows_.resize(rows_.size() - statusRows_);
     statusRows_ = status.size();
     rows_.insert(rows_.end(), std::make_move_iterator(status.begin()), std::make_move_iterator(status.end()));
 }
 
-void NativeHealthRecordRows::reset(const NativeHealthRecordList& list, std::vector<std::size_t> shown,
-                                   std::vector<Row> status, const std::optional<QString>& timezone)
+void HealthRecordRows::reset(const HealthRecordList& list, std::vector<std::size_t> shown, std::vector<Row> status,
+                             const std::optional<QString>& timezone)
 {
     beginResetModel();
     list_ = &list;
@@ -98,7 +98,7 @@ void NativeHealthRecordRows::reset(const NativeHealthRecordList& list, std::vect
     std::vector<QString> order;
     QHash<QString, std::vector<std::size_t>> byDay;
     for (std::size_t index : shown) {
-        const QString day = NativeHealthDisplay::recordDay(list.records()[index], timezone);
+        const QString day = HealthDisplay::recordDay(list.records()[index], timezone);
         auto it = byDay.find(day);
         if (it == byDay.end()) {
             order.push_back(day);
@@ -107,7 +107,7 @@ void NativeHealthRecordRows::reset(const NativeHealthRecordList& list, std::vect
         it->push_back(index);
     }
     for (const QString& day : order) {
-        rows_.push_back({Kind::day, NativeHealthDisplay::dayHeading(day, timezone), 0});
+        rows_.push_back({Kind::day, HealthDisplay::dayHeading(day, timezone), 0});
         for (std::size_t index : byDay.value(day))
             rows_.push_back({Kind::record, {}, index});
         days_.insert(day);
@@ -118,8 +118,8 @@ void NativeHealthRecordRows::reset(const NativeHealthRecordList& list, std::vect
     endResetModel();
 }
 
-bool NativeHealthRecordRows::append(const NativeHealthRecordList& list, std::size_t from, std::vector<Row> status,
-                                    const std::optional<QString>& timezone)
+bool HealthRecordRows::append(const HealthRecordList& list, std::size_t from, std::vector<Row> status,
+                              const std::optional<QString>& timezone)
 {
     if (list_ != &list || timezone_ != timezone)
         return false;
@@ -127,12 +127,12 @@ bool NativeHealthRecordRows::append(const NativeHealthRecordList& list, std::siz
     QString last = lastDay_;
     QSet<QString> fresh;
     for (std::size_t i = from; i < list.records().size(); ++i) {
-        const QString day = NativeHealthDisplay::recordDay(list.records()[i], timezone);
+        const QString day = HealthDisplay::recordDay(list.records()[i], timezone);
         if (day != last) {
             if (days_.contains(day) || fresh.contains(day))
                 return false; // an earlier day's section grows: the rows are laid out again
             fresh.insert(day);
-            added.push_back({Kind::day, NativeHealthDisplay::dayHeading(day, timezone), 0});
+            added.push_back({Kind::day, HealthDisplay::dayHeading(day, timezone), 0});
             last = day;
         }
         added.push_back({Kind::record, {}, i});
@@ -156,10 +156,9 @@ bool NativeHealthRecordRows::append(const NativeHealthRecordList& list, std::siz
     return true;
 }
 
-void NativeHealthRecordRowPainter::paint(QPainter* p, const QStyleOptionViewItem& option,
-                                         const QModelIndex& index) const
+void HealthRecordRowPainter::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto kind = Kind(index.data(NativeHealthRecordRows::KindRole).toInt());
+    const auto kind = Kind(index.data(HealthRecordRows::KindRole).toInt());
     const QRect r = option.rect;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -170,15 +169,15 @@ void NativeHealthRecordRowPainter::paint(QPainter* p, const QStyleOptionViewItem
     } else if (kind == Kind::record) {
         if (option.state & QStyle::State_HasFocus)
             p->fillRect(r, Palette::softFill().current());
-        const QStringList label = index.data(NativeHealthRecordRows::LabelRole).toStringList();
-        const QColor tint = index.data(NativeHealthRecordRows::TintRole).value<QColor>();
+        const QStringList label = index.data(HealthRecordRows::LabelRole).toStringList();
+        const QColor tint = index.data(HealthRecordRows::TintRole).value<QColor>();
         const QRectF icon(r.left() + 20, r.center().y() - 21, 38, 42);
         QPainterPath tile;
         tile.addRoundedRect(icon, 12, 12);
         QColor soft = tint;
         soft.setAlphaF(0.09f);
         p->fillPath(tile, soft);
-        HealthParts::paintSymbol(*p, icon, index.data(NativeHealthRecordRows::SymbolRole).toString(), tint, 15);
+        HealthParts::paintSymbol(*p, icon, index.data(HealthRecordRows::SymbolRole).toString(), tint, 15);
         const QString value = label.value(2);
         const QString unit = label.value(3);
         QFont valueFont = MiniDesignText::font(TextStyle::title2, QFont::DemiBold);
@@ -229,9 +228,9 @@ void NativeHealthRecordRowPainter::paint(QPainter* p, const QStyleOptionViewItem
     p->restore();
 }
 
-QSize NativeHealthRecordRowPainter::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+QSize HealthRecordRowPainter::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    switch (Kind(index.data(NativeHealthRecordRows::KindRole).toInt())) {
+    switch (Kind(index.data(HealthRecordRows::KindRole).toInt())) {
     case Kind::day: return {100, 40};
     case Kind::record: return {100, 68};
     case Kind::error: return {100, 96};
@@ -241,7 +240,7 @@ QSize NativeHealthRecordRowPainter::sizeHint(const QStyleOptionViewItem&, const 
     }
 }
 
-NativeHealthRecordsView::NativeHealthRecordsView(HealthRecordsScreen& screen, QWidget* parent)
+HealthRecordsView::HealthRecordsView(HealthRecordsScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen)
 {
     auto* layout = HealthParts::column(this, 4);
@@ -269,12 +268,12 @@ NativeHealthRecordsView::NativeHealthRecordsView(HealthRecordsScreen& screen, QW
 
     view_ = new PaintedListView(this);
     view_->setModel(&rows_);
-    view_->setItemDelegate(new NativeHealthRecordRowPainter(view_));
+    view_->setItemDelegate(new HealthRecordRowPainter(view_));
     view_->setAccessibleName(QStringLiteral("Health records"));
     view_->setFrameShape(QFrame::NoFrame);
     layout->addWidget(view_, 1);
 
-    connect(search_, &QLineEdit::textChanged, this, &NativeHealthRecordsView::setSearch);
+    connect(search_, &QLineEdit::textChanged, this, &HealthRecordsView::setSearch);
     connect(search_, &QLineEdit::returnPressed, search_, [this] { search_->clearFocus(); });
     connect(family_, &QComboBox::currentIndexChanged, this,
             [this](int index) { setFamily(familyValues.value(index)); });
@@ -287,19 +286,19 @@ NativeHealthRecordsView::NativeHealthRecordsView(HealthRecordsScreen& screen, QW
     };
     connect(view_, &PaintedListView::clicked, this, [open](const QModelIndex& index, QPoint) { open(index); });
     connect(view_, &PaintedListView::activated, this, open);
-    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeHealthRecordsView::maybeLoadMore);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &HealthRecordsView::maybeLoadMore);
     connect(&screen_, &RowsNotifier::rowsChanged, this,
             [this](const std::vector<RowChange>& changes) { change_ = changes.back(); });
-    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthRecordsView::render);
+    connect(&screen_, &ChangeNotifier::changed, this, &HealthRecordsView::render);
 }
 
-void NativeHealthRecordsView::setStatus(const NativeHealthStatus& status, qint64 refresh)
+void HealthRecordsView::setStatus(const HealthStatus& status, qint64 refresh)
 {
     screen_.setStatus(status, refresh);
     runKeyed();
 }
 
-void NativeHealthRecordsView::setFamily(const QString& value)
+void HealthRecordsView::setFamily(const QString& value)
 {
     if (value == screen_.family())
         return;
@@ -311,14 +310,14 @@ void NativeHealthRecordsView::setFamily(const QString& value)
     runKeyed();
 }
 
-void NativeHealthRecordsView::setSearch(const QString& value)
+void HealthRecordsView::setSearch(const QString& value)
 {
     if (search_->text() != value)
         search_->setText(value);
     screen_.setSearch(value);
 }
 
-void NativeHealthRecordsView::render()
+void HealthRecordsView::render()
 {
     // No edit of the records: only the rows below them change.
     const std::optional<RowChange> change = std::exchange(change_, std::nullopt);
@@ -330,10 +329,10 @@ void NativeHealthRecordsView::render()
         rebuildRows(std::nullopt);
 }
 
-void NativeHealthRecordsView::rebuildRows(std::optional<std::size_t> appendedFrom)
+void HealthRecordsView::rebuildRows(std::optional<std::size_t> appendedFrom)
 {
-    using Row = NativeHealthRecordRows::Row;
-    const NativeHealthRecordList& list = screen_.list();
+    using Row = HealthRecordRows::Row;
+    const HealthRecordList& list = screen_.list();
     const QString& search = screen_.search();
     const std::optional<QString>& timezone = screen_.timezone();
     const std::optional<QString>& error = screen_.error();
@@ -353,13 +352,13 @@ void NativeHealthRecordsView::rebuildRows(std::optional<std::size_t> appendedFro
         status.push_back({Kind::more, {}, 0});
     if (!(appendedFrom && familyShown && search.isEmpty() && rows_.append(list, *appendedFrom, status, timezone)))
         rows_.reset(list, std::move(shown), std::move(status), timezone);
-    QMetaObject::invokeMethod(this, &NativeHealthRecordsView::maybeLoadMore, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &HealthRecordsView::maybeLoadMore, Qt::QueuedConnection);
     const auto outcome =
         MiniAppLoadVisit::outcomeFor(screen_.completed(), loading, bool(error), false, list.records().empty(), false);
     HealthParts::reportOutcome(this, outcome ? std::optional<int>(int(*outcome)) : std::nullopt);
 }
 
-void NativeHealthRecordsView::maybeLoadMore()
+void HealthRecordsView::maybeLoadMore()
 {
     const int last = rows_.rowCount() - 1;
     const auto& next = screen_.list().next();

@@ -15,17 +15,17 @@
 namespace tessary {
 
 // A metric the backend can report. Identity: `identifier`.
-struct NativeHealthCatalogEntry {
+struct HealthCatalogEntry {
     QString identifier;
     QString name;
     QString family;
     std::vector<QString> summary_resolutions;
 
-    bool operator==(const NativeHealthCatalogEntry&) const = default;
+    bool operator==(const HealthCatalogEntry&) const = default;
 
     static constexpr auto jsonFields()
     {
-        using S = NativeHealthCatalogEntry;
+        using S = HealthCatalogEntry;
         return std::tuple{json::field("identifier", &S::identifier), json::field("name", &S::name),
                           json::field("family", &S::family),
                           json::field("summary_resolutions", &S::summary_resolutions)};
@@ -33,22 +33,22 @@ struct NativeHealthCatalogEntry {
 };
 
 // The health reader's view of the connection.
-struct NativeHealthStatus {
+struct HealthStatus {
     bool connected = false;
     std::optional<QString> last_synced_at{};
     std::optional<QString> timezone{};
     std::vector<AppleHealthCoverage> coverage;
-    std::vector<NativeHealthCatalogEntry> catalog;
+    std::vector<HealthCatalogEntry> catalog;
 
-    bool operator==(const NativeHealthStatus&) const = default;
+    bool operator==(const HealthStatus&) const = default;
 
     // The catalogue entries, in their order, covered "daily" or "hourly_daily" and summarised at
     // exactly this grouping.
-    std::vector<NativeHealthCatalogEntry> metrics(QStringView grouping) const;
+    std::vector<HealthCatalogEntry> metrics(QStringView grouping) const;
 
     static constexpr auto jsonFields()
     {
-        using S = NativeHealthStatus;
+        using S = HealthStatus;
         return std::tuple{json::field("connected", &S::connected), json::field("last_synced_at", &S::last_synced_at),
                           json::field("timezone", &S::timezone), json::field("coverage", &S::coverage),
                           json::field("catalog", &S::catalog)};
@@ -56,7 +56,7 @@ struct NativeHealthStatus {
 };
 
 // One summary bucket of one metric. Identity: `metric` + ":" + `bucket_start`.
-struct NativeHealthPoint {
+struct HealthPoint {
     QString metric;
     QString date; // "yyyy-MM-dd"
     QString timezone;
@@ -72,7 +72,7 @@ struct NativeHealthPoint {
     std::optional<double> maximum{};
     bool partial = false;
 
-    bool operator==(const NativeHealthPoint&) const = default;
+    bool operator==(const HealthPoint&) const = default;
 
     QString id() const { return metric + u':' + bucket_start; }
     std::optional<double> reading() const;
@@ -85,7 +85,7 @@ struct NativeHealthPoint {
 
     static constexpr auto jsonFields()
     {
-        using S = NativeHealthPoint;
+        using S = HealthPoint;
         return std::tuple{json::field("metric", &S::metric),
                           json::field("date", &S::date),
                           json::field("timezone", &S::timezone),
@@ -104,7 +104,7 @@ struct NativeHealthPoint {
 };
 
 // Names, symbols, days, times and values of health data as the reader shows them.
-namespace NativeHealthDisplay {
+namespace HealthDisplay {
 QString shortName(QStringView identifier);
 // The catalogue's name, else the identifier without its type prefix, split into capitalised words.
 QString name(QStringView identifier);
@@ -121,10 +121,10 @@ QString timestamp(const QString& text, const std::optional<QString>& timezone, c
 QString capitalisedWords(const QString& text);
 // "<1m", "59m", "2h 5m"; none for a negative, infinite or not-a-number count of seconds.
 std::optional<QString> duration(double seconds);
-} // namespace NativeHealthDisplay
+} // namespace HealthDisplay
 
 // Instants, days and requested periods of the reader.
-namespace NativeHealthPeriod {
+namespace HealthPeriod {
 // An internet date-time with or without fractional seconds; a bare day is none.
 std::optional<QDateTime> parse(QStringView text);
 // The named zone, UTC without a name, offset 0 for a name no zone has.
@@ -135,7 +135,7 @@ std::optional<QDateTime> dayDate(QStringView day, const std::optional<QString>& 
 // At most seven calendar days, both ends included, for "hourly"; 367 for any other grouping.
 bool valid(const QDateTime& start, const QDateTime& end, QStringView grouping, const std::optional<QString>& zone);
 // Fewer than two distinct unit and method pairs among the points that have a reading.
-bool compatible(const std::vector<NativeHealthPoint>& points);
-} // namespace NativeHealthPeriod
+bool compatible(const std::vector<HealthPoint>& points);
+} // namespace HealthPeriod
 
 } // namespace tessary

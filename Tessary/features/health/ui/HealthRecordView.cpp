@@ -1,4 +1,4 @@
-#include "Tessary/features/health/ui/NativeHealthRecordView.h"
+#include "Tessary/features/health/ui/HealthRecordView.h"
 
 #include "Tessary/features/health/HealthRecordDetailScreen.h"
 
@@ -9,7 +9,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -17,21 +17,21 @@
 
 namespace tessary {
 
-NativeHealthRecordView::NativeHealthRecordView(HealthRecordDetailScreen& screen, QWidget* parent)
+HealthRecordView::HealthRecordView(HealthRecordDetailScreen& screen, QWidget* parent)
     : MiniAppScrollPage(MiniDesignPageLayout::reader, &screen, parent), screen_(screen)
 {
     setAccessibleName(QStringLiteral("Health record"));
     onRefreshKey(this, [this] { refresh(); });
-    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthRecordView::rebuild);
+    connect(&screen_, &ChangeNotifier::changed, this, &HealthRecordView::rebuild);
     rebuild();
 }
 
-void NativeHealthRecordView::rebuild()
+void HealthRecordView::rebuild()
 {
     clearContent();
     QVBoxLayout* column = this->column();
     const AppleHealthRecord& shown = screen_.displayed();
-    const NativeHealthRecordFacts facts = NativeHealthRecordFacts::of(shown, screen_.timezone());
+    const HealthRecordFacts facts = HealthRecordFacts::of(shown, screen_.timezone());
     const DynamicColour primary = Palette::primaryText();
     const DynamicColour secondary = Palette::secondaryText();
 
@@ -99,7 +99,7 @@ void NativeHealthRecordView::rebuild()
             new MiniAppFootnote(QStringLiteral("One original sleep interval. Stages and sources can overlap; "
                                                "these intervals are not a total night’s sleep.")));
     if (shown.id) {
-        const NativeHealthServices& services = screen_.services();
+        const HealthServices& services = screen_.services();
         const QString name = services.assistantName ? services.assistantName() : QStringLiteral("Quibb");
         column->addWidget(
             new MiniAppSection(std::nullopt, new AskQuibbButton(name, std::nullopt, [this] { screen_.ask(); })));

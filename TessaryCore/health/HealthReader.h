@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/health/AppleHealthRecords.h"
-#include "TessaryCore/health/NativeHealthDisplay.h"
+#include "TessaryCore/health/HealthDisplay.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QDateTime>
@@ -15,10 +15,10 @@
 namespace tessary {
 
 // The body of a metrics answer; "points" is required.
-struct NativeHealthMetricPage {
-    std::vector<NativeHealthPoint> points;
+struct HealthMetricPage {
+    std::vector<HealthPoint> points;
 
-    static constexpr auto jsonFields() { return std::tuple{json::field("points", &NativeHealthMetricPage::points)}; }
+    static constexpr auto jsonFields() { return std::tuple{json::field("points", &HealthMetricPage::points)}; }
 };
 
 // The colour family of a record's type, which the screens turn into their palette's colour.
@@ -31,18 +31,18 @@ QString healthRecordTitle(const AppleHealthRecord& record);
 HealthRecordTint healthRecordTint(QStringView typeIdentifier);
 
 // The row label of a record: its title, time, value and unit.
-struct NativeHealthRecordLabel {
+struct HealthRecordLabel {
     QString title;
     QString time;
     std::optional<QString> value;
     std::optional<QString> unit;
 
-    static NativeHealthRecordLabel of(const AppleHealthRecord& record, const std::optional<QString>& timezone,
-                                      const QLocale& locale = QLocale());
+    static HealthRecordLabel of(const AppleHealthRecord& record, const std::optional<QString>& timezone,
+                                const QLocale& locale = QLocale());
 };
 
 // The detail page's texts of one record.
-struct NativeHealthRecordFacts {
+struct HealthRecordFacts {
     struct Fact {
         QString title;
         QString value;
@@ -61,40 +61,39 @@ struct NativeHealthRecordFacts {
     std::vector<Measurement> measurements; // a workout's statistics, by key
     std::vector<Fact> original; // Type, then the payload by raw key
 
-    static NativeHealthRecordFacts of(const AppleHealthRecord& record, const std::optional<QString>& timezone,
-                                      const QLocale& locale = QLocale());
+    static HealthRecordFacts of(const AppleHealthRecord& record, const std::optional<QString>& timezone,
+                                const QLocale& locale = QLocale());
 };
 
 // The summary card's derived values.
-namespace NativeHealthCard {
+namespace HealthCard {
 // The metric's points, stable-sorted by `bucket_start`.
-std::vector<NativeHealthPoint> cardPoints(const std::vector<NativeHealthPoint>& points, QStringView metric);
+std::vector<HealthPoint> cardPoints(const std::vector<HealthPoint>& points, QStringView metric);
 // From the earliest chart day to the day after the latest; none without a readable day.
-std::optional<std::pair<QDateTime, QDateTime>> domain(const std::vector<NativeHealthPoint>& cardPoints,
+std::optional<std::pair<QDateTime, QDateTime>> domain(const std::vector<HealthPoint>& cardPoints,
                                                       const std::optional<QString>& timezone);
-} // namespace NativeHealthCard
+} // namespace HealthCard
 
 // The metric view's pure rules.
-namespace NativeHealthMetric {
+namespace HealthMetric {
 // The nearest point with a chart date to `at`; the earlier in `points` order on a tie.
-std::optional<std::size_t> nearest(const std::vector<NativeHealthPoint>& points, const QDateTime& at,
-                                   QStringView grouping, const std::optional<QString>& timezone);
+std::optional<std::size_t> nearest(const std::vector<HealthPoint>& points, const QDateTime& at, QStringView grouping,
+                                   const std::optional<QString>& timezone);
 // The selected id kept when a point still has it, else the last point's, else none.
-std::optional<QString> keptSelection(const std::vector<NativeHealthPoint>& points,
-                                     const std::optional<QString>& selected);
+std::optional<QString> keptSelection(const std::vector<HealthPoint>& points, const std::optional<QString>& selected);
 // Sorted by `bucket_start` as plain strings, stable.
-void sortPoints(std::vector<NativeHealthPoint>& points);
+void sortPoints(std::vector<HealthPoint>& points);
 // "8432.0", "72.5": the shortest text that reads back as the number.
 QString plainValue(double value);
 // The value line of a reading: the summary text and the display unit.
-QString valueText(double reading, const NativeHealthPoint& point, const QLocale& locale = QLocale());
+QString valueText(double reading, const HealthPoint& point, const QLocale& locale = QLocale());
 // "Daily total", "Hourly average", "Daily reading".
-QString kindText(const NativeHealthPoint& point);
-} // namespace NativeHealthMetric
+QString kindText(const HealthPoint& point);
+} // namespace HealthMetric
 
 // The records list's paging, dedupe and search, apart from any screen. `records` grow by the pages
 // merged into them; each merge costs the page, not the list (the seen set is kept).
-class NativeHealthRecordList {
+class HealthRecordList {
 public:
     const std::vector<AppleHealthRecord>& records() const { return m_records; }
     const std::optional<qint64>& next() const { return m_next; }

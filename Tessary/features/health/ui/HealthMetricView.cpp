@@ -1,4 +1,4 @@
-#include "Tessary/features/health/ui/NativeHealthMetricView.h"
+#include "Tessary/features/health/ui/HealthMetricView.h"
 
 #include "Tessary/features/health/HealthMetricScreen.h"
 
@@ -12,7 +12,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/health/HealthReader.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -32,16 +32,16 @@ namespace {
 // Painted, so an answer of any size costs the rows in view.
 class PointRows : public QAbstractListModel {
 public:
-    void set(const std::vector<NativeHealthPoint>& points, const std::optional<QString>& selected)
+    void set(const std::vector<HealthPoint>& points, const std::optional<QString>& selected)
     {
         beginResetModel();
         rows_.clear();
         rows_.reserve(points.size());
-        for (const NativeHealthPoint& point : points) {
+        for (const HealthPoint& point : points) {
             const auto reading = point.reading();
-            rows_.push_back({point.id(), point.label(),
-                             reading ? NativeHealthMetric::plainValue(*reading) + u' ' + point.unit
-                                     : QStringLiteral("Not recorded")});
+            rows_.push_back(
+                {point.id(), point.label(),
+                 reading ? HealthMetric::plainValue(*reading) + u' ' + point.unit : QStringLiteral("Not recorded")});
         }
         selected_ = selected;
         endResetModel();
@@ -94,16 +94,15 @@ public:
 
 } // namespace
 
-NativeHealthBarChart::NativeHealthBarChart(QWidget* parent) : QWidget(parent)
+HealthBarChart::HealthBarChart(QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(200);
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
 }
 
-void NativeHealthBarChart::setData(std::vector<NativeHealthPoint> points, QString grouping,
-                                   std::optional<QString> timezone, QDateTime from, QDateTime to,
-                                   std::optional<QString> selected)
+void HealthBarChart::setData(std::vector<HealthPoint> points, QString grouping, std::optional<QString> timezone,
+                             QDateTime from, QDateTime to, std::optional<QString> selected)
 {
     points_ = std::move(points);
     grouping_ = std::move(grouping);
@@ -112,26 +111,26 @@ void NativeHealthBarChart::setData(std::vector<NativeHealthPoint> points, QStrin
     to_ = std::move(to);
     selected_ = std::move(selected);
     top_ = 0;
-    for (const NativeHealthPoint& point : points_)
+    for (const HealthPoint& point : points_)
         if (const auto r = point.reading())
             top_ = std::max(top_, *r);
-    setAccessibleName(NativeHealthDisplay::capitalisedWords(grouping_)
+    setAccessibleName(HealthDisplay::capitalisedWords(grouping_)
                       + QStringLiteral(" recorded values. Missing periods are gaps."));
     update();
 }
 
-void NativeHealthBarChart::setSelected(std::optional<QString> selected)
+void HealthBarChart::setSelected(std::optional<QString> selected)
 {
     selected_ = std::move(selected);
     update();
 }
 
-QRectF NativeHealthBarChart::plot() const
+QRectF HealthBarChart::plot() const
 {
     return QRectF(rect()).adjusted(4, 8, -4, -20);
 }
 
-QDateTime NativeHealthBarChart::dateAt(double x) const
+QDateTime HealthBarChart::dateAt(double x) const
 {
     const QRectF area = plot();
     const qint64 span = from_.msecsTo(to_);
@@ -140,11 +139,11 @@ QDateTime NativeHealthBarChart::dateAt(double x) const
     return from_.addMSecs(qint64(double(span) * std::clamp((x - area.left()) / area.width(), 0.0, 1.0)));
 }
 
-std::optional<QRectF> NativeHealthBarChart::barRect(std::size_t index) const
+std::optional<QRectF> HealthBarChart::barRect(std::size_t index) const
 {
     if (index >= points_.size())
         return std::nullopt;
-    const NativeHealthPoint& point = points_[index];
+    const HealthPoint& point = points_[index];
     const auto date = point.chartDate(grouping_, timezone_);
     const auto reading = point.reading();
     const qint64 span = from_.msecsTo(to_);
@@ -158,7 +157,7 @@ std::optional<QRectF> NativeHealthBarChart::barRect(std::size_t index) const
     return QRectF(x + width * 0.1, area.bottom() - h, width * 0.8, h);
 }
 
-void NativeHealthBarChart::paintEvent(QPaintEvent*)
+void HealthBarChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -176,29 +175,29 @@ void NativeHealthBarChart::paintEvent(QPaintEvent*)
     }
     p.setPen(Palette::secondaryText().current());
     p.setFont(MiniDesignText::font(TextStyle::caption));
-    const QTimeZone zone = NativeHealthPeriod::zone(timezone_);
+    const QTimeZone zone = HealthPeriod::zone(timezone_);
     p.drawText(QRectF(area.left(), area.bottom() + 2, area.width() / 2, 16), Qt::AlignLeft,
                from_.toTimeZone(zone).toString(QStringLiteral("MMM d")));
     p.drawText(QRectF(area.center().x(), area.bottom() + 2, area.width() / 2, 16), Qt::AlignRight,
                to_.addSecs(-1).toTimeZone(zone).toString(QStringLiteral("MMM d")));
 }
 
-void NativeHealthBarChart::mousePressEvent(QMouseEvent* event)
+void HealthBarChart::mousePressEvent(QMouseEvent* event)
 {
     emit pointed(dateAt(event->position().x()));
 }
 
-void NativeHealthBarChart::mouseMoveEvent(QMouseEvent* event)
+void HealthBarChart::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::LeftButton)
         emit pointed(dateAt(event->position().x()));
 }
 
-NativeHealthMetricView::NativeHealthMetricView(HealthMetricScreen& screen, QWidget* parent)
+HealthMetricView::HealthMetricView(HealthMetricScreen& screen, QWidget* parent)
     : MiniAppScrollPage(MiniDesignPageLayout::list, &screen, parent), screen_(screen)
 {
     QVBoxLayout* column = this->column();
-    const NativeHealthStatus& status = screen_.status();
+    const HealthStatus& status = screen_.status();
 
     auto* controls = new QWidget;
     auto* controlColumn = HealthParts::column(controls, 12);
@@ -209,7 +208,7 @@ NativeHealthMetricView::NativeHealthMetricView(HealthMetricScreen& screen, QWidg
     interval_->setAccessibleName(QStringLiteral("Interval"));
     controlColumn->addWidget(interval_);
     auto* range = new QHBoxLayout;
-    const QTimeZone zone = NativeHealthPeriod::zone(status.timezone);
+    const QTimeZone zone = HealthPeriod::zone(status.timezone);
     auto picker = [&](const QString& title, const QDateTime& value) {
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
@@ -261,29 +260,29 @@ NativeHealthMetricView::NativeHealthMetricView(HealthMetricScreen& screen, QWidg
         screen_.setGrouping(index == 1 ? QStringLiteral("hourly") : QStringLiteral("daily"));
         // Hour by hour the range is its last day.
         const QSignalBlocker block(from_);
-        from_->setDate(screen_.start().toTimeZone(NativeHealthPeriod::zone(screen_.status().timezone)).date());
+        from_->setDate(screen_.start().toTimeZone(HealthPeriod::zone(screen_.status().timezone)).date());
         interval_->setSelected(screen_.grouping() == u"hourly" ? 1 : 0);
         fillMetrics();
         runKeyed();
     });
     auto dates = [this] {
-        const QTimeZone zone = NativeHealthPeriod::zone(screen_.status().timezone);
+        const QTimeZone zone = HealthPeriod::zone(screen_.status().timezone);
         screen_.setRange(QDateTime(from_->date(), QTime(12, 0), zone), QDateTime(through_->date(), QTime(12, 0), zone));
         runKeyed();
     };
     connect(from_, &QDateEdit::dateChanged, this, dates);
     connect(through_, &QDateEdit::dateChanged, this, dates);
-    connect(&screen_, &ChangeNotifier::changed, this, &NativeHealthMetricView::render);
+    connect(&screen_, &ChangeNotifier::changed, this, &HealthMetricView::render);
     shownTitle_ = title();
     rebuild();
 }
 
-QString NativeHealthMetricView::title() const
+QString HealthMetricView::title() const
 {
     return screen_.title();
 }
 
-void NativeHealthMetricView::render()
+void HealthMetricView::render()
 {
     // The bar shows the metric's name.
     if (const QString now = title(); now != shownTitle_) {
@@ -293,7 +292,7 @@ void NativeHealthMetricView::render()
     rebuild();
 }
 
-void NativeHealthMetricView::rebuild()
+void HealthMetricView::rebuild()
 {
     while (QLayoutItem* item = resultsLayout_->takeAt(0)) {
         if (item->widget())
@@ -328,26 +327,26 @@ void NativeHealthMetricView::rebuild()
     if (!screen_.pointsShown() || !valid)
         return;
     const std::optional<QString> selected = screen_.selectedID();
-    const std::vector<NativeHealthPoint>& points = screen_.points();
+    const std::vector<HealthPoint>& points = screen_.points();
     const std::optional<QString>& timezone = screen_.status().timezone;
-    const NativeHealthPoint* point = nullptr;
-    for (const NativeHealthPoint& p : points)
+    const HealthPoint* point = nullptr;
+    for (const HealthPoint& p : points)
         if (selected && p.id() == *selected)
             point = &p;
     if (point) {
         auto* details = new QWidget;
         QVBoxLayout* lines = HealthParts::column(details, 10);
         const auto reading = point->reading();
-        QLabel* value = HealthParts::text(reading ? NativeHealthMetric::valueText(*reading, *point)
-                                                  : QStringLiteral("Not recorded"),
-                                          int(TextStyle::title2), Palette::primaryText(), details, true);
+        QLabel* value =
+            HealthParts::text(reading ? HealthMetric::valueText(*reading, *point) : QStringLiteral("Not recorded"),
+                              int(TextStyle::title2), Palette::primaryText(), details, true);
         value->setAccessibleName(QStringLiteral("Selected value"));
         lines->addWidget(value);
         QLabel* period = HealthParts::text(point->label(), int(TextStyle::body), Palette::primaryText(), details);
         period->setAccessibleName(QStringLiteral("Selected period: ") + point->label());
         lines->addWidget(period);
         lines->addWidget(
-            HealthParts::text(NativeHealthMetric::kindText(*point), int(TextStyle::caption), secondary, details));
+            HealthParts::text(HealthMetric::kindText(*point), int(TextStyle::caption), secondary, details));
         if (!point->sources.empty()) {
             QStringList sources;
             for (const QString& s : point->sources)
@@ -356,23 +355,23 @@ void NativeHealthMetricView::rebuild()
                                                int(TextStyle::caption), Palette::primaryText(), details));
         }
         if (point->minimum)
-            lines->addWidget(new MiniAppFact(QStringLiteral("Minimum"),
-                                             NativeHealthMetric::valueText(*point->minimum, *point), details));
+            lines->addWidget(
+                new MiniAppFact(QStringLiteral("Minimum"), HealthMetric::valueText(*point->minimum, *point), details));
         if (point->maximum)
-            lines->addWidget(new MiniAppFact(QStringLiteral("Maximum"),
-                                             NativeHealthMetric::valueText(*point->maximum, *point), details));
+            lines->addWidget(
+                new MiniAppFact(QStringLiteral("Maximum"), HealthMetric::valueText(*point->maximum, *point), details));
         if (point->partial)
             lines->addWidget(
                 HealthParts::text(QStringLiteral("Partial period"), int(TextStyle::caption), secondary, details));
         resultsLayout_->addWidget(details);
-        if (NativeHealthPeriod::compatible(points)) {
-            chart_ = new NativeHealthBarChart;
-            const QTimeZone zone = NativeHealthPeriod::zone(timezone);
-            const QDateTime from = *NativeHealthPeriod::dayDate(screen_.day(screen_.start()), timezone);
+        if (HealthPeriod::compatible(points)) {
+            chart_ = new HealthBarChart;
+            const QTimeZone zone = HealthPeriod::zone(timezone);
+            const QDateTime from = *HealthPeriod::dayDate(screen_.day(screen_.start()), timezone);
             const QDateTime to =
-                NativeHealthPeriod::dayDate(screen_.day(screen_.end()), timezone)->toTimeZone(zone).addDays(1);
+                HealthPeriod::dayDate(screen_.day(screen_.end()), timezone)->toTimeZone(zone).addDays(1);
             chart_->setData(points, screen_.grouping(), timezone, from, to, selected);
-            connect(chart_, &NativeHealthBarChart::pointed, &screen_, &HealthMetricScreen::pointAt);
+            connect(chart_, &HealthBarChart::pointed, &screen_, &HealthMetricScreen::pointAt);
             resultsLayout_->addWidget(chart_);
         } else {
             resultsLayout_->addWidget(HealthParts::text(
@@ -399,7 +398,7 @@ void NativeHealthMetricView::rebuild()
             [this, model](const QModelIndex& index) { screen_.select(model->id(index.row())); });
     resultsLayout_->addWidget(new MiniAppSection(QStringLiteral("Original values"), rows));
     if (!screen_.effectiveMetric().isEmpty()) {
-        const NativeHealthServices& services = screen_.services();
+        const HealthServices& services = screen_.services();
         const QString name = services.assistantName ? services.assistantName() : QStringLiteral("Quibb");
         resultsLayout_->addWidget(new AskQuibbButton(name, std::nullopt, [this] { screen_.ask(); }));
     }

@@ -1,4 +1,4 @@
-#include "TessaryCore/health/NativeHealthDisplay.h"
+#include "TessaryCore/health/HealthDisplay.h"
 
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/KnownTimeZone.h"
@@ -28,7 +28,7 @@ std::optional<double> payloadNumber(const AppleHealthRecord& record, const char*
 } // namespace
 
 // Each word: the first letter upper case, the rest lower case.
-QString NativeHealthDisplay::capitalisedWords(const QString& text)
+QString HealthDisplay::capitalisedWords(const QString& text)
 {
     QString out = text;
     bool start = true;
@@ -47,11 +47,11 @@ QString NativeHealthDisplay::capitalisedWords(const QString& text)
 namespace {
 QString capitalised(const QString& text)
 {
-    return NativeHealthDisplay::capitalisedWords(text);
+    return HealthDisplay::capitalisedWords(text);
 }
 } // namespace
 
-namespace NativeHealthDisplay {
+namespace HealthDisplay {
 
 QString shortName(QStringView identifier)
 {
@@ -98,26 +98,26 @@ QString symbol(QStringView identifier)
 
 QString recordDay(const AppleHealthRecord& record, const std::optional<QString>& timezone)
 {
-    const auto start = record.start ? NativeHealthPeriod::parse(*record.start) : std::nullopt;
+    const auto start = record.start ? HealthPeriod::parse(*record.start) : std::nullopt;
     if (!start)
         return QStringLiteral("Date unavailable");
-    return NativeHealthPeriod::day(*start, timezone);
+    return HealthPeriod::day(*start, timezone);
 }
 
 QString recordTime(const AppleHealthRecord& record, const std::optional<QString>& timezone, const QLocale& locale)
 {
-    const auto start = record.start ? NativeHealthPeriod::parse(*record.start) : std::nullopt;
+    const auto start = record.start ? HealthPeriod::parse(*record.start) : std::nullopt;
     if (!start)
         return QStringLiteral("Time unavailable");
-    return formatShortTime(*start, NativeHealthPeriod::zone(timezone), locale);
+    return formatShortTime(*start, HealthPeriod::zone(timezone), locale);
 }
 
 QString dayHeading(QStringView day, const std::optional<QString>& timezone, const QLocale& locale)
 {
-    const auto start = NativeHealthPeriod::dayDate(day, timezone);
+    const auto start = HealthPeriod::dayDate(day, timezone);
     if (!start)
         return day.toString();
-    return formatMediumDate(*start, NativeHealthPeriod::zone(timezone), locale);
+    return formatMediumDate(*start, HealthPeriod::zone(timezone), locale);
 }
 
 std::optional<QString> recordValue(const AppleHealthRecord& record, const QLocale& locale)
@@ -127,8 +127,8 @@ std::optional<QString> recordValue(const AppleHealthRecord& record, const QLocal
             return summary(*value, record.type_identifier, locale);
     }
     if (record.family == u"sleep") {
-        const auto start = record.start ? NativeHealthPeriod::parse(*record.start) : std::nullopt;
-        const auto end = record.end ? NativeHealthPeriod::parse(*record.end) : std::nullopt;
+        const auto start = record.start ? HealthPeriod::parse(*record.start) : std::nullopt;
+        const auto end = record.end ? HealthPeriod::parse(*record.end) : std::nullopt;
         if (start && end)
             return duration(double(start->msecsTo(*end)) / 1000.0);
     }
@@ -170,7 +170,7 @@ QString unit(const QString& unit, QStringView metric)
 
 QString timestamp(const QString& text, const std::optional<QString>& timezone, const QLocale& locale)
 {
-    const auto instant = NativeHealthPeriod::parse(text);
+    const auto instant = HealthPeriod::parse(text);
     if (!instant)
         return text;
     const auto zone = knownTimeZone(timezone.value_or(QStringLiteral("UTC")));
@@ -179,9 +179,9 @@ QString timestamp(const QString& text, const std::optional<QString>& timezone, c
     return formatDateTemplate(*instant, u"yMMMdjmmss", *zone, locale);
 }
 
-} // namespace NativeHealthDisplay
+} // namespace HealthDisplay
 
-namespace NativeHealthPeriod {
+namespace HealthPeriod {
 
 std::optional<QDateTime> parse(QStringView text)
 {
@@ -220,10 +220,10 @@ bool valid(const QDateTime& start, const QDateTime& end, QStringView grouping, c
     return days <= (grouping == u"hourly" ? 6 : 366);
 }
 
-bool compatible(const std::vector<NativeHealthPoint>& points)
+bool compatible(const std::vector<HealthPoint>& points)
 {
     QSet<QString> keys;
-    for (const NativeHealthPoint& point : points) {
+    for (const HealthPoint& point : points) {
         if (!point.reading())
             continue;
         keys.insert(point.unit + u':' + point.method);
@@ -233,16 +233,16 @@ bool compatible(const std::vector<NativeHealthPoint>& points)
     return true;
 }
 
-} // namespace NativeHealthPeriod
+} // namespace HealthPeriod
 
-std::vector<NativeHealthCatalogEntry> NativeHealthStatus::metrics(QStringView grouping) const
+std::vector<HealthCatalogEntry> HealthStatus::metrics(QStringView grouping) const
 {
     QSet<QString> covered;
     for (const AppleHealthCoverage& entry : coverage)
         if (entry.granularity == u"daily" || entry.granularity == u"hourly_daily")
             covered.insert(entry.type_identifier);
-    std::vector<NativeHealthCatalogEntry> out;
-    for (const NativeHealthCatalogEntry& entry : catalog) {
+    std::vector<HealthCatalogEntry> out;
+    for (const HealthCatalogEntry& entry : catalog) {
         if (!covered.contains(entry.identifier))
             continue;
         for (const QString& resolution : entry.summary_resolutions) {
@@ -255,34 +255,34 @@ std::vector<NativeHealthCatalogEntry> NativeHealthStatus::metrics(QStringView gr
     return out;
 }
 
-std::optional<double> NativeHealthPoint::reading() const
+std::optional<double> HealthPoint::reading() const
 {
     return method == u"statistics" ? average : value;
 }
 
-std::optional<QDateTime> NativeHealthPoint::instant() const
+std::optional<QDateTime> HealthPoint::instant() const
 {
-    return NativeHealthPeriod::parse(bucket_start);
+    return HealthPeriod::parse(bucket_start);
 }
 
-std::optional<QDateTime> NativeHealthPoint::chartDate(QStringView grouping, const std::optional<QString>& zoneID) const
+std::optional<QDateTime> HealthPoint::chartDate(QStringView grouping, const std::optional<QString>& zoneID) const
 {
     if (grouping == u"hourly")
         return instant();
-    return NativeHealthPeriod::dayDate(date, zoneID);
+    return HealthPeriod::dayDate(date, zoneID);
 }
 
-QString NativeHealthPoint::label(const QLocale& locale) const
+QString HealthPoint::label(const QLocale& locale) const
 {
-    const auto start = NativeHealthPeriod::parse(bucket_start);
-    const auto end = NativeHealthPeriod::parse(bucket_end);
+    const auto start = HealthPeriod::parse(bucket_start);
+    const auto end = HealthPeriod::parse(bucket_end);
     if (!start || !end)
         return date;
-    const QTimeZone zone = NativeHealthPeriod::zone(timezone);
+    const QTimeZone zone = HealthPeriod::zone(timezone);
     const bool hourly = resolution == u"hourly";
     const QString pattern = hourly ? QStringLiteral("MMM d, h:mm a zzz") : QStringLiteral("MMM d, yyyy zzz");
     if (!hourly) {
-        if (const auto day = NativeHealthPeriod::dayDate(date, timezone))
+        if (const auto day = HealthPeriod::dayDate(date, timezone))
             return formatDatePattern(*day, pattern, zone, locale);
     }
     return formatDatePattern(*start, pattern, zone, locale) + QStringLiteral(" – ")

@@ -1,0 +1,85 @@
+#include "Tessary/features/health/HealthReaderScreen.h"
+
+#include "Tessary/features/health/ui/HealthReaderView.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/health/AppleHealthSync.h"
+#include "TessaryCore/net/NativeHealthClient.h"
+
+namespace tessary {
+
+namespace {
+
+QString statusFailure(bool held)
+{
+    return held ? QStringLiteral("Couldn’t refresh Health. Previously loaded data is still shown.")
+                : QStringLiteral("Couldn’t load Health. Try again when you’re connected.");
+}
+
+} // namespace
+
+HealthReaderScreen::HealthReaderScreen(HealthServices services, QObject* parent)
+    : ChangeNotifier(parent), services_(std::move(services))
+{
+    if (services_.engine) {
+        auto connectedNow = [this] {
+            const auto& status = services_.engine->status();
+            return status && status->connected;
+        };
+        engineConnected_ = connectedNow();
+        connect(services_.engine, &AppleHealthSync::changed, this, [this, connectedNow] {
+            const bool now = connectedNow();
+            if (now != engineConnected_) {
+                engineConnected_ = now;
+                retry();
+            }
+        });
+    }
+}
+
+HealthReaderView* HealthReaderScreen::page(HealthServices services, QWidget* parent)
+{
+    return pageOver<HealthReaderView>(new HealthReaderScreen(std::move(services)), parent);
+}
+
+void HealthReaderScreen::read(bool again, CancellationToken cancel)
+{
+    if (again) {
+        reloadAll();
+        return;
+    }
+    // Another account's status is never shown under this one.
+    status_.reset();
+    emit changed();
+    loadStatus(std::move(cancel));
+}
+
+QCoro::Task<> HealthReaderScreen::loadStatus(CancellationToken cancel)
+{
+    statusRequest_.advance();
+    const std::optional<QString> token = services_.token();
+    auto guard = GenerationGuard(this, {&statusRequest_}).cancelledBy(std::move(cancel));
+    auto request = services_.client->status(token.value_or(QString()));
+    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!answer)
+        co_return;
+    if (answer.failed()) {
+        error_ = statusFailure(bool(status_));
+    } else {
+        status_ = std::move(*answer);
+        loadedStatusOwner_ = token;
+        error_.reset();
+    }
+    emit changed();
+}
+
+QCoro::Task<> HealthReaderScreen::reloadAll()
+{
+    const GenerationGuard guard(this, {});
+    co_await loadStatus({});
+    if (!guard.ownerAlive())
+        co_return;
+    ++refresh_;
+    emit changed();
+}
+
+} // namespace tessary
