@@ -8,6 +8,7 @@
 #include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -70,7 +71,7 @@ protected:
     }
     NativeVaultView* vaultList()
     {
-        auto* view = show(std::make_unique<NativeVaultView>(*vaultSession));
+        auto* view = show(std::unique_ptr<NativeVaultView>(VaultListScreen::page(*vaultSession)));
         return waitUntil([&] { return !view->loading() && !view->items().empty(); }) ? view : nullptr;
     }
     NativeVaultDetailView* vaultItem()

@@ -5,6 +5,7 @@
 #include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/kit/KitAlert.h"
@@ -65,7 +66,7 @@ protected:
             co_return page;
         };
         session = std::make_unique<VaultSession>(token, std::move(services));
-        view = std::make_unique<NativeVaultView>(*session);
+        view = std::unique_ptr<NativeVaultView>(VaultListScreen::page(*session));
         view->resize(820, 700);
         view->show();
         ASSERT_TRUE(waitUntil([&] { return !view->loading() && !view->items().empty(); }));
@@ -139,7 +140,7 @@ TEST_F(VaultScreen, TheListSortsSearchesAndHidesCardsWithoutTheCapability)
 
     cards = false;
     view->setFilter(QStringLiteral("all"));
-    view->reload();
+    view->screen().retry();
     ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
     EXPECT_FALSE(titles().contains(QStringLiteral("Everyday Visa")));
     EXPECT_EQ(view->outcome(), MiniAppLoadVisit::Outcome::ready);
@@ -156,7 +157,7 @@ TEST_F(VaultScreen, TheChooserOffersTheCardAndTheLoginThenFiveKindsButNoCustomIt
     const Case cases[] = {{true, QStringList{"Card", "Login"} + kinds}, {false, QStringList{"Login"} + kinds}};
     for (const Case& c : cases) {
         cards = c.cards;
-        view->reload();
+        view->screen().retry();
         ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
         view->openNewItem();
         ASSERT_TRUE(view->chooser());
@@ -343,7 +344,7 @@ protected:
     {
         VaultScreen::SetUp();
         guard.install(&host);
-        hosted = new NativeVaultView(*session, &host);
+        hosted = VaultListScreen::page(*session, &host);
         host.resize(820, 700);
         hosted->resize(820, 700);
         host.show();

@@ -6,6 +6,7 @@
 #include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
@@ -68,7 +69,7 @@ protected:
         services.cardsAllowed = [](QString) -> QCoro::Task<bool> { co_return true; };
         services.clock = &clock;
         session = std::make_unique<VaultSession>(token, std::move(services));
-        view = std::make_unique<NativeVaultView>(*session);
+        view = std::unique_ptr<NativeVaultView>(VaultListScreen::page(*session));
         view->resize(820, 700);
         view->show();
         ASSERT_TRUE(waitUntil([&] { return !view->loading() && !view->items().empty(); }));
@@ -133,13 +134,13 @@ TEST_F(VaultStaleAnswers, TheListShowsOnlyTheAnswerStillWanted)
         SCOPED_TRACE(nameOf(late));
         if (!view)
             open();
-        ASSERT_TRUE(hold("GET", [&] { view->reload(); }));
+        ASSERT_TRUE(hold("GET", [&] { view->screen().retry(); }));
         switch (late) {
         case Late::anotherAccount: switchAccount(); break;
         case Late::newerRequest:
             // The extra item goes; the newer list is read without it.
             runTask(vault->deleteVaultItem(extraID, token));
-            view->reload();
+            view->screen().retry();
             ASSERT_TRUE(waitUntil([&] { return !view->loading() && !titles().contains(u"Only the first account's"); }));
             break;
         case Late::screenClosed: view.reset(); break;
@@ -153,6 +154,21 @@ TEST_F(VaultStaleAnswers, TheListShowsOnlyTheAnswerStillWanted)
         view.reset();
         session.reset();
     }
+}
+
+// Put away while its list is read, the vault stops the read; shown again it reads the list anew
+// rather than keep what the stopped read left.
+TEST_F(VaultStaleAnswers, AListReadStoppedByHidingIsReadAgainOnShowing)
+{
+    ASSERT_TRUE(hold("GET", [&] { view->screen().retry(); }));
+    view->hide();
+    runTask(vault->deleteVaultItem(extraID, token));
+    release();
+    ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
+    EXPECT_TRUE(titles().contains(QStringLiteral("Only the first account's")));
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return !view->loading() && !titles().contains(u"Only the first account's"); }));
+    EXPECT_EQ(view->items().size(), 9u);
 }
 
 TEST_F(VaultStaleAnswers, ARevealedValueShowsOnlyTheAnswerStillWanted)

@@ -1,6 +1,6 @@
 #include "Tessary/features/vault/ui/NativeVaultView.h"
 
-#include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
 #include "Tessary/features/vault/ui/VaultNewItemChooser.h"
@@ -178,8 +178,9 @@ QVariant NativeVaultListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), store_(session.tokens(), rules_), model_(new NativeVaultListModel(this))
+NativeVaultView::NativeVaultView(VaultListScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), rules_(screen.rules()),
+      store_(screen.store()), model_(new NativeVaultListModel(this))
 {
     connect(&store_, &VaultItemsStore::rowsChanged, this, &NativeVaultView::refreshRows);
     connect(&store_, &VaultItemsStore::changed, this, &NativeVaultView::render);
@@ -262,7 +263,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     errorColumn->addWidget(notice_);
     retry_ = new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { reload(); }, errorBlock_);
+        [this] { screen_.retry(); }, errorBlock_);
     retry_->setAccessibleName(QStringLiteral("Try again"));
     errorColumn->addWidget(retry_);
     listColumn->addWidget(errorBlock_);
@@ -299,14 +300,10 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     cover_->setAccessibleName(QStringLiteral("Vault hidden"));
     cover_->hide();
 
-    connect(&session_, &VaultSession::tokenChanged, this, [this] {
-        reset();
-        keyedLoad();
-    });
-    connect(&session_, &VaultSession::phaseChanged, this, [this] {
-        syncCover();
-        keyedLoad();
-    });
+    connect(&screen_, &VaultListScreen::accountChanged, this, &NativeVaultView::reset);
+    connect(&session_, &VaultSession::phaseChanged, this, &NativeVaultView::syncCover);
+    connect(&screen_, &VaultListScreen::keyMoved, this, &NativeVaultView::runKeyed);
+    // The desktop's refresh gesture: a read now, whatever the window's state; the newest read wins.
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] {
         if (pages_->count() == 1)
             refresh();
@@ -325,9 +322,18 @@ NativeVaultView::~NativeVaultView()
         disconnect(&editor_->model(), nullptr, this, nullptr);
 }
 
+NativeVaultDetailView* NativeVaultView::detail() const
+{
+    return detail_;
+}
+
+NativeVaultEditorView* NativeVaultView::editor() const
+{
+    return editor_;
+}
+
 void NativeVaultView::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
     if (!event->spontaneous()) {
         if (reopenEdit_ && detail_ && pages_->currentWidget() == detail_)
             openEditor(detail_->item(), NativeVaultTemplate::login);
@@ -336,7 +342,7 @@ void NativeVaultView::showEvent(QShowEvent* event)
         reopenEdit_ = false;
         reopenNew_.reset();
     }
-    keyedLoad();
+    MiniAppPage::showEvent(event);
 }
 
 void NativeVaultView::keyPressEvent(QKeyEvent* event)
@@ -363,37 +369,8 @@ void NativeVaultView::syncCover()
         cover_->raise();
 }
 
-void NativeVaultView::keyedLoad()
-{
-    const QString key = session_.token().value_or(QString()) + u':' + QString::number(revision_) + u':'
-                        + scenePhaseName(session_.phase());
-    if (!keyed_.moveTo(key))
-        return;
-    if (session_.active())
-        load(keyed_.token());
-}
-
-void NativeVaultView::refresh()
-{
-    // The desktop's refresh gesture: a load now, whatever the window's state; the newest load wins.
-    load(CancellationToken());
-}
-
-void NativeVaultView::reload()
-{
-    ++revision_;
-    keyedLoad();
-}
-
-void NativeVaultView::load(CancellationToken cancel)
-{
-    if (const auto token = session_.token(); token && session_.services().client)
-        store_.load(*token, *session_.services().client, session_.services().cardsAllowed, std::move(cancel));
-}
-
 void NativeVaultView::reset()
 {
-    store_.reset();
     query_.clear();
     search_->clear();
     reopenEdit_ = false;
@@ -610,7 +587,7 @@ void NativeVaultView::openEditor(std::optional<NativeVaultItem> existing, Native
             // A new item: the list reads again and brings it.
             while (pages_->count() > 1)
                 back();
-            reload();
+            screen_.retry();
         }
     });
     push(page);
