@@ -9,7 +9,7 @@
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 #include "Tessary/features/vault/VaultListScreen.h"
-#include "Tessary/features/vault/ui/NativeVaultView.h"
+#include "Tessary/features/vault/ui/VaultPage.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
@@ -69,14 +69,14 @@ protected:
         show(std::move(app.stack));
         return waitUntil([&] { return view->store().loadedOwner() == token; }) ? view : nullptr;
     }
-    NativeVaultView* vaultList()
+    VaultPage* vaultList()
     {
-        auto* view = show(std::unique_ptr<NativeVaultView>(VaultListScreen::page(*vaultSession)));
+        auto* view = show(std::unique_ptr<VaultPage>(VaultListScreen::page(*vaultSession)));
         return waitUntil([&] { return !view->loading() && !view->items().empty(); }) ? view : nullptr;
     }
     NativeVaultDetailView* vaultItem()
     {
-        NativeVaultView* view = vaultList();
+        VaultPage* view = vaultList();
         if (!view)
             return nullptr;
         for (int r = 0; r < view->model().rowCount(); ++r)
@@ -130,7 +130,7 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
          }},
         {"vault list", MiniDesignPageLayout::list,
          [&]() -> QWidget* {
-             NativeVaultView* view = vaultList();
+             VaultPage* view = vaultList();
              return view ? view->list() : nullptr;
          }},
         {"vault item", MiniDesignPageLayout::reader,
@@ -144,12 +144,12 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
              if (!detail)
                  return nullptr;
              detail->editButton()->click();
-             NativeVaultEditorView* editor = static_cast<NativeVaultView*>(shown.get())->editor();
+             NativeVaultEditorView* editor = static_cast<VaultPage*>(shown.get())->editor();
              return editor ? editor->presetFields() : nullptr;
          }},
         {"new vault item", MiniDesignPageLayout::form,
          [&]() -> QWidget* {
-             NativeVaultView* view = vaultList();
+             VaultPage* view = vaultList();
              if (!view)
                  return nullptr;
              view->openNewItem();

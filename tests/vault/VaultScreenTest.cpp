@@ -6,7 +6,7 @@
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 #include "Tessary/features/vault/VaultListScreen.h"
-#include "Tessary/features/vault/ui/NativeVaultView.h"
+#include "Tessary/features/vault/ui/VaultPage.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -66,7 +66,7 @@ protected:
             co_return page;
         };
         session = std::make_unique<VaultSession>(token, std::move(services));
-        view = std::unique_ptr<NativeVaultView>(VaultListScreen::page(*session));
+        view = std::unique_ptr<VaultPage>(VaultListScreen::page(*session));
         view->resize(820, 700);
         view->show();
         ASSERT_TRUE(waitUntil([&] { return !view->loading() && !view->items().empty(); }));
@@ -123,7 +123,7 @@ protected:
     std::shared_ptr<ScriptedCameraState> camera = std::make_shared<ScriptedCameraState>();
     std::shared_ptr<ScriptedRecognition> recognition = std::make_shared<ScriptedRecognition>();
     std::unique_ptr<VaultSession> session;
-    std::unique_ptr<NativeVaultView> view;
+    std::unique_ptr<VaultPage> view;
 };
 
 TEST_F(VaultScreen, TheListSortsSearchesAndHidesCardsWithoutTheCapability)
@@ -388,7 +388,7 @@ protected:
 
     QWidget host;
     MiniDesignExitProtection guard;
-    NativeVaultView* hosted = nullptr;
+    VaultPage* hosted = nullptr;
 };
 
 TEST_F(VaultInMiniApp, EditsLeaveOnlyThroughTheDiscardQuestion)

@@ -7,7 +7,7 @@
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 #include "Tessary/features/vault/VaultListScreen.h"
-#include "Tessary/features/vault/ui/NativeVaultView.h"
+#include "Tessary/features/vault/ui/VaultPage.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "TessaryCore/base/ManualClock.h"
@@ -69,7 +69,7 @@ protected:
         services.cardsAllowed = [](QString) -> QCoro::Task<bool> { co_return true; };
         services.clock = &clock;
         session = std::make_unique<VaultSession>(token, std::move(services));
-        view = std::unique_ptr<NativeVaultView>(VaultListScreen::page(*session));
+        view = std::unique_ptr<VaultPage>(VaultListScreen::page(*session));
         view->resize(820, 700);
         view->show();
         ASSERT_TRUE(waitUntil([&] { return !view->loading() && !view->items().empty(); }));
@@ -125,7 +125,7 @@ protected:
     RecordingPasteboard board;
     SensitivePasteboard secrets{board, clock};
     std::unique_ptr<VaultSession> session;
-    std::unique_ptr<NativeVaultView> view;
+    std::unique_ptr<VaultPage> view;
 };
 
 TEST_F(VaultStaleAnswers, TheListShowsOnlyTheAnswerStillWanted)

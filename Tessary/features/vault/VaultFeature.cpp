@@ -5,7 +5,7 @@
 #include "Tessary/api/VaultAPI.h"
 #include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/NativeVaultView.h"
+#include "Tessary/features/vault/ui/VaultPage.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"

@@ -1,6 +1,6 @@
 #include "Tessary/features/vault/VaultListScreen.h"
 
-#include "Tessary/features/vault/ui/NativeVaultView.h"
+#include "Tessary/features/vault/ui/VaultPage.h"
 
 namespace tessary {
 
@@ -16,10 +16,10 @@ VaultListScreen::VaultListScreen(VaultSession& session, QObject* parent)
     connect(&session_, &VaultSession::phaseChanged, this, &VaultListScreen::keyMoved);
 }
 
-NativeVaultView* VaultListScreen::page(VaultSession& session, QWidget* parent)
+VaultPage* VaultListScreen::page(VaultSession& session, QWidget* parent)
 {
     auto* screen = new VaultListScreen(session);
-    auto* view = new NativeVaultView(*screen, parent);
+    auto* view = new VaultPage(*screen, parent);
     screen->setParent(view);
     return view;
 }

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace tessary {
 
-class NativeVaultView;
+class VaultPage;
 
 // What the vault's list reads, outside its widgets: it makes the items store and reads it for the
 // signed-in account while the window is active. Its key is the account, the times it was asked to
@@ -22,7 +22,7 @@ public:
     explicit VaultListScreen(VaultSession& session, QObject* parent = nullptr);
 
     // The vault's list over a screen of its own, which the page keeps.
-    static NativeVaultView* page(VaultSession& session, QWidget* parent = nullptr);
+    static VaultPage* page(VaultSession& session, QWidget* parent = nullptr);
 
     VaultSession& session() const { return session_; }
     VaultItemsStore& store() { return store_; }

@@ -33,7 +33,7 @@ class VaultListScreen;
 class VaultSession;
 
 // The rows of the vault list: indices into the loaded items, in the order shown.
-class NativeVaultListModel : public QAbstractListModel {
+class VaultItemRows : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { symbolRole = Qt::UserRole + 1, subtitleRole };
@@ -52,17 +52,17 @@ private:
 // The vault: its items narrowed by a search and a filter chip, an item's page, the editor and the
 // new-item chooser pushed over it. While the window is not active a cover hides everything. Its
 // screen reads the items; the page draws them and hands its input back.
-class NativeVaultView : public MiniAppPage {
+class VaultPage : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeVaultView(VaultListScreen& screen, QWidget* parent = nullptr);
-    ~NativeVaultView() override;
+    explicit VaultPage(VaultListScreen& screen, QWidget* parent = nullptr);
+    ~VaultPage() override;
 
     QString title() const override { return QStringLiteral("Vault"); }
     VaultListScreen& screen() const { return screen_; }
 
     const std::vector<NativeVaultItem>& items() const { return store_.items(); }
-    NativeVaultListModel& model() { return *model_; }
+    VaultItemRows& model() { return *model_; }
     bool loading() const { return store_.loading(); }
     const std::optional<QString>& error() const { return store_.error(); }
     bool cardsAllowed() const { return store_.cardsAllowed(); }
@@ -119,7 +119,7 @@ private:
     std::optional<NativeVaultTemplate> reopenNew_;
     bool reopenEdit_ = false;
 
-    NativeVaultListModel* model_;
+    VaultItemRows* model_;
     KitTextButton* back_;
     QLabel* title_;
     QPushButton* add_;
