@@ -3,9 +3,14 @@
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/NativeVaultSecret.h"
+#include "TessaryCore/vault/VaultContactPickerStore.h"
+#include "TessaryCore/vault/VaultEditorStore.h"
 #include "TessaryCore/vault/VaultItemsStore.h"
 
 #include <QObject>
+
+#include <memory>
 
 class QWidget;
 
@@ -13,9 +18,11 @@ namespace tessary {
 
 class VaultPage;
 
-// What the vault's list reads, outside its widgets: it makes the items store and reads it for the
-// signed-in account while the window is active. Its key is the account, the times it was asked to
-// read again and the window's phase, so coming back to the window reads the vault anew.
+// What the vault reads and does, outside its widgets: it makes the items store and reads it for the
+// signed-in account while the window is active, and makes the stores of the pages over the list (a
+// field's revealed value, the editor, the contact picker) and runs their requests. The list's key is
+// the account, the times it was asked to read again and the window's phase, so coming back to the
+// window reads the vault anew.
 class VaultListScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
@@ -31,6 +38,18 @@ public:
 
     // "Try again", or a new item saved: the list reads once more.
     void retry();
+
+    // The holder of one concealed field's value, copied as a secret that expires.
+    std::unique_ptr<NativeVaultSecret> secret() const;
+    // Reveals one field of an item (or copies it) for the account now signed in, while the window is active.
+    void reveal(NativeVaultSecret& secret, const QString& itemID, const QString& fieldID, bool copy) const;
+    std::unique_ptr<VaultEditorStore> editor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ) const;
+    // The editor's form for the account now signed in, and its save.
+    void readPreset(VaultEditorStore& editor) const;
+    void save(VaultEditorStore& editor) const;
+    // The saved contacts the picker pages through, searched as the user types.
+    std::unique_ptr<VaultContactPickerStore> contacts() const;
+    void moreContacts(VaultContactPickerStore& contacts) const { contacts.loadMore(); }
 
     QString readKey() const override;
     bool hasRead(const QString& key) const override;

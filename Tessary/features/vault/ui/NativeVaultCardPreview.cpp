@@ -73,7 +73,7 @@ NativeVaultCardPreview::NativeVaultCardPreview(const NativeVaultItem& item, QWid
     : QWidget(parent), face_(Face::of(item))
 {
     if (face_.asset)
-        mark_.load(QStringLiteral(":/assets/") + *face_.asset + QStringLiteral(".png"));
+        mark_ = QImage(QStringLiteral(":/assets/") + *face_.asset + QStringLiteral(".png"));
     setAccessibleName(face_.accessibleLabel);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);

@@ -1,6 +1,6 @@
 #include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
 
-#include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -63,12 +63,10 @@ protected:
 
 } // namespace
 
-NativeVaultContactPicker::NativeVaultContactPicker(VaultSession& session, std::optional<QString> selected,
+NativeVaultContactPicker::NativeVaultContactPicker(VaultListScreen& screen, std::optional<QString> selected,
                                                    std::function<void(const NativeContact&)> onSelect, QWidget* parent)
-    : QDialog(parent), session_(session), selected_(std::move(selected)), onSelect_(std::move(onSelect)),
-      model_(
-          session.services().savedContacts, [&session] { return session.token(); },
-          session.services().clock ? *session.services().clock : Clock::system())
+    : QDialog(parent), screen_(screen), session_(screen.session()), selected_(std::move(selected)),
+      onSelect_(std::move(onSelect)), ownedModel_(screen.contacts()), model_(*ownedModel_)
 {
     setWindowTitle(QStringLiteral("Choose a contact"));
     setAccessibleName(QStringLiteral("Choose a contact"));
@@ -189,7 +187,7 @@ void NativeVaultContactPicker::render()
                                                       QStringLiteral("person.crop.circle"), status));
         auto* retry = new QPushButton(QStringLiteral("Try again"), status);
         retry->setAccessibleName(QStringLiteral("Try again"));
-        connect(retry, &QPushButton::clicked, this, [this] { model_.loadMore(); });
+        connect(retry, &QPushButton::clicked, this, [this] { screen_.moreContacts(model_); });
         statusColumn_->addWidget(retry);
     }
     if (model_.empty())
@@ -216,7 +214,7 @@ void NativeVaultContactPicker::pageIfShown()
     const QRect shown = scroll_->viewport()->rect();
     const QRect row(pagingRow_->mapTo(scroll_->viewport(), QPoint(0, 0)), pagingRow_->size());
     if (shown.intersects(row))
-        model_.loadMore();
+        screen_.moreContacts(model_);
 }
 
 } // namespace tessary

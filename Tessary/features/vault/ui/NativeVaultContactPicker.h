@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -14,6 +15,7 @@ class QVBoxLayout;
 
 namespace tessary {
 
+class VaultListScreen;
 class VaultSession;
 
 // The sheet that links a saved contact to a vault item: a search over the saved contacts, paged
@@ -21,7 +23,7 @@ class VaultSession;
 class NativeVaultContactPicker : public QDialog {
     Q_OBJECT
 public:
-    NativeVaultContactPicker(VaultSession& session, std::optional<QString> selected,
+    NativeVaultContactPicker(VaultListScreen& screen, std::optional<QString> selected,
                              std::function<void(const NativeContact&)> onSelect, QWidget* parent = nullptr);
 
     VaultContactPickerStore& model() { return model_; }
@@ -37,10 +39,12 @@ private:
     void render();
     void pageIfShown();
 
+    VaultListScreen& screen_;
     VaultSession& session_;
     std::optional<QString> selected_;
     std::function<void(const NativeContact&)> onSelect_;
-    VaultContactPickerStore model_;
+    std::unique_ptr<VaultContactPickerStore> ownedModel_;
+    VaultContactPickerStore& model_;
     QLineEdit* search_;
     QScrollArea* scroll_;
     QWidget* rowsPage_;

@@ -1,6 +1,6 @@
 #include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 
-#include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
@@ -26,8 +26,8 @@
 
 namespace tessary {
 
-NativeVaultDetailView::NativeVaultDetailView(VaultSession& session, NativeVaultItem item, QWidget* parent)
-    : QWidget(parent), session_(session), item_(std::move(item))
+NativeVaultDetailView::NativeVaultDetailView(VaultListScreen& screen, NativeVaultItem item, QWidget* parent)
+    : QWidget(parent), screen_(screen), session_(screen.session()), item_(std::move(item))
 {
     setAccessibleName(item_.isCard() ? QStringLiteral("Card") : QStringLiteral("Vault item"));
     auto* column = new QVBoxLayout(this);
@@ -260,7 +260,7 @@ void NativeVaultDetailView::render()
     for (const auto& field : item_.fields) {
         if (item_.isCard() && (field.label == NativeVaultCard::lastFour || field.label == NativeVaultCard::network))
             continue;
-        auto* row = new NativeVaultFieldView(session_, itemID, field, page);
+        auto* row = new NativeVaultFieldView(screen_, itemID, field, page);
         rows_.push_back(row);
         column->addWidget(row);
     }

@@ -22,6 +22,7 @@ class KitTextButton;
 class MiniDesignNotice;
 class NativeVaultCardPreview;
 class NativeVaultFieldView;
+class VaultListScreen;
 class VaultSession;
 
 // One stored item: its title and kind, a row per field with reveal and copy, the approved
@@ -31,7 +32,7 @@ class VaultSession;
 class NativeVaultDetailView : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultDetailView(VaultSession& session, NativeVaultItem item, QWidget* parent = nullptr);
+    NativeVaultDetailView(VaultListScreen& screen, NativeVaultItem item, QWidget* parent = nullptr);
     ~NativeVaultDetailView() override;
 
     const NativeVaultItem& item() const { return item_; }
@@ -73,6 +74,7 @@ private:
     void render();
     void syncAccess();
 
+    VaultListScreen& screen_;
     VaultSession& session_;
     NativeVaultItem item_;
     bool busy_ = false;

@@ -1,6 +1,6 @@
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
 
-#include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
 #include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
 #include "Tessary/ui/kit/KitAlert.h"
@@ -41,9 +41,10 @@ QLabel* editorCaption(const QString& text, QWidget* parent)
 
 } // namespace
 
-NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optional<NativeVaultItem> existing,
+NativeVaultEditorView::NativeVaultEditorView(VaultListScreen& screen, std::optional<NativeVaultItem> existing,
                                              NativeVaultTemplate templ, QWidget* parent)
-    : QWidget(parent), session_(session), model_(std::move(existing), templ)
+    : QWidget(parent), screen_(screen), session_(screen.session()),
+      ownedModel_(screen.editor(std::move(existing), templ)), model_(*ownedModel_)
 {
     setAccessibleName(model_.navigationTitle());
     stack_ = new QStackedLayout(this);
@@ -166,9 +167,7 @@ void NativeVaultEditorView::showEvent(QShowEvent* event)
     if (presetAsked_ || !session_.services().client)
         return;
     presetAsked_ = true;
-    const auto token = session_.token();
-    VaultSession& session = session_;
-    model_.loadPreset(token, *session_.services().client, [&session, token] { return session.token() == token; });
+    screen_.readPreset(model_);
     checkCardAccess();
 }
 
@@ -291,7 +290,7 @@ void NativeVaultEditorView::pickContact()
     if (picker_ || !isVisible())
         return;
     auto* picker = new NativeVaultContactPicker(
-        session_, model_.draft().contact_id,
+        screen_, model_.draft().contact_id,
         [this](const NativeContact& contact) { model_.linkContact(contact.id, contact.name()); }, this);
     picker_ = picker;
     picker->setAttribute(Qt::WA_DeleteOnClose);
@@ -342,11 +341,7 @@ void NativeVaultEditorView::render()
 
 void NativeVaultEditorView::save()
 {
-    const auto token = session_.token();
-    if (!session_.services().client)
-        return;
-    VaultSession& session = session_;
-    model_.save(token, *session_.services().client, [&session, token] { return session.token() == token; });
+    screen_.save(model_);
 }
 
 void NativeVaultEditorView::cancel()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -25,6 +26,7 @@ class MiniDesignNotice;
 struct NativeContact;
 class NativeVaultEditorOptions;
 class NativeVaultPresetFields;
+class VaultListScreen;
 class VaultSession;
 
 // The item editor: the server's form of the item (the preset fields), "Scan card" for a card, the
@@ -35,7 +37,7 @@ class VaultSession;
 class NativeVaultEditorView : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultEditorView(VaultSession& session, std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
+    NativeVaultEditorView(VaultListScreen& screen, std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
                           QWidget* parent = nullptr);
     ~NativeVaultEditorView() override;
 
@@ -82,8 +84,10 @@ private:
     // Tells the mini app's guard about unsaved edits and a running save, so its close asks first.
     void reportExitGuard();
 
+    VaultListScreen& screen_;
     VaultSession& session_;
-    VaultEditorStore model_;
+    std::unique_ptr<VaultEditorStore> ownedModel_;
+    VaultEditorStore& model_;
     QStackedLayout* stack_;
     QWidget* formPage_;
     QScrollArea* scroll_;

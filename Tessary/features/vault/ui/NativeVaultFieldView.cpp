@@ -1,6 +1,6 @@
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 
-#include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
@@ -14,10 +14,10 @@
 
 namespace tessary {
 
-NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID, NativeVaultField field,
+NativeVaultFieldView::NativeVaultFieldView(VaultListScreen& screen, QString itemID, NativeVaultField field,
                                            QWidget* parent)
-    : QWidget(parent), session_(session), itemID_(std::move(itemID)), field_(std::move(field)),
-      secret_([&session](const QString& value) { session.copySecret(value); })
+    : QWidget(parent), screen_(screen), session_(screen.session()), itemID_(std::move(itemID)),
+      field_(std::move(field)), ownedSecret_(screen.secret()), secret_(*ownedSecret_)
 {
     auto* column = new QVBoxLayout(this);
     // The divider under the row, 8 points below its last line.
@@ -89,13 +89,13 @@ QString NativeVaultFieldView::shownValue() const
 
 void NativeVaultFieldView::reveal()
 {
-    load(false);
+    ask(false);
 }
 
 void NativeVaultFieldView::copy()
 {
     if (field_.concealed) {
-        load(true);
+        ask(true);
         return;
     }
     session_.copySecret(field_.value.value_or(QString()));
@@ -104,15 +104,9 @@ void NativeVaultFieldView::copy()
     render();
 }
 
-void NativeVaultFieldView::load(bool copy)
+void NativeVaultFieldView::ask(bool copy)
 {
-    const auto token = session_.token();
-    if (!token || !session_.active() || !session_.services().client)
-        return;
-    VaultSession& session = session_;
-    const QString asked = *token;
-    secret_.load(itemID_, field_.id, asked, copy, *session_.services().client,
-                 [&session, asked] { return session.token() == asked && session.active(); });
+    screen_.reveal(secret_, itemID_, field_.id, copy);
 }
 
 void NativeVaultFieldView::render()

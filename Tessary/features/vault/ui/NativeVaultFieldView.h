@@ -5,11 +5,14 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QToolButton;
 
 namespace tessary {
 
+class VaultListScreen;
 class VaultSession;
 
 // One field of an item: its label, its value (eight bullets while a concealed value is hidden),
@@ -19,7 +22,7 @@ class VaultSession;
 class NativeVaultFieldView : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultFieldView(VaultSession& session, QString itemID, NativeVaultField field, QWidget* parent = nullptr);
+    NativeVaultFieldView(VaultListScreen& screen, QString itemID, NativeVaultField field, QWidget* parent = nullptr);
     ~NativeVaultFieldView() override;
 
     const NativeVaultSecret& secret() const { return secret_; }
@@ -40,13 +43,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void load(bool copy);
+    void ask(bool copy);
     void render();
 
+    VaultListScreen& screen_;
     VaultSession& session_;
     QString itemID_;
     NativeVaultField field_;
-    NativeVaultSecret secret_;
+    std::unique_ptr<NativeVaultSecret> ownedSecret_;
+    NativeVaultSecret& secret_;
     QLabel* value_;
     QToolButton* reveal_ = nullptr;
     QToolButton* copy_;

@@ -521,7 +521,7 @@ void VaultPage::openRow(int row)
         return;
     const NativeVaultItem& item = store_.items()[size_t(model_->rows()[size_t(row)])];
     openedID_ = item.id;
-    auto* page = new NativeVaultDetailView(session_, item, pages_);
+    auto* page = new NativeVaultDetailView(screen_, item, pages_);
     detail_ = page;
     connect(page, &NativeVaultDetailView::changed, this,
             [this](const std::optional<NativeVaultItem>& changed) { store_.applyChange(openedID_, changed); });
@@ -564,7 +564,7 @@ void VaultPage::openContact(const QString& contactID)
 
 void VaultPage::openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ)
 {
-    auto* page = new NativeVaultEditorView(session_, std::move(existing), templ, pages_);
+    auto* page = new NativeVaultEditorView(screen_, std::move(existing), templ, pages_);
     editor_ = page;
     connect(page, &NativeVaultEditorView::closeRequested, this, &VaultPage::back);
     connect(&page->model(), &VaultEditorStore::changed, this, &VaultPage::syncBar);
