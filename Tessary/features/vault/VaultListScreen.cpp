@@ -1,6 +1,7 @@
 #include "Tessary/features/vault/VaultListScreen.h"
 
 #include "Tessary/features/vault/ui/VaultPage.h"
+#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
@@ -82,6 +83,47 @@ std::unique_ptr<VaultContactPickerStore> VaultListScreen::contacts() const
     return std::make_unique<VaultContactPickerStore>(
         session.services().savedContacts, [&session] { return session.token(); },
         session.services().clock ? *session.services().clock : Clock::system());
+}
+
+bool VaultListScreen::canCheckCards() const
+{
+    return session_.active() && session_.token() && session_.services().cardsAllowed;
+}
+
+void VaultListScreen::checkCards(const QObject* owner, const Generation& check,
+                                 std::function<void(bool allowed)> answered) const
+{
+    const auto token = session_.token();
+    if (!canCheckCards())
+        return;
+    [](const QObject* owner, const Generation& check, VaultSession& session, QString asked,
+       std::function<void(bool)> answered) -> QCoro::Task<> {
+        auto guard = GenerationGuard(owner, {&check}).account(session.tokens());
+        auto pending = session.services().cardsAllowed(asked);
+        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+        // The owner lives on a page of the session's vault: its answer finds the session there.
+        if (!answer || answer.failed())
+            co_return;
+        session.setCardCapability(*answer);
+        answered(*answer);
+    }(owner, check, session_, *token, std::move(answered));
+}
+
+void VaultListScreen::deleteItem(const QObject* owner, const QString& id,
+                                 std::function<void(std::optional<bool> deleted)> answered) const
+{
+    const auto token = session_.token();
+    if (!canChange())
+        return;
+    [](const QObject* owner, VaultClient& client, MiniAppSession::Tokens tokens, QString id, QString asked,
+       std::function<void(std::optional<bool>)> answered) -> QCoro::Task<> {
+        auto guard = GenerationGuard(owner, {}).account(std::move(tokens));
+        auto pending = client.deleteVaultItem(id, asked);
+        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+        if (!answer.ownerAlive())
+            co_return;
+        answered(answer ? std::optional<bool>(!answer.failed()) : std::nullopt);
+    }(owner, *session_.services().client, session_.tokens(), id, *token, std::move(answered));
 }
 
 bool VaultListScreen::hasRead(const QString& key) const

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "TessaryCore/base/Generation.h"
 #include "TessaryCore/vault/NativeVaultList.h"
 #include "TessaryCore/vault/NativeVaultSecret.h"
 #include "TessaryCore/vault/VaultContactPickerStore.h"
@@ -10,6 +11,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -50,6 +52,18 @@ public:
     // The saved contacts the picker pages through, searched as the user types.
     std::unique_ptr<VaultContactPickerStore> contacts() const;
     void moreContacts(VaultContactPickerStore& contacts) const { contacts.loadMore(); }
+
+    // Whether cards can be asked about now: the window active, an account signed in.
+    bool canCheckCards() const;
+    // Asks whether the account now signed in may see cards. The session's card capability follows
+    // the answer, and `answered` has it, unless `owner` went, the account changed or `check` moved on.
+    void checkCards(const QObject* owner, const Generation& check, std::function<void(bool allowed)> answered) const;
+    // Whether an item can be changed now: an account signed in.
+    bool canChange() const { return session_.token() && session_.services().client; }
+    // Deletes an item for the account now signed in. `answered` has whether it went, or none for an
+    // answer that came for another account, unless `owner` went.
+    void deleteItem(const QObject* owner, const QString& id,
+                    std::function<void(std::optional<bool> deleted)> answered) const;
 
     QString readKey() const override;
     bool hasRead(const QString& key) const override;

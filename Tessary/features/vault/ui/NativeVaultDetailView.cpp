@@ -12,7 +12,6 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
 
 #include <QAbstractButton>
@@ -107,26 +106,18 @@ void NativeVaultDetailView::syncAccess()
 void NativeVaultDetailView::checkCardAccess()
 {
     cardCheck_.advance();
-    const auto token = session_.token();
-    if (!item_.isCard() || !session_.active() || !token || !session_.services().cardsAllowed)
+    if (!item_.isCard() || !screen_.canCheckCards())
         return;
     cardAccessChecked_ = false;
     syncAccess();
-    [](NativeVaultDetailView* view, QString asked) -> QCoro::Task<> {
-        auto guard = GenerationGuard(view, {&view->cardCheck_}).account(view->session_.tokens());
-        auto pending = view->session_.services().cardsAllowed(asked);
-        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-        if (!answer || answer.failed())
-            co_return;
-        const bool allowed = *answer;
-        view->session_.setCardCapability(allowed);
-        view->cardAccessChecked_ = true;
-        view->syncAccess();
+    screen_.checkCards(this, cardCheck_, [this](bool allowed) {
+        cardAccessChecked_ = true;
+        syncAccess();
         if (!allowed) {
-            view->dropSecrets();
-            emit view->closeRequested();
+            dropSecrets();
+            emit closeRequested();
         }
-    }(this, *token);
+    });
 }
 
 NativeVaultDetailView::~NativeVaultDetailView() = default;
@@ -192,30 +183,23 @@ void NativeVaultDetailView::askToDelete()
 
 void NativeVaultDetailView::confirmDelete()
 {
-    const auto token = session_.token();
-    if (busy_ || !token || !item_.id || !session_.services().client)
+    if (busy_ || !item_.id || !screen_.canChange())
         return;
     busy_ = true;
     error_.reset();
     dropSecrets();
     syncAccess();
-    [](NativeVaultDetailView* view, VaultClient& client, QString id, QString asked) -> QCoro::Task<> {
-        auto guard = GenerationGuard(view, {}).account(view->session_.tokens());
-        auto pending = client.deleteVaultItem(id, asked);
-        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-        if (!answer.ownerAlive())
-            co_return;
-        view->busy_ = false;
-        if (answer) {
-            if (!answer.failed()) {
-                emit view->changed(std::nullopt);
-                emit view->closeRequested();
-                co_return;
-            }
-            view->error_ = QStringLiteral("Refresh Vault before trying again.");
+    screen_.deleteItem(this, *item_.id, [this](std::optional<bool> deleted) {
+        busy_ = false;
+        if (deleted == true) {
+            emit changed(std::nullopt);
+            emit closeRequested();
+            return;
         }
-        view->render();
-    }(this, *session_.services().client, *item_.id, *token);
+        if (deleted == false)
+            error_ = QStringLiteral("Refresh Vault before trying again.");
+        render();
+    });
 }
 
 void NativeVaultDetailView::render()

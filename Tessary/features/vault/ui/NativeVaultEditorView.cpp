@@ -14,7 +14,6 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
 
 #include <QAbstractButton>
@@ -206,22 +205,14 @@ void NativeVaultEditorView::wipeAndClose()
 void NativeVaultEditorView::checkCardAccess()
 {
     cardCheck_.advance();
-    const auto token = session_.token();
-    if (!model_.isCardDraft() || !session_.active() || !token || !session_.services().cardsAllowed)
+    if (!model_.isCardDraft() || !screen_.canCheckCards())
         return;
     model_.setCardAccess(false, false);
-    [](NativeVaultEditorView* view, QString asked) -> QCoro::Task<> {
-        auto guard = GenerationGuard(view, {&view->cardCheck_}).account(view->session_.tokens());
-        auto pending = view->session_.services().cardsAllowed(asked);
-        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-        if (!answer || answer.failed())
-            co_return;
-        const bool allowed = *answer;
-        view->session_.setCardCapability(allowed);
-        view->model_.setCardAccess(true, allowed);
+    screen_.checkCards(this, cardCheck_, [this](bool allowed) {
+        model_.setCardAccess(true, allowed);
         if (!allowed)
-            view->wipeAndClose();
-    }(this, *token);
+            wipeAndClose();
+    });
 }
 
 void NativeVaultEditorView::scanCard()
