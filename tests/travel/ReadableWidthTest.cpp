@@ -5,9 +5,9 @@
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/travel/ui/NativeTripsView.h"
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
-#include "Tessary/features/vault/ui/NativeVaultEditorView.h"
-#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/features/vault/ui/VaultItemPage.h"
+#include "Tessary/features/vault/ui/VaultEditorPage.h"
+#include "Tessary/features/vault/ui/VaultFieldRow.h"
 #include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/VaultPage.h"
 #include "Tessary/platform/SensitivePasteboard.h"
@@ -74,7 +74,7 @@ protected:
         auto* view = show(std::unique_ptr<VaultPage>(VaultListScreen::page(*vaultSession)));
         return waitUntil([&] { return !view->loading() && !view->items().empty(); }) ? view : nullptr;
     }
-    NativeVaultDetailView* vaultItem()
+    VaultItemPage* vaultItem()
     {
         VaultPage* view = vaultList();
         if (!view)
@@ -82,7 +82,7 @@ protected:
         for (int r = 0; r < view->model().rowCount(); ++r)
             if (view->model().index(r).data(Qt::DisplayRole).toString() == u"Mail")
                 view->openRow(r);
-        NativeVaultDetailView* detail = view->detail();
+        VaultItemPage* detail = view->detail();
         return detail && waitUntil([&] { return !detail->rows().empty(); }) ? detail : nullptr;
     }
 
@@ -135,16 +135,16 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
          }},
         {"vault item", MiniDesignPageLayout::reader,
          [&]() -> QWidget* {
-             NativeVaultDetailView* detail = vaultItem();
+             VaultItemPage* detail = vaultItem();
              return detail ? detail->rows().front() : nullptr;
          }},
         {"vault item editor", MiniDesignPageLayout::form,
          [&]() -> QWidget* {
-             NativeVaultDetailView* detail = vaultItem();
+             VaultItemPage* detail = vaultItem();
              if (!detail)
                  return nullptr;
              detail->editButton()->click();
-             NativeVaultEditorView* editor = static_cast<VaultPage*>(shown.get())->editor();
+             VaultEditorPage* editor = static_cast<VaultPage*>(shown.get())->editor();
              return editor ? editor->presetFields() : nullptr;
          }},
         {"new vault item", MiniDesignPageLayout::form,

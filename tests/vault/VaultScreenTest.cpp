@@ -1,10 +1,10 @@
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
-#include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
-#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
+#include "Tessary/features/vault/ui/VaultContactSheet.h"
+#include "Tessary/features/vault/ui/VaultItemPage.h"
 #include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
-#include "Tessary/features/vault/ui/NativeVaultEditorView.h"
-#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/features/vault/ui/VaultEditorPage.h"
+#include "Tessary/features/vault/ui/VaultFieldRow.h"
 #include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/VaultPage.h"
 #include "Tessary/platform/SensitivePasteboard.h"
@@ -84,7 +84,7 @@ protected:
                 return r;
         return -1;
     }
-    NativeVaultFieldView* rowLabelled(const QString& label) const
+    VaultFieldRow* rowLabelled(const QString& label) const
     {
         for (auto* row : view->detail()->rows())
             for (auto* l : row->findChildren<QLabel*>())
@@ -93,7 +93,7 @@ protected:
         return nullptr;
     }
     // Types into the editor's form row of the field with that label.
-    static bool type(NativeVaultEditorView* editor, const QString& label, const QString& text)
+    static bool type(VaultEditorPage* editor, const QString& label, const QString& text)
     {
         for (const auto& field : editor->model().draft().fields) {
             if (field.label != label)
@@ -184,9 +184,9 @@ TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindow
 {
     view->openRow(rowTitled(QStringLiteral("Mail")));
     ASSERT_TRUE(view->detail());
-    NativeVaultFieldView* password = rowLabelled(QStringLiteral("Password"));
+    VaultFieldRow* password = rowLabelled(QStringLiteral("Password"));
     ASSERT_TRUE(password);
-    EXPECT_EQ(password->shownValue(), NativeVaultFieldView::bullets());
+    EXPECT_EQ(password->shownValue(), VaultFieldRow::bullets());
     password->revealButton()->click();
     ASSERT_TRUE(waitUntil([&] { return password->secret().value().has_value(); }));
     EXPECT_EQ(password->shownValue(), u"tr0ub4dor&3");
@@ -215,7 +215,7 @@ TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindow
     // Copying says so in words on the button, and under a plain value, whose button keeps its name.
     EXPECT_EQ(password->copyButton()->text(), u"Copied");
     EXPECT_EQ(password->copyButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    NativeVaultFieldView* username = rowLabelled(QStringLiteral("Username"));
+    VaultFieldRow* username = rowLabelled(QStringLiteral("Username"));
     ASSERT_TRUE(username);
     EXPECT_TRUE(username->statusLine()->isHidden());
     username->copyButton()->click();
@@ -245,7 +245,7 @@ TEST_F(VaultScreen, EditingSavesTheChangeAndTheListShowsItOnce)
 {
     view->openRow(rowTitled(QStringLiteral("Locker code")));
     view->detail()->editButton()->click();
-    NativeVaultEditorView* editor = view->editor();
+    VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->model().saveDisabled());
     ASSERT_TRUE(type(editor, editor->model().draft().fields[1].label, QStringLiteral("Gym, row 4")));
@@ -268,7 +268,7 @@ TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
     view->openNewItem();
     ASSERT_TRUE(view->chooser());
     view->chooseTemplate(NativeVaultTemplate::card);
-    NativeVaultEditorView* editor = view->editor();
+    VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessChecked(); }));
     // While Save waits, the editor says why: what is missing under Save, what is wrong beside its field.
     const auto noteOf = [&](const QString& label) {
@@ -355,7 +355,7 @@ protected:
         delete hosted;
         VaultScreen::TearDown();
     }
-    NativeVaultEditorView* editMail()
+    VaultEditorPage* editMail()
     {
         for (int r = 0; r < hosted->model().rowCount(); ++r)
             if (hosted->model().index(r).data(Qt::DisplayRole).toString() == u"Mail")
@@ -363,7 +363,7 @@ protected:
         hosted->detail()->editButton()->click();
         return hosted->editor();
     }
-    static QLineEdit* input(NativeVaultEditorView* editor, const QString& label)
+    static QLineEdit* input(VaultEditorPage* editor, const QString& label)
     {
         for (const auto& field : editor->model().draft().fields)
             if (field.label == label)
@@ -371,7 +371,7 @@ protected:
         return nullptr;
     }
     // The editor's open discard question, answered with the button of that title.
-    static bool answer(NativeVaultEditorView* editor, const QString& title)
+    static bool answer(VaultEditorPage* editor, const QString& title)
     {
         for (KitAlert* alert : editor->findChildren<KitAlert*>()) {
             if (!alert->isVisible() || alert->text() != u"Discard unsaved changes?")
@@ -393,7 +393,7 @@ protected:
 
 TEST_F(VaultInMiniApp, EditsLeaveOnlyThroughTheDiscardQuestion)
 {
-    NativeVaultEditorView* editor = editMail();
+    VaultEditorPage* editor = editMail();
     ASSERT_TRUE(editor);
     EXPECT_FALSE(guard.hasUnsavedChanges());
     ASSERT_TRUE(type(editor, QStringLiteral("Username"), QStringLiteral("ada2")));
@@ -430,7 +430,7 @@ TEST_F(VaultInMiniApp, AnUneditedEditorClosedWithTheMiniAppReopensWhole)
     ASSERT_TRUE(editMail());
     host.hide();
     host.show();
-    NativeVaultEditorView* editor = hosted->editor();
+    VaultEditorPage* editor = hosted->editor();
     ASSERT_TRUE(editor);
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
     EXPECT_EQ(input(editor, QStringLiteral("Username"))->text(), u"ada");
@@ -449,7 +449,7 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 {
     view->openNewItem();
     view->chooseTemplate(NativeVaultTemplate::login);
-    NativeVaultEditorView* editor = view->editor();
+    VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
     ASSERT_TRUE(editor->model().presetSpec());
     // The preset form draws the draft: a name row and one input per field of the server's form.
@@ -474,7 +474,7 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 
     // A contact from the picker links to the draft; unlinking clears it again.
     editor->pickContact();
-    auto* picker = qobject_cast<NativeVaultContactPicker*>(editor->contactPicker());
+    auto* picker = qobject_cast<VaultContactSheet*>(editor->contactPicker());
     ASSERT_TRUE(picker);
     clock.advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(waitUntil([&] { return picker->rows().size() == 2; }));
@@ -495,7 +495,7 @@ TEST_F(VaultScreen, AnItemsOwnFieldsAreShapedInTheirRows)
     own.template_.reset(); // an item from before templates
     view->detail()->replaceItem(own);
     view->detail()->editButton()->click();
-    NativeVaultEditorView* editor = view->editor();
+    VaultEditorPage* editor = view->editor();
     editor->toggleMoreOptions();
     NativeVaultEditorOptions* options = editor->options();
     ASSERT_TRUE(options->addFieldButton());
@@ -533,7 +533,7 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
 {
     view->openNewItem();
     view->chooseTemplate(NativeVaultTemplate::card);
-    NativeVaultEditorView* editor = view->editor();
+    VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessGranted(); }));
     EXPECT_FALSE(editor->moreOptionsButton()); // a card has no further options
     ASSERT_TRUE(editor->scanButton());
@@ -583,7 +583,7 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
 TEST_F(VaultScreen, ACardPageShowsOnlyWithCardAccessAndItsFaceEndsInTheLastFour)
 {
     view->openRow(rowTitled(QStringLiteral("Everyday Visa")));
-    NativeVaultDetailView* detail = view->detail();
+    VaultItemPage* detail = view->detail();
     ASSERT_TRUE(detail);
     ASSERT_TRUE(waitUntil([&] { return detail->cardAccessChecked(); }));
     EXPECT_TRUE(detail->contentShown());
@@ -605,7 +605,7 @@ TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
     linked.person_name = QStringLiteral("Grace Brewster Hopper");
     view->detail()->replaceItem(linked);
     ASSERT_TRUE(view->detail()->contactButton());
-    EXPECT_EQ(NativeVaultDetailView::initials(linked.person_name), u"GB");
+    EXPECT_EQ(VaultItemPage::initials(linked.person_name), u"GB");
     view->detail()->contactButton()->click();
     EXPECT_TRUE(qobject_cast<PendingScreen*>(view->contactPage()));
     view->back();

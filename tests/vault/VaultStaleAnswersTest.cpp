@@ -3,9 +3,9 @@
 // same kind is answered, or the screen closes; released, nothing of the held answer is applied or
 // shown and what the newer state put there stays.
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
-#include "Tessary/features/vault/ui/NativeVaultEditorView.h"
-#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/features/vault/ui/VaultItemPage.h"
+#include "Tessary/features/vault/ui/VaultEditorPage.h"
+#include "Tessary/features/vault/ui/VaultFieldRow.h"
 #include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/VaultPage.h"
 #include "Tessary/platform/SensitivePasteboard.h"
@@ -88,7 +88,7 @@ protected:
                 return r;
         return -1;
     }
-    NativeVaultFieldView* password() const
+    VaultFieldRow* password() const
     {
         if (!view || !view->detail())
             return nullptr;
@@ -238,7 +238,7 @@ TEST_F(VaultStaleAnswers, AnEditorTakesOnlyTheFormAndTheSaveStillWanted)
          [&] {
              view->openRow(rowTitled(QStringLiteral("Locker code")));
              view->detail()->editButton()->click();
-             NativeVaultEditorView* editor = view->editor();
+             VaultEditorPage* editor = view->editor();
              NativeVaultItem draft = editor->model().draft();
              draft.title += QStringLiteral(", moved");
              editor->model().setDraft(draft);

@@ -1,8 +1,8 @@
 #include "Tessary/features/vault/ui/VaultPage.h"
 
 #include "Tessary/features/vault/VaultListScreen.h"
-#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
-#include "Tessary/features/vault/ui/NativeVaultEditorView.h"
+#include "Tessary/features/vault/ui/VaultItemPage.h"
+#include "Tessary/features/vault/ui/VaultEditorPage.h"
 #include "Tessary/features/vault/ui/VaultNewItemChooser.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -322,12 +322,12 @@ VaultPage::~VaultPage()
         disconnect(&editor_->model(), nullptr, this, nullptr);
 }
 
-NativeVaultDetailView* VaultPage::detail() const
+VaultItemPage* VaultPage::detail() const
 {
     return detail_;
 }
 
-NativeVaultEditorView* VaultPage::editor() const
+VaultEditorPage* VaultPage::editor() const
 {
     return editor_;
 }
@@ -521,17 +521,17 @@ void VaultPage::openRow(int row)
         return;
     const NativeVaultItem& item = store_.items()[size_t(model_->rows()[size_t(row)])];
     openedID_ = item.id;
-    auto* page = new NativeVaultDetailView(screen_, item, pages_);
+    auto* page = new VaultItemPage(screen_, item, pages_);
     detail_ = page;
-    connect(page, &NativeVaultDetailView::changed, this,
+    connect(page, &VaultItemPage::changed, this,
             [this](const std::optional<NativeVaultItem>& changed) { store_.applyChange(openedID_, changed); });
-    connect(page, &NativeVaultDetailView::closeRequested, this, [this] {
+    connect(page, &VaultItemPage::closeRequested, this, [this] {
         while (pages_->count() > 1)
             back();
     });
-    connect(page, &NativeVaultDetailView::editRequested, this,
+    connect(page, &VaultItemPage::editRequested, this,
             [this](const NativeVaultItem& item) { openEditor(item, NativeVaultTemplate::login); });
-    connect(page, &NativeVaultDetailView::contactRequested, this, &VaultPage::openContact);
+    connect(page, &VaultItemPage::contactRequested, this, &VaultPage::openContact);
     push(page);
 }
 
@@ -564,13 +564,13 @@ void VaultPage::openContact(const QString& contactID)
 
 void VaultPage::openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ)
 {
-    auto* page = new NativeVaultEditorView(screen_, std::move(existing), templ, pages_);
+    auto* page = new VaultEditorPage(screen_, std::move(existing), templ, pages_);
     editor_ = page;
-    connect(page, &NativeVaultEditorView::closeRequested, this, &VaultPage::back);
+    connect(page, &VaultEditorPage::closeRequested, this, &VaultPage::back);
     connect(&page->model(), &VaultEditorStore::changed, this, &VaultPage::syncBar);
     // Its wipe on disappearing would leave an unedited editor changed and without its username, so
     // it goes with the vault instead (deleted once the hiding is over). One with edits stays as left.
-    connect(page, &NativeVaultEditorView::leftUntouched, this, [this, page] {
+    connect(page, &VaultEditorPage::leftUntouched, this, [this, page] {
         if (page != editor_ || pages_->currentWidget() != page || isVisible())
             return;
         if (page->model().existing())
@@ -579,7 +579,7 @@ void VaultPage::openEditor(std::optional<NativeVaultItem> existing, NativeVaultT
             reopenNew_ = page->model().editorTemplate();
         back();
     });
-    connect(page, &NativeVaultEditorView::saved, this, [this](const NativeVaultItem& item) {
+    connect(page, &VaultEditorPage::saved, this, [this](const NativeVaultItem& item) {
         back();
         if (detail_ && pages_->currentWidget() == detail_) {
             detail_->replaceItem(item);

@@ -26,8 +26,8 @@ class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
-class NativeVaultDetailView;
-class NativeVaultEditorView;
+class VaultItemPage;
+class VaultEditorPage;
 class PaintedListView;
 class VaultListScreen;
 class VaultSession;
@@ -70,8 +70,8 @@ public:
     QLineEdit* searchField() const { return search_; }
     PaintedListView* list() const { return list_; }
     QWidget* cover() const { return cover_; }
-    NativeVaultDetailView* detail() const;
-    NativeVaultEditorView* editor() const;
+    VaultItemPage* detail() const;
+    VaultEditorPage* editor() const;
     QWidget* chooser() const { return chooser_; }
     // The linked contact's page over an item's page.
     QWidget* contactPage() const { return contact_; }
@@ -138,8 +138,8 @@ private:
     QLabel* emptyMessage_;
     MiniDesignAction* addFirst_;
     QWidget* cover_;
-    QPointer<NativeVaultDetailView> detail_;
-    QPointer<NativeVaultEditorView> editor_;
+    QPointer<VaultItemPage> detail_;
+    QPointer<VaultEditorPage> editor_;
     QPointer<QWidget> chooser_;
     QPointer<QWidget> contact_;
 };

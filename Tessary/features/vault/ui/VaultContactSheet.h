@@ -20,11 +20,11 @@ class VaultSession;
 
 // The sheet that links a saved contact to a vault item: a search over the saved contacts, paged
 // as the list is scrolled, the linked one checked. A tap hands the contact back and closes.
-class NativeVaultContactPicker : public QDialog {
+class VaultContactSheet : public QDialog {
     Q_OBJECT
 public:
-    NativeVaultContactPicker(VaultListScreen& screen, std::optional<QString> selected,
-                             std::function<void(const NativeContact&)> onSelect, QWidget* parent = nullptr);
+    VaultContactSheet(VaultListScreen& screen, std::optional<QString> selected,
+                      std::function<void(const NativeContact&)> onSelect, QWidget* parent = nullptr);
 
     VaultContactPickerStore& model() { return model_; }
     QLineEdit* searchField() const { return search_; }

@@ -1,4 +1,4 @@
-#include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
+#include "Tessary/features/vault/ui/VaultContactSheet.h"
 
 #include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -63,8 +63,8 @@ protected:
 
 } // namespace
 
-NativeVaultContactPicker::NativeVaultContactPicker(VaultListScreen& screen, std::optional<QString> selected,
-                                                   std::function<void(const NativeContact&)> onSelect, QWidget* parent)
+VaultContactSheet::VaultContactSheet(VaultListScreen& screen, std::optional<QString> selected,
+                                     std::function<void(const NativeContact&)> onSelect, QWidget* parent)
     : QDialog(parent), screen_(screen), session_(screen.session()), selected_(std::move(selected)),
       onSelect_(std::move(onSelect)), ownedModel_(screen.contacts()), model_(*ownedModel_)
 {
@@ -118,8 +118,8 @@ NativeVaultContactPicker::NativeVaultContactPicker(VaultListScreen& screen, std:
     list->addStretch(1);
     scroll_->setWidget(page);
     makeSeeThrough(scroll_);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeVaultContactPicker::pageIfShown);
-    connect(&model_, &VaultContactPickerStore::changed, this, &NativeVaultContactPicker::render);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &VaultContactSheet::pageIfShown);
+    connect(&model_, &VaultContactPickerStore::changed, this, &VaultContactSheet::render);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         model_.accountChanged();
         reject();
@@ -127,13 +127,13 @@ NativeVaultContactPicker::NativeVaultContactPicker(VaultListScreen& screen, std:
     render();
 }
 
-void NativeVaultContactPicker::showEvent(QShowEvent* event)
+void VaultContactSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     model_.restart();
 }
 
-QList<QAbstractButton*> NativeVaultContactPicker::rows() const
+QList<QAbstractButton*> VaultContactSheet::rows() const
 {
     QList<QAbstractButton*> out;
     for (int i = 0; i < rowsColumn_->count(); ++i)
@@ -142,7 +142,7 @@ QList<QAbstractButton*> NativeVaultContactPicker::rows() const
     return out;
 }
 
-void NativeVaultContactPicker::select(const NativeContact& contact)
+void VaultContactSheet::select(const NativeContact& contact)
 {
     if (selecting_)
         return;
@@ -152,7 +152,7 @@ void NativeVaultContactPicker::select(const NativeContact& contact)
     accept();
 }
 
-void NativeVaultContactPicker::render()
+void VaultContactSheet::render()
 {
     // Rows are added as pages arrive and dropped only when the list starts over.
     const auto& contacts = model_.contacts();
@@ -204,10 +204,10 @@ void NativeVaultContactPicker::render()
         statusColumn_->addWidget(paging);
     }
     // A short page leaves the paging row in view: the next page follows at once.
-    QTimer::singleShot(0, this, &NativeVaultContactPicker::pageIfShown);
+    QTimer::singleShot(0, this, &VaultContactSheet::pageIfShown);
 }
 
-void NativeVaultContactPicker::pageIfShown()
+void VaultContactSheet::pageIfShown()
 {
     if (!pagingRow_ || model_.loading() || !isVisible())
         return;

@@ -19,11 +19,11 @@ class VaultSession;
 // reveal for a concealed field and copy for every field. A revealed value lives only in this row's
 // holder and is wiped when the row goes, the account changes or the window stops being active;
 // no accessible name ever carries it.
-class NativeVaultFieldView : public QWidget {
+class VaultFieldRow : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultFieldView(VaultListScreen& screen, QString itemID, NativeVaultField field, QWidget* parent = nullptr);
-    ~NativeVaultFieldView() override;
+    VaultFieldRow(VaultListScreen& screen, QString itemID, NativeVaultField field, QWidget* parent = nullptr);
+    ~VaultFieldRow() override;
 
     const NativeVaultSecret& secret() const { return secret_; }
     QString shownValue() const;

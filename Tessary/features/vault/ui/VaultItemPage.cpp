@@ -1,8 +1,8 @@
-#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
+#include "Tessary/features/vault/ui/VaultItemPage.h"
 
 #include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
-#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/features/vault/ui/VaultFieldRow.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -25,7 +25,7 @@
 
 namespace tessary {
 
-NativeVaultDetailView::NativeVaultDetailView(VaultListScreen& screen, NativeVaultItem item, QWidget* parent)
+VaultItemPage::VaultItemPage(VaultListScreen& screen, NativeVaultItem item, QWidget* parent)
     : QWidget(parent), screen_(screen), session_(screen.session()), item_(std::move(item))
 {
     setAccessibleName(item_.isCard() ? QStringLiteral("Card") : QStringLiteral("Vault item"));
@@ -49,7 +49,7 @@ NativeVaultDetailView::NativeVaultDetailView(VaultListScreen& screen, NativeVaul
     delete_->setInk(Palette::destructive());
     delete_->setAlignment(Qt::AlignCenter);
     delete_->setPadding(QMargins(12, 0, 0, 0));
-    connect(delete_, &QAbstractButton::clicked, this, &NativeVaultDetailView::askToDelete);
+    connect(delete_, &QAbstractButton::clicked, this, &VaultItemPage::askToDelete);
     bar->addWidget(delete_);
     column->addLayout(bar);
     scroll_ = new QScrollArea(this);
@@ -81,19 +81,19 @@ NativeVaultDetailView::NativeVaultDetailView(VaultListScreen& screen, NativeVaul
     syncAccess();
 }
 
-void NativeVaultDetailView::showEvent(QShowEvent* event)
+void VaultItemPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         checkCardAccess();
 }
 
-bool NativeVaultDetailView::contentShown() const
+bool VaultItemPage::contentShown() const
 {
     return !item_.isCard() || (cardAccessChecked_ && session_.cardCapability());
 }
 
-void NativeVaultDetailView::syncAccess()
+void VaultItemPage::syncAccess()
 {
     const bool shown = contentShown();
     scroll_->setVisible(shown);
@@ -103,7 +103,7 @@ void NativeVaultDetailView::syncAccess()
     delete_->setEnabled(!busy_ && shown);
 }
 
-void NativeVaultDetailView::checkCardAccess()
+void VaultItemPage::checkCardAccess()
 {
     cardCheck_.advance();
     if (!item_.isCard() || !screen_.canCheckCards())
@@ -120,19 +120,19 @@ void NativeVaultDetailView::checkCardAccess()
     });
 }
 
-NativeVaultDetailView::~NativeVaultDetailView() = default;
+VaultItemPage::~VaultItemPage() = default;
 
-QAbstractButton* NativeVaultDetailView::editButton() const
+QAbstractButton* VaultItemPage::editButton() const
 {
     return edit_;
 }
 
-QAbstractButton* NativeVaultDetailView::deleteButton() const
+QAbstractButton* VaultItemPage::deleteButton() const
 {
     return delete_;
 }
 
-void NativeVaultDetailView::hideEvent(QHideEvent* event)
+void VaultItemPage::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
@@ -140,7 +140,7 @@ void NativeVaultDetailView::hideEvent(QHideEvent* event)
     dropSecrets();
 }
 
-QString NativeVaultDetailView::initials(const std::optional<QString>& name)
+QString VaultItemPage::initials(const std::optional<QString>& name)
 {
     if (!name)
         return {};
@@ -150,21 +150,21 @@ QString NativeVaultDetailView::initials(const std::optional<QString>& name)
     return out;
 }
 
-void NativeVaultDetailView::dropSecrets()
+void VaultItemPage::dropSecrets()
 {
     ++secretEpoch_;
-    for (NativeVaultFieldView* row : rows_)
+    for (VaultFieldRow* row : rows_)
         row->clearSecret();
 }
 
-void NativeVaultDetailView::replaceItem(NativeVaultItem item)
+void VaultItemPage::replaceItem(NativeVaultItem item)
 {
     item_ = std::move(item);
     render();
     emit changed(item_);
 }
 
-void NativeVaultDetailView::askToDelete()
+void VaultItemPage::askToDelete()
 {
     if (busy_)
         return;
@@ -181,7 +181,7 @@ void NativeVaultDetailView::askToDelete()
     alert->open();
 }
 
-void NativeVaultDetailView::confirmDelete()
+void VaultItemPage::confirmDelete()
 {
     if (busy_ || !item_.id || !screen_.canChange())
         return;
@@ -202,7 +202,7 @@ void NativeVaultDetailView::confirmDelete()
     });
 }
 
-void NativeVaultDetailView::render()
+void VaultItemPage::render()
 {
     rows_.clear();
     auto* page = new QWidget;
@@ -244,7 +244,7 @@ void NativeVaultDetailView::render()
     for (const auto& field : item_.fields) {
         if (item_.isCard() && (field.label == NativeVaultCard::lastFour || field.label == NativeVaultCard::network))
             continue;
-        auto* row = new NativeVaultFieldView(screen_, itemID, field, page);
+        auto* row = new VaultFieldRow(screen_, itemID, field, page);
         rows_.push_back(row);
         column->addWidget(row);
     }

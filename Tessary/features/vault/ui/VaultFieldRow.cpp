@@ -1,4 +1,4 @@
-#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/features/vault/ui/VaultFieldRow.h"
 
 #include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -14,8 +14,7 @@
 
 namespace tessary {
 
-NativeVaultFieldView::NativeVaultFieldView(VaultListScreen& screen, QString itemID, NativeVaultField field,
-                                           QWidget* parent)
+VaultFieldRow::VaultFieldRow(VaultListScreen& screen, QString itemID, NativeVaultField field, QWidget* parent)
     : QWidget(parent), screen_(screen), session_(screen.session()), itemID_(std::move(itemID)),
       field_(std::move(field)), ownedSecret_(screen.secret()), secret_(*ownedSecret_)
 {
@@ -40,19 +39,19 @@ NativeVaultFieldView::NativeVaultFieldView(VaultListScreen& screen, QString item
     if (field_.concealed) {
         reveal_ = new QToolButton(this);
         reveal_->setMinimumSize(44, 44);
-        connect(reveal_, &QToolButton::clicked, this, &NativeVaultFieldView::reveal);
+        connect(reveal_, &QToolButton::clicked, this, &VaultFieldRow::reveal);
         line->addWidget(reveal_);
     }
     copy_ = new QToolButton(this);
     copy_->setMinimumSize(44, 44);
     setSymbolIcon(copy_, QStringLiteral("doc.on.doc"), vaultAccentColor(), 17);
-    connect(copy_, &QToolButton::clicked, this, &NativeVaultFieldView::copy);
+    connect(copy_, &QToolButton::clicked, this, &VaultFieldRow::copy);
     line->addWidget(copy_);
     column->addLayout(line);
     status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), vaultSecondaryTextColor(), this);
     status_->setWordWrap(false);
     column->addWidget(status_);
-    connect(&secret_, &NativeVaultSecret::changed, this, &NativeVaultFieldView::render);
+    connect(&secret_, &NativeVaultSecret::changed, this, &VaultFieldRow::render);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         plainCopied_ = false;
         secret_.clear();
@@ -67,32 +66,32 @@ NativeVaultFieldView::NativeVaultFieldView(VaultListScreen& screen, QString item
     render();
 }
 
-NativeVaultFieldView::~NativeVaultFieldView()
+VaultFieldRow::~VaultFieldRow()
 {
     secret_.clear();
     disconnect(&secret_, nullptr, this, nullptr);
     value_->clear();
 }
 
-void NativeVaultFieldView::paintEvent(QPaintEvent*)
+void VaultFieldRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(QRect(0, height() - 1, width(), 1), Palette::separator().current());
 }
 
-QString NativeVaultFieldView::shownValue() const
+QString VaultFieldRow::shownValue() const
 {
     if (!field_.concealed)
         return field_.value.value_or(QString());
     return secret_.value() ? *secret_.value() : bullets();
 }
 
-void NativeVaultFieldView::reveal()
+void VaultFieldRow::reveal()
 {
     ask(false);
 }
 
-void NativeVaultFieldView::copy()
+void VaultFieldRow::copy()
 {
     if (field_.concealed) {
         ask(true);
@@ -104,12 +103,12 @@ void NativeVaultFieldView::copy()
     render();
 }
 
-void NativeVaultFieldView::ask(bool copy)
+void VaultFieldRow::ask(bool copy)
 {
     screen_.reveal(secret_, itemID_, field_.id, copy);
 }
 
-void NativeVaultFieldView::render()
+void VaultFieldRow::render()
 {
     value_->setText(shownValue());
     // The value never reaches assistive technologies: they read the label and whether it is hidden.

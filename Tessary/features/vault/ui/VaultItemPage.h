@@ -21,7 +21,7 @@ namespace tessary {
 class KitTextButton;
 class MiniDesignNotice;
 class NativeVaultCardPreview;
-class NativeVaultFieldView;
+class VaultFieldRow;
 class VaultListScreen;
 class VaultSession;
 
@@ -29,17 +29,17 @@ class VaultSession;
 // websites, and Edit and Delete. The page never holds a revealed value: its rows do, and they are
 // made anew (their values dropped) on edit, deletion, account change, the window leaving the
 // active state and when the page goes.
-class NativeVaultDetailView : public QWidget {
+class VaultItemPage : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultDetailView(VaultListScreen& screen, NativeVaultItem item, QWidget* parent = nullptr);
-    ~NativeVaultDetailView() override;
+    VaultItemPage(VaultListScreen& screen, NativeVaultItem item, QWidget* parent = nullptr);
+    ~VaultItemPage() override;
 
     const NativeVaultItem& item() const { return item_; }
     bool busy() const { return busy_; }
     const std::optional<QString>& error() const { return error_; }
     qint64 secretEpoch() const { return secretEpoch_; }
-    const std::vector<NativeVaultFieldView*>& rows() const { return rows_; }
+    const std::vector<VaultFieldRow*>& rows() const { return rows_; }
     QAbstractButton* editButton() const;
     QAbstractButton* deleteButton() const;
     QPushButton* contactButton() const { return contact_; }
@@ -80,7 +80,7 @@ private:
     bool busy_ = false;
     std::optional<QString> error_;
     qint64 secretEpoch_ = 0;
-    std::vector<NativeVaultFieldView*> rows_;
+    std::vector<VaultFieldRow*> rows_;
     KitTextButton* edit_;
     KitTextButton* delete_;
     QPushButton* contact_ = nullptr;

@@ -1,7 +1,7 @@
-#include "Tessary/features/vault/ui/NativeVaultEditorView.h"
+#include "Tessary/features/vault/ui/VaultEditorPage.h"
 
 #include "Tessary/features/vault/VaultListScreen.h"
-#include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
+#include "Tessary/features/vault/ui/VaultContactSheet.h"
 #include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -40,8 +40,8 @@ QLabel* editorCaption(const QString& text, QWidget* parent)
 
 } // namespace
 
-NativeVaultEditorView::NativeVaultEditorView(VaultListScreen& screen, std::optional<NativeVaultItem> existing,
-                                             NativeVaultTemplate templ, QWidget* parent)
+VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVaultItem> existing,
+                                 NativeVaultTemplate templ, QWidget* parent)
     : QWidget(parent), screen_(screen), session_(screen.session()),
       ownedModel_(screen.editor(std::move(existing), templ)), model_(*ownedModel_)
 {
@@ -78,7 +78,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultListScreen& screen, std::optio
         setSymbolIcon(scanButton_, QStringLiteral("camera"), vaultAccentColor(), 15);
         scanButton_->setAccessibleName(QStringLiteral("Scan card"));
         scanButton_->setMinimumHeight(44);
-        connect(scanButton_, &QPushButton::clicked, this, &NativeVaultEditorView::scanCard);
+        connect(scanButton_, &QPushButton::clicked, this, &VaultEditorPage::scanCard);
         column_->addWidget(scanButton_);
         scanNoticeLabel_ = editorCaption(QString(), form);
         scanNoticeLabel_->hide();
@@ -88,7 +88,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultListScreen& screen, std::optio
                                   form);
         more_->setAccessibleName(QStringLiteral("More options"));
         more_->setInk(vaultSecondaryTextColor());
-        connect(more_, &QAbstractButton::clicked, this, &NativeVaultEditorView::toggleMoreOptions);
+        connect(more_, &QAbstractButton::clicked, this, &VaultEditorPage::toggleMoreOptions);
         column_->addWidget(more_);
         options_ = new NativeVaultEditorOptions(
             model_, [this] { pickContact(); }, form);
@@ -117,8 +117,8 @@ NativeVaultEditorView::NativeVaultEditorView(VaultListScreen& screen, std::optio
     saveHint_->hide();
     outer->addWidget(saveHint_);
 
-    connect(&model_, &VaultEditorStore::changed, this, &NativeVaultEditorView::render);
-    connect(&model_, &VaultEditorStore::saved, this, &NativeVaultEditorView::saved);
+    connect(&model_, &VaultEditorStore::changed, this, &VaultEditorPage::render);
+    connect(&model_, &VaultEditorStore::saved, this, &VaultEditorPage::saved);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         cardCheck_.advance();
         wipeAndClose();
@@ -143,7 +143,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultListScreen& screen, std::optio
     render();
 }
 
-NativeVaultEditorView::~NativeVaultEditorView()
+VaultEditorPage::~VaultEditorPage()
 {
     cardCheck_.advance();
     model_.clearSensitiveValues();
@@ -151,7 +151,7 @@ NativeVaultEditorView::~NativeVaultEditorView()
         guard_->release(QString::fromLatin1(exitOwner));
 }
 
-void NativeVaultEditorView::showEvent(QShowEvent* event)
+void VaultEditorPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
@@ -170,7 +170,7 @@ void NativeVaultEditorView::showEvent(QShowEvent* event)
     checkCardAccess();
 }
 
-void NativeVaultEditorView::hideEvent(QHideEvent* event)
+void VaultEditorPage::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // The scanner sheet stands in the editor's place for a while; that is no leaving.
@@ -186,7 +186,7 @@ void NativeVaultEditorView::hideEvent(QHideEvent* event)
         emit leftUntouched();
 }
 
-void NativeVaultEditorView::reportExitGuard()
+void VaultEditorPage::reportExitGuard()
 {
     if (!guard_ || !isVisible() || (model_.hasChanges() == reportedDirty_ && model_.busy() == reportedBusy_))
         return;
@@ -195,14 +195,14 @@ void NativeVaultEditorView::reportExitGuard()
     guard_->update(QString::fromLatin1(exitOwner), reportedDirty_, reportedBusy_);
 }
 
-void NativeVaultEditorView::wipeAndClose()
+void VaultEditorPage::wipeAndClose()
 {
     closeScanner();
     model_.clearSensitiveValues();
     emit closeRequested();
 }
 
-void NativeVaultEditorView::checkCardAccess()
+void VaultEditorPage::checkCardAccess()
 {
     cardCheck_.advance();
     if (!model_.isCardDraft() || !screen_.canCheckCards())
@@ -215,7 +215,7 @@ void NativeVaultEditorView::checkCardAccess()
     });
 }
 
-void NativeVaultEditorView::scanCard()
+void VaultEditorPage::scanCard()
 {
     if (!model_.cardAccessGranted() || scanSession_ || !isVisible())
         return;
@@ -224,7 +224,7 @@ void NativeVaultEditorView::scanCard()
     scanSession_ = session;
     const QUuid id = session.id;
     scanner_ = new NativeVaultCardScanner(
-        [view = QPointer<NativeVaultEditorView>(this), id](const ScanOutcome& outcome) {
+        [view = QPointer<VaultEditorPage>(this), id](const ScanOutcome& outcome) {
             if (view)
                 view->handleScanOutcome(outcome, id);
         },
@@ -234,7 +234,7 @@ void NativeVaultEditorView::scanCard()
     scanner_->setFocus();
 }
 
-void NativeVaultEditorView::handleScanOutcome(const ScanOutcome& outcome, const QUuid& session)
+void VaultEditorPage::handleScanOutcome(const ScanOutcome& outcome, const QUuid& session)
 {
     if (!scanSession_ || scanSession_->id != session)
         return;
@@ -248,7 +248,7 @@ void NativeVaultEditorView::handleScanOutcome(const ScanOutcome& outcome, const 
     render();
 }
 
-void NativeVaultEditorView::closeScanner()
+void VaultEditorPage::closeScanner()
 {
     scanSession_.reset();
     if (scanner_) {
@@ -267,7 +267,7 @@ void NativeVaultEditorView::closeScanner()
     scannerCoverActive_ = false;
 }
 
-void NativeVaultEditorView::toggleMoreOptions()
+void VaultEditorPage::toggleMoreOptions()
 {
     if (!more_)
         return;
@@ -276,11 +276,11 @@ void NativeVaultEditorView::toggleMoreOptions()
     options_->setVisible(moreOpen_);
 }
 
-void NativeVaultEditorView::pickContact()
+void VaultEditorPage::pickContact()
 {
     if (picker_ || !isVisible())
         return;
-    auto* picker = new NativeVaultContactPicker(
+    auto* picker = new VaultContactSheet(
         screen_, model_.draft().contact_id,
         [this](const NativeContact& contact) { model_.linkContact(contact.id, contact.name()); }, this);
     picker_ = picker;
@@ -288,7 +288,7 @@ void NativeVaultEditorView::pickContact()
     picker->open();
 }
 
-void NativeVaultEditorView::render()
+void VaultEditorPage::render()
 {
     loadingForm_->setVisible(model_.loadingPreset());
     presetFields_->setVisible(!model_.loadingPreset());
@@ -330,12 +330,12 @@ void NativeVaultEditorView::render()
     reportExitGuard();
 }
 
-void NativeVaultEditorView::save()
+void VaultEditorPage::save()
 {
     screen_.save(model_);
 }
 
-void NativeVaultEditorView::cancel()
+void VaultEditorPage::cancel()
 {
     if (!model_.hasChanges()) {
         emit closeRequested();

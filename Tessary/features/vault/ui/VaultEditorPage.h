@@ -34,12 +34,12 @@ class VaultSession;
 // holds it in the back button's place, so the page has one way out. Sensitive values are wiped after every save,
 // when the window goes to the background, when the account changes, when card access goes and
 // when the editor closes.
-class NativeVaultEditorView : public QWidget {
+class VaultEditorPage : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultEditorView(VaultListScreen& screen, std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
-                          QWidget* parent = nullptr);
-    ~NativeVaultEditorView() override;
+    VaultEditorPage(VaultListScreen& screen, std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
+                    QWidget* parent = nullptr);
+    ~VaultEditorPage() override;
 
     VaultEditorStore& model() { return model_; }
     MiniDesignAction* saveButton() const { return save_; }
