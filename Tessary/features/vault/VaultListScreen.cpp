@@ -36,13 +36,13 @@ QString VaultListScreen::readKey() const
     return session_.tokenText() + u':' + QString::number(revision_) + u':' + scenePhaseName(session_.phase());
 }
 
-std::unique_ptr<NativeVaultSecret> VaultListScreen::secret() const
+std::unique_ptr<VaultSecretStore> VaultListScreen::secret() const
 {
-    return std::make_unique<NativeVaultSecret>(
+    return std::make_unique<VaultSecretStore>(
         [&session = session_](const QString& value) { session.copySecret(value); });
 }
 
-void VaultListScreen::reveal(NativeVaultSecret& secret, const QString& itemID, const QString& fieldID, bool copy) const
+void VaultListScreen::reveal(VaultSecretStore& secret, const QString& itemID, const QString& fieldID, bool copy) const
 {
     const auto token = session_.token();
     if (!token || !session_.active() || !session_.services().client)

@@ -4,7 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/vault/NativeVaultList.h"
-#include "TessaryCore/vault/NativeVaultSecret.h"
+#include "TessaryCore/vault/VaultSecretStore.h"
 #include "TessaryCore/vault/VaultContactPickerStore.h"
 #include "TessaryCore/vault/VaultEditorStore.h"
 #include "TessaryCore/vault/VaultItemsStore.h"
@@ -42,9 +42,9 @@ public:
     void retry();
 
     // The holder of one concealed field's value, copied as a secret that expires.
-    std::unique_ptr<NativeVaultSecret> secret() const;
+    std::unique_ptr<VaultSecretStore> secret() const;
     // Reveals one field of an item (or copies it) for the account now signed in, while the window is active.
-    void reveal(NativeVaultSecret& secret, const QString& itemID, const QString& fieldID, bool copy) const;
+    void reveal(VaultSecretStore& secret, const QString& itemID, const QString& fieldID, bool copy) const;
     std::unique_ptr<VaultEditorStore> editor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ) const;
     // The editor's form for the account now signed in, and its save.
     void readPreset(VaultEditorStore& editor) const;

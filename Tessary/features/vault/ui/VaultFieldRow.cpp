@@ -51,7 +51,7 @@ VaultFieldRow::VaultFieldRow(VaultListScreen& screen, QString itemID, NativeVaul
     status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), vaultSecondaryTextColor(), this);
     status_->setWordWrap(false);
     column->addWidget(status_);
-    connect(&secret_, &NativeVaultSecret::changed, this, &VaultFieldRow::render);
+    connect(&secret_, &VaultSecretStore::changed, this, &VaultFieldRow::render);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         plainCopied_ = false;
         secret_.clear();

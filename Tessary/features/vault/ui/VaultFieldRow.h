@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/vault/NativeVaultItem.h"
-#include "TessaryCore/vault/NativeVaultSecret.h"
+#include "TessaryCore/vault/VaultSecretStore.h"
 
 #include <QWidget>
 
@@ -25,7 +25,7 @@ public:
     VaultFieldRow(VaultListScreen& screen, QString itemID, NativeVaultField field, QWidget* parent = nullptr);
     ~VaultFieldRow() override;
 
-    const NativeVaultSecret& secret() const { return secret_; }
+    const VaultSecretStore& secret() const { return secret_; }
     QString shownValue() const;
     QToolButton* revealButton() const { return reveal_; }
     QToolButton* copyButton() const { return copy_; }
@@ -50,8 +50,8 @@ private:
     VaultSession& session_;
     QString itemID_;
     NativeVaultField field_;
-    std::unique_ptr<NativeVaultSecret> ownedSecret_;
-    NativeVaultSecret& secret_;
+    std::unique_ptr<VaultSecretStore> ownedSecret_;
+    VaultSecretStore& secret_;
     QLabel* value_;
     QToolButton* reveal_ = nullptr;
     QToolButton* copy_;
