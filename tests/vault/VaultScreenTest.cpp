@@ -1,8 +1,8 @@
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
+#include "Tessary/features/vault/ui/VaultCardFace.h"
 #include "Tessary/features/vault/ui/VaultContactSheet.h"
 #include "Tessary/features/vault/ui/VaultItemPage.h"
-#include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
+#include "Tessary/features/vault/ui/VaultEditorOptions.h"
 #include "Tessary/features/vault/ui/VaultEditorPage.h"
 #include "Tessary/features/vault/ui/VaultFieldRow.h"
 #include "Tessary/features/vault/VaultListScreen.h"
@@ -463,7 +463,7 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
     ASSERT_TRUE(editor->moreOptionsButton());
     EXPECT_FALSE(editor->options()->isVisible());
     editor->moreOptionsButton()->click();
-    NativeVaultEditorOptions* options = editor->options();
+    VaultEditorOptions* options = editor->options();
     EXPECT_TRUE(options->isVisible());
     EXPECT_EQ(options->linkButton()->text(), u"Link a contact");
     EXPECT_FALSE(options->unlinkButton());
@@ -497,13 +497,13 @@ TEST_F(VaultScreen, AnItemsOwnFieldsAreShapedInTheirRows)
     view->detail()->editButton()->click();
     VaultEditorPage* editor = view->editor();
     editor->toggleMoreOptions();
-    NativeVaultEditorOptions* options = editor->options();
+    VaultEditorOptions* options = editor->options();
     ASSERT_TRUE(options->addFieldButton());
     const QString code = own.fields[0].id;
     ASSERT_TRUE(options->row(code).toggle);
     EXPECT_EQ(options->row(code).toggle->accessibleName(), u"Code options");
     options->toggleRow(code);
-    NativeVaultEditorOptions::Row row = options->row(code);
+    VaultEditorOptions::Row row = options->row(code);
     ASSERT_TRUE(row.hidden);
     EXPECT_TRUE(row.hidden->isChecked());
     // Protection off a value that was never revealed: the note, and no save until a value comes.
@@ -656,7 +656,7 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
     };
     for (const auto& c : cases) {
         NativeVaultItem draft = card;
-        EXPECT_EQ(NativeVaultCardScanner::apply(c.outcome, draft), c.notice);
+        EXPECT_EQ(VaultCardScanSheet::apply(c.outcome, draft), c.notice);
         EXPECT_EQ(draft.cardValue(NativeVaultCard::number), c.number);
         EXPECT_EQ(draft.cardValue(NativeVaultCard::expiry), c.expiry);
         if (!c.number.isEmpty()) {
@@ -672,11 +672,11 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
             EXPECT_FALSE(draft.fields[1].concealed);
         }
     }
-    EXPECT_EQ(NativeVaultCardScanner::statusText(ScannerMessage::permissionDenied),
+    EXPECT_EQ(VaultCardScanSheet::statusText(ScannerMessage::permissionDenied),
               u"Camera access is off. You can enter your card manually.");
-    EXPECT_EQ(NativeVaultCardScanner::statusText(ScannerMessage::cameraUnavailable),
+    EXPECT_EQ(VaultCardScanSheet::statusText(ScannerMessage::cameraUnavailable),
               ScannerMessages::defaultText(ScannerMessage::cameraUnavailable));
-    const CardScannerConfiguration vault = NativeVaultCardScanner::configuration();
+    const CardScannerConfiguration vault = VaultCardScanSheet::configuration();
     EXPECT_NO_THROW(vault.validate());
     EXPECT_FALSE(vault.controls.manualEntryVisible);
     EXPECT_EQ(vault.timing.sessionTimeout, 30);
@@ -716,13 +716,13 @@ TEST(VaultCardPreview, TheFaceNeverShowsMoreThanTheLastFour)
         {card({}), "Card", "", "YOUR CARD", "MM/YY", "Card, ending in not entered"},
     };
     for (const auto& c : cases) {
-        const auto face = NativeVaultCardPreview::Face::of(c.item);
+        const auto face = VaultCardFace::Face::of(c.item);
         EXPECT_EQ(face.networkName, QString::fromUtf8(c.network)) << c.label;
         EXPECT_EQ(face.lastFour, QString::fromUtf8(c.lastFour)) << c.label;
         EXPECT_EQ(face.name, QString::fromUtf8(c.name)) << c.label;
         EXPECT_EQ(face.expiry, QString::fromUtf8(c.expiry)) << c.label;
         EXPECT_EQ(face.accessibleLabel, QString::fromUtf8(c.label));
-        NativeVaultCardPreview preview(c.item);
+        VaultCardFace preview(c.item);
         preview.resize(360, preview.heightForWidth(360));
         EXPECT_EQ(preview.accessibleName(), face.accessibleLabel);
         EXPECT_FALSE(preview.grab().isNull());

@@ -2,7 +2,7 @@
 
 #include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/ui/VaultContactSheet.h"
-#include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
+#include "Tessary/features/vault/ui/VaultEditorOptions.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -90,7 +90,7 @@ VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVa
         more_->setInk(vaultSecondaryTextColor());
         connect(more_, &QAbstractButton::clicked, this, &VaultEditorPage::toggleMoreOptions);
         column_->addWidget(more_);
-        options_ = new NativeVaultEditorOptions(
+        options_ = new VaultEditorOptions(
             model_, [this] { pickContact(); }, form);
         options_->hide();
         column_->addWidget(options_);
@@ -223,7 +223,7 @@ void VaultEditorPage::scanCard()
     const NativeVaultCardScanSession session;
     scanSession_ = session;
     const QUuid id = session.id;
-    scanner_ = new NativeVaultCardScanner(
+    scanner_ = new VaultCardScanSheet(
         [view = QPointer<VaultEditorPage>(this), id](const ScanOutcome& outcome) {
             if (view)
                 view->handleScanOutcome(outcome, id);
@@ -240,7 +240,7 @@ void VaultEditorPage::handleScanOutcome(const ScanOutcome& outcome, const QUuid&
         return;
     if (session_.active() && model_.cardAccessGranted()) {
         NativeVaultItem draft = model_.draft();
-        scanNotice_ = NativeVaultCardScanner::apply(outcome, draft);
+        scanNotice_ = VaultCardScanSheet::apply(outcome, draft);
         model_.setDraft(std::move(draft));
         presetFields_->refresh();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/Generation.h"
-#include "Tessary/features/vault/ui/NativeVaultCardScanner.h"
+#include "Tessary/features/vault/ui/VaultCardScanSheet.h"
 #include "TessaryCore/vault/VaultEditorStore.h"
 
 #include <QPointer>
@@ -24,7 +24,7 @@ class MiniDesignAction;
 class MiniDesignExitProtection;
 class MiniDesignNotice;
 struct NativeContact;
-class NativeVaultEditorOptions;
+class VaultEditorOptions;
 class NativeVaultPresetFields;
 class VaultListScreen;
 class VaultSession;
@@ -50,9 +50,9 @@ public:
     NativeVaultPresetFields* presetFields() const { return presetFields_; }
     // Null for a card, which has no further options.
     KitTextButton* moreOptionsButton() const { return more_; }
-    NativeVaultEditorOptions* options() const { return options_; }
+    VaultEditorOptions* options() const { return options_; }
     QPushButton* scanButton() const { return scanButton_; }
-    NativeVaultCardScanner* scanner() const { return scanner_; }
+    VaultCardScanSheet* scanner() const { return scanner_; }
     const std::optional<NativeVaultCardScanSession>& scanSession() const { return scanSession_; }
     bool scannerCoverActive() const { return scannerCoverActive_; }
     const std::optional<QString>& scanNotice() const { return scanNotice_; }
@@ -96,12 +96,12 @@ private:
     QPushButton* scanButton_ = nullptr;
     QLabel* scanNoticeLabel_ = nullptr;
     KitTextButton* more_ = nullptr;
-    NativeVaultEditorOptions* options_ = nullptr;
+    VaultEditorOptions* options_ = nullptr;
     MiniDesignNotice* notice_ = nullptr;
     QVBoxLayout* column_;
     MiniDesignAction* save_;
     QLabel* saveHint_;
-    QPointer<NativeVaultCardScanner> scanner_;
+    QPointer<VaultCardScanSheet> scanner_;
     QPointer<QWidget> picker_;
     std::optional<NativeVaultCardScanSession> scanSession_;
     std::optional<QString> scanNotice_;

@@ -1,7 +1,7 @@
 #include "Tessary/features/vault/ui/VaultItemPage.h"
 
 #include "Tessary/features/vault/VaultListScreen.h"
-#include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
+#include "Tessary/features/vault/ui/VaultCardFace.h"
 #include "Tessary/features/vault/ui/VaultFieldRow.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
@@ -213,7 +213,7 @@ void VaultItemPage::render()
     const DynamicColour secondary = vaultSecondaryTextColor();
     preview_ = nullptr;
     if (item_.isCard()) {
-        preview_ = new NativeVaultCardPreview(item_, page);
+        preview_ = new VaultCardFace(item_, page);
         column->addWidget(preview_);
     }
     column->addWidget(new MiniDesignLabel(

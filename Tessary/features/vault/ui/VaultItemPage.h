@@ -20,7 +20,7 @@ namespace tessary {
 
 class KitTextButton;
 class MiniDesignNotice;
-class NativeVaultCardPreview;
+class VaultCardFace;
 class VaultFieldRow;
 class VaultListScreen;
 class VaultSession;
@@ -43,7 +43,7 @@ public:
     QAbstractButton* editButton() const;
     QAbstractButton* deleteButton() const;
     QPushButton* contactButton() const { return contact_; }
-    NativeVaultCardPreview* cardPreview() const { return preview_; }
+    VaultCardFace* cardPreview() const { return preview_; }
     bool cardAccessChecked() const { return cardAccessChecked_; }
     // A card shows only once the connection store said "vault_cards" for this session.
     bool contentShown() const;
@@ -84,7 +84,7 @@ private:
     KitTextButton* edit_;
     KitTextButton* delete_;
     QPushButton* contact_ = nullptr;
-    NativeVaultCardPreview* preview_ = nullptr;
+    VaultCardFace* preview_ = nullptr;
     QLabel* checking_;
     QScrollArea* scroll_;
     bool cardAccessChecked_ = false;
