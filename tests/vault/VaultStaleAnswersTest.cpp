@@ -157,9 +157,16 @@ TEST_F(VaultStaleAnswers, TheListShowsOnlyTheAnswerStillWanted)
 }
 
 // Put away while its list is read, the vault stops the read; shown again it reads the list anew
-// rather than keep what the stopped read left.
+// rather than keep what the stopped read left. A list read whole is not read again for being shown.
 TEST_F(VaultStaleAnswers, AListReadStoppedByHidingIsReadAgainOnShowing)
 {
+    const qsizetype reads = sent("GET", "/api/v1/vault/items");
+    view->hide();
+    view->show();
+    EXPECT_FALSE(view->loading());
+    ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
+    EXPECT_EQ(sent("GET", "/api/v1/vault/items"), reads);
+
     ASSERT_TRUE(hold("GET", [&] { view->screen().retry(); }));
     view->hide();
     runTask(vault->deleteVaultItem(extraID, token));

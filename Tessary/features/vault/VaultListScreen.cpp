@@ -9,12 +9,16 @@ VaultListScreen::VaultListScreen(VaultSession& session, QObject* parent)
     : QObject(parent), session_(session), store_(session.tokens(), rules_)
 {
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
-        store_.reset();
         readKey_.reset();
+        store_.reset();
         emit accountChanged();
         emit keyMoved();
     });
     connect(&session_, &VaultSession::phaseChanged, this, &VaultListScreen::keyMoved);
+    connect(&store_, &VaultItemsStore::changed, this, [this] {
+        if (readKey_ && !store_.loading() && !readToken_.isCancelled())
+            answered_ = true;
+    });
 }
 
 VaultPage* VaultListScreen::page(VaultSession& session, QWidget* parent)
@@ -128,7 +132,7 @@ void VaultListScreen::deleteItem(const QObject* owner, const QString& id,
 
 bool VaultListScreen::hasRead(const QString& key) const
 {
-    return readKey_ == key && !readToken_.isCancelled();
+    return readKey_ == key && (answered_ || !readToken_.isCancelled());
 }
 
 void VaultListScreen::read(bool again, CancellationToken cancel)
@@ -142,6 +146,7 @@ void VaultListScreen::read(bool again, CancellationToken cancel)
     if (!again) {
         readKey_ = readKey();
         readToken_ = cancel;
+        answered_ = false;
     }
     store_.load(*token, *session_.services().client, session_.services().cardsAllowed, std::move(cancel));
 }

@@ -80,9 +80,11 @@ private:
     NativeVaultList rules_;
     VaultItemsStore store_;
     int revision_ = 0;
-    // The key of the last keyed read and its token: a read the hidden page stopped is read again.
+    // The key of the last keyed read, its token and whether it was answered: a read the hidden page
+    // stopped before its answer is read again, an answered one is not.
     std::optional<QString> readKey_;
     CancellationToken readToken_;
+    bool answered_ = false;
 };
 
 } // namespace tessary
