@@ -2,7 +2,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/vault/VaultContactPickerStore.h"
 #include "TessaryCore/vault/VaultEditorStore.h"
-#include "TessaryCore/vault/NativeVaultSecret.h"
+#include "TessaryCore/vault/VaultSecretStore.h"
 #include "tests/support/Wait.h"
 #include "tests/vault/VaultFixture.h"
 
@@ -146,7 +146,7 @@ TEST_F(VaultOverHTTP, TheRevealedValueHolderCopiesWithoutKeeping)
 {
     const NativeVaultItem mail = itemTitled(QStringLiteral("Mail"));
     std::vector<QString> copies;
-    NativeVaultSecret secret([&](const QString& v) { copies.push_back(v); });
+    VaultSecretStore secret([&](const QString& v) { copies.push_back(v); });
     runTask(secret.load(*mail.id, mail.fields[1].id, token, true, *vault, [] { return true; }));
     EXPECT_EQ(copies, std::vector<QString>{QStringLiteral("tr0ub4dor&3")});
     EXPECT_FALSE(secret.value());

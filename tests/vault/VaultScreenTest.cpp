@@ -1,11 +1,12 @@
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
-#include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
-#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
-#include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
-#include "Tessary/features/vault/ui/NativeVaultEditorView.h"
-#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
-#include "Tessary/features/vault/ui/NativeVaultView.h"
+#include "Tessary/features/vault/ui/VaultCardFace.h"
+#include "Tessary/features/vault/ui/VaultContactSheet.h"
+#include "Tessary/features/vault/ui/VaultItemPage.h"
+#include "Tessary/features/vault/ui/VaultEditorOptions.h"
+#include "Tessary/features/vault/ui/VaultEditorPage.h"
+#include "Tessary/features/vault/ui/VaultFieldRow.h"
+#include "Tessary/features/vault/VaultListScreen.h"
+#include "Tessary/features/vault/ui/VaultPage.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -65,7 +66,7 @@ protected:
             co_return page;
         };
         session = std::make_unique<VaultSession>(token, std::move(services));
-        view = std::make_unique<NativeVaultView>(*session);
+        view = std::unique_ptr<VaultPage>(VaultListScreen::page(*session));
         view->resize(820, 700);
         view->show();
         ASSERT_TRUE(waitUntil([&] { return !view->loading() && !view->items().empty(); }));
@@ -83,7 +84,7 @@ protected:
                 return r;
         return -1;
     }
-    NativeVaultFieldView* rowLabelled(const QString& label) const
+    VaultFieldRow* rowLabelled(const QString& label) const
     {
         for (auto* row : view->detail()->rows())
             for (auto* l : row->findChildren<QLabel*>())
@@ -92,7 +93,7 @@ protected:
         return nullptr;
     }
     // Types into the editor's form row of the field with that label.
-    static bool type(NativeVaultEditorView* editor, const QString& label, const QString& text)
+    static bool type(VaultEditorPage* editor, const QString& label, const QString& text)
     {
         for (const auto& field : editor->model().draft().fields) {
             if (field.label != label)
@@ -122,7 +123,7 @@ protected:
     std::shared_ptr<ScriptedCameraState> camera = std::make_shared<ScriptedCameraState>();
     std::shared_ptr<ScriptedRecognition> recognition = std::make_shared<ScriptedRecognition>();
     std::unique_ptr<VaultSession> session;
-    std::unique_ptr<NativeVaultView> view;
+    std::unique_ptr<VaultPage> view;
 };
 
 TEST_F(VaultScreen, TheListSortsSearchesAndHidesCardsWithoutTheCapability)
@@ -139,7 +140,7 @@ TEST_F(VaultScreen, TheListSortsSearchesAndHidesCardsWithoutTheCapability)
 
     cards = false;
     view->setFilter(QStringLiteral("all"));
-    view->reload();
+    view->screen().retry();
     ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
     EXPECT_FALSE(titles().contains(QStringLiteral("Everyday Visa")));
     EXPECT_EQ(view->outcome(), MiniAppLoadVisit::Outcome::ready);
@@ -156,7 +157,7 @@ TEST_F(VaultScreen, TheChooserOffersTheCardAndTheLoginThenFiveKindsButNoCustomIt
     const Case cases[] = {{true, QStringList{"Card", "Login"} + kinds}, {false, QStringList{"Login"} + kinds}};
     for (const Case& c : cases) {
         cards = c.cards;
-        view->reload();
+        view->screen().retry();
         ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
         view->openNewItem();
         ASSERT_TRUE(view->chooser());
@@ -183,9 +184,9 @@ TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindow
 {
     view->openRow(rowTitled(QStringLiteral("Mail")));
     ASSERT_TRUE(view->detail());
-    NativeVaultFieldView* password = rowLabelled(QStringLiteral("Password"));
+    VaultFieldRow* password = rowLabelled(QStringLiteral("Password"));
     ASSERT_TRUE(password);
-    EXPECT_EQ(password->shownValue(), NativeVaultFieldView::bullets());
+    EXPECT_EQ(password->shownValue(), VaultFieldRow::bullets());
     password->revealButton()->click();
     ASSERT_TRUE(waitUntil([&] { return password->secret().value().has_value(); }));
     EXPECT_EQ(password->shownValue(), u"tr0ub4dor&3");
@@ -214,7 +215,7 @@ TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindow
     // Copying says so in words on the button, and under a plain value, whose button keeps its name.
     EXPECT_EQ(password->copyButton()->text(), u"Copied");
     EXPECT_EQ(password->copyButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    NativeVaultFieldView* username = rowLabelled(QStringLiteral("Username"));
+    VaultFieldRow* username = rowLabelled(QStringLiteral("Username"));
     ASSERT_TRUE(username);
     EXPECT_TRUE(username->statusLine()->isHidden());
     username->copyButton()->click();
@@ -244,7 +245,7 @@ TEST_F(VaultScreen, EditingSavesTheChangeAndTheListShowsItOnce)
 {
     view->openRow(rowTitled(QStringLiteral("Locker code")));
     view->detail()->editButton()->click();
-    NativeVaultEditorView* editor = view->editor();
+    VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->model().saveDisabled());
     ASSERT_TRUE(type(editor, editor->model().draft().fields[1].label, QStringLiteral("Gym, row 4")));
@@ -267,7 +268,7 @@ TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
     view->openNewItem();
     ASSERT_TRUE(view->chooser());
     view->chooseTemplate(NativeVaultTemplate::card);
-    NativeVaultEditorView* editor = view->editor();
+    VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessChecked(); }));
     // While Save waits, the editor says why: what is missing under Save, what is wrong beside its field.
     const auto noteOf = [&](const QString& label) {
@@ -343,7 +344,7 @@ protected:
     {
         VaultScreen::SetUp();
         guard.install(&host);
-        hosted = new NativeVaultView(*session, &host);
+        hosted = VaultListScreen::page(*session, &host);
         host.resize(820, 700);
         hosted->resize(820, 700);
         host.show();
@@ -354,7 +355,7 @@ protected:
         delete hosted;
         VaultScreen::TearDown();
     }
-    NativeVaultEditorView* editMail()
+    VaultEditorPage* editMail()
     {
         for (int r = 0; r < hosted->model().rowCount(); ++r)
             if (hosted->model().index(r).data(Qt::DisplayRole).toString() == u"Mail")
@@ -362,7 +363,7 @@ protected:
         hosted->detail()->editButton()->click();
         return hosted->editor();
     }
-    static QLineEdit* input(NativeVaultEditorView* editor, const QString& label)
+    static QLineEdit* input(VaultEditorPage* editor, const QString& label)
     {
         for (const auto& field : editor->model().draft().fields)
             if (field.label == label)
@@ -370,7 +371,7 @@ protected:
         return nullptr;
     }
     // The editor's open discard question, answered with the button of that title.
-    static bool answer(NativeVaultEditorView* editor, const QString& title)
+    static bool answer(VaultEditorPage* editor, const QString& title)
     {
         for (KitAlert* alert : editor->findChildren<KitAlert*>()) {
             if (!alert->isVisible() || alert->text() != u"Discard unsaved changes?")
@@ -387,12 +388,12 @@ protected:
 
     QWidget host;
     MiniDesignExitProtection guard;
-    NativeVaultView* hosted = nullptr;
+    VaultPage* hosted = nullptr;
 };
 
 TEST_F(VaultInMiniApp, EditsLeaveOnlyThroughTheDiscardQuestion)
 {
-    NativeVaultEditorView* editor = editMail();
+    VaultEditorPage* editor = editMail();
     ASSERT_TRUE(editor);
     EXPECT_FALSE(guard.hasUnsavedChanges());
     ASSERT_TRUE(type(editor, QStringLiteral("Username"), QStringLiteral("ada2")));
@@ -429,7 +430,7 @@ TEST_F(VaultInMiniApp, AnUneditedEditorClosedWithTheMiniAppReopensWhole)
     ASSERT_TRUE(editMail());
     host.hide();
     host.show();
-    NativeVaultEditorView* editor = hosted->editor();
+    VaultEditorPage* editor = hosted->editor();
     ASSERT_TRUE(editor);
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
     EXPECT_EQ(input(editor, QStringLiteral("Username"))->text(), u"ada");
@@ -448,7 +449,7 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 {
     view->openNewItem();
     view->chooseTemplate(NativeVaultTemplate::login);
-    NativeVaultEditorView* editor = view->editor();
+    VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
     ASSERT_TRUE(editor->model().presetSpec());
     // The preset form draws the draft: a name row and one input per field of the server's form.
@@ -462,7 +463,7 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
     ASSERT_TRUE(editor->moreOptionsButton());
     EXPECT_FALSE(editor->options()->isVisible());
     editor->moreOptionsButton()->click();
-    NativeVaultEditorOptions* options = editor->options();
+    VaultEditorOptions* options = editor->options();
     EXPECT_TRUE(options->isVisible());
     EXPECT_EQ(options->linkButton()->text(), u"Link a contact");
     EXPECT_FALSE(options->unlinkButton());
@@ -473,7 +474,7 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 
     // A contact from the picker links to the draft; unlinking clears it again.
     editor->pickContact();
-    auto* picker = qobject_cast<NativeVaultContactPicker*>(editor->contactPicker());
+    auto* picker = qobject_cast<VaultContactSheet*>(editor->contactPicker());
     ASSERT_TRUE(picker);
     clock.advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(waitUntil([&] { return picker->rows().size() == 2; }));
@@ -494,15 +495,15 @@ TEST_F(VaultScreen, AnItemsOwnFieldsAreShapedInTheirRows)
     own.template_.reset(); // an item from before templates
     view->detail()->replaceItem(own);
     view->detail()->editButton()->click();
-    NativeVaultEditorView* editor = view->editor();
+    VaultEditorPage* editor = view->editor();
     editor->toggleMoreOptions();
-    NativeVaultEditorOptions* options = editor->options();
+    VaultEditorOptions* options = editor->options();
     ASSERT_TRUE(options->addFieldButton());
     const QString code = own.fields[0].id;
     ASSERT_TRUE(options->row(code).toggle);
     EXPECT_EQ(options->row(code).toggle->accessibleName(), u"Code options");
     options->toggleRow(code);
-    NativeVaultEditorOptions::Row row = options->row(code);
+    VaultEditorOptions::Row row = options->row(code);
     ASSERT_TRUE(row.hidden);
     EXPECT_TRUE(row.hidden->isChecked());
     // Protection off a value that was never revealed: the note, and no save until a value comes.
@@ -532,7 +533,7 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
 {
     view->openNewItem();
     view->chooseTemplate(NativeVaultTemplate::card);
-    NativeVaultEditorView* editor = view->editor();
+    VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessGranted(); }));
     EXPECT_FALSE(editor->moreOptionsButton()); // a card has no further options
     ASSERT_TRUE(editor->scanButton());
@@ -582,7 +583,7 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
 TEST_F(VaultScreen, ACardPageShowsOnlyWithCardAccessAndItsFaceEndsInTheLastFour)
 {
     view->openRow(rowTitled(QStringLiteral("Everyday Visa")));
-    NativeVaultDetailView* detail = view->detail();
+    VaultItemPage* detail = view->detail();
     ASSERT_TRUE(detail);
     ASSERT_TRUE(waitUntil([&] { return detail->cardAccessChecked(); }));
     EXPECT_TRUE(detail->contentShown());
@@ -604,7 +605,7 @@ TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
     linked.person_name = QStringLiteral("Grace Brewster Hopper");
     view->detail()->replaceItem(linked);
     ASSERT_TRUE(view->detail()->contactButton());
-    EXPECT_EQ(NativeVaultDetailView::initials(linked.person_name), u"GB");
+    EXPECT_EQ(VaultItemPage::initials(linked.person_name), u"GB");
     view->detail()->contactButton()->click();
     EXPECT_TRUE(qobject_cast<PendingScreen*>(view->contactPage()));
     view->back();
@@ -655,7 +656,7 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
     };
     for (const auto& c : cases) {
         NativeVaultItem draft = card;
-        EXPECT_EQ(NativeVaultCardScanner::apply(c.outcome, draft), c.notice);
+        EXPECT_EQ(VaultCardScanSheet::apply(c.outcome, draft), c.notice);
         EXPECT_EQ(draft.cardValue(NativeVaultCard::number), c.number);
         EXPECT_EQ(draft.cardValue(NativeVaultCard::expiry), c.expiry);
         if (!c.number.isEmpty()) {
@@ -671,11 +672,11 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
             EXPECT_FALSE(draft.fields[1].concealed);
         }
     }
-    EXPECT_EQ(NativeVaultCardScanner::statusText(ScannerMessage::permissionDenied),
+    EXPECT_EQ(VaultCardScanSheet::statusText(ScannerMessage::permissionDenied),
               u"Camera access is off. You can enter your card manually.");
-    EXPECT_EQ(NativeVaultCardScanner::statusText(ScannerMessage::cameraUnavailable),
+    EXPECT_EQ(VaultCardScanSheet::statusText(ScannerMessage::cameraUnavailable),
               ScannerMessages::defaultText(ScannerMessage::cameraUnavailable));
-    const CardScannerConfiguration vault = NativeVaultCardScanner::configuration();
+    const CardScannerConfiguration vault = VaultCardScanSheet::configuration();
     EXPECT_NO_THROW(vault.validate());
     EXPECT_FALSE(vault.controls.manualEntryVisible);
     EXPECT_EQ(vault.timing.sessionTimeout, 30);
@@ -715,13 +716,13 @@ TEST(VaultCardPreview, TheFaceNeverShowsMoreThanTheLastFour)
         {card({}), "Card", "", "YOUR CARD", "MM/YY", "Card, ending in not entered"},
     };
     for (const auto& c : cases) {
-        const auto face = NativeVaultCardPreview::Face::of(c.item);
+        const auto face = VaultCardFace::Face::of(c.item);
         EXPECT_EQ(face.networkName, QString::fromUtf8(c.network)) << c.label;
         EXPECT_EQ(face.lastFour, QString::fromUtf8(c.lastFour)) << c.label;
         EXPECT_EQ(face.name, QString::fromUtf8(c.name)) << c.label;
         EXPECT_EQ(face.expiry, QString::fromUtf8(c.expiry)) << c.label;
         EXPECT_EQ(face.accessibleLabel, QString::fromUtf8(c.label));
-        NativeVaultCardPreview preview(c.item);
+        VaultCardFace preview(c.item);
         preview.resize(360, preview.heightForWidth(360));
         EXPECT_EQ(preview.accessibleName(), face.accessibleLabel);
         EXPECT_FALSE(preview.grab().isNull());

@@ -3,10 +3,11 @@
 // same kind is answered, or the screen closes; released, nothing of the held answer is applied or
 // shown and what the newer state put there stays.
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
-#include "Tessary/features/vault/ui/NativeVaultEditorView.h"
-#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
-#include "Tessary/features/vault/ui/NativeVaultView.h"
+#include "Tessary/features/vault/ui/VaultItemPage.h"
+#include "Tessary/features/vault/ui/VaultEditorPage.h"
+#include "Tessary/features/vault/ui/VaultFieldRow.h"
+#include "Tessary/features/vault/VaultListScreen.h"
+#include "Tessary/features/vault/ui/VaultPage.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "TessaryCore/base/ManualClock.h"
@@ -68,7 +69,7 @@ protected:
         services.cardsAllowed = [](QString) -> QCoro::Task<bool> { co_return true; };
         services.clock = &clock;
         session = std::make_unique<VaultSession>(token, std::move(services));
-        view = std::make_unique<NativeVaultView>(*session);
+        view = std::unique_ptr<VaultPage>(VaultListScreen::page(*session));
         view->resize(820, 700);
         view->show();
         ASSERT_TRUE(waitUntil([&] { return !view->loading() && !view->items().empty(); }));
@@ -87,7 +88,7 @@ protected:
                 return r;
         return -1;
     }
-    NativeVaultFieldView* password() const
+    VaultFieldRow* password() const
     {
         if (!view || !view->detail())
             return nullptr;
@@ -124,7 +125,7 @@ protected:
     RecordingPasteboard board;
     SensitivePasteboard secrets{board, clock};
     std::unique_ptr<VaultSession> session;
-    std::unique_ptr<NativeVaultView> view;
+    std::unique_ptr<VaultPage> view;
 };
 
 TEST_F(VaultStaleAnswers, TheListShowsOnlyTheAnswerStillWanted)
@@ -133,13 +134,13 @@ TEST_F(VaultStaleAnswers, TheListShowsOnlyTheAnswerStillWanted)
         SCOPED_TRACE(nameOf(late));
         if (!view)
             open();
-        ASSERT_TRUE(hold("GET", [&] { view->reload(); }));
+        ASSERT_TRUE(hold("GET", [&] { view->screen().retry(); }));
         switch (late) {
         case Late::anotherAccount: switchAccount(); break;
         case Late::newerRequest:
             // The extra item goes; the newer list is read without it.
             runTask(vault->deleteVaultItem(extraID, token));
-            view->reload();
+            view->screen().retry();
             ASSERT_TRUE(waitUntil([&] { return !view->loading() && !titles().contains(u"Only the first account's"); }));
             break;
         case Late::screenClosed: view.reset(); break;
@@ -153,6 +154,28 @@ TEST_F(VaultStaleAnswers, TheListShowsOnlyTheAnswerStillWanted)
         view.reset();
         session.reset();
     }
+}
+
+// Put away while its list is read, the vault stops the read; shown again it reads the list anew
+// rather than keep what the stopped read left. A list read whole is not read again for being shown.
+TEST_F(VaultStaleAnswers, AListReadStoppedByHidingIsReadAgainOnShowing)
+{
+    const qsizetype reads = sent("GET", "/api/v1/vault/items");
+    view->hide();
+    view->show();
+    EXPECT_FALSE(view->loading());
+    ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
+    EXPECT_EQ(sent("GET", "/api/v1/vault/items"), reads);
+
+    ASSERT_TRUE(hold("GET", [&] { view->screen().retry(); }));
+    view->hide();
+    runTask(vault->deleteVaultItem(extraID, token));
+    release();
+    ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
+    EXPECT_TRUE(titles().contains(QStringLiteral("Only the first account's")));
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return !view->loading() && !titles().contains(u"Only the first account's"); }));
+    EXPECT_EQ(view->items().size(), 9u);
 }
 
 TEST_F(VaultStaleAnswers, ARevealedValueShowsOnlyTheAnswerStillWanted)
@@ -222,7 +245,7 @@ TEST_F(VaultStaleAnswers, AnEditorTakesOnlyTheFormAndTheSaveStillWanted)
          [&] {
              view->openRow(rowTitled(QStringLiteral("Locker code")));
              view->detail()->editButton()->click();
-             NativeVaultEditorView* editor = view->editor();
+             VaultEditorPage* editor = view->editor();
              NativeVaultItem draft = editor->model().draft();
              draft.title += QStringLiteral(", moved");
              editor->model().setDraft(draft);

@@ -3,8 +3,9 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
 #include "Tessary/api/VaultAPI.h"
+#include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/NativeVaultView.h"
+#include "Tessary/features/vault/ui/VaultPage.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -101,7 +102,7 @@ void install(NativeConnectionStore& connections)
 
 QWidget* vault(VaultSession& session, QWidget* parent)
 {
-    return new NativeVaultView(session, parent);
+    return VaultListScreen::page(session, parent);
 }
 
 } // namespace tessary::VaultFeature

@@ -15,17 +15,17 @@ namespace tessary {
 // it, held only here while shown, and forgotten by clear(). A value fetched for copying goes to
 // the clipboard and is never kept. Late answers (after clear(), a newer request, or while
 // `isCurrent` says no) leave no trace. Main thread only.
-class NativeVaultSecret : public ChangeNotifier {
+class VaultSecretStore : public ChangeNotifier {
     Q_OBJECT
 public:
     // Puts a value on the clipboard as a secret that expires.
     using Copier = std::function<void(const QString& value)>;
 
-    explicit NativeVaultSecret(Copier copier, QObject* parent = nullptr)
+    explicit VaultSecretStore(Copier copier, QObject* parent = nullptr)
         : ChangeNotifier(parent), m_copier(std::move(copier))
     {
     }
-    ~NativeVaultSecret() override { clear(); }
+    ~VaultSecretStore() override { clear(); }
 
     const std::optional<QString>& value() const { return m_value; }
     bool busy() const { return m_busy; }

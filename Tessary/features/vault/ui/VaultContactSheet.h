@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -14,15 +15,16 @@ class QVBoxLayout;
 
 namespace tessary {
 
+class VaultListScreen;
 class VaultSession;
 
 // The sheet that links a saved contact to a vault item: a search over the saved contacts, paged
 // as the list is scrolled, the linked one checked. A tap hands the contact back and closes.
-class NativeVaultContactPicker : public QDialog {
+class VaultContactSheet : public QDialog {
     Q_OBJECT
 public:
-    NativeVaultContactPicker(VaultSession& session, std::optional<QString> selected,
-                             std::function<void(const NativeContact&)> onSelect, QWidget* parent = nullptr);
+    VaultContactSheet(VaultListScreen& screen, std::optional<QString> selected,
+                      std::function<void(const NativeContact&)> onSelect, QWidget* parent = nullptr);
 
     VaultContactPickerStore& model() { return model_; }
     QLineEdit* searchField() const { return search_; }
@@ -37,10 +39,12 @@ private:
     void render();
     void pageIfShown();
 
+    VaultListScreen& screen_;
     VaultSession& session_;
     std::optional<QString> selected_;
     std::function<void(const NativeContact&)> onSelect_;
-    VaultContactPickerStore model_;
+    std::unique_ptr<VaultContactPickerStore> ownedModel_;
+    VaultContactPickerStore& model_;
     QLineEdit* search_;
     QScrollArea* scroll_;
     QWidget* rowsPage_;

@@ -1,4 +1,4 @@
-#include "Tessary/features/vault/ui/NativeVaultCardScanner.h"
+#include "Tessary/features/vault/ui/VaultCardScanSheet.h"
 
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -181,7 +181,7 @@ QWidget* scannerControls(const ScannerState& state, const ScannerSlots::SendActi
 
 } // namespace
 
-CardScannerConfiguration NativeVaultCardScanner::configuration()
+CardScannerConfiguration VaultCardScanSheet::configuration()
 {
     CardScannerConfiguration c = CardScannerConfiguration::defaults();
     c.controls.manualEntryVisible = false;
@@ -204,15 +204,14 @@ CardScannerConfiguration NativeVaultCardScanner::configuration()
     return c;
 }
 
-QString NativeVaultCardScanner::statusText(ScannerMessage message)
+QString VaultCardScanSheet::statusText(ScannerMessage message)
 {
     if (message == ScannerMessage::permissionDenied)
         return QStringLiteral("Camera access is off. You can enter your card manually.");
     return configuration().text(message);
 }
 
-void NativeVaultCardScanner::setCardField(QStringView label, const QString& value, bool concealed,
-                                          NativeVaultItem& draft)
+void VaultCardScanSheet::setCardField(QStringView label, const QString& value, bool concealed, NativeVaultItem& draft)
 {
     const std::optional<QString> role = NativeVaultCard::role(label);
     for (auto& field : draft.fields) {
@@ -225,7 +224,7 @@ void NativeVaultCardScanner::setCardField(QStringView label, const QString& valu
     draft.fields.push_back(NativeVaultField::make(label.toString(), QStringLiteral("text"), concealed, value, role));
 }
 
-std::optional<QString> NativeVaultCardScanner::apply(const ScanOutcome& outcome, NativeVaultItem& draft)
+std::optional<QString> VaultCardScanSheet::apply(const ScanOutcome& outcome, NativeVaultItem& draft)
 {
     if (const CardScanResult* result = outcome.result()) {
         const QString digits = NativeVaultCard::digits(result->cardNumber);
@@ -242,8 +241,8 @@ std::optional<QString> NativeVaultCardScanner::apply(const ScanOutcome& outcome,
     return std::nullopt;
 }
 
-NativeVaultCardScanner::NativeVaultCardScanner(std::function<void(const ScanOutcome&)> onOutcome,
-                                               ScannerModel::Services services, QWidget* parent)
+VaultCardScanSheet::VaultCardScanSheet(std::function<void(const ScanOutcome&)> onOutcome,
+                                       ScannerModel::Services services, QWidget* parent)
     : QWidget(parent)
 {
     setAccessibleName(QStringLiteral("Scan your card"));

@@ -22,10 +22,10 @@ class VaultEditorStore;
 // "More options" of the vault editor: the contact link, a login's further approved websites, and
 // for an item without a template its own fields with their labels, types and protection. Values
 // are typed in the preset form above; here only the draft's shape changes.
-class NativeVaultEditorOptions : public QWidget {
+class VaultEditorOptions : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultEditorOptions(VaultEditorStore& model, std::function<void()> pickContact, QWidget* parent = nullptr);
+    VaultEditorOptions(VaultEditorStore& model, std::function<void()> pickContact, QWidget* parent = nullptr);
 
     // Reads the draft again after it changed.
     void refresh();

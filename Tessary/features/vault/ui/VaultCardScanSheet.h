@@ -20,11 +20,11 @@ struct NativeVaultCardScanSession {
 
 // The sheet that reads a card's number and expiry with the camera: the scanner with the vault's
 // settings, its own title, status line and controls. Nothing the camera sees is kept or sent.
-class NativeVaultCardScanner : public QWidget {
+class VaultCardScanSheet : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultCardScanner(std::function<void(const ScanOutcome&)> onOutcome, ScannerModel::Services services = {},
-                           QWidget* parent = nullptr);
+    VaultCardScanSheet(std::function<void(const ScanOutcome&)> onOutcome, ScannerModel::Services services = {},
+                       QWidget* parent = nullptr);
 
     CardScannerView* scanner() const { return scanner_; }
 

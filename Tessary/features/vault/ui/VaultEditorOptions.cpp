@@ -1,4 +1,4 @@
-#include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
+#include "Tessary/features/vault/ui/VaultEditorOptions.h"
 
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -55,8 +55,7 @@ QString toggleText(bool open, const QString& title)
 
 } // namespace
 
-NativeVaultEditorOptions::NativeVaultEditorOptions(VaultEditorStore& model, std::function<void()> pickContact,
-                                                   QWidget* parent)
+VaultEditorOptions::VaultEditorOptions(VaultEditorStore& model, std::function<void()> pickContact, QWidget* parent)
     : QWidget(parent), model_(model), pickContact_(std::move(pickContact)), column_(new QVBoxLayout(this))
 {
     column_->setContentsMargins(0, 16, 0, 0);
@@ -64,7 +63,7 @@ NativeVaultEditorOptions::NativeVaultEditorOptions(VaultEditorStore& model, std:
     refresh();
 }
 
-QString NativeVaultEditorOptions::signature() const
+QString VaultEditorOptions::signature() const
 {
     const NativeVaultItem& draft = model_.draft();
     QStringList parts{draft.person_name.value_or(QString()), draft.contact_id ? QStringLiteral("c") : QString(),
@@ -78,7 +77,7 @@ QString NativeVaultEditorOptions::signature() const
     return parts.join(u'|');
 }
 
-void NativeVaultEditorOptions::refresh()
+void VaultEditorOptions::refresh()
 {
     const QString now = signature();
     if (now != built_) {
@@ -88,7 +87,7 @@ void NativeVaultEditorOptions::refresh()
     syncValues();
 }
 
-void NativeVaultEditorOptions::toggleRow(const QString& fieldID)
+void VaultEditorOptions::toggleRow(const QString& fieldID)
 {
     if (open_.contains(fieldID))
         open_.remove(fieldID);
@@ -97,7 +96,7 @@ void NativeVaultEditorOptions::toggleRow(const QString& fieldID)
     refresh();
 }
 
-void NativeVaultEditorOptions::rebuild()
+void VaultEditorOptions::rebuild()
 {
     QWidget* focused = focusWidget();
     QString focusedID;
@@ -171,7 +170,7 @@ void NativeVaultEditorOptions::rebuild()
     }
 }
 
-QWidget* NativeVaultEditorOptions::fieldRow(const QString& id)
+QWidget* VaultEditorOptions::fieldRow(const QString& id)
 {
     const NativeVaultField* field = optionsField(model_.draft(), id);
     auto* group = new QWidget;
@@ -233,7 +232,7 @@ QWidget* NativeVaultEditorOptions::fieldRow(const QString& id)
     return group;
 }
 
-void NativeVaultEditorOptions::syncValues()
+void VaultEditorOptions::syncValues()
 {
     const NativeVaultItem& draft = model_.draft();
     if (addField_)

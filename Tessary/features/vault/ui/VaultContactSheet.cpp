@@ -1,6 +1,6 @@
-#include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
+#include "Tessary/features/vault/ui/VaultContactSheet.h"
 
-#include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -63,12 +63,10 @@ protected:
 
 } // namespace
 
-NativeVaultContactPicker::NativeVaultContactPicker(VaultSession& session, std::optional<QString> selected,
-                                                   std::function<void(const NativeContact&)> onSelect, QWidget* parent)
-    : QDialog(parent), session_(session), selected_(std::move(selected)), onSelect_(std::move(onSelect)),
-      model_(
-          session.services().savedContacts, [&session] { return session.token(); },
-          session.services().clock ? *session.services().clock : Clock::system())
+VaultContactSheet::VaultContactSheet(VaultListScreen& screen, std::optional<QString> selected,
+                                     std::function<void(const NativeContact&)> onSelect, QWidget* parent)
+    : QDialog(parent), screen_(screen), session_(screen.session()), selected_(std::move(selected)),
+      onSelect_(std::move(onSelect)), ownedModel_(screen.contacts()), model_(*ownedModel_)
 {
     setWindowTitle(QStringLiteral("Choose a contact"));
     setAccessibleName(QStringLiteral("Choose a contact"));
@@ -120,8 +118,8 @@ NativeVaultContactPicker::NativeVaultContactPicker(VaultSession& session, std::o
     list->addStretch(1);
     scroll_->setWidget(page);
     makeSeeThrough(scroll_);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeVaultContactPicker::pageIfShown);
-    connect(&model_, &VaultContactPickerStore::changed, this, &NativeVaultContactPicker::render);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &VaultContactSheet::pageIfShown);
+    connect(&model_, &VaultContactPickerStore::changed, this, &VaultContactSheet::render);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         model_.accountChanged();
         reject();
@@ -129,13 +127,13 @@ NativeVaultContactPicker::NativeVaultContactPicker(VaultSession& session, std::o
     render();
 }
 
-void NativeVaultContactPicker::showEvent(QShowEvent* event)
+void VaultContactSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     model_.restart();
 }
 
-QList<QAbstractButton*> NativeVaultContactPicker::rows() const
+QList<QAbstractButton*> VaultContactSheet::rows() const
 {
     QList<QAbstractButton*> out;
     for (int i = 0; i < rowsColumn_->count(); ++i)
@@ -144,7 +142,7 @@ QList<QAbstractButton*> NativeVaultContactPicker::rows() const
     return out;
 }
 
-void NativeVaultContactPicker::select(const NativeContact& contact)
+void VaultContactSheet::select(const NativeContact& contact)
 {
     if (selecting_)
         return;
@@ -154,7 +152,7 @@ void NativeVaultContactPicker::select(const NativeContact& contact)
     accept();
 }
 
-void NativeVaultContactPicker::render()
+void VaultContactSheet::render()
 {
     // Rows are added as pages arrive and dropped only when the list starts over.
     const auto& contacts = model_.contacts();
@@ -189,7 +187,7 @@ void NativeVaultContactPicker::render()
                                                       QStringLiteral("person.crop.circle"), status));
         auto* retry = new QPushButton(QStringLiteral("Try again"), status);
         retry->setAccessibleName(QStringLiteral("Try again"));
-        connect(retry, &QPushButton::clicked, this, [this] { model_.loadMore(); });
+        connect(retry, &QPushButton::clicked, this, [this] { screen_.moreContacts(model_); });
         statusColumn_->addWidget(retry);
     }
     if (model_.empty())
@@ -206,17 +204,17 @@ void NativeVaultContactPicker::render()
         statusColumn_->addWidget(paging);
     }
     // A short page leaves the paging row in view: the next page follows at once.
-    QTimer::singleShot(0, this, &NativeVaultContactPicker::pageIfShown);
+    QTimer::singleShot(0, this, &VaultContactSheet::pageIfShown);
 }
 
-void NativeVaultContactPicker::pageIfShown()
+void VaultContactSheet::pageIfShown()
 {
     if (!pagingRow_ || model_.loading() || !isVisible())
         return;
     const QRect shown = scroll_->viewport()->rect();
     const QRect row(pagingRow_->mapTo(scroll_->viewport(), QPoint(0, 0)), pagingRow_->size());
     if (shown.intersects(row))
-        model_.loadMore();
+        screen_.moreContacts(model_);
 }
 
 } // namespace tessary

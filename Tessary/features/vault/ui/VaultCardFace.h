@@ -11,7 +11,7 @@ namespace tessary {
 
 // A card item drawn as a payment card: the network's mark, the number down to its last four digits,
 // the holder's name and the expiry. Never more than the last four digits, whatever the item holds.
-class NativeVaultCardPreview : public QWidget {
+class VaultCardFace : public QWidget {
     Q_OBJECT
 public:
     // What the face shows, read from the item's fields by role.
@@ -26,7 +26,7 @@ public:
         static Face of(const NativeVaultItem& item);
     };
 
-    explicit NativeVaultCardPreview(const NativeVaultItem& item, QWidget* parent = nullptr);
+    explicit VaultCardFace(const NativeVaultItem& item, QWidget* parent = nullptr);
 
     const Face& face() const { return face_; }
     bool hasHeightForWidth() const override { return true; }

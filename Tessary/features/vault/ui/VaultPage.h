@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/vault/VaultItemsStore.h"
 #include "TessaryCore/vault/NativeVaultList.h"
 
@@ -26,13 +26,14 @@ class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
-class NativeVaultDetailView;
-class NativeVaultEditorView;
+class VaultItemPage;
+class VaultEditorPage;
 class PaintedListView;
+class VaultListScreen;
 class VaultSession;
 
 // The rows of the vault list: indices into the loaded items, in the order shown.
-class NativeVaultListModel : public QAbstractListModel {
+class VaultItemRows : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { symbolRole = Qt::UserRole + 1, subtitleRole };
@@ -49,15 +50,19 @@ private:
 };
 
 // The vault: its items narrowed by a search and a filter chip, an item's page, the editor and the
-// new-item chooser pushed over it. While the window is not active a cover hides everything.
-class NativeVaultView : public QWidget {
+// new-item chooser pushed over it. While the window is not active a cover hides everything. Its
+// screen reads the items; the page draws them and hands its input back.
+class VaultPage : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeVaultView(VaultSession& session, QWidget* parent = nullptr);
-    ~NativeVaultView() override;
+    explicit VaultPage(VaultListScreen& screen, QWidget* parent = nullptr);
+    ~VaultPage() override;
+
+    QString title() const override { return QStringLiteral("Vault"); }
+    VaultListScreen& screen() const { return screen_; }
 
     const std::vector<NativeVaultItem>& items() const { return store_.items(); }
-    NativeVaultListModel& model() { return *model_; }
+    VaultItemRows& model() { return *model_; }
     bool loading() const { return store_.loading(); }
     const std::optional<QString>& error() const { return store_.error(); }
     bool cardsAllowed() const { return store_.cardsAllowed(); }
@@ -65,8 +70,8 @@ public:
     QLineEdit* searchField() const { return search_; }
     PaintedListView* list() const { return list_; }
     QWidget* cover() const { return cover_; }
-    NativeVaultDetailView* detail() const { return detail_; }
-    NativeVaultEditorView* editor() const { return editor_; }
+    VaultItemPage* detail() const;
+    VaultEditorPage* editor() const;
     QWidget* chooser() const { return chooser_; }
     // The linked contact's page over an item's page.
     QWidget* contactPage() const { return contact_; }
@@ -74,9 +79,6 @@ public:
 
     void setQuery(const QString& query);
     void setFilter(const QString& filter);
-    void reload();
-    // The refresh gesture (the Refresh key): reads the vault again now.
-    void refresh();
     void openRow(int row);
     void openNewItem();
     void chooseTemplate(NativeVaultTemplate templ);
@@ -85,7 +87,7 @@ public:
     void back();
     // The back control and Escape: the editor leaves through its own cancel, which asks first when
     // there are changes, and never while it saves.
-    void goBack();
+    void goBack() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -93,8 +95,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void keyedLoad();
-    void load(CancellationToken cancel);
     void reset();
     void refreshRows();
     void render();
@@ -105,14 +105,13 @@ private:
     void openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ);
     void syncCover();
 
+    VaultListScreen& screen_;
     VaultSession& session_;
-    NativeVaultList rules_;
-    VaultItemsStore store_;
+    const NativeVaultList& rules_;
+    VaultItemsStore& store_;
     QString query_;
     QString filter_ = QStringLiteral("all");
-    int revision_ = 0;
     bool backCancels_ = false;
-    KeyedTask keyed_;
     LoadOutcomeReport report_;
     std::optional<QString> openedID_;
     // An editor without edits goes when the vault disappears and comes back afresh when it shows
@@ -120,7 +119,7 @@ private:
     std::optional<NativeVaultTemplate> reopenNew_;
     bool reopenEdit_ = false;
 
-    NativeVaultListModel* model_;
+    VaultItemRows* model_;
     KitTextButton* back_;
     QLabel* title_;
     QPushButton* add_;
@@ -139,8 +138,8 @@ private:
     QLabel* emptyMessage_;
     MiniDesignAction* addFirst_;
     QWidget* cover_;
-    QPointer<NativeVaultDetailView> detail_;
-    QPointer<NativeVaultEditorView> editor_;
+    QPointer<VaultItemPage> detail_;
+    QPointer<VaultEditorPage> editor_;
     QPointer<QWidget> chooser_;
     QPointer<QWidget> contact_;
 };

@@ -1,4 +1,4 @@
-#include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
+#include "Tessary/features/vault/ui/VaultCardFace.h"
 
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
@@ -46,7 +46,7 @@ QFont holderFont()
 
 } // namespace
 
-NativeVaultCardPreview::Face NativeVaultCardPreview::Face::of(const NativeVaultItem& item)
+VaultCardFace::Face VaultCardFace::Face::of(const NativeVaultItem& item)
 {
     Face face;
     const QString number = item.cardValue(NativeVaultCard::number);
@@ -69,11 +69,10 @@ NativeVaultCardPreview::Face NativeVaultCardPreview::Face::of(const NativeVaultI
     return face;
 }
 
-NativeVaultCardPreview::NativeVaultCardPreview(const NativeVaultItem& item, QWidget* parent)
-    : QWidget(parent), face_(Face::of(item))
+VaultCardFace::VaultCardFace(const NativeVaultItem& item, QWidget* parent) : QWidget(parent), face_(Face::of(item))
 {
     if (face_.asset)
-        mark_.load(QStringLiteral(":/assets/") + *face_.asset + QStringLiteral(".png"));
+        mark_ = QImage(QStringLiteral(":/assets/") + *face_.asset + QStringLiteral(".png"));
     setAccessibleName(face_.accessibleLabel);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -81,18 +80,18 @@ NativeVaultCardPreview::NativeVaultCardPreview(const NativeVaultItem& item, QWid
     setMinimumWidth(240);
 }
 
-int NativeVaultCardPreview::heightForWidth(int) const
+int VaultCardFace::heightForWidth(int) const
 {
     return cardPadding * 2 + markHeight + cardSpacing + QFontMetrics(numberFont()).height() + cardSpacing
            + QFontMetrics(holderFont()).height();
 }
 
-QSize NativeVaultCardPreview::sizeHint() const
+QSize VaultCardFace::sizeHint() const
 {
     return QSize(360, heightForWidth(360));
 }
 
-void NativeVaultCardPreview::paintEvent(QPaintEvent*)
+void VaultCardFace::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

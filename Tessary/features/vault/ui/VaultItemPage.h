@@ -20,29 +20,30 @@ namespace tessary {
 
 class KitTextButton;
 class MiniDesignNotice;
-class NativeVaultCardPreview;
-class NativeVaultFieldView;
+class VaultCardFace;
+class VaultFieldRow;
+class VaultListScreen;
 class VaultSession;
 
 // One stored item: its title and kind, a row per field with reveal and copy, the approved
 // websites, and Edit and Delete. The page never holds a revealed value: its rows do, and they are
 // made anew (their values dropped) on edit, deletion, account change, the window leaving the
 // active state and when the page goes.
-class NativeVaultDetailView : public QWidget {
+class VaultItemPage : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultDetailView(VaultSession& session, NativeVaultItem item, QWidget* parent = nullptr);
-    ~NativeVaultDetailView() override;
+    VaultItemPage(VaultListScreen& screen, NativeVaultItem item, QWidget* parent = nullptr);
+    ~VaultItemPage() override;
 
     const NativeVaultItem& item() const { return item_; }
     bool busy() const { return busy_; }
     const std::optional<QString>& error() const { return error_; }
     qint64 secretEpoch() const { return secretEpoch_; }
-    const std::vector<NativeVaultFieldView*>& rows() const { return rows_; }
+    const std::vector<VaultFieldRow*>& rows() const { return rows_; }
     QAbstractButton* editButton() const;
     QAbstractButton* deleteButton() const;
     QPushButton* contactButton() const { return contact_; }
-    NativeVaultCardPreview* cardPreview() const { return preview_; }
+    VaultCardFace* cardPreview() const { return preview_; }
     bool cardAccessChecked() const { return cardAccessChecked_; }
     // A card shows only once the connection store said "vault_cards" for this session.
     bool contentShown() const;
@@ -73,16 +74,17 @@ private:
     void render();
     void syncAccess();
 
+    VaultListScreen& screen_;
     VaultSession& session_;
     NativeVaultItem item_;
     bool busy_ = false;
     std::optional<QString> error_;
     qint64 secretEpoch_ = 0;
-    std::vector<NativeVaultFieldView*> rows_;
+    std::vector<VaultFieldRow*> rows_;
     KitTextButton* edit_;
     KitTextButton* delete_;
     QPushButton* contact_ = nullptr;
-    NativeVaultCardPreview* preview_ = nullptr;
+    VaultCardFace* preview_ = nullptr;
     QLabel* checking_;
     QScrollArea* scroll_;
     bool cardAccessChecked_ = false;

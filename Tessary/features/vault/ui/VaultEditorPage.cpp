@@ -1,8 +1,8 @@
-#include "Tessary/features/vault/ui/NativeVaultEditorView.h"
+#include "Tessary/features/vault/ui/VaultEditorPage.h"
 
-#include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
-#include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
+#include "Tessary/features/vault/VaultListScreen.h"
+#include "Tessary/features/vault/ui/VaultContactSheet.h"
+#include "Tessary/features/vault/ui/VaultEditorOptions.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -14,7 +14,6 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
 
 #include <QAbstractButton>
@@ -41,9 +40,10 @@ QLabel* editorCaption(const QString& text, QWidget* parent)
 
 } // namespace
 
-NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optional<NativeVaultItem> existing,
-                                             NativeVaultTemplate templ, QWidget* parent)
-    : QWidget(parent), session_(session), model_(std::move(existing), templ)
+VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVaultItem> existing,
+                                 NativeVaultTemplate templ, QWidget* parent)
+    : QWidget(parent), screen_(screen), session_(screen.session()),
+      ownedModel_(screen.editor(std::move(existing), templ)), model_(*ownedModel_)
 {
     setAccessibleName(model_.navigationTitle());
     stack_ = new QStackedLayout(this);
@@ -78,7 +78,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
         setSymbolIcon(scanButton_, QStringLiteral("camera"), vaultAccentColor(), 15);
         scanButton_->setAccessibleName(QStringLiteral("Scan card"));
         scanButton_->setMinimumHeight(44);
-        connect(scanButton_, &QPushButton::clicked, this, &NativeVaultEditorView::scanCard);
+        connect(scanButton_, &QPushButton::clicked, this, &VaultEditorPage::scanCard);
         column_->addWidget(scanButton_);
         scanNoticeLabel_ = editorCaption(QString(), form);
         scanNoticeLabel_->hide();
@@ -88,9 +88,9 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
                                   form);
         more_->setAccessibleName(QStringLiteral("More options"));
         more_->setInk(vaultSecondaryTextColor());
-        connect(more_, &QAbstractButton::clicked, this, &NativeVaultEditorView::toggleMoreOptions);
+        connect(more_, &QAbstractButton::clicked, this, &VaultEditorPage::toggleMoreOptions);
         column_->addWidget(more_);
-        options_ = new NativeVaultEditorOptions(
+        options_ = new VaultEditorOptions(
             model_, [this] { pickContact(); }, form);
         options_->hide();
         column_->addWidget(options_);
@@ -117,8 +117,8 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     saveHint_->hide();
     outer->addWidget(saveHint_);
 
-    connect(&model_, &VaultEditorStore::changed, this, &NativeVaultEditorView::render);
-    connect(&model_, &VaultEditorStore::saved, this, &NativeVaultEditorView::saved);
+    connect(&model_, &VaultEditorStore::changed, this, &VaultEditorPage::render);
+    connect(&model_, &VaultEditorStore::saved, this, &VaultEditorPage::saved);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         cardCheck_.advance();
         wipeAndClose();
@@ -143,7 +143,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     render();
 }
 
-NativeVaultEditorView::~NativeVaultEditorView()
+VaultEditorPage::~VaultEditorPage()
 {
     cardCheck_.advance();
     model_.clearSensitiveValues();
@@ -151,7 +151,7 @@ NativeVaultEditorView::~NativeVaultEditorView()
         guard_->release(QString::fromLatin1(exitOwner));
 }
 
-void NativeVaultEditorView::showEvent(QShowEvent* event)
+void VaultEditorPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
@@ -166,13 +166,11 @@ void NativeVaultEditorView::showEvent(QShowEvent* event)
     if (presetAsked_ || !session_.services().client)
         return;
     presetAsked_ = true;
-    const auto token = session_.token();
-    VaultSession& session = session_;
-    model_.loadPreset(token, *session_.services().client, [&session, token] { return session.token() == token; });
+    screen_.readPreset(model_);
     checkCardAccess();
 }
 
-void NativeVaultEditorView::hideEvent(QHideEvent* event)
+void VaultEditorPage::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // The scanner sheet stands in the editor's place for a while; that is no leaving.
@@ -188,7 +186,7 @@ void NativeVaultEditorView::hideEvent(QHideEvent* event)
         emit leftUntouched();
 }
 
-void NativeVaultEditorView::reportExitGuard()
+void VaultEditorPage::reportExitGuard()
 {
     if (!guard_ || !isVisible() || (model_.hasChanges() == reportedDirty_ && model_.busy() == reportedBusy_))
         return;
@@ -197,35 +195,27 @@ void NativeVaultEditorView::reportExitGuard()
     guard_->update(QString::fromLatin1(exitOwner), reportedDirty_, reportedBusy_);
 }
 
-void NativeVaultEditorView::wipeAndClose()
+void VaultEditorPage::wipeAndClose()
 {
     closeScanner();
     model_.clearSensitiveValues();
     emit closeRequested();
 }
 
-void NativeVaultEditorView::checkCardAccess()
+void VaultEditorPage::checkCardAccess()
 {
     cardCheck_.advance();
-    const auto token = session_.token();
-    if (!model_.isCardDraft() || !session_.active() || !token || !session_.services().cardsAllowed)
+    if (!model_.isCardDraft() || !screen_.canCheckCards())
         return;
     model_.setCardAccess(false, false);
-    [](NativeVaultEditorView* view, QString asked) -> QCoro::Task<> {
-        auto guard = GenerationGuard(view, {&view->cardCheck_}).account(view->session_.tokens());
-        auto pending = view->session_.services().cardsAllowed(asked);
-        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-        if (!answer || answer.failed())
-            co_return;
-        const bool allowed = *answer;
-        view->session_.setCardCapability(allowed);
-        view->model_.setCardAccess(true, allowed);
+    screen_.checkCards(this, cardCheck_, [this](bool allowed) {
+        model_.setCardAccess(true, allowed);
         if (!allowed)
-            view->wipeAndClose();
-    }(this, *token);
+            wipeAndClose();
+    });
 }
 
-void NativeVaultEditorView::scanCard()
+void VaultEditorPage::scanCard()
 {
     if (!model_.cardAccessGranted() || scanSession_ || !isVisible())
         return;
@@ -233,8 +223,8 @@ void NativeVaultEditorView::scanCard()
     const NativeVaultCardScanSession session;
     scanSession_ = session;
     const QUuid id = session.id;
-    scanner_ = new NativeVaultCardScanner(
-        [view = QPointer<NativeVaultEditorView>(this), id](const ScanOutcome& outcome) {
+    scanner_ = new VaultCardScanSheet(
+        [view = QPointer<VaultEditorPage>(this), id](const ScanOutcome& outcome) {
             if (view)
                 view->handleScanOutcome(outcome, id);
         },
@@ -244,13 +234,13 @@ void NativeVaultEditorView::scanCard()
     scanner_->setFocus();
 }
 
-void NativeVaultEditorView::handleScanOutcome(const ScanOutcome& outcome, const QUuid& session)
+void VaultEditorPage::handleScanOutcome(const ScanOutcome& outcome, const QUuid& session)
 {
     if (!scanSession_ || scanSession_->id != session)
         return;
     if (session_.active() && model_.cardAccessGranted()) {
         NativeVaultItem draft = model_.draft();
-        scanNotice_ = NativeVaultCardScanner::apply(outcome, draft);
+        scanNotice_ = VaultCardScanSheet::apply(outcome, draft);
         model_.setDraft(std::move(draft));
         presetFields_->refresh();
     }
@@ -258,7 +248,7 @@ void NativeVaultEditorView::handleScanOutcome(const ScanOutcome& outcome, const 
     render();
 }
 
-void NativeVaultEditorView::closeScanner()
+void VaultEditorPage::closeScanner()
 {
     scanSession_.reset();
     if (scanner_) {
@@ -277,7 +267,7 @@ void NativeVaultEditorView::closeScanner()
     scannerCoverActive_ = false;
 }
 
-void NativeVaultEditorView::toggleMoreOptions()
+void VaultEditorPage::toggleMoreOptions()
 {
     if (!more_)
         return;
@@ -286,19 +276,19 @@ void NativeVaultEditorView::toggleMoreOptions()
     options_->setVisible(moreOpen_);
 }
 
-void NativeVaultEditorView::pickContact()
+void VaultEditorPage::pickContact()
 {
     if (picker_ || !isVisible())
         return;
-    auto* picker = new NativeVaultContactPicker(
-        session_, model_.draft().contact_id,
+    auto* picker = new VaultContactSheet(
+        screen_, model_.draft().contact_id,
         [this](const NativeContact& contact) { model_.linkContact(contact.id, contact.name()); }, this);
     picker_ = picker;
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->open();
 }
 
-void NativeVaultEditorView::render()
+void VaultEditorPage::render()
 {
     loadingForm_->setVisible(model_.loadingPreset());
     presetFields_->setVisible(!model_.loadingPreset());
@@ -340,16 +330,12 @@ void NativeVaultEditorView::render()
     reportExitGuard();
 }
 
-void NativeVaultEditorView::save()
+void VaultEditorPage::save()
 {
-    const auto token = session_.token();
-    if (!session_.services().client)
-        return;
-    VaultSession& session = session_;
-    model_.save(token, *session_.services().client, [&session, token] { return session.token() == token; });
+    screen_.save(model_);
 }
 
-void NativeVaultEditorView::cancel()
+void VaultEditorPage::cancel()
 {
     if (!model_.hasChanges()) {
         emit closeRequested();

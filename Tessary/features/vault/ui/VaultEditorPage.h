@@ -1,13 +1,14 @@
 #pragma once
 
 #include "TessaryCore/base/Generation.h"
-#include "Tessary/features/vault/ui/NativeVaultCardScanner.h"
+#include "Tessary/features/vault/ui/VaultCardScanSheet.h"
 #include "TessaryCore/vault/VaultEditorStore.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -23,8 +24,9 @@ class MiniDesignAction;
 class MiniDesignExitProtection;
 class MiniDesignNotice;
 struct NativeContact;
-class NativeVaultEditorOptions;
+class VaultEditorOptions;
 class NativeVaultPresetFields;
+class VaultListScreen;
 class VaultSession;
 
 // The item editor: the server's form of the item (the preset fields), "Scan card" for a card, the
@@ -32,12 +34,12 @@ class VaultSession;
 // holds it in the back button's place, so the page has one way out. Sensitive values are wiped after every save,
 // when the window goes to the background, when the account changes, when card access goes and
 // when the editor closes.
-class NativeVaultEditorView : public QWidget {
+class VaultEditorPage : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultEditorView(VaultSession& session, std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
-                          QWidget* parent = nullptr);
-    ~NativeVaultEditorView() override;
+    VaultEditorPage(VaultListScreen& screen, std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
+                    QWidget* parent = nullptr);
+    ~VaultEditorPage() override;
 
     VaultEditorStore& model() { return model_; }
     MiniDesignAction* saveButton() const { return save_; }
@@ -48,9 +50,9 @@ public:
     NativeVaultPresetFields* presetFields() const { return presetFields_; }
     // Null for a card, which has no further options.
     KitTextButton* moreOptionsButton() const { return more_; }
-    NativeVaultEditorOptions* options() const { return options_; }
+    VaultEditorOptions* options() const { return options_; }
     QPushButton* scanButton() const { return scanButton_; }
-    NativeVaultCardScanner* scanner() const { return scanner_; }
+    VaultCardScanSheet* scanner() const { return scanner_; }
     const std::optional<NativeVaultCardScanSession>& scanSession() const { return scanSession_; }
     bool scannerCoverActive() const { return scannerCoverActive_; }
     const std::optional<QString>& scanNotice() const { return scanNotice_; }
@@ -82,8 +84,10 @@ private:
     // Tells the mini app's guard about unsaved edits and a running save, so its close asks first.
     void reportExitGuard();
 
+    VaultListScreen& screen_;
     VaultSession& session_;
-    VaultEditorStore model_;
+    std::unique_ptr<VaultEditorStore> ownedModel_;
+    VaultEditorStore& model_;
     QStackedLayout* stack_;
     QWidget* formPage_;
     QScrollArea* scroll_;
@@ -92,12 +96,12 @@ private:
     QPushButton* scanButton_ = nullptr;
     QLabel* scanNoticeLabel_ = nullptr;
     KitTextButton* more_ = nullptr;
-    NativeVaultEditorOptions* options_ = nullptr;
+    VaultEditorOptions* options_ = nullptr;
     MiniDesignNotice* notice_ = nullptr;
     QVBoxLayout* column_;
     MiniDesignAction* save_;
     QLabel* saveHint_;
-    QPointer<NativeVaultCardScanner> scanner_;
+    QPointer<VaultCardScanSheet> scanner_;
     QPointer<QWidget> picker_;
     std::optional<NativeVaultCardScanSession> scanSession_;
     std::optional<QString> scanNotice_;

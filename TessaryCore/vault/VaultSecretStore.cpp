@@ -1,4 +1,4 @@
-#include "TessaryCore/vault/NativeVaultSecret.h"
+#include "TessaryCore/vault/VaultSecretStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 
@@ -13,7 +13,7 @@ QCoro::Task<> reveal(QCoro::Task<QString> call, std::optional<QString>& into)
 
 } // namespace
 
-void NativeVaultSecret::wipeValue()
+void VaultSecretStore::wipeValue()
 {
     if (!m_value)
         return;
@@ -22,7 +22,7 @@ void NativeVaultSecret::wipeValue()
     m_value.reset();
 }
 
-void NativeVaultSecret::clear()
+void VaultSecretStore::clear()
 {
     m_generation.advance();
     const bool had = m_value || m_busy || m_copied || m_error;
@@ -34,14 +34,14 @@ void NativeVaultSecret::clear()
         emit changed();
 }
 
-void NativeVaultSecret::finish(qint64 generation)
+void VaultSecretStore::finish(qint64 generation)
 {
     if (m_generation.isCurrent(generation))
         assign(m_busy, false);
 }
 
-QCoro::Task<> NativeVaultSecret::load(QString itemID, QString fieldID, QString token, bool copy, VaultClient& client,
-                                      std::function<bool()> isCurrent)
+QCoro::Task<> VaultSecretStore::load(QString itemID, QString fieldID, QString token, bool copy, VaultClient& client,
+                                     std::function<bool()> isCurrent)
 {
     if (m_busy)
         co_return;

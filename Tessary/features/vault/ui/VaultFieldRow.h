@@ -1,28 +1,31 @@
 #pragma once
 
 #include "TessaryCore/vault/NativeVaultItem.h"
-#include "TessaryCore/vault/NativeVaultSecret.h"
+#include "TessaryCore/vault/VaultSecretStore.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class QLabel;
 class QToolButton;
 
 namespace tessary {
 
+class VaultListScreen;
 class VaultSession;
 
 // One field of an item: its label, its value (eight bullets while a concealed value is hidden),
 // reveal for a concealed field and copy for every field. A revealed value lives only in this row's
 // holder and is wiped when the row goes, the account changes or the window stops being active;
 // no accessible name ever carries it.
-class NativeVaultFieldView : public QWidget {
+class VaultFieldRow : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultFieldView(VaultSession& session, QString itemID, NativeVaultField field, QWidget* parent = nullptr);
-    ~NativeVaultFieldView() override;
+    VaultFieldRow(VaultListScreen& screen, QString itemID, NativeVaultField field, QWidget* parent = nullptr);
+    ~VaultFieldRow() override;
 
-    const NativeVaultSecret& secret() const { return secret_; }
+    const VaultSecretStore& secret() const { return secret_; }
     QString shownValue() const;
     QToolButton* revealButton() const { return reveal_; }
     QToolButton* copyButton() const { return copy_; }
@@ -40,13 +43,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void load(bool copy);
+    void ask(bool copy);
     void render();
 
+    VaultListScreen& screen_;
     VaultSession& session_;
     QString itemID_;
     NativeVaultField field_;
-    NativeVaultSecret secret_;
+    std::unique_ptr<VaultSecretStore> ownedSecret_;
+    VaultSecretStore& secret_;
     QLabel* value_;
     QToolButton* reveal_ = nullptr;
     QToolButton* copy_;

@@ -1,6 +1,6 @@
-#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/features/vault/ui/VaultFieldRow.h"
 
-#include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
@@ -14,10 +14,9 @@
 
 namespace tessary {
 
-NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID, NativeVaultField field,
-                                           QWidget* parent)
-    : QWidget(parent), session_(session), itemID_(std::move(itemID)), field_(std::move(field)),
-      secret_([&session](const QString& value) { session.copySecret(value); })
+VaultFieldRow::VaultFieldRow(VaultListScreen& screen, QString itemID, NativeVaultField field, QWidget* parent)
+    : QWidget(parent), screen_(screen), session_(screen.session()), itemID_(std::move(itemID)),
+      field_(std::move(field)), ownedSecret_(screen.secret()), secret_(*ownedSecret_)
 {
     auto* column = new QVBoxLayout(this);
     // The divider under the row, 8 points below its last line.
@@ -40,19 +39,19 @@ NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID
     if (field_.concealed) {
         reveal_ = new QToolButton(this);
         reveal_->setMinimumSize(44, 44);
-        connect(reveal_, &QToolButton::clicked, this, &NativeVaultFieldView::reveal);
+        connect(reveal_, &QToolButton::clicked, this, &VaultFieldRow::reveal);
         line->addWidget(reveal_);
     }
     copy_ = new QToolButton(this);
     copy_->setMinimumSize(44, 44);
     setSymbolIcon(copy_, QStringLiteral("doc.on.doc"), vaultAccentColor(), 17);
-    connect(copy_, &QToolButton::clicked, this, &NativeVaultFieldView::copy);
+    connect(copy_, &QToolButton::clicked, this, &VaultFieldRow::copy);
     line->addWidget(copy_);
     column->addLayout(line);
     status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), vaultSecondaryTextColor(), this);
     status_->setWordWrap(false);
     column->addWidget(status_);
-    connect(&secret_, &NativeVaultSecret::changed, this, &NativeVaultFieldView::render);
+    connect(&secret_, &VaultSecretStore::changed, this, &VaultFieldRow::render);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         plainCopied_ = false;
         secret_.clear();
@@ -67,35 +66,35 @@ NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID
     render();
 }
 
-NativeVaultFieldView::~NativeVaultFieldView()
+VaultFieldRow::~VaultFieldRow()
 {
     secret_.clear();
     disconnect(&secret_, nullptr, this, nullptr);
     value_->clear();
 }
 
-void NativeVaultFieldView::paintEvent(QPaintEvent*)
+void VaultFieldRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(QRect(0, height() - 1, width(), 1), Palette::separator().current());
 }
 
-QString NativeVaultFieldView::shownValue() const
+QString VaultFieldRow::shownValue() const
 {
     if (!field_.concealed)
         return field_.value.value_or(QString());
     return secret_.value() ? *secret_.value() : bullets();
 }
 
-void NativeVaultFieldView::reveal()
+void VaultFieldRow::reveal()
 {
-    load(false);
+    ask(false);
 }
 
-void NativeVaultFieldView::copy()
+void VaultFieldRow::copy()
 {
     if (field_.concealed) {
-        load(true);
+        ask(true);
         return;
     }
     session_.copySecret(field_.value.value_or(QString()));
@@ -104,18 +103,12 @@ void NativeVaultFieldView::copy()
     render();
 }
 
-void NativeVaultFieldView::load(bool copy)
+void VaultFieldRow::ask(bool copy)
 {
-    const auto token = session_.token();
-    if (!token || !session_.active() || !session_.services().client)
-        return;
-    VaultSession& session = session_;
-    const QString asked = *token;
-    secret_.load(itemID_, field_.id, asked, copy, *session_.services().client,
-                 [&session, asked] { return session.token() == asked && session.active(); });
+    screen_.reveal(secret_, itemID_, field_.id, copy);
 }
 
-void NativeVaultFieldView::render()
+void VaultFieldRow::render()
 {
     value_->setText(shownValue());
     // The value never reaches assistive technologies: they read the label and whether it is hidden.

@@ -1,8 +1,8 @@
-#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
+#include "Tessary/features/vault/ui/VaultItemPage.h"
 
-#include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
-#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/features/vault/VaultListScreen.h"
+#include "Tessary/features/vault/ui/VaultCardFace.h"
+#include "Tessary/features/vault/ui/VaultFieldRow.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -12,7 +12,6 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
 
 #include <QAbstractButton>
@@ -26,8 +25,8 @@
 
 namespace tessary {
 
-NativeVaultDetailView::NativeVaultDetailView(VaultSession& session, NativeVaultItem item, QWidget* parent)
-    : QWidget(parent), session_(session), item_(std::move(item))
+VaultItemPage::VaultItemPage(VaultListScreen& screen, NativeVaultItem item, QWidget* parent)
+    : QWidget(parent), screen_(screen), session_(screen.session()), item_(std::move(item))
 {
     setAccessibleName(item_.isCard() ? QStringLiteral("Card") : QStringLiteral("Vault item"));
     auto* column = new QVBoxLayout(this);
@@ -50,7 +49,7 @@ NativeVaultDetailView::NativeVaultDetailView(VaultSession& session, NativeVaultI
     delete_->setInk(Palette::destructive());
     delete_->setAlignment(Qt::AlignCenter);
     delete_->setPadding(QMargins(12, 0, 0, 0));
-    connect(delete_, &QAbstractButton::clicked, this, &NativeVaultDetailView::askToDelete);
+    connect(delete_, &QAbstractButton::clicked, this, &VaultItemPage::askToDelete);
     bar->addWidget(delete_);
     column->addLayout(bar);
     scroll_ = new QScrollArea(this);
@@ -82,19 +81,19 @@ NativeVaultDetailView::NativeVaultDetailView(VaultSession& session, NativeVaultI
     syncAccess();
 }
 
-void NativeVaultDetailView::showEvent(QShowEvent* event)
+void VaultItemPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         checkCardAccess();
 }
 
-bool NativeVaultDetailView::contentShown() const
+bool VaultItemPage::contentShown() const
 {
     return !item_.isCard() || (cardAccessChecked_ && session_.cardCapability());
 }
 
-void NativeVaultDetailView::syncAccess()
+void VaultItemPage::syncAccess()
 {
     const bool shown = contentShown();
     scroll_->setVisible(shown);
@@ -104,44 +103,36 @@ void NativeVaultDetailView::syncAccess()
     delete_->setEnabled(!busy_ && shown);
 }
 
-void NativeVaultDetailView::checkCardAccess()
+void VaultItemPage::checkCardAccess()
 {
     cardCheck_.advance();
-    const auto token = session_.token();
-    if (!item_.isCard() || !session_.active() || !token || !session_.services().cardsAllowed)
+    if (!item_.isCard() || !screen_.canCheckCards())
         return;
     cardAccessChecked_ = false;
     syncAccess();
-    [](NativeVaultDetailView* view, QString asked) -> QCoro::Task<> {
-        auto guard = GenerationGuard(view, {&view->cardCheck_}).account(view->session_.tokens());
-        auto pending = view->session_.services().cardsAllowed(asked);
-        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-        if (!answer || answer.failed())
-            co_return;
-        const bool allowed = *answer;
-        view->session_.setCardCapability(allowed);
-        view->cardAccessChecked_ = true;
-        view->syncAccess();
+    screen_.checkCards(this, cardCheck_, [this](bool allowed) {
+        cardAccessChecked_ = true;
+        syncAccess();
         if (!allowed) {
-            view->dropSecrets();
-            emit view->closeRequested();
+            dropSecrets();
+            emit closeRequested();
         }
-    }(this, *token);
+    });
 }
 
-NativeVaultDetailView::~NativeVaultDetailView() = default;
+VaultItemPage::~VaultItemPage() = default;
 
-QAbstractButton* NativeVaultDetailView::editButton() const
+QAbstractButton* VaultItemPage::editButton() const
 {
     return edit_;
 }
 
-QAbstractButton* NativeVaultDetailView::deleteButton() const
+QAbstractButton* VaultItemPage::deleteButton() const
 {
     return delete_;
 }
 
-void NativeVaultDetailView::hideEvent(QHideEvent* event)
+void VaultItemPage::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
@@ -149,7 +140,7 @@ void NativeVaultDetailView::hideEvent(QHideEvent* event)
     dropSecrets();
 }
 
-QString NativeVaultDetailView::initials(const std::optional<QString>& name)
+QString VaultItemPage::initials(const std::optional<QString>& name)
 {
     if (!name)
         return {};
@@ -159,21 +150,21 @@ QString NativeVaultDetailView::initials(const std::optional<QString>& name)
     return out;
 }
 
-void NativeVaultDetailView::dropSecrets()
+void VaultItemPage::dropSecrets()
 {
     ++secretEpoch_;
-    for (NativeVaultFieldView* row : rows_)
+    for (VaultFieldRow* row : rows_)
         row->clearSecret();
 }
 
-void NativeVaultDetailView::replaceItem(NativeVaultItem item)
+void VaultItemPage::replaceItem(NativeVaultItem item)
 {
     item_ = std::move(item);
     render();
     emit changed(item_);
 }
 
-void NativeVaultDetailView::askToDelete()
+void VaultItemPage::askToDelete()
 {
     if (busy_)
         return;
@@ -190,35 +181,28 @@ void NativeVaultDetailView::askToDelete()
     alert->open();
 }
 
-void NativeVaultDetailView::confirmDelete()
+void VaultItemPage::confirmDelete()
 {
-    const auto token = session_.token();
-    if (busy_ || !token || !item_.id || !session_.services().client)
+    if (busy_ || !item_.id || !screen_.canChange())
         return;
     busy_ = true;
     error_.reset();
     dropSecrets();
     syncAccess();
-    [](NativeVaultDetailView* view, VaultClient& client, QString id, QString asked) -> QCoro::Task<> {
-        auto guard = GenerationGuard(view, {}).account(view->session_.tokens());
-        auto pending = client.deleteVaultItem(id, asked);
-        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-        if (!answer.ownerAlive())
-            co_return;
-        view->busy_ = false;
-        if (answer) {
-            if (!answer.failed()) {
-                emit view->changed(std::nullopt);
-                emit view->closeRequested();
-                co_return;
-            }
-            view->error_ = QStringLiteral("Refresh Vault before trying again.");
+    screen_.deleteItem(this, *item_.id, [this](std::optional<bool> deleted) {
+        busy_ = false;
+        if (deleted == true) {
+            emit changed(std::nullopt);
+            emit closeRequested();
+            return;
         }
-        view->render();
-    }(this, *session_.services().client, *item_.id, *token);
+        if (deleted == false)
+            error_ = QStringLiteral("Refresh Vault before trying again.");
+        render();
+    });
 }
 
-void NativeVaultDetailView::render()
+void VaultItemPage::render()
 {
     rows_.clear();
     auto* page = new QWidget;
@@ -229,7 +213,7 @@ void NativeVaultDetailView::render()
     const DynamicColour secondary = vaultSecondaryTextColor();
     preview_ = nullptr;
     if (item_.isCard()) {
-        preview_ = new NativeVaultCardPreview(item_, page);
+        preview_ = new VaultCardFace(item_, page);
         column->addWidget(preview_);
     }
     column->addWidget(new MiniDesignLabel(
@@ -260,7 +244,7 @@ void NativeVaultDetailView::render()
     for (const auto& field : item_.fields) {
         if (item_.isCard() && (field.label == NativeVaultCard::lastFour || field.label == NativeVaultCard::network))
             continue;
-        auto* row = new NativeVaultFieldView(session_, itemID, field, page);
+        auto* row = new VaultFieldRow(screen_, itemID, field, page);
         rows_.push_back(row);
         column->addWidget(row);
     }

@@ -1,8 +1,8 @@
-#include "Tessary/features/vault/ui/NativeVaultView.h"
+#include "Tessary/features/vault/ui/VaultPage.h"
 
-#include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
-#include "Tessary/features/vault/ui/NativeVaultEditorView.h"
+#include "Tessary/features/vault/VaultListScreen.h"
+#include "Tessary/features/vault/ui/VaultItemPage.h"
+#include "Tessary/features/vault/ui/VaultEditorPage.h"
 #include "Tessary/features/vault/ui/VaultNewItemChooser.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -57,7 +57,7 @@ public:
         const QColor accent = vaultAccentColor().current();
         const QRectF tile(box.left() + 16, box.top() + 16, 52, 52);
         KitPainting::fill(p, tile, 14, KitPainting::faded(accent, 0.075));
-        SystemSymbol::paint(p, tile, index.data(NativeVaultListModel::symbolRole).toString(), accent, 23);
+        SystemSymbol::paint(p, tile, index.data(VaultItemRows::symbolRole).toString(), accent, 23);
         const double x = tile.right() + 16;
         const double width = box.right() - 16 - 12 - 16 - x;
         const QFont title = MiniDesignText::systemFont(17, QFont::DemiBold);
@@ -72,8 +72,8 @@ public:
         p.setFont(subtitle);
         p.setPen(vaultSecondaryTextColor().current());
         p.drawText(QRectF(x, top + titleHeight + 6, width, subtitleHeight), Qt::AlignLeft | Qt::TextSingleLine,
-                   QFontMetrics(subtitle).elidedText(index.data(NativeVaultListModel::subtitleRole).toString(),
-                                                     Qt::ElideRight, int(width)));
+                   QFontMetrics(subtitle).elidedText(index.data(VaultItemRows::subtitleRole).toString(), Qt::ElideRight,
+                                                     int(width)));
         SystemSymbol::paint(p, QRectF(box.right() - 16 - 12, box.center().y() - 6, 12, 12),
                             QStringLiteral("chevron.right"), vaultSecondaryTextColor().current(),
                             SystemSymbol::points(12));
@@ -154,7 +154,7 @@ protected:
 
 } // namespace
 
-void NativeVaultListModel::setRows(const std::vector<NativeVaultItem>* items, std::vector<int> rows)
+void VaultItemRows::setRows(const std::vector<NativeVaultItem>* items, std::vector<int> rows)
 {
     beginResetModel();
     items_ = items;
@@ -162,7 +162,7 @@ void NativeVaultListModel::setRows(const std::vector<NativeVaultItem>* items, st
     endResetModel();
 }
 
-QVariant NativeVaultListModel::data(const QModelIndex& index, int role) const
+QVariant VaultItemRows::data(const QModelIndex& index, int role) const
 {
     if (!items_ || !index.isValid() || size_t(index.row()) >= rows_.size())
         return {};
@@ -178,11 +178,12 @@ QVariant NativeVaultListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), store_(session.tokens(), rules_), model_(new NativeVaultListModel(this))
+VaultPage::VaultPage(VaultListScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), rules_(screen.rules()),
+      store_(screen.store()), model_(new VaultItemRows(this))
 {
-    connect(&store_, &VaultItemsStore::rowsChanged, this, &NativeVaultView::refreshRows);
-    connect(&store_, &VaultItemsStore::changed, this, &NativeVaultView::render);
+    connect(&store_, &VaultItemsStore::rowsChanged, this, &VaultPage::refreshRows);
+    connect(&store_, &VaultItemsStore::changed, this, &VaultPage::render);
     setAccessibleName(QStringLiteral("Vault"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +194,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     back_->setSymbol(QStringLiteral("chevron.left"));
     back_->setInk(vaultAccentColor());
     back_->setAccessibleName(QStringLiteral("Back"));
-    connect(back_, &QAbstractButton::clicked, this, &NativeVaultView::goBack);
+    connect(back_, &QAbstractButton::clicked, this, &VaultPage::goBack);
     bar->addWidget(back_);
     bar->addStretch(1);
     title_ = new MiniDesignLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
@@ -205,7 +206,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     add_->setFlat(true);
     add_->setAccessibleName(QStringLiteral("Add item"));
     add_->setToolTip(QStringLiteral("Add item"));
-    connect(add_, &QPushButton::clicked, this, &NativeVaultView::openNewItem);
+    connect(add_, &QPushButton::clicked, this, &VaultPage::openNewItem);
     bar->addWidget(add_);
     column->addLayout(bar);
 
@@ -239,7 +240,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     search_->setInputMethodHints(Qt::ImhNoPredictiveText);
     makeSeeThrough(search_);
     setPaletteColour(search_, QPalette::Text, vaultPrimaryTextColor());
-    connect(search_, &QLineEdit::textEdited, this, &NativeVaultView::setQuery);
+    connect(search_, &QLineEdit::textEdited, this, &VaultPage::setQuery);
     searchRow->addWidget(search_, 1);
     listColumn->addWidget(searchBox);
     chips_ = new QHBoxLayout;
@@ -262,7 +263,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     errorColumn->addWidget(notice_);
     retry_ = new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { reload(); }, errorBlock_);
+        [this] { screen_.retry(); }, errorBlock_);
     retry_->setAccessibleName(QStringLiteral("Try again"));
     errorColumn->addWidget(retry_);
     listColumn->addWidget(errorBlock_);
@@ -299,14 +300,10 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     cover_->setAccessibleName(QStringLiteral("Vault hidden"));
     cover_->hide();
 
-    connect(&session_, &VaultSession::tokenChanged, this, [this] {
-        reset();
-        keyedLoad();
-    });
-    connect(&session_, &VaultSession::phaseChanged, this, [this] {
-        syncCover();
-        keyedLoad();
-    });
+    connect(&screen_, &VaultListScreen::accountChanged, this, &VaultPage::reset);
+    connect(&session_, &VaultSession::phaseChanged, this, &VaultPage::syncCover);
+    connect(&screen_, &VaultListScreen::keyMoved, this, &VaultPage::runKeyed);
+    // The desktop's refresh gesture: a read now, whatever the window's state; the newest read wins.
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] {
         if (pages_->count() == 1)
             refresh();
@@ -316,7 +313,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     syncCover();
 }
 
-NativeVaultView::~NativeVaultView()
+VaultPage::~VaultPage()
 {
     // The pages hide as the vault goes (an unedited editor says so then): nothing is left to hear it.
     for (int i = 0; i < pages_->count(); ++i)
@@ -325,9 +322,18 @@ NativeVaultView::~NativeVaultView()
         disconnect(&editor_->model(), nullptr, this, nullptr);
 }
 
-void NativeVaultView::showEvent(QShowEvent* event)
+VaultItemPage* VaultPage::detail() const
 {
-    QWidget::showEvent(event);
+    return detail_;
+}
+
+VaultEditorPage* VaultPage::editor() const
+{
+    return editor_;
+}
+
+void VaultPage::showEvent(QShowEvent* event)
+{
     if (!event->spontaneous()) {
         if (reopenEdit_ && detail_ && pages_->currentWidget() == detail_)
             openEditor(detail_->item(), NativeVaultTemplate::login);
@@ -336,10 +342,10 @@ void NativeVaultView::showEvent(QShowEvent* event)
         reopenEdit_ = false;
         reopenNew_.reset();
     }
-    keyedLoad();
+    MiniAppPage::showEvent(event);
 }
 
-void NativeVaultView::keyPressEvent(QKeyEvent* event)
+void VaultPage::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Cancel) && pages_->count() > 1) {
         goBack();
@@ -349,13 +355,13 @@ void NativeVaultView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void NativeVaultView::resizeEvent(QResizeEvent* event)
+void VaultPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     cover_->setGeometry(rect());
 }
 
-void NativeVaultView::syncCover()
+void VaultPage::syncCover()
 {
     cover_->setGeometry(rect());
     cover_->setVisible(!session_.active());
@@ -363,37 +369,8 @@ void NativeVaultView::syncCover()
         cover_->raise();
 }
 
-void NativeVaultView::keyedLoad()
+void VaultPage::reset()
 {
-    const QString key = session_.token().value_or(QString()) + u':' + QString::number(revision_) + u':'
-                        + scenePhaseName(session_.phase());
-    if (!keyed_.moveTo(key))
-        return;
-    if (session_.active())
-        load(keyed_.token());
-}
-
-void NativeVaultView::refresh()
-{
-    // The desktop's refresh gesture: a load now, whatever the window's state; the newest load wins.
-    load(CancellationToken());
-}
-
-void NativeVaultView::reload()
-{
-    ++revision_;
-    keyedLoad();
-}
-
-void NativeVaultView::load(CancellationToken cancel)
-{
-    if (const auto token = session_.token(); token && session_.services().client)
-        store_.load(*token, *session_.services().client, session_.services().cardsAllowed, std::move(cancel));
-}
-
-void NativeVaultView::reset()
-{
-    store_.reset();
     query_.clear();
     search_->clear();
     reopenEdit_ = false;
@@ -404,27 +381,27 @@ void NativeVaultView::reset()
     render();
 }
 
-void NativeVaultView::setQuery(const QString& query)
+void VaultPage::setQuery(const QString& query)
 {
     query_ = query;
     refreshRows();
     render();
 }
 
-void NativeVaultView::setFilter(const QString& filter)
+void VaultPage::setFilter(const QString& filter)
 {
     filter_ = filter;
     refreshRows();
     render();
 }
 
-void NativeVaultView::refreshRows()
+void VaultPage::refreshRows()
 {
     model_->setRows(&store_.items(),
                     rules_.visible(store_.items(), store_.keys(), query_, filter_, store_.cardsAllowed()));
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeVaultView::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> VaultPage::outcome() const
 {
     if (store_.loading())
         return std::nullopt;
@@ -433,7 +410,7 @@ std::optional<MiniAppLoadVisit::Outcome> NativeVaultView::outcome() const
     return store_.items().empty() ? MiniAppLoadVisit::Outcome::empty : MiniAppLoadVisit::Outcome::ready;
 }
 
-void NativeVaultView::render()
+void VaultPage::render()
 {
     // The mini app shows its splash until the screen says how its load went.
     report_.report(this, outcome());
@@ -472,7 +449,7 @@ void NativeVaultView::render()
     syncBar();
 }
 
-void NativeVaultView::syncBar()
+void VaultPage::syncBar()
 {
     back_->setVisible(pages_->count() > 1);
     // Over the editor the back button is the editor's "Cancel", which asks before edits are lost.
@@ -490,7 +467,7 @@ void NativeVaultView::syncBar()
     title_->setText(pages_->count() == 1 ? QStringLiteral("Vault") : top->accessibleName());
 }
 
-void NativeVaultView::push(QWidget* page)
+void VaultPage::push(QWidget* page)
 {
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
@@ -498,7 +475,7 @@ void NativeVaultView::push(QWidget* page)
     render();
 }
 
-void NativeVaultView::holdFocus()
+void VaultPage::holdFocus()
 {
     // The control that changed the page went with the page; Escape must still reach the vault, not
     // the mini app's close.
@@ -506,7 +483,7 @@ void NativeVaultView::holdFocus()
         setFocus(Qt::OtherFocusReason);
 }
 
-void NativeVaultView::goBack()
+void VaultPage::goBack()
 {
     if (editor_ && pages_->currentWidget() == editor_) {
         if (editor_->canCancel())
@@ -516,7 +493,7 @@ void NativeVaultView::goBack()
     back();
 }
 
-void NativeVaultView::back()
+void VaultPage::back()
 {
     if (pages_->count() <= 1)
         return;
@@ -538,27 +515,27 @@ void NativeVaultView::back()
     render();
 }
 
-void NativeVaultView::openRow(int row)
+void VaultPage::openRow(int row)
 {
     if (row < 0 || size_t(row) >= model_->rows().size() || pages_->count() > 1)
         return;
     const NativeVaultItem& item = store_.items()[size_t(model_->rows()[size_t(row)])];
     openedID_ = item.id;
-    auto* page = new NativeVaultDetailView(session_, item, pages_);
+    auto* page = new VaultItemPage(screen_, item, pages_);
     detail_ = page;
-    connect(page, &NativeVaultDetailView::changed, this,
+    connect(page, &VaultItemPage::changed, this,
             [this](const std::optional<NativeVaultItem>& changed) { store_.applyChange(openedID_, changed); });
-    connect(page, &NativeVaultDetailView::closeRequested, this, [this] {
+    connect(page, &VaultItemPage::closeRequested, this, [this] {
         while (pages_->count() > 1)
             back();
     });
-    connect(page, &NativeVaultDetailView::editRequested, this,
+    connect(page, &VaultItemPage::editRequested, this,
             [this](const NativeVaultItem& item) { openEditor(item, NativeVaultTemplate::login); });
-    connect(page, &NativeVaultDetailView::contactRequested, this, &NativeVaultView::openContact);
+    connect(page, &VaultItemPage::contactRequested, this, &VaultPage::openContact);
     push(page);
 }
 
-void NativeVaultView::openContact(const QString& contactID)
+void VaultPage::openContact(const QString& contactID)
 {
     if (!detail_ || pages_->currentWidget() != detail_)
         return;
@@ -585,15 +562,15 @@ void NativeVaultView::openContact(const QString& contactID)
     push(page);
 }
 
-void NativeVaultView::openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ)
+void VaultPage::openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ)
 {
-    auto* page = new NativeVaultEditorView(session_, std::move(existing), templ, pages_);
+    auto* page = new VaultEditorPage(screen_, std::move(existing), templ, pages_);
     editor_ = page;
-    connect(page, &NativeVaultEditorView::closeRequested, this, &NativeVaultView::back);
-    connect(&page->model(), &VaultEditorStore::changed, this, &NativeVaultView::syncBar);
+    connect(page, &VaultEditorPage::closeRequested, this, &VaultPage::back);
+    connect(&page->model(), &VaultEditorStore::changed, this, &VaultPage::syncBar);
     // Its wipe on disappearing would leave an unedited editor changed and without its username, so
     // it goes with the vault instead (deleted once the hiding is over). One with edits stays as left.
-    connect(page, &NativeVaultEditorView::leftUntouched, this, [this, page] {
+    connect(page, &VaultEditorPage::leftUntouched, this, [this, page] {
         if (page != editor_ || pages_->currentWidget() != page || isVisible())
             return;
         if (page->model().existing())
@@ -602,7 +579,7 @@ void NativeVaultView::openEditor(std::optional<NativeVaultItem> existing, Native
             reopenNew_ = page->model().editorTemplate();
         back();
     });
-    connect(page, &NativeVaultEditorView::saved, this, [this](const NativeVaultItem& item) {
+    connect(page, &VaultEditorPage::saved, this, [this](const NativeVaultItem& item) {
         back();
         if (detail_ && pages_->currentWidget() == detail_) {
             detail_->replaceItem(item);
@@ -610,13 +587,13 @@ void NativeVaultView::openEditor(std::optional<NativeVaultItem> existing, Native
             // A new item: the list reads again and brings it.
             while (pages_->count() > 1)
                 back();
-            reload();
+            screen_.retry();
         }
     });
     push(page);
 }
 
-void NativeVaultView::openNewItem()
+void VaultPage::openNewItem()
 {
     if (pages_->count() > 1)
         return;
@@ -626,7 +603,7 @@ void NativeVaultView::openNewItem()
     push(chooser);
 }
 
-void NativeVaultView::chooseTemplate(NativeVaultTemplate templ)
+void VaultPage::chooseTemplate(NativeVaultTemplate templ)
 {
     openEditor(std::nullopt, templ);
 }

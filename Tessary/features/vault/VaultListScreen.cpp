@@ -1,0 +1,154 @@
+#include "Tessary/features/vault/VaultListScreen.h"
+
+#include "Tessary/features/vault/ui/VaultPage.h"
+#include "TessaryCore/base/GuardedAwait.h"
+
+namespace tessary {
+
+VaultListScreen::VaultListScreen(VaultSession& session, QObject* parent)
+    : QObject(parent), session_(session), store_(session.tokens(), rules_)
+{
+    connect(&session_, &VaultSession::tokenChanged, this, [this] {
+        readKey_.reset();
+        store_.reset();
+        emit accountChanged();
+        emit keyMoved();
+    });
+    connect(&session_, &VaultSession::phaseChanged, this, &VaultListScreen::keyMoved);
+    connect(&store_, &VaultItemsStore::changed, this, [this] {
+        if (readKey_ && !store_.loading() && !readToken_.isCancelled())
+            answered_ = true;
+    });
+}
+
+VaultPage* VaultListScreen::page(VaultSession& session, QWidget* parent)
+{
+    auto* screen = new VaultListScreen(session);
+    auto* view = new VaultPage(*screen, parent);
+    screen->setParent(view);
+    return view;
+}
+
+void VaultListScreen::retry()
+{
+    ++revision_;
+    emit keyMoved();
+}
+
+QString VaultListScreen::readKey() const
+{
+    return session_.tokenText() + u':' + QString::number(revision_) + u':' + scenePhaseName(session_.phase());
+}
+
+std::unique_ptr<VaultSecretStore> VaultListScreen::secret() const
+{
+    return std::make_unique<VaultSecretStore>(
+        [&session = session_](const QString& value) { session.copySecret(value); });
+}
+
+void VaultListScreen::reveal(VaultSecretStore& secret, const QString& itemID, const QString& fieldID, bool copy) const
+{
+    const auto token = session_.token();
+    if (!token || !session_.active() || !session_.services().client)
+        return;
+    VaultSession& session = session_;
+    const QString asked = *token;
+    secret.load(itemID, fieldID, asked, copy, *session_.services().client,
+                [&session, asked] { return session.token() == asked && session.active(); });
+}
+
+std::unique_ptr<VaultEditorStore> VaultListScreen::editor(std::optional<NativeVaultItem> existing,
+                                                          NativeVaultTemplate templ) const
+{
+    return std::make_unique<VaultEditorStore>(std::move(existing), templ);
+}
+
+void VaultListScreen::readPreset(VaultEditorStore& editor) const
+{
+    if (!session_.services().client)
+        return;
+    const auto token = session_.token();
+    VaultSession& session = session_;
+    editor.loadPreset(token, *session_.services().client, [&session, token] { return session.token() == token; });
+}
+
+void VaultListScreen::save(VaultEditorStore& editor) const
+{
+    if (!session_.services().client)
+        return;
+    const auto token = session_.token();
+    VaultSession& session = session_;
+    editor.save(token, *session_.services().client, [&session, token] { return session.token() == token; });
+}
+
+std::unique_ptr<VaultContactPickerStore> VaultListScreen::contacts() const
+{
+    VaultSession& session = session_;
+    return std::make_unique<VaultContactPickerStore>(
+        session.services().savedContacts, [&session] { return session.token(); },
+        session.services().clock ? *session.services().clock : Clock::system());
+}
+
+bool VaultListScreen::canCheckCards() const
+{
+    return session_.active() && session_.token() && session_.services().cardsAllowed;
+}
+
+void VaultListScreen::checkCards(const QObject* owner, const Generation& check,
+                                 std::function<void(bool allowed)> answered) const
+{
+    const auto token = session_.token();
+    if (!canCheckCards())
+        return;
+    [](const QObject* owner, const Generation& check, VaultSession& session, QString asked,
+       std::function<void(bool)> answered) -> QCoro::Task<> {
+        auto guard = GenerationGuard(owner, {&check}).account(session.tokens());
+        auto pending = session.services().cardsAllowed(asked);
+        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+        // The owner lives on a page of the session's vault: its answer finds the session there.
+        if (!answer || answer.failed())
+            co_return;
+        session.setCardCapability(*answer);
+        answered(*answer);
+    }(owner, check, session_, *token, std::move(answered));
+}
+
+void VaultListScreen::deleteItem(const QObject* owner, const QString& id,
+                                 std::function<void(std::optional<bool> deleted)> answered) const
+{
+    const auto token = session_.token();
+    if (!canChange())
+        return;
+    [](const QObject* owner, VaultClient& client, MiniAppSession::Tokens tokens, QString id, QString asked,
+       std::function<void(std::optional<bool>)> answered) -> QCoro::Task<> {
+        auto guard = GenerationGuard(owner, {}).account(std::move(tokens));
+        auto pending = client.deleteVaultItem(id, asked);
+        auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+        if (!answer.ownerAlive())
+            co_return;
+        answered(answer ? std::optional<bool>(!answer.failed()) : std::nullopt);
+    }(owner, *session_.services().client, session_.tokens(), id, *token, std::move(answered));
+}
+
+bool VaultListScreen::hasRead(const QString& key) const
+{
+    return readKey_ == key && (answered_ || !readToken_.isCancelled());
+}
+
+void VaultListScreen::read(bool again, CancellationToken cancel)
+{
+    // A keyed read waits for the window to be active; the refresh gesture reads whatever its state.
+    if (!again && !session_.active())
+        return;
+    const auto token = session_.token();
+    if (!token || !session_.services().client)
+        return;
+    if (!again) {
+        readKey_ = readKey();
+        readToken_ = cancel;
+        answered_ = false;
+    }
+    store_.load(*token, *session_.services().client, session_.services().cardsAllowed, std::move(cancel));
+}
+
+} // namespace tessary
