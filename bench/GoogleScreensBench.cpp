@@ -320,6 +320,7 @@ BENCHMARK(BM_InboxNextPageMerge)->Iterations(300)->Unit(benchmark::kMicrosecond)
 
 struct ShownInbox {
     std::unique_ptr<ReadyClient> client = std::make_unique<ReadyClient>();
+    MiniAppSession miniApp{token, {}};
     std::unique_ptr<NativeGmailInboxView> view;
 };
 
@@ -328,7 +329,7 @@ std::unique_ptr<ShownInbox> shownInbox(int size)
     auto s = std::make_unique<ShownInbox>();
     s->client->first = size;
     s->view = std::make_unique<NativeGmailInboxView>(new GmailInboxScreen(*s->client, token, QString(), &session),
-                                                     nullptr, AskAction{});
+                                                     s->miniApp);
     s->view->resize(500, 800);
     s->view->show();
     QCoreApplication::processEvents();

@@ -35,9 +35,10 @@ TEST(CalendarScreen, DrawsTheWeekByDayAndTheNextWeekLoads)
 {
     FakeGoogleClient client;
     std::optional<QString> session = QStringLiteral("tok");
+    MiniAppSession miniApp(session, {});
     NativeCalendarAgendaView view(new CalendarAgendaScreen(
                                       client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
-                                  newYork, fixedNow);
+                                  newYork, fixedNow, miniApp);
     view.resize(400, 700);
     view.show();
     ASSERT_EQ(client.weeks.size(), 1u);
@@ -88,9 +89,10 @@ TEST(OutlookScreen, PagesWhileTheEndOfTheListIsOnScreenAndStopsOnARepeatedCursor
         }
     } client;
     std::optional<QString> session = QStringLiteral("tok");
+    MiniAppSession miniApp(session, {});
     NativeOutlookAgendaView view(new OutlookAgendaScreen(
                                      client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
-                                 QString(), newYork, fixedNow);
+                                 QString(), newYork, fixedNow, miniApp);
     view.resize(400, 900);
     view.show();
     const auto outlookEvent = [](QString id, QString subject) {

@@ -1,6 +1,5 @@
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/features/google/ui/NativeEventViews.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -127,8 +126,10 @@ TEST(OutlookEventPage, ARefreshThatFailsKeepsTheEventAndALateAnswerIsDropped)
 {
     FakeOutlookClient client;
     std::optional<QString> session = tok;
-    NativeOutlookEventView page(
-        client, QStringLiteral("o/1"), tok, [&] { return session; }, nullptr, {}, nyEventPages);
+    MiniAppSession miniApp(session, {});
+    NativeOutlookEventView page(new OutlookEventScreen(
+                                    client, QStringLiteral("o/1"), tok, [&] { return session; }, nyEventPages),
+                                miniApp, nyEventPages);
     page.resize(400, 700);
     page.show();
     ASSERT_EQ(client.events.size(), 1u);
@@ -246,10 +247,11 @@ TEST(CalendarEventPage, JoinMeetingOpensOnlyAnHttpsLink)
         SCOPED_TRACE(url);
         FakeTasksClient client;
         std::vector<QUrl> opened;
-        NativeCalendarEventView page(
-            client, QStringLiteral("primary"), QStringLiteral("abc"), tok, QString(), false,
-            [] { return std::optional<QString>(tok); }, nullptr, {}, nyEventPages,
-            [&](const QUrl& u) { opened.push_back(u); });
+        MiniAppSession miniApp(tok, {});
+        NativeCalendarEventView page(new CalendarEventScreen(
+                                         client, QStringLiteral("primary"), QStringLiteral("abc"), tok, QString(),
+                                         false, [] { return std::optional<QString>(tok); }, nyEventPages),
+                                     miniApp, nyEventPages, [&](const QUrl& u) { opened.push_back(u); });
         page.show();
         NativeCalendarEvent e = calendarEvent(QStringLiteral("2024-03-10T15:00:00Z"), std::nullopt);
         e.conferenceUrl = QString::fromLatin1(url);
@@ -268,14 +270,13 @@ TEST(CalendarEventPage, JoinMeetingOpensOnlyAnHttpsLink)
 TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
 {
     FakeTasksClient client;
-    AppState appState;
     std::vector<QuibbHandoff> asked;
+    MiniAppSession miniApp(tok, [&](const QuibbHandoff& h) { asked.push_back(h); });
     const auto now = [] { return QDateTime(QDate(2024, 3, 6), QTime(9, 15), nyEventPages.zone); };
     auto* view =
         new NativeCalendarAgendaView(new CalendarAgendaScreen(
                                          client, tok, [] { return std::optional<QString>(tok); }, now(), nyEventPages),
-                                     nyEventPages, now, nullptr, QStringLiteral("me@x.test"), &appState,
-                                     [&](const QuibbHandoff& h) { asked.push_back(h); });
+                                     nyEventPages, now, miniApp, QStringLiteral("me@x.test"));
     MiniAppPageStack pages(view);
     pages.resize(400, 800);
     pages.show();
@@ -324,12 +325,12 @@ TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)
 {
     FakeOutlookClient client;
     std::vector<QuibbHandoff> asked;
+    MiniAppSession miniApp(tok, [&](const QuibbHandoff& h) { asked.push_back(h); });
     const auto now = [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), nyEventPages.zone); };
     auto* view =
         new NativeOutlookAgendaView(new OutlookAgendaScreen(
                                         client, tok, [] { return std::optional<QString>(tok); }, now(), nyEventPages),
-                                    QStringLiteral("me@x.test"), nyEventPages, now, nullptr, nullptr,
-                                    [&](const QuibbHandoff& h) { asked.push_back(h); });
+                                    QStringLiteral("me@x.test"), nyEventPages, now, miniApp);
     MiniAppPageStack pages(view);
     pages.resize(400, 800);
     pages.show();

@@ -201,8 +201,10 @@ TEST(TasksScreen, EachChangeTouchesOnlyTheRowsItConcerns)
 {
     FakeTasksClient client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeGoogleTaskCollectionView view(client, {"home", "My Tasks"}, QStringLiteral("tok"), [&] { return session; },
-                                        nullptr, {}, {});
+    MiniAppSession miniApp(session, {});
+    NativeGoogleTaskCollectionView view(
+        new TaskCollectionScreen(client, {"home", "My Tasks"}, QStringLiteral("tok"), [&] { return session; }), miniApp,
+        {});
     view.resize(420, 600);
     view.show();
     ASSERT_EQ(client.taskPages.size(), 1u);

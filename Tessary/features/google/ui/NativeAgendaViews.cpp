@@ -3,7 +3,6 @@
 #include "Tessary/features/google/ui/GoogleListRows.h"
 #include "Tessary/features/google/ui/NativeAgendaRows.h"
 #include "Tessary/features/google/ui/NativeEventViews.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -226,10 +225,10 @@ void NativeAgendaView::report(std::optional<MiniAppLoadVisit::Outcome> outcome)
 }
 
 NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookAgendaScreen* screen, QString account, DeviceCalendar device,
-                                                 std::function<QDateTime()> now, QWidget* parent, AppState* appState,
-                                                 std::function<void(const QuibbHandoff&)> onAsk)
+                                                 std::function<QDateTime()> now, MiniAppSession& session,
+                                                 QWidget* parent)
     : NativeAgendaView(screen, device, now, QStringLiteral("Loading agenda"), outlookBlue(), 0.08, parent),
-      screen_(*screen), appState_(appState), onAsk_(std::move(onAsk)), model_(screen->store())
+      screen_(*screen), session_(session), model_(screen->store())
 {
     screen->setParent(this);
     setWindowTitle(QStringLiteral("Outlook"));
@@ -254,8 +253,7 @@ NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookAgendaScreen* screen, QS
 
 QWidget* NativeOutlookAgendaView::eventPage(const QString& id)
 {
-    return new NativeOutlookEventView(screen_.client(), id, screen_.token(), screen_.tokens(), appState_.data(), onAsk_,
-                                      device_);
+    return new NativeOutlookEventView(screen_.openEvent(id, device_), session_, device_);
 }
 
 void NativeOutlookAgendaView::dayChanged(const QDateTime& day)
@@ -336,11 +334,10 @@ void NativeOutlookAgendaView::loadMoreAtEnd()
 }
 
 NativeCalendarAgendaView::NativeCalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalendar device,
-                                                   std::function<QDateTime()> now, QWidget* parent, QString account,
-                                                   AppState* appState, std::function<void(const QuibbHandoff&)> onAsk)
+                                                   std::function<QDateTime()> now, MiniAppSession& session,
+                                                   QString account, QWidget* parent)
     : NativeAgendaView(screen, device, now, QStringLiteral("Loading events"), Palette::systemBlue(), 0.07, parent),
-      screen_(*screen), account_(std::move(account)), appState_(appState), onAsk_(std::move(onAsk)),
-      model_(screen->store())
+      screen_(*screen), account_(std::move(account)), session_(session), model_(screen->store())
 {
     screen->setParent(this);
     setWindowTitle(QStringLiteral("Google Calendar"));
@@ -350,10 +347,7 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(CalendarAgendaScreen* screen,
     chooser_->setAccessibleName(QStringLiteral("Calendar"));
     newEvent_ = new QPushButton(QStringLiteral("+"), this);
     newEvent_->setFixedSize(44, 44);
-    connect(newEvent_, &QPushButton::clicked, this, [this] {
-        if (onAsk_)
-            onAsk_(model_.newEventHandoff());
-    });
+    connect(newEvent_, &QPushButton::clicked, this, [this] { session_.ask(model_.newEventHandoff()); });
     row->addWidget(chooser_);
     row->addStretch();
     row->addWidget(newEvent_);
@@ -366,11 +360,7 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(CalendarAgendaScreen* screen,
         std::nullopt, [this] { screen_.readCalendars(); }, this);
     header_->addWidget(calendarNotice_);
     header_->addWidget(retryCalendars_);
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::assistantPreferences)
-                render();
-        });
+    connect(&session_, &MiniAppSession::assistantNameChanged, this, &NativeCalendarAgendaView::render);
     connect(chooser_, &QComboBox::activated, this, [this](int index) {
         model_.setCalendarID(chooser_->itemData(index).toString());
         runKeyed();
@@ -385,8 +375,7 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(CalendarAgendaScreen* screen,
 
 QWidget* NativeCalendarAgendaView::eventPage(const QString& id)
 {
-    return new NativeCalendarEventView(screen_.client(), model_.calendarID(), id, screen_.token(), account_,
-                                       model_.writable(), screen_.tokens(), appState_.data(), onAsk_, device_);
+    return new NativeCalendarEventView(screen_.openEvent(id, account_, device_), session_, device_);
 }
 
 void NativeCalendarAgendaView::dayChanged(const QDateTime& day)
@@ -423,8 +412,7 @@ void NativeCalendarAgendaView::render()
     calendarNotice_->setVisible(model_.calendarError());
     retryCalendars_->setVisible(model_.calendarError());
     newEvent_->setVisible(model_.writable());
-    newEvent_->setAccessibleName(QStringLiteral("New event with ")
-                                 + (appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb")));
+    newEvent_->setAccessibleName(QStringLiteral("New event with ") + session_.assistantName());
     draw(model_.showsSkeleton(), model_.error(), !model_.loading(), model_.showsEmpty(), model_.emptyTitle(),
          model_.emptyMessage(), model_.timeZoneNote());
     report(model_.outcome());

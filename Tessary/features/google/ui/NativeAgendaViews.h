@@ -4,6 +4,7 @@
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/ui/kit/ShownRows.h"
 #include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
@@ -31,7 +32,6 @@ namespace tessary {
 
 class PaintedListView;
 
-class AppState;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
@@ -127,8 +127,7 @@ class NativeOutlookAgendaView : public NativeAgendaView {
 public:
     // The page owns `screen`.
     NativeOutlookAgendaView(OutlookAgendaScreen* screen, QString account, DeviceCalendar device,
-                            std::function<QDateTime()> now, QWidget* parent = nullptr, AppState* appState = nullptr,
-                            std::function<void(const QuibbHandoff&)> onAsk = {});
+                            std::function<QDateTime()> now, MiniAppSession& session, QWidget* parent = nullptr);
     NativeOutlookAgendaModel& model() { return model_; }
 
 private:
@@ -141,8 +140,7 @@ private:
     void loadMoreAtEnd();
 
     OutlookAgendaScreen& screen_;
-    QPointer<AppState> appState_;
-    std::function<void(const QuibbHandoff&)> onAsk_;
+    MiniAppSession& session_;
     NativeOutlookAgendaModel& model_;
     QString shownQuery_;
 };
@@ -152,8 +150,7 @@ class NativeCalendarAgendaView : public NativeAgendaView {
 public:
     // The page owns `screen`.
     NativeCalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalendar device, std::function<QDateTime()> now,
-                             QWidget* parent = nullptr, QString account = {}, AppState* appState = nullptr,
-                             std::function<void(const QuibbHandoff&)> onAsk = {});
+                             MiniAppSession& session, QString account = {}, QWidget* parent = nullptr);
     NativeCalendarAgendaModel& model() { return model_; }
     QComboBox* chooser() const { return chooser_; }
     QPushButton* newEvent() const { return newEvent_; }
@@ -169,8 +166,7 @@ private:
 
     CalendarAgendaScreen& screen_;
     QString account_;
-    QPointer<AppState> appState_;
-    std::function<void(const QuibbHandoff&)> onAsk_;
+    MiniAppSession& session_;
     NativeCalendarAgendaModel& model_;
     QComboBox* chooser_;
     QPushButton* newEvent_;

@@ -1,11 +1,9 @@
 #include "Tessary/features/google/ui/NativeEventViews.h"
 
 #include "Tessary/platform/URLOpener.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
-#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 
 #include <QHBoxLayout>
@@ -15,10 +13,10 @@
 
 namespace tessary {
 
-NativeEventPage::NativeEventPage(const QString& loadingLabel, const QString& failureText, QWidget* parent)
-    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent)
+NativeEventPage::NativeEventPage(MiniAppRead* read, const QString& loadingLabel, const QString& failureText,
+                                 QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, read, parent)
 {
-    setRead(this);
     setWindowTitle(QStringLiteral("Event"));
     QWidget* page = this;
     content_ = new QWidget(page);
@@ -36,11 +34,6 @@ NativeEventPage::NativeEventPage(const QString& loadingLabel, const QString& fai
     column()->addWidget(failure_);
     column()->addWidget(tryAgain_, 0, Qt::AlignLeft);
     column()->addStretch();
-}
-
-void NativeEventPage::read(bool, CancellationToken cancel)
-{
-    load(std::move(cancel));
 }
 
 QVBoxLayout* NativeEventPage::freshContent()
@@ -126,22 +119,16 @@ QLabel* titleLine(QLabel* label)
 
 // ---- Outlook ----
 
-NativeOutlookEventView::NativeOutlookEventView(OutlookClient& client, QString id, QString token,
-                                               NativeOutlookEventModel::TokenSource tokens, AppState* appState,
-                                               EventAskAction onAsk, DeviceCalendar device, QWidget* parent)
-    : NativeEventPage(QStringLiteral("Loading Outlook event"),
+NativeOutlookEventView::NativeOutlookEventView(OutlookEventScreen* screen, MiniAppSession& session,
+                                               DeviceCalendar device, QWidget* parent)
+    : NativeEventPage(screen, QStringLiteral("Loading Outlook event"),
                       QStringLiteral("This event couldn’t be opened. It may have moved or access may have changed."),
                       parent),
-      model_(client, std::move(id), std::move(token), std::move(tokens), device), appState_(appState),
-      onAsk_(std::move(onAsk)), device_(std::move(device))
+      model_(screen->store()), session_(session), device_(std::move(device))
 {
+    screen->setParent(this);
     connect(&model_, &ChangeNotifier::changed, this, &NativeOutlookEventView::render);
     render();
-}
-
-void NativeOutlookEventView::load(CancellationToken cancel)
-{
-    model_.load(std::move(cancel));
 }
 
 void NativeOutlookEventView::render()
@@ -166,10 +153,10 @@ void NativeOutlookEventView::render()
     if (s.response)
         layout->addWidget(line(*s.response));
     layout->addWidget(new AskQuibbButton(
-        assistantName(appState_.data()), std::nullopt,
+        session_.assistantName(), std::nullopt,
         [this] {
-            if (onAsk_ && model_.event())
-                onAsk_(NativeOutlookEventModel::handoff(*model_.event(), device_));
+            if (model_.event())
+                session_.ask(NativeOutlookEventModel::handoff(*model_.event(), device_));
         },
         content()));
 
@@ -202,38 +189,25 @@ void NativeOutlookEventView::render()
 
 // ---- Google Calendar ----
 
-NativeCalendarEventView::NativeCalendarEventView(GoogleCommunicationClient& client, QString calendarID, QString id,
-                                                 QString token, QString account, bool writable,
-                                                 NativeCalendarEventModel::TokenSource tokens, AppState* appState,
-                                                 EventAskAction onAsk, DeviceCalendar device, OpenURL openURL,
-                                                 QWidget* parent)
-    : NativeEventPage(QStringLiteral("Loading event"),
+NativeCalendarEventView::NativeCalendarEventView(CalendarEventScreen* screen, MiniAppSession& session,
+                                                 DeviceCalendar device, OpenURL openURL, QWidget* parent)
+    : NativeEventPage(screen, QStringLiteral("Loading event"),
                       QStringLiteral("Couldn’t load this event. It may have changed or access may have been removed."),
                       parent),
-      model_(client, std::move(calendarID), std::move(id), std::move(token), std::move(account), writable,
-             std::move(tokens), device),
-      appState_(appState), onAsk_(std::move(onAsk)), device_(std::move(device)), openURL_(std::move(openURL))
+      model_(screen->store()), session_(session), device_(std::move(device)), openURL_(std::move(openURL))
 {
+    screen->setParent(this);
     if (!openURL_)
         openURL_ = [](const QUrl& url) { URLOpener::open(url); };
     connect(&model_, &ChangeNotifier::changed, this, &NativeCalendarEventView::render);
     // The edit and reply labels follow the assistant's name.
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::assistantPreferences)
-                render();
-        });
+    connect(&session_, &MiniAppSession::assistantNameChanged, this, &NativeCalendarEventView::render);
     render();
 }
 
 MiniDesignAction* NativeCalendarEventView::joinMeeting() const
 {
     return join_;
-}
-
-void NativeCalendarEventView::load(CancellationToken cancel)
-{
-    model_.load(std::move(cancel));
 }
 
 void NativeCalendarEventView::render()
@@ -262,26 +236,18 @@ void NativeCalendarEventView::render()
         layout->addWidget(join_);
     }
     auto* ask = new AskQuibbButton(
-        assistantName(appState_.data()), std::nullopt,
-        [this] {
-            if (onAsk_)
-                onAsk_(model_.handoff(M::Ask::question));
-        },
-        content());
+        session_.assistantName(), std::nullopt, [this] { session_.ask(model_.handoff(M::Ask::question)); }, content());
     ask->setEnabled(model_.attachable());
     layout->addWidget(ask);
     if (!model_.attachable()) {
         layout->addWidget(
             line(QStringLiteral("This event can be read here, but cannot be attached to chat."), true, true));
     } else {
-        const QString name = assistantName(appState_.data());
+        const QString name = session_.assistantName();
         const auto plain = [this, layout](const QString& text, M::Ask kind) {
             auto* button = new QPushButton(text, content());
             button->setFlat(true);
-            connect(button, &QPushButton::clicked, this, [this, kind] {
-                if (onAsk_)
-                    onAsk_(model_.handoff(kind));
-            });
+            connect(button, &QPushButton::clicked, this, [this, kind] { session_.ask(model_.handoff(kind)); });
             layout->addWidget(button, 0, Qt::AlignLeft);
         };
         if (model_.offersEdit())

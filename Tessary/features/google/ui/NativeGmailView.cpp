@@ -5,8 +5,6 @@
 #include "Tessary/features/google/ui/NativeGmailRows.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/platform/URLOpener.h"
-#include "Tessary/state/AppState.h"
-#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -193,13 +191,11 @@ QUrl NativeGmailThreadView::webHost()
         QSettings().value(QStringLiteral("GmailWebAddress"), QStringLiteral("https://mail.google.com")).toString());
 }
 
-NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, QString id, QString token,
-                                             QString account, NativeGmailThreadModel::TokenSource tokens,
-                                             AppState* appState, AskAction onAsk, QWidget* parent)
-    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent),
-      model_(client, std::move(id), std::move(token), std::move(account), std::move(tokens)), appState_(appState),
-      onAsk_(std::move(onAsk))
+NativeGmailThreadView::NativeGmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent), screen_(*screen), model_(screen->store()),
+      session_(session)
 {
+    screen->setParent(this);
     setWindowTitle(QStringLiteral("Conversation"));
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
@@ -213,7 +209,7 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
     count_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), body);
     // Older messages load on request at the top of the conversation.
     older_ = new QPushButton(QStringLiteral("Load earlier messages"), body);
-    connect(older_, &QPushButton::clicked, this, [this] { model_.load(true); });
+    connect(older_, &QPushButton::clicked, this, [this] { screen_.readOlder(); });
     messages_ = new QWidget(body);
     messagesLayout_ = new QVBoxLayout(messages_);
     messagesLayout_->setContentsMargins(0, 0, 0, 0);
@@ -225,18 +221,14 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
                                    QStringLiteral("envelope.badge"), body);
     retry_ = new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { model_.load(false); }, body);
+        [this] { screen_.readAgain(); }, body);
     footer_ = new QWidget(body);
     auto* footerLayout = new QVBoxLayout(footer_);
     footerLayout->setContentsMargins(0, 0, 0, 0);
     auto* ask = new AskQuibbButton(
-        assistantName(appState), std::nullopt,
-        [this] {
-            if (onAsk_)
-                onAsk_(model_.handoff());
-        },
-        footer_);
-    followAssistantName(appState, ask, [ask](const QString& name) { ask->setAssistantName(name); });
+        session_.assistantName(), std::nullopt, [this] { session_.ask(model_.handoff()); }, footer_);
+    connect(&session_, &MiniAppSession::assistantNameChanged, ask,
+            [this, ask] { ask->setAssistantName(session_.assistantName()); });
     footerLayout->addWidget(ask);
     openWeb_ = new MiniDesignAction(
         QStringLiteral("Open in Gmail"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::secondary, false,
@@ -258,7 +250,6 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGmailThreadView::render);
     render();
-    model_.load(false);
 }
 
 void NativeGmailThreadView::render()
@@ -290,8 +281,8 @@ void NativeGmailThreadView::render()
                 continue;
             NativeGmailMessageBlock* block = blocks_.take(message.id);
             if (!block) {
-                block = new NativeGmailMessageBlock([this](const NativeGmailMessage& shown) { model_.loadRest(shown); },
-                                                    messages_);
+                block = new NativeGmailMessageBlock(
+                    [this](const NativeGmailMessage& shown) { screen_.readRest(shown); }, messages_);
                 block->setObjectName(message.id);
             }
             const NativeGmailMessage& shown = model_.shown(message);
@@ -312,9 +303,8 @@ void NativeGmailThreadView::render()
     blocks_ = std::move(kept);
 }
 
-NativeGmailInboxView::NativeGmailInboxView(GmailInboxScreen* screen, AppState* appState, AskAction onAsk,
-                                           QWidget* parent)
-    : QWidget(parent), screen_(*screen), appState_(appState), onAsk_(std::move(onAsk)), model_(screen->store())
+NativeGmailInboxView::NativeGmailInboxView(GmailInboxScreen* screen, MiniAppSession& session, QWidget* parent)
+    : QWidget(parent), screen_(*screen), session_(session), model_(screen->store())
 {
     screen->setParent(this);
     auto* outer = new QVBoxLayout(this);
@@ -432,8 +422,7 @@ void NativeGmailInboxView::open(int row)
     if (!message)
         return;
     pages_->popTo(pages_->root());
-    thread_ = new NativeGmailThreadView(screen_.client(), *message->thread_id, screen_.token(), screen_.account(),
-                                        screen_.tokens(), appState_.data(), onAsk_);
+    thread_ = new NativeGmailThreadView(screen_.openThread(*message->thread_id), session_);
     pages_->push(thread_, thread_->windowTitle());
 }
 

@@ -3,6 +3,7 @@
 #include "Tessary/features/google/GmailScreens.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
+#include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/NativeGmailInboxModel.h"
 #include "TessaryCore/google/NativeGmailThreadModel.h"
@@ -27,14 +28,11 @@ class MiniAppEmailReader;
 class MiniDesignLabel;
 class PaintedListView;
 
-class AppState;
 class NativeGmailListModel;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
-
-using AskAction = std::function<void(const QuibbHandoff&)>;
 
 // One message of a conversation: the sender line (initials, name, date), "Message details" (closed
 // at first), the body, "Read rest of message" and the attachments. A new body keeps the block as
@@ -77,9 +75,8 @@ private:
 class NativeGmailThreadView : public MiniAppScrollPage {
     Q_OBJECT
 public:
-    NativeGmailThreadView(GoogleCommunicationClient& client, QString id, QString token, QString account,
-                          NativeGmailThreadModel::TokenSource tokens, AppState* appState, AskAction onAsk,
-                          QWidget* parent = nullptr);
+    // The view owns `screen`.
+    NativeGmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
 
     NativeGmailThreadModel& model() { return model_; }
     QString title() const override { return windowTitle(); }
@@ -91,9 +88,9 @@ public:
 private:
     void render();
 
-    NativeGmailThreadModel model_;
-    QPointer<AppState> appState_;
-    AskAction onAsk_;
+    GmailThreadScreen& screen_;
+    NativeGmailThreadModel& model_;
+    MiniAppSession& session_;
     QLabel* title_;
     QLabel* count_;
     QPushButton* older_;
@@ -113,7 +110,7 @@ class NativeGmailInboxView : public QWidget {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    NativeGmailInboxView(GmailInboxScreen* screen, AppState* appState, AskAction onAsk, QWidget* parent = nullptr);
+    NativeGmailInboxView(GmailInboxScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
 
     NativeGmailInboxModel& model() { return model_; }
     PaintedListView* list() const { return list_; }
@@ -130,8 +127,7 @@ private:
     void loadMoreAtEnd();
 
     GmailInboxScreen& screen_;
-    QPointer<AppState> appState_;
-    AskAction onAsk_;
+    MiniAppSession& session_;
     NativeGmailInboxModel& model_;
     MiniAppPageStack* pages_;
     GoogleReadPage* inbox_;

@@ -1,11 +1,9 @@
-#include "Tessary/state/AssistantName.h"
 #include "Tessary/features/google/ui/NativeGoogleTasksView.h"
 
 #include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -63,18 +61,12 @@ void clearLayout(QVBoxLayout* layout)
 
 // ---- one task's page ----
 
-NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient& client, QString listID,
-                                                       std::shared_ptr<NativeGoogleTaskControl> control, QString token,
-                                                       NativeGoogleTaskDetailModel::TokenSource tokens,
-                                                       NativeGoogleParentTaskModel::ControlFor controlFor,
-                                                       AppState* appState, TaskAskAction onAsk, DeviceCalendar device,
-                                                       QWidget* parent)
-    : MiniAppPage(nullptr, parent), client_(client), tokens_(tokens), controlFor_(std::move(controlFor)),
-      appState_(appState), onAsk_(std::move(onAsk)), device_(device),
-      model_(client, std::move(listID), std::move(control), std::move(token), std::move(tokens), std::move(device)),
-      read_(model_)
+NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(TaskDetailScreen* screen, MiniAppSession& session,
+                                                       DeviceCalendar device, QWidget* parent)
+    : MiniAppPage(screen, parent), screen_(*screen), session_(session), device_(std::move(device)),
+      model_(screen->store())
 {
-    setRead(&read_);
+    screen->setParent(this);
     setWindowTitle(QStringLiteral("Task"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -106,12 +98,7 @@ NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient
     check_ = secondaryAction(
         QString(), [this] { model_.checkStatus(); }, page);
     auto* ask = new AskQuibbButton(
-        assistantName(appState), std::nullopt,
-        [this] {
-            if (onAsk_)
-                onAsk_(model_.handoff());
-        },
-        page);
+        session_.assistantName(), std::nullopt, [this] { session_.ask(model_.handoff()); }, page);
     parentLink_ = new QPushButton(QStringLiteral("View parent task"), page);
     connect(parentLink_, &QPushButton::clicked, this, &NativeGoogleTaskDetailView::openParent);
     error_ = new MiniDesignNotice(
@@ -119,7 +106,7 @@ NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient
         QStringLiteral("Current details couldn’t load. Previously loaded values remain available."),
         QStringLiteral("checklist"), page);
     retry_ = secondaryAction(
-        QStringLiteral("Try again"), [this] { model_.refresh(); }, page);
+        QStringLiteral("Try again"), [this] { screen_.readAgain(); }, page);
 
     auto* section = new QWidget(page);
     auto* sectionLayout = new QVBoxLayout(section);
@@ -169,24 +156,17 @@ void NativeGoogleTaskDetailView::openParent()
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!parent || !stack)
         return;
-    stack->push(new NativeGoogleParentTaskView(client_, model_.listID(), *parent, model_.token(), tokens_, controlFor_,
-                                               appState_.data(), onAsk_, device_),
-                QStringLiteral("Task"));
+    stack->push(new NativeGoogleParentTaskView(screen_.openParent(*parent), session_, device_), QStringLiteral("Task"));
 }
 
 // ---- the parent's page ----
 
-NativeGoogleParentTaskView::NativeGoogleParentTaskView(GoogleCommunicationClient& client, QString listID, QString id,
-                                                       QString token, NativeGoogleParentTaskModel::TokenSource tokens,
-                                                       NativeGoogleParentTaskModel::ControlFor controlFor,
-                                                       AppState* appState, TaskAskAction onAsk, DeviceCalendar device,
-                                                       QWidget* parent)
-    : MiniAppPage(nullptr, parent), client_(client), listID_(listID), token_(token), tokens_(tokens),
-      controlFor_(controlFor), appState_(appState), onAsk_(std::move(onAsk)), device_(std::move(device)),
-      model_(client, std::move(listID), id, std::move(token), std::move(tokens), std::move(controlFor)),
-      read_(model_, id)
+NativeGoogleParentTaskView::NativeGoogleParentTaskView(TaskParentScreen* screen, MiniAppSession& session,
+                                                       DeviceCalendar device, QWidget* parent)
+    : MiniAppPage(screen, parent), screen_(*screen), session_(session), device_(std::move(device)),
+      model_(screen->store())
 {
-    setRead(&read_);
+    screen->setParent(this);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(20, 20, 20, 20);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading parent task"), 4, this);
@@ -194,7 +174,7 @@ NativeGoogleParentTaskView::NativeGoogleParentTaskView(GoogleCommunicationClient
         new MiniDesignNotice(QStringLiteral("Parent task couldn’t load"),
                              QStringLiteral("Check your connection and try again."), QStringLiteral("checklist"), this);
     retry_ = secondaryAction(
-        QStringLiteral("Try again"), [this] { model_.load(); }, this);
+        QStringLiteral("Try again"), [this] { screen_.readAgain(); }, this);
     layout_->addWidget(loading_);
     layout_->addWidget(error_);
     layout_->addWidget(retry_);
@@ -211,22 +191,18 @@ void NativeGoogleParentTaskView::render()
     retry_->setVisible(!shown && model_.error());
     if (shown && !detail_) {
         layout_->setContentsMargins(0, 0, 0, 0);
-        detail_ = new NativeGoogleTaskDetailView(client_, listID_, model_.control(), token_, tokens_, controlFor_,
-                                                 appState_.data(), onAsk_, device_, this);
+        detail_ = new NativeGoogleTaskDetailView(screen_.openDetail(), session_, device_, this);
         layout_->insertWidget(0, detail_, 1);
     }
 }
 
 // ---- the tasks of one list ----
 
-NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicationClient& client,
-                                                               NativeGoogleTaskList list, QString token,
-                                                               NativeGoogleTaskCollectionModel::TokenSource tokens,
-                                                               AppState* appState, TaskAskAction onAsk,
+NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(TaskCollectionScreen* screen, MiniAppSession& session,
                                                                DeviceCalendar device, QWidget* parent)
-    : QWidget(parent), client_(client), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
-      device_(std::move(device)), model_(client, std::move(list), std::move(token), std::move(tokens))
+    : QWidget(parent), screen_(*screen), session_(session), device_(std::move(device)), model_(screen->store())
 {
+    screen->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     search_ = new QLineEdit(this);
@@ -237,7 +213,7 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicati
     loading_ = new MiniDesignLoading(QStringLiteral("Loading tasks"), 4, this);
     notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("checklist"), this);
     retry_ = secondaryAction(
-        QStringLiteral("Try again"), [this] { model_.load(false); }, this);
+        QStringLiteral("Try again"), [this] { screen_.readAgain(); }, this);
     empty_ = new MiniDesignEmpty(QStringLiteral("checklist"), QString(),
                                  QStringLiteral("Try another search or task list."), std::nullopt, serifTitle(), this);
     rows_ = new NativeGoogleTaskRowsModel(model_, device_, this);
@@ -260,9 +236,8 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicati
     layout->addWidget(list_, 1);
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleTaskCollectionView::render);
-    onForeground(this, [this] { model_.load(false); });
+    onForeground(this, [this] { screen_.readAgain(); });
     render();
-    model_.loadIfNeeded(appearance_);
 }
 
 void NativeGoogleTaskCollectionView::render()
@@ -288,7 +263,7 @@ void NativeGoogleTaskCollectionView::loadMoreAtEnd()
     // The progress row is the last one; it loads the next page once any of it is in view.
     const QRect progress = list_->visualRect(list_->rowCount() - 1);
     if (progress.isValid() && progress.top() < list_->viewport()->height())
-        model_.load(true);
+        screen_.more();
 }
 
 void NativeGoogleTaskCollectionView::open(int row)
@@ -303,24 +278,18 @@ void NativeGoogleTaskCollectionView::open(int row)
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!control || !stack)
         return;
-    QPointer<NativeGoogleTaskCollectionModel> collection(&model_);
-    GoogleCommunicationClient* client = &client_;
-    NativeGoogleParentTaskModel::ControlFor controlFor = [collection, client](const NativeGoogleTask& task) {
-        return collection ? collection->control(task) : NativeGoogleTaskControl::create(task, *client);
-    };
-    auto* page = new NativeGoogleTaskDetailView(client_, model_.list().id, control, model_.token(), tokens_,
-                                                std::move(controlFor), appState_.data(), onAsk_, device_);
+    auto* page = new NativeGoogleTaskDetailView(screen_.openTask(control, device_), session_, device_);
     stack->push(page, page->windowTitle());
 }
 
 // ---- the screen ----
 
-NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& client, QString token,
-                                                     NativeGoogleTaskListsModel::TokenSource tokens, AppState* appState,
-                                                     TaskAskAction onAsk, DeviceCalendar device, QWidget* parent)
-    : QWidget(parent), client_(client), token_(token), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
-      device_(std::move(device)), model_(client, std::move(token), std::move(tokens)), choosing_(this)
+NativeGoogleTaskListsView::NativeGoogleTaskListsView(TaskListsScreen* screen, MiniAppSession& session,
+                                                     DeviceCalendar device, QWidget* parent)
+    : QWidget(parent), screen_(*screen), session_(session), device_(std::move(device)), model_(screen->store()),
+      choosing_(this)
 {
+    screen->setParent(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     faces_ = new QStackedWidget;
@@ -345,7 +314,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     chooserButton_->setLayoutDirection(Qt::RightToLeft);
     connect(chooserButton_, &QPushButton::clicked, this, [this] { setChoosingList(true); });
     refresh_ = new QPushButton(QStringLiteral("Refresh task lists"), main_);
-    connect(refresh_, &QPushButton::clicked, this, [this] { model_.load(false); });
+    connect(refresh_, &QPushButton::clicked, this, [this] { screen_.readAgain(); });
     header->addWidget(chooserButton_);
     header->addStretch();
     header->addWidget(refresh_);
@@ -354,7 +323,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
                                    QStringLiteral("Previously loaded tasks remain available."),
                                    QStringLiteral("checklist"), main_);
     retry_ = secondaryAction(
-        QStringLiteral("Try again"), [this] { model_.load(false); }, main_);
+        QStringLiteral("Try again"), [this] { screen_.readAgain(); }, main_);
     layout->addWidget(notice_);
     layout->addWidget(retry_);
     area_ = new QVBoxLayout;
@@ -399,16 +368,15 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
                                          QStringLiteral("Check your connection and try again."),
                                          QStringLiteral("checklist"), chooser_);
     chooserRetry_ = secondaryAction(
-        QStringLiteral("Try again"), [this] { model_.load(false); }, chooser_);
+        QStringLiteral("Try again"), [this] { screen_.readAgain(); }, chooser_);
     chooserLayout->addWidget(chooserList_, 1);
     chooserLayout->addWidget(chooserError_);
     chooserLayout->addWidget(chooserRetry_);
     faces_->addWidget(chooser_);
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleTaskListsView::render);
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { model_.load(false, cancel); });
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { screen_.readAgain(cancel); });
     render();
-    model_.loadIfNeeded();
 }
 
 void NativeGoogleTaskListsView::setChoosingList(bool choosing)
@@ -438,8 +406,7 @@ void NativeGoogleTaskListsView::render()
         collection_ = nullptr;
     }
     if (selected && !collection_) {
-        collection_ = new NativeGoogleTaskCollectionView(client_, *selected, token_, tokens_, appState_.data(), onAsk_,
-                                                         device_, main_);
+        collection_ = new NativeGoogleTaskCollectionView(screen_.openList(*selected), session_, device_, main_);
         area_->insertWidget(0, collection_, 1);
     }
     loading_->setVisible(!selected && model_.showsSkeleton());
@@ -461,7 +428,7 @@ void NativeGoogleTaskListsView::loadMoreAtEnd()
         return;
     const QRect progress = chooserList_->visualRect(chooserList_->rowCount() - 1);
     if (progress.isValid() && progress.top() < chooserList_->viewport()->height())
-        model_.load(true);
+        screen_.more();
 }
 
 } // namespace tessary

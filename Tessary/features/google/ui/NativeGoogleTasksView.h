@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
-#include "Tessary/features/google/GoogleTaskReads.h"
+#include "Tessary/features/google/GoogleTaskScreens.h"
+#include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 
@@ -20,7 +21,6 @@ namespace tessary {
 
 class MiniAppPageStack;
 
-class AppState;
 class MiniAppFact;
 class MiniDesignAction;
 class MiniDesignEmpty;
@@ -30,17 +30,13 @@ class NativeGoogleTaskListRowsModel;
 class NativeGoogleTaskRowsModel;
 class PaintedListView;
 
-using TaskAskAction = std::function<void(const QuibbHandoff&)>;
-
 // One task's page, drawn from its shared control; re-reads the task each time it comes on screen.
 class NativeGoogleTaskDetailView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeGoogleTaskDetailView(GoogleCommunicationClient& client, QString listID,
-                               std::shared_ptr<NativeGoogleTaskControl> control, QString token,
-                               NativeGoogleTaskDetailModel::TokenSource tokens,
-                               NativeGoogleParentTaskModel::ControlFor controlFor, AppState* appState,
-                               TaskAskAction onAsk, DeviceCalendar device, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    NativeGoogleTaskDetailView(TaskDetailScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                               QWidget* parent = nullptr);
 
     NativeGoogleTaskDetailModel& model() { return model_; }
     MiniDesignAction* statusButton() const { return status_; }
@@ -55,14 +51,10 @@ private:
     void render();
     void openParent();
 
-    GoogleCommunicationClient& client_;
-    NativeGoogleTaskDetailModel::TokenSource tokens_;
-    NativeGoogleParentTaskModel::ControlFor controlFor_;
-    QPointer<AppState> appState_;
-    TaskAskAction onAsk_;
+    TaskDetailScreen& screen_;
+    MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleTaskDetailModel model_;
-    TaskDetailRead read_;
+    NativeGoogleTaskDetailModel& model_;
     QLabel* title_;
     QLabel* state_;
     QWidget* facts_;
@@ -80,10 +72,9 @@ private:
 class NativeGoogleParentTaskView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeGoogleParentTaskView(GoogleCommunicationClient& client, QString listID, QString id, QString token,
-                               NativeGoogleParentTaskModel::TokenSource tokens,
-                               NativeGoogleParentTaskModel::ControlFor controlFor, AppState* appState,
-                               TaskAskAction onAsk, DeviceCalendar device, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    NativeGoogleParentTaskView(TaskParentScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                               QWidget* parent = nullptr);
 
     NativeGoogleParentTaskModel& model() { return model_; }
     NativeGoogleTaskDetailView* detail() const { return detail_; }
@@ -92,16 +83,10 @@ public:
 private:
     void render();
 
-    GoogleCommunicationClient& client_;
-    QString listID_;
-    QString token_;
-    NativeGoogleParentTaskModel::TokenSource tokens_;
-    NativeGoogleParentTaskModel::ControlFor controlFor_;
-    QPointer<AppState> appState_;
-    TaskAskAction onAsk_;
+    TaskParentScreen& screen_;
+    MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleParentTaskModel model_;
-    ParentTaskRead read_;
+    NativeGoogleParentTaskModel& model_;
     QVBoxLayout* layout_;
     MiniDesignLoading* loading_;
     MiniDesignNotice* error_;
@@ -114,9 +99,9 @@ private:
 class NativeGoogleTaskCollectionView : public QWidget {
     Q_OBJECT
 public:
-    NativeGoogleTaskCollectionView(GoogleCommunicationClient& client, NativeGoogleTaskList list, QString token,
-                                   NativeGoogleTaskCollectionModel::TokenSource tokens, AppState* appState,
-                                   TaskAskAction onAsk, DeviceCalendar device, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    NativeGoogleTaskCollectionView(TaskCollectionScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                                   QWidget* parent = nullptr);
 
     NativeGoogleTaskCollectionModel& model() { return model_; }
     PaintedListView* list() const { return list_; }
@@ -135,13 +120,10 @@ private:
     void render();
     void loadMoreAtEnd();
 
-    GoogleCommunicationClient& client_;
-    NativeGoogleTaskCollectionModel::TokenSource tokens_;
-    QPointer<AppState> appState_;
-    TaskAskAction onAsk_;
+    TaskCollectionScreen& screen_;
+    MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleTaskCollectionModel model_;
-    CancellationToken appearance_;
+    NativeGoogleTaskCollectionModel& model_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
     QLineEdit* search_;
@@ -158,9 +140,9 @@ private:
 class NativeGoogleTaskListsView : public QWidget {
     Q_OBJECT
 public:
-    NativeGoogleTaskListsView(GoogleCommunicationClient& client, QString token,
-                              NativeGoogleTaskListsModel::TokenSource tokens, AppState* appState, TaskAskAction onAsk,
-                              DeviceCalendar device = {}, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    NativeGoogleTaskListsView(TaskListsScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
+                              QWidget* parent = nullptr);
 
     NativeGoogleTaskListsModel& model() { return model_; }
     QPushButton* chooserButton() const { return chooserButton_; }
@@ -181,13 +163,10 @@ private:
     void render();
     void loadMoreAtEnd();
 
-    GoogleCommunicationClient& client_;
-    QString token_;
-    NativeGoogleTaskListsModel::TokenSource tokens_;
-    QPointer<AppState> appState_;
-    TaskAskAction onAsk_;
+    TaskListsScreen& screen_;
+    MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleTaskListsModel model_;
+    NativeGoogleTaskListsModel& model_;
     NativeMiniAppPresentation<bool> choosing_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
