@@ -11,8 +11,8 @@ namespace tessary {
 class GoogleGateScreen : public QObject {
     Q_OBJECT
 public:
-    GoogleGateScreen(ConnectionsClient& client, GoogleConnectionGate::TokenSource tokens,
-                     GoogleConnectionTarget target, QObject* parent = nullptr);
+    GoogleGateScreen(ConnectionsClient& client, GoogleConnectionGate::TokenSource tokens, GoogleConnectionTarget target,
+                     QObject* parent = nullptr);
 
     GoogleConnectionGate& gate() { return gate_; }
 

@@ -17,8 +17,9 @@ class TaskParentScreen;
 class TaskDetailScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
-    TaskDetailScreen(GoogleCommunicationClient& client, QString listID, std::shared_ptr<NativeGoogleTaskControl> control,
-                     QString token, NativeGoogleTaskDetailModel::TokenSource tokens,
+    TaskDetailScreen(GoogleCommunicationClient& client, QString listID,
+                     std::shared_ptr<NativeGoogleTaskControl> control, QString token,
+                     NativeGoogleTaskDetailModel::TokenSource tokens,
                      NativeGoogleParentTaskModel::ControlFor controlFor, DeviceCalendar device,
                      QObject* parent = nullptr);
 
@@ -46,8 +47,9 @@ class TaskParentScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     TaskParentScreen(GoogleCommunicationClient& client, QString listID, QString id, QString token,
-                     NativeGoogleParentTaskModel::TokenSource tokens, NativeGoogleParentTaskModel::ControlFor controlFor,
-                     DeviceCalendar device, QObject* parent = nullptr);
+                     NativeGoogleParentTaskModel::TokenSource tokens,
+                     NativeGoogleParentTaskModel::ControlFor controlFor, DeviceCalendar device,
+                     QObject* parent = nullptr);
 
     NativeGoogleParentTaskModel& store() { return store_; }
 
