@@ -106,8 +106,7 @@ void EmailReaderScreen::follow()
         store_.loadIdentities(names_.token());
 }
 
-EmailUsernameScreen::EmailUsernameScreen(EmailServices services, AssistantUsernameModel::Saved onSaved,
-                                         QObject* parent)
+EmailUsernameScreen::EmailUsernameScreen(EmailServices services, AssistantUsernameModel::Saved onSaved, QObject* parent)
     : QObject(parent), services_(std::move(services)), store_(*services_.client, services_.tokens, std::move(onSaved))
 {
     onAccount(services_, this, [this] { follow(); });
