@@ -1,4 +1,4 @@
-#include "Tessary/features/google/ui/NativeAgendaRows.h"
+#include "Tessary/features/google/ui/AgendaRows.h"
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "tests/core/google/FakeGoogleClients.h"
@@ -50,8 +50,8 @@ TEST(CalendarScreen, DrawsTheWeekByDayAndTheNextWeekLoads)
     EXPECT_TRUE(view.list()->model()->index(1, 0).data().toString().startsWith(QStringLiteral("Trip\nAll day")));
     EXPECT_TRUE(view.list()->model()->index(3, 0).data().toString().startsWith(QStringLiteral("<b>Standup</b>")))
         << "markup stays text";
-    EXPECT_EQ(view.rows()->index(1).data(NativeAgendaListModel::timeRole).toString(), QStringLiteral("All day"));
-    EXPECT_EQ(view.rows()->index(3).data(NativeAgendaListModel::timeRole).toString().replace(QChar(0x202F), u' '),
+    EXPECT_EQ(view.rows()->index(1).data(AgendaRows::timeRole).toString(), QStringLiteral("All day"));
+    EXPECT_EQ(view.rows()->index(3).data(AgendaRows::timeRole).toString().replace(QChar(0x202F), u' '),
               QStringLiteral("10:00 AM"));
 
     // A calendar list read again leaves the week's rows as they are.

@@ -1,6 +1,6 @@
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
-#include "Tessary/features/google/ui/NativeGmailRows.h"
+#include "Tessary/features/google/ui/GmailRows.h"
 #include "Tessary/features/google/ui/NativeGmailView.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -231,17 +231,17 @@ TEST(GmailScreen, ANextPageAddsOnlyItsRowsAndRowsShowUnreadAndMissingSubjects)
 
     // What a row shows, through the model.
     const auto at = [inbox](int row, int role) { return inbox->rows()->index(row).data(role); };
-    EXPECT_TRUE(at(0, NativeGmailListModel::unreadRole).toBool());
-    EXPECT_FALSE(at(1, NativeGmailListModel::unreadRole).toBool());
-    EXPECT_EQ(at(0, NativeGmailListModel::subjectRole).toString(), QStringLiteral("(No subject)"));
-    EXPECT_EQ(at(0, NativeGmailListModel::senderRole).toString(), QStringLiteral("Ann"));
-    EXPECT_EQ(at(0, NativeGmailListModel::initialsRole).toString(), QStringLiteral("A"));
-    EXPECT_EQ(at(0, NativeGmailListModel::snippetRole).toString(), QStringLiteral("Lunch <b>at noon</b>?"));
-    EXPECT_EQ(at(1, NativeGmailListModel::snippetRole).toString(), QString()) << "a blank snippet shows no line";
-    EXPECT_EQ(at(0, NativeGmailListModel::dateRole).toString().replace(QChar(0x202F), u' '), QStringLiteral("9:05 AM"))
+    EXPECT_TRUE(at(0, GmailRows::unreadRole).toBool());
+    EXPECT_FALSE(at(1, GmailRows::unreadRole).toBool());
+    EXPECT_EQ(at(0, GmailRows::subjectRole).toString(), QStringLiteral("(No subject)"));
+    EXPECT_EQ(at(0, GmailRows::senderRole).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(at(0, GmailRows::initialsRole).toString(), QStringLiteral("A"));
+    EXPECT_EQ(at(0, GmailRows::snippetRole).toString(), QStringLiteral("Lunch <b>at noon</b>?"));
+    EXPECT_EQ(at(1, GmailRows::snippetRole).toString(), QString()) << "a blank snippet shows no line";
+    EXPECT_EQ(at(0, GmailRows::dateRole).toString().replace(QChar(0x202F), u' '), QStringLiteral("9:05 AM"))
         << "today: the time alone";
-    EXPECT_EQ(at(1, NativeGmailListModel::dateRole).toString(), QStringLiteral("Mar 5"));
-    EXPECT_EQ(at(2, NativeGmailListModel::dateRole).toString(), QString()) << "no date, no label";
+    EXPECT_EQ(at(1, GmailRows::dateRole).toString(), QStringLiteral("Mar 5"));
+    EXPECT_EQ(at(2, GmailRows::dateRole).toString(), QString()) << "no date, no label";
 
     // Drawn: the unread row carries the blue dot at its top right, the read row none.
     QCoreApplication::processEvents();

@@ -6,7 +6,7 @@
 #include "Tessary/api/GoogleCommunicationAPI.h"
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
-#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
+#include "Tessary/features/google/ui/GoogleTaskRows.h"
 #include "Tessary/features/google/ui/NativeGoogleTasksView.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -54,10 +54,10 @@ ServiceConnection granting(const char* capability)
     return c;
 }
 
-using RowKind = NativeGoogleTaskRowsModel::Kind;
+using RowKind = GoogleTaskRows::Kind;
 
 // The row of that kind showing `text`, or -1.
-int rowShowing(const NativeGoogleTaskRowsModel* rows, RowKind kind, const QString& text)
+int rowShowing(const GoogleTaskRows* rows, RowKind kind, const QString& text)
 {
     for (int i = 0; i < rows->rowCount(); ++i)
         if (rows->kind(i) == kind && rows->index(i).data().toString() == text)
@@ -66,10 +66,10 @@ int rowShowing(const NativeGoogleTaskRowsModel* rows, RowKind kind, const QStrin
 }
 
 // A task row that is open (or completed) and titled `title`, or -1.
-int taskRow(const NativeGoogleTaskRowsModel* rows, const QString& title, bool completed)
+int taskRow(const GoogleTaskRows* rows, const QString& title, bool completed)
 {
     const int row = rowShowing(rows, RowKind::task, title);
-    return row >= 0 && rows->index(row).data(NativeGoogleTaskRowsModel::completedRole).toBool() == completed ? row : -1;
+    return row >= 0 && rows->index(row).data(GoogleTaskRows::completedRole).toBool() == completed ? row : -1;
 }
 
 struct TasksScreen {
@@ -158,7 +158,7 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     ASSERT_TRUE(waitUntil([&] { return parentDetail->notice()->text() == QStringLiteral("Task completed."); }));
     const int group = rowShowing(collection->rows(), RowKind::group, QStringLiteral("Completed (1)"));
     ASSERT_GE(group, 0);
-    EXPECT_FALSE(collection->rows()->index(group).data(NativeGoogleTaskRowsModel::expandedRole).toBool());
+    EXPECT_FALSE(collection->rows()->index(group).data(GoogleTaskRows::expandedRole).toBool());
     EXPECT_EQ(taskRow(collection->rows(), QStringLiteral("Call"), true), -1) << "the group starts collapsed";
     EXPECT_EQ(taskRow(collection->rows(), QStringLiteral("Call"), false), -1) << "no longer open";
 
@@ -213,7 +213,7 @@ TEST(TasksScreen, EachChangeTouchesOnlyTheRowsItConcerns)
         first.push_back(googleTask(QStringLiteral("t%1").arg(i)));
     first[4].due = QStringLiteral("2025-03-14T00:00:00.000Z");
     client.taskPages[0].answer({first, QStringLiteral("p2")});
-    NativeGoogleTaskRowsModel* rows = view.rows();
+    GoogleTaskRows* rows = view.rows();
     PaintedListView* list = view.list();
     ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 31; })) << "thirty tasks and the progress row";
     EXPECT_EQ(rows->kind(30), RowKind::progress);
@@ -290,12 +290,12 @@ TEST(TasksScreen, TheChooserMarksTheChosenListAndLoadsMoreListsAtItsEnd)
     s.google.listPages[0].answer(
         {std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"work", "Work"}}, QStringLiteral("p2")});
     ASSERT_TRUE(waitUntil([&] { return screen->collection() != nullptr; }));
-    NativeGoogleTaskListRowsModel* rows = screen->chooserRows();
+    GoogleTaskListRows* rows = screen->chooserRows();
     QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
     ASSERT_EQ(rows->rowCount(), 3);
-    EXPECT_TRUE(rows->index(0).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
-    EXPECT_FALSE(rows->index(1).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
+    EXPECT_TRUE(rows->index(0).data(GoogleTaskRows::selectedRole).toBool());
+    EXPECT_FALSE(rows->index(1).data(GoogleTaskRows::selectedRole).toBool());
     EXPECT_EQ(rows->kind(2), RowKind::progress);
     EXPECT_EQ(rows->index(2).data().toString(), QStringLiteral("Loading more lists…"));
     EXPECT_EQ(s.google.listPages.size(), 1u) << "nothing more while the chooser is closed";
@@ -316,8 +316,8 @@ TEST(TasksScreen, TheChooserMarksTheChosenListAndLoadsMoreListsAtItsEnd)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(1).center());
     EXPECT_FALSE(screen->choosingList());
     EXPECT_EQ(screen->model().selectedList(), QStringLiteral("work"));
-    EXPECT_TRUE(rows->index(1).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
-    EXPECT_FALSE(rows->index(0).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
+    EXPECT_TRUE(rows->index(1).data(GoogleTaskRows::selectedRole).toBool());
+    EXPECT_FALSE(rows->index(0).data(GoogleTaskRows::selectedRole).toBool());
     ASSERT_TRUE(waitUntil([&] { return s.google.taskPages.size() == 2; }));
     EXPECT_EQ(s.google.taskPages[1].get<0>(), QStringLiteral("work"));
 

@@ -1,7 +1,7 @@
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
-#include "Tessary/features/google/ui/NativeAgendaRows.h"
+#include "Tessary/features/google/ui/AgendaRows.h"
 #include "Tessary/features/google/ui/NativeEventViews.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -174,7 +174,7 @@ NativeAgendaView::NativeAgendaView(MiniAppRead* read, DeviceCalendar device, std
     QFont titleFont(QStringLiteral("serif"));
     titleFont.setWeight(QFont::DemiBold);
     empty_ = new MiniDesignEmpty(QStringLiteral("calendar"), QString(), QString(), std::nullopt, titleFont, this);
-    rows_ = new NativeAgendaListModel(this);
+    rows_ = new AgendaRows(this);
     list_ = new PaintedListView(this);
     onPage(list_);
     list_->setModel(rows_);
@@ -314,9 +314,9 @@ void NativeOutlookAgendaView::syncRows()
             rows_->insert(key, NativeOutlookAgendaModel::sectionTitle(key, device_), entry(e));
         }
     } else {
-        std::vector<NativeAgendaListModel::Day> days;
+        std::vector<AgendaRows::Day> days;
         for (const auto& day : model_.sections()) {
-            NativeAgendaListModel::Day d{day.key, NativeOutlookAgendaModel::sectionTitle(day.key, device_), {}};
+            AgendaRows::Day d{day.key, NativeOutlookAgendaModel::sectionTitle(day.key, device_), {}};
             for (const auto& e : day.events)
                 d.entries.push_back(entry(e));
             days.push_back(std::move(d));
@@ -425,9 +425,9 @@ void NativeCalendarAgendaView::syncRows()
     if (shown_.continues(model_.keyLoaded() ? &events : nullptr, model_.eventsGeneration(), events.size()))
         return;
     using P = GoogleCommunicationPresentation;
-    std::vector<NativeAgendaListModel::Day> days;
+    std::vector<AgendaRows::Day> days;
     for (const auto& day : model_.sections()) {
-        NativeAgendaListModel::Day d{day.key, NativeCalendarAgendaModel::sectionTitle(day.key, device_), {}};
+        AgendaRows::Day d{day.key, NativeCalendarAgendaModel::sectionTitle(day.key, device_), {}};
         for (const auto& e : day.events) {
             QString detail = P::calendarTime(e, device_);
             if (e.location)

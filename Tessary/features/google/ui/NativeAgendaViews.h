@@ -36,7 +36,7 @@ class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
-class NativeAgendaListModel;
+class AgendaRows;
 
 // The week strip over an agenda: the week of the bound day, whole-week moves, today, a day.
 class NativeAgendaWeekPicker : public QWidget {
@@ -85,7 +85,7 @@ class NativeAgendaView : public MiniAppPage {
 public:
     QString title() const override { return windowTitle(); }
     PaintedListView* list() const { return list_; }
-    NativeAgendaListModel* rows() const { return rows_; }
+    AgendaRows* rows() const { return rows_; }
     NativeAgendaWeekPicker* picker() const { return picker_; }
     MiniDesignNotice* notice() const { return notice_; }
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
@@ -113,7 +113,7 @@ protected:
     MiniDesignNotice* notice_;
     MiniDesignAction* retry_;
     MiniDesignEmpty* empty_;
-    NativeAgendaListModel* rows_;
+    AgendaRows* rows_;
     PaintedListView* list_;
     QLabel* footer_;
     // The events the rows were last drawn from.

@@ -2,7 +2,7 @@
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
-#include "Tessary/features/google/ui/NativeGmailRows.h"
+#include "Tessary/features/google/ui/GmailRows.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -364,7 +364,7 @@ NativeGmailInboxView::NativeGmailInboxView(GmailInboxScreen* screen, MiniAppSess
     empty_ =
         new MiniDesignEmpty(QStringLiteral("envelope"), QString(), QStringLiteral("Try a different mailbox or search."),
                             std::nullopt, emptyTitleFont(), inbox_);
-    rows_ = new NativeGmailListModel(this);
+    rows_ = new GmailRows(this);
     // A page appended measures its own rows only; a change redraws its own row.
     list_ = new PaintedListView(inbox_);
     onPage(list_);

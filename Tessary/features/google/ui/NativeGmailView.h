@@ -28,7 +28,7 @@ class MiniAppEmailReader;
 class MiniDesignLabel;
 class PaintedListView;
 
-class NativeGmailListModel;
+class GmailRows;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
@@ -114,7 +114,7 @@ public:
 
     NativeGmailInboxModel& model() { return model_; }
     PaintedListView* list() const { return list_; }
-    NativeGmailListModel* rows() const { return rows_; }
+    GmailRows* rows() const { return rows_; }
     QLineEdit* search() const { return search_; }
     QButtonGroup* filters() const { return filters_; }
     MiniDesignNotice* notice() const { return notice_; }
@@ -139,7 +139,7 @@ private:
     MiniDesignNotice* partial_;
     MiniDesignEmpty* empty_;
     PaintedListView* list_;
-    NativeGmailListModel* rows_;
+    GmailRows* rows_;
     QPointer<NativeGmailThreadView> thread_;
     LoadOutcomeReport report_;
 };

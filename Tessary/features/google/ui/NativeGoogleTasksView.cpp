@@ -1,6 +1,6 @@
 #include "Tessary/features/google/ui/NativeGoogleTasksView.h"
 
-#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
+#include "Tessary/features/google/ui/GoogleTaskRows.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 
@@ -216,7 +216,7 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(TaskCollectionScr
         QStringLiteral("Try again"), [this] { screen_.readAgain(); }, this);
     empty_ = new MiniDesignEmpty(QStringLiteral("checklist"), QString(),
                                  QStringLiteral("Try another search or task list."), std::nullopt, serifTitle(), this);
-    rows_ = new NativeGoogleTaskRowsModel(model_, device_, this);
+    rows_ = new GoogleTaskRows(model_, device_, this);
     list_ = new PaintedListView(this);
     onPage(list_);
     list_->setItemDelegate(new NativeGoogleTaskRowDelegate(list_));
@@ -270,7 +270,7 @@ void NativeGoogleTaskCollectionView::open(int row)
 {
     if (row < 0 || row >= rows_->rowCount())
         return;
-    if (rows_->kind(row) == NativeGoogleTaskRowsModel::Kind::group) {
+    if (rows_->kind(row) == GoogleTaskRows::Kind::group) {
         model_.setShowCompleted(!model_.showCompleted());
         return;
     }
@@ -347,7 +347,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(TaskListsScreen* screen, Mi
     bar->addWidget(new QLabel(QStringLiteral("Task lists"), chooser_));
     bar->addStretch();
     chooserLayout->addLayout(bar);
-    chooserRows_ = new NativeGoogleTaskListRowsModel(model_, this);
+    chooserRows_ = new GoogleTaskListRows(model_, this);
     chooserList_ = new PaintedListView(chooser_);
     onPage(chooserList_);
     chooserList_->setItemDelegate(new NativeGoogleTaskRowDelegate(chooserList_));

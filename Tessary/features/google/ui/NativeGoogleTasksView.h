@@ -26,8 +26,8 @@ class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
-class NativeGoogleTaskListRowsModel;
-class NativeGoogleTaskRowsModel;
+class GoogleTaskListRows;
+class GoogleTaskRows;
 class PaintedListView;
 
 // One task's page, drawn from its shared control; re-reads the task each time it comes on screen.
@@ -105,7 +105,7 @@ public:
 
     NativeGoogleTaskCollectionModel& model() { return model_; }
     PaintedListView* list() const { return list_; }
-    NativeGoogleTaskRowsModel* rows() const { return rows_; }
+    GoogleTaskRows* rows() const { return rows_; }
     QLineEdit* search() const { return search_; }
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignEmpty* empty() const { return empty_; }
@@ -132,7 +132,7 @@ private:
     MiniDesignNotice* notice_;
     MiniDesignAction* retry_;
     MiniDesignEmpty* empty_;
-    NativeGoogleTaskRowsModel* rows_;
+    GoogleTaskRows* rows_;
     PaintedListView* list_;
 };
 
@@ -154,7 +154,7 @@ public:
     // The chooser of lists.
     QWidget* chooser() const { return chooser_; }
     PaintedListView* chooserList() const { return chooserList_; }
-    NativeGoogleTaskListRowsModel* chooserRows() const { return chooserRows_; }
+    GoogleTaskListRows* chooserRows() const { return chooserRows_; }
     bool choosingList() const { return choosing_.value(); }
     void setChoosingList(bool choosing);
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
@@ -182,7 +182,7 @@ private:
     MiniDesignEmpty* empty_;
     QPointer<NativeGoogleTaskCollectionView> collection_;
     QWidget* chooser_;
-    NativeGoogleTaskListRowsModel* chooserRows_;
+    GoogleTaskListRows* chooserRows_;
     PaintedListView* chooserList_;
     MiniDesignNotice* chooserError_;
     MiniDesignAction* chooserRetry_;
