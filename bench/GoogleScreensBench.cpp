@@ -12,7 +12,7 @@
 #include "BenchRatio.h"
 
 #include "Tessary/features/google/GmailScreens.h"
-#include "Tessary/features/google/ui/NativeGmailView.h"
+#include "Tessary/features/google/ui/GmailViews.h"
 #include "Tessary/features/google/ui/GoogleTaskRows.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 
@@ -321,15 +321,15 @@ BENCHMARK(BM_InboxNextPageMerge)->Iterations(300)->Unit(benchmark::kMicrosecond)
 struct ShownInbox {
     std::unique_ptr<ReadyClient> client = std::make_unique<ReadyClient>();
     MiniAppSession miniApp{token, {}};
-    std::unique_ptr<NativeGmailInboxView> view;
+    std::unique_ptr<GmailInboxView> view;
 };
 
 std::unique_ptr<ShownInbox> shownInbox(int size)
 {
     auto s = std::make_unique<ShownInbox>();
     s->client->first = size;
-    s->view = std::make_unique<NativeGmailInboxView>(new GmailInboxScreen(*s->client, token, QString(), &session),
-                                                     s->miniApp);
+    s->view =
+        std::make_unique<GmailInboxView>(new GmailInboxScreen(*s->client, token, QString(), &session), s->miniApp);
     s->view->resize(500, 800);
     s->view->show();
     QCoreApplication::processEvents();

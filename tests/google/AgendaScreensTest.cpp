@@ -1,5 +1,5 @@
 #include "Tessary/features/google/ui/AgendaRows.h"
-#include "Tessary/features/google/ui/NativeAgendaViews.h"
+#include "Tessary/features/google/ui/AgendaViews.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/support/Wait.h"
@@ -36,9 +36,9 @@ TEST(CalendarScreen, DrawsTheWeekByDayAndTheNextWeekLoads)
     FakeGoogleClient client;
     std::optional<QString> session = QStringLiteral("tok");
     MiniAppSession miniApp(session, {});
-    NativeCalendarAgendaView view(new CalendarAgendaScreen(
-                                      client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
-                                  newYork, fixedNow, miniApp);
+    CalendarAgendaView view(new CalendarAgendaScreen(
+                                client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
+                            newYork, fixedNow, miniApp);
     view.resize(400, 700);
     view.show();
     ASSERT_EQ(client.weeks.size(), 1u);
@@ -90,9 +90,9 @@ TEST(OutlookScreen, PagesWhileTheEndOfTheListIsOnScreenAndStopsOnARepeatedCursor
     } client;
     std::optional<QString> session = QStringLiteral("tok");
     MiniAppSession miniApp(session, {});
-    NativeOutlookAgendaView view(new OutlookAgendaScreen(
-                                     client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
-                                 QString(), newYork, fixedNow, miniApp);
+    OutlookAgendaView view(new OutlookAgendaScreen(
+                               client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
+                           QString(), newYork, fixedNow, miniApp);
     view.resize(400, 900);
     view.show();
     const auto outlookEvent = [](QString id, QString subject) {

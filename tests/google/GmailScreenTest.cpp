@@ -1,7 +1,7 @@
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
 #include "Tessary/features/google/ui/GmailRows.h"
-#include "Tessary/features/google/ui/NativeGmailView.h"
+#include "Tessary/features/google/ui/GmailViews.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -73,7 +73,7 @@ struct Screen {
         root->resize(500, 800);
         root->show();
     }
-    NativeGmailInboxView* inbox() const { return qobject_cast<NativeGmailInboxView*>(gate->content()); }
+    GmailInboxView* inbox() const { return qobject_cast<GmailInboxView*>(gate->content()); }
 };
 
 TEST(GmailScreen, TheGateShowsItsConnectPageUntilGmailIsGranted)
@@ -96,7 +96,7 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     Screen s;
     s.connections.checks[0].answer(gmailConnected());
     ASSERT_TRUE(waitUntil([&] { return s.inbox() != nullptr; }));
-    NativeGmailInboxView* inbox = s.inbox();
+    GmailInboxView* inbox = s.inbox();
     ASSERT_EQ(s.google.searches.size(), 1u);
     EXPECT_EQ(s.google.searches[0].get<0>(), QStringLiteral("in:inbox"));
     NativeGmailSearch first{{mail("m1", "t1", "Hello"), mail("m2", "t1", "Hello again"), mail("m3", "t2", "Invoice 7")},
@@ -123,7 +123,7 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     EXPECT_TRUE(inbox->list()->model()->index(0, 0).data().toString().contains(QStringLiteral("Invoice 7")));
 
     inbox->open(0);
-    NativeGmailThreadView* thread = inbox->openThread();
+    GmailThreadView* thread = inbox->openThread();
     ASSERT_TRUE(thread);
     ASSERT_EQ(s.google.threads.size(), 1u);
     EXPECT_EQ(s.google.threads[0].get<0>(), QStringLiteral("t2"));
@@ -140,14 +140,14 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     EXPECT_TRUE(reader->htmlView()) << "an HTML body is drawn as HTML";
     // A new block shows on the next turn of the event loop; one the answer replaced is hidden at once
     // and deleted later.
-    const auto shownBlock = [thread]() -> NativeGmailMessageBlock* {
-        for (auto* shown : thread->messages()->findChildren<NativeGmailMessageBlock*>())
+    const auto shownBlock = [thread]() -> GmailMessageBlock* {
+        for (auto* shown : thread->messages()->findChildren<GmailMessageBlock*>())
             if (shown->isVisibleTo(thread))
                 return shown;
         return nullptr;
     };
     ASSERT_TRUE(waitUntil([&] { return shownBlock() != nullptr; }));
-    NativeGmailMessageBlock* block = shownBlock();
+    GmailMessageBlock* block = shownBlock();
     EXPECT_EQ(block->sender()->text(), QStringLiteral("Ann"));
     EXPECT_FALSE(block->detailsToggle()->isChecked());
     EXPECT_FALSE(block->details()->isVisibleTo(thread)) << "the details start closed";
@@ -208,7 +208,7 @@ TEST(GmailScreen, ANextPageAddsOnlyItsRowsAndRowsShowUnreadAndMissingSubjects)
     Screen s;
     s.connections.checks[0].answer(gmailConnected());
     ASSERT_TRUE(waitUntil([&] { return s.inbox() != nullptr; }));
-    NativeGmailInboxView* inbox = s.inbox();
+    GmailInboxView* inbox = s.inbox();
     const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")),
                                  QLocale(QLocale::English, QLocale::UnitedStates)};
     inbox->rows()->setClock([] { return QDateTime(QDate(2024, 3, 6), QTime(18, 0), QTimeZone::utc()); }, newYork);

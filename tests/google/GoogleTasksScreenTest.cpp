@@ -7,7 +7,7 @@
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
 #include "Tessary/features/google/ui/GoogleTaskRows.h"
-#include "Tessary/features/google/ui/NativeGoogleTasksView.h"
+#include "Tessary/features/google/ui/GoogleTasksViews.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
@@ -97,7 +97,7 @@ struct TasksScreen {
         host.resize(500, 800);
         host.show();
     }
-    NativeGoogleTaskListsView* screen() const { return qobject_cast<NativeGoogleTaskListsView*>(gate->content()); }
+    GoogleTaskListsView* screen() const { return qobject_cast<GoogleTaskListsView*>(gate->content()); }
 };
 
 TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
@@ -107,7 +107,7 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     EXPECT_EQ(s.connections.checks[0].get<0>(), QStringLiteral("google"));
     s.connections.checks[0].answer(granting("tasks"));
     ASSERT_TRUE(waitUntil([&] { return s.screen() != nullptr; }));
-    NativeGoogleTaskListsView* screen = s.screen();
+    GoogleTaskListsView* screen = s.screen();
     ASSERT_EQ(s.google.listPages.size(), 1u);
     s.google.listPages[0].answer(
         {std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"work", "Work"}}, std::nullopt});
@@ -119,7 +119,7 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     child.parent = QStringLiteral("t1");
     s.google.taskPages[0].answer(
         {std::vector{googleTask("t1", Status::needsAction, QStringLiteral("Call")), child}, std::nullopt});
-    NativeGoogleTaskCollectionView* collection = screen->collection();
+    GoogleTaskCollectionView* collection = screen->collection();
     ASSERT_TRUE(waitUntil([&] { return collection->rows()->rowCount() == 2; }));
     EXPECT_EQ(s.recorder.outcomes, (std::vector<Outcome>{Outcome::ready}));
 
@@ -130,14 +130,14 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     QTest::mouseClick(collection->list()->viewport(), Qt::LeftButton, {},
                       collection->list()->visualRect(childRow).center());
     ASSERT_EQ(screen->pages()->depth(), 2);
-    auto* page = qobject_cast<NativeGoogleTaskDetailView*>(screen->pages()->top());
+    auto* page = qobject_cast<GoogleTaskDetailView*>(screen->pages()->top());
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitUntil([&] { return s.google.taskReads.size() == 1; })) << "the page reads its task again";
     s.google.taskReads[0].answer(child);
     ASSERT_TRUE(page->parentLink()->isVisible());
     page->parentLink()->click();
     ASSERT_EQ(screen->pages()->depth(), 3);
-    auto* parentPage = qobject_cast<NativeGoogleParentTaskView*>(screen->pages()->top());
+    auto* parentPage = qobject_cast<GoogleParentTaskView*>(screen->pages()->top());
     ASSERT_TRUE(parentPage);
     ASSERT_TRUE(waitUntil([&] { return s.google.taskReads.size() == 2; }));
     EXPECT_EQ(s.google.taskReads[1].get<1>(), QStringLiteral("t1"));
@@ -146,7 +146,7 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     EXPECT_EQ(parentPage->detail()->model().control(), collection->model().find(QStringLiteral("t1")));
 
     // Completing the parent on its page: never optimistic, then the row moves to the completed group.
-    NativeGoogleTaskDetailView* parentDetail = parentPage->detail();
+    GoogleTaskDetailView* parentDetail = parentPage->detail();
     ASSERT_TRUE(waitUntil([&] { return s.google.taskReads.size() == 3; }));
     s.google.taskReads[2].answer(googleTask("t1", Status::needsAction, QStringLiteral("Call")));
     ASSERT_TRUE(waitUntil([&] { return parentDetail->statusButton()->isEnabled(); }));
@@ -202,7 +202,7 @@ TEST(TasksScreen, EachChangeTouchesOnlyTheRowsItConcerns)
     FakeTasksClient client;
     std::optional<QString> session = QStringLiteral("tok");
     MiniAppSession miniApp(session, {});
-    NativeGoogleTaskCollectionView view(
+    GoogleTaskCollectionView view(
         new TaskCollectionScreen(client, {"home", "My Tasks"}, QStringLiteral("tok"), [&] { return session; }), miniApp,
         {});
     view.resize(420, 600);
@@ -286,7 +286,7 @@ TEST(TasksScreen, TheChooserMarksTheChosenListAndLoadsMoreListsAtItsEnd)
     TasksScreen s;
     s.connections.checks[0].answer(granting("tasks"));
     ASSERT_TRUE(waitUntil([&] { return s.screen() != nullptr; }));
-    NativeGoogleTaskListsView* screen = s.screen();
+    GoogleTaskListsView* screen = s.screen();
     s.google.listPages[0].answer(
         {std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"work", "Work"}}, QStringLiteral("p2")});
     ASSERT_TRUE(waitUntil([&] { return screen->collection() != nullptr; }));
@@ -393,14 +393,14 @@ TEST_F(TasksAtTheStandIn, TickingATaskChangesTheStoredCopyAndAFailedChangeAsksFo
     root->resize(500, 900);
     root->show();
     ASSERT_TRUE(waitUntil([&] { return gate->content() != nullptr; }));
-    auto* screen = qobject_cast<NativeGoogleTaskListsView*>(gate->content());
+    auto* screen = qobject_cast<GoogleTaskListsView*>(gate->content());
     ASSERT_TRUE(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->collection() && screen->collection()->rows()->rowCount() > 0; }));
-    NativeGoogleTaskCollectionView* collection = screen->collection();
+    GoogleTaskCollectionView* collection = screen->collection();
     const int row = taskRow(collection->rows(), QStringLiteral("Call the dentist"), false);
     ASSERT_GE(row, 0);
     collection->open(row);
-    auto* page = qobject_cast<NativeGoogleTaskDetailView*>(screen->pages()->top());
+    auto* page = qobject_cast<GoogleTaskDetailView*>(screen->pages()->top());
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitUntil([&] { return page->statusButton()->isEnabled(); }));
     page->statusButton()->click();

@@ -52,7 +52,7 @@ EmailServices services(QWidget* parent, std::function<void(const QuibbHandoff&)>
 
 QWidget* screen(EmailServices services, QWidget* parent)
 {
-    auto* root = new NativeEmailView(new EmailAccountScreen(std::move(services)));
+    auto* root = new EmailView(new EmailAccountScreen(std::move(services)));
     return new MiniAppPageStack(root, QStringLiteral("Email"), parent);
 }
 

@@ -8,11 +8,11 @@
 #include "Tessary/api/OutlookAPI.h"
 #include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
-#include "Tessary/features/google/ui/NativeAgendaViews.h"
+#include "Tessary/features/google/ui/AgendaViews.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppSession.h"
-#include "Tessary/features/google/ui/NativeGmailView.h"
-#include "Tessary/features/google/ui/NativeGoogleTasksView.h"
+#include "Tessary/features/google/ui/GmailViews.h"
+#include "Tessary/features/google/ui/GoogleTasksViews.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -96,7 +96,7 @@ QWidget* gmail(Services services, QWidget* parent)
         services, session, GoogleConnectionTarget::gmail(),
         [google, tokens, session](const QString& token, const ServiceConnection& connection, QWidget* holder) {
             auto* screen = new GmailInboxScreen(*google, token, connection.email.value_or(QString()), tokens);
-            return new NativeGmailInboxView(screen, *session, holder);
+            return new GmailInboxView(screen, *session, holder);
         },
         parent);
 }
@@ -109,8 +109,8 @@ QWidget* tasks(Services services, QWidget* parent)
     return gated(
         services, session, GoogleConnectionTarget::tasks(),
         [google, tokens, session](const QString& token, const ServiceConnection&, QWidget* holder) {
-            return new NativeGoogleTaskListsView(new TaskListsScreen(*google, token, tokens), *session,
-                                                 DeviceCalendar{}, holder);
+            return new GoogleTaskListsView(new TaskListsScreen(*google, token, tokens), *session, DeviceCalendar{},
+                                           holder);
         },
         parent);
 }
@@ -124,8 +124,8 @@ QWidget* calendar(Services services, QWidget* parent)
         services, session, GoogleConnectionTarget::calendar(),
         [google, tokens, session](const QString& token, const ServiceConnection& connection, QWidget* holder) {
             auto* screen = new CalendarAgendaScreen(*google, token, tokens, now(), DeviceCalendar{});
-            auto* agenda = new NativeCalendarAgendaView(screen, DeviceCalendar{}, now, *session,
-                                                        connection.email.value_or(QString()));
+            auto* agenda =
+                new CalendarAgendaView(screen, DeviceCalendar{}, now, *session, connection.email.value_or(QString()));
             return new MiniAppPageStack(agenda, holder);
         },
         parent);
@@ -140,8 +140,8 @@ QWidget* outlook(Services services, QWidget* parent)
         services, session, GoogleConnectionTarget::outlook(),
         [client, tokens, session](const QString& token, const ServiceConnection& connection, QWidget* holder) {
             auto* screen = new OutlookAgendaScreen(*client, token, tokens, now(), DeviceCalendar{});
-            auto* agenda = new NativeOutlookAgendaView(screen, connection.account.value_or(QString()), DeviceCalendar{},
-                                                       now, *session);
+            auto* agenda =
+                new OutlookAgendaView(screen, connection.account.value_or(QString()), DeviceCalendar{}, now, *session);
             return new MiniAppPageStack(agenda, holder);
         },
         parent);

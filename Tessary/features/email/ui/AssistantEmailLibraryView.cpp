@@ -267,16 +267,16 @@ void AssistantEmailLibraryView::renderRows()
 
 // ---- the Email screen ----
 
-NativeEmailView::NativeEmailView(EmailAccountScreen* screen, QWidget* parent) : QWidget(parent), screen_(*screen)
+EmailView::EmailView(EmailAccountScreen* screen, QWidget* parent) : QWidget(parent), screen_(*screen)
 {
     screen->setParent(this);
     setObjectName(QStringLiteral("email"));
     emailColumn(this, 0);
     rebuild();
-    connect(screen, &EmailAccountScreen::accountChanged, this, &NativeEmailView::rebuild);
+    connect(screen, &EmailAccountScreen::accountChanged, this, &EmailView::rebuild);
 }
 
-void NativeEmailView::rebuild()
+void EmailView::rebuild()
 {
     // A new account gets an inbox with fresh state.
     if (page_) {

@@ -65,11 +65,11 @@ private:
 };
 
 // The "Email" screen: the inbox on its own page, made afresh for every account.
-class NativeEmailView : public QWidget {
+class EmailView : public QWidget {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    NativeEmailView(EmailAccountScreen* screen, QWidget* parent = nullptr);
+    EmailView(EmailAccountScreen* screen, QWidget* parent = nullptr);
     AssistantEmailLibraryView* inbox() const { return inbox_; }
 
 private:

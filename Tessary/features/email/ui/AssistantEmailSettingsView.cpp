@@ -214,7 +214,7 @@ void AssistantEmailSettingsSections::openInbox()
 {
     EmailServices inboxServices = services_;
     inboxServices.onAsk = nullptr;
-    push(new NativeEmailView(new EmailAccountScreen(inboxServices)), QStringLiteral("Email"));
+    push(new EmailView(new EmailAccountScreen(inboxServices)), QStringLiteral("Email"));
 }
 
 void AssistantEmailSettingsSections::openCalendar()

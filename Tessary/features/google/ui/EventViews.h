@@ -21,7 +21,7 @@ class MiniDesignLoading;
 
 // Shared frame of the two event pages: a scrolling reader page that loads on each appearance and keeps
 // what it shows while a refresh fails.
-class NativeEventPage : public MiniAppScrollPage {
+class EventPage : public MiniAppScrollPage {
     Q_OBJECT
 public:
     QString title() const override { return windowTitle(); }
@@ -32,7 +32,7 @@ public:
     QWidget* content() const { return content_; }
 
 protected:
-    NativeEventPage(MiniAppRead* read, const QString& loadingLabel, const QString& failureText, QWidget* parent);
+    EventPage(MiniAppRead* read, const QString& loadingLabel, const QString& failureText, QWidget* parent);
     // Empties the content column for a redraw.
     QVBoxLayout* freshContent();
     void drawStates(bool skeleton, bool error);
@@ -51,12 +51,12 @@ private:
 };
 
 // One Outlook event, read by its id; its body as plain text.
-class NativeOutlookEventView : public NativeEventPage {
+class OutlookEventView : public EventPage {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    NativeOutlookEventView(OutlookEventScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
-                           QWidget* parent = nullptr);
+    OutlookEventView(OutlookEventScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
+                     QWidget* parent = nullptr);
     NativeOutlookEventModel& model() { return model_; }
 
 private:
@@ -68,14 +68,14 @@ private:
 };
 
 // One Google Calendar event, read by its calendar and event ids; "Join meeting" only for a safe link.
-class NativeCalendarEventView : public NativeEventPage {
+class CalendarEventView : public EventPage {
     Q_OBJECT
 public:
     using OpenURL = std::function<void(const QUrl&)>;
 
     // The view owns `screen`.
-    NativeCalendarEventView(CalendarEventScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
-                            OpenURL openURL = {}, QWidget* parent = nullptr);
+    CalendarEventView(CalendarEventScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
+                      OpenURL openURL = {}, QWidget* parent = nullptr);
     NativeCalendarEventModel& model() { return model_; }
     MiniDesignAction* joinMeeting() const;
 

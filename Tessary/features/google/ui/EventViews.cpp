@@ -1,4 +1,4 @@
-#include "Tessary/features/google/ui/NativeEventViews.h"
+#include "Tessary/features/google/ui/EventViews.h"
 
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -13,8 +13,7 @@
 
 namespace tessary {
 
-NativeEventPage::NativeEventPage(MiniAppRead* read, const QString& loadingLabel, const QString& failureText,
-                                 QWidget* parent)
+EventPage::EventPage(MiniAppRead* read, const QString& loadingLabel, const QString& failureText, QWidget* parent)
     : MiniAppScrollPage(MiniDesignPageLayout::reader, read, parent)
 {
     setWindowTitle(QStringLiteral("Event"));
@@ -36,7 +35,7 @@ NativeEventPage::NativeEventPage(MiniAppRead* read, const QString& loadingLabel,
     column()->addStretch();
 }
 
-QVBoxLayout* NativeEventPage::freshContent()
+QVBoxLayout* EventPage::freshContent()
 {
     // Later: the button that asked for this redraw may be among them.
     while (QLayoutItem* item = contentLayout_->takeAt(0)) {
@@ -49,14 +48,14 @@ QVBoxLayout* NativeEventPage::freshContent()
     return contentLayout_;
 }
 
-void NativeEventPage::drawStates(bool skeleton, bool error)
+void EventPage::drawStates(bool skeleton, bool error)
 {
     skeleton_->setVisible(skeleton);
     failure_->setVisible(error);
     tryAgain_->setVisible(error);
 }
 
-QLabel* NativeEventPage::line(const QString& text, bool secondary, bool caption, bool selectable)
+QLabel* EventPage::line(const QString& text, bool secondary, bool caption, bool selectable)
 {
     // Event texts come from other people: never read as markup.
     auto* label = new QLabel(text, content_);
@@ -74,7 +73,7 @@ QLabel* NativeEventPage::line(const QString& text, bool secondary, bool caption,
     return label;
 }
 
-QWidget* NativeEventPage::section(const QString& title)
+QWidget* EventPage::section(const QString& title)
 {
     auto* box = new QWidget(content_);
     auto* layout = new QVBoxLayout(box);
@@ -88,7 +87,7 @@ QWidget* NativeEventPage::section(const QString& title)
     return box;
 }
 
-QWidget* NativeEventPage::symbolLine(const QString& symbol, const QString& text)
+QWidget* EventPage::symbolLine(const QString& symbol, const QString& text)
 {
     auto* row = new QWidget(content_);
     auto* layout = new QHBoxLayout(row);
@@ -119,19 +118,18 @@ QLabel* titleLine(QLabel* label)
 
 // ---- Outlook ----
 
-NativeOutlookEventView::NativeOutlookEventView(OutlookEventScreen* screen, MiniAppSession& session,
-                                               DeviceCalendar device, QWidget* parent)
-    : NativeEventPage(screen, QStringLiteral("Loading Outlook event"),
-                      QStringLiteral("This event couldn’t be opened. It may have moved or access may have changed."),
-                      parent),
+OutlookEventView::OutlookEventView(OutlookEventScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                                   QWidget* parent)
+    : EventPage(screen, QStringLiteral("Loading Outlook event"),
+                QStringLiteral("This event couldn’t be opened. It may have moved or access may have changed."), parent),
       model_(screen->store()), session_(session), device_(std::move(device))
 {
     screen->setParent(this);
-    connect(&model_, &ChangeNotifier::changed, this, &NativeOutlookEventView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &OutlookEventView::render);
     render();
 }
 
-void NativeOutlookEventView::render()
+void OutlookEventView::render()
 {
     drawStates(model_.showsSkeleton(), model_.error());
     QVBoxLayout* layout = freshContent();
@@ -189,28 +187,28 @@ void NativeOutlookEventView::render()
 
 // ---- Google Calendar ----
 
-NativeCalendarEventView::NativeCalendarEventView(CalendarEventScreen* screen, MiniAppSession& session,
-                                                 DeviceCalendar device, OpenURL openURL, QWidget* parent)
-    : NativeEventPage(screen, QStringLiteral("Loading event"),
-                      QStringLiteral("Couldn’t load this event. It may have changed or access may have been removed."),
-                      parent),
+CalendarEventView::CalendarEventView(CalendarEventScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                                     OpenURL openURL, QWidget* parent)
+    : EventPage(screen, QStringLiteral("Loading event"),
+                QStringLiteral("Couldn’t load this event. It may have changed or access may have been removed."),
+                parent),
       model_(screen->store()), session_(session), device_(std::move(device)), openURL_(std::move(openURL))
 {
     screen->setParent(this);
     if (!openURL_)
         openURL_ = [](const QUrl& url) { URLOpener::open(url); };
-    connect(&model_, &ChangeNotifier::changed, this, &NativeCalendarEventView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &CalendarEventView::render);
     // The edit and reply labels follow the assistant's name.
-    connect(&session_, &MiniAppSession::assistantNameChanged, this, &NativeCalendarEventView::render);
+    connect(&session_, &MiniAppSession::assistantNameChanged, this, &CalendarEventView::render);
     render();
 }
 
-MiniDesignAction* NativeCalendarEventView::joinMeeting() const
+MiniDesignAction* CalendarEventView::joinMeeting() const
 {
     return join_;
 }
 
-void NativeCalendarEventView::render()
+void CalendarEventView::render()
 {
     using M = NativeCalendarEventModel;
     drawStates(model_.showsSkeleton(), model_.error());

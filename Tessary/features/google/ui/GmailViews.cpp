@@ -1,4 +1,4 @@
-#include "Tessary/features/google/ui/NativeGmailView.h"
+#include "Tessary/features/google/ui/GmailViews.h"
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
@@ -46,8 +46,7 @@ QFont emptyTitleFont()
 
 } // namespace
 
-NativeGmailMessageBlock::NativeGmailMessageBlock(std::function<void(const NativeGmailMessage&)> readRest,
-                                                 QWidget* parent)
+GmailMessageBlock::GmailMessageBlock(std::function<void(const NativeGmailMessage&)> readRest, QWidget* parent)
     : QWidget(parent), readRest_(std::move(readRest))
 {
     auto* column = new QVBoxLayout(this);
@@ -108,8 +107,8 @@ NativeGmailMessageBlock::NativeGmailMessageBlock(std::function<void(const Native
     column->addWidget(attachments_);
 }
 
-void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool canReadRest,
-                                      const std::optional<QUrl>& attachments)
+void GmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool canReadRest,
+                                const std::optional<QUrl>& attachments)
 {
     shown_ = shown;
     const QString name = NativeGmailThreadModel::senderName(shown);
@@ -185,13 +184,13 @@ void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy
     attachments_->setVisible(entries->count() > 0);
 }
 
-QUrl NativeGmailThreadView::webHost()
+QUrl GmailThreadView::webHost()
 {
     return QUrl(
         QSettings().value(QStringLiteral("GmailWebAddress"), QStringLiteral("https://mail.google.com")).toString());
 }
 
-NativeGmailThreadView::NativeGmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent)
+GmailThreadView::GmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent)
     : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent), screen_(*screen), model_(screen->store()),
       session_(session)
 {
@@ -248,11 +247,11 @@ NativeGmailThreadView::NativeGmailThreadView(GmailThreadScreen* screen, MiniAppS
     // The conversation reads in the page's column, on the page's own background.
     column()->addWidget(body);
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGmailThreadView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GmailThreadView::render);
     render();
 }
 
-void NativeGmailThreadView::render()
+void GmailThreadView::render()
 {
     const auto& thread = model_.thread();
     title_->setVisible(thread.has_value());
@@ -270,7 +269,7 @@ void NativeGmailThreadView::render()
 
     // A message's block stays while the message is shown, so the place read in it stays too;
     // blocks go later, as the button that asked for this redraw may be in one of them.
-    QHash<QString, NativeGmailMessageBlock*> kept;
+    QHash<QString, GmailMessageBlock*> kept;
     if (thread) {
         title_->setText(model_.title());
         count_->setText(model_.countText());
@@ -279,10 +278,10 @@ void NativeGmailThreadView::render()
         for (const auto& message : thread->messages) {
             if (kept.contains(message.id))
                 continue;
-            NativeGmailMessageBlock* block = blocks_.take(message.id);
+            GmailMessageBlock* block = blocks_.take(message.id);
             if (!block) {
-                block = new NativeGmailMessageBlock(
-                    [this](const NativeGmailMessage& shown) { screen_.readRest(shown); }, messages_);
+                block = new GmailMessageBlock([this](const NativeGmailMessage& shown) { screen_.readRest(shown); },
+                                              messages_);
                 block->setObjectName(message.id);
             }
             const NativeGmailMessage& shown = model_.shown(message);
@@ -295,7 +294,7 @@ void NativeGmailThreadView::render()
             kept.insert(message.id, block);
         }
     }
-    for (NativeGmailMessageBlock* old : std::as_const(blocks_)) {
+    for (GmailMessageBlock* old : std::as_const(blocks_)) {
         messagesLayout_->removeWidget(old);
         old->hide();
         old->deleteLater();
@@ -303,7 +302,7 @@ void NativeGmailThreadView::render()
     blocks_ = std::move(kept);
 }
 
-NativeGmailInboxView::NativeGmailInboxView(GmailInboxScreen* screen, MiniAppSession& session, QWidget* parent)
+GmailInboxView::GmailInboxView(GmailInboxScreen* screen, MiniAppSession& session, QWidget* parent)
     : QWidget(parent), screen_(*screen), session_(session), model_(screen->store())
 {
     screen->setParent(this);
@@ -373,8 +372,8 @@ NativeGmailInboxView::NativeGmailInboxView(GmailInboxScreen* screen, MiniAppSess
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     // The next page loads when the end of the list comes into view.
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGmailInboxView::loadMoreAtEnd);
-    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NativeGmailInboxView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GmailInboxView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &GmailInboxView::loadMoreAtEnd);
     for (QWidget* w : {static_cast<QWidget*>(loading_), static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_),
                        static_cast<QWidget*>(partial_), static_cast<QWidget*>(empty_)})
         layout->addWidget(w);
@@ -384,11 +383,11 @@ NativeGmailInboxView::NativeGmailInboxView(GmailInboxScreen* screen, MiniAppSess
     pages_ = new MiniAppPageStack(readableWidth(inbox_, MiniDesignPageLayout::list), QStringLiteral("Gmail"), this);
     outer->addWidget(pages_);
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGmailInboxView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GmailInboxView::render);
     render();
 }
 
-void NativeGmailInboxView::render()
+void GmailInboxView::render()
 {
     using Notice = NativeGmailInboxModel::Notice;
     loading_->setVisible(model_.showsSkeleton());
@@ -403,10 +402,10 @@ void NativeGmailInboxView::render()
     rows_->sync(model_.loadedForKey() ? &model_.messages() : nullptr, model_.rowsGeneration());
     report_.report(this, model_.outcome());
     // The end of the list on screen asks for the next page, once the list has laid out.
-    QMetaObject::invokeMethod(this, &NativeGmailInboxView::loadMoreAtEnd, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &GmailInboxView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void NativeGmailInboxView::loadMoreAtEnd()
+void GmailInboxView::loadMoreAtEnd()
 {
     if (!model_.sentinelToken() || !list_->isVisible())
         return;
@@ -416,13 +415,13 @@ void NativeGmailInboxView::loadMoreAtEnd()
         screen_.more();
 }
 
-void NativeGmailInboxView::open(int row)
+void GmailInboxView::open(int row)
 {
     const NativeGmailMessage* message = rows_->message(row);
     if (!message)
         return;
     pages_->popTo(pages_->root());
-    thread_ = new NativeGmailThreadView(screen_.openThread(*message->thread_id), session_);
+    thread_ = new GmailThreadView(screen_.openThread(*message->thread_id), session_);
     pages_->push(thread_, thread_->windowTitle());
 }
 

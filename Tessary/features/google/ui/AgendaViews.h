@@ -39,10 +39,10 @@ class MiniDesignNotice;
 class AgendaRows;
 
 // The week strip over an agenda: the week of the bound day, whole-week moves, today, a day.
-class NativeAgendaWeekPicker : public QWidget {
+class AgendaWeekPicker : public QWidget {
     Q_OBJECT
 public:
-    NativeAgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent = nullptr);
+    AgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent = nullptr);
 
     void setDate(const QDateTime& date);
     const QDateTime& date() const { return date_; }
@@ -80,21 +80,21 @@ private:
 };
 
 // A week agenda, Outlook's or Google Calendar's: the strip, search, day sections and the states.
-class NativeAgendaView : public MiniAppPage {
+class AgendaView : public MiniAppPage {
     Q_OBJECT
 public:
     QString title() const override { return windowTitle(); }
     PaintedListView* list() const { return list_; }
     AgendaRows* rows() const { return rows_; }
-    NativeAgendaWeekPicker* picker() const { return picker_; }
+    AgendaWeekPicker* picker() const { return picker_; }
     MiniDesignNotice* notice() const { return notice_; }
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
     // Opens the event of a list row, when the row is one.
     void open(int row);
 
 protected:
-    NativeAgendaView(MiniAppRead* read, DeviceCalendar device, std::function<QDateTime()> now,
-                     const QString& loadingTitle, const DynamicColour& accent, double cardOpacity, QWidget* parent);
+    AgendaView(MiniAppRead* read, DeviceCalendar device, std::function<QDateTime()> now, const QString& loadingTitle,
+               const DynamicColour& accent, double cardOpacity, QWidget* parent);
     // The states around the rows; the rows themselves follow the screen's model through `rows_`.
     void draw(bool skeleton, bool error, bool retryEnabled, bool empty, const QString& emptyTitle,
               const QString& emptyMessage, const QStringList& footer);
@@ -107,7 +107,7 @@ protected:
 
     DeviceCalendar device_;
     QVBoxLayout* header_;
-    NativeAgendaWeekPicker* picker_;
+    AgendaWeekPicker* picker_;
     QLineEdit* search_;
     MiniDesignLoading* loading_;
     MiniDesignNotice* notice_;
@@ -122,12 +122,12 @@ protected:
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
 };
 
-class NativeOutlookAgendaView : public NativeAgendaView {
+class OutlookAgendaView : public AgendaView {
     Q_OBJECT
 public:
     // The page owns `screen`.
-    NativeOutlookAgendaView(OutlookAgendaScreen* screen, QString account, DeviceCalendar device,
-                            std::function<QDateTime()> now, MiniAppSession& session, QWidget* parent = nullptr);
+    OutlookAgendaView(OutlookAgendaScreen* screen, QString account, DeviceCalendar device,
+                      std::function<QDateTime()> now, MiniAppSession& session, QWidget* parent = nullptr);
     NativeOutlookAgendaModel& model() { return model_; }
 
 private:
@@ -145,12 +145,12 @@ private:
     QString shownQuery_;
 };
 
-class NativeCalendarAgendaView : public NativeAgendaView {
+class CalendarAgendaView : public AgendaView {
     Q_OBJECT
 public:
     // The page owns `screen`.
-    NativeCalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalendar device, std::function<QDateTime()> now,
-                             MiniAppSession& session, QString account = {}, QWidget* parent = nullptr);
+    CalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalendar device, std::function<QDateTime()> now,
+                       MiniAppSession& session, QString account = {}, QWidget* parent = nullptr);
     NativeCalendarAgendaModel& model() { return model_; }
     QComboBox* chooser() const { return chooser_; }
     QPushButton* newEvent() const { return newEvent_; }

@@ -1,4 +1,4 @@
-#include "Tessary/features/google/ui/NativeGoogleTasksView.h"
+#include "Tessary/features/google/ui/GoogleTasksViews.h"
 
 #include "Tessary/features/google/ui/GoogleTaskRows.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -61,8 +61,8 @@ void clearLayout(QVBoxLayout* layout)
 
 // ---- one task's page ----
 
-NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(TaskDetailScreen* screen, MiniAppSession& session,
-                                                       DeviceCalendar device, QWidget* parent)
+GoogleTaskDetailView::GoogleTaskDetailView(TaskDetailScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                                           QWidget* parent)
     : MiniAppPage(screen, parent), screen_(*screen), session_(session), device_(std::move(device)),
       model_(screen->store())
 {
@@ -100,7 +100,7 @@ NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(TaskDetailScreen* screen,
     auto* ask = new AskQuibbButton(
         session_.assistantName(), std::nullopt, [this] { session_.ask(model_.handoff()); }, page);
     parentLink_ = new QPushButton(QStringLiteral("View parent task"), page);
-    connect(parentLink_, &QPushButton::clicked, this, &NativeGoogleTaskDetailView::openParent);
+    connect(parentLink_, &QPushButton::clicked, this, &GoogleTaskDetailView::openParent);
     error_ = new MiniDesignNotice(
         QStringLiteral("Task couldn’t refresh"),
         QStringLiteral("Current details couldn’t load. Previously loaded values remain available."),
@@ -121,11 +121,11 @@ NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(TaskDetailScreen* screen,
     column->addWidget(retry_);
     column->addStretch();
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleTaskDetailView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleTaskDetailView::render);
     render();
 }
 
-void NativeGoogleTaskDetailView::render()
+void GoogleTaskDetailView::render()
 {
     const auto& control = *model_.control();
     const NativeGoogleTask& task = control.task();
@@ -150,19 +150,19 @@ void NativeGoogleTaskDetailView::render()
     retry_->setVisible(model_.error());
 }
 
-void NativeGoogleTaskDetailView::openParent()
+void GoogleTaskDetailView::openParent()
 {
     const auto parent = model_.control()->task().parent;
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!parent || !stack)
         return;
-    stack->push(new NativeGoogleParentTaskView(screen_.openParent(*parent), session_, device_), QStringLiteral("Task"));
+    stack->push(new GoogleParentTaskView(screen_.openParent(*parent), session_, device_), QStringLiteral("Task"));
 }
 
 // ---- the parent's page ----
 
-NativeGoogleParentTaskView::NativeGoogleParentTaskView(TaskParentScreen* screen, MiniAppSession& session,
-                                                       DeviceCalendar device, QWidget* parent)
+GoogleParentTaskView::GoogleParentTaskView(TaskParentScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                                           QWidget* parent)
     : MiniAppPage(screen, parent), screen_(*screen), session_(session), device_(std::move(device)),
       model_(screen->store())
 {
@@ -179,11 +179,11 @@ NativeGoogleParentTaskView::NativeGoogleParentTaskView(TaskParentScreen* screen,
     layout_->addWidget(error_);
     layout_->addWidget(retry_);
     layout_->addStretch();
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleParentTaskView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleParentTaskView::render);
     render();
 }
 
-void NativeGoogleParentTaskView::render()
+void GoogleParentTaskView::render()
 {
     const bool shown = model_.control() != nullptr;
     loading_->setVisible(!shown && !model_.error());
@@ -191,15 +191,15 @@ void NativeGoogleParentTaskView::render()
     retry_->setVisible(!shown && model_.error());
     if (shown && !detail_) {
         layout_->setContentsMargins(0, 0, 0, 0);
-        detail_ = new NativeGoogleTaskDetailView(screen_.openDetail(), session_, device_, this);
+        detail_ = new GoogleTaskDetailView(screen_.openDetail(), session_, device_, this);
         layout_->insertWidget(0, detail_, 1);
     }
 }
 
 // ---- the tasks of one list ----
 
-NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(TaskCollectionScreen* screen, MiniAppSession& session,
-                                                               DeviceCalendar device, QWidget* parent)
+GoogleTaskCollectionView::GoogleTaskCollectionView(TaskCollectionScreen* screen, MiniAppSession& session,
+                                                   DeviceCalendar device, QWidget* parent)
     : QWidget(parent), screen_(*screen), session_(session), device_(std::move(device)), model_(screen->store())
 {
     screen->setParent(this);
@@ -224,23 +224,22 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(TaskCollectionScr
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { open(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     // Rows coming or going may bring the progress row into view.
-    connect(rows_, &QAbstractItemModel::rowsInserted, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd,
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, &GoogleTaskCollectionView::loadMoreAtEnd,
             Qt::QueuedConnection);
-    connect(rows_, &QAbstractItemModel::rowsRemoved, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd,
+    connect(rows_, &QAbstractItemModel::rowsRemoved, this, &GoogleTaskCollectionView::loadMoreAtEnd,
             Qt::QueuedConnection);
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &NativeGoogleTaskCollectionView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GoogleTaskCollectionView::loadMoreAtEnd);
     for (QWidget* w : {static_cast<QWidget*>(search_), static_cast<QWidget*>(note_), static_cast<QWidget*>(loading_),
                        static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_), static_cast<QWidget*>(empty_)})
         layout->addWidget(w);
     layout->addWidget(list_, 1);
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleTaskCollectionView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleTaskCollectionView::render);
     onForeground(this, [this] { screen_.readAgain(); });
     render();
 }
 
-void NativeGoogleTaskCollectionView::render()
+void GoogleTaskCollectionView::render()
 {
     note_->setVisible(model_.showsNote());
     loading_->setVisible(model_.showsSkeleton());
@@ -253,10 +252,10 @@ void NativeGoogleTaskCollectionView::render()
     outcome_ = model_.outcome();
     report_.report(this, outcome_);
     // The progress row on screen asks for the next page, once the list has laid out.
-    QMetaObject::invokeMethod(this, &NativeGoogleTaskCollectionView::loadMoreAtEnd, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &GoogleTaskCollectionView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void NativeGoogleTaskCollectionView::loadMoreAtEnd()
+void GoogleTaskCollectionView::loadMoreAtEnd()
 {
     if (!model_.showsProgressRow() || model_.loading() || !isVisible())
         return;
@@ -266,7 +265,7 @@ void NativeGoogleTaskCollectionView::loadMoreAtEnd()
         screen_.more();
 }
 
-void NativeGoogleTaskCollectionView::open(int row)
+void GoogleTaskCollectionView::open(int row)
 {
     if (row < 0 || row >= rows_->rowCount())
         return;
@@ -278,14 +277,14 @@ void NativeGoogleTaskCollectionView::open(int row)
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!control || !stack)
         return;
-    auto* page = new NativeGoogleTaskDetailView(screen_.openTask(control, device_), session_, device_);
+    auto* page = new GoogleTaskDetailView(screen_.openTask(control, device_), session_, device_);
     stack->push(page, page->windowTitle());
 }
 
 // ---- the screen ----
 
-NativeGoogleTaskListsView::NativeGoogleTaskListsView(TaskListsScreen* screen, MiniAppSession& session,
-                                                     DeviceCalendar device, QWidget* parent)
+GoogleTaskListsView::GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                                         QWidget* parent)
     : QWidget(parent), screen_(*screen), session_(session), device_(std::move(device)), model_(screen->store()),
       choosing_(this)
 {
@@ -360,9 +359,8 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(TaskListsScreen* screen, Mi
     };
     connect(chooserList_, &PaintedListView::clicked, this, choose);
     connect(chooserList_, &PaintedListView::activated, this, choose);
-    connect(chooserList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &NativeGoogleTaskListsView::loadMoreAtEnd);
-    connect(chooserRows_, &QAbstractItemModel::rowsInserted, this, &NativeGoogleTaskListsView::loadMoreAtEnd,
+    connect(chooserList_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GoogleTaskListsView::loadMoreAtEnd);
+    connect(chooserRows_, &QAbstractItemModel::rowsInserted, this, &GoogleTaskListsView::loadMoreAtEnd,
             Qt::QueuedConnection);
     chooserError_ = new MiniDesignNotice(QStringLiteral("Task lists couldn’t load"),
                                          QStringLiteral("Check your connection and try again."),
@@ -374,22 +372,22 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(TaskListsScreen* screen, Mi
     chooserLayout->addWidget(chooserRetry_);
     faces_->addWidget(chooser_);
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleTaskListsView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleTaskListsView::render);
     NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { screen_.readAgain(cancel); });
     render();
 }
 
-void NativeGoogleTaskListsView::setChoosingList(bool choosing)
+void GoogleTaskListsView::setChoosingList(bool choosing)
 {
     // Refused while the mini app is put away.
     if (choosing_.set(choosing)) {
         render();
         // Once the chooser has laid out, its progress row may be in view.
-        QMetaObject::invokeMethod(this, &NativeGoogleTaskListsView::loadMoreAtEnd, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &GoogleTaskListsView::loadMoreAtEnd, Qt::QueuedConnection);
     }
 }
 
-void NativeGoogleTaskListsView::render()
+void GoogleTaskListsView::render()
 {
     const auto selected = model_.selected();
     chooserButton_->setVisible(!model_.lists().empty());
@@ -406,7 +404,7 @@ void NativeGoogleTaskListsView::render()
         collection_ = nullptr;
     }
     if (selected && !collection_) {
-        collection_ = new NativeGoogleTaskCollectionView(screen_.openList(*selected), session_, device_, main_);
+        collection_ = new GoogleTaskCollectionView(screen_.openList(*selected), session_, device_, main_);
         area_->insertWidget(0, collection_, 1);
     }
     loading_->setVisible(!selected && model_.showsSkeleton());
@@ -418,10 +416,10 @@ void NativeGoogleTaskListsView::render()
 
     outcome_ = model_.outcome();
     report_.report(this, outcome_);
-    QMetaObject::invokeMethod(this, &NativeGoogleTaskListsView::loadMoreAtEnd, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &GoogleTaskListsView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void NativeGoogleTaskListsView::loadMoreAtEnd()
+void GoogleTaskListsView::loadMoreAtEnd()
 {
     // Further lists load as the chooser's progress row, its last, comes into view.
     if (!choosing_.value() || !model_.showsProgressRow() || model_.loading() || !chooserList_->isVisible())

@@ -31,12 +31,12 @@ class GoogleTaskRows;
 class PaintedListView;
 
 // One task's page, drawn from its shared control; re-reads the task each time it comes on screen.
-class NativeGoogleTaskDetailView : public MiniAppPage {
+class GoogleTaskDetailView : public MiniAppPage {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    NativeGoogleTaskDetailView(TaskDetailScreen* screen, MiniAppSession& session, DeviceCalendar device,
-                               QWidget* parent = nullptr);
+    GoogleTaskDetailView(TaskDetailScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                         QWidget* parent = nullptr);
 
     NativeGoogleTaskDetailModel& model() { return model_; }
     MiniDesignAction* statusButton() const { return status_; }
@@ -69,15 +69,15 @@ private:
 };
 
 // The page behind "View parent task": a skeleton until the parent is read, then its task page.
-class NativeGoogleParentTaskView : public MiniAppPage {
+class GoogleParentTaskView : public MiniAppPage {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    NativeGoogleParentTaskView(TaskParentScreen* screen, MiniAppSession& session, DeviceCalendar device,
-                               QWidget* parent = nullptr);
+    GoogleParentTaskView(TaskParentScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                         QWidget* parent = nullptr);
 
     NativeGoogleParentTaskModel& model() { return model_; }
-    NativeGoogleTaskDetailView* detail() const { return detail_; }
+    GoogleTaskDetailView* detail() const { return detail_; }
     QString title() const override { return windowTitle(); }
 
 private:
@@ -91,17 +91,17 @@ private:
     MiniDesignLoading* loading_;
     MiniDesignNotice* error_;
     MiniDesignAction* retry_;
-    QPointer<NativeGoogleTaskDetailView> detail_;
+    QPointer<GoogleTaskDetailView> detail_;
 };
 
 // The tasks of one list: search, open tasks, the completed group, paging at the end; a row opens
 // its task's page.
-class NativeGoogleTaskCollectionView : public QWidget {
+class GoogleTaskCollectionView : public QWidget {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    NativeGoogleTaskCollectionView(TaskCollectionScreen* screen, MiniAppSession& session, DeviceCalendar device,
-                                   QWidget* parent = nullptr);
+    GoogleTaskCollectionView(TaskCollectionScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                             QWidget* parent = nullptr);
 
     NativeGoogleTaskCollectionModel& model() { return model_; }
     PaintedListView* list() const { return list_; }
@@ -137,19 +137,19 @@ private:
 };
 
 // The Tasks screen inside its gate: the task lists, the chooser and the chosen list's tasks.
-class NativeGoogleTaskListsView : public QWidget {
+class GoogleTaskListsView : public QWidget {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    NativeGoogleTaskListsView(TaskListsScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
-                              QWidget* parent = nullptr);
+    GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
+                        QWidget* parent = nullptr);
 
     NativeGoogleTaskListsModel& model() { return model_; }
     QPushButton* chooserButton() const { return chooserButton_; }
     QPushButton* refreshButton() const { return refresh_; }
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignEmpty* empty() const { return empty_; }
-    NativeGoogleTaskCollectionView* collection() const { return collection_; }
+    GoogleTaskCollectionView* collection() const { return collection_; }
     MiniAppPageStack* pages() const { return pages_; }
     // The chooser of lists.
     QWidget* chooser() const { return chooser_; }
@@ -180,7 +180,7 @@ private:
     QVBoxLayout* area_;
     MiniDesignLoading* loading_;
     MiniDesignEmpty* empty_;
-    QPointer<NativeGoogleTaskCollectionView> collection_;
+    QPointer<GoogleTaskCollectionView> collection_;
     QWidget* chooser_;
     GoogleTaskListRows* chooserRows_;
     PaintedListView* chooserList_;

@@ -37,10 +37,10 @@ class MiniDesignNotice;
 // One message of a conversation: the sender line (initials, name, date), "Message details" (closed
 // at first), the body, "Read rest of message" and the attachments. A new body keeps the block as
 // tall as it was until the body is on screen, so the conversation does not jump while it lays out.
-class NativeGmailMessageBlock : public QWidget {
+class GmailMessageBlock : public QWidget {
     Q_OBJECT
 public:
-    NativeGmailMessageBlock(std::function<void(const NativeGmailMessage&)> readRest, QWidget* parent = nullptr);
+    GmailMessageBlock(std::function<void(const NativeGmailMessage&)> readRest, QWidget* parent = nullptr);
 
     // Shows `shown`; `busy` while its rest loads, `canReadRest` whether a rest may be asked for,
     // `attachments` whether attachment entries can link anywhere.
@@ -72,11 +72,11 @@ private:
 
 // One Gmail conversation: its messages through the e-mail reader, the rest of long bodies, the
 // hand-off and the conversation on the web.
-class NativeGmailThreadView : public MiniAppScrollPage {
+class GmailThreadView : public MiniAppScrollPage {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    NativeGmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
+    GmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
 
     NativeGmailThreadModel& model() { return model_; }
     QString title() const override { return windowTitle(); }
@@ -96,7 +96,7 @@ private:
     QPushButton* older_;
     QWidget* messages_;
     QVBoxLayout* messagesLayout_;
-    QHash<QString, NativeGmailMessageBlock*> blocks_;
+    QHash<QString, GmailMessageBlock*> blocks_;
     MiniDesignLoading* loading_;
     QLabel* refreshing_;
     MiniDesignNotice* notice_;
@@ -106,11 +106,11 @@ private:
 };
 
 // The inbox: mailbox filter, search and one row per conversation; a row opens its conversation.
-class NativeGmailInboxView : public QWidget {
+class GmailInboxView : public QWidget {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    NativeGmailInboxView(GmailInboxScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
+    GmailInboxView(GmailInboxScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
 
     NativeGmailInboxModel& model() { return model_; }
     PaintedListView* list() const { return list_; }
@@ -119,7 +119,7 @@ public:
     QButtonGroup* filters() const { return filters_; }
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignEmpty* empty() const { return empty_; }
-    NativeGmailThreadView* openThread() const { return thread_; }
+    GmailThreadView* openThread() const { return thread_; }
     void open(int row);
 
 private:
@@ -140,7 +140,7 @@ private:
     MiniDesignEmpty* empty_;
     PaintedListView* list_;
     GmailRows* rows_;
-    QPointer<NativeGmailThreadView> thread_;
+    QPointer<GmailThreadView> thread_;
     LoadOutcomeReport report_;
 };
 
