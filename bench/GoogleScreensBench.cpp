@@ -12,8 +12,8 @@
 #include "BenchRatio.h"
 
 #include "Tessary/features/google/GmailScreens.h"
-#include "Tessary/features/google/ui/NativeGmailView.h"
-#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
+#include "Tessary/features/google/ui/GmailViews.h"
+#include "Tessary/features/google/ui/GoogleTaskRows.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 
 #include "TessaryCore/base/CursorPaging.h"
@@ -184,7 +184,7 @@ using tessary::bench::application;
 // A list of tasks on screen, with the control of one task in view.
 struct ShownTasks {
     Loaded<NativeGoogleTaskCollectionModel> tasks;
-    std::unique_ptr<NativeGoogleTaskRowsModel> rows;
+    std::unique_ptr<GoogleTaskRows> rows;
     std::unique_ptr<PaintedListView> view;
     std::shared_ptr<NativeGoogleTaskControl> control;
     bool dated = false;
@@ -194,7 +194,7 @@ ShownTasks shownTasks(int size)
 {
     application();
     ShownTasks s{taskList(size), nullptr, nullptr, nullptr};
-    s.rows = std::make_unique<NativeGoogleTaskRowsModel>(*s.tasks.model, newYork);
+    s.rows = std::make_unique<GoogleTaskRows>(*s.tasks.model, newYork);
     s.view = std::make_unique<PaintedListView>();
     s.view->setItemDelegate(new NativeGoogleTaskRowDelegate);
     s.view->setModel(s.rows.get());
@@ -320,15 +320,16 @@ BENCHMARK(BM_InboxNextPageMerge)->Iterations(300)->Unit(benchmark::kMicrosecond)
 
 struct ShownInbox {
     std::unique_ptr<ReadyClient> client = std::make_unique<ReadyClient>();
-    std::unique_ptr<NativeGmailInboxView> view;
+    MiniAppSession miniApp{token, {}};
+    std::unique_ptr<GmailInboxView> view;
 };
 
 std::unique_ptr<ShownInbox> shownInbox(int size)
 {
     auto s = std::make_unique<ShownInbox>();
     s->client->first = size;
-    s->view = std::make_unique<NativeGmailInboxView>(new GmailInboxScreen(*s->client, token, QString(), &session),
-                                                     nullptr, AskAction{});
+    s->view =
+        std::make_unique<GmailInboxView>(new GmailInboxScreen(*s->client, token, QString(), &session), s->miniApp);
     s->view->resize(500, 800);
     s->view->show();
     QCoreApplication::processEvents();

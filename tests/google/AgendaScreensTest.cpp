@@ -1,5 +1,5 @@
-#include "Tessary/features/google/ui/NativeAgendaRows.h"
-#include "Tessary/features/google/ui/NativeAgendaViews.h"
+#include "Tessary/features/google/ui/AgendaRows.h"
+#include "Tessary/features/google/ui/AgendaViews.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/support/Wait.h"
@@ -35,9 +35,10 @@ TEST(CalendarScreen, DrawsTheWeekByDayAndTheNextWeekLoads)
 {
     FakeGoogleClient client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeCalendarAgendaView view(new CalendarAgendaScreen(
-                                      client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
-                                  newYork, fixedNow);
+    MiniAppSession miniApp(session, {});
+    CalendarAgendaView view(new CalendarAgendaScreen(
+                                client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
+                            newYork, fixedNow, miniApp);
     view.resize(400, 700);
     view.show();
     ASSERT_EQ(client.weeks.size(), 1u);
@@ -49,8 +50,8 @@ TEST(CalendarScreen, DrawsTheWeekByDayAndTheNextWeekLoads)
     EXPECT_TRUE(view.list()->model()->index(1, 0).data().toString().startsWith(QStringLiteral("Trip\nAll day")));
     EXPECT_TRUE(view.list()->model()->index(3, 0).data().toString().startsWith(QStringLiteral("<b>Standup</b>")))
         << "markup stays text";
-    EXPECT_EQ(view.rows()->index(1).data(NativeAgendaListModel::timeRole).toString(), QStringLiteral("All day"));
-    EXPECT_EQ(view.rows()->index(3).data(NativeAgendaListModel::timeRole).toString().replace(QChar(0x202F), u' '),
+    EXPECT_EQ(view.rows()->index(1).data(AgendaRows::timeRole).toString(), QStringLiteral("All day"));
+    EXPECT_EQ(view.rows()->index(3).data(AgendaRows::timeRole).toString().replace(QChar(0x202F), u' '),
               QStringLiteral("10:00 AM"));
 
     // A calendar list read again leaves the week's rows as they are.
@@ -88,9 +89,10 @@ TEST(OutlookScreen, PagesWhileTheEndOfTheListIsOnScreenAndStopsOnARepeatedCursor
         }
     } client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeOutlookAgendaView view(new OutlookAgendaScreen(
-                                     client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
-                                 QString(), newYork, fixedNow);
+    MiniAppSession miniApp(session, {});
+    OutlookAgendaView view(new OutlookAgendaScreen(
+                               client, QStringLiteral("tok"), [&] { return session; }, fixedNow(), newYork),
+                           QString(), newYork, fixedNow, miniApp);
     view.resize(400, 900);
     view.show();
     const auto outlookEvent = [](QString id, QString subject) {

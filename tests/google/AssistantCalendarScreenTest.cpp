@@ -1,7 +1,7 @@
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
 #include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
 #include "Tessary/features/google/calendar/QuibbCalendarRow.h"
-#include "Tessary/features/google/ui/NativeAgendaViews.h"
+#include "Tessary/features/google/ui/AgendaViews.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"

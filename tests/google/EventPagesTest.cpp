@@ -1,6 +1,5 @@
-#include "Tessary/features/google/ui/NativeAgendaViews.h"
-#include "Tessary/features/google/ui/NativeEventViews.h"
-#include "Tessary/state/AppState.h"
+#include "Tessary/features/google/ui/AgendaViews.h"
+#include "Tessary/features/google/ui/EventViews.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -127,8 +126,10 @@ TEST(OutlookEventPage, ARefreshThatFailsKeepsTheEventAndALateAnswerIsDropped)
 {
     FakeOutlookClient client;
     std::optional<QString> session = tok;
-    NativeOutlookEventView page(
-        client, QStringLiteral("o/1"), tok, [&] { return session; }, nullptr, {}, nyEventPages);
+    MiniAppSession miniApp(session, {});
+    OutlookEventView page(new OutlookEventScreen(
+                              client, QStringLiteral("o/1"), tok, [&] { return session; }, nyEventPages),
+                          miniApp, nyEventPages);
     page.resize(400, 700);
     page.show();
     ASSERT_EQ(client.events.size(), 1u);
@@ -246,10 +247,11 @@ TEST(CalendarEventPage, JoinMeetingOpensOnlyAnHttpsLink)
         SCOPED_TRACE(url);
         FakeTasksClient client;
         std::vector<QUrl> opened;
-        NativeCalendarEventView page(
-            client, QStringLiteral("primary"), QStringLiteral("abc"), tok, QString(), false,
-            [] { return std::optional<QString>(tok); }, nullptr, {}, nyEventPages,
-            [&](const QUrl& u) { opened.push_back(u); });
+        MiniAppSession miniApp(tok, {});
+        CalendarEventView page(new CalendarEventScreen(
+                                   client, QStringLiteral("primary"), QStringLiteral("abc"), tok, QString(), false,
+                                   [] { return std::optional<QString>(tok); }, nyEventPages),
+                               miniApp, nyEventPages, [&](const QUrl& u) { opened.push_back(u); });
         page.show();
         NativeCalendarEvent e = calendarEvent(QStringLiteral("2024-03-10T15:00:00Z"), std::nullopt);
         e.conferenceUrl = QString::fromLatin1(url);
@@ -268,14 +270,13 @@ TEST(CalendarEventPage, JoinMeetingOpensOnlyAnHttpsLink)
 TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
 {
     FakeTasksClient client;
-    AppState appState;
     std::vector<QuibbHandoff> asked;
+    MiniAppSession miniApp(tok, [&](const QuibbHandoff& h) { asked.push_back(h); });
     const auto now = [] { return QDateTime(QDate(2024, 3, 6), QTime(9, 15), nyEventPages.zone); };
     auto* view =
-        new NativeCalendarAgendaView(new CalendarAgendaScreen(
-                                         client, tok, [] { return std::optional<QString>(tok); }, now(), nyEventPages),
-                                     nyEventPages, now, nullptr, QStringLiteral("me@x.test"), &appState,
-                                     [&](const QuibbHandoff& h) { asked.push_back(h); });
+        new CalendarAgendaView(new CalendarAgendaScreen(
+                                   client, tok, [] { return std::optional<QString>(tok); }, now(), nyEventPages),
+                               nyEventPages, now, miniApp, QStringLiteral("me@x.test"));
     MiniAppPageStack pages(view);
     pages.resize(400, 800);
     pages.show();
@@ -291,7 +292,7 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     EXPECT_EQ(asked[0].source->calendarID, QStringLiteral("primary"));
 
     // "Choose date" opens the sheet; a day picked there moves the week and loads it.
-    NativeAgendaWeekPicker* picker = view->picker();
+    AgendaWeekPicker* picker = view->picker();
     EXPECT_EQ(picker->dateMenu()->accessibleName(), QStringLiteral("Choose calendar date"));
     for (QAction* action : picker->dateMenu()->menu()->actions())
         if (action->text() == QStringLiteral("Choose date"))
@@ -317,19 +318,19 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     EXPECT_EQ(view->outcome(), MiniAppLoadVisit::Outcome::ready);
     client.weeks[0].answer({});
     client.events[0].failStatus(500);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<NativeCalendarEventView*>(pages.top())->model().error(); }));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<CalendarEventView*>(pages.top())->model().error(); }));
 }
 
 TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)
 {
     FakeOutlookClient client;
     std::vector<QuibbHandoff> asked;
+    MiniAppSession miniApp(tok, [&](const QuibbHandoff& h) { asked.push_back(h); });
     const auto now = [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), nyEventPages.zone); };
     auto* view =
-        new NativeOutlookAgendaView(new OutlookAgendaScreen(
-                                        client, tok, [] { return std::optional<QString>(tok); }, now(), nyEventPages),
-                                    QStringLiteral("me@x.test"), nyEventPages, now, nullptr, nullptr,
-                                    [&](const QuibbHandoff& h) { asked.push_back(h); });
+        new OutlookAgendaView(new OutlookAgendaScreen(
+                                  client, tok, [] { return std::optional<QString>(tok); }, now(), nyEventPages),
+                              QStringLiteral("me@x.test"), nyEventPages, now, miniApp);
     MiniAppPageStack pages(view);
     pages.resize(400, 800);
     pages.show();
@@ -342,7 +343,7 @@ TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)
     view->open(1);
     ASSERT_EQ(client.events.size(), 1u);
     EXPECT_EQ(client.events[0].get<0>(), QStringLiteral("AAMk/1=")) << "the page reads the event itself, by id";
-    auto* page = qobject_cast<NativeOutlookEventView*>(pages.top());
+    auto* page = qobject_cast<OutlookEventView*>(pages.top());
     ASSERT_TRUE(page);
     client.events[0].answer(e);
     ASSERT_TRUE(waitUntil([&] { return page->model().event().has_value(); }));

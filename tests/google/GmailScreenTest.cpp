@@ -1,7 +1,7 @@
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
-#include "Tessary/features/google/ui/NativeGmailRows.h"
-#include "Tessary/features/google/ui/NativeGmailView.h"
+#include "Tessary/features/google/ui/GmailRows.h"
+#include "Tessary/features/google/ui/GmailViews.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -73,7 +73,7 @@ struct Screen {
         root->resize(500, 800);
         root->show();
     }
-    NativeGmailInboxView* inbox() const { return qobject_cast<NativeGmailInboxView*>(gate->content()); }
+    GmailInboxView* inbox() const { return qobject_cast<GmailInboxView*>(gate->content()); }
 };
 
 TEST(GmailScreen, TheGateShowsItsConnectPageUntilGmailIsGranted)
@@ -96,7 +96,7 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     Screen s;
     s.connections.checks[0].answer(gmailConnected());
     ASSERT_TRUE(waitUntil([&] { return s.inbox() != nullptr; }));
-    NativeGmailInboxView* inbox = s.inbox();
+    GmailInboxView* inbox = s.inbox();
     ASSERT_EQ(s.google.searches.size(), 1u);
     EXPECT_EQ(s.google.searches[0].get<0>(), QStringLiteral("in:inbox"));
     NativeGmailSearch first{{mail("m1", "t1", "Hello"), mail("m2", "t1", "Hello again"), mail("m3", "t2", "Invoice 7")},
@@ -123,7 +123,7 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     EXPECT_TRUE(inbox->list()->model()->index(0, 0).data().toString().contains(QStringLiteral("Invoice 7")));
 
     inbox->open(0);
-    NativeGmailThreadView* thread = inbox->openThread();
+    GmailThreadView* thread = inbox->openThread();
     ASSERT_TRUE(thread);
     ASSERT_EQ(s.google.threads.size(), 1u);
     EXPECT_EQ(s.google.threads[0].get<0>(), QStringLiteral("t2"));
@@ -140,14 +140,14 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     EXPECT_TRUE(reader->htmlView()) << "an HTML body is drawn as HTML";
     // A new block shows on the next turn of the event loop; one the answer replaced is hidden at once
     // and deleted later.
-    const auto shownBlock = [thread]() -> NativeGmailMessageBlock* {
-        for (auto* shown : thread->messages()->findChildren<NativeGmailMessageBlock*>())
+    const auto shownBlock = [thread]() -> GmailMessageBlock* {
+        for (auto* shown : thread->messages()->findChildren<GmailMessageBlock*>())
             if (shown->isVisibleTo(thread))
                 return shown;
         return nullptr;
     };
     ASSERT_TRUE(waitUntil([&] { return shownBlock() != nullptr; }));
-    NativeGmailMessageBlock* block = shownBlock();
+    GmailMessageBlock* block = shownBlock();
     EXPECT_EQ(block->sender()->text(), QStringLiteral("Ann"));
     EXPECT_FALSE(block->detailsToggle()->isChecked());
     EXPECT_FALSE(block->details()->isVisibleTo(thread)) << "the details start closed";
@@ -208,7 +208,7 @@ TEST(GmailScreen, ANextPageAddsOnlyItsRowsAndRowsShowUnreadAndMissingSubjects)
     Screen s;
     s.connections.checks[0].answer(gmailConnected());
     ASSERT_TRUE(waitUntil([&] { return s.inbox() != nullptr; }));
-    NativeGmailInboxView* inbox = s.inbox();
+    GmailInboxView* inbox = s.inbox();
     const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")),
                                  QLocale(QLocale::English, QLocale::UnitedStates)};
     inbox->rows()->setClock([] { return QDateTime(QDate(2024, 3, 6), QTime(18, 0), QTimeZone::utc()); }, newYork);
@@ -231,17 +231,17 @@ TEST(GmailScreen, ANextPageAddsOnlyItsRowsAndRowsShowUnreadAndMissingSubjects)
 
     // What a row shows, through the model.
     const auto at = [inbox](int row, int role) { return inbox->rows()->index(row).data(role); };
-    EXPECT_TRUE(at(0, NativeGmailListModel::unreadRole).toBool());
-    EXPECT_FALSE(at(1, NativeGmailListModel::unreadRole).toBool());
-    EXPECT_EQ(at(0, NativeGmailListModel::subjectRole).toString(), QStringLiteral("(No subject)"));
-    EXPECT_EQ(at(0, NativeGmailListModel::senderRole).toString(), QStringLiteral("Ann"));
-    EXPECT_EQ(at(0, NativeGmailListModel::initialsRole).toString(), QStringLiteral("A"));
-    EXPECT_EQ(at(0, NativeGmailListModel::snippetRole).toString(), QStringLiteral("Lunch <b>at noon</b>?"));
-    EXPECT_EQ(at(1, NativeGmailListModel::snippetRole).toString(), QString()) << "a blank snippet shows no line";
-    EXPECT_EQ(at(0, NativeGmailListModel::dateRole).toString().replace(QChar(0x202F), u' '), QStringLiteral("9:05 AM"))
+    EXPECT_TRUE(at(0, GmailRows::unreadRole).toBool());
+    EXPECT_FALSE(at(1, GmailRows::unreadRole).toBool());
+    EXPECT_EQ(at(0, GmailRows::subjectRole).toString(), QStringLiteral("(No subject)"));
+    EXPECT_EQ(at(0, GmailRows::senderRole).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(at(0, GmailRows::initialsRole).toString(), QStringLiteral("A"));
+    EXPECT_EQ(at(0, GmailRows::snippetRole).toString(), QStringLiteral("Lunch <b>at noon</b>?"));
+    EXPECT_EQ(at(1, GmailRows::snippetRole).toString(), QString()) << "a blank snippet shows no line";
+    EXPECT_EQ(at(0, GmailRows::dateRole).toString().replace(QChar(0x202F), u' '), QStringLiteral("9:05 AM"))
         << "today: the time alone";
-    EXPECT_EQ(at(1, NativeGmailListModel::dateRole).toString(), QStringLiteral("Mar 5"));
-    EXPECT_EQ(at(2, NativeGmailListModel::dateRole).toString(), QString()) << "no date, no label";
+    EXPECT_EQ(at(1, GmailRows::dateRole).toString(), QStringLiteral("Mar 5"));
+    EXPECT_EQ(at(2, GmailRows::dateRole).toString(), QString()) << "no date, no label";
 
     // Drawn: the unread row carries the blue dot at its top right, the read row none.
     QCoreApplication::processEvents();

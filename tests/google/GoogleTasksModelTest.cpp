@@ -1,4 +1,4 @@
-#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
+#include "Tessary/features/google/ui/GoogleTaskRows.h"
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 #include "tests/google/FakeTaskClients.h"
 #include "tests/support/Wait.h"
@@ -249,7 +249,7 @@ TEST(GoogleTaskCollection, SearchAndGroupsCoverTheLoadedTasks)
     };
     // The rows on screen show the same tasks, the group expanded.
     c.model.setShowCompleted(true);
-    const NativeGoogleTaskRowsModel rows(c.model, {});
+    const GoogleTaskRows rows(c.model, {});
     for (const auto& k : cases) {
         SCOPED_TRACE(k.query.toStdString());
         c.model.setQuery(k.query);
@@ -260,7 +260,7 @@ TEST(GoogleTaskCollection, SearchAndGroupsCoverTheLoadedTasks)
         QStringList shown;
         for (int r = 0; r < rows.rowCount(); ++r)
             if (rows.kind(r) == NativeGoogleTaskRowKind::task)
-                shown << rows.index(r).data(NativeGoogleTaskRowsModel::idRole).toString();
+                shown << rows.index(r).data(GoogleTaskRows::idRole).toString();
         EXPECT_EQ(shown, k.open + k.completed);
         EXPECT_EQ(rows.noTasks(), k.open.isEmpty() && k.completed.isEmpty());
     }

@@ -6,8 +6,8 @@
 #include "Tessary/api/GoogleCommunicationAPI.h"
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
-#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
-#include "Tessary/features/google/ui/NativeGoogleTasksView.h"
+#include "Tessary/features/google/ui/GoogleTaskRows.h"
+#include "Tessary/features/google/ui/GoogleTasksViews.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
@@ -54,10 +54,10 @@ ServiceConnection granting(const char* capability)
     return c;
 }
 
-using RowKind = NativeGoogleTaskRowsModel::Kind;
+using RowKind = GoogleTaskRows::Kind;
 
 // The row of that kind showing `text`, or -1.
-int rowShowing(const NativeGoogleTaskRowsModel* rows, RowKind kind, const QString& text)
+int rowShowing(const GoogleTaskRows* rows, RowKind kind, const QString& text)
 {
     for (int i = 0; i < rows->rowCount(); ++i)
         if (rows->kind(i) == kind && rows->index(i).data().toString() == text)
@@ -66,10 +66,10 @@ int rowShowing(const NativeGoogleTaskRowsModel* rows, RowKind kind, const QStrin
 }
 
 // A task row that is open (or completed) and titled `title`, or -1.
-int taskRow(const NativeGoogleTaskRowsModel* rows, const QString& title, bool completed)
+int taskRow(const GoogleTaskRows* rows, const QString& title, bool completed)
 {
     const int row = rowShowing(rows, RowKind::task, title);
-    return row >= 0 && rows->index(row).data(NativeGoogleTaskRowsModel::completedRole).toBool() == completed ? row : -1;
+    return row >= 0 && rows->index(row).data(GoogleTaskRows::completedRole).toBool() == completed ? row : -1;
 }
 
 struct TasksScreen {
@@ -97,7 +97,7 @@ struct TasksScreen {
         host.resize(500, 800);
         host.show();
     }
-    NativeGoogleTaskListsView* screen() const { return qobject_cast<NativeGoogleTaskListsView*>(gate->content()); }
+    GoogleTaskListsView* screen() const { return qobject_cast<GoogleTaskListsView*>(gate->content()); }
 };
 
 TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
@@ -107,7 +107,7 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     EXPECT_EQ(s.connections.checks[0].get<0>(), QStringLiteral("google"));
     s.connections.checks[0].answer(granting("tasks"));
     ASSERT_TRUE(waitUntil([&] { return s.screen() != nullptr; }));
-    NativeGoogleTaskListsView* screen = s.screen();
+    GoogleTaskListsView* screen = s.screen();
     ASSERT_EQ(s.google.listPages.size(), 1u);
     s.google.listPages[0].answer(
         {std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"work", "Work"}}, std::nullopt});
@@ -119,7 +119,7 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     child.parent = QStringLiteral("t1");
     s.google.taskPages[0].answer(
         {std::vector{googleTask("t1", Status::needsAction, QStringLiteral("Call")), child}, std::nullopt});
-    NativeGoogleTaskCollectionView* collection = screen->collection();
+    GoogleTaskCollectionView* collection = screen->collection();
     ASSERT_TRUE(waitUntil([&] { return collection->rows()->rowCount() == 2; }));
     EXPECT_EQ(s.recorder.outcomes, (std::vector<Outcome>{Outcome::ready}));
 
@@ -130,14 +130,14 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     QTest::mouseClick(collection->list()->viewport(), Qt::LeftButton, {},
                       collection->list()->visualRect(childRow).center());
     ASSERT_EQ(screen->pages()->depth(), 2);
-    auto* page = qobject_cast<NativeGoogleTaskDetailView*>(screen->pages()->top());
+    auto* page = qobject_cast<GoogleTaskDetailView*>(screen->pages()->top());
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitUntil([&] { return s.google.taskReads.size() == 1; })) << "the page reads its task again";
     s.google.taskReads[0].answer(child);
     ASSERT_TRUE(page->parentLink()->isVisible());
     page->parentLink()->click();
     ASSERT_EQ(screen->pages()->depth(), 3);
-    auto* parentPage = qobject_cast<NativeGoogleParentTaskView*>(screen->pages()->top());
+    auto* parentPage = qobject_cast<GoogleParentTaskView*>(screen->pages()->top());
     ASSERT_TRUE(parentPage);
     ASSERT_TRUE(waitUntil([&] { return s.google.taskReads.size() == 2; }));
     EXPECT_EQ(s.google.taskReads[1].get<1>(), QStringLiteral("t1"));
@@ -146,7 +146,7 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     EXPECT_EQ(parentPage->detail()->model().control(), collection->model().find(QStringLiteral("t1")));
 
     // Completing the parent on its page: never optimistic, then the row moves to the completed group.
-    NativeGoogleTaskDetailView* parentDetail = parentPage->detail();
+    GoogleTaskDetailView* parentDetail = parentPage->detail();
     ASSERT_TRUE(waitUntil([&] { return s.google.taskReads.size() == 3; }));
     s.google.taskReads[2].answer(googleTask("t1", Status::needsAction, QStringLiteral("Call")));
     ASSERT_TRUE(waitUntil([&] { return parentDetail->statusButton()->isEnabled(); }));
@@ -158,7 +158,7 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     ASSERT_TRUE(waitUntil([&] { return parentDetail->notice()->text() == QStringLiteral("Task completed."); }));
     const int group = rowShowing(collection->rows(), RowKind::group, QStringLiteral("Completed (1)"));
     ASSERT_GE(group, 0);
-    EXPECT_FALSE(collection->rows()->index(group).data(NativeGoogleTaskRowsModel::expandedRole).toBool());
+    EXPECT_FALSE(collection->rows()->index(group).data(GoogleTaskRows::expandedRole).toBool());
     EXPECT_EQ(taskRow(collection->rows(), QStringLiteral("Call"), true), -1) << "the group starts collapsed";
     EXPECT_EQ(taskRow(collection->rows(), QStringLiteral("Call"), false), -1) << "no longer open";
 
@@ -201,8 +201,10 @@ TEST(TasksScreen, EachChangeTouchesOnlyTheRowsItConcerns)
 {
     FakeTasksClient client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeGoogleTaskCollectionView view(client, {"home", "My Tasks"}, QStringLiteral("tok"), [&] { return session; },
-                                        nullptr, {}, {});
+    MiniAppSession miniApp(session, {});
+    GoogleTaskCollectionView view(
+        new TaskCollectionScreen(client, {"home", "My Tasks"}, QStringLiteral("tok"), [&] { return session; }), miniApp,
+        {});
     view.resize(420, 600);
     view.show();
     ASSERT_EQ(client.taskPages.size(), 1u);
@@ -211,7 +213,7 @@ TEST(TasksScreen, EachChangeTouchesOnlyTheRowsItConcerns)
         first.push_back(googleTask(QStringLiteral("t%1").arg(i)));
     first[4].due = QStringLiteral("2025-03-14T00:00:00.000Z");
     client.taskPages[0].answer({first, QStringLiteral("p2")});
-    NativeGoogleTaskRowsModel* rows = view.rows();
+    GoogleTaskRows* rows = view.rows();
     PaintedListView* list = view.list();
     ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 31; })) << "thirty tasks and the progress row";
     EXPECT_EQ(rows->kind(30), RowKind::progress);
@@ -284,16 +286,16 @@ TEST(TasksScreen, TheChooserMarksTheChosenListAndLoadsMoreListsAtItsEnd)
     TasksScreen s;
     s.connections.checks[0].answer(granting("tasks"));
     ASSERT_TRUE(waitUntil([&] { return s.screen() != nullptr; }));
-    NativeGoogleTaskListsView* screen = s.screen();
+    GoogleTaskListsView* screen = s.screen();
     s.google.listPages[0].answer(
         {std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"work", "Work"}}, QStringLiteral("p2")});
     ASSERT_TRUE(waitUntil([&] { return screen->collection() != nullptr; }));
-    NativeGoogleTaskListRowsModel* rows = screen->chooserRows();
+    GoogleTaskListRows* rows = screen->chooserRows();
     QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
     ASSERT_EQ(rows->rowCount(), 3);
-    EXPECT_TRUE(rows->index(0).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
-    EXPECT_FALSE(rows->index(1).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
+    EXPECT_TRUE(rows->index(0).data(GoogleTaskRows::selectedRole).toBool());
+    EXPECT_FALSE(rows->index(1).data(GoogleTaskRows::selectedRole).toBool());
     EXPECT_EQ(rows->kind(2), RowKind::progress);
     EXPECT_EQ(rows->index(2).data().toString(), QStringLiteral("Loading more lists…"));
     EXPECT_EQ(s.google.listPages.size(), 1u) << "nothing more while the chooser is closed";
@@ -314,8 +316,8 @@ TEST(TasksScreen, TheChooserMarksTheChosenListAndLoadsMoreListsAtItsEnd)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(1).center());
     EXPECT_FALSE(screen->choosingList());
     EXPECT_EQ(screen->model().selectedList(), QStringLiteral("work"));
-    EXPECT_TRUE(rows->index(1).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
-    EXPECT_FALSE(rows->index(0).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
+    EXPECT_TRUE(rows->index(1).data(GoogleTaskRows::selectedRole).toBool());
+    EXPECT_FALSE(rows->index(0).data(GoogleTaskRows::selectedRole).toBool());
     ASSERT_TRUE(waitUntil([&] { return s.google.taskPages.size() == 2; }));
     EXPECT_EQ(s.google.taskPages[1].get<0>(), QStringLiteral("work"));
 
@@ -391,14 +393,14 @@ TEST_F(TasksAtTheStandIn, TickingATaskChangesTheStoredCopyAndAFailedChangeAsksFo
     root->resize(500, 900);
     root->show();
     ASSERT_TRUE(waitUntil([&] { return gate->content() != nullptr; }));
-    auto* screen = qobject_cast<NativeGoogleTaskListsView*>(gate->content());
+    auto* screen = qobject_cast<GoogleTaskListsView*>(gate->content());
     ASSERT_TRUE(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->collection() && screen->collection()->rows()->rowCount() > 0; }));
-    NativeGoogleTaskCollectionView* collection = screen->collection();
+    GoogleTaskCollectionView* collection = screen->collection();
     const int row = taskRow(collection->rows(), QStringLiteral("Call the dentist"), false);
     ASSERT_GE(row, 0);
     collection->open(row);
-    auto* page = qobject_cast<NativeGoogleTaskDetailView*>(screen->pages()->top());
+    auto* page = qobject_cast<GoogleTaskDetailView*>(screen->pages()->top());
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitUntil([&] { return page->statusButton()->isEnabled(); }));
     page->statusButton()->click();

@@ -52,13 +52,13 @@ EmailServices services(QWidget* parent, std::function<void(const QuibbHandoff&)>
 
 QWidget* screen(EmailServices services, QWidget* parent)
 {
-    auto* root = new NativeEmailView(std::move(services));
+    auto* root = new EmailView(new EmailAccountScreen(std::move(services)));
     return new MiniAppPageStack(root, QStringLiteral("Email"), parent);
 }
 
 QWidget* settingsSections(QWidget* parent)
 {
-    return new AssistantEmailSettingsSections(services(parent), parent);
+    return new AssistantEmailSettingsSections(new EmailSettingsScreen(services(parent)), parent);
 }
 
 void install()
@@ -67,7 +67,7 @@ void install()
         return screen(services(parent, context.onAsk), parent);
     });
     FeatureScreens::add(FeatureScreen::emailSettings, [](const FeatureScreenContext&, QWidget* parent) -> QWidget* {
-        return new AssistantEmailSettingsView(services(parent), parent);
+        return new AssistantEmailSettingsView(new EmailSettingsScreen(services(parent)), parent);
     });
 }
 

@@ -2,6 +2,28 @@
 
 namespace tessary {
 
+GmailThreadScreen::GmailThreadScreen(GoogleCommunicationClient& client, QString id, QString token, QString account,
+                                     NativeGmailThreadModel::TokenSource tokens, QObject* parent)
+    : QObject(parent), store_(client, std::move(id), std::move(token), std::move(account), std::move(tokens))
+{
+    store_.load(false);
+}
+
+void GmailThreadScreen::readAgain()
+{
+    store_.load(false);
+}
+
+void GmailThreadScreen::readOlder()
+{
+    store_.load(true);
+}
+
+void GmailThreadScreen::readRest(const NativeGmailMessage& message)
+{
+    store_.loadRest(message);
+}
+
 GmailInboxScreen::GmailInboxScreen(GoogleCommunicationClient& client, QString token, QString account,
                                    NativeGmailInboxModel::TokenSource tokens, QObject* parent)
     : QObject(parent), client_(client), token_(token), account_(std::move(account)), tokens_(tokens),
@@ -12,6 +34,11 @@ GmailInboxScreen::GmailInboxScreen(GoogleCommunicationClient& client, QString to
 void GmailInboxScreen::more()
 {
     store_.load(true);
+}
+
+GmailThreadScreen* GmailInboxScreen::openThread(const QString& id) const
+{
+    return new GmailThreadScreen(client_, id, token_, account_, tokens_);
 }
 
 void GmailInboxScreen::read(bool, CancellationToken cancel)

@@ -4,6 +4,32 @@
 
 namespace tessary {
 
+OutlookEventScreen::OutlookEventScreen(OutlookClient& client, QString id, QString token,
+                                       NativeOutlookEventModel::TokenSource tokens, DeviceCalendar device,
+                                       QObject* parent)
+    : QObject(parent), store_(client, std::move(id), std::move(token), std::move(tokens), std::move(device))
+{
+}
+
+void OutlookEventScreen::read(bool, CancellationToken cancel)
+{
+    store_.load(std::move(cancel));
+}
+
+CalendarEventScreen::CalendarEventScreen(GoogleCommunicationClient& client, QString calendarID, QString id,
+                                         QString token, QString account, bool writable,
+                                         NativeCalendarEventModel::TokenSource tokens, DeviceCalendar device,
+                                         QObject* parent)
+    : QObject(parent), store_(client, std::move(calendarID), std::move(id), std::move(token), std::move(account),
+                              writable, std::move(tokens), std::move(device))
+{
+}
+
+void CalendarEventScreen::read(bool, CancellationToken cancel)
+{
+    store_.load(std::move(cancel));
+}
+
 OutlookAgendaScreen::OutlookAgendaScreen(OutlookClient& client, QString token,
                                          NativeOutlookAgendaModel::TokenSource tokens, QDateTime now,
                                          DeviceCalendar device, QObject* parent)
@@ -15,6 +41,11 @@ OutlookAgendaScreen::OutlookAgendaScreen(OutlookClient& client, QString token,
 void OutlookAgendaScreen::more()
 {
     store_.load(true);
+}
+
+OutlookEventScreen* OutlookAgendaScreen::openEvent(const QString& id, DeviceCalendar device) const
+{
+    return new OutlookEventScreen(client_, id, token_, tokens_, std::move(device));
 }
 
 QString OutlookAgendaScreen::readKey() const
@@ -49,6 +80,12 @@ void CalendarAgendaScreen::readCalendars()
 void CalendarAgendaScreen::readEvents()
 {
     store_.loadEvents();
+}
+
+CalendarEventScreen* CalendarAgendaScreen::openEvent(const QString& id, QString account, DeviceCalendar device) const
+{
+    return new CalendarEventScreen(client_, store_.calendarID(), id, token_, std::move(account), store_.writable(),
+                                   tokens_, std::move(device));
 }
 
 QString CalendarAgendaScreen::readKey() const

@@ -3,6 +3,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/google/NativeCalendarAgendaModel.h"
+#include "TessaryCore/google/NativeEventPagesModel.h"
 #include "TessaryCore/google/NativeOutlookAgendaModel.h"
 
 #include <QCoroTask>
@@ -10,6 +11,41 @@
 #include <QObject>
 
 namespace tessary {
+
+// One Outlook event as its page reads it: again on each appearance. The page owns the screen.
+class OutlookEventScreen : public QObject, public MiniAppRead {
+    Q_OBJECT
+public:
+    OutlookEventScreen(OutlookClient& client, QString id, QString token, NativeOutlookEventModel::TokenSource tokens,
+                       DeviceCalendar device = {}, QObject* parent = nullptr);
+
+    NativeOutlookEventModel& store() { return store_; }
+
+    QString readKey() const override { return store_.id(); }
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
+
+private:
+    NativeOutlookEventModel store_;
+};
+
+// One Google Calendar event, read by its calendar and event ids, again on each appearance.
+class CalendarEventScreen : public QObject, public MiniAppRead {
+    Q_OBJECT
+public:
+    CalendarEventScreen(GoogleCommunicationClient& client, QString calendarID, QString id, QString token,
+                        QString account, bool writable, NativeCalendarEventModel::TokenSource tokens,
+                        DeviceCalendar device = {}, QObject* parent = nullptr);
+
+    NativeCalendarEventModel& store() { return store_; }
+
+    QString readKey() const override { return store_.id(); }
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
+
+private:
+    NativeCalendarEventModel store_;
+};
 
 // Outlook's week as its page reads it: the agenda store, and the account the event pages read for.
 // The page owns the screen.
@@ -26,6 +62,8 @@ public:
 
     // The next page of the week, once the progress row shows.
     void more();
+    // The event behind a row, for its page to own.
+    OutlookEventScreen* openEvent(const QString& id, DeviceCalendar device) const;
 
     QString readKey() const override;
     bool hasRead(const QString& key) const override;
@@ -54,6 +92,8 @@ public:
     // "Retry calendars"; "Try again" under the events.
     void readCalendars();
     void readEvents();
+    // The chosen calendar's event behind a row, for its page to own.
+    CalendarEventScreen* openEvent(const QString& id, QString account, DeviceCalendar device) const;
 
     QString readKey() const override;
     bool hasRead(const QString& key) const override;

@@ -8,11 +8,13 @@
 #include "Tessary/api/OutlookAPI.h"
 #include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
-#include "Tessary/features/google/ui/NativeAgendaViews.h"
+#include "Tessary/features/google/ui/AgendaViews.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
-#include "Tessary/features/google/ui/NativeGmailView.h"
-#include "Tessary/features/google/ui/NativeGoogleTasksView.h"
+#include "Tessary/ui/miniapp/MiniAppSession.h"
+#include "Tessary/features/google/ui/GmailViews.h"
+#include "Tessary/features/google/ui/GoogleTasksViews.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
@@ -22,12 +24,32 @@ namespace tessary::GoogleFeature {
 
 namespace {
 
-// The gate over one screen; a new session checks the connection again.
-QWidget* gated(const Services& services, GoogleConnectionTarget target, GoogleConnectionGateView::Content content,
-               QWidget* parent)
+// The hand-off and the assistant's name as the screens behind one gate draw them, following the
+// app's session and the name the user gives the assistant.
+MiniAppSession* newSession(const Services& services)
 {
-    auto* gate = new GoogleConnectionGateView(*services.connections, services.tokens, std::move(target),
-                                              std::move(content), services.manageConnections, parent);
+    auto* session = new MiniAppSession(services.tokens ? services.tokens() : std::nullopt, services.onAsk);
+    session->setAssistantName(assistantName(services.appState));
+    followAssistantName(services.appState, session,
+                        [session](const QString& name) { session->setAssistantName(name); });
+    if (services.appState) {
+        QPointer<AppState> state(services.appState);
+        QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
+            if (field == AppState::Field::token && state)
+                session->setToken(state->token());
+        });
+    }
+    return session;
+}
+
+// The gate over one screen; a new session checks the connection again. The gate keeps `session`,
+// which outlives the content it holds.
+QWidget* gated(const Services& services, MiniAppSession* session, GoogleConnectionTarget target,
+               GoogleConnectionGateView::Content content, QWidget* parent)
+{
+    auto* screen = new GoogleGateScreen(*services.connections, services.tokens, std::move(target));
+    auto* gate = new GoogleConnectionGateView(screen, std::move(content), services.manageConnections, parent);
+    session->setParent(gate);
     if (services.appState) {
         QPointer<GoogleConnectionGateView> guard(gate);
         QObject::connect(services.appState, &AppState::didChange, gate, [guard](AppState::Field field) {
@@ -68,14 +90,13 @@ QWidget* quibbCalendar(Services services, QWidget* parent)
 QWidget* gmail(Services services, QWidget* parent)
 {
     GoogleCommunicationClient* google = services.google;
-    AppState* appState = services.appState;
     auto tokens = services.tokens;
-    auto onAsk = services.onAsk;
+    MiniAppSession* session = newSession(services);
     return gated(
-        services, GoogleConnectionTarget::gmail(),
-        [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
+        services, session, GoogleConnectionTarget::gmail(),
+        [google, tokens, session](const QString& token, const ServiceConnection& connection, QWidget* holder) {
             auto* screen = new GmailInboxScreen(*google, token, connection.email.value_or(QString()), tokens);
-            return new NativeGmailInboxView(screen, appState, onAsk, holder);
+            return new GmailInboxView(screen, *session, holder);
         },
         parent);
 }
@@ -83,13 +104,13 @@ QWidget* gmail(Services services, QWidget* parent)
 QWidget* tasks(Services services, QWidget* parent)
 {
     GoogleCommunicationClient* google = services.google;
-    AppState* appState = services.appState;
     auto tokens = services.tokens;
-    auto onAsk = services.onAsk;
+    MiniAppSession* session = newSession(services);
     return gated(
-        services, GoogleConnectionTarget::tasks(),
-        [google, appState, tokens, onAsk](const QString& token, const ServiceConnection&, QWidget* holder) {
-            return new NativeGoogleTaskListsView(*google, token, tokens, appState, onAsk, DeviceCalendar{}, holder);
+        services, session, GoogleConnectionTarget::tasks(),
+        [google, tokens, session](const QString& token, const ServiceConnection&, QWidget* holder) {
+            return new GoogleTaskListsView(new TaskListsScreen(*google, token, tokens), *session, DeviceCalendar{},
+                                           holder);
         },
         parent);
 }
@@ -97,15 +118,14 @@ QWidget* tasks(Services services, QWidget* parent)
 QWidget* calendar(Services services, QWidget* parent)
 {
     GoogleCommunicationClient* google = services.google;
-    AppState* appState = services.appState;
     auto tokens = services.tokens;
-    auto onAsk = services.onAsk;
+    MiniAppSession* session = newSession(services);
     return gated(
-        services, GoogleConnectionTarget::calendar(),
-        [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
+        services, session, GoogleConnectionTarget::calendar(),
+        [google, tokens, session](const QString& token, const ServiceConnection& connection, QWidget* holder) {
             auto* screen = new CalendarAgendaScreen(*google, token, tokens, now(), DeviceCalendar{});
-            auto* agenda = new NativeCalendarAgendaView(screen, DeviceCalendar{}, now, nullptr,
-                                                        connection.email.value_or(QString()), appState, onAsk);
+            auto* agenda =
+                new CalendarAgendaView(screen, DeviceCalendar{}, now, *session, connection.email.value_or(QString()));
             return new MiniAppPageStack(agenda, holder);
         },
         parent);
@@ -114,15 +134,14 @@ QWidget* calendar(Services services, QWidget* parent)
 QWidget* outlook(Services services, QWidget* parent)
 {
     OutlookClient* client = services.outlook;
-    AppState* appState = services.appState;
     auto tokens = services.tokens;
-    auto onAsk = services.onAsk;
+    MiniAppSession* session = newSession(services);
     return gated(
-        services, GoogleConnectionTarget::outlook(),
-        [client, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
+        services, session, GoogleConnectionTarget::outlook(),
+        [client, tokens, session](const QString& token, const ServiceConnection& connection, QWidget* holder) {
             auto* screen = new OutlookAgendaScreen(*client, token, tokens, now(), DeviceCalendar{});
-            auto* agenda = new NativeOutlookAgendaView(screen, connection.account.value_or(QString()), DeviceCalendar{},
-                                                       now, nullptr, appState, onAsk);
+            auto* agenda =
+                new OutlookAgendaView(screen, connection.account.value_or(QString()), DeviceCalendar{}, now, *session);
             return new MiniAppPageStack(agenda, holder);
         },
         parent);

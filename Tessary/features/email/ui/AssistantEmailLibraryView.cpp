@@ -3,7 +3,6 @@
 #include "Tessary/features/email/ui/AssistantEmailReaderView.h"
 #include "Tessary/features/email/ui/AssistantEmailSettingsView.h"
 #include "Tessary/features/email/ui/EmailLayout.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -54,14 +53,10 @@ QWidget* threadRow(const QString& sender, const QString& date, const AssistantEm
 
 } // namespace
 
-QString EmailServices::assistantName() const
+AssistantEmailLibraryView::AssistantEmailLibraryView(EmailInboxScreen* screen, QWidget* parent)
+    : QWidget(parent), screen_(*screen), services_(screen->services()), model_(screen->store())
 {
-    return appState ? appState->assistantPreferences().name : AssistantPreferences{}.name;
-}
-
-AssistantEmailLibraryView::AssistantEmailLibraryView(EmailServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), model_(*services_.client, services_.tokens)
-{
+    screen->setParent(this);
     setObjectName(QStringLiteral("email-inbox"));
     column_ = emailColumn(this, 20);
 
@@ -81,7 +76,7 @@ AssistantEmailLibraryView::AssistantEmailLibraryView(EmailServices services, QWi
     header->addLayout(titles, 1);
     refresh_ = new KitTextButton(QStringLiteral("Refresh"), MiniDesignText::font(TextStyle::caption), 44, 0, mailbox_);
     refresh_->setObjectName(QStringLiteral("inbox-refresh"));
-    connect(refresh_, &QAbstractButton::clicked, this, [this] { model_.load(false); });
+    connect(refresh_, &QAbstractButton::clicked, this, [this] { screen_.readAgain(); });
     header->addWidget(refresh_, 0, Qt::AlignTop);
     box->addLayout(header);
     search_ = new QLineEdit(mailbox_);
@@ -112,21 +107,9 @@ AssistantEmailLibraryView::AssistantEmailLibraryView(EmailServices services, QWi
     column_->addWidget(mailbox_);
 
     connect(&model_, &ChangeNotifier::changed, this, &AssistantEmailLibraryView::render);
-    onReturnToApplication(this, [this] { model_.load(false); });
-    onRefreshKey(this, [this] { model_.load(false); });
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                runKeyed();
-        });
+    onReturnToApplication(this, [this] { screen_.readAgain(); });
+    onRefreshKey(this, [this] { screen_.readAgain(); });
     render();
-    runKeyed();
-}
-
-AssistantEmailLibraryView::~AssistantEmailLibraryView()
-{
-    appear_.stop();
-    names_.stop();
 }
 
 void AssistantEmailLibraryView::showEvent(QShowEvent* event)
@@ -134,7 +117,7 @@ void AssistantEmailLibraryView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // Back from a page pushed over it (the settings, which may have turned the mailbox on): read again.
     if (std::exchange(covered_, false) && !event->spontaneous())
-        model_.load(false);
+        screen_.readAgain();
     if (scroll_)
         return;
     // The page's scroll view: its end brings the next page.
@@ -155,20 +138,12 @@ void AssistantEmailLibraryView::hideEvent(QHideEvent* event)
         covered_ = true;
 }
 
-void AssistantEmailLibraryView::runKeyed()
-{
-    if (appear_.moveTo(services_.tokens().value_or(QStringLiteral("\u0001none"))))
-        model_.appear(appear_.token());
-    if (names_.moveTo(model_.identitiesKey()))
-        model_.loadIdentities(names_.token());
-}
-
 void AssistantEmailLibraryView::loadMoreAtEnd()
 {
     if (!spacer_->isVisible() || !model_.showsSpacer() || model_.loading())
         return;
     if (!scroll_ || scroll_->maximum() == 0 || scroll_->value() >= scroll_->maximum() - 4)
-        model_.load(true);
+        screen_.more();
 }
 
 void AssistantEmailLibraryView::openThread(const QString& threadID)
@@ -177,7 +152,8 @@ void AssistantEmailLibraryView::openThread(const QString& threadID)
     if (!stack)
         return;
     const auto& connection = model_.connection();
-    auto* reader = new AssistantEmailReaderView(services_, threadID, connection ? connection->account : std::nullopt);
+    auto* reader = new AssistantEmailReaderView(
+        new EmailReaderScreen(services_, threadID, connection ? connection->account : std::nullopt));
     QPointer<AssistantEmailReaderView> guard(reader);
     connect(reader, &AssistantEmailReaderView::dismissRequested, stack, [stack, guard] {
         if (guard && stack->top() == guard)
@@ -189,7 +165,8 @@ void AssistantEmailLibraryView::openThread(const QString& threadID)
 void AssistantEmailLibraryView::openSettings()
 {
     if (MiniAppPageStack* stack = MiniAppPageStack::of(this))
-        stack->push(new AssistantEmailSettingsView(services_), QStringLiteral("Email & Calendar"));
+        stack->push(new AssistantEmailSettingsView(new EmailSettingsScreen(services_)),
+                    QStringLiteral("Email & Calendar"));
 }
 
 void AssistantEmailLibraryView::render()
@@ -239,11 +216,10 @@ void AssistantEmailLibraryView::render()
         lines->addWidget(text);
         lines->addWidget(new MiniDesignAction(
             QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-            std::nullopt, [this] { model_.load(false); }, status_));
+            std::nullopt, [this] { screen_.readAgain(); }, status_));
     }
     column_->addWidget(status_);
     report_.report(this, model_.outcome());
-    runKeyed();
     QMetaObject::invokeMethod(this, &AssistantEmailLibraryView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
@@ -291,20 +267,16 @@ void AssistantEmailLibraryView::renderRows()
 
 // ---- the Email screen ----
 
-NativeEmailView::NativeEmailView(EmailServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services))
+EmailView::EmailView(EmailAccountScreen* screen, QWidget* parent) : QWidget(parent), screen_(*screen)
 {
+    screen->setParent(this);
     setObjectName(QStringLiteral("email"));
     emailColumn(this, 0);
     rebuild();
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                rebuild();
-        });
+    connect(screen, &EmailAccountScreen::accountChanged, this, &EmailView::rebuild);
 }
 
-void NativeEmailView::rebuild()
+void EmailView::rebuild()
 {
     // A new account gets an inbox with fresh state.
     if (page_) {
@@ -312,7 +284,7 @@ void NativeEmailView::rebuild()
         page_->deleteLater();
     }
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::list, this);
-    inbox_ = new AssistantEmailLibraryView(services_, page);
+    inbox_ = new AssistantEmailLibraryView(new EmailInboxScreen(screen_.services()), page);
     page->column()->addWidget(inbox_);
     page->column()->addStretch(1);
     layout()->addWidget(page);

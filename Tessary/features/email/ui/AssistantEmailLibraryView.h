@@ -1,9 +1,7 @@
 #pragma once
 
-#include "Tessary/features/email/EmailServices.h"
+#include "Tessary/features/email/EmailScreens.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/base/KeyedTask.h"
-#include "TessaryCore/mailbox/AssistantEmailInboxModel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,8 +21,8 @@ class MiniDesignLabel;
 class AssistantEmailLibraryView : public QWidget {
     Q_OBJECT
 public:
-    AssistantEmailLibraryView(EmailServices services, QWidget* parent = nullptr);
-    ~AssistantEmailLibraryView() override;
+    // The view owns `screen`.
+    AssistantEmailLibraryView(EmailInboxScreen* screen, QWidget* parent = nullptr);
 
     AssistantEmailInboxModel& model() { return model_; }
     QLineEdit* searchField() const { return search_; }
@@ -39,15 +37,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void runKeyed();
     void render();
     void renderRows();
     bool covered_ = false;
 
-    EmailServices services_;
-    AssistantEmailInboxModel model_;
-    KeyedTask appear_;
-    KeyedTask names_;
+    EmailInboxScreen& screen_;
+    const EmailServices& services_;
+    AssistantEmailInboxModel& model_;
     LoadOutcomeReport report_;
     QVBoxLayout* column_;
     QWidget* mailbox_;
@@ -69,16 +65,17 @@ private:
 };
 
 // The "Email" screen: the inbox on its own page, made afresh for every account.
-class NativeEmailView : public QWidget {
+class EmailView : public QWidget {
     Q_OBJECT
 public:
-    NativeEmailView(EmailServices services, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    EmailView(EmailAccountScreen* screen, QWidget* parent = nullptr);
     AssistantEmailLibraryView* inbox() const { return inbox_; }
 
 private:
     void rebuild();
 
-    EmailServices services_;
+    EmailAccountScreen& screen_;
     QWidget* page_ = nullptr;
     QPointer<AssistantEmailLibraryView> inbox_;
 };

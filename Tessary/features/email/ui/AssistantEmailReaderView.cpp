@@ -2,7 +2,6 @@
 
 #include "Tessary/features/email/ui/AssistantEmailMessageViews.h"
 #include "Tessary/features/email/ui/EmailLayout.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -81,35 +80,21 @@ void AssistantEmailSaveSheet::save()
 
 // ---- reader ----
 
-AssistantEmailReaderView::AssistantEmailReaderView(EmailServices services, QString threadID,
-                                                   std::optional<QString> account, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)),
-      model_(*services_.client, std::move(threadID), std::move(account), services_.tokens,
-             services_.stagingFolder ? services_.stagingFolder()
-                                     : QDir::temp().filePath(QStringLiteral("email-reader"))),
-      unsupported_(this)
+AssistantEmailReaderView::AssistantEmailReaderView(EmailReaderScreen* screen, QWidget* parent)
+    : QWidget(parent), screen_(*screen), services_(screen->services()), model_(screen->store()), unsupported_(this)
 {
+    screen->setParent(this);
     setObjectName(QStringLiteral("email-reader"));
     QVBoxLayout* outer = emailColumn(this, 0);
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
     outer->addWidget(page_);
     page_->column()->addStretch(1);
     connect(&model_, &ChangeNotifier::changed, this, &AssistantEmailReaderView::render);
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field != AppState::Field::token)
-                return;
-            model_.tokenChanged();
-            runKeyed();
-        });
     render();
-    runKeyed();
 }
 
 AssistantEmailReaderView::~AssistantEmailReaderView()
 {
-    load_.stop();
-    names_.stop();
     if (saveSheet_)
         saveSheet_->reject();
 }
@@ -120,14 +105,6 @@ std::vector<AssistantEmailAttachmentCard*> AssistantEmailReaderView::cards() con
     for (const auto& [id, card] : cards_)
         out.push_back(card);
     return out;
-}
-
-void AssistantEmailReaderView::runKeyed()
-{
-    if (load_.moveTo(services_.tokens().value_or(QStringLiteral("\u0001none"))))
-        model_.load(load_.token());
-    if (names_.moveTo(model_.identitiesKey()))
-        model_.loadIdentities(names_.token());
 }
 
 void AssistantEmailReaderView::ask()
@@ -165,11 +142,10 @@ void AssistantEmailReaderView::render()
         lines->addWidget(text);
         auto* retry = new MiniDesignAction(
             QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-            std::nullopt, [this] { model_.load(); }, status_);
+            std::nullopt, [this] { screen_.readAgain(); }, status_);
         lines->addWidget(retry);
     }
     page_->column()->insertWidget(page_->column()->indexOf(threadBox_) + 1, status_);
-    runKeyed();
     present();
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "Tessary/features/email/EmailServices.h"
+#include "Tessary/features/email/EmailScreens.h"
 #include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
-#include "TessaryCore/base/KeyedTask.h"
-#include "TessaryCore/mailbox/AssistantEmailReaderModel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -40,8 +38,8 @@ private:
 class AssistantEmailReaderView : public QWidget {
     Q_OBJECT
 public:
-    AssistantEmailReaderView(EmailServices services, QString threadID, std::optional<QString> account,
-                             QWidget* parent = nullptr);
+    // The view owns `screen`.
+    AssistantEmailReaderView(EmailReaderScreen* screen, QWidget* parent = nullptr);
     ~AssistantEmailReaderView() override;
 
     AssistantEmailReaderModel& model() { return model_; }
@@ -56,16 +54,14 @@ signals:
     void dismissRequested();
 
 private:
-    void runKeyed();
     void render();
     void buildThread();
     void present();
     void refreshLabels();
 
-    EmailServices services_;
-    AssistantEmailReaderModel model_;
-    KeyedTask load_;
-    KeyedTask names_;
+    EmailReaderScreen& screen_;
+    const EmailServices& services_;
+    AssistantEmailReaderModel& model_;
     NativeMiniAppPresentation<bool> unsupported_;
     MiniAppDetailPage* page_;
     QWidget* threadBox_ = nullptr;

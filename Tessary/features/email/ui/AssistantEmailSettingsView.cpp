@@ -3,7 +3,6 @@
 #include "Tessary/features/email/ui/AssistantEmailLibraryView.h"
 #include "Tessary/features/email/ui/EmailLayout.h"
 #include "Tessary/platform/Pasteboard.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -29,10 +28,10 @@ namespace tessary {
 
 // ---- username ----
 
-AssistantUsernameSection::AssistantUsernameSection(EmailServices services, AssistantUsernameModel::Saved onSaved,
-                                                   QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), model_(*services_.client, services_.tokens, std::move(onSaved))
+AssistantUsernameSection::AssistantUsernameSection(EmailUsernameScreen* screen, QWidget* parent)
+    : QWidget(parent), screen_(*screen), model_(screen->store())
 {
+    screen->setParent(this);
     setObjectName(QStringLiteral("username-section"));
     auto* content = new QWidget;
     QVBoxLayout* column = emailColumn(content, 12);
@@ -82,7 +81,7 @@ AssistantUsernameSection::AssistantUsernameSection(EmailServices services, Assis
     auto* retry =
         new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body), 44, 0, failure_);
     retry->setAccessibleName(retry->text());
-    connect(retry, &QAbstractButton::clicked, this, [this] { model_.load(); });
+    connect(retry, &QAbstractButton::clicked, this, [this] { screen_.readAgain(); });
     failureLines->addWidget(retry, 0, Qt::AlignLeft);
     retry_ = retry;
     column->addWidget(failure_);
@@ -91,19 +90,11 @@ AssistantUsernameSection::AssistantUsernameSection(EmailServices services, Assis
     outer->addWidget(new MiniDesignSection(QStringLiteral("Username"), content, this));
 
     connect(&model_, &ChangeNotifier::changed, this, &AssistantUsernameSection::render);
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token && load_.moveTo(services_.tokens().value_or(QString())))
-                model_.load(load_.token());
-        });
     render();
-    if (load_.moveTo(services_.tokens().value_or(QString())))
-        model_.load(load_.token());
 }
 
 AssistantUsernameSection::~AssistantUsernameSection()
 {
-    load_.stop();
     if (guard_)
         guard_->release(QString::fromLatin1(AssistantUsernameModel::exitOwner));
 }
@@ -139,32 +130,20 @@ void AssistantUsernameSection::render()
 
 // ---- e-mail and calendar ----
 
-AssistantEmailSettingsSections::AssistantEmailSettingsSections(EmailServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), model_(*services_.client, services_.tokens), confirming_(this)
+AssistantEmailSettingsSections::AssistantEmailSettingsSections(EmailSettingsScreen* screen, QWidget* parent)
+    : QWidget(parent), screen_(*screen), services_(screen->services()), model_(screen->store()), confirming_(this)
 {
+    screen->setParent(this);
     setObjectName(QStringLiteral("email-settings"));
     column_ = emailColumn(this, 32);
     connect(&model_, &ChangeNotifier::changed, this, &AssistantEmailSettingsSections::render);
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                runKeyed();
-        });
     render();
-    runKeyed();
 }
 
 AssistantEmailSettingsSections::~AssistantEmailSettingsSections()
 {
-    load_.stop();
     if (confirmation_)
         confirmation_->deleteLater();
-}
-
-void AssistantEmailSettingsSections::runKeyed()
-{
-    if (load_.moveTo(services_.tokens().value_or(QStringLiteral("\u0001none"))))
-        model_.load(true, load_.token());
 }
 
 void AssistantEmailSettingsSections::remakeUsername()
@@ -179,14 +158,7 @@ void AssistantEmailSettingsSections::remakeUsername()
         username_->deleteLater();
     }
     usernameRevision_ = model_.revision();
-    QPointer<AssistantEmailSettingsModel> settings(&model_);
-    username_ = new AssistantUsernameSection(
-        services_,
-        [settings]() -> QCoro::Task<> {
-            if (settings)
-                co_await settings->load(true);
-        },
-        this);
+    username_ = new AssistantUsernameSection(screen_.openUsername(), this);
     username_->setEnabled(!model_.busy());
     column_->insertWidget(0, username_);
 }
@@ -242,7 +214,7 @@ void AssistantEmailSettingsSections::openInbox()
 {
     EmailServices inboxServices = services_;
     inboxServices.onAsk = nullptr;
-    push(new NativeEmailView(inboxServices), QStringLiteral("Email"));
+    push(new EmailView(new EmailAccountScreen(inboxServices)), QStringLiteral("Email"));
 }
 
 void AssistantEmailSettingsSections::openCalendar()
@@ -337,19 +309,19 @@ void AssistantEmailSettingsSections::render()
                                                QStringLiteral("exclamationmark.circle"), content));
         column->addWidget(new MiniDesignAction(
             QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-            std::nullopt, [this] { model_.load(true); }, content));
+            std::nullopt, [this] { screen_.readAgain(); }, content));
     }
     section_ = new MiniDesignSection(QStringLiteral("Email & Calendar"), content, this);
     section_->setEnabled(!model_.busy());
     column_->addWidget(section_);
 }
 
-AssistantEmailSettingsView::AssistantEmailSettingsView(EmailServices services, QWidget* parent) : QWidget(parent)
+AssistantEmailSettingsView::AssistantEmailSettingsView(EmailSettingsScreen* screen, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("email-calendar-settings"));
     QVBoxLayout* outer = emailColumn(this, 0);
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::form, this);
-    sections_ = new AssistantEmailSettingsSections(std::move(services), page);
+    sections_ = new AssistantEmailSettingsSections(screen, page);
     page->column()->addWidget(sections_);
     page->column()->addStretch(1);
     outer->addWidget(page);

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "Tessary/features/email/EmailServices.h"
+#include "Tessary/features/email/EmailScreens.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
-#include "TessaryCore/base/KeyedTask.h"
-#include "TessaryCore/mailbox/AssistantEmailSettingsModel.h"
-#include "TessaryCore/mailbox/AssistantUsernameModel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +22,8 @@ class MiniDesignLabel;
 class AssistantUsernameSection : public QWidget {
     Q_OBJECT
 public:
-    AssistantUsernameSection(EmailServices services, AssistantUsernameModel::Saved onSaved, QWidget* parent = nullptr);
+    // The section owns `screen`.
+    AssistantUsernameSection(EmailUsernameScreen* screen, QWidget* parent = nullptr);
     ~AssistantUsernameSection() override;
 
     AssistantUsernameModel& model() { return model_; }
@@ -38,9 +36,8 @@ protected:
 private:
     void render();
 
-    EmailServices services_;
-    AssistantUsernameModel model_;
-    KeyedTask load_;
+    EmailUsernameScreen& screen_;
+    AssistantUsernameModel& model_;
     QPointer<MiniDesignExitProtection> guard_;
     bool reportedDirty_ = false;
     bool reportedBusy_ = false;
@@ -61,7 +58,8 @@ private:
 class AssistantEmailSettingsSections : public QWidget {
     Q_OBJECT
 public:
-    AssistantEmailSettingsSections(EmailServices services, QWidget* parent = nullptr);
+    // The sections own `screen`.
+    AssistantEmailSettingsSections(EmailSettingsScreen* screen, QWidget* parent = nullptr);
     ~AssistantEmailSettingsSections() override;
 
     AssistantEmailSettingsModel& model() { return model_; }
@@ -73,14 +71,13 @@ public:
     void openCalendar();
 
 private:
-    void runKeyed();
     void render();
     void remakeUsername();
     void push(QWidget* page, const QString& title);
 
-    EmailServices services_;
-    AssistantEmailSettingsModel model_;
-    KeyedTask load_;
+    EmailSettingsScreen& screen_;
+    const EmailServices& services_;
+    AssistantEmailSettingsModel& model_;
     // The confirmation's flag, bound to the mini app being on screen; the action it is about beside it.
     NativeMiniAppPresentation<bool> confirming_;
     QVBoxLayout* column_;
@@ -94,7 +91,8 @@ private:
 class AssistantEmailSettingsView : public QWidget {
     Q_OBJECT
 public:
-    AssistantEmailSettingsView(EmailServices services, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    AssistantEmailSettingsView(EmailSettingsScreen* screen, QWidget* parent = nullptr);
     AssistantEmailSettingsSections* sections() const { return sections_; }
 
 private:

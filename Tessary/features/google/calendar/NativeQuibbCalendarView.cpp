@@ -6,7 +6,7 @@
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
-#include "Tessary/features/google/ui/NativeAgendaViews.h"
+#include "Tessary/features/google/ui/AgendaViews.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -80,10 +80,10 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
     week_ = new QWidget(page_);
     QVBoxLayout* weekLayout = stack(week_, 12);
     const Clock* clock = services_.clock ? services_.clock : &Clock::system();
-    picker_ = new NativeAgendaWeekPicker(
+    picker_ = new AgendaWeekPicker(
         services_.device, [clock] { return clock->now(); }, week_);
     picker_->setDate(model_.day());
-    connect(picker_, &NativeAgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) {
+    connect(picker_, &AgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) {
         model_.setDay(day);
         weekPage_->runKeyed();
     });

@@ -28,7 +28,7 @@ class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
-class NativeAgendaWeekPicker;
+class AgendaWeekPicker;
 
 // The assistant's own calendar: one week at a time, every event or only open invitations,
 // searchable, grouped by day; a row opens the event's page, "New event" asks the assistant.
@@ -51,7 +51,7 @@ public:
     ~NativeQuibbCalendarView() override;
 
     QuibbCalendarAgendaModel& model() { return model_; }
-    NativeAgendaWeekPicker* picker() const { return picker_; }
+    AgendaWeekPicker* picker() const { return picker_; }
     QButtonGroup* modes() const { return modes_; }
     QLineEdit* searchField() const { return search_; }
     QPushButton* newEventButton() const { return newEvent_; }
@@ -89,7 +89,7 @@ private:
     QWidget* content_ = nullptr;
     std::optional<QuibbCalendarAgendaModel::Content> shown_;
     QPushButton* newEvent_;
-    NativeAgendaWeekPicker* picker_;
+    AgendaWeekPicker* picker_;
     QLabel* account_;
     QButtonGroup* modes_;
     QLineEdit* search_;

@@ -3,18 +3,17 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 
-#include <QCoroTask>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace tessary {
 
-GoogleConnectionGateView::GoogleConnectionGateView(ConnectionsClient& client, GoogleConnectionGate::TokenSource tokens,
-                                                   GoogleConnectionTarget target, Content content,
+GoogleConnectionGateView::GoogleConnectionGateView(GoogleGateScreen* screen, Content content,
                                                    std::function<void()> manage, QWidget* parent)
-    : QWidget(parent), gate_(client, std::move(tokens), std::move(target)), makeContent_(std::move(content))
+    : QWidget(parent), screen_(*screen), gate_(screen->gate()), makeContent_(std::move(content))
 {
+    screen->setParent(this);
     stack_ = new QStackedLayout(this);
     skeleton_ = new MiniDesignLoading(gate_.skeletonLabel(), 4, this);
     stack_->addWidget(skeleton_);
@@ -29,9 +28,9 @@ GoogleConnectionGateView::GoogleConnectionGateView(ConnectionsClient& client, Go
     title_->setAlignment(Qt::AlignCenter);
     message_ = new QLabel(page_);
     message_->setAlignment(Qt::AlignCenter);
-    const auto load = [this] { gate_.load(); };
+    const auto check = [this] { screen_.check(); };
     tryAgain_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
-                                     std::nullopt, std::nullopt, load, page_);
+                                     std::nullopt, std::nullopt, check, page_);
     manage_ = new MiniDesignAction(
         QStringLiteral("Manage connection"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
         std::nullopt,
@@ -53,20 +52,20 @@ GoogleConnectionGateView::GoogleConnectionGateView(ConnectionsClient& client, Go
     holderLayout->setContentsMargins(0, 0, 0, 0);
     banner_ = new QLabel(QStringLiteral("Couldn’t refresh connection status. <a href=\"retry\">Retry</a>"), holder_);
     banner_->setContentsMargins(12, 12, 12, 12);
-    connect(banner_, &QLabel::linkActivated, this, load);
+    connect(banner_, &QLabel::linkActivated, this, check);
     holderLayout->addStretch();
     holderLayout->addWidget(banner_);
     stack_->addWidget(holder_);
 
     connect(&gate_, &ChangeNotifier::changed, this, &GoogleConnectionGateView::render);
     // Back in the foreground, the connection is checked again; leaving starts nothing.
-    onForeground(this, [this] { gate_.load(); });
+    onForeground(this, [this] { screen_.check(); });
     render();
 }
 
 void GoogleConnectionGateView::refresh()
 {
-    gate_.refresh();
+    screen_.refresh();
 }
 
 void GoogleConnectionGateView::render()

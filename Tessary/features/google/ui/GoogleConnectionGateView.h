@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
-#include "TessaryCore/google/GoogleConnectionGate.h"
+#include "Tessary/features/google/GoogleGateScreen.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,8 +23,8 @@ class GoogleConnectionGateView : public QWidget {
 public:
     using Content = std::function<QWidget*(const QString& token, const ServiceConnection& connection, QWidget* parent)>;
 
-    GoogleConnectionGateView(ConnectionsClient& client, GoogleConnectionGate::TokenSource tokens,
-                             GoogleConnectionTarget target, Content content, std::function<void()> manage,
+    // The view owns `screen`.
+    GoogleConnectionGateView(GoogleGateScreen* screen, Content content, std::function<void()> manage,
                              QWidget* parent = nullptr);
 
     GoogleConnectionGate& gate() { return gate_; }
@@ -40,7 +40,8 @@ public:
 private:
     void render();
 
-    GoogleConnectionGate gate_;
+    GoogleGateScreen& screen_;
+    GoogleConnectionGate& gate_;
     Content makeContent_;
     QStackedLayout* stack_;
     MiniDesignLoading* skeleton_;

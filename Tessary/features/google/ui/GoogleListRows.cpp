@@ -71,7 +71,7 @@ int GoogleListRows::progressHeight()
     return 44;
 }
 
-void GoogleProgressListModel::setProgress(std::optional<QString> text, int rows)
+void GoogleProgressRows::setProgress(std::optional<QString> text, int rows)
 {
     if (text == progress_)
         return;
@@ -89,7 +89,7 @@ void GoogleProgressListModel::setProgress(std::optional<QString> text, int rows)
     }
 }
 
-QVariant GoogleProgressListModel::progressData(int role) const
+QVariant GoogleProgressRows::progressData(int role) const
 {
     if (progress_ && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole))
         return *progress_;

@@ -30,7 +30,7 @@ struct GoogleListRows {
 
 // A list model whose last row may be the progress row ("Loading more …"): it comes, changes and goes
 // on its own, without touching the rows before it.
-class GoogleProgressListModel : public QAbstractListModel {
+class GoogleProgressRows : public QAbstractListModel {
     Q_OBJECT
 public:
     // The progress row's text; none while there is none.

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "TessaryCore/google/NativeEventPagesModel.h"
+#include "Tessary/features/google/GoogleAgendaScreens.h"
 
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
+#include "Tessary/ui/miniapp/MiniAppSession.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,21 +16,15 @@ class QVBoxLayout;
 
 namespace tessary {
 
-class AppState;
 class MiniDesignAction;
 class MiniDesignLoading;
 
-using EventAskAction = std::function<void(const QuibbHandoff&)>;
-
 // Shared frame of the two event pages: a scrolling reader page that loads on each appearance and keeps
 // what it shows while a refresh fails.
-class NativeEventPage : public MiniAppScrollPage, public MiniAppRead {
+class EventPage : public MiniAppScrollPage {
     Q_OBJECT
 public:
     QString title() const override { return windowTitle(); }
-    QString readKey() const override { return windowTitle(); }
-    bool hasRead(const QString&) const override { return false; }
-    void read(bool again, CancellationToken cancel) override;
 
     QLabel* failure() const { return failure_; }
     QPushButton* tryAgain() const { return tryAgain_; }
@@ -37,8 +32,7 @@ public:
     QWidget* content() const { return content_; }
 
 protected:
-    NativeEventPage(const QString& loadingLabel, const QString& failureText, QWidget* parent);
-    virtual void load(CancellationToken cancel) = 0;
+    EventPage(MiniAppRead* read, const QString& loadingLabel, const QString& failureText, QWidget* parent);
     // Empties the content column for a redraw.
     QVBoxLayout* freshContent();
     void drawStates(bool skeleton, bool error);
@@ -57,48 +51,39 @@ private:
 };
 
 // One Outlook event, read by its id; its body as plain text.
-class NativeOutlookEventView : public NativeEventPage {
+class OutlookEventView : public EventPage {
     Q_OBJECT
 public:
-    NativeOutlookEventView(OutlookClient& client, QString id, QString token,
-                           NativeOutlookEventModel::TokenSource tokens, AppState* appState, EventAskAction onAsk,
-                           DeviceCalendar device = {}, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    OutlookEventView(OutlookEventScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
+                     QWidget* parent = nullptr);
     NativeOutlookEventModel& model() { return model_; }
-
-protected:
-    void load(CancellationToken cancel) override;
 
 private:
     void render();
 
-    NativeOutlookEventModel model_;
-    QPointer<AppState> appState_;
-    EventAskAction onAsk_;
+    NativeOutlookEventModel& model_;
+    MiniAppSession& session_;
     DeviceCalendar device_;
 };
 
 // One Google Calendar event, read by its calendar and event ids; "Join meeting" only for a safe link.
-class NativeCalendarEventView : public NativeEventPage {
+class CalendarEventView : public EventPage {
     Q_OBJECT
 public:
     using OpenURL = std::function<void(const QUrl&)>;
 
-    NativeCalendarEventView(GoogleCommunicationClient& client, QString calendarID, QString id, QString token,
-                            QString account, bool writable, NativeCalendarEventModel::TokenSource tokens,
-                            AppState* appState, EventAskAction onAsk, DeviceCalendar device = {}, OpenURL openURL = {},
-                            QWidget* parent = nullptr);
+    // The view owns `screen`.
+    CalendarEventView(CalendarEventScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
+                      OpenURL openURL = {}, QWidget* parent = nullptr);
     NativeCalendarEventModel& model() { return model_; }
     MiniDesignAction* joinMeeting() const;
-
-protected:
-    void load(CancellationToken cancel) override;
 
 private:
     void render();
 
-    NativeCalendarEventModel model_;
-    QPointer<AppState> appState_;
-    EventAskAction onAsk_;
+    NativeCalendarEventModel& model_;
+    MiniAppSession& session_;
     DeviceCalendar device_;
     OpenURL openURL_;
     QPointer<MiniDesignAction> join_;

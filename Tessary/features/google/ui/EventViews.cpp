@@ -1,11 +1,9 @@
-#include "Tessary/features/google/ui/NativeEventViews.h"
+#include "Tessary/features/google/ui/EventViews.h"
 
 #include "Tessary/platform/URLOpener.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
-#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 
 #include <QHBoxLayout>
@@ -15,10 +13,9 @@
 
 namespace tessary {
 
-NativeEventPage::NativeEventPage(const QString& loadingLabel, const QString& failureText, QWidget* parent)
-    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent)
+EventPage::EventPage(MiniAppRead* read, const QString& loadingLabel, const QString& failureText, QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, read, parent)
 {
-    setRead(this);
     setWindowTitle(QStringLiteral("Event"));
     QWidget* page = this;
     content_ = new QWidget(page);
@@ -38,12 +35,7 @@ NativeEventPage::NativeEventPage(const QString& loadingLabel, const QString& fai
     column()->addStretch();
 }
 
-void NativeEventPage::read(bool, CancellationToken cancel)
-{
-    load(std::move(cancel));
-}
-
-QVBoxLayout* NativeEventPage::freshContent()
+QVBoxLayout* EventPage::freshContent()
 {
     // Later: the button that asked for this redraw may be among them.
     while (QLayoutItem* item = contentLayout_->takeAt(0)) {
@@ -56,14 +48,14 @@ QVBoxLayout* NativeEventPage::freshContent()
     return contentLayout_;
 }
 
-void NativeEventPage::drawStates(bool skeleton, bool error)
+void EventPage::drawStates(bool skeleton, bool error)
 {
     skeleton_->setVisible(skeleton);
     failure_->setVisible(error);
     tryAgain_->setVisible(error);
 }
 
-QLabel* NativeEventPage::line(const QString& text, bool secondary, bool caption, bool selectable)
+QLabel* EventPage::line(const QString& text, bool secondary, bool caption, bool selectable)
 {
     // Event texts come from other people: never read as markup.
     auto* label = new QLabel(text, content_);
@@ -81,7 +73,7 @@ QLabel* NativeEventPage::line(const QString& text, bool secondary, bool caption,
     return label;
 }
 
-QWidget* NativeEventPage::section(const QString& title)
+QWidget* EventPage::section(const QString& title)
 {
     auto* box = new QWidget(content_);
     auto* layout = new QVBoxLayout(box);
@@ -95,7 +87,7 @@ QWidget* NativeEventPage::section(const QString& title)
     return box;
 }
 
-QWidget* NativeEventPage::symbolLine(const QString& symbol, const QString& text)
+QWidget* EventPage::symbolLine(const QString& symbol, const QString& text)
 {
     auto* row = new QWidget(content_);
     auto* layout = new QHBoxLayout(row);
@@ -126,25 +118,18 @@ QLabel* titleLine(QLabel* label)
 
 // ---- Outlook ----
 
-NativeOutlookEventView::NativeOutlookEventView(OutlookClient& client, QString id, QString token,
-                                               NativeOutlookEventModel::TokenSource tokens, AppState* appState,
-                                               EventAskAction onAsk, DeviceCalendar device, QWidget* parent)
-    : NativeEventPage(QStringLiteral("Loading Outlook event"),
-                      QStringLiteral("This event couldn’t be opened. It may have moved or access may have changed."),
-                      parent),
-      model_(client, std::move(id), std::move(token), std::move(tokens), device), appState_(appState),
-      onAsk_(std::move(onAsk)), device_(std::move(device))
+OutlookEventView::OutlookEventView(OutlookEventScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                                   QWidget* parent)
+    : EventPage(screen, QStringLiteral("Loading Outlook event"),
+                QStringLiteral("This event couldn’t be opened. It may have moved or access may have changed."), parent),
+      model_(screen->store()), session_(session), device_(std::move(device))
 {
-    connect(&model_, &ChangeNotifier::changed, this, &NativeOutlookEventView::render);
+    screen->setParent(this);
+    connect(&model_, &ChangeNotifier::changed, this, &OutlookEventView::render);
     render();
 }
 
-void NativeOutlookEventView::load(CancellationToken cancel)
-{
-    model_.load(std::move(cancel));
-}
-
-void NativeOutlookEventView::render()
+void OutlookEventView::render()
 {
     drawStates(model_.showsSkeleton(), model_.error());
     QVBoxLayout* layout = freshContent();
@@ -166,10 +151,10 @@ void NativeOutlookEventView::render()
     if (s.response)
         layout->addWidget(line(*s.response));
     layout->addWidget(new AskQuibbButton(
-        assistantName(appState_.data()), std::nullopt,
+        session_.assistantName(), std::nullopt,
         [this] {
-            if (onAsk_ && model_.event())
-                onAsk_(NativeOutlookEventModel::handoff(*model_.event(), device_));
+            if (model_.event())
+                session_.ask(NativeOutlookEventModel::handoff(*model_.event(), device_));
         },
         content()));
 
@@ -202,41 +187,28 @@ void NativeOutlookEventView::render()
 
 // ---- Google Calendar ----
 
-NativeCalendarEventView::NativeCalendarEventView(GoogleCommunicationClient& client, QString calendarID, QString id,
-                                                 QString token, QString account, bool writable,
-                                                 NativeCalendarEventModel::TokenSource tokens, AppState* appState,
-                                                 EventAskAction onAsk, DeviceCalendar device, OpenURL openURL,
-                                                 QWidget* parent)
-    : NativeEventPage(QStringLiteral("Loading event"),
-                      QStringLiteral("Couldn’t load this event. It may have changed or access may have been removed."),
-                      parent),
-      model_(client, std::move(calendarID), std::move(id), std::move(token), std::move(account), writable,
-             std::move(tokens), device),
-      appState_(appState), onAsk_(std::move(onAsk)), device_(std::move(device)), openURL_(std::move(openURL))
+CalendarEventView::CalendarEventView(CalendarEventScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                                     OpenURL openURL, QWidget* parent)
+    : EventPage(screen, QStringLiteral("Loading event"),
+                QStringLiteral("Couldn’t load this event. It may have changed or access may have been removed."),
+                parent),
+      model_(screen->store()), session_(session), device_(std::move(device)), openURL_(std::move(openURL))
 {
+    screen->setParent(this);
     if (!openURL_)
         openURL_ = [](const QUrl& url) { URLOpener::open(url); };
-    connect(&model_, &ChangeNotifier::changed, this, &NativeCalendarEventView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &CalendarEventView::render);
     // The edit and reply labels follow the assistant's name.
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::assistantPreferences)
-                render();
-        });
+    connect(&session_, &MiniAppSession::assistantNameChanged, this, &CalendarEventView::render);
     render();
 }
 
-MiniDesignAction* NativeCalendarEventView::joinMeeting() const
+MiniDesignAction* CalendarEventView::joinMeeting() const
 {
     return join_;
 }
 
-void NativeCalendarEventView::load(CancellationToken cancel)
-{
-    model_.load(std::move(cancel));
-}
-
-void NativeCalendarEventView::render()
+void CalendarEventView::render()
 {
     using M = NativeCalendarEventModel;
     drawStates(model_.showsSkeleton(), model_.error());
@@ -262,26 +234,18 @@ void NativeCalendarEventView::render()
         layout->addWidget(join_);
     }
     auto* ask = new AskQuibbButton(
-        assistantName(appState_.data()), std::nullopt,
-        [this] {
-            if (onAsk_)
-                onAsk_(model_.handoff(M::Ask::question));
-        },
-        content());
+        session_.assistantName(), std::nullopt, [this] { session_.ask(model_.handoff(M::Ask::question)); }, content());
     ask->setEnabled(model_.attachable());
     layout->addWidget(ask);
     if (!model_.attachable()) {
         layout->addWidget(
             line(QStringLiteral("This event can be read here, but cannot be attached to chat."), true, true));
     } else {
-        const QString name = assistantName(appState_.data());
+        const QString name = session_.assistantName();
         const auto plain = [this, layout](const QString& text, M::Ask kind) {
             auto* button = new QPushButton(text, content());
             button->setFlat(true);
-            connect(button, &QPushButton::clicked, this, [this, kind] {
-                if (onAsk_)
-                    onAsk_(model_.handoff(kind));
-            });
+            connect(button, &QPushButton::clicked, this, [this, kind] { session_.ask(model_.handoff(kind)); });
             layout->addWidget(button, 0, Qt::AlignLeft);
         };
         if (model_.offersEdit())

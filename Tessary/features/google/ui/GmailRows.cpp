@@ -1,4 +1,4 @@
-#include "Tessary/features/google/ui/NativeGmailRows.h"
+#include "Tessary/features/google/ui/GmailRows.h"
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
@@ -45,18 +45,16 @@ QString snippetOf(const NativeGmailMessage& m)
 
 } // namespace
 
-NativeGmailListModel::NativeGmailListModel(QObject* parent)
-    : QAbstractListModel(parent), now_([] { return QDateTime::currentDateTime(); })
-{
-}
+GmailRows::GmailRows(QObject* parent)
+    : QAbstractListModel(parent), now_([] { return QDateTime::currentDateTime(); }) { }
 
-void NativeGmailListModel::setClock(std::function<QDateTime()> now, DeviceCalendar device)
+void GmailRows::setClock(std::function<QDateTime()> now, DeviceCalendar device)
 {
     now_ = std::move(now);
     device_ = std::move(device);
 }
 
-void NativeGmailListModel::sync(const std::vector<NativeGmailMessage>* rows, qint64 generation)
+void GmailRows::sync(const std::vector<NativeGmailMessage>* rows, qint64 generation)
 {
     const int size = rows ? int(rows->size()) : 0;
     if (!shown_.continues(rows, generation, size_t(size))) {
@@ -79,17 +77,17 @@ void NativeGmailListModel::sync(const std::vector<NativeGmailMessage>* rows, qin
     }
 }
 
-const NativeGmailMessage* NativeGmailListModel::message(int row) const
+const NativeGmailMessage* GmailRows::message(int row) const
 {
     return row >= 0 && row < count_ ? &(*rows_)[size_t(row)] : nullptr;
 }
 
-int NativeGmailListModel::rowCount(const QModelIndex& parent) const
+int GmailRows::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : count_;
 }
 
-bool NativeGmailListModel::isUnread(const NativeGmailMessage& m)
+bool GmailRows::isUnread(const NativeGmailMessage& m)
 {
     if (!m.provider_result || !m.provider_result->labelIds)
         return false;
@@ -97,7 +95,7 @@ bool NativeGmailListModel::isUnread(const NativeGmailMessage& m)
     return std::find(labels.begin(), labels.end(), QStringLiteral("UNREAD")) != labels.end();
 }
 
-QString NativeGmailListModel::dateLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
+QString GmailRows::dateLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
 {
     const QDate day = date.toTimeZone(device.zone).date();
     if (day == now.toTimeZone(device.zone).date())
@@ -105,7 +103,7 @@ QString NativeGmailListModel::dateLabel(const QDateTime& date, const QDateTime& 
     return device.locale.toString(day, QStringLiteral("MMM d"));
 }
 
-QVariant NativeGmailListModel::data(const QModelIndex& index, int role) const
+QVariant GmailRows::data(const QModelIndex& index, int role) const
 {
     const NativeGmailMessage* m = message(index.row());
     if (!index.isValid() || !m)
@@ -167,10 +165,10 @@ void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem&
     // The keyboard's current row is the one marked.
     if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
         painter->fillRect(r, Palette::softFill().current());
-    const bool unread = index.data(NativeGmailListModel::unreadRole).toBool();
+    const bool unread = index.data(GmailRows::unreadRole).toBool();
     const int top = r.top() + verticalPadding;
     MiniDesignPerson::paint(*painter, QRectF(r.left() + gmailInset, top, avatar, avatar),
-                            index.data(NativeGmailListModel::initialsRole).toString(), std::nullopt);
+                            index.data(GmailRows::initialsRole).toString(), std::nullopt);
 
     const int x = r.left() + gmailInset + avatar + gmailSpacing;
     const int dotX = r.right() - gmailInset - dot;
@@ -181,17 +179,16 @@ void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem&
     // Sender and date share the first baseline; the date keeps its room, the sender is elided.
     const QFont sender = senderFont(unread);
     const QFontMetrics senderMetrics(sender);
-    const QString date = index.data(NativeGmailListModel::dateRole).toString();
+    const QString date = index.data(GmailRows::dateRole).toString();
     const QFontMetrics captionMetrics(captionFont());
     const int dateWidth = date.isEmpty() ? 0 : captionMetrics.horizontalAdvance(date);
     const int baseline = top + senderMetrics.ascent();
     painter->setFont(sender);
     painter->setPen(primary);
     const int senderWidth = std::max(0, width - (date.isEmpty() ? 0 : dateWidth + 6));
-    painter->drawText(
-        QPoint(x, baseline),
-        senderMetrics.elidedText(index.data(NativeGmailListModel::senderRole).toString().replace(u'\n', u' '),
-                                 Qt::ElideRight, senderWidth));
+    painter->drawText(QPoint(x, baseline),
+                      senderMetrics.elidedText(index.data(GmailRows::senderRole).toString().replace(u'\n', u' '),
+                                               Qt::ElideRight, senderWidth));
     if (!date.isEmpty()) {
         painter->setFont(captionFont());
         painter->setPen(secondary);
@@ -199,8 +196,8 @@ void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem&
     }
     int y = top + senderMetrics.height() + lineSpacing;
     y += GoogleListRows::draw(*painter, x, y, width, subjectFont(unread), primary,
-                              index.data(NativeGmailListModel::subjectRole).toString(), 2);
-    const QString snippet = index.data(NativeGmailListModel::snippetRole).toString();
+                              index.data(GmailRows::subjectRole).toString(), 2);
+    const QString snippet = index.data(GmailRows::snippetRole).toString();
     if (!snippet.isEmpty())
         GoogleListRows::draw(*painter, x, y + lineSpacing, width, subjectFont(false), secondary, snippet, 2);
 

@@ -1,12 +1,10 @@
-#include "Tessary/features/google/ui/NativeGmailView.h"
+#include "Tessary/features/google/ui/GmailViews.h"
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
-#include "Tessary/features/google/ui/NativeGmailRows.h"
+#include "Tessary/features/google/ui/GmailRows.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/platform/URLOpener.h"
-#include "Tessary/state/AppState.h"
-#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -48,8 +46,7 @@ QFont emptyTitleFont()
 
 } // namespace
 
-NativeGmailMessageBlock::NativeGmailMessageBlock(std::function<void(const NativeGmailMessage&)> readRest,
-                                                 QWidget* parent)
+GmailMessageBlock::GmailMessageBlock(std::function<void(const NativeGmailMessage&)> readRest, QWidget* parent)
     : QWidget(parent), readRest_(std::move(readRest))
 {
     auto* column = new QVBoxLayout(this);
@@ -110,8 +107,8 @@ NativeGmailMessageBlock::NativeGmailMessageBlock(std::function<void(const Native
     column->addWidget(attachments_);
 }
 
-void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool canReadRest,
-                                      const std::optional<QUrl>& attachments)
+void GmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool canReadRest,
+                                const std::optional<QUrl>& attachments)
 {
     shown_ = shown;
     const QString name = NativeGmailThreadModel::senderName(shown);
@@ -187,19 +184,17 @@ void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy
     attachments_->setVisible(entries->count() > 0);
 }
 
-QUrl NativeGmailThreadView::webHost()
+QUrl GmailThreadView::webHost()
 {
     return QUrl(
         QSettings().value(QStringLiteral("GmailWebAddress"), QStringLiteral("https://mail.google.com")).toString());
 }
 
-NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, QString id, QString token,
-                                             QString account, NativeGmailThreadModel::TokenSource tokens,
-                                             AppState* appState, AskAction onAsk, QWidget* parent)
-    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent),
-      model_(client, std::move(id), std::move(token), std::move(account), std::move(tokens)), appState_(appState),
-      onAsk_(std::move(onAsk))
+GmailThreadView::GmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent), screen_(*screen), model_(screen->store()),
+      session_(session)
 {
+    screen->setParent(this);
     setWindowTitle(QStringLiteral("Conversation"));
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
@@ -213,7 +208,7 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
     count_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), body);
     // Older messages load on request at the top of the conversation.
     older_ = new QPushButton(QStringLiteral("Load earlier messages"), body);
-    connect(older_, &QPushButton::clicked, this, [this] { model_.load(true); });
+    connect(older_, &QPushButton::clicked, this, [this] { screen_.readOlder(); });
     messages_ = new QWidget(body);
     messagesLayout_ = new QVBoxLayout(messages_);
     messagesLayout_->setContentsMargins(0, 0, 0, 0);
@@ -225,18 +220,14 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
                                    QStringLiteral("envelope.badge"), body);
     retry_ = new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { model_.load(false); }, body);
+        [this] { screen_.readAgain(); }, body);
     footer_ = new QWidget(body);
     auto* footerLayout = new QVBoxLayout(footer_);
     footerLayout->setContentsMargins(0, 0, 0, 0);
     auto* ask = new AskQuibbButton(
-        assistantName(appState), std::nullopt,
-        [this] {
-            if (onAsk_)
-                onAsk_(model_.handoff());
-        },
-        footer_);
-    followAssistantName(appState, ask, [ask](const QString& name) { ask->setAssistantName(name); });
+        session_.assistantName(), std::nullopt, [this] { session_.ask(model_.handoff()); }, footer_);
+    connect(&session_, &MiniAppSession::assistantNameChanged, ask,
+            [this, ask] { ask->setAssistantName(session_.assistantName()); });
     footerLayout->addWidget(ask);
     openWeb_ = new MiniDesignAction(
         QStringLiteral("Open in Gmail"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::secondary, false,
@@ -256,12 +247,11 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
     // The conversation reads in the page's column, on the page's own background.
     column()->addWidget(body);
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGmailThreadView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GmailThreadView::render);
     render();
-    model_.load(false);
 }
 
-void NativeGmailThreadView::render()
+void GmailThreadView::render()
 {
     const auto& thread = model_.thread();
     title_->setVisible(thread.has_value());
@@ -279,7 +269,7 @@ void NativeGmailThreadView::render()
 
     // A message's block stays while the message is shown, so the place read in it stays too;
     // blocks go later, as the button that asked for this redraw may be in one of them.
-    QHash<QString, NativeGmailMessageBlock*> kept;
+    QHash<QString, GmailMessageBlock*> kept;
     if (thread) {
         title_->setText(model_.title());
         count_->setText(model_.countText());
@@ -288,10 +278,10 @@ void NativeGmailThreadView::render()
         for (const auto& message : thread->messages) {
             if (kept.contains(message.id))
                 continue;
-            NativeGmailMessageBlock* block = blocks_.take(message.id);
+            GmailMessageBlock* block = blocks_.take(message.id);
             if (!block) {
-                block = new NativeGmailMessageBlock([this](const NativeGmailMessage& shown) { model_.loadRest(shown); },
-                                                    messages_);
+                block = new GmailMessageBlock([this](const NativeGmailMessage& shown) { screen_.readRest(shown); },
+                                              messages_);
                 block->setObjectName(message.id);
             }
             const NativeGmailMessage& shown = model_.shown(message);
@@ -304,7 +294,7 @@ void NativeGmailThreadView::render()
             kept.insert(message.id, block);
         }
     }
-    for (NativeGmailMessageBlock* old : std::as_const(blocks_)) {
+    for (GmailMessageBlock* old : std::as_const(blocks_)) {
         messagesLayout_->removeWidget(old);
         old->hide();
         old->deleteLater();
@@ -312,9 +302,8 @@ void NativeGmailThreadView::render()
     blocks_ = std::move(kept);
 }
 
-NativeGmailInboxView::NativeGmailInboxView(GmailInboxScreen* screen, AppState* appState, AskAction onAsk,
-                                           QWidget* parent)
-    : QWidget(parent), screen_(*screen), appState_(appState), onAsk_(std::move(onAsk)), model_(screen->store())
+GmailInboxView::GmailInboxView(GmailInboxScreen* screen, MiniAppSession& session, QWidget* parent)
+    : QWidget(parent), screen_(*screen), session_(session), model_(screen->store())
 {
     screen->setParent(this);
     auto* outer = new QVBoxLayout(this);
@@ -374,7 +363,7 @@ NativeGmailInboxView::NativeGmailInboxView(GmailInboxScreen* screen, AppState* a
     empty_ =
         new MiniDesignEmpty(QStringLiteral("envelope"), QString(), QStringLiteral("Try a different mailbox or search."),
                             std::nullopt, emptyTitleFont(), inbox_);
-    rows_ = new NativeGmailListModel(this);
+    rows_ = new GmailRows(this);
     // A page appended measures its own rows only; a change redraws its own row.
     list_ = new PaintedListView(inbox_);
     onPage(list_);
@@ -383,8 +372,8 @@ NativeGmailInboxView::NativeGmailInboxView(GmailInboxScreen* screen, AppState* a
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     // The next page loads when the end of the list comes into view.
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGmailInboxView::loadMoreAtEnd);
-    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NativeGmailInboxView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GmailInboxView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &GmailInboxView::loadMoreAtEnd);
     for (QWidget* w : {static_cast<QWidget*>(loading_), static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_),
                        static_cast<QWidget*>(partial_), static_cast<QWidget*>(empty_)})
         layout->addWidget(w);
@@ -394,11 +383,11 @@ NativeGmailInboxView::NativeGmailInboxView(GmailInboxScreen* screen, AppState* a
     pages_ = new MiniAppPageStack(readableWidth(inbox_, MiniDesignPageLayout::list), QStringLiteral("Gmail"), this);
     outer->addWidget(pages_);
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGmailInboxView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GmailInboxView::render);
     render();
 }
 
-void NativeGmailInboxView::render()
+void GmailInboxView::render()
 {
     using Notice = NativeGmailInboxModel::Notice;
     loading_->setVisible(model_.showsSkeleton());
@@ -413,10 +402,10 @@ void NativeGmailInboxView::render()
     rows_->sync(model_.loadedForKey() ? &model_.messages() : nullptr, model_.rowsGeneration());
     report_.report(this, model_.outcome());
     // The end of the list on screen asks for the next page, once the list has laid out.
-    QMetaObject::invokeMethod(this, &NativeGmailInboxView::loadMoreAtEnd, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &GmailInboxView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void NativeGmailInboxView::loadMoreAtEnd()
+void GmailInboxView::loadMoreAtEnd()
 {
     if (!model_.sentinelToken() || !list_->isVisible())
         return;
@@ -426,14 +415,13 @@ void NativeGmailInboxView::loadMoreAtEnd()
         screen_.more();
 }
 
-void NativeGmailInboxView::open(int row)
+void GmailInboxView::open(int row)
 {
     const NativeGmailMessage* message = rows_->message(row);
     if (!message)
         return;
     pages_->popTo(pages_->root());
-    thread_ = new NativeGmailThreadView(screen_.client(), *message->thread_id, screen_.token(), screen_.account(),
-                                        screen_.tokens(), appState_.data(), onAsk_);
+    thread_ = new GmailThreadView(screen_.openThread(*message->thread_id), session_);
     pages_->push(thread_, thread_->windowTitle());
 }
 

@@ -19,7 +19,7 @@ enum class NativeGoogleTaskRowKind { task, group, progress, list };
 // The rows of a task list as a model: the open tasks, the "Completed (n)" group with its tasks when
 // expanded, and the "Loading more tasks…" row. A control's change touches its own row (or moves it
 // between the parts), a next page adds its rows, and only a first page or a new search rebuilds.
-class NativeGoogleTaskRowsModel : public GoogleProgressListModel {
+class GoogleTaskRows : public GoogleProgressRows {
     Q_OBJECT
 public:
     using Kind = NativeGoogleTaskRowKind;
@@ -33,7 +33,7 @@ public:
         selectedRole
     };
 
-    NativeGoogleTaskRowsModel(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device, QObject* parent = nullptr);
+    GoogleTaskRows(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -77,10 +77,10 @@ private:
 
 // The chooser's rows: one per task list, the chosen one marked, and "Loading more lists…" while
 // another page can load. A next page adds its rows; a new choice redraws the two rows it concerns.
-class NativeGoogleTaskListRowsModel : public GoogleProgressListModel {
+class GoogleTaskListRows : public GoogleProgressRows {
     Q_OBJECT
 public:
-    explicit NativeGoogleTaskListRowsModel(NativeGoogleTaskListsModel& lists, QObject* parent = nullptr);
+    explicit GoogleTaskListRows(NativeGoogleTaskListsModel& lists, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -1,4 +1,4 @@
-#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
+#include "Tessary/features/google/ui/GoogleTaskRows.h"
 
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
@@ -14,7 +14,7 @@ namespace tessary {
 namespace {
 
 using Status = NativeGoogleTask::Status;
-using Kind = NativeGoogleTaskRowsModel::Kind;
+using Kind = GoogleTaskRows::Kind;
 
 constexpr int inset = 16;
 constexpr int padding = 12;
@@ -81,18 +81,17 @@ std::optional<QString> progressText(bool shown, const QString& text)
 
 } // namespace
 
-NativeGoogleTaskRowsModel::NativeGoogleTaskRowsModel(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device,
-                                                     QObject* parent)
-    : GoogleProgressListModel(parent), tasks_(tasks), device_(std::move(device))
+GoogleTaskRows::GoogleTaskRows(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device, QObject* parent)
+    : GoogleProgressRows(parent), tasks_(tasks), device_(std::move(device))
 {
-    connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksReset, this, &NativeGoogleTaskRowsModel::reset);
-    connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksAppended, this, &NativeGoogleTaskRowsModel::append);
-    connect(&tasks_, &NativeGoogleTaskCollectionModel::taskChanged, this, &NativeGoogleTaskRowsModel::taskChanged);
-    connect(&tasks_, &ChangeNotifier::changed, this, &NativeGoogleTaskRowsModel::stateChanged);
+    connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksReset, this, &GoogleTaskRows::reset);
+    connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksAppended, this, &GoogleTaskRows::append);
+    connect(&tasks_, &NativeGoogleTaskCollectionModel::taskChanged, this, &GoogleTaskRows::taskChanged);
+    connect(&tasks_, &ChangeNotifier::changed, this, &GoogleTaskRows::stateChanged);
     reset();
 }
 
-int NativeGoogleTaskRowsModel::rowCount(const QModelIndex& parent) const
+int GoogleTaskRows::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
@@ -100,7 +99,7 @@ int NativeGoogleTaskRowsModel::rowCount(const QModelIndex& parent) const
     return int(open_.size()) + group + progressRows();
 }
 
-Kind NativeGoogleTaskRowsModel::kind(int row) const
+Kind GoogleTaskRows::kind(int row) const
 {
     if (row < groupRow())
         return Kind::task;
@@ -113,14 +112,14 @@ Kind NativeGoogleTaskRowsModel::kind(int row) const
     return Kind::progress;
 }
 
-std::shared_ptr<NativeGoogleTaskControl> NativeGoogleTaskRowsModel::control(int row) const
+std::shared_ptr<NativeGoogleTaskControl> GoogleTaskRows::control(int row) const
 {
     if (row < 0 || row >= rowCount() || kind(row) != Kind::task)
         return nullptr;
     return row < groupRow() ? open_[size_t(row)] : completed_[size_t(row - groupRow() - 1)];
 }
 
-int NativeGoogleTaskRowsModel::rowOf(const QString& id) const
+int GoogleTaskRows::rowOf(const QString& id) const
 {
     const Control control = tasks_.find(id);
     if (!control)
@@ -132,7 +131,7 @@ int NativeGoogleTaskRowsModel::rowOf(const QString& id) const
     return -1;
 }
 
-QVariant NativeGoogleTaskRowsModel::data(const QModelIndex& index, int role) const
+QVariant GoogleTaskRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
@@ -164,15 +163,15 @@ QVariant NativeGoogleTaskRowsModel::data(const QModelIndex& index, int role) con
     }
 }
 
-NativeGoogleTaskRowsModel::Part NativeGoogleTaskRowsModel::partFor(const NativeGoogleTaskControl& control) const
+GoogleTaskRows::Part GoogleTaskRows::partFor(const NativeGoogleTaskControl& control) const
 {
     if (!tasks_.matchesQuery(control.task()))
         return Part::none;
     return control.task().status == Status::completed ? Part::completed : Part::open;
 }
 
-std::pair<size_t, bool> NativeGoogleTaskRowsModel::find(const std::vector<Control>& part,
-                                                        const NativeGoogleTaskControl* control) const
+std::pair<size_t, bool> GoogleTaskRows::find(const std::vector<Control>& part,
+                                             const NativeGoogleTaskControl* control) const
 {
     const qsizetype place = order_.value(control, -1);
     const auto at = std::lower_bound(part.begin(), part.end(), place,
@@ -180,7 +179,7 @@ std::pair<size_t, bool> NativeGoogleTaskRowsModel::find(const std::vector<Contro
     return {size_t(at - part.begin()), at != part.end() && at->get() == control};
 }
 
-void NativeGoogleTaskRowsModel::take(qsizetype first, std::vector<Control>& open, std::vector<Control>& completed)
+void GoogleTaskRows::take(qsizetype first, std::vector<Control>& open, std::vector<Control>& completed)
 {
     const auto& ids = tasks_.ids();
     for (size_t i = size_t(first); i < ids.size(); ++i) {
@@ -194,7 +193,7 @@ void NativeGoogleTaskRowsModel::take(qsizetype first, std::vector<Control>& open
     }
 }
 
-void NativeGoogleTaskRowsModel::reset()
+void GoogleTaskRows::reset()
 {
     beginResetModel();
     open_.clear();
@@ -207,7 +206,7 @@ void NativeGoogleTaskRowsModel::reset()
     endResetModel();
 }
 
-void NativeGoogleTaskRowsModel::append(qsizetype first)
+void GoogleTaskRows::append(qsizetype first)
 {
     std::vector<Control> open;
     std::vector<Control> completed;
@@ -238,13 +237,13 @@ void NativeGoogleTaskRowsModel::append(qsizetype first)
     groupChanged();
 }
 
-void NativeGoogleTaskRowsModel::groupChanged()
+void GoogleTaskRows::groupChanged()
 {
     const QModelIndex group = index(groupRow());
     emit dataChanged(group, group);
 }
 
-void NativeGoogleTaskRowsModel::removeFrom(Part part, size_t at)
+void GoogleTaskRows::removeFrom(Part part, size_t at)
 {
     if (part == Part::open) {
         beginRemoveRows({}, int(at), int(at));
@@ -269,7 +268,7 @@ void NativeGoogleTaskRowsModel::removeFrom(Part part, size_t at)
     groupChanged();
 }
 
-void NativeGoogleTaskRowsModel::insertInto(Part part, size_t at, Control control)
+void GoogleTaskRows::insertInto(Part part, size_t at, Control control)
 {
     if (part == Part::open) {
         beginInsertRows({}, int(at), int(at));
@@ -293,7 +292,7 @@ void NativeGoogleTaskRowsModel::insertInto(Part part, size_t at, Control control
     groupChanged();
 }
 
-void NativeGoogleTaskRowsModel::taskChanged(NativeGoogleTaskControl* control)
+void GoogleTaskRows::taskChanged(NativeGoogleTaskControl* control)
 {
     if (!control || !order_.contains(control))
         return;
@@ -322,7 +321,7 @@ void NativeGoogleTaskRowsModel::taskChanged(NativeGoogleTaskControl* control)
     }
 }
 
-void NativeGoogleTaskRowsModel::stateChanged()
+void GoogleTaskRows::stateChanged()
 {
     if (tasks_.showCompleted() != expanded_) {
         if (completed_.empty()) {
@@ -344,38 +343,38 @@ void NativeGoogleTaskRowsModel::stateChanged()
 
 // ---- the chooser's rows ----
 
-NativeGoogleTaskListRowsModel::NativeGoogleTaskListRowsModel(NativeGoogleTaskListsModel& lists, QObject* parent)
-    : GoogleProgressListModel(parent), lists_(lists)
+GoogleTaskListRows::GoogleTaskListRows(NativeGoogleTaskListsModel& lists, QObject* parent)
+    : GoogleProgressRows(parent), lists_(lists)
 {
-    connect(&lists_, &NativeGoogleTaskListsModel::listsReset, this, &NativeGoogleTaskListRowsModel::reset);
-    connect(&lists_, &NativeGoogleTaskListsModel::listsAppended, this, &NativeGoogleTaskListRowsModel::append);
-    connect(&lists_, &ChangeNotifier::changed, this, &NativeGoogleTaskListRowsModel::stateChanged);
+    connect(&lists_, &NativeGoogleTaskListsModel::listsReset, this, &GoogleTaskListRows::reset);
+    connect(&lists_, &NativeGoogleTaskListsModel::listsAppended, this, &GoogleTaskListRows::append);
+    connect(&lists_, &ChangeNotifier::changed, this, &GoogleTaskListRows::stateChanged);
     reset();
 }
 
-int NativeGoogleTaskListRowsModel::rowCount(const QModelIndex& parent) const
+int GoogleTaskListRows::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : shown_ + progressRows();
 }
 
-NativeGoogleTaskRowKind NativeGoogleTaskListRowsModel::kind(int row) const
+NativeGoogleTaskRowKind GoogleTaskListRows::kind(int row) const
 {
     return row < shown_ ? Kind::list : Kind::progress;
 }
 
-std::optional<QString> NativeGoogleTaskListRowsModel::listID(int row) const
+std::optional<QString> GoogleTaskListRows::listID(int row) const
 {
     if (row < 0 || row >= shown_)
         return std::nullopt;
     return lists_.lists()[size_t(row)].id;
 }
 
-QVariant NativeGoogleTaskListRowsModel::data(const QModelIndex& index, int role) const
+QVariant GoogleTaskListRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const Kind k = kind(index.row());
-    if (role == NativeGoogleTaskRowsModel::kindRole)
+    if (role == GoogleTaskRows::kindRole)
         return int(k);
     if (k == Kind::progress)
         return progressData(role);
@@ -383,8 +382,8 @@ QVariant NativeGoogleTaskListRowsModel::data(const QModelIndex& index, int role)
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return list.title;
-    case NativeGoogleTaskRowsModel::idRole: return list.id;
-    case NativeGoogleTaskRowsModel::selectedRole: return selected_ == list.id;
+    case GoogleTaskRows::idRole: return list.id;
+    case GoogleTaskRows::selectedRole: return selected_ == list.id;
     case Qt::CheckStateRole:
         // Read as the selected row by assistive technologies.
         return selected_ == list.id ? Qt::Checked : Qt::Unchecked;
@@ -392,7 +391,7 @@ QVariant NativeGoogleTaskListRowsModel::data(const QModelIndex& index, int role)
     }
 }
 
-void NativeGoogleTaskListRowsModel::reset()
+void GoogleTaskListRows::reset()
 {
     beginResetModel();
     rows_.clear();
@@ -404,7 +403,7 @@ void NativeGoogleTaskListRowsModel::reset()
     endResetModel();
 }
 
-void NativeGoogleTaskListRowsModel::append(qsizetype first)
+void GoogleTaskListRows::append(qsizetype first)
 {
     const int count = int(lists_.lists().size());
     if (first != shown_ || count <= shown_) {
@@ -418,13 +417,13 @@ void NativeGoogleTaskListRowsModel::append(qsizetype first)
     endInsertRows();
 }
 
-void NativeGoogleTaskListRowsModel::redraw(const std::optional<QString>& id)
+void GoogleTaskListRows::redraw(const std::optional<QString>& id)
 {
     if (const int row = id ? rows_.value(*id, -1) : -1; row >= 0)
         emit dataChanged(index(row), index(row));
 }
 
-void NativeGoogleTaskListRowsModel::stateChanged()
+void GoogleTaskListRows::stateChanged()
 {
     if (lists_.selectedList() != selected_) {
         const auto before = selected_;
@@ -439,7 +438,7 @@ void NativeGoogleTaskListRowsModel::stateChanged()
 
 QSize NativeGoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto k = Kind(index.data(NativeGoogleTaskRowsModel::kindRole).toInt());
+    const auto k = Kind(index.data(GoogleTaskRows::kindRole).toInt());
     if (k == Kind::group)
         return QSize(option.rect.width(), 2 * groupPadding + std::max(QFontMetrics(groupFont()).height(), markSide()));
     if (k == Kind::progress)
@@ -447,9 +446,9 @@ QSize NativeGoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, 
     if (k == Kind::list)
         return QSize(option.rect.width(), 2 * padding + QFontMetrics(MiniDesignText::font(TextStyle::body)).height());
     int height = 2 * padding + firstLineHeight();
-    if (index.data(NativeGoogleTaskRowsModel::dueRole).isValid())
+    if (index.data(GoogleTaskRows::dueRole).isValid())
         height += spacing + QFontMetrics(MiniDesignText::font(TextStyle::subheadline)).height();
-    if (index.data(NativeGoogleTaskRowsModel::uncertainRole).toBool())
+    if (index.data(GoogleTaskRows::uncertainRole).toBool())
         height += spacing + QFontMetrics(MiniDesignText::font(TextStyle::caption)).height();
     return QSize(option.rect.width(), height);
 }
@@ -462,7 +461,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     if (option.state & QStyle::State_HasFocus)
         painter->fillRect(r, option.palette.color(QPalette::Highlight).lighter(170));
     const int width = r.width() - 2 * inset;
-    const auto k = Kind(index.data(NativeGoogleTaskRowsModel::kindRole).toInt());
+    const auto k = Kind(index.data(GoogleTaskRows::kindRole).toInt());
     const QString text = index.data(Qt::DisplayRole).toString();
 
     if (k == Kind::progress) {
@@ -473,7 +472,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     if (k == Kind::list) {
         // The list's title, and a checkmark at the trailing edge of the chosen one.
         const QRect line = r.adjusted(inset, padding, -inset, -padding);
-        const bool chosen = index.data(NativeGoogleTaskRowsModel::selectedRole).toBool();
+        const bool chosen = index.data(GoogleTaskRows::selectedRole).toBool();
         const int mark = chosen ? markSide() + spacing : 0;
         const QFont font = MiniDesignText::font(TextStyle::body);
         painter->setFont(font);
@@ -494,7 +493,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
         painter->setFont(groupFont());
         painter->setPen(option.palette.color(QPalette::Text));
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        const bool expanded = index.data(NativeGoogleTaskRowsModel::expandedRole).toBool();
+        const bool expanded = index.data(GoogleTaskRows::expandedRole).toBool();
         const QRectF chevron(line.right() - markSide(), line.center().y() - markSide() / 2.0, markSide(), markSide());
         SystemSymbol::paint(*painter, chevron,
                             expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), blue(),
@@ -503,7 +502,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
         return;
     }
 
-    const bool done = index.data(NativeGoogleTaskRowsModel::completedRole).toBool();
+    const bool done = index.data(GoogleTaskRows::completedRole).toBool();
     int y = r.top() + padding;
     const int line = firstLineHeight();
     const QRectF mark(r.left() + inset, y + (line - markSide()) / 2.0, markSide(), markSide());
@@ -518,7 +517,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       titleMetrics.elidedText(text, Qt::ElideRight, r.right() - inset - textX));
     y += line;
-    if (const QVariant due = index.data(NativeGoogleTaskRowsModel::dueRole); due.isValid()) {
+    if (const QVariant due = index.data(GoogleTaskRows::dueRole); due.isValid()) {
         const QFont font = MiniDesignText::font(TextStyle::subheadline);
         const int height = QFontMetrics(font).height();
         y += spacing;
@@ -528,7 +527,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
                           Qt::AlignLeft | Qt::TextSingleLine, due.toString());
         y += height;
     }
-    if (index.data(NativeGoogleTaskRowsModel::uncertainRole).toBool()) {
+    if (index.data(GoogleTaskRows::uncertainRole).toBool()) {
         const QFont font = MiniDesignText::font(TextStyle::caption);
         const int height = QFontMetrics(font).height();
         y += spacing;

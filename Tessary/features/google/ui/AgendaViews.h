@@ -4,6 +4,7 @@
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/ui/kit/ShownRows.h"
 #include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
@@ -31,18 +32,17 @@ namespace tessary {
 
 class PaintedListView;
 
-class AppState;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
-class NativeAgendaListModel;
+class AgendaRows;
 
 // The week strip over an agenda: the week of the bound day, whole-week moves, today, a day.
-class NativeAgendaWeekPicker : public QWidget {
+class AgendaWeekPicker : public QWidget {
     Q_OBJECT
 public:
-    NativeAgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent = nullptr);
+    AgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent = nullptr);
 
     void setDate(const QDateTime& date);
     const QDateTime& date() const { return date_; }
@@ -80,21 +80,21 @@ private:
 };
 
 // A week agenda, Outlook's or Google Calendar's: the strip, search, day sections and the states.
-class NativeAgendaView : public MiniAppPage {
+class AgendaView : public MiniAppPage {
     Q_OBJECT
 public:
     QString title() const override { return windowTitle(); }
     PaintedListView* list() const { return list_; }
-    NativeAgendaListModel* rows() const { return rows_; }
-    NativeAgendaWeekPicker* picker() const { return picker_; }
+    AgendaRows* rows() const { return rows_; }
+    AgendaWeekPicker* picker() const { return picker_; }
     MiniDesignNotice* notice() const { return notice_; }
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
     // Opens the event of a list row, when the row is one.
     void open(int row);
 
 protected:
-    NativeAgendaView(MiniAppRead* read, DeviceCalendar device, std::function<QDateTime()> now,
-                     const QString& loadingTitle, const DynamicColour& accent, double cardOpacity, QWidget* parent);
+    AgendaView(MiniAppRead* read, DeviceCalendar device, std::function<QDateTime()> now, const QString& loadingTitle,
+               const DynamicColour& accent, double cardOpacity, QWidget* parent);
     // The states around the rows; the rows themselves follow the screen's model through `rows_`.
     void draw(bool skeleton, bool error, bool retryEnabled, bool empty, const QString& emptyTitle,
               const QString& emptyMessage, const QStringList& footer);
@@ -107,13 +107,13 @@ protected:
 
     DeviceCalendar device_;
     QVBoxLayout* header_;
-    NativeAgendaWeekPicker* picker_;
+    AgendaWeekPicker* picker_;
     QLineEdit* search_;
     MiniDesignLoading* loading_;
     MiniDesignNotice* notice_;
     MiniDesignAction* retry_;
     MiniDesignEmpty* empty_;
-    NativeAgendaListModel* rows_;
+    AgendaRows* rows_;
     PaintedListView* list_;
     QLabel* footer_;
     // The events the rows were last drawn from.
@@ -122,13 +122,12 @@ protected:
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
 };
 
-class NativeOutlookAgendaView : public NativeAgendaView {
+class OutlookAgendaView : public AgendaView {
     Q_OBJECT
 public:
     // The page owns `screen`.
-    NativeOutlookAgendaView(OutlookAgendaScreen* screen, QString account, DeviceCalendar device,
-                            std::function<QDateTime()> now, QWidget* parent = nullptr, AppState* appState = nullptr,
-                            std::function<void(const QuibbHandoff&)> onAsk = {});
+    OutlookAgendaView(OutlookAgendaScreen* screen, QString account, DeviceCalendar device,
+                      std::function<QDateTime()> now, MiniAppSession& session, QWidget* parent = nullptr);
     NativeOutlookAgendaModel& model() { return model_; }
 
 private:
@@ -141,19 +140,17 @@ private:
     void loadMoreAtEnd();
 
     OutlookAgendaScreen& screen_;
-    QPointer<AppState> appState_;
-    std::function<void(const QuibbHandoff&)> onAsk_;
+    MiniAppSession& session_;
     NativeOutlookAgendaModel& model_;
     QString shownQuery_;
 };
 
-class NativeCalendarAgendaView : public NativeAgendaView {
+class CalendarAgendaView : public AgendaView {
     Q_OBJECT
 public:
     // The page owns `screen`.
-    NativeCalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalendar device, std::function<QDateTime()> now,
-                             QWidget* parent = nullptr, QString account = {}, AppState* appState = nullptr,
-                             std::function<void(const QuibbHandoff&)> onAsk = {});
+    CalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalendar device, std::function<QDateTime()> now,
+                       MiniAppSession& session, QString account = {}, QWidget* parent = nullptr);
     NativeCalendarAgendaModel& model() { return model_; }
     QComboBox* chooser() const { return chooser_; }
     QPushButton* newEvent() const { return newEvent_; }
@@ -169,8 +166,7 @@ private:
 
     CalendarAgendaScreen& screen_;
     QString account_;
-    QPointer<AppState> appState_;
-    std::function<void(const QuibbHandoff&)> onAsk_;
+    MiniAppSession& session_;
     NativeCalendarAgendaModel& model_;
     QComboBox* chooser_;
     QPushButton* newEvent_;

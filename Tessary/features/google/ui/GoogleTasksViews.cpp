@@ -1,11 +1,9 @@
-#include "Tessary/state/AssistantName.h"
-#include "Tessary/features/google/ui/NativeGoogleTasksView.h"
+#include "Tessary/features/google/ui/GoogleTasksViews.h"
 
-#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
+#include "Tessary/features/google/ui/GoogleTaskRows.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -63,18 +61,12 @@ void clearLayout(QVBoxLayout* layout)
 
 // ---- one task's page ----
 
-NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient& client, QString listID,
-                                                       std::shared_ptr<NativeGoogleTaskControl> control, QString token,
-                                                       NativeGoogleTaskDetailModel::TokenSource tokens,
-                                                       NativeGoogleParentTaskModel::ControlFor controlFor,
-                                                       AppState* appState, TaskAskAction onAsk, DeviceCalendar device,
-                                                       QWidget* parent)
-    : MiniAppPage(nullptr, parent), client_(client), tokens_(tokens), controlFor_(std::move(controlFor)),
-      appState_(appState), onAsk_(std::move(onAsk)), device_(device),
-      model_(client, std::move(listID), std::move(control), std::move(token), std::move(tokens), std::move(device)),
-      read_(model_)
+GoogleTaskDetailView::GoogleTaskDetailView(TaskDetailScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                                           QWidget* parent)
+    : MiniAppPage(screen, parent), screen_(*screen), session_(session), device_(std::move(device)),
+      model_(screen->store())
 {
-    setRead(&read_);
+    screen->setParent(this);
     setWindowTitle(QStringLiteral("Task"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -106,20 +98,15 @@ NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient
     check_ = secondaryAction(
         QString(), [this] { model_.checkStatus(); }, page);
     auto* ask = new AskQuibbButton(
-        assistantName(appState), std::nullopt,
-        [this] {
-            if (onAsk_)
-                onAsk_(model_.handoff());
-        },
-        page);
+        session_.assistantName(), std::nullopt, [this] { session_.ask(model_.handoff()); }, page);
     parentLink_ = new QPushButton(QStringLiteral("View parent task"), page);
-    connect(parentLink_, &QPushButton::clicked, this, &NativeGoogleTaskDetailView::openParent);
+    connect(parentLink_, &QPushButton::clicked, this, &GoogleTaskDetailView::openParent);
     error_ = new MiniDesignNotice(
         QStringLiteral("Task couldn’t refresh"),
         QStringLiteral("Current details couldn’t load. Previously loaded values remain available."),
         QStringLiteral("checklist"), page);
     retry_ = secondaryAction(
-        QStringLiteral("Try again"), [this] { model_.refresh(); }, page);
+        QStringLiteral("Try again"), [this] { screen_.readAgain(); }, page);
 
     auto* section = new QWidget(page);
     auto* sectionLayout = new QVBoxLayout(section);
@@ -134,11 +121,11 @@ NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient
     column->addWidget(retry_);
     column->addStretch();
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleTaskDetailView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleTaskDetailView::render);
     render();
 }
 
-void NativeGoogleTaskDetailView::render()
+void GoogleTaskDetailView::render()
 {
     const auto& control = *model_.control();
     const NativeGoogleTask& task = control.task();
@@ -163,30 +150,23 @@ void NativeGoogleTaskDetailView::render()
     retry_->setVisible(model_.error());
 }
 
-void NativeGoogleTaskDetailView::openParent()
+void GoogleTaskDetailView::openParent()
 {
     const auto parent = model_.control()->task().parent;
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!parent || !stack)
         return;
-    stack->push(new NativeGoogleParentTaskView(client_, model_.listID(), *parent, model_.token(), tokens_, controlFor_,
-                                               appState_.data(), onAsk_, device_),
-                QStringLiteral("Task"));
+    stack->push(new GoogleParentTaskView(screen_.openParent(*parent), session_, device_), QStringLiteral("Task"));
 }
 
 // ---- the parent's page ----
 
-NativeGoogleParentTaskView::NativeGoogleParentTaskView(GoogleCommunicationClient& client, QString listID, QString id,
-                                                       QString token, NativeGoogleParentTaskModel::TokenSource tokens,
-                                                       NativeGoogleParentTaskModel::ControlFor controlFor,
-                                                       AppState* appState, TaskAskAction onAsk, DeviceCalendar device,
-                                                       QWidget* parent)
-    : MiniAppPage(nullptr, parent), client_(client), listID_(listID), token_(token), tokens_(tokens),
-      controlFor_(controlFor), appState_(appState), onAsk_(std::move(onAsk)), device_(std::move(device)),
-      model_(client, std::move(listID), id, std::move(token), std::move(tokens), std::move(controlFor)),
-      read_(model_, id)
+GoogleParentTaskView::GoogleParentTaskView(TaskParentScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                                           QWidget* parent)
+    : MiniAppPage(screen, parent), screen_(*screen), session_(session), device_(std::move(device)),
+      model_(screen->store())
 {
-    setRead(&read_);
+    screen->setParent(this);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(20, 20, 20, 20);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading parent task"), 4, this);
@@ -194,16 +174,16 @@ NativeGoogleParentTaskView::NativeGoogleParentTaskView(GoogleCommunicationClient
         new MiniDesignNotice(QStringLiteral("Parent task couldn’t load"),
                              QStringLiteral("Check your connection and try again."), QStringLiteral("checklist"), this);
     retry_ = secondaryAction(
-        QStringLiteral("Try again"), [this] { model_.load(); }, this);
+        QStringLiteral("Try again"), [this] { screen_.readAgain(); }, this);
     layout_->addWidget(loading_);
     layout_->addWidget(error_);
     layout_->addWidget(retry_);
     layout_->addStretch();
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleParentTaskView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleParentTaskView::render);
     render();
 }
 
-void NativeGoogleParentTaskView::render()
+void GoogleParentTaskView::render()
 {
     const bool shown = model_.control() != nullptr;
     loading_->setVisible(!shown && !model_.error());
@@ -211,22 +191,18 @@ void NativeGoogleParentTaskView::render()
     retry_->setVisible(!shown && model_.error());
     if (shown && !detail_) {
         layout_->setContentsMargins(0, 0, 0, 0);
-        detail_ = new NativeGoogleTaskDetailView(client_, listID_, model_.control(), token_, tokens_, controlFor_,
-                                                 appState_.data(), onAsk_, device_, this);
+        detail_ = new GoogleTaskDetailView(screen_.openDetail(), session_, device_, this);
         layout_->insertWidget(0, detail_, 1);
     }
 }
 
 // ---- the tasks of one list ----
 
-NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicationClient& client,
-                                                               NativeGoogleTaskList list, QString token,
-                                                               NativeGoogleTaskCollectionModel::TokenSource tokens,
-                                                               AppState* appState, TaskAskAction onAsk,
-                                                               DeviceCalendar device, QWidget* parent)
-    : QWidget(parent), client_(client), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
-      device_(std::move(device)), model_(client, std::move(list), std::move(token), std::move(tokens))
+GoogleTaskCollectionView::GoogleTaskCollectionView(TaskCollectionScreen* screen, MiniAppSession& session,
+                                                   DeviceCalendar device, QWidget* parent)
+    : QWidget(parent), screen_(*screen), session_(session), device_(std::move(device)), model_(screen->store())
 {
+    screen->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     search_ = new QLineEdit(this);
@@ -237,10 +213,10 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicati
     loading_ = new MiniDesignLoading(QStringLiteral("Loading tasks"), 4, this);
     notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("checklist"), this);
     retry_ = secondaryAction(
-        QStringLiteral("Try again"), [this] { model_.load(false); }, this);
+        QStringLiteral("Try again"), [this] { screen_.readAgain(); }, this);
     empty_ = new MiniDesignEmpty(QStringLiteral("checklist"), QString(),
                                  QStringLiteral("Try another search or task list."), std::nullopt, serifTitle(), this);
-    rows_ = new NativeGoogleTaskRowsModel(model_, device_, this);
+    rows_ = new GoogleTaskRows(model_, device_, this);
     list_ = new PaintedListView(this);
     onPage(list_);
     list_->setItemDelegate(new NativeGoogleTaskRowDelegate(list_));
@@ -248,24 +224,22 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicati
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { open(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     // Rows coming or going may bring the progress row into view.
-    connect(rows_, &QAbstractItemModel::rowsInserted, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd,
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, &GoogleTaskCollectionView::loadMoreAtEnd,
             Qt::QueuedConnection);
-    connect(rows_, &QAbstractItemModel::rowsRemoved, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd,
+    connect(rows_, &QAbstractItemModel::rowsRemoved, this, &GoogleTaskCollectionView::loadMoreAtEnd,
             Qt::QueuedConnection);
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &NativeGoogleTaskCollectionView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GoogleTaskCollectionView::loadMoreAtEnd);
     for (QWidget* w : {static_cast<QWidget*>(search_), static_cast<QWidget*>(note_), static_cast<QWidget*>(loading_),
                        static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_), static_cast<QWidget*>(empty_)})
         layout->addWidget(w);
     layout->addWidget(list_, 1);
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleTaskCollectionView::render);
-    onForeground(this, [this] { model_.load(false); });
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleTaskCollectionView::render);
+    onForeground(this, [this] { screen_.readAgain(); });
     render();
-    model_.loadIfNeeded(appearance_);
 }
 
-void NativeGoogleTaskCollectionView::render()
+void GoogleTaskCollectionView::render()
 {
     note_->setVisible(model_.showsNote());
     loading_->setVisible(model_.showsSkeleton());
@@ -278,24 +252,24 @@ void NativeGoogleTaskCollectionView::render()
     outcome_ = model_.outcome();
     report_.report(this, outcome_);
     // The progress row on screen asks for the next page, once the list has laid out.
-    QMetaObject::invokeMethod(this, &NativeGoogleTaskCollectionView::loadMoreAtEnd, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &GoogleTaskCollectionView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void NativeGoogleTaskCollectionView::loadMoreAtEnd()
+void GoogleTaskCollectionView::loadMoreAtEnd()
 {
     if (!model_.showsProgressRow() || model_.loading() || !isVisible())
         return;
     // The progress row is the last one; it loads the next page once any of it is in view.
     const QRect progress = list_->visualRect(list_->rowCount() - 1);
     if (progress.isValid() && progress.top() < list_->viewport()->height())
-        model_.load(true);
+        screen_.more();
 }
 
-void NativeGoogleTaskCollectionView::open(int row)
+void GoogleTaskCollectionView::open(int row)
 {
     if (row < 0 || row >= rows_->rowCount())
         return;
-    if (rows_->kind(row) == NativeGoogleTaskRowsModel::Kind::group) {
+    if (rows_->kind(row) == GoogleTaskRows::Kind::group) {
         model_.setShowCompleted(!model_.showCompleted());
         return;
     }
@@ -303,24 +277,18 @@ void NativeGoogleTaskCollectionView::open(int row)
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!control || !stack)
         return;
-    QPointer<NativeGoogleTaskCollectionModel> collection(&model_);
-    GoogleCommunicationClient* client = &client_;
-    NativeGoogleParentTaskModel::ControlFor controlFor = [collection, client](const NativeGoogleTask& task) {
-        return collection ? collection->control(task) : NativeGoogleTaskControl::create(task, *client);
-    };
-    auto* page = new NativeGoogleTaskDetailView(client_, model_.list().id, control, model_.token(), tokens_,
-                                                std::move(controlFor), appState_.data(), onAsk_, device_);
+    auto* page = new GoogleTaskDetailView(screen_.openTask(control, device_), session_, device_);
     stack->push(page, page->windowTitle());
 }
 
 // ---- the screen ----
 
-NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& client, QString token,
-                                                     NativeGoogleTaskListsModel::TokenSource tokens, AppState* appState,
-                                                     TaskAskAction onAsk, DeviceCalendar device, QWidget* parent)
-    : QWidget(parent), client_(client), token_(token), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
-      device_(std::move(device)), model_(client, std::move(token), std::move(tokens)), choosing_(this)
+GoogleTaskListsView::GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                                         QWidget* parent)
+    : QWidget(parent), screen_(*screen), session_(session), device_(std::move(device)), model_(screen->store()),
+      choosing_(this)
 {
+    screen->setParent(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     faces_ = new QStackedWidget;
@@ -345,7 +313,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     chooserButton_->setLayoutDirection(Qt::RightToLeft);
     connect(chooserButton_, &QPushButton::clicked, this, [this] { setChoosingList(true); });
     refresh_ = new QPushButton(QStringLiteral("Refresh task lists"), main_);
-    connect(refresh_, &QPushButton::clicked, this, [this] { model_.load(false); });
+    connect(refresh_, &QPushButton::clicked, this, [this] { screen_.readAgain(); });
     header->addWidget(chooserButton_);
     header->addStretch();
     header->addWidget(refresh_);
@@ -354,7 +322,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
                                    QStringLiteral("Previously loaded tasks remain available."),
                                    QStringLiteral("checklist"), main_);
     retry_ = secondaryAction(
-        QStringLiteral("Try again"), [this] { model_.load(false); }, main_);
+        QStringLiteral("Try again"), [this] { screen_.readAgain(); }, main_);
     layout->addWidget(notice_);
     layout->addWidget(retry_);
     area_ = new QVBoxLayout;
@@ -378,7 +346,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     bar->addWidget(new QLabel(QStringLiteral("Task lists"), chooser_));
     bar->addStretch();
     chooserLayout->addLayout(bar);
-    chooserRows_ = new NativeGoogleTaskListRowsModel(model_, this);
+    chooserRows_ = new GoogleTaskListRows(model_, this);
     chooserList_ = new PaintedListView(chooser_);
     onPage(chooserList_);
     chooserList_->setItemDelegate(new NativeGoogleTaskRowDelegate(chooserList_));
@@ -391,37 +359,35 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     };
     connect(chooserList_, &PaintedListView::clicked, this, choose);
     connect(chooserList_, &PaintedListView::activated, this, choose);
-    connect(chooserList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &NativeGoogleTaskListsView::loadMoreAtEnd);
-    connect(chooserRows_, &QAbstractItemModel::rowsInserted, this, &NativeGoogleTaskListsView::loadMoreAtEnd,
+    connect(chooserList_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GoogleTaskListsView::loadMoreAtEnd);
+    connect(chooserRows_, &QAbstractItemModel::rowsInserted, this, &GoogleTaskListsView::loadMoreAtEnd,
             Qt::QueuedConnection);
     chooserError_ = new MiniDesignNotice(QStringLiteral("Task lists couldn’t load"),
                                          QStringLiteral("Check your connection and try again."),
                                          QStringLiteral("checklist"), chooser_);
     chooserRetry_ = secondaryAction(
-        QStringLiteral("Try again"), [this] { model_.load(false); }, chooser_);
+        QStringLiteral("Try again"), [this] { screen_.readAgain(); }, chooser_);
     chooserLayout->addWidget(chooserList_, 1);
     chooserLayout->addWidget(chooserError_);
     chooserLayout->addWidget(chooserRetry_);
     faces_->addWidget(chooser_);
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleTaskListsView::render);
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { model_.load(false, cancel); });
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleTaskListsView::render);
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { screen_.readAgain(cancel); });
     render();
-    model_.loadIfNeeded();
 }
 
-void NativeGoogleTaskListsView::setChoosingList(bool choosing)
+void GoogleTaskListsView::setChoosingList(bool choosing)
 {
     // Refused while the mini app is put away.
     if (choosing_.set(choosing)) {
         render();
         // Once the chooser has laid out, its progress row may be in view.
-        QMetaObject::invokeMethod(this, &NativeGoogleTaskListsView::loadMoreAtEnd, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &GoogleTaskListsView::loadMoreAtEnd, Qt::QueuedConnection);
     }
 }
 
-void NativeGoogleTaskListsView::render()
+void GoogleTaskListsView::render()
 {
     const auto selected = model_.selected();
     chooserButton_->setVisible(!model_.lists().empty());
@@ -438,8 +404,7 @@ void NativeGoogleTaskListsView::render()
         collection_ = nullptr;
     }
     if (selected && !collection_) {
-        collection_ = new NativeGoogleTaskCollectionView(client_, *selected, token_, tokens_, appState_.data(), onAsk_,
-                                                         device_, main_);
+        collection_ = new GoogleTaskCollectionView(screen_.openList(*selected), session_, device_, main_);
         area_->insertWidget(0, collection_, 1);
     }
     loading_->setVisible(!selected && model_.showsSkeleton());
@@ -451,17 +416,17 @@ void NativeGoogleTaskListsView::render()
 
     outcome_ = model_.outcome();
     report_.report(this, outcome_);
-    QMetaObject::invokeMethod(this, &NativeGoogleTaskListsView::loadMoreAtEnd, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &GoogleTaskListsView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void NativeGoogleTaskListsView::loadMoreAtEnd()
+void GoogleTaskListsView::loadMoreAtEnd()
 {
     // Further lists load as the chooser's progress row, its last, comes into view.
     if (!choosing_.value() || !model_.showsProgressRow() || model_.loading() || !chooserList_->isVisible())
         return;
     const QRect progress = chooserList_->visualRect(chooserList_->rowCount() - 1);
     if (progress.isValid() && progress.top() < chooserList_->viewport()->height())
-        model_.load(true);
+        screen_.more();
 }
 
 } // namespace tessary

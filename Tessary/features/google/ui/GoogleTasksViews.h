@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
-#include "Tessary/features/google/GoogleTaskReads.h"
+#include "Tessary/features/google/GoogleTaskScreens.h"
+#include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 
@@ -20,27 +21,22 @@ namespace tessary {
 
 class MiniAppPageStack;
 
-class AppState;
 class MiniAppFact;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
-class NativeGoogleTaskListRowsModel;
-class NativeGoogleTaskRowsModel;
+class GoogleTaskListRows;
+class GoogleTaskRows;
 class PaintedListView;
 
-using TaskAskAction = std::function<void(const QuibbHandoff&)>;
-
 // One task's page, drawn from its shared control; re-reads the task each time it comes on screen.
-class NativeGoogleTaskDetailView : public MiniAppPage {
+class GoogleTaskDetailView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeGoogleTaskDetailView(GoogleCommunicationClient& client, QString listID,
-                               std::shared_ptr<NativeGoogleTaskControl> control, QString token,
-                               NativeGoogleTaskDetailModel::TokenSource tokens,
-                               NativeGoogleParentTaskModel::ControlFor controlFor, AppState* appState,
-                               TaskAskAction onAsk, DeviceCalendar device, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    GoogleTaskDetailView(TaskDetailScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                         QWidget* parent = nullptr);
 
     NativeGoogleTaskDetailModel& model() { return model_; }
     MiniDesignAction* statusButton() const { return status_; }
@@ -55,14 +51,10 @@ private:
     void render();
     void openParent();
 
-    GoogleCommunicationClient& client_;
-    NativeGoogleTaskDetailModel::TokenSource tokens_;
-    NativeGoogleParentTaskModel::ControlFor controlFor_;
-    QPointer<AppState> appState_;
-    TaskAskAction onAsk_;
+    TaskDetailScreen& screen_;
+    MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleTaskDetailModel model_;
-    TaskDetailRead read_;
+    NativeGoogleTaskDetailModel& model_;
     QLabel* title_;
     QLabel* state_;
     QWidget* facts_;
@@ -77,50 +69,43 @@ private:
 };
 
 // The page behind "View parent task": a skeleton until the parent is read, then its task page.
-class NativeGoogleParentTaskView : public MiniAppPage {
+class GoogleParentTaskView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeGoogleParentTaskView(GoogleCommunicationClient& client, QString listID, QString id, QString token,
-                               NativeGoogleParentTaskModel::TokenSource tokens,
-                               NativeGoogleParentTaskModel::ControlFor controlFor, AppState* appState,
-                               TaskAskAction onAsk, DeviceCalendar device, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    GoogleParentTaskView(TaskParentScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                         QWidget* parent = nullptr);
 
     NativeGoogleParentTaskModel& model() { return model_; }
-    NativeGoogleTaskDetailView* detail() const { return detail_; }
+    GoogleTaskDetailView* detail() const { return detail_; }
     QString title() const override { return windowTitle(); }
 
 private:
     void render();
 
-    GoogleCommunicationClient& client_;
-    QString listID_;
-    QString token_;
-    NativeGoogleParentTaskModel::TokenSource tokens_;
-    NativeGoogleParentTaskModel::ControlFor controlFor_;
-    QPointer<AppState> appState_;
-    TaskAskAction onAsk_;
+    TaskParentScreen& screen_;
+    MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleParentTaskModel model_;
-    ParentTaskRead read_;
+    NativeGoogleParentTaskModel& model_;
     QVBoxLayout* layout_;
     MiniDesignLoading* loading_;
     MiniDesignNotice* error_;
     MiniDesignAction* retry_;
-    QPointer<NativeGoogleTaskDetailView> detail_;
+    QPointer<GoogleTaskDetailView> detail_;
 };
 
 // The tasks of one list: search, open tasks, the completed group, paging at the end; a row opens
 // its task's page.
-class NativeGoogleTaskCollectionView : public QWidget {
+class GoogleTaskCollectionView : public QWidget {
     Q_OBJECT
 public:
-    NativeGoogleTaskCollectionView(GoogleCommunicationClient& client, NativeGoogleTaskList list, QString token,
-                                   NativeGoogleTaskCollectionModel::TokenSource tokens, AppState* appState,
-                                   TaskAskAction onAsk, DeviceCalendar device, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    GoogleTaskCollectionView(TaskCollectionScreen* screen, MiniAppSession& session, DeviceCalendar device,
+                             QWidget* parent = nullptr);
 
     NativeGoogleTaskCollectionModel& model() { return model_; }
     PaintedListView* list() const { return list_; }
-    NativeGoogleTaskRowsModel* rows() const { return rows_; }
+    GoogleTaskRows* rows() const { return rows_; }
     QLineEdit* search() const { return search_; }
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignEmpty* empty() const { return empty_; }
@@ -135,13 +120,10 @@ private:
     void render();
     void loadMoreAtEnd();
 
-    GoogleCommunicationClient& client_;
-    NativeGoogleTaskCollectionModel::TokenSource tokens_;
-    QPointer<AppState> appState_;
-    TaskAskAction onAsk_;
+    TaskCollectionScreen& screen_;
+    MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleTaskCollectionModel model_;
-    CancellationToken appearance_;
+    NativeGoogleTaskCollectionModel& model_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
     QLineEdit* search_;
@@ -150,29 +132,29 @@ private:
     MiniDesignNotice* notice_;
     MiniDesignAction* retry_;
     MiniDesignEmpty* empty_;
-    NativeGoogleTaskRowsModel* rows_;
+    GoogleTaskRows* rows_;
     PaintedListView* list_;
 };
 
 // The Tasks screen inside its gate: the task lists, the chooser and the chosen list's tasks.
-class NativeGoogleTaskListsView : public QWidget {
+class GoogleTaskListsView : public QWidget {
     Q_OBJECT
 public:
-    NativeGoogleTaskListsView(GoogleCommunicationClient& client, QString token,
-                              NativeGoogleTaskListsModel::TokenSource tokens, AppState* appState, TaskAskAction onAsk,
-                              DeviceCalendar device = {}, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
+                        QWidget* parent = nullptr);
 
     NativeGoogleTaskListsModel& model() { return model_; }
     QPushButton* chooserButton() const { return chooserButton_; }
     QPushButton* refreshButton() const { return refresh_; }
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignEmpty* empty() const { return empty_; }
-    NativeGoogleTaskCollectionView* collection() const { return collection_; }
+    GoogleTaskCollectionView* collection() const { return collection_; }
     MiniAppPageStack* pages() const { return pages_; }
     // The chooser of lists.
     QWidget* chooser() const { return chooser_; }
     PaintedListView* chooserList() const { return chooserList_; }
-    NativeGoogleTaskListRowsModel* chooserRows() const { return chooserRows_; }
+    GoogleTaskListRows* chooserRows() const { return chooserRows_; }
     bool choosingList() const { return choosing_.value(); }
     void setChoosingList(bool choosing);
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
@@ -181,13 +163,10 @@ private:
     void render();
     void loadMoreAtEnd();
 
-    GoogleCommunicationClient& client_;
-    QString token_;
-    NativeGoogleTaskListsModel::TokenSource tokens_;
-    QPointer<AppState> appState_;
-    TaskAskAction onAsk_;
+    TaskListsScreen& screen_;
+    MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleTaskListsModel model_;
+    NativeGoogleTaskListsModel& model_;
     NativeMiniAppPresentation<bool> choosing_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
@@ -201,9 +180,9 @@ private:
     QVBoxLayout* area_;
     MiniDesignLoading* loading_;
     MiniDesignEmpty* empty_;
-    QPointer<NativeGoogleTaskCollectionView> collection_;
+    QPointer<GoogleTaskCollectionView> collection_;
     QWidget* chooser_;
-    NativeGoogleTaskListRowsModel* chooserRows_;
+    GoogleTaskListRows* chooserRows_;
     PaintedListView* chooserList_;
     MiniDesignNotice* chooserError_;
     MiniDesignAction* chooserRetry_;

@@ -26,7 +26,7 @@ struct NativeAgendaEntry {
 
 // An agenda's list: a header row for each day, then its events, and an optional progress row at
 // the end. A week replaced resets it; an event added by a page goes into its day on its own.
-class NativeAgendaListModel : public GoogleProgressListModel {
+class AgendaRows : public GoogleProgressRows {
     Q_OBJECT
 public:
     enum class Kind { header, event, progress };
@@ -37,7 +37,7 @@ public:
         std::vector<NativeAgendaEntry> entries;
     };
 
-    using GoogleProgressListModel::GoogleProgressListModel;
+    using GoogleProgressRows::GoogleProgressRows;
 
     // Days in key order, each with its events in order.
     void reset(std::vector<Day> days);

@@ -15,12 +15,12 @@ namespace tessary {
 
 // The inbox's conversations as a list model over the inbox's own rows: a page adds its rows, a new
 // listing (first page, filter, search) resets.
-class NativeGmailListModel : public QAbstractListModel {
+class GmailRows : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { senderRole = Qt::UserRole + 1, initialsRole, subjectRole, snippetRole, dateRole, unreadRole };
 
-    explicit NativeGmailListModel(QObject* parent = nullptr);
+    explicit GmailRows(QObject* parent = nullptr);
 
     // Shows `rows` (none: nothing); `generation` moves on when the rows were replaced.
     void sync(const std::vector<NativeGmailMessage>* rows, qint64 generation);

@@ -1,4 +1,4 @@
-#include "Tessary/features/google/ui/NativeAgendaRows.h"
+#include "Tessary/features/google/ui/AgendaRows.h"
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
 #include "Tessary/ui/kit/KitPainting.h"
@@ -34,7 +34,7 @@ QFont headerFont()
 
 // ---- list model ----
 
-void NativeAgendaListModel::reset(std::vector<Day> days)
+void AgendaRows::reset(std::vector<Day> days)
 {
     if (days.empty() && rows_.empty())
         return;
@@ -50,7 +50,7 @@ void NativeAgendaListModel::reset(std::vector<Day> days)
     endResetModel();
 }
 
-void NativeAgendaListModel::insert(const QString& key, const QString& title, NativeAgendaEntry entry)
+void AgendaRows::insert(const QString& key, const QString& title, NativeAgendaEntry entry)
 {
     auto day = std::lower_bound(days_.begin(), days_.end(), key,
                                 [](const std::pair<QString, int>& d, const QString& k) { return d.first < k; });
@@ -78,31 +78,31 @@ void NativeAgendaListModel::insert(const QString& key, const QString& title, Nat
     endInsertRows();
 }
 
-void NativeAgendaListModel::setProgress(const std::optional<QString>& text)
+void AgendaRows::setProgress(const std::optional<QString>& text)
 {
-    GoogleProgressListModel::setProgress(text, int(rows_.size()));
+    GoogleProgressRows::setProgress(text, int(rows_.size()));
 }
 
-NativeAgendaListModel::Kind NativeAgendaListModel::kind(int row) const
+AgendaRows::Kind AgendaRows::kind(int row) const
 {
     if (row == progressRow())
         return Kind::progress;
     return rows_[size_t(row)].header ? Kind::header : Kind::event;
 }
 
-QString NativeAgendaListModel::id(int row) const
+QString AgendaRows::id(int row) const
 {
     if (row < 0 || row >= int(rows_.size()) || rows_[size_t(row)].header)
         return {};
     return rows_[size_t(row)].entry.id;
 }
 
-int NativeAgendaListModel::rowCount(const QModelIndex& parent) const
+int AgendaRows::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size()) + progressRows();
 }
 
-QVariant NativeAgendaListModel::data(const QModelIndex& index, int role) const
+QVariant AgendaRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
@@ -129,7 +129,7 @@ QVariant NativeAgendaListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-Qt::ItemFlags NativeAgendaListModel::flags(const QModelIndex& index) const
+Qt::ItemFlags AgendaRows::flags(const QModelIndex& index) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return Qt::NoItemFlags;
@@ -152,7 +152,7 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     const QFont detail = MiniDesignText::font(TextStyle::subheadline, QFont::Normal, size_);
     const QColor secondary = Palette::secondaryLabel().current();
 
-    const QString time = index.data(NativeAgendaListModel::timeRole).toString();
+    const QString time = index.data(AgendaRows::timeRole).toString();
     const int left = rect.left() + agendaInset;
     const int right = rect.right() - agendaInset;
     const int top = rect.top() + rowPadding;
@@ -171,9 +171,9 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     }
     const int textLeft = cardLeft + bar + cardPadding;
     const int textWidth = std::max(1, right - cardPadding - textLeft);
-    const QString titleText = index.data(NativeAgendaListModel::titleRole).toString();
-    const QString detailText = index.data(NativeAgendaListModel::detailRole).toString();
-    const bool canceled = index.data(NativeAgendaListModel::canceledRole).toBool();
+    const QString titleText = index.data(AgendaRows::titleRole).toString();
+    const QString detailText = index.data(AgendaRows::detailRole).toString();
+    const bool canceled = index.data(AgendaRows::canceledRole).toBool();
     const int titleHeight =
         GoogleListRows::linesHeight(title, int(GoogleListRows::wrap(title, titleText, textWidth, titleLines).size()));
     const int detailHeight = GoogleListRows::linesHeight(
@@ -222,11 +222,11 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
 QSize NativeAgendaRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // Rows take the list's width (a list stretches its rows to its width); heights follow it.
-    const auto kind = NativeAgendaListModel::Kind(index.data(NativeAgendaListModel::kindRole).toInt());
+    const auto kind = AgendaRows::Kind(index.data(AgendaRows::kindRole).toInt());
     switch (kind) {
-    case NativeAgendaListModel::Kind::header: return QSize(0, QFontMetrics(headerFont()).height() + 20);
-    case NativeAgendaListModel::Kind::progress: return QSize(0, GoogleListRows::progressHeight());
-    case NativeAgendaListModel::Kind::event: break;
+    case AgendaRows::Kind::header: return QSize(0, QFontMetrics(headerFont()).height() + 20);
+    case AgendaRows::Kind::progress: return QSize(0, GoogleListRows::progressHeight());
+    case AgendaRows::Kind::event: break;
     }
     // The list hands in its viewport's width.
     int width = option.rect.width();
@@ -239,10 +239,10 @@ void NativeAgendaRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                                     const QModelIndex& index) const
 {
     const QRect r = option.rect;
-    const auto kind = NativeAgendaListModel::Kind(index.data(NativeAgendaListModel::kindRole).toInt());
+    const auto kind = AgendaRows::Kind(index.data(AgendaRows::kindRole).toInt());
     const QColor secondary = Palette::secondaryLabel().current();
     switch (kind) {
-    case NativeAgendaListModel::Kind::header: {
+    case AgendaRows::Kind::header: {
         painter->save();
         painter->setFont(headerFont());
         painter->setPen(secondary);
@@ -253,10 +253,10 @@ void NativeAgendaRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->restore();
         return;
     }
-    case NativeAgendaListModel::Kind::progress:
+    case AgendaRows::Kind::progress:
         GoogleListRows::drawProgress(*painter, r, index.data(Qt::DisplayRole).toString());
         return;
-    case NativeAgendaListModel::Kind::event:
+    case AgendaRows::Kind::event:
         // The keyboard's current row is the one marked.
         eventRow(painter, r, index, option.state & (QStyle::State_Selected | QStyle::State_HasFocus));
         return;

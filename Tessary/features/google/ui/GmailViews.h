@@ -3,6 +3,7 @@
 #include "Tessary/features/google/GmailScreens.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
+#include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/NativeGmailInboxModel.h"
 #include "TessaryCore/google/NativeGmailThreadModel.h"
@@ -27,22 +28,19 @@ class MiniAppEmailReader;
 class MiniDesignLabel;
 class PaintedListView;
 
-class AppState;
-class NativeGmailListModel;
+class GmailRows;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
 
-using AskAction = std::function<void(const QuibbHandoff&)>;
-
 // One message of a conversation: the sender line (initials, name, date), "Message details" (closed
 // at first), the body, "Read rest of message" and the attachments. A new body keeps the block as
 // tall as it was until the body is on screen, so the conversation does not jump while it lays out.
-class NativeGmailMessageBlock : public QWidget {
+class GmailMessageBlock : public QWidget {
     Q_OBJECT
 public:
-    NativeGmailMessageBlock(std::function<void(const NativeGmailMessage&)> readRest, QWidget* parent = nullptr);
+    GmailMessageBlock(std::function<void(const NativeGmailMessage&)> readRest, QWidget* parent = nullptr);
 
     // Shows `shown`; `busy` while its rest loads, `canReadRest` whether a rest may be asked for,
     // `attachments` whether attachment entries can link anywhere.
@@ -74,12 +72,11 @@ private:
 
 // One Gmail conversation: its messages through the e-mail reader, the rest of long bodies, the
 // hand-off and the conversation on the web.
-class NativeGmailThreadView : public MiniAppScrollPage {
+class GmailThreadView : public MiniAppScrollPage {
     Q_OBJECT
 public:
-    NativeGmailThreadView(GoogleCommunicationClient& client, QString id, QString token, QString account,
-                          NativeGmailThreadModel::TokenSource tokens, AppState* appState, AskAction onAsk,
-                          QWidget* parent = nullptr);
+    // The view owns `screen`.
+    GmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
 
     NativeGmailThreadModel& model() { return model_; }
     QString title() const override { return windowTitle(); }
@@ -91,15 +88,15 @@ public:
 private:
     void render();
 
-    NativeGmailThreadModel model_;
-    QPointer<AppState> appState_;
-    AskAction onAsk_;
+    GmailThreadScreen& screen_;
+    NativeGmailThreadModel& model_;
+    MiniAppSession& session_;
     QLabel* title_;
     QLabel* count_;
     QPushButton* older_;
     QWidget* messages_;
     QVBoxLayout* messagesLayout_;
-    QHash<QString, NativeGmailMessageBlock*> blocks_;
+    QHash<QString, GmailMessageBlock*> blocks_;
     MiniDesignLoading* loading_;
     QLabel* refreshing_;
     MiniDesignNotice* notice_;
@@ -109,20 +106,20 @@ private:
 };
 
 // The inbox: mailbox filter, search and one row per conversation; a row opens its conversation.
-class NativeGmailInboxView : public QWidget {
+class GmailInboxView : public QWidget {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    NativeGmailInboxView(GmailInboxScreen* screen, AppState* appState, AskAction onAsk, QWidget* parent = nullptr);
+    GmailInboxView(GmailInboxScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
 
     NativeGmailInboxModel& model() { return model_; }
     PaintedListView* list() const { return list_; }
-    NativeGmailListModel* rows() const { return rows_; }
+    GmailRows* rows() const { return rows_; }
     QLineEdit* search() const { return search_; }
     QButtonGroup* filters() const { return filters_; }
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignEmpty* empty() const { return empty_; }
-    NativeGmailThreadView* openThread() const { return thread_; }
+    GmailThreadView* openThread() const { return thread_; }
     void open(int row);
 
 private:
@@ -130,8 +127,7 @@ private:
     void loadMoreAtEnd();
 
     GmailInboxScreen& screen_;
-    QPointer<AppState> appState_;
-    AskAction onAsk_;
+    MiniAppSession& session_;
     NativeGmailInboxModel& model_;
     MiniAppPageStack* pages_;
     GoogleReadPage* inbox_;
@@ -143,8 +139,8 @@ private:
     MiniDesignNotice* partial_;
     MiniDesignEmpty* empty_;
     PaintedListView* list_;
-    NativeGmailListModel* rows_;
-    QPointer<NativeGmailThreadView> thread_;
+    GmailRows* rows_;
+    QPointer<GmailThreadView> thread_;
     LoadOutcomeReport report_;
 };
 

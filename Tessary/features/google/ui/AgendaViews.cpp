@@ -1,9 +1,8 @@
-#include "Tessary/features/google/ui/NativeAgendaViews.h"
+#include "Tessary/features/google/ui/AgendaViews.h"
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
-#include "Tessary/features/google/ui/NativeAgendaRows.h"
-#include "Tessary/features/google/ui/NativeEventViews.h"
-#include "Tessary/state/AppState.h"
+#include "Tessary/features/google/ui/AgendaRows.h"
+#include "Tessary/features/google/ui/EventViews.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -44,7 +43,7 @@ const DynamicColour& outlookBlue()
 
 } // namespace
 
-NativeAgendaWeekPicker::NativeAgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent)
+AgendaWeekPicker::AgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent)
     : QWidget(parent), device_(std::move(device)), now_(std::move(now)), date_(now_()), choosing_(this)
 {
     auto* layout = new QVBoxLayout(this);
@@ -112,7 +111,7 @@ NativeAgendaWeekPicker::NativeAgendaWeekPicker(DeviceCalendar device, std::funct
     render();
 }
 
-void NativeAgendaWeekPicker::setChoosingDate(bool choosing)
+void AgendaWeekPicker::setChoosingDate(bool choosing)
 {
     if (!choosing_.set(choosing))
         return;
@@ -124,19 +123,19 @@ void NativeAgendaWeekPicker::setChoosingDate(bool choosing)
     }
 }
 
-void NativeAgendaWeekPicker::setDate(const QDateTime& date)
+void AgendaWeekPicker::setDate(const QDateTime& date)
 {
     date_ = date;
     render();
 }
 
-void NativeAgendaWeekPicker::choose(const QDateTime& date)
+void AgendaWeekPicker::choose(const QDateTime& date)
 {
     setDate(date);
     emit dateChosen(date);
 }
 
-void NativeAgendaWeekPicker::render()
+void AgendaWeekPicker::render()
 {
     const QDateTime local = date_.toTimeZone(device_.zone);
     month_->setText(device_.locale.toString(local.date(), QStringLiteral("MMMM yyyy")));
@@ -154,14 +153,13 @@ void NativeAgendaWeekPicker::render()
     }
 }
 
-NativeAgendaView::NativeAgendaView(MiniAppRead* read, DeviceCalendar device, std::function<QDateTime()> now,
-                                   const QString& loadingTitle, const DynamicColour& accent, double cardOpacity,
-                                   QWidget* parent)
+AgendaView::AgendaView(MiniAppRead* read, DeviceCalendar device, std::function<QDateTime()> now,
+                       const QString& loadingTitle, const DynamicColour& accent, double cardOpacity, QWidget* parent)
     : MiniAppPage(read, parent), device_(device)
 {
     QVBoxLayout* layout = listColumnLayout(this);
     header_ = new QVBoxLayout;
-    picker_ = new NativeAgendaWeekPicker(device, std::move(now), this);
+    picker_ = new AgendaWeekPicker(device, std::move(now), this);
     header_->addWidget(picker_);
     layout->addLayout(header_);
     search_ = new QLineEdit(this);
@@ -175,7 +173,7 @@ NativeAgendaView::NativeAgendaView(MiniAppRead* read, DeviceCalendar device, std
     QFont titleFont(QStringLiteral("serif"));
     titleFont.setWeight(QFont::DemiBold);
     empty_ = new MiniDesignEmpty(QStringLiteral("calendar"), QString(), QString(), std::nullopt, titleFont, this);
-    rows_ = new NativeAgendaListModel(this);
+    rows_ = new AgendaRows(this);
     list_ = new PaintedListView(this);
     onPage(list_);
     list_->setModel(rows_);
@@ -190,13 +188,13 @@ NativeAgendaView::NativeAgendaView(MiniAppRead* read, DeviceCalendar device, std
     layout->addWidget(footer_);
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
-    connect(picker_, &NativeAgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) { dayChanged(day); });
+    connect(picker_, &AgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) { dayChanged(day); });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { queryChanged(text, false); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { queryChanged(search_->text(), true); });
 }
 
-void NativeAgendaView::draw(bool skeleton, bool error, bool retryEnabled, bool empty, const QString& emptyTitle,
-                            const QString& emptyMessage, const QStringList& footer)
+void AgendaView::draw(bool skeleton, bool error, bool retryEnabled, bool empty, const QString& emptyTitle,
+                      const QString& emptyMessage, const QStringList& footer)
 {
     loading_->setVisible(skeleton);
     notice_->setVisible(error);
@@ -209,7 +207,7 @@ void NativeAgendaView::draw(bool skeleton, bool error, bool retryEnabled, bool e
     footer_->setVisible(!footer.isEmpty());
 }
 
-void NativeAgendaView::open(int row)
+void AgendaView::open(int row)
 {
     const QString id = rows_->id(row);
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
@@ -219,17 +217,16 @@ void NativeAgendaView::open(int row)
     stack->push(page, page->windowTitle());
 }
 
-void NativeAgendaView::report(std::optional<MiniAppLoadVisit::Outcome> outcome)
+void AgendaView::report(std::optional<MiniAppLoadVisit::Outcome> outcome)
 {
     outcome_ = outcome;
     report_.report(this, outcome);
 }
 
-NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookAgendaScreen* screen, QString account, DeviceCalendar device,
-                                                 std::function<QDateTime()> now, QWidget* parent, AppState* appState,
-                                                 std::function<void(const QuibbHandoff&)> onAsk)
-    : NativeAgendaView(screen, device, now, QStringLiteral("Loading agenda"), outlookBlue(), 0.08, parent),
-      screen_(*screen), appState_(appState), onAsk_(std::move(onAsk)), model_(screen->store())
+OutlookAgendaView::OutlookAgendaView(OutlookAgendaScreen* screen, QString account, DeviceCalendar device,
+                                     std::function<QDateTime()> now, MiniAppSession& session, QWidget* parent)
+    : AgendaView(screen, device, now, QStringLiteral("Loading agenda"), outlookBlue(), 0.08, parent), screen_(*screen),
+      session_(session), model_(screen->store())
 {
     screen->setParent(this);
     setWindowTitle(QStringLiteral("Outlook"));
@@ -245,36 +242,35 @@ NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookAgendaScreen* screen, QS
     notice_->titleView()->setText(QStringLiteral("Couldn’t refresh agenda"));
     notice_->messageView()->setText(QStringLiteral("Try again to see the latest events."));
     picker_->setDate(model_.day());
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeOutlookAgendaView::loadMoreAtEnd);
-    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NativeOutlookAgendaView::loadMoreAtEnd);
-    connect(&model_, &ChangeNotifier::changed, this, &NativeOutlookAgendaView::render);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &OutlookAgendaView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &OutlookAgendaView::loadMoreAtEnd);
+    connect(&model_, &ChangeNotifier::changed, this, &OutlookAgendaView::render);
     onForeground(this, [this] { refresh(); });
     render();
 }
 
-QWidget* NativeOutlookAgendaView::eventPage(const QString& id)
+QWidget* OutlookAgendaView::eventPage(const QString& id)
 {
-    return new NativeOutlookEventView(screen_.client(), id, screen_.token(), screen_.tokens(), appState_.data(), onAsk_,
-                                      device_);
+    return new OutlookEventView(screen_.openEvent(id, device_), session_, device_);
 }
 
-void NativeOutlookAgendaView::dayChanged(const QDateTime& day)
+void OutlookAgendaView::dayChanged(const QDateTime& day)
 {
     model_.setDay(day);
     runKeyed();
 }
 
-void NativeOutlookAgendaView::queryChanged(const QString& query, bool)
+void OutlookAgendaView::queryChanged(const QString& query, bool)
 {
     model_.setQuery(query);
 }
 
-void NativeOutlookAgendaView::retry()
+void OutlookAgendaView::retry()
 {
     refresh();
 }
 
-void NativeOutlookAgendaView::render()
+void OutlookAgendaView::render()
 {
     syncRows();
     QStringList footer;
@@ -284,10 +280,10 @@ void NativeOutlookAgendaView::render()
          model_.emptyMessage(), footer);
     report(model_.outcome());
     // The progress row on screen asks for the next page, once the list has laid out.
-    QMetaObject::invokeMethod(this, &NativeOutlookAgendaView::loadMoreAtEnd, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &OutlookAgendaView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void NativeOutlookAgendaView::syncRows()
+void OutlookAgendaView::syncRows()
 {
     const auto entry = [this](const NativeOutlookEvent& e) {
         QString detail = OutlookTimes::timeLabel(e, device_);
@@ -316,9 +312,9 @@ void NativeOutlookAgendaView::syncRows()
             rows_->insert(key, NativeOutlookAgendaModel::sectionTitle(key, device_), entry(e));
         }
     } else {
-        std::vector<NativeAgendaListModel::Day> days;
+        std::vector<AgendaRows::Day> days;
         for (const auto& day : model_.sections()) {
-            NativeAgendaListModel::Day d{day.key, NativeOutlookAgendaModel::sectionTitle(day.key, device_), {}};
+            AgendaRows::Day d{day.key, NativeOutlookAgendaModel::sectionTitle(day.key, device_), {}};
             for (const auto& e : day.events)
                 d.entries.push_back(entry(e));
             days.push_back(std::move(d));
@@ -329,18 +325,17 @@ void NativeOutlookAgendaView::syncRows()
                                                  : std::nullopt);
 }
 
-void NativeOutlookAgendaView::loadMoreAtEnd()
+void OutlookAgendaView::loadMoreAtEnd()
 {
     if (model_.showsProgressRow() && !model_.loading() && list_->rowOnScreen(rows_->progressRow()))
         screen_.more();
 }
 
-NativeCalendarAgendaView::NativeCalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalendar device,
-                                                   std::function<QDateTime()> now, QWidget* parent, QString account,
-                                                   AppState* appState, std::function<void(const QuibbHandoff&)> onAsk)
-    : NativeAgendaView(screen, device, now, QStringLiteral("Loading events"), Palette::systemBlue(), 0.07, parent),
-      screen_(*screen), account_(std::move(account)), appState_(appState), onAsk_(std::move(onAsk)),
-      model_(screen->store())
+CalendarAgendaView::CalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalendar device,
+                                       std::function<QDateTime()> now, MiniAppSession& session, QString account,
+                                       QWidget* parent)
+    : AgendaView(screen, device, now, QStringLiteral("Loading events"), Palette::systemBlue(), 0.07, parent),
+      screen_(*screen), account_(std::move(account)), session_(session), model_(screen->store())
 {
     screen->setParent(this);
     setWindowTitle(QStringLiteral("Google Calendar"));
@@ -350,10 +345,7 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(CalendarAgendaScreen* screen,
     chooser_->setAccessibleName(QStringLiteral("Calendar"));
     newEvent_ = new QPushButton(QStringLiteral("+"), this);
     newEvent_->setFixedSize(44, 44);
-    connect(newEvent_, &QPushButton::clicked, this, [this] {
-        if (onAsk_)
-            onAsk_(model_.newEventHandoff());
-    });
+    connect(newEvent_, &QPushButton::clicked, this, [this] { session_.ask(model_.newEventHandoff()); });
     row->addWidget(chooser_);
     row->addStretch();
     row->addWidget(newEvent_);
@@ -366,11 +358,7 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(CalendarAgendaScreen* screen,
         std::nullopt, [this] { screen_.readCalendars(); }, this);
     header_->addWidget(calendarNotice_);
     header_->addWidget(retryCalendars_);
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::assistantPreferences)
-                render();
-        });
+    connect(&session_, &MiniAppSession::assistantNameChanged, this, &CalendarAgendaView::render);
     connect(chooser_, &QComboBox::activated, this, [this](int index) {
         model_.setCalendarID(chooser_->itemData(index).toString());
         runKeyed();
@@ -378,24 +366,23 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(CalendarAgendaScreen* screen,
     notice_->titleView()->setText(QStringLiteral("Couldn’t refresh events"));
     notice_->messageView()->setText(QStringLiteral("Try again to see the latest events."));
     picker_->setDate(model_.day());
-    connect(&model_, &ChangeNotifier::changed, this, &NativeCalendarAgendaView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &CalendarAgendaView::render);
     onForeground(this, [this] { refresh(); });
     render();
 }
 
-QWidget* NativeCalendarAgendaView::eventPage(const QString& id)
+QWidget* CalendarAgendaView::eventPage(const QString& id)
 {
-    return new NativeCalendarEventView(screen_.client(), model_.calendarID(), id, screen_.token(), account_,
-                                       model_.writable(), screen_.tokens(), appState_.data(), onAsk_, device_);
+    return new CalendarEventView(screen_.openEvent(id, account_, device_), session_, device_);
 }
 
-void NativeCalendarAgendaView::dayChanged(const QDateTime& day)
+void CalendarAgendaView::dayChanged(const QDateTime& day)
 {
     model_.setDay(day);
     runKeyed();
 }
 
-void NativeCalendarAgendaView::queryChanged(const QString& query, bool submitted)
+void CalendarAgendaView::queryChanged(const QString& query, bool submitted)
 {
     model_.setInput(query);
     if (submitted)
@@ -403,12 +390,12 @@ void NativeCalendarAgendaView::queryChanged(const QString& query, bool submitted
     runKeyed();
 }
 
-void NativeCalendarAgendaView::retry()
+void CalendarAgendaView::retry()
 {
     screen_.readEvents();
 }
 
-void NativeCalendarAgendaView::render()
+void CalendarAgendaView::render()
 {
     const QString current = model_.calendarID();
     chooser_->blockSignals(true);
@@ -423,23 +410,22 @@ void NativeCalendarAgendaView::render()
     calendarNotice_->setVisible(model_.calendarError());
     retryCalendars_->setVisible(model_.calendarError());
     newEvent_->setVisible(model_.writable());
-    newEvent_->setAccessibleName(QStringLiteral("New event with ")
-                                 + (appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb")));
+    newEvent_->setAccessibleName(QStringLiteral("New event with ") + session_.assistantName());
     draw(model_.showsSkeleton(), model_.error(), !model_.loading(), model_.showsEmpty(), model_.emptyTitle(),
          model_.emptyMessage(), model_.timeZoneNote());
     report(model_.outcome());
 }
 
-void NativeCalendarAgendaView::syncRows()
+void CalendarAgendaView::syncRows()
 {
     // Each load replaces the week; anything else (loading flags, the calendar list) leaves the rows.
     const auto& events = model_.visibleEvents();
     if (shown_.continues(model_.keyLoaded() ? &events : nullptr, model_.eventsGeneration(), events.size()))
         return;
     using P = GoogleCommunicationPresentation;
-    std::vector<NativeAgendaListModel::Day> days;
+    std::vector<AgendaRows::Day> days;
     for (const auto& day : model_.sections()) {
-        NativeAgendaListModel::Day d{day.key, NativeCalendarAgendaModel::sectionTitle(day.key, device_), {}};
+        AgendaRows::Day d{day.key, NativeCalendarAgendaModel::sectionTitle(day.key, device_), {}};
         for (const auto& e : day.events) {
             QString detail = P::calendarTime(e, device_);
             if (e.location)
