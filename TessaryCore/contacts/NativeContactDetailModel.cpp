@@ -32,11 +32,15 @@ QString DetailModel::title() const
 
 void DetailModel::appear()
 {
-    if (!m_keyed.moveTo(loadKey()))
-        return;
+    if (m_keyed.moveTo(loadKey()))
+        start(m_keyed.token());
+}
+
+void DetailModel::start(CancellationToken cancel)
+{
     m_contact.reset();
     emit changed();
-    load(m_keyed.token());
+    load(std::move(cancel));
 }
 
 void DetailModel::disappear()

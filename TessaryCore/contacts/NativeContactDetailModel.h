@@ -54,6 +54,8 @@ public:
     // The page came on: the keyed load clears the shown contact and loads.
     void appear();
     void disappear();
+    // The page's first read of the contact: the shown contact is cleared while it loads.
+    void start(CancellationToken cancel);
     // Pull to refresh, "Try again", a changed vault item: the shown contact stays meanwhile.
     QCoro::Task<> load(CancellationToken cancel = {});
     // The editor saved: the page shows what it stored.

@@ -185,7 +185,7 @@ protected:
         QObject::connect(book.get(), &AddressBookProvider::changed, store.get(), [this] { store->sync(); });
         const QString token = server->accounts().signIn(QStringLiteral("+15550166"));
         store->configure(token, *server->accounts().userForToken(token));
-        view = std::make_unique<PhoneContactsView>(*store, *book, [] { return QStringLiteral("Quibb"); });
+        view.reset(ContactsConnectionScreen::view(*store, *book, [] { return QStringLiteral("Quibb"); }));
         view->resize(700, 900);
         view->show();
     }

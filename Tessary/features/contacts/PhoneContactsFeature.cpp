@@ -2,6 +2,7 @@
 
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/PhoneContactsAPI.h"
+#include "Tessary/features/contacts/PhoneContactsScreens.h"
 #include "Tessary/features/contacts/ui/PhoneContactsChooser.h"
 #include "Tessary/features/contacts/ui/PhoneContactsView.h"
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
@@ -87,7 +88,7 @@ void syncNow()
 
 QWidget* screen(std::function<QString()> assistantName, QWidget* parent)
 {
-    return new PhoneContactsView(sync(), addressBook(), std::move(assistantName), parent);
+    return ContactsConnectionScreen::view(sync(), addressBook(), std::move(assistantName), parent);
 }
 
 void watch(QObject* context, std::function<void()> changed)

@@ -1,35 +1,29 @@
 #pragma once
 
+#include "Tessary/features/contacts/ContactsScreens.h"
 #include "Tessary/features/contacts/ui/NativeContactsView.h"
-#include "TessaryCore/contacts/NativeContactDetailModel.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 
 namespace tessary {
 
 class MiniAppDetailPage;
 
 // One contact's reader page: header, the filled fields as sections, the hand-off to the chat, and
-// for a saved contact its vault items, "Edit contact" and "Delete".
-class NativeContactDetailView : public QWidget {
+// for a saved contact its vault items, "Edit contact" and "Delete". The screen reads and acts.
+class NativeContactDetailView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeContactDetailView(NativeContactsServices services, NativeContactSource source, QString id, QString token,
-                            NativeContactDetailModel::Actions actions, QWidget* parent = nullptr);
+    explicit NativeContactDetailView(ContactScreen& screen, QWidget* parent = nullptr);
 
-    NativeContactDetailModel& model() { return *model_; }
-    void edit();
+    ContactScreen& screen() { return screen_; }
+    QString title() const override;
     void confirmDelete();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void render();
 
-    NativeContactsServices services_;
-    NativeContactDetailModel* model_;
+    ContactScreen& screen_;
+    const NativeContactDetailModel& model_;
     NativeContactPhotos* photos_;
     MiniAppDetailPage* page_;
     QWidget* content_ = nullptr;

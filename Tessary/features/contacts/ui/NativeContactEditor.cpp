@@ -88,22 +88,10 @@ private:
 
 } // namespace
 
-NativeContactEditor::NativeContactEditor(NativeContactsServices services, QString token,
-                                         std::optional<NativeContact> existing,
-                                         std::function<void(const NativeContact&)> onSaved, QWidget* parent)
-    : QDialog(parent), services_(std::move(services))
+NativeContactEditor::NativeContactEditor(NativeContactEditorModel& store, QWidget* parent)
+    : QDialog(parent), model_(&store)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<NativeContactEditor> self(this);
-    model_ = new Editor(*services_.client, std::move(token), std::move(existing),
-                        Editor::Actions{services_.token, std::move(onSaved),
-                                        [self] {
-                                            if (self) {
-                                                self->closing_ = true;
-                                                self->QDialog::reject();
-                                            }
-                                        }},
-                        this);
     setWindowTitle(model_->title());
     setAccessibleName(model_->title());
     resize(520, 720);
@@ -481,6 +469,12 @@ void NativeContactEditor::editBirthday()
         this);
     dates->setAttribute(Qt::WA_DeleteOnClose);
     dates->open();
+}
+
+void NativeContactEditor::dismiss()
+{
+    closing_ = true;
+    QDialog::reject();
 }
 
 void NativeContactEditor::reject()

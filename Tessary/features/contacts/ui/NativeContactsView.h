@@ -1,14 +1,13 @@
 #pragma once
 
+#include "Tessary/features/contacts/ContactsScreens.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/contacts/NativeContactsListModel.h"
-#include "TessaryCore/conversation/QuibbHandoff.h"
 
 #include <QHash>
 #include <QImage>
-#include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -19,17 +18,8 @@ class QScrollArea;
 namespace tessary {
 
 class KitSegmentedControl;
-class MiniAppPageStack;
 class NativeContactRows;
 class PaintedListView;
-
-// What the contacts screens are built with.
-struct NativeContactsServices {
-    ContactsClient* client = nullptr;
-    std::function<std::optional<QString>()> token;
-    std::function<void(const QuibbHandoff&)> onAsk;
-    QString assistantName;
-};
 
 // Decoded contact photos, each once, off the window's thread; a photo that is no strict Base64 or no
 // picture stays absent.
@@ -51,34 +41,25 @@ private:
 
 // The contacts list: the search field, the source picker and own card when the source is not fixed,
 // the sections of painted rows, the status area and the new-contact button; rows open the detail.
-class NativeContactsView : public QWidget {
+// The screen reads; the page draws its store and hands the input back.
+class NativeContactsView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeContactsView(NativeContactsServices services, QString token, std::optional<NativeContactSource> initialSource,
-                       std::function<void(NativeContactSource)> onManage, qint64 externalRefresh,
-                       QWidget* parent = nullptr);
+    explicit NativeContactsView(ContactsScreen& screen, QWidget* parent = nullptr);
     ~NativeContactsView() override;
 
-    NativeContactsListModel& model() { return *model_; }
+    ContactsScreen& screen() { return screen_; }
     static QString title(const std::optional<NativeContactSource>& source);
-    void setExternalRefresh(qint64 value) { model_->setExternalRefresh(value); }
-    void openContact(const NativeContact& contact);
-    void openNewContact();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    QString title() const override;
 
 private:
     void render();
     void renderStatus();
     void checkLoadMore();
 
-    NativeContactsServices services_;
-    std::function<void(NativeContactSource)> onManage_;
-    NativeContactsListModel* model_;
+    ContactsScreen& screen_;
+    const NativeContactsListModel& model_;
     NativeContactPhotos* photos_;
-    MiniAppPageStack* stack_ = nullptr;
     QLineEdit* search_ = nullptr;
     KitSegmentedControl* picker_ = nullptr;
     PaintedListView* list_ = nullptr;
