@@ -8,9 +8,9 @@
 #include "Tessary/api/ContactsAPI.h"
 #include "Tessary/api/PhoneContactsAPI.h"
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/contacts/NativeContactDetailModel.h"
-#include "TessaryCore/contacts/NativeContactEditorModel.h"
-#include "TessaryCore/contacts/NativeContactsListModel.h"
+#include "TessaryCore/contacts/ContactStore.h"
+#include "TessaryCore/contacts/ContactEditorStore.h"
+#include "TessaryCore/contacts/ContactsStore.h"
 #include "TessaryCore/contacts/PhoneContactSnapshot.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
@@ -154,11 +154,11 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
             const QString search = source == NativeContactSource::iphone
                                        ? QStringLiteral("Person 3")
                                        : saved().account(user).saved.at(1).value(u"given_name").toString();
-            NativeContactsListModel list(*api, clock, token, source);
+            ContactsStore list(*api, clock, token, source);
             list.setCurrentToken(currentToken());
             heldFor(source).holdNext("GET");
             list.appear();
-            clock.advance(NativeContactsListModel::debounce);
+            clock.advance(ContactsStore::debounce);
             ASSERT_TRUE(waitUntil([&] { return heldFor(source).heldCount() == 1; }));
 
             switch (then) {
@@ -166,7 +166,7 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
             case Then::newerRequest:
                 // A search typed while the first page is held; its own page answers first.
                 list.setSearch(search);
-                clock.advance(NativeContactsListModel::debounce);
+                clock.advance(ContactsStore::debounce);
                 ASSERT_TRUE(waitUntil([&] { return !list.loading() && list.hasPage(); }));
                 break;
             case Then::closed: list.disappear(); break;
@@ -204,10 +204,10 @@ TEST_F(ContactsHeldAnswers, AContactThatTurnedStaleIsNotShownNorReportedLost)
             SCOPED_TRACE(std::string(c.id) + ", " + thenName(then));
             session = token;
             int lost = 0;
-            NativeContactDetailModel::Actions actions;
+            ContactStore::Actions actions;
             actions.currentToken = currentToken();
             actions.onAccessLost = [&](std::exception_ptr) { ++lost; };
-            NativeContactDetailModel detail(*api, c.source, QString::fromLatin1(c.id), token, actions);
+            ContactStore detail(*api, c.source, QString::fromLatin1(c.id), token, actions);
             heldFor(c.source).holdNext("GET");
             detail.appear();
             ASSERT_TRUE(waitUntil([&] { return heldFor(c.source).heldCount() == 1; }));
@@ -239,11 +239,11 @@ TEST_F(ContactsHeldAnswers, ASaveAnsweredForAnotherAccountIsNotTakenAsSaved)
         session = token;
         int savedCalls = 0;
         int dismissed = 0;
-        NativeContactEditorModel::Actions actions;
+        ContactEditorStore::Actions actions;
         actions.currentToken = currentToken();
         actions.onSaved = [&](const NativeContact&) { ++savedCalls; };
         actions.dismiss = [&] { ++dismissed; };
-        auto editor = std::make_unique<NativeContactEditorModel>(*api, token, std::nullopt, actions);
+        auto editor = std::make_unique<ContactEditorStore>(*api, token, std::nullopt, actions);
         editor->edit([](NativeContactFields& fields) { fields.name = QStringLiteral("Ada Held"); });
         saved().held.holdNext("POST");
         auto save = editor->save();

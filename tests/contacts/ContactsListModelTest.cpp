@@ -1,6 +1,6 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/contacts/NativeContactText.h"
-#include "TessaryCore/contacts/NativeContactsListModel.h"
+#include "TessaryCore/contacts/ContactsStore.h"
 #include "tests/contacts/FakeContactsClient.h"
 #include "tests/support/Wait.h"
 
@@ -12,7 +12,7 @@ using tessary::test::contactNamed;
 using tessary::test::FakeContactsClient;
 using tessary::test::pageOf;
 using tessary::test::waitUntil;
-using Status = NativeContactsListModel::Status;
+using Status = ContactsStore::Status;
 using Outcome = MiniAppLoadVisit::Outcome;
 
 namespace {
@@ -21,7 +21,7 @@ class ContactsList : public ::testing::Test {
 protected:
     void open(std::optional<NativeContactSource> source = NativeContactSource::quibb)
     {
-        model = std::make_unique<NativeContactsListModel>(client, clock, QStringLiteral("tok"), source);
+        model = std::make_unique<ContactsStore>(client, clock, QStringLiteral("tok"), source);
         model->appear();
     }
     // Lets the debounce pass and waits for the request it starts.
@@ -38,7 +38,7 @@ protected:
 
     FakeContactsClient client;
     ManualClock clock;
-    std::unique_ptr<NativeContactsListModel> model;
+    std::unique_ptr<ContactsStore> model;
 };
 
 TEST_F(ContactsList, KeystrokesWithinTheWaitMakeOneRequestAndClearTheRowsAtOnce)

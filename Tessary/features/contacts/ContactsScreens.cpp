@@ -4,7 +4,7 @@
 #include "Tessary/features/contacts/ui/NativeContactEditor.h"
 #include "Tessary/features/contacts/ui/NativeContactsView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
-#include "TessaryCore/contacts/NativeContactEditorModel.h"
+#include "TessaryCore/contacts/ContactEditorStore.h"
 
 #include <memory>
 
@@ -101,18 +101,18 @@ void ContactsScreen::openContact(const NativeContact& contact)
 {
     const NativeContact row = contact;
     QPointer<ContactsScreen> list(this);
-    NativeContactDetailModel::Actions actions{[list] {
-                                                  if (!list)
-                                                      return;
-                                                  list->store_.reload();
-                                                  list->follow();
-                                              },
-                                              [list, row](std::exception_ptr error) {
-                                                  if (list)
-                                                      list->store_.accessLost(row, error);
-                                              },
-                                              {},
-                                              {}};
+    ContactStore::Actions actions{[list] {
+                                      if (!list)
+                                          return;
+                                      list->store_.reload();
+                                      list->follow();
+                                  },
+                                  [list, row](std::exception_ptr error) {
+                                      if (list)
+                                          list->store_.accessLost(row, error);
+                                  },
+                                  {},
+                                  {}};
     push(ContactScreen::page(services_, contact.source, contact.id, store_.token(), std::move(actions)));
 }
 
@@ -159,21 +159,20 @@ void ContactsScreen::read(bool again, CancellationToken cancel)
 // ---- a contact ----
 
 ContactScreen::ContactScreen(NativeContactsServices services, NativeContactSource source, QString id, QString token,
-                             NativeContactDetailModel::Actions actions)
+                             ContactStore::Actions actions)
     : services_(std::move(services)),
       store_(*services_.client, source, std::move(id), std::move(token),
-             NativeContactDetailModel::Actions{std::move(actions.onChanged), std::move(actions.onAccessLost),
-                                               [this] {
-                                                   if (MiniAppPageStack* stack =
-                                                           page_ ? MiniAppPageStack::of(page_) : nullptr)
-                                                       stack->pop();
-                                               },
-                                               services_.token})
+             ContactStore::Actions{std::move(actions.onChanged), std::move(actions.onAccessLost),
+                                   [this] {
+                                       if (MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr)
+                                           stack->pop();
+                                   },
+                                   services_.token})
 {
 }
 
 NativeContactDetailView* ContactScreen::page(NativeContactsServices services, NativeContactSource source, QString id,
-                                             QString token, NativeContactDetailModel::Actions actions)
+                                             QString token, ContactStore::Actions actions)
 {
     auto* screen = new ContactScreen(std::move(services), source, std::move(id), std::move(token), std::move(actions));
     auto* page = new NativeContactDetailView(*screen);
@@ -240,12 +239,11 @@ NativeContactEditor* ContactEditorScreen::open(const NativeContactsServices& ser
                                                std::function<void(const NativeContact&)> onSaved, QWidget* parent)
 {
     auto shown = std::make_shared<QPointer<NativeContactEditor>>();
-    auto* store =
-        new NativeContactEditorModel(*services.client, std::move(token), std::move(existing),
-                                     NativeContactEditorModel::Actions{services.token, std::move(onSaved), [shown] {
-                                                                           if (*shown)
-                                                                               (*shown)->dismiss();
-                                                                       }});
+    auto* store = new ContactEditorStore(*services.client, std::move(token), std::move(existing),
+                                         ContactEditorStore::Actions{services.token, std::move(onSaved), [shown] {
+                                                                         if (*shown)
+                                                                             (*shown)->dismiss();
+                                                                     }});
     auto* editor = new NativeContactEditor(*store, parent);
     store->setParent(editor);
     *shown = editor;

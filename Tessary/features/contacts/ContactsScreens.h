@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/contacts/NativeContactDetailModel.h"
-#include "TessaryCore/contacts/NativeContactsListModel.h"
+#include "TessaryCore/contacts/ContactStore.h"
+#include "TessaryCore/contacts/ContactsStore.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/net/ContactsClient.h"
 
@@ -46,8 +46,8 @@ public:
                                      QWidget* parent = nullptr);
 
     const NativeContactsServices& services() const { return services_; }
-    NativeContactsListModel& store() { return store_; }
-    const NativeContactsListModel& store() const { return store_; }
+    ContactsStore& store() { return store_; }
+    const ContactsStore& store() const { return store_; }
     NativeContactsView* page() const;
 
     void search(const QString& text);
@@ -74,7 +74,7 @@ private:
 
     NativeContactsServices services_;
     std::function<void(NativeContactSource)> onManage_;
-    NativeContactsListModel store_;
+    ContactsStore store_;
     QPointer<NativeContactsView> page_;
 };
 
@@ -85,14 +85,14 @@ class ContactScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     ContactScreen(NativeContactsServices services, NativeContactSource source, QString id, QString token,
-                  NativeContactDetailModel::Actions actions);
+                  ContactStore::Actions actions);
     // The contact's page; it takes the screen.
     static NativeContactDetailView* page(NativeContactsServices services, NativeContactSource source, QString id,
-                                         QString token, NativeContactDetailModel::Actions actions = {});
+                                         QString token, ContactStore::Actions actions = {});
 
     const NativeContactsServices& services() const { return services_; }
-    NativeContactDetailModel& store() { return store_; }
-    const NativeContactDetailModel& store() const { return store_; }
+    ContactStore& store() { return store_; }
+    const ContactStore& store() const { return store_; }
 
     void retry();
     void ask();
@@ -107,7 +107,7 @@ public:
 private:
     NativeContactsServices services_;
     QPointer<QWidget> page_;
-    NativeContactDetailModel store_;
+    ContactStore store_;
 };
 
 namespace ContactEditorScreen {

@@ -16,7 +16,7 @@ namespace tessary {
 
 class DesktopAddressBook;
 class PhoneContactDetailView;
-class PhoneContactSync;
+class PhoneContactsStore;
 class PhoneContactsView;
 
 // The contacts connection screen outside its widgets: the pass when the screen opens, the
@@ -25,12 +25,13 @@ class PhoneContactsView;
 class ContactsConnectionScreen : public QObject {
     Q_OBJECT
 public:
-    ContactsConnectionScreen(PhoneContactSync& sync, DesktopAddressBook& book, std::function<QString()> assistantName);
+    ContactsConnectionScreen(PhoneContactsStore& sync, DesktopAddressBook& book,
+                             std::function<QString()> assistantName);
     // The connection screen's view; it takes the screen.
-    static PhoneContactsView* view(PhoneContactSync& sync, DesktopAddressBook& book,
+    static PhoneContactsView* view(PhoneContactsStore& sync, DesktopAddressBook& book,
                                    std::function<QString()> assistantName, QWidget* parent = nullptr);
 
-    PhoneContactSync& sync() const { return sync_; }
+    PhoneContactsStore& sync() const { return sync_; }
     DesktopAddressBook& book() const { return book_; }
     QString assistantName() const { return assistantName_ ? assistantName_() : QString(); }
     // The user closed the chooser or the desktop refused: choosing again is the way to give access.
@@ -51,7 +52,7 @@ public:
 private:
     QCoro::Task<> chooseAndConnect();
 
-    PhoneContactSync& sync_;
+    PhoneContactsStore& sync_;
     DesktopAddressBook& book_;
     std::function<QString()> assistantName_;
     // A choice was made while a pass ran: connecting follows once it ended.
@@ -65,9 +66,9 @@ class SyncedContactScreen : public QObject, public MiniAppRead {
 public:
     enum class State { loading, shown, failed, unavailable };
 
-    SyncedContactScreen(PhoneContactSync& sync, QString identifier);
+    SyncedContactScreen(PhoneContactsStore& sync, QString identifier);
     // The contact's page; it takes the screen.
-    static PhoneContactDetailView* page(PhoneContactSync& sync, QString identifier, QWidget* parent = nullptr);
+    static PhoneContactDetailView* page(PhoneContactsStore& sync, QString identifier, QWidget* parent = nullptr);
 
     State state() const;
     // The record when it belongs to the store's current version and the directory is connected.
@@ -85,7 +86,7 @@ signals:
 private:
     QCoro::Task<> run(CancellationToken cancel);
 
-    PhoneContactSync& sync_;
+    PhoneContactsStore& sync_;
     QString identifier_;
     QPointer<PhoneContactDetailView> page_;
     std::optional<PhoneContactRecord> fetched_;

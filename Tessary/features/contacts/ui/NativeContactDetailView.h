@@ -23,7 +23,7 @@ private:
     void render();
 
     ContactScreen& screen_;
-    const NativeContactDetailModel& model_;
+    const ContactStore& model_;
     NativeContactPhotos* photos_;
     MiniAppDetailPage* page_;
     QWidget* content_ = nullptr;

@@ -28,7 +28,7 @@ namespace tessary {
 
 namespace {
 
-using Editor = NativeContactEditorModel;
+using Editor = ContactEditorStore;
 
 QLineEdit* lineEdit(const QString& label, const QString& text, QWidget* parent, std::function<void(const QString&)> set)
 {
@@ -88,8 +88,7 @@ private:
 
 } // namespace
 
-NativeContactEditor::NativeContactEditor(NativeContactEditorModel& store, QWidget* parent)
-    : QDialog(parent), model_(&store)
+NativeContactEditor::NativeContactEditor(ContactEditorStore& store, QWidget* parent) : QDialog(parent), model_(&store)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(model_->title());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/contacts/NativeContactEditorModel.h"
+#include "TessaryCore/contacts/ContactEditorStore.h"
 
 #include <QDialog>
 
@@ -18,9 +18,9 @@ class MiniDesignNotice;
 class NativeContactEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit NativeContactEditor(NativeContactEditorModel& store, QWidget* parent = nullptr);
+    explicit NativeContactEditor(ContactEditorStore& store, QWidget* parent = nullptr);
 
-    NativeContactEditorModel& model() { return *model_; }
+    ContactEditorStore& model() { return *model_; }
     void editBirthday();
     // Closes the sheet without Cancel's questions: the store saved or was told to go.
     void dismiss();
@@ -34,7 +34,7 @@ private:
     void showErrorAlert();
     void showDiscardAlert();
 
-    NativeContactEditorModel* model_;
+    ContactEditorStore* model_;
     QVBoxLayout* formHolder_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* form_ = nullptr;

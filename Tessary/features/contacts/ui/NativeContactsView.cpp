@@ -12,7 +12,6 @@
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
-#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/StrictBase64.h"
@@ -70,7 +69,7 @@ std::optional<QImage> NativeContactPhotos::photo(const NativeContact& contact)
 // ---- rows ----
 
 // The sections of the list as one run of rows: a header per section, then its contacts.
-class NativeContactRows : public QAbstractListModel {
+class ContactRows : public QAbstractListModel {
 public:
     struct Row {
         QString letter; // a header when not empty
@@ -78,7 +77,7 @@ public:
     };
     static constexpr int contactRole = Qt::UserRole + 1;
 
-    void rebuild(const NativeContactsListModel& model)
+    void rebuild(const ContactsStore& model)
     {
         beginResetModel();
         rows_.clear();
@@ -115,7 +114,7 @@ constexpr int avatarSize = 46;
 
 class RowPainter : public QAbstractItemDelegate {
 public:
-    RowPainter(NativeContactRows& rows, NativeContactPhotos& photos, QObject* parent)
+    RowPainter(ContactRows& rows, NativeContactPhotos& photos, QObject* parent)
         : QAbstractItemDelegate(parent), rows_(rows), photos_(photos)
     {
     }
@@ -189,7 +188,7 @@ public:
     }
 
 private:
-    NativeContactRows& rows_;
+    ContactRows& rows_;
     NativeContactPhotos& photos_;
 };
 
@@ -254,7 +253,7 @@ NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
         connect(card, &QAbstractButton::clicked, this, [this] { screen_.openOwnCard(); });
     }
 
-    rows_ = new NativeContactRows;
+    rows_ = new ContactRows;
     rows_->setParent(this);
     list_ = new PaintedListView(page);
     list_->setModel(rows_);
@@ -325,7 +324,7 @@ void NativeContactsView::render()
 
 void NativeContactsView::renderStatus()
 {
-    using Status = NativeContactsListModel::Status;
+    using Status = ContactsStore::Status;
     const Status status = model_.status();
     const bool empty = model_.contacts().empty();
     if (shownStatus_ == status && status != Status::failure && status != Status::empty && status != Status::connect)
@@ -413,7 +412,7 @@ void NativeContactsView::renderStatus()
 
 void NativeContactsView::checkLoadMore()
 {
-    if (model_.status() != NativeContactsListModel::Status::loadingMore)
+    if (model_.status() != ContactsStore::Status::loadingMore)
         return;
     QScrollBar* bar = list_->verticalScrollBar();
     // The indicator stands under the last row: it is in view once the list is scrolled to its end.

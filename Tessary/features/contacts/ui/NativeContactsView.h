@@ -2,7 +2,7 @@
 
 #include "Tessary/features/contacts/ContactsScreens.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/contacts/NativeContactsListModel.h"
+#include "TessaryCore/contacts/ContactsStore.h"
 
 #include <QHash>
 #include <QImage>
@@ -18,7 +18,7 @@ class QScrollArea;
 namespace tessary {
 
 class KitSegmentedControl;
-class NativeContactRows;
+class ContactRows;
 class PaintedListView;
 
 // Decoded contact photos, each once, off the window's thread; a photo that is no strict Base64 or no
@@ -58,16 +58,16 @@ private:
     void checkLoadMore();
 
     ContactsScreen& screen_;
-    const NativeContactsListModel& model_;
+    const ContactsStore& model_;
     NativeContactPhotos* photos_;
     QLineEdit* search_ = nullptr;
     KitSegmentedControl* picker_ = nullptr;
     PaintedListView* list_ = nullptr;
-    NativeContactRows* rows_ = nullptr;
+    ContactRows* rows_ = nullptr;
     QScrollArea* statusScroll_ = nullptr;
     QWidget* statusArea_ = nullptr;
     QVBoxLayout* statusLayout_ = nullptr;
-    std::optional<NativeContactsListModel::Status> shownStatus_;
+    std::optional<ContactsStore::Status> shownStatus_;
     qint64 shownContacts_ = -1;
     QString shownIdentity_;
 };

@@ -44,7 +44,7 @@ private:
 // The state and loading rules of the contacts list: a debounced keyed load per token, source and
 // query, pages merged by contact key, three guards against late answers, and what the status area
 // shows. Main thread only.
-class NativeContactsListModel : public ChangeNotifier {
+class ContactsStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds debounce{250};
@@ -52,10 +52,9 @@ public:
     // What stands below the rows, the first rule that applies.
     enum class Status { nothing, refreshing, skeleton, failure, connect, empty, loadingMore };
 
-    NativeContactsListModel(ContactsClient& client, Clock& clock, QString token,
-                            std::optional<NativeContactSource> initialSource, qint64 externalRefresh = 0,
-                            QObject* parent = nullptr);
-    ~NativeContactsListModel() override;
+    ContactsStore(ContactsClient& client, Clock& clock, QString token, std::optional<NativeContactSource> initialSource,
+                  qint64 externalRefresh = 0, QObject* parent = nullptr);
+    ~ContactsStore() override;
 
     // ---- inputs ----
     const QString& token() const { return m_token; }

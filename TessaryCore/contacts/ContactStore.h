@@ -18,7 +18,7 @@ namespace tessary {
 
 // One contact's page: its load (the last load started wins), its linked vault items, the deletion
 // and the hand-off to the chat. Main thread only.
-class NativeContactDetailModel : public ChangeNotifier {
+class ContactStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static inline const QString loadFailed =
@@ -35,9 +35,9 @@ public:
         std::function<std::optional<QString>()> currentToken;
     };
 
-    NativeContactDetailModel(ContactsClient& client, NativeContactSource source, QString id, QString token,
-                             Actions actions = {}, QObject* parent = nullptr);
-    ~NativeContactDetailModel() override;
+    ContactStore(ContactsClient& client, NativeContactSource source, QString id, QString token, Actions actions = {},
+                 QObject* parent = nullptr);
+    ~ContactStore() override;
 
     NativeContactSource source() const { return m_source; }
     const QString& id() const { return m_id; }
