@@ -13,10 +13,7 @@ DetailStore::ContactStore(ContactsClient& client, NativeContactSource source, QS
 {
 }
 
-DetailStore::~ContactStore()
-{
-    m_keyed.stop();
-}
+DetailStore::~ContactStore() = default;
 
 QString DetailStore::loadKey() const
 {
@@ -30,22 +27,11 @@ QString DetailStore::title() const
     return QStringLiteral("Contact");
 }
 
-void DetailStore::appear()
-{
-    if (m_keyed.moveTo(loadKey()))
-        start(m_keyed.token());
-}
-
 void DetailStore::start(CancellationToken cancel)
 {
     m_contact.reset();
     emit changed();
     load(std::move(cancel));
-}
-
-void DetailStore::disappear()
-{
-    m_keyed.stop();
 }
 
 std::function<std::optional<QString>()> DetailStore::account() const

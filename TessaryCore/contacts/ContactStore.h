@@ -3,7 +3,6 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/net/ContactsClient.h"
 
@@ -51,10 +50,8 @@ public:
     bool vaultError() const { return m_vaultError; }
     bool busy() const { return m_busy; }
 
-    // The page came on: the keyed load clears the shown contact and loads.
-    void appear();
-    void disappear();
-    // The page's first read of the contact: the shown contact is cleared while it loads.
+    // The page's first read of the contact: the shown contact is cleared while it loads; the read
+    // stops when `cancel` fires.
     void start(CancellationToken cancel);
     // Pull to refresh, "Try again", a changed vault item: the shown contact stays meanwhile.
     QCoro::Task<> load(CancellationToken cancel = {});
@@ -80,7 +77,6 @@ private:
     bool m_vaultError = false;
     bool m_busy = false;
     Generation m_loadID;
-    KeyedTask m_keyed;
 };
 
 } // namespace tessary

@@ -54,10 +54,7 @@ ListStore::ContactsStore(ContactsClient& client, Clock& clock, QString token,
 {
 }
 
-ListStore::~ContactsStore()
-{
-    m_keyed.stop();
-}
+ListStore::~ContactsStore() = default;
 
 void ListStore::setSearch(const QString& search)
 {
@@ -65,7 +62,6 @@ void ListStore::setSearch(const QString& search)
         return;
     m_search = search;
     emit changed();
-    restartKeyed();
 }
 
 void ListStore::setSource(NativeContactSource source)
@@ -74,7 +70,6 @@ void ListStore::setSource(NativeContactSource source)
         return;
     m_source = source;
     emit changed();
-    restartKeyed();
 }
 
 void ListStore::setToken(const QString& token)
@@ -83,7 +78,6 @@ void ListStore::setToken(const QString& token)
         return;
     m_token = token;
     emit changed();
-    restartKeyed();
 }
 
 void ListStore::setExternalRefresh(qint64 value)
@@ -91,13 +85,11 @@ void ListStore::setExternalRefresh(qint64 value)
     if (m_externalRefresh == value)
         return;
     m_externalRefresh = value;
-    restartKeyed();
 }
 
 void ListStore::reload()
 {
     ++m_refresh;
-    restartKeyed();
 }
 
 QString ListStore::query() const
@@ -161,25 +153,6 @@ qsizetype ListStore::mergePage(std::vector<NativeContact>& rows, QSet<QString>& 
 }
 
 // ---- loads ----
-
-void ListStore::appear()
-{
-    m_shown = true;
-    restartKeyed();
-}
-
-void ListStore::disappear()
-{
-    m_shown = false;
-    m_keyed.stop();
-}
-
-void ListStore::restartKeyed()
-{
-    if (!m_shown || !m_keyed.moveTo(loadKey()))
-        return;
-    keyedLoad(m_keyed.token());
-}
 
 QCoro::Task<> ListStore::keyedLoad(CancellationToken cancel)
 {

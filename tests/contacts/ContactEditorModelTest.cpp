@@ -236,7 +236,7 @@ TEST(ContactDetail, LoadsTheOwnersCardAndItsVaultByTheRealID)
     ContactStore detail(client, NativeContactSource::quibb, QStringLiteral("me"), QStringLiteral("tok"),
                         {[&] { ++changed; }, [&](std::exception_ptr e) { lost.push_back(e); }, [&] { ++left; }});
     EXPECT_EQ(detail.title(), QStringLiteral("Me"));
-    detail.appear();
+    detail.start({});
     ASSERT_EQ(client.contacts.size(), 1u);
     EXPECT_EQ(client.contacts[0].get<1>(), QStringLiteral("me"));
     NativeContact owner = contactNamed(QStringLiteral("owner-7"), {});

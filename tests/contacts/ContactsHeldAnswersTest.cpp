@@ -7,6 +7,9 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
 #include "Tessary/api/PhoneContactsAPI.h"
+#include "Tessary/features/contacts/ContactsScreens.h"
+#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
+#include "Tessary/features/contacts/ui/NativeContactsView.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/contacts/ContactStore.h"
 #include "TessaryCore/contacts/ContactEditorStore.h"
@@ -154,10 +157,16 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
             const QString search = source == NativeContactSource::iphone
                                        ? QStringLiteral("Person 3")
                                        : saved().account(user).saved.at(1).value(u"given_name").toString();
-            ContactsStore list(*api, clock, token, source);
-            list.setCurrentToken(currentToken());
+            // The list's page over its screen: the page starts the reads and closing it stops them.
+            NativeContactsServices services;
+            services.client = api.get();
+            services.token = currentToken();
+            services.clock = &clock;
+            std::unique_ptr<NativeContactsView> page(ContactsScreen::page(services, token, source, {}, 0));
+            ContactsScreen& screen = page->screen();
+            const ContactsStore& list = screen.store();
             heldFor(source).holdNext("GET");
-            list.appear();
+            page->show();
             clock.advance(ContactsStore::debounce);
             ASSERT_TRUE(waitUntil([&] { return heldFor(source).heldCount() == 1; }));
 
@@ -165,11 +174,11 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
             case Then::otherAccount: session = QStringLiteral("another account's token"); break;
             case Then::newerRequest:
                 // A search typed while the first page is held; its own page answers first.
-                list.setSearch(search);
+                screen.search(search);
                 clock.advance(ContactsStore::debounce);
                 ASSERT_TRUE(waitUntil([&] { return !list.loading() && list.hasPage(); }));
                 break;
-            case Then::closed: list.disappear(); break;
+            case Then::closed: page->hide(); break;
             }
             const std::vector<NativeContact> newer = list.contacts();
             const bool loading = list.loading();
@@ -207,9 +216,14 @@ TEST_F(ContactsHeldAnswers, AContactThatTurnedStaleIsNotShownNorReportedLost)
             ContactStore::Actions actions;
             actions.currentToken = currentToken();
             actions.onAccessLost = [&](std::exception_ptr) { ++lost; };
-            ContactStore detail(*api, c.source, QString::fromLatin1(c.id), token, actions);
+            NativeContactsServices services;
+            services.client = api.get();
+            services.token = currentToken();
+            std::unique_ptr<NativeContactDetailView> page(
+                ContactScreen::page(services, c.source, QString::fromLatin1(c.id), token, actions));
+            ContactStore& detail = page->screen().store();
             heldFor(c.source).holdNext("GET");
-            detail.appear();
+            page->show();
             ASSERT_TRUE(waitUntil([&] { return heldFor(c.source).heldCount() == 1; }));
 
             std::optional<NativeContact> newer;
@@ -219,7 +233,7 @@ TEST_F(ContactsHeldAnswers, AContactThatTurnedStaleIsNotShownNorReportedLost)
                 runTask(detail.load());
                 newer = detail.contact();
                 break;
-            case Then::closed: detail.disappear(); break;
+            case Then::closed: page->hide(); break;
             }
             const int lostBefore = lost;
             const auto errorBefore = detail.error();

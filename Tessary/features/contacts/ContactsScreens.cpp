@@ -16,7 +16,8 @@ ContactsScreen::ContactsScreen(NativeContactsServices services, QString token,
                                std::optional<NativeContactSource> initialSource,
                                std::function<void(NativeContactSource)> onManage, qint64 externalRefresh)
     : services_(std::move(services)), onManage_(std::move(onManage)),
-      store_(*services_.client, Clock::system(), std::move(token), initialSource, externalRefresh)
+      store_(*services_.client, services_.clock ? *services_.clock : Clock::system(), std::move(token), initialSource,
+             externalRefresh)
 {
     store_.setCurrentToken(services_.token);
 }
@@ -42,11 +43,6 @@ MiniAppPageStack* ContactsScreen::miniApp(NativeContactsServices services, QStri
         page(std::move(services), std::move(token), initialSource, std::move(onManage), externalRefresh), parent);
     stack->setAccessibleName(NativeContactsView::title(initialSource));
     return stack;
-}
-
-NativeContactsView* ContactsScreen::page() const
-{
-    return page_;
 }
 
 void ContactsScreen::follow()
@@ -127,13 +123,17 @@ void ContactsScreen::openNewContact()
     auto* editor = ContactEditorScreen::open(
         services_, store_.token(), std::nullopt,
         [list](const NativeContact&) {
-            if (!list)
-                return;
-            list->store_.contactSaved();
-            list->follow();
+            if (list)
+                list->saved();
         },
         page_ ? page_->window() : nullptr);
     editor->open();
+}
+
+void ContactsScreen::saved()
+{
+    store_.contactSaved();
+    follow();
 }
 
 QString ContactsScreen::readKey() const

@@ -25,6 +25,8 @@ struct NativeContactsServices {
     std::function<std::optional<QString>()> token;
     std::function<void(const QuibbHandoff&)> onAsk;
     QString assistantName;
+    // The list's debounce runs on it; the system's when none.
+    Clock* clock = nullptr;
 };
 
 // The contacts list outside its widgets: it owns the store, reads the first page when the list shows
@@ -48,7 +50,9 @@ public:
     const NativeContactsServices& services() const { return services_; }
     ContactsStore& store() { return store_; }
     const ContactsStore& store() const { return store_; }
-    NativeContactsView* page() const;
+    // The page whose showing drives the reads; the list's own unless another one stands for it.
+    MiniAppPage* page() const { return page_; }
+    void setPage(MiniAppPage* page) { page_ = page; }
 
     void search(const QString& text);
     void choose(NativeContactSource source);
@@ -62,6 +66,8 @@ public:
     // The user's own card on a page over the list.
     void openOwnCard();
     void openNewContact();
+    // A new contact was saved: a list that picks its source shows the saved ones, read again.
+    void saved();
 
     QString readKey() const override;
     bool hasRead(const QString& key) const override;
@@ -75,7 +81,7 @@ private:
     NativeContactsServices services_;
     std::function<void(NativeContactSource)> onManage_;
     ContactsStore store_;
-    QPointer<NativeContactsView> page_;
+    QPointer<MiniAppPage> page_;
 };
 
 // One contact's page outside its widgets: the contact is read the first time its page shows (and
