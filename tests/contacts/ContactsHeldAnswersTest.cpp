@@ -8,8 +8,8 @@
 #include "Tessary/api/ContactsAPI.h"
 #include "Tessary/api/PhoneContactsAPI.h"
 #include "Tessary/features/contacts/ContactsScreens.h"
-#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
-#include "Tessary/features/contacts/ui/NativeContactsView.h"
+#include "Tessary/features/contacts/ui/ContactDetailView.h"
+#include "Tessary/features/contacts/ui/ContactsView.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/contacts/ContactStore.h"
 #include "TessaryCore/contacts/ContactEditorStore.h"
@@ -158,11 +158,11 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
                                        ? QStringLiteral("Person 3")
                                        : saved().account(user).saved.at(1).value(u"given_name").toString();
             // The list's page over its screen: the page starts the reads and closing it stops them.
-            NativeContactsServices services;
+            ContactsServices services;
             services.client = api.get();
             services.token = currentToken();
             services.clock = &clock;
-            std::unique_ptr<NativeContactsView> page(ContactsScreen::page(services, token, source, {}, 0));
+            std::unique_ptr<ContactsView> page(ContactsScreen::page(services, token, source, {}, 0));
             ContactsScreen& screen = page->screen();
             const ContactsStore& list = screen.store();
             heldFor(source).holdNext("GET");
@@ -216,10 +216,10 @@ TEST_F(ContactsHeldAnswers, AContactThatTurnedStaleIsNotShownNorReportedLost)
             ContactStore::Actions actions;
             actions.currentToken = currentToken();
             actions.onAccessLost = [&](std::exception_ptr) { ++lost; };
-            NativeContactsServices services;
+            ContactsServices services;
             services.client = api.get();
             services.token = currentToken();
-            std::unique_ptr<NativeContactDetailView> page(
+            std::unique_ptr<ContactDetailView> page(
                 ContactScreen::page(services, c.source, QString::fromLatin1(c.id), token, actions));
             ContactStore& detail = page->screen().store();
             heldFor(c.source).holdNext("GET");

@@ -30,7 +30,7 @@ protected:
     void open(std::optional<NativeContactSource> source = NativeContactSource::quibb)
     {
         page.reset();
-        NativeContactsServices services;
+        ContactsServices services;
         services.client = &client;
         services.clock = &clock;
         screen = std::make_unique<ContactsScreen>(services, QStringLiteral("tok"), source,

@@ -3,8 +3,8 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
 #include "Tessary/features/contacts/ContactsScreens.h"
-#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
-#include "Tessary/features/contacts/ui/NativeContactsView.h"
+#include "Tessary/features/contacts/ui/ContactDetailView.h"
+#include "Tessary/features/contacts/ui/ContactsView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -23,12 +23,12 @@ ContactsAPI& client()
     return api;
 }
 
-NativeContactsServices services(const FeatureScreenContext& context, QWidget* parent)
+ContactsServices services(const FeatureScreenContext& context, QWidget* parent)
 {
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
     const QString token = context.token;
-    return NativeContactsServices{
+    return ContactsServices{
         &client(),
         [state, token]() -> std::optional<QString> { return state ? state->token() : std::optional<QString>(token); },
         context.onAsk, assistantName(state.data())};
@@ -41,7 +41,7 @@ QWidget* list(const FeatureScreenContext& context, QWidget* parent)
     auto* app = ContactsScreen::miniApp(services(context, parent), context.token, context.route.initialSource,
                                         context.onContactManage, context.externalRefresh, parent);
     if (auto* router = qobject_cast<NativeFeatureDestinationView*>(parent)) {
-        auto* page = qobject_cast<NativeContactsView*>(app->root());
+        auto* page = qobject_cast<ContactsView*>(app->root());
         QPointer<ContactsScreen> screen(&page->screen());
         QObject::connect(router, &NativeFeatureDestinationView::externalRefreshChanged, app, [screen](qint64 value) {
             if (screen)

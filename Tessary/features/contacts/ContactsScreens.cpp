@@ -1,8 +1,8 @@
 #include "Tessary/features/contacts/ContactsScreens.h"
 
-#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
-#include "Tessary/features/contacts/ui/NativeContactEditor.h"
-#include "Tessary/features/contacts/ui/NativeContactsView.h"
+#include "Tessary/features/contacts/ui/ContactDetailView.h"
+#include "Tessary/features/contacts/ui/ContactEditorSheet.h"
+#include "Tessary/features/contacts/ui/ContactsView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/contacts/ContactEditorStore.h"
 
@@ -12,7 +12,7 @@ namespace tessary {
 
 // ---- the list ----
 
-ContactsScreen::ContactsScreen(NativeContactsServices services, QString token,
+ContactsScreen::ContactsScreen(ContactsServices services, QString token,
                                std::optional<NativeContactSource> initialSource,
                                std::function<void(NativeContactSource)> onManage, qint64 externalRefresh)
     : services_(std::move(services)), onManage_(std::move(onManage)),
@@ -22,26 +22,26 @@ ContactsScreen::ContactsScreen(NativeContactsServices services, QString token,
     store_.setCurrentToken(services_.token);
 }
 
-NativeContactsView* ContactsScreen::page(NativeContactsServices services, QString token,
-                                         std::optional<NativeContactSource> initialSource,
-                                         std::function<void(NativeContactSource)> onManage, qint64 externalRefresh)
+ContactsView* ContactsScreen::page(ContactsServices services, QString token,
+                                   std::optional<NativeContactSource> initialSource,
+                                   std::function<void(NativeContactSource)> onManage, qint64 externalRefresh)
 {
     auto* screen =
         new ContactsScreen(std::move(services), std::move(token), initialSource, std::move(onManage), externalRefresh);
-    auto* page = new NativeContactsView(*screen);
+    auto* page = new ContactsView(*screen);
     screen->page_ = page;
     screen->setParent(page);
     return page;
 }
 
-MiniAppPageStack* ContactsScreen::miniApp(NativeContactsServices services, QString token,
+MiniAppPageStack* ContactsScreen::miniApp(ContactsServices services, QString token,
                                           std::optional<NativeContactSource> initialSource,
                                           std::function<void(NativeContactSource)> onManage, qint64 externalRefresh,
                                           QWidget* parent)
 {
     auto* stack = new MiniAppPageStack(
         page(std::move(services), std::move(token), initialSource, std::move(onManage), externalRefresh), parent);
-    stack->setAccessibleName(NativeContactsView::title(initialSource));
+    stack->setAccessibleName(ContactsView::title(initialSource));
     return stack;
 }
 
@@ -85,7 +85,7 @@ void ContactsScreen::manage(NativeContactSource source)
         onManage_(source);
 }
 
-void ContactsScreen::push(NativeContactDetailView* detail)
+void ContactsScreen::push(ContactDetailView* detail)
 {
     if (MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr)
         stack->push(detail, detail->screen().store().title());
@@ -158,7 +158,7 @@ void ContactsScreen::read(bool again, CancellationToken cancel)
 
 // ---- a contact ----
 
-ContactScreen::ContactScreen(NativeContactsServices services, NativeContactSource source, QString id, QString token,
+ContactScreen::ContactScreen(ContactsServices services, NativeContactSource source, QString id, QString token,
                              ContactStore::Actions actions)
     : services_(std::move(services)),
       store_(*services_.client, source, std::move(id), std::move(token),
@@ -171,11 +171,11 @@ ContactScreen::ContactScreen(NativeContactsServices services, NativeContactSourc
 {
 }
 
-NativeContactDetailView* ContactScreen::page(NativeContactsServices services, NativeContactSource source, QString id,
-                                             QString token, ContactStore::Actions actions)
+ContactDetailView* ContactScreen::page(ContactsServices services, NativeContactSource source, QString id, QString token,
+                                       ContactStore::Actions actions)
 {
     auto* screen = new ContactScreen(std::move(services), source, std::move(id), std::move(token), std::move(actions));
-    auto* page = new NativeContactDetailView(*screen);
+    auto* page = new ContactDetailView(*screen);
     screen->page_ = page;
     screen->setParent(page);
     return page;
@@ -234,17 +234,17 @@ void ContactScreen::read(bool again, CancellationToken cancel)
 
 // ---- the editor ----
 
-NativeContactEditor* ContactEditorScreen::open(const NativeContactsServices& services, QString token,
-                                               std::optional<NativeContact> existing,
-                                               std::function<void(const NativeContact&)> onSaved, QWidget* parent)
+ContactEditorSheet* ContactEditorScreen::open(const ContactsServices& services, QString token,
+                                              std::optional<NativeContact> existing,
+                                              std::function<void(const NativeContact&)> onSaved, QWidget* parent)
 {
-    auto shown = std::make_shared<QPointer<NativeContactEditor>>();
+    auto shown = std::make_shared<QPointer<ContactEditorSheet>>();
     auto* store = new ContactEditorStore(*services.client, std::move(token), std::move(existing),
                                          ContactEditorStore::Actions{services.token, std::move(onSaved), [shown] {
                                                                          if (*shown)
                                                                              (*shown)->dismiss();
                                                                      }});
-    auto* editor = new NativeContactEditor(*store, parent);
+    auto* editor = new ContactEditorSheet(*store, parent);
     store->setParent(editor);
     *shown = editor;
     return editor;

@@ -15,12 +15,12 @@
 namespace tessary {
 
 class MiniAppPageStack;
-class NativeContactDetailView;
-class NativeContactEditor;
-class NativeContactsView;
+class ContactDetailView;
+class ContactEditorSheet;
+class ContactsView;
 
 // What the contacts screens are built with.
-struct NativeContactsServices {
+struct ContactsServices {
     ContactsClient* client = nullptr;
     std::function<std::optional<QString>()> token;
     std::function<void(const QuibbHandoff&)> onAsk;
@@ -35,19 +35,19 @@ struct NativeContactsServices {
 class ContactsScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
-    ContactsScreen(NativeContactsServices services, QString token, std::optional<NativeContactSource> initialSource,
+    ContactsScreen(ContactsServices services, QString token, std::optional<NativeContactSource> initialSource,
                    std::function<void(NativeContactSource)> onManage, qint64 externalRefresh);
     // The list's page; it takes the screen.
-    static NativeContactsView* page(NativeContactsServices services, QString token,
-                                    std::optional<NativeContactSource> initialSource,
-                                    std::function<void(NativeContactSource)> onManage, qint64 externalRefresh);
+    static ContactsView* page(ContactsServices services, QString token,
+                              std::optional<NativeContactSource> initialSource,
+                              std::function<void(NativeContactSource)> onManage, qint64 externalRefresh);
     // The contacts mini app: the list as the first page of a page stack.
-    static MiniAppPageStack* miniApp(NativeContactsServices services, QString token,
+    static MiniAppPageStack* miniApp(ContactsServices services, QString token,
                                      std::optional<NativeContactSource> initialSource,
                                      std::function<void(NativeContactSource)> onManage, qint64 externalRefresh,
                                      QWidget* parent = nullptr);
 
-    const NativeContactsServices& services() const { return services_; }
+    const ContactsServices& services() const { return services_; }
     ContactsStore& store() { return store_; }
     const ContactsStore& store() const { return store_; }
     // The page whose showing drives the reads; the list's own unless another one stands for it.
@@ -76,9 +76,9 @@ public:
 private:
     // The key may have moved: the page reads it while it shows.
     void follow();
-    void push(NativeContactDetailView* detail);
+    void push(ContactDetailView* detail);
 
-    NativeContactsServices services_;
+    ContactsServices services_;
     std::function<void(NativeContactSource)> onManage_;
     ContactsStore store_;
     QPointer<MiniAppPage> page_;
@@ -90,13 +90,13 @@ private:
 class ContactScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
-    ContactScreen(NativeContactsServices services, NativeContactSource source, QString id, QString token,
+    ContactScreen(ContactsServices services, NativeContactSource source, QString id, QString token,
                   ContactStore::Actions actions);
     // The contact's page; it takes the screen.
-    static NativeContactDetailView* page(NativeContactsServices services, NativeContactSource source, QString id,
-                                         QString token, ContactStore::Actions actions = {});
+    static ContactDetailView* page(ContactsServices services, NativeContactSource source, QString id, QString token,
+                                   ContactStore::Actions actions = {});
 
-    const NativeContactsServices& services() const { return services_; }
+    const ContactsServices& services() const { return services_; }
     ContactStore& store() { return store_; }
     const ContactStore& store() const { return store_; }
 
@@ -111,7 +111,7 @@ public:
     void read(bool again, CancellationToken cancel) override;
 
 private:
-    NativeContactsServices services_;
+    ContactsServices services_;
     QPointer<QWidget> page_;
     ContactStore store_;
 };
@@ -120,8 +120,8 @@ namespace ContactEditorScreen {
 
 // The editor of a new contact (`existing` none) or of a saved one, with its store; it closes itself
 // once saved or dismissed.
-NativeContactEditor* open(const NativeContactsServices& services, QString token, std::optional<NativeContact> existing,
-                          std::function<void(const NativeContact&)> onSaved, QWidget* parent = nullptr);
+ContactEditorSheet* open(const ContactsServices& services, QString token, std::optional<NativeContact> existing,
+                         std::function<void(const NativeContact&)> onSaved, QWidget* parent = nullptr);
 
 } // namespace ContactEditorScreen
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/contacts/ContactsScreens.h"
-#include "Tessary/features/contacts/ui/NativeContactsView.h"
+#include "Tessary/features/contacts/ui/ContactsView.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 
 namespace tessary {
@@ -10,10 +10,10 @@ class MiniAppDetailPage;
 
 // One contact's reader page: header, the filled fields as sections, the hand-off to the chat, and
 // for a saved contact its vault items, "Edit contact" and "Delete". The screen reads and acts.
-class NativeContactDetailView : public MiniAppPage {
+class ContactDetailView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeContactDetailView(ContactScreen& screen, QWidget* parent = nullptr);
+    explicit ContactDetailView(ContactScreen& screen, QWidget* parent = nullptr);
 
     ContactScreen& screen() { return screen_; }
     QString title() const override;
@@ -24,7 +24,7 @@ private:
 
     ContactScreen& screen_;
     const ContactStore& model_;
-    NativeContactPhotos* photos_;
+    ContactPhotos* photos_;
     MiniAppDetailPage* page_;
     QWidget* content_ = nullptr;
     bool confirming_ = false;

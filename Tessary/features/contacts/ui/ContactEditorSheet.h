@@ -15,10 +15,10 @@ class MiniDesignNotice;
 // The sheet that creates or edits a saved contact: the form of sections, Save and Cancel, the
 // birthday editor, and the alerts for a failed save and for discarding changes. Its screen makes the
 // store; the sheet draws it and hands the input back.
-class NativeContactEditor : public QDialog {
+class ContactEditorSheet : public QDialog {
     Q_OBJECT
 public:
-    explicit NativeContactEditor(ContactEditorStore& store, QWidget* parent = nullptr);
+    explicit ContactEditorSheet(ContactEditorStore& store, QWidget* parent = nullptr);
 
     ContactEditorStore& model() { return *model_; }
     void editBirthday();

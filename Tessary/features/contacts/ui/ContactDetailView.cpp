@@ -1,4 +1,4 @@
-#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
+#include "Tessary/features/contacts/ui/ContactDetailView.h"
 
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -68,25 +68,25 @@ QString legalName(const NativeContactFields& fields)
 
 } // namespace
 
-NativeContactDetailView::NativeContactDetailView(ContactScreen& screen, QWidget* parent)
-    : MiniAppPage(&screen, parent), screen_(screen), model_(screen.store()), photos_(new NativeContactPhotos(this)),
+ContactDetailView::ContactDetailView(ContactScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), model_(screen.store()), photos_(new ContactPhotos(this)),
       page_(new MiniAppDetailPage(MiniDesignPageLayout::reader, this))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page_);
-    connect(&model_, &ChangeNotifier::changed, this, &NativeContactDetailView::render);
-    connect(photos_, &NativeContactPhotos::decoded, this, &NativeContactDetailView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &ContactDetailView::render);
+    connect(photos_, &ContactPhotos::decoded, this, &ContactDetailView::render);
     setAccessibleName(QStringLiteral("Contact"));
     render();
 }
 
-QString NativeContactDetailView::title() const
+QString ContactDetailView::title() const
 {
     return model_.title();
 }
 
-void NativeContactDetailView::render()
+void ContactDetailView::render()
 {
     if (content_)
         content_->deleteLater();
@@ -209,7 +209,7 @@ void NativeContactDetailView::render()
                 remove->setFlat(true);
                 setPaletteColour(remove, QPalette::ButtonText, Palette::destructive());
                 remove->setEnabled(!model_.busy());
-                connect(remove, &QPushButton::clicked, this, &NativeContactDetailView::confirmDelete);
+                connect(remove, &QPushButton::clicked, this, &ContactDetailView::confirmDelete);
                 row->addWidget(remove);
             }
             column->addWidget(actions);
@@ -231,7 +231,7 @@ void NativeContactDetailView::render()
     column->addStretch(1);
 }
 
-void NativeContactDetailView::confirmDelete()
+void ContactDetailView::confirmDelete()
 {
     if (confirming_ || !model_.contact())
         return;

@@ -23,7 +23,7 @@ class PaintedListView;
 
 // Decoded contact photos, each once, off the window's thread; a photo that is no strict Base64 or no
 // picture stays absent.
-class NativeContactPhotos : public QObject {
+class ContactPhotos : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -42,11 +42,11 @@ private:
 // The contacts list: the search field, the source picker and own card when the source is not fixed,
 // the sections of painted rows, the status area and the new-contact button; rows open the detail.
 // The screen reads; the page draws its store and hands the input back.
-class NativeContactsView : public MiniAppPage {
+class ContactsView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeContactsView(ContactsScreen& screen, QWidget* parent = nullptr);
-    ~NativeContactsView() override;
+    explicit ContactsView(ContactsScreen& screen, QWidget* parent = nullptr);
+    ~ContactsView() override;
 
     ContactsScreen& screen() { return screen_; }
     static QString title(const std::optional<NativeContactSource>& source);
@@ -59,7 +59,7 @@ private:
 
     ContactsScreen& screen_;
     const ContactsStore& model_;
-    NativeContactPhotos* photos_;
+    ContactPhotos* photos_;
     QLineEdit* search_ = nullptr;
     KitSegmentedControl* picker_ = nullptr;
     PaintedListView* list_ = nullptr;

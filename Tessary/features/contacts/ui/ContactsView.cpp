@@ -1,4 +1,4 @@
-#include "Tessary/features/contacts/ui/NativeContactsView.h"
+#include "Tessary/features/contacts/ui/ContactsView.h"
 
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
@@ -34,12 +34,12 @@ namespace tessary {
 
 // ---- photos ----
 
-std::optional<QByteArray> NativeContactPhotos::bytes(const QString& photo)
+std::optional<QByteArray> ContactPhotos::bytes(const QString& photo)
 {
     return strictBase64(photo);
 }
 
-std::optional<QImage> NativeContactPhotos::photo(const NativeContact& contact)
+std::optional<QImage> ContactPhotos::photo(const NativeContact& contact)
 {
     if (!contact.photo || contact.photo->isEmpty())
         return std::nullopt;
@@ -114,7 +114,7 @@ constexpr int avatarSize = 46;
 
 class RowPainter : public QAbstractItemDelegate {
 public:
-    RowPainter(ContactRows& rows, NativeContactPhotos& photos, QObject* parent)
+    RowPainter(ContactRows& rows, ContactPhotos& photos, QObject* parent)
         : QAbstractItemDelegate(parent), rows_(rows), photos_(photos)
     {
     }
@@ -189,7 +189,7 @@ public:
 
 private:
     ContactRows& rows_;
-    NativeContactPhotos& photos_;
+    ContactPhotos& photos_;
 };
 
 const std::array<NativeContactSource, 3> pickerOrder{NativeContactSource::iphone, NativeContactSource::google,
@@ -199,13 +199,13 @@ const std::array<NativeContactSource, 3> pickerOrder{NativeContactSource::iphone
 
 // ---- the screen ----
 
-QString NativeContactsView::title(const std::optional<NativeContactSource>& source)
+QString ContactsView::title(const std::optional<NativeContactSource>& source)
 {
     return source ? NativeContactSources::label(*source) + QStringLiteral(" Contacts") : QStringLiteral("Contacts");
 }
 
-NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
-    : MiniAppPage(&screen, parent), screen_(screen), model_(screen.store()), photos_(new NativeContactPhotos(this))
+ContactsView::ContactsView(ContactsScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), model_(screen.store()), photos_(new ContactPhotos(this))
 {
     const std::optional<NativeContactSource> initialSource = model_.initialSource();
     auto* page = new QWidget;
@@ -269,8 +269,8 @@ NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
         if (const NativeContact* contact = rows_->at(index.row()).contact)
             screen_.openContact(*contact);
     });
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeContactsView::checkLoadMore);
-    connect(photos_, &NativeContactPhotos::decoded, list_->viewport(), qOverload<>(&QWidget::update));
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ContactsView::checkLoadMore);
+    connect(photos_, &ContactPhotos::decoded, list_->viewport(), qOverload<>(&QWidget::update));
 
     // The status scrolls rather than squeezing its texts when the window is short.
     statusScroll_ = new QScrollArea(page);
@@ -292,18 +292,18 @@ NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
 
     connect(search_, &QLineEdit::textChanged, &screen_, &ContactsScreen::search);
     connect(add, &QPushButton::clicked, &screen_, &ContactsScreen::openNewContact);
-    connect(&model_, &ChangeNotifier::changed, this, &NativeContactsView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &ContactsView::render);
     render();
 }
 
-NativeContactsView::~NativeContactsView() = default;
+ContactsView::~ContactsView() = default;
 
-QString NativeContactsView::title() const
+QString ContactsView::title() const
 {
     return title(model_.initialSource());
 }
 
-void NativeContactsView::render()
+void ContactsView::render()
 {
     if (picker_) {
         const auto at = std::find(pickerOrder.begin(), pickerOrder.end(), model_.source());
@@ -322,7 +322,7 @@ void NativeContactsView::render()
             recorder->record(*outcome);
 }
 
-void NativeContactsView::renderStatus()
+void ContactsView::renderStatus()
 {
     using Status = ContactsStore::Status;
     const Status status = model_.status();
@@ -394,7 +394,7 @@ void NativeContactsView::renderStatus()
         label->setFont(MiniDesignText::font(TextStyle::footnote));
         label->setAlignment(Qt::AlignCenter);
         shown = label;
-        QTimer::singleShot(0, this, &NativeContactsView::checkLoadMore);
+        QTimer::singleShot(0, this, &ContactsView::checkLoadMore);
         break;
     }
     }
@@ -410,7 +410,7 @@ void NativeContactsView::renderStatus()
     statusScroll_->setMaximumHeight(listed ? height : QWIDGETSIZE_MAX);
 }
 
-void NativeContactsView::checkLoadMore()
+void ContactsView::checkLoadMore()
 {
     if (model_.status() != ContactsStore::Status::loadingMore)
         return;
