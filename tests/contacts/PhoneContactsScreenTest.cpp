@@ -271,8 +271,13 @@ TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
     EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("p3@example.com")); }));
 
     // A new directory version fetches again; a directory no longer connected shows it as gone.
+    // A pass of the address book's change notice may read the directory over this read: the version moves
+    // either way.
+    const qint64 version = store->directoryVersion();
     runTask(store->loadDirectory(QString(), false));
-    ASSERT_TRUE(waitUntil([&] { return detail->state() == PhoneContactDetailView::State::shown; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return store->directoryVersion() != version && detail->state() == PhoneContactDetailView::State::shown;
+    }));
     const auto requestsBefore = requestsTo("GET", "/api/v1/contacts/directory/").size();
     EXPECT_GE(requestsBefore, 2u);
     EXPECT_TRUE(runTask(store->disconnect()));
