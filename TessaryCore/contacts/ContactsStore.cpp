@@ -44,7 +44,7 @@ std::vector<const NativeContactSections::Section*> NativeContactSections::ordere
     return out;
 }
 
-// ---- the model ----
+// ---- the store ----
 
 ListStore::ContactsStore(ContactsClient& client, Clock& clock, QString token,
                          std::optional<NativeContactSource> initialSource, qint64 externalRefresh, QObject* parent)
