@@ -4,7 +4,7 @@
 #include "BenchRatio.h"
 
 #include "TessaryCore/contacts/NativeContactText.h"
-#include "TessaryCore/contacts/NativeContactsListModel.h"
+#include "TessaryCore/contacts/ContactsStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +64,7 @@ struct Loaded {
 Loaded loaded(int n)
 {
     Loaded out;
-    NativeContactsListModel::mergePage(out.rows, out.keys, out.sections, people(n));
+    ContactsStore::mergePage(out.rows, out.keys, out.sections, people(n));
     out.rows.reserve(size_t(n) + 50);
     out.page = people(50, n - 10); // ten of them already shown
     return out;
@@ -75,8 +75,7 @@ void BM_ContactsMergePageOf50(benchmark::State& state)
     bench::ratioOf(
         state, 1000, 10000, loaded,
         [](Loaded& list) {
-            benchmark::DoNotOptimize(
-                NativeContactsListModel::mergePage(list.rows, list.keys, list.sections, list.page));
+            benchmark::DoNotOptimize(ContactsStore::mergePage(list.rows, list.keys, list.sections, list.page));
         },
         [](Loaded& list) {
             const size_t kept = list.rows.size() - 40;
@@ -98,7 +97,7 @@ void BM_ContactsHeapPerContact(benchmark::State& state)
         const size_t before = bench::heapInUse();
         {
             Loaded list;
-            NativeContactsListModel::mergePage(list.rows, list.keys, list.sections, contacts);
+            ContactsStore::mergePage(list.rows, list.keys, list.sections, contacts);
             const size_t after = bench::heapInUse();
             perContact = double(after - before) / n;
             benchmark::DoNotOptimize(list.rows.data());

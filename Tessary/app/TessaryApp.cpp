@@ -8,7 +8,7 @@
 #include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/features/contacts/ContactsFeature.h"
 #include "Tessary/features/contacts/PhoneContactsFeature.h"
-#include "TessaryCore/contacts/PhoneContactSync.h"
+#include "TessaryCore/contacts/PhoneContactsStore.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"

@@ -7,10 +7,13 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
 #include "Tessary/api/PhoneContactsAPI.h"
+#include "Tessary/features/contacts/ContactsScreens.h"
+#include "Tessary/features/contacts/ui/ContactDetailView.h"
+#include "Tessary/features/contacts/ui/ContactsView.h"
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/contacts/NativeContactDetailModel.h"
-#include "TessaryCore/contacts/NativeContactEditorModel.h"
-#include "TessaryCore/contacts/NativeContactsListModel.h"
+#include "TessaryCore/contacts/ContactStore.h"
+#include "TessaryCore/contacts/ContactEditorStore.h"
+#include "TessaryCore/contacts/ContactsStore.h"
 #include "TessaryCore/contacts/PhoneContactSnapshot.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
@@ -154,22 +157,28 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
             const QString search = source == NativeContactSource::iphone
                                        ? QStringLiteral("Person 3")
                                        : saved().account(user).saved.at(1).value(u"given_name").toString();
-            NativeContactsListModel list(*api, clock, token, source);
-            list.setCurrentToken(currentToken());
+            // The list's page over its screen: the page starts the reads and closing it stops them.
+            ContactsServices services;
+            services.client = api.get();
+            services.token = currentToken();
+            services.clock = &clock;
+            std::unique_ptr<ContactsView> page(ContactsScreen::page(services, token, source, {}, 0));
+            ContactsScreen& screen = page->screen();
+            const ContactsStore& list = screen.store();
             heldFor(source).holdNext("GET");
-            list.appear();
-            clock.advance(NativeContactsListModel::debounce);
+            page->show();
+            clock.advance(ContactsStore::debounce);
             ASSERT_TRUE(waitUntil([&] { return heldFor(source).heldCount() == 1; }));
 
             switch (then) {
             case Then::otherAccount: session = QStringLiteral("another account's token"); break;
             case Then::newerRequest:
                 // A search typed while the first page is held; its own page answers first.
-                list.setSearch(search);
-                clock.advance(NativeContactsListModel::debounce);
+                screen.search(search);
+                clock.advance(ContactsStore::debounce);
                 ASSERT_TRUE(waitUntil([&] { return !list.loading() && list.hasPage(); }));
                 break;
-            case Then::closed: list.disappear(); break;
+            case Then::closed: page->hide(); break;
             }
             const std::vector<NativeContact> newer = list.contacts();
             const bool loading = list.loading();
@@ -204,12 +213,17 @@ TEST_F(ContactsHeldAnswers, AContactThatTurnedStaleIsNotShownNorReportedLost)
             SCOPED_TRACE(std::string(c.id) + ", " + thenName(then));
             session = token;
             int lost = 0;
-            NativeContactDetailModel::Actions actions;
+            ContactStore::Actions actions;
             actions.currentToken = currentToken();
             actions.onAccessLost = [&](std::exception_ptr) { ++lost; };
-            NativeContactDetailModel detail(*api, c.source, QString::fromLatin1(c.id), token, actions);
+            ContactsServices services;
+            services.client = api.get();
+            services.token = currentToken();
+            std::unique_ptr<ContactDetailView> page(
+                ContactScreen::page(services, c.source, QString::fromLatin1(c.id), token, actions));
+            ContactStore& detail = page->screen().store();
             heldFor(c.source).holdNext("GET");
-            detail.appear();
+            page->show();
             ASSERT_TRUE(waitUntil([&] { return heldFor(c.source).heldCount() == 1; }));
 
             std::optional<NativeContact> newer;
@@ -219,7 +233,7 @@ TEST_F(ContactsHeldAnswers, AContactThatTurnedStaleIsNotShownNorReportedLost)
                 runTask(detail.load());
                 newer = detail.contact();
                 break;
-            case Then::closed: detail.disappear(); break;
+            case Then::closed: page->hide(); break;
             }
             const int lostBefore = lost;
             const auto errorBefore = detail.error();
@@ -239,11 +253,11 @@ TEST_F(ContactsHeldAnswers, ASaveAnsweredForAnotherAccountIsNotTakenAsSaved)
         session = token;
         int savedCalls = 0;
         int dismissed = 0;
-        NativeContactEditorModel::Actions actions;
+        ContactEditorStore::Actions actions;
         actions.currentToken = currentToken();
         actions.onSaved = [&](const NativeContact&) { ++savedCalls; };
         actions.dismiss = [&] { ++dismissed; };
-        auto editor = std::make_unique<NativeContactEditorModel>(*api, token, std::nullopt, actions);
+        auto editor = std::make_unique<ContactEditorStore>(*api, token, std::nullopt, actions);
         editor->edit([](NativeContactFields& fields) { fields.name = QStringLiteral("Ada Held"); });
         saved().held.holdNext("POST");
         auto save = editor->save();

@@ -2,8 +2,10 @@
 #include "StandInBackend/modules/ContactsModule.h"
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
-#include "Tessary/features/contacts/ui/NativeContactEditor.h"
-#include "Tessary/features/contacts/ui/NativeContactsView.h"
+#include "Tessary/features/contacts/ContactsScreens.h"
+#include "Tessary/features/contacts/ui/ContactEditorSheet.h"
+#include "Tessary/features/contacts/ui/ContactsView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/PaintedListView.h"
@@ -34,12 +36,12 @@ protected:
         token = server->accounts().signIn(QStringLiteral("+15550188"));
         server->module<standin::ContactsModule>().seededSaved = 80;
     }
-    std::unique_ptr<NativeContactsView> open(std::optional<NativeContactSource> source)
+    std::unique_ptr<MiniAppPageStack> open(std::optional<NativeContactSource> source)
     {
-        auto view = std::make_unique<NativeContactsView>(
-            NativeContactsServices{
-                api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
-            token, source, [this](NativeContactSource s) { managed.push_back(s); }, 0);
+        std::unique_ptr<MiniAppPageStack> view(ContactsScreen::miniApp(
+            ContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
+            token, source, [this](NativeContactSource s) { managed.push_back(s); }, 0));
+        screen = &qobject_cast<ContactsView*>(view->root())->screen();
         view->resize(800, 600);
         view->show();
         return view;
@@ -57,15 +59,16 @@ protected:
     std::unique_ptr<ContactsAPI> api;
     QString token;
     std::vector<NativeContactSource> managed;
+    ContactsScreen* screen = nullptr;
 };
 
 TEST_F(ContactsScreens, SavedContactsShowInSectionsAndPageAtTheEnd)
 {
     auto view = open(NativeContactSource::quibb);
-    EXPECT_EQ(NativeContactsView::title(NativeContactSource::quibb), QStringLiteral("Quibb Contacts"));
+    EXPECT_EQ(ContactsView::title(NativeContactSource::quibb), QStringLiteral("Quibb Contacts"));
     auto* list = view->findChild<PaintedListView*>();
     ASSERT_TRUE(list);
-    ASSERT_TRUE(waitUntil([&] { return view->model().contacts().size() == 50; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->store().contacts().size() == 50; }));
     QAbstractItemModel* rows = list->model();
     // A header row, then its first contact, identified for assistive technologies: "#" holds the
     // contact known only by its number, before the letters.
@@ -74,8 +77,8 @@ TEST_F(ContactsScreens, SavedContactsShowInSectionsAndPageAtTheEnd)
     EXPECT_EQ(rows->index(1, 0).data(Qt::DisplayRole).toString(), QStringLiteral("(415) 555-0007"));
     EXPECT_EQ(rows->index(2, 0).data(Qt::DisplayRole).toString(), QStringLiteral("A"));
     list->scrollToRow(list->rowCount() - 1);
-    ASSERT_TRUE(waitUntil([&] { return view->model().contacts().size() == 80; }));
-    EXPECT_FALSE(view->model().more());
+    ASSERT_TRUE(waitUntil([&] { return screen->store().contacts().size() == 80; }));
+    EXPECT_FALSE(screen->store().more());
 
     // A search that finds nothing says so.
     view->findChild<QLineEdit*>()->setText(QStringLiteral("zzzz"));
@@ -85,16 +88,16 @@ TEST_F(ContactsScreens, SavedContactsShowInSectionsAndPageAtTheEnd)
 TEST_F(ContactsScreens, GoogleWithoutTheConnectionAsksToConnect)
 {
     auto view = open(std::nullopt);
-    view->model().setSource(NativeContactSource::google);
+    screen->choose(NativeContactSource::google);
     ASSERT_TRUE(waitUntil([&] { return shownTexts(*view).contains(QStringLiteral("Connect Google Contacts")); }));
-    EXPECT_TRUE(view->model().contacts().empty());
+    EXPECT_TRUE(screen->store().contacts().empty());
 }
 
 TEST_F(ContactsScreens, TheListKeepsItsReadingColumnOnAWideWindow)
 {
     auto view = open(NativeContactSource::quibb);
     view->resize(1280, 900);
-    ASSERT_TRUE(waitUntil([&] { return view->model().contacts().size() == 50; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->store().contacts().size() == 50; }));
     QCoreApplication::processEvents();
     const auto rect = [&](QWidget* part) { return QRect(part->mapTo(view.get(), QPoint()), part->size()); };
     const QRect list = rect(view->findChild<PaintedListView*>());
@@ -115,10 +118,10 @@ TEST_F(ContactsScreens, TheEditorsFieldsLineUpOnThePagesBackgroundAndCancelIsThe
     saved.fields.phones = {NativeContactValue{QStringLiteral("mobile"), QStringLiteral("+14155550100"), std::nullopt}};
     saved.fields.addresses = {NativeContactAddress{}};
     saved.fields.custom_fields = std::vector<NativeContactCustomField>{NativeContactCustomField{}};
-    NativeContactEditor editor(
-        NativeContactsServices{
-            api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
-        token, saved, {});
+    std::unique_ptr<ContactEditorSheet> sheet(ContactEditorScreen::open(
+        ContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
+        token, saved, {}));
+    ContactEditorSheet& editor = *sheet;
     editor.show();
     QCoreApplication::processEvents();
     // Every field and every row's button starts at one left edge, whatever its section.
@@ -149,21 +152,21 @@ TEST(ContactPhotos, StrictBase64Only)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     const QString good = QString::fromLatin1(png.toBase64());
-    EXPECT_EQ(NativeContactPhotos::bytes(good), png);
-    EXPECT_FALSE(NativeContactPhotos::bytes(good.left(20) + u'\n' + good.mid(20)));
-    EXPECT_FALSE(NativeContactPhotos::bytes(good + QStringLiteral("!")));
-    EXPECT_FALSE(NativeContactPhotos::bytes(QStringLiteral("\u00e9AAA")));
+    EXPECT_EQ(ContactPhotos::bytes(good), png);
+    EXPECT_FALSE(ContactPhotos::bytes(good.left(20) + u'\n' + good.mid(20)));
+    EXPECT_FALSE(ContactPhotos::bytes(good + QStringLiteral("!")));
+    EXPECT_FALSE(ContactPhotos::bytes(QStringLiteral("\u00e9AAA")));
     // The padding is part of the text: left out or moved, the photo is none.
-    EXPECT_EQ(NativeContactPhotos::bytes(QStringLiteral("QUI=")), QByteArray("AB"));
+    EXPECT_EQ(ContactPhotos::bytes(QStringLiteral("QUI=")), QByteArray("AB"));
     for (const char* unpadded : {"QUI", "QQ", "QQ=", "QQ==QQ==", "Q==="})
-        EXPECT_FALSE(NativeContactPhotos::bytes(QString::fromLatin1(unpadded))) << unpadded;
+        EXPECT_FALSE(ContactPhotos::bytes(QString::fromLatin1(unpadded))) << unpadded;
     // A photo of 20 MB is refused by the decoder's budget, off the window's thread.
-    NativeContactPhotos photos;
+    ContactPhotos photos;
     NativeContact contact;
     contact.id = QStringLiteral("big");
     contact.photo = QString(20 * 1024 * 1024, u'A');
     bool decoded = false;
-    QObject::connect(&photos, &NativeContactPhotos::decoded, [&] { decoded = true; });
+    QObject::connect(&photos, &ContactPhotos::decoded, [&] { decoded = true; });
     EXPECT_FALSE(photos.photo(contact));
     contact.id = QStringLiteral("small");
     contact.photo = good;

@@ -2,11 +2,13 @@
 
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
-#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
-#include "Tessary/features/contacts/ui/NativeContactsView.h"
+#include "Tessary/features/contacts/ContactsScreens.h"
+#include "Tessary/features/contacts/ui/ContactDetailView.h"
+#include "Tessary/features/contacts/ui/ContactsView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
 #include <QPointer>
@@ -21,12 +23,12 @@ ContactsAPI& client()
     return api;
 }
 
-NativeContactsServices services(const FeatureScreenContext& context, QWidget* parent)
+ContactsServices services(const FeatureScreenContext& context, QWidget* parent)
 {
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
     const QString token = context.token;
-    return NativeContactsServices{
+    return ContactsServices{
         &client(),
         [state, token]() -> std::optional<QString> { return state ? state->token() : std::optional<QString>(token); },
         context.onAsk, assistantName(state.data())};
@@ -36,26 +38,28 @@ QWidget* list(const FeatureScreenContext& context, QWidget* parent)
 {
     if (context.token.isEmpty())
         return nullptr;
-    auto* view = new NativeContactsView(services(context, parent), context.token, context.route.initialSource,
+    auto* app = ContactsScreen::miniApp(services(context, parent), context.token, context.route.initialSource,
                                         context.onContactManage, context.externalRefresh, parent);
     if (auto* router = qobject_cast<NativeFeatureDestinationView*>(parent)) {
-        QPointer<NativeContactsView> guard(view);
-        QObject::connect(router, &NativeFeatureDestinationView::externalRefreshChanged, view, [guard](qint64 value) {
-            if (guard)
-                guard->setExternalRefresh(value);
+        auto* page = qobject_cast<ContactsView*>(app->root());
+        QPointer<ContactsScreen> screen(&page->screen());
+        QObject::connect(router, &NativeFeatureDestinationView::externalRefreshChanged, app, [screen](qint64 value) {
+            if (screen)
+                screen->setExternalRefresh(value);
         });
     }
-    return view;
+    return app;
 }
 
 QWidget* detail(const FeatureScreenContext& context, QWidget* parent)
 {
     if (context.token.isEmpty())
         return nullptr;
-    auto* view = new NativeContactDetailView(services(context, parent),
-                                             context.route.initialSource.value_or(NativeContactSource::quibb),
-                                             context.id, context.token, {}, parent);
-    return view;
+    auto* page =
+        ContactScreen::page(services(context, parent), context.route.initialSource.value_or(NativeContactSource::quibb),
+                            context.id, context.token);
+    page->setParent(parent);
+    return page;
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/PhoneContactsAPI.h"
+#include "Tessary/features/contacts/PhoneContactsScreens.h"
 #include "Tessary/features/contacts/ui/PhoneContactsChooser.h"
 #include "Tessary/features/contacts/ui/PhoneContactsView.h"
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
-#include "TessaryCore/contacts/PhoneContactSync.h"
+#include "TessaryCore/contacts/PhoneContactsStore.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -27,9 +28,9 @@ QSettings& defaults()
     return *defaultsSlot();
 }
 
-PhoneContactSync*& storeSlot()
+PhoneContactsStore*& storeSlot()
 {
-    static PhoneContactSync* store = nullptr;
+    static PhoneContactsStore* store = nullptr;
     return store;
 }
 
@@ -53,12 +54,12 @@ DesktopAddressBook& addressBook()
     return *book;
 }
 
-PhoneContactSync& sync()
+PhoneContactsStore& sync()
 {
     if (!storeSlot()) {
         static PhoneContactsAPI* api = new PhoneContactsAPI(APIClient::shared());
         DesktopAddressBook& book = addressBook();
-        auto* store = new PhoneContactSync(*api, book, book, defaults());
+        auto* store = new PhoneContactsStore(*api, book, book, defaults());
         storeSlot() = store;
         QObject::connect(&book, &AddressBookProvider::changed, store, [store] { store->sync(); });
     }
@@ -74,7 +75,7 @@ void bind(const std::optional<QString>& token, const std::optional<QUuid>& userI
 {
     if (!started() && !token)
         return;
-    PhoneContactSync& store = sync();
+    PhoneContactsStore& store = sync();
     store.configure(token, userID);
     store.sync();
 }
@@ -87,12 +88,12 @@ void syncNow()
 
 QWidget* screen(std::function<QString()> assistantName, QWidget* parent)
 {
-    return new PhoneContactsView(sync(), addressBook(), std::move(assistantName), parent);
+    return ContactsConnectionScreen::view(sync(), addressBook(), std::move(assistantName), parent);
 }
 
 void watch(QObject* context, std::function<void()> changed)
 {
-    QObject::connect(&sync(), &PhoneContactSync::changed, context, [changed = std::move(changed)] { changed(); });
+    QObject::connect(&sync(), &PhoneContactsStore::changed, context, [changed = std::move(changed)] { changed(); });
 }
 
 } // namespace tessary::PhoneContactsFeature

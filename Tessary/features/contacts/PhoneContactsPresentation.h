@@ -13,7 +13,7 @@
 
 namespace tessary {
 
-class PhoneContactSync;
+class PhoneContactsStore;
 
 // What the contacts connection screen and the synced contact's page show, read from the sync store
 // at each drawing. Pure: no widget, no timer.
@@ -22,9 +22,9 @@ namespace PhoneContactsPresentation {
 enum class Page { onboarding, synced };
 
 // The account is connected and this device's very first sync is not running.
-Page page(PhoneContactSync& sync);
+Page page(PhoneContactsStore& sync);
 // This device owns a snapshot, a pass runs, and nothing of the directory is known yet.
-bool firstSyncInProgress(PhoneContactSync& sync);
+bool firstSyncInProgress(PhoneContactsStore& sync);
 
 QString onboardingTitle(bool busy);
 QString onboardingPitch(bool busy, const QString& assistantName);

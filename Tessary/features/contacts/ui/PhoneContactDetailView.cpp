@@ -7,12 +7,9 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/USPhoneFormat.h"
-#include "TessaryCore/contacts/PhoneContactSync.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -52,86 +49,22 @@ QWidget* phoneValueRows(const std::vector<PhoneContactValue>& values, bool phone
 
 } // namespace
 
-PhoneContactDetailView::PhoneContactDetailView(PhoneContactSync& sync, QString identifier, QWidget* parent)
-    : QWidget(parent), sync_(sync), identifier_(std::move(identifier))
+PhoneContactDetailView::PhoneContactDetailView(SyncedContactScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen)
 {
     setWindowTitle(QStringLiteral("Contact"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
     layout->addWidget(page_);
-    connect(&sync_, &PhoneContactSync::changed, this, &PhoneContactDetailView::follow);
-    render();
-}
-
-PhoneContactDetailView::State PhoneContactDetailView::state() const
-{
-    if (current())
-        return State::shown;
-    if (loading_)
-        return State::loading;
-    return error_ ? State::failed : State::unavailable;
-}
-
-const PhoneContactRecord* PhoneContactDetailView::current() const
-{
-    if (!fetched_ || !loadedVersion_ || *loadedVersion_ != sync_.directoryVersion())
-        return nullptr;
-    return sync_.status() && sync_.status()->connected ? &*fetched_ : nullptr;
-}
-
-void PhoneContactDetailView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!runVersion_)
-        load();
-}
-
-void PhoneContactDetailView::hideEvent(QHideEvent* event)
-{
-    // Hiding the page cancels its fetch; showing it fetches again.
-    run_.advance();
-    runVersion_.reset();
-    QWidget::hideEvent(event);
-}
-
-void PhoneContactDetailView::follow()
-{
-    if (isVisible() && runVersion_ && *runVersion_ != sync_.directoryVersion())
-        load();
-    else
-        render();
-}
-
-QCoro::Task<> PhoneContactDetailView::load()
-{
-    run_.advance();
-    const qint64 version = sync_.directoryVersion();
-    runVersion_ = version;
-    fetched_.reset();
-    loading_ = true;
-    error_.reset();
-    render();
-    // The answer belongs to the directory as it stood when it was asked for.
-    auto guard = GenerationGuard(this, {&run_}).account([this] { return sync_.directoryVersion(); });
-    auto pending = sync_.fetchContact(identifier_);
-    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
-    if (!answer)
-        co_return;
-    if (answer.failed()) {
-        error_ = PhoneContactsPresentation::errorLine(PhoneContactSync::failureText(answer.failure()));
-    } else {
-        fetched_ = std::move(*answer);
-        loadedVersion_ = version;
-    }
-    loading_ = false;
+    connect(&screen_, &SyncedContactScreen::changed, this, &PhoneContactDetailView::render);
     render();
 }
 
 void PhoneContactDetailView::render()
 {
     const State now = state();
-    const PhoneContactRecord* record = current();
+    const PhoneContactRecord* record = screen_.current();
     if (drawn_ && now == shownState_ && record == shownRecord_ && now != State::failed)
         return;
     drawn_ = true;
@@ -160,7 +93,7 @@ void PhoneContactDetailView::render()
         break;
     }
     case State::failed:
-        column->addWidget(detailText(error_.value_or(QString()), MiniDesignText::font(TextStyle::body),
+        column->addWidget(detailText(error().value_or(QString()), MiniDesignText::font(TextStyle::body),
                                      Palette::destructive(), content_));
         break;
     case State::unavailable:

@@ -13,9 +13,8 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/USPhoneFormat.h"
-#include "TessaryCore/contacts/PhoneContactSync.h"
+#include "TessaryCore/contacts/PhoneContactsStore.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -41,11 +40,6 @@ MiniDesignLabel* screenText(const QString& value, const QFont& font, const Dynam
     return label;
 }
 
-bool refused(AddressBookAuthorization access)
-{
-    return access == AddressBookAuthorization::denied || access == AddressBookAuthorization::restricted;
-}
-
 QWidget* phoneSpinnerRow(const QString& label, QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -65,7 +59,7 @@ QWidget* phoneSpinnerRow(const QString& label, QWidget* parent)
 // The first three synced people, overlapping; decorative.
 class PhoneAvatarStrip : public QWidget {
 public:
-    explicit PhoneAvatarStrip(PhoneContactSync& sync, QWidget* parent) : QWidget(parent), sync_(sync)
+    explicit PhoneAvatarStrip(PhoneContactsStore& sync, QWidget* parent) : QWidget(parent), sync_(sync)
     {
         setFixedHeight(40);
         connect(&PhoneContactPhotos::shared(), &PhoneContactPhotos::decoded, this, qOverload<>(&QWidget::update));
@@ -88,7 +82,7 @@ protected:
     }
 
 private:
-    PhoneContactSync& sync_;
+    PhoneContactsStore& sync_;
 };
 
 QString phoneRowTitle(const PhoneContactRecord& contact)
@@ -100,7 +94,7 @@ QString phoneRowTitle(const PhoneContactRecord& contact)
 
 // ---- directory ----
 
-PhoneContactsDirectoryRows::PhoneContactsDirectoryRows(PhoneContactSync& sync, QObject* parent)
+PhoneContactsDirectoryRows::PhoneContactsDirectoryRows(PhoneContactsStore& sync, QObject* parent)
     : ListRows(parent), sync_(sync)
 {
     adoptRows(int(sync_.contacts().size()));
@@ -191,9 +185,8 @@ void PhoneContactsRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
 
 // ---- the screen ----
 
-PhoneContactsView::PhoneContactsView(PhoneContactSync& sync, DesktopAddressBook& book,
-                                     std::function<QString()> assistantName, QWidget* parent)
-    : QWidget(parent), sync_(sync), book_(book), assistantName_(std::move(assistantName))
+PhoneContactsView::PhoneContactsView(ContactsConnectionScreen& screen, QWidget* parent)
+    : QWidget(parent), screen_(screen), sync_(screen.sync()), book_(screen.book())
 {
     setWindowTitle(QStringLiteral("Desktop Contacts"));
     auto* layout = new QVBoxLayout(this);
@@ -212,13 +205,7 @@ PhoneContactsView::PhoneContactsView(PhoneContactSync& sync, DesktopAddressBook&
             render();
         });
     };
-    connect(&sync_, &PhoneContactSync::changed, this, [this] {
-        if (connectWhenIdle_ && !sync_.busy()) {
-            connectWhenIdle_ = false;
-            sync_.connect();
-        }
-        queueRender_();
-    });
+    connect(&sync_, &PhoneContactsStore::changed, this, [this] { queueRender_(); });
     connect(&book_, &AddressBookProvider::changed, this, [this] { queueRender_(); });
     connect(&PhoneContactPhotos::shared(), &PhoneContactPhotos::decoded, list_->viewport(),
             qOverload<>(&QWidget::update));
@@ -253,7 +240,7 @@ void PhoneContactsView::buildOnboarding()
                    "QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 18px; }")
             .arg(Palette::accent().current().name(), Palette::elevatedSurface().current().name());
     });
-    connect(connect_, &QPushButton::clicked, this, &PhoneContactsView::connectContacts);
+    connect(connect_, &QPushButton::clicked, &screen_, &ContactsConnectionScreen::connectContacts);
     column->addWidget(connect_);
     note_ =
         screenText(QStringLiteral("You control Contacts access in Settings.\nYou stay in control of calls and emails."),
@@ -263,7 +250,7 @@ void PhoneContactsView::buildOnboarding()
     chooseAgain_ = new QPushButton(QStringLiteral("Choose again"), onboarding_);
     chooseAgain_->setAccessibleName(QStringLiteral("Choose again"));
     chooseAgain_->setFlat(true);
-    connect(chooseAgain_, &QPushButton::clicked, this, &PhoneContactsView::connectContacts);
+    connect(chooseAgain_, &QPushButton::clicked, &screen_, &ContactsConnectionScreen::connectContacts);
     column->addWidget(chooseAgain_, 0, Qt::AlignHCenter);
     onboardingError_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(),
                                   onboarding_, Qt::AlignHCenter);
@@ -291,9 +278,9 @@ void PhoneContactsView::buildSynced()
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         if (sync_.isConnectedOnThisDevice())
-            menu->addAction(QStringLiteral("Sync now"), this, [this] { sync_.sync(); });
+            menu->addAction(QStringLiteral("Sync now"), this, [this] { screen_.syncNow(); });
         else
-            menu->addAction(QStringLiteral("Connect this device"), this, [this] { connectContacts(); });
+            menu->addAction(QStringLiteral("Connect this device"), this, [this] { screen_.connectContacts(); });
         menu->addAction(QStringLiteral("Disconnect Contacts"), this, &PhoneContactsView::confirmDisconnect);
     });
     top->addWidget(options_, 0, Qt::AlignTop);
@@ -323,8 +310,7 @@ void PhoneContactsView::buildSynced()
     search_->setAccessibleName(QStringLiteral("Find someone"));
     search_->setClearButtonEnabled(true);
     // Every keystroke asks for the first page of the new text; the store drops superseded pages.
-    connect(search_, &QLineEdit::textChanged, this,
-            [this](const QString& query) { sync_.loadDirectory(query, false); });
+    connect(search_, &QLineEdit::textChanged, &screen_, &ContactsConnectionScreen::search);
     column->addWidget(search_);
 
     model_ = new PhoneContactsDirectoryRows(sync_, this);
@@ -360,7 +346,7 @@ void PhoneContactsView::buildSynced()
     column->addWidget(empty_);
     loadMore_ = new QPushButton(QStringLiteral("Load more"), synced_);
     loadMore_->setAccessibleName(QStringLiteral("Load more"));
-    connect(loadMore_, &QPushButton::clicked, this, [this] { sync_.loadDirectory(search_->text(), true); });
+    connect(loadMore_, &QPushButton::clicked, this, [this] { screen_.more(search_->text()); });
     column->addWidget(loadMore_, 0, Qt::AlignHCenter);
     loadingMore_ = phoneSpinnerRow(QStringLiteral("Loading contacts…"), synced_);
     column->addWidget(loadingMore_);
@@ -382,9 +368,8 @@ void PhoneContactsView::fitList()
 void PhoneContactsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Opening the screen runs a pass; the store decides whether anything is uploaded.
     if (!event->spontaneous())
-        sync_.sync();
+        screen_.opened();
 }
 
 void PhoneContactsView::render()
@@ -402,12 +387,12 @@ void PhoneContactsView::render()
     // Onboarding.
     orbit_->setSyncing(busy);
     title_->setText(onboardingTitle(busy));
-    pitch_->setText(onboardingPitch(busy, assistantName_ ? assistantName_() : QString()));
+    pitch_->setText(onboardingPitch(busy, screen_.assistantName()));
     syncing_->setVisible(busy);
     connect_->setVisible(!busy);
     note_->setVisible(!busy);
     const AddressBookAuthorization access = book_.authorization();
-    chooseAgain_->setVisible(!busy && refused(access));
+    chooseAgain_->setVisible(!busy && ContactsConnectionScreen::refused(access));
     onboardingError_->setText(error);
     onboardingError_->setVisible(!error.isEmpty());
 
@@ -440,31 +425,8 @@ void PhoneContactsView::render()
 
     // The synced page loads its first page when it comes up.
     if (onSynced && !shownSynced_)
-        sync_.loadDirectory(search_->text(), false);
+        screen_.search(search_->text());
     shownSynced_ = onSynced;
-}
-
-void PhoneContactsView::connectContacts()
-{
-    // A chooser closed once is no refusal for good: connecting shows it again, then connects.
-    chooseAndConnect();
-}
-
-QCoro::Task<> PhoneContactsView::chooseAndConnect()
-{
-    if (refused(book_.authorization())) {
-        auto guard = GenerationGuard(this, {});
-        auto choosing = book_.chooseAgain();
-        auto chosen = co_await guardedAwait(std::move(guard), std::move(choosing));
-        if (!chosen || chosen.failed() || !addressBookReadable(book_.authorization()))
-            co_return;
-        // The new choice set off a pass of its own; connecting waits for it: one runs at a time.
-        if (sync_.busy()) {
-            connectWhenIdle_ = true;
-            co_return;
-        }
-    }
-    sync_.connect();
 }
 
 void PhoneContactsView::confirmDisconnect()
@@ -477,7 +439,7 @@ void PhoneContactsView::confirmDisconnect()
     QAbstractButton* disconnect = alert->addButton(QStringLiteral("Disconnect Contacts"), KitAlert::Role::destructive);
     connect(alert, &KitAlert::buttonClicked, this, [this, disconnect](QAbstractButton* clicked) {
         if (clicked == disconnect)
-            sync_.disconnect();
+            screen_.disconnect();
     });
     alert->open();
 }
@@ -495,7 +457,7 @@ void PhoneContactsView::openContact(int row)
     // Closing the contact shown may read the directory again, and the rows with it.
     const QString identifier = contacts[size_t(row)].identifier;
     closeContact();
-    detail_ = new PhoneContactDetailView(sync_, identifier, detailHolder_);
+    detail_ = screen_.contact(identifier, detailHolder_);
     detailHolder_->layout()->addWidget(detail_);
     pages_->setCurrentWidget(detailHolder_);
     setWindowTitle(detail_->windowTitle());

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Tessary/features/contacts/PhoneContactsScreens.h"
 #include "TessaryCore/base/ListRows.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -22,7 +22,7 @@ class MiniAppDetailPage;
 class MiniDesignLabel;
 class PaintedListView;
 class PhoneContactDetailView;
-class PhoneContactSync;
+class PhoneContactsStore;
 struct PhoneContactRecord;
 class PhoneContactsOrbit;
 class ProgressSpinner;
@@ -31,14 +31,14 @@ class ProgressSpinner;
 class PhoneContactsDirectoryRows : public ListRows {
     Q_OBJECT
 public:
-    explicit PhoneContactsDirectoryRows(PhoneContactSync& sync, QObject* parent = nullptr);
+    explicit PhoneContactsDirectoryRows(PhoneContactsStore& sync, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const PhoneContactRecord* record(int row) const;
 
 private:
-    PhoneContactSync& sync_;
+    PhoneContactsStore& sync_;
 };
 
 // One directory row: the avatar at 52 points, the name, and the subtitle on one line.
@@ -53,13 +53,13 @@ public:
 
 // The contacts connection screen: the onboarding page until the account's contacts are connected
 // and this device's first sync ended, then the synced people, searchable and paged, each opening
-// the synced contact's page in place.
+// the synced contact's page in place. The screen reads and acts; the view draws the store.
 class PhoneContactsView : public QWidget {
     Q_OBJECT
 public:
-    PhoneContactsView(PhoneContactSync& sync, DesktopAddressBook& book, std::function<QString()> assistantName,
-                      QWidget* parent = nullptr);
+    explicit PhoneContactsView(ContactsConnectionScreen& screen, QWidget* parent = nullptr);
 
+    ContactsConnectionScreen& screen() const { return screen_; }
     PhoneContactsOrbit* orbit() const { return orbit_; }
     PaintedListView* list() const { return list_; }
     QLineEdit* search() const { return search_; }
@@ -75,14 +75,11 @@ private:
     void buildSynced();
     void render();
     void fitList();
-    void connectContacts();
-    // A refused choice is offered again first; connecting follows a readable one.
-    QCoro::Task<> chooseAndConnect();
     void confirmDisconnect();
 
-    PhoneContactSync& sync_;
+    ContactsConnectionScreen& screen_;
+    PhoneContactsStore& sync_;
     DesktopAddressBook& book_;
-    std::function<QString()> assistantName_;
     std::function<void()> queueRender_;
     QStackedWidget* pages_ = nullptr;
     QWidget* detailHolder_ = nullptr;
@@ -115,8 +112,6 @@ private:
     QPushButton* loadMore_ = nullptr;
     QWidget* loadingMore_ = nullptr;
     bool shownSynced_ = false;
-    // A choice was made while a pass ran: connecting follows once it ended.
-    bool connectWhenIdle_ = false;
 };
 
 } // namespace tessary

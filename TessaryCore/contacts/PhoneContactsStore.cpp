@@ -1,4 +1,4 @@
-#include "TessaryCore/contacts/PhoneContactSync.h"
+#include "TessaryCore/contacts/PhoneContactsStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/InternetDateTime.h"
@@ -28,13 +28,13 @@ bool assignChanged(T& field, T value)
 
 } // namespace
 
-PhoneContactSync::PhoneContactSync(PhoneContactsClient& api, AddressBookProvider& provider, PhoneContactReading& reader,
-                                   QSettings& defaults, QObject* parent)
+PhoneContactsStore::PhoneContactsStore(PhoneContactsClient& api, AddressBookProvider& provider,
+                                       PhoneContactReading& reader, QSettings& defaults, QObject* parent)
     : RowsNotifier(parent), api_(api), provider_(provider), reader_(reader), defaults_(defaults)
 {
 }
 
-QString PhoneContactSync::failureText(const std::exception_ptr& failure)
+QString PhoneContactsStore::failureText(const std::exception_ptr& failure)
 {
     QString text;
     try {
@@ -54,7 +54,7 @@ QString PhoneContactSync::failureText(const std::exception_ptr& failure)
     return text.left(prefix.units) + QChar(0x2026);
 }
 
-QUuid PhoneContactSync::installationID()
+QUuid PhoneContactsStore::installationID()
 {
     const QString key = QString::fromLatin1(installationKey);
     if (const auto stored = parseUuid(defaults_.value(key).toString()))
@@ -64,7 +64,7 @@ QUuid PhoneContactSync::installationID()
     return created;
 }
 
-std::optional<PhoneContactSource> PhoneContactSync::currentSource()
+std::optional<PhoneContactSource> PhoneContactsStore::currentSource()
 {
     if (!status_)
         return std::nullopt;
@@ -76,12 +76,12 @@ std::optional<PhoneContactSource> PhoneContactSync::currentSource()
     return std::nullopt;
 }
 
-bool PhoneContactSync::isConnectedOnThisDevice()
+bool PhoneContactsStore::isConnectedOnThisDevice()
 {
     return generation_.has_value() && currentSource().has_value();
 }
 
-void PhoneContactSync::configure(std::optional<QString> token, std::optional<QUuid> userID)
+void PhoneContactsStore::configure(std::optional<QString> token, std::optional<QUuid> userID)
 {
     std::optional<QString> key;
     if (userID)
@@ -112,19 +112,19 @@ void PhoneContactSync::configure(std::optional<QString> token, std::optional<QUu
     notify();
 }
 
-void PhoneContactSync::setError(std::optional<QString> error)
+void PhoneContactsStore::setError(std::optional<QString> error)
 {
     if (assignChanged(error_, std::move(error)))
         notify();
 }
 
-void PhoneContactSync::setBusy(bool busy)
+void PhoneContactsStore::setBusy(bool busy)
 {
     if (assignChanged(busy_, busy))
         notify();
 }
 
-void PhoneContactSync::setSkipped(qsizetype contacts, qsizetype files)
+void PhoneContactsStore::setSkipped(qsizetype contacts, qsizetype files)
 {
     bool moved = assignChanged(skippedContacts_, contacts);
     moved = assignChanged(skippedFiles_, files) || moved;
@@ -132,13 +132,13 @@ void PhoneContactSync::setSkipped(qsizetype contacts, qsizetype files)
         notify();
 }
 
-void PhoneContactSync::setStatus(std::optional<PhoneContactStatus> status)
+void PhoneContactsStore::setStatus(std::optional<PhoneContactStatus> status)
 {
     if (assignChanged(status_, std::move(status)))
         notify();
 }
 
-bool PhoneContactSync::clearContacts()
+bool PhoneContactsStore::clearContacts()
 {
     if (contacts_.empty())
         return false;
@@ -147,7 +147,7 @@ bool PhoneContactSync::clearContacts()
     return true;
 }
 
-void PhoneContactSync::clearDirectory()
+void PhoneContactsStore::clearDirectory()
 {
     bool moved = clearContacts();
     moved = assignChanged(lastSyncedAt_, std::optional<QDateTime>{}) || moved;
@@ -155,7 +155,7 @@ void PhoneContactSync::clearDirectory()
         notify();
 }
 
-void PhoneContactSync::storeGeneration(std::optional<QUuid> generation)
+void PhoneContactsStore::storeGeneration(std::optional<QUuid> generation)
 {
     const bool moved = assignChanged(generation_, generation);
     if (accountKey_) {
@@ -168,7 +168,7 @@ void PhoneContactSync::storeGeneration(std::optional<QUuid> generation)
         notify();
 }
 
-void PhoneContactSync::finishSync(qint64 epoch)
+void PhoneContactsStore::finishSync(qint64 epoch)
 {
     if (!epoch_.isCurrent(epoch))
         return;
@@ -181,13 +181,13 @@ void PhoneContactSync::finishSync(qint64 epoch)
     }
 }
 
-void PhoneContactSync::finishAction(qint64 epoch)
+void PhoneContactsStore::finishAction(qint64 epoch)
 {
     if (epoch_.isCurrent(epoch))
         setBusy(false);
 }
 
-QCoro::Task<> PhoneContactSync::sync()
+QCoro::Task<> PhoneContactsStore::sync()
 {
     if (!token_)
         co_return;
@@ -293,7 +293,7 @@ QCoro::Task<> PhoneContactSync::sync()
     finishSync(epoch);
 }
 
-QCoro::Task<> PhoneContactSync::connect()
+QCoro::Task<> PhoneContactsStore::connect()
 {
     if (!token_ || busy_)
         co_return;
@@ -350,7 +350,7 @@ QCoro::Task<> PhoneContactSync::connect()
         finishAction(epoch);
 }
 
-QCoro::Task<bool> PhoneContactSync::disconnect()
+QCoro::Task<bool> PhoneContactsStore::disconnect()
 {
     if (!token_ || busy_)
         co_return false;
@@ -386,7 +386,7 @@ QCoro::Task<bool> PhoneContactSync::disconnect()
     co_return current;
 }
 
-QCoro::Task<> PhoneContactSync::loadDirectory(QString query, bool append)
+QCoro::Task<> PhoneContactsStore::loadDirectory(QString query, bool append)
 {
     if (!token_)
         co_return;
@@ -440,7 +440,7 @@ QCoro::Task<> PhoneContactSync::loadDirectory(QString query, bool append)
     notify();
 }
 
-QCoro::Task<std::optional<PhoneContactRecord>> PhoneContactSync::fetchContact(QString identifier)
+QCoro::Task<std::optional<PhoneContactRecord>> PhoneContactsStore::fetchContact(QString identifier)
 {
     if (!token_)
         co_return std::nullopt;

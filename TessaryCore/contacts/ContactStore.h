@@ -3,7 +3,6 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/net/ContactsClient.h"
 
@@ -18,7 +17,7 @@ namespace tessary {
 
 // One contact's page: its load (the last load started wins), its linked vault items, the deletion
 // and the hand-off to the chat. Main thread only.
-class NativeContactDetailModel : public ChangeNotifier {
+class ContactStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static inline const QString loadFailed =
@@ -35,9 +34,9 @@ public:
         std::function<std::optional<QString>()> currentToken;
     };
 
-    NativeContactDetailModel(ContactsClient& client, NativeContactSource source, QString id, QString token,
-                             Actions actions = {}, QObject* parent = nullptr);
-    ~NativeContactDetailModel() override;
+    ContactStore(ContactsClient& client, NativeContactSource source, QString id, QString token, Actions actions = {},
+                 QObject* parent = nullptr);
+    ~ContactStore() override;
 
     NativeContactSource source() const { return m_source; }
     const QString& id() const { return m_id; }
@@ -51,9 +50,9 @@ public:
     bool vaultError() const { return m_vaultError; }
     bool busy() const { return m_busy; }
 
-    // The page came on: the keyed load clears the shown contact and loads.
-    void appear();
-    void disappear();
+    // The page's first read of the contact: the shown contact is cleared while it loads; the read
+    // stops when `cancel` fires.
+    void start(CancellationToken cancel);
     // Pull to refresh, "Try again", a changed vault item: the shown contact stays meanwhile.
     QCoro::Task<> load(CancellationToken cancel = {});
     // The editor saved: the page shows what it stored.
@@ -78,7 +77,6 @@ private:
     bool m_vaultError = false;
     bool m_busy = false;
     Generation m_loadID;
-    KeyedTask m_keyed;
 };
 
 } // namespace tessary

@@ -14,7 +14,7 @@ namespace tessary {
 // The contact editor's working copy and rules: what counts as a change, the checks a save runs in
 // order, the save itself with the session compared before and after, and the repeatable rows'
 // additions, removals and default choice. Main thread only.
-class NativeContactEditorModel : public ChangeNotifier {
+class ContactEditorStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr qsizetype maxValues = 20; // phones, e-mails, addresses
@@ -43,8 +43,8 @@ public:
         std::function<void()> dismiss;
     };
 
-    NativeContactEditorModel(ContactsClient& client, QString token, std::optional<NativeContact> existing,
-                             Actions actions, QObject* parent = nullptr);
+    ContactEditorStore(ContactsClient& client, QString token, std::optional<NativeContact> existing, Actions actions,
+                       QObject* parent = nullptr);
 
     const QString& token() const { return m_token; }
     const std::optional<NativeContact>& existing() const { return m_existing; }

@@ -5,7 +5,6 @@
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/net/ContactsClient.h"
 
 #include <QCoroTask>
@@ -41,10 +40,10 @@ private:
     QHash<QString, qsizetype> m_byLetter; // position in m_sections
 };
 
-// The state and loading rules of the contacts list: a debounced keyed load per token, source and
-// query, pages merged by contact key, three guards against late answers, and what the status area
+// The state and loading rules of the contacts list: a debounced read of the first page per token,
+// source and query (its page says when), pages merged by contact key, three guards against late answers, and what the status area
 // shows. Main thread only.
-class NativeContactsListModel : public ChangeNotifier {
+class ContactsStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds debounce{250};
@@ -52,10 +51,9 @@ public:
     // What stands below the rows, the first rule that applies.
     enum class Status { nothing, refreshing, skeleton, failure, connect, empty, loadingMore };
 
-    NativeContactsListModel(ContactsClient& client, Clock& clock, QString token,
-                            std::optional<NativeContactSource> initialSource, qint64 externalRefresh = 0,
-                            QObject* parent = nullptr);
-    ~NativeContactsListModel() override;
+    ContactsStore(ContactsClient& client, Clock& clock, QString token, std::optional<NativeContactSource> initialSource,
+                  qint64 externalRefresh = 0, QObject* parent = nullptr);
+    ~ContactsStore() override;
 
     // ---- inputs ----
     const QString& token() const { return m_token; }
@@ -70,7 +68,7 @@ public:
     // The session's token now; a page that answers for another one is dropped.
     void setCurrentToken(std::function<std::optional<QString>()> current) { m_currentToken = std::move(current); }
     void setExternalRefresh(qint64 value);
-    // Pull to refresh, coming back to the session, a changed contact.
+    // Pull to refresh, coming back to the session, a changed contact: the key moves on.
     void reload();
 
     // ---- derived ----
@@ -95,8 +93,8 @@ public:
     const std::optional<QString>& lastCompletedLoadKey() const { return m_lastCompletedLoadKey; }
 
     // ---- operations ----
-    void appear();
-    void disappear();
+    // The page's read of its key: clears rows of another identity at once, waits out the debounce
+    // and loads the first page, unless the key is answered already. Stops when `cancel` fires.
     QCoro::Task<> keyedLoad(CancellationToken cancel);
     QCoro::Task<> load(bool more, CancellationToken cancel = {});
     void loadMore();
@@ -121,7 +119,6 @@ private:
         QString next;
     };
 
-    void restartKeyed();
     void clearPage();
     void replaceContacts(std::vector<NativeContact> contacts);
 
@@ -145,9 +142,6 @@ private:
     Generation m_requestID;
     QString m_loadedIdentity;
     std::optional<QString> m_lastCompletedLoadKey;
-    bool m_shown = false;
-    // Last, so it is cancelled while everything else still stands.
-    KeyedTask m_keyed;
 };
 
 } // namespace tessary

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Tessary/features/contacts/ui/NativeContactsView.h"
-#include "TessaryCore/contacts/NativeContactEditorModel.h"
+#include "TessaryCore/contacts/ContactEditorStore.h"
 
 #include <QDialog>
 
@@ -14,15 +13,17 @@ namespace tessary {
 class MiniDesignNotice;
 
 // The sheet that creates or edits a saved contact: the form of sections, Save and Cancel, the
-// birthday editor, and the alerts for a failed save and for discarding changes.
-class NativeContactEditor : public QDialog {
+// birthday editor, and the alerts for a failed save and for discarding changes. Its screen makes the
+// store; the sheet draws it and hands the input back.
+class ContactEditorSheet : public QDialog {
     Q_OBJECT
 public:
-    NativeContactEditor(NativeContactsServices services, QString token, std::optional<NativeContact> existing,
-                        std::function<void(const NativeContact&)> onSaved, QWidget* parent = nullptr);
+    explicit ContactEditorSheet(ContactEditorStore& store, QWidget* parent = nullptr);
 
-    NativeContactEditorModel& model() { return *model_; }
+    ContactEditorStore& model() { return *model_; }
     void editBirthday();
+    // Closes the sheet without Cancel's questions: the store saved or was told to go.
+    void dismiss();
 
 protected:
     void reject() override;
@@ -33,8 +34,7 @@ private:
     void showErrorAlert();
     void showDiscardAlert();
 
-    NativeContactsServices services_;
-    NativeContactEditorModel* model_;
+    ContactEditorStore* model_;
     QVBoxLayout* formHolder_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* form_ = nullptr;

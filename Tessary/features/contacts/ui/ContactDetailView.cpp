@@ -1,6 +1,5 @@
-#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
+#include "Tessary/features/contacts/ui/ContactDetailView.h"
 
-#include "Tessary/features/contacts/ui/NativeContactEditor.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -11,7 +10,6 @@
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
@@ -70,38 +68,25 @@ QString legalName(const NativeContactFields& fields)
 
 } // namespace
 
-NativeContactDetailView::NativeContactDetailView(NativeContactsServices services, NativeContactSource source,
-                                                 QString id, QString token, NativeContactDetailModel::Actions actions,
-                                                 QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), photos_(new NativeContactPhotos(this)),
+ContactDetailView::ContactDetailView(ContactScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), model_(screen.store()), photos_(new ContactPhotos(this)),
       page_(new MiniAppDetailPage(MiniDesignPageLayout::reader, this))
 {
-    QPointer<NativeContactDetailView> self(this);
-    actions.currentToken = services_.token;
-    actions.dismiss = [self] {
-        if (!self)
-            return;
-        if (MiniAppPageStack* stack = MiniAppPageStack::of(self))
-            stack->pop();
-    };
-    model_ = new NativeContactDetailModel(*services_.client, source, std::move(id), std::move(token),
-                                          std::move(actions), this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page_);
-    connect(model_, &ChangeNotifier::changed, this, &NativeContactDetailView::render);
-    connect(photos_, &NativeContactPhotos::decoded, this, &NativeContactDetailView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &ContactDetailView::render);
+    connect(photos_, &ContactPhotos::decoded, this, &ContactDetailView::render);
     setAccessibleName(QStringLiteral("Contact"));
     render();
 }
 
-void NativeContactDetailView::showEvent(QShowEvent* event)
+QString ContactDetailView::title() const
 {
-    QWidget::showEvent(event);
-    model_->appear();
+    return model_.title();
 }
 
-void NativeContactDetailView::render()
+void ContactDetailView::render()
 {
     if (content_)
         content_->deleteLater();
@@ -110,11 +95,10 @@ void NativeContactDetailView::render()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     page_->column()->addWidget(content_);
-    if (MiniAppPageStack* stack = MiniAppPageStack::of(this))
-        stack->setTitle(this, model_->title());
+    emit barChanged();
 
-    const auto& contact = model_->contact();
-    if (!contact && !model_->error())
+    const auto& contact = model_.contact();
+    if (!contact && !model_.error())
         column->addWidget(new MiniDesignLoading(QStringLiteral("Loading contact"), 4, content_));
     if (contact) {
         const NativeContactFields& f = contact->fields;
@@ -132,18 +116,13 @@ void NativeContactDetailView::render()
         if (!f.company.isEmpty())
             h->addWidget(plain(f.company, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(),
                                header, Qt::AlignHCenter));
-        h->addWidget(plain(NativeContactSources::label(model_->source()) + QStringLiteral(" contact"),
+        h->addWidget(plain(NativeContactSources::label(model_.source()) + QStringLiteral(" contact"),
                            MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), header,
                            Qt::AlignHCenter));
         column->addWidget(header);
         if (!contact->isOwner) {
             column->addWidget(new AskQuibbButton(
-                services_.assistantName, std::nullopt,
-                [this] {
-                    if (const auto handoff = model_->handoff(); handoff && services_.onAsk)
-                        services_.onAsk(*handoff);
-                },
-                content_));
+                screen_.services().assistantName, std::nullopt, [this] { screen_.ask(); }, content_));
         }
         if (!f.phones.empty())
             column->addWidget(valueSection(QStringLiteral("Phone"), f.phones, true, content_));
@@ -200,17 +179,17 @@ void NativeContactDetailView::render()
             notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
             column->addWidget(new MiniAppSection(QStringLiteral("Notes"), notes, content_));
         }
-        if (model_->source() == NativeContactSource::quibb) {
+        if (model_.source() == NativeContactSource::quibb) {
             auto* vault = new QWidget;
             auto* l = new QVBoxLayout(vault);
             l->setContentsMargins(0, 0, 0, 0);
-            if (model_->vaultError())
+            if (model_.vaultError())
                 l->addWidget(new MiniDesignNotice(QStringLiteral("Vault unavailable"),
                                                   QStringLiteral("Refresh this contact to try again."),
                                                   QStringLiteral("lock"), vault));
-            else if (model_->linkedVault().empty())
+            else if (model_.linkedVault().empty())
                 l->addWidget(new MiniAppFootnote(QStringLiteral("No linked items."), vault));
-            for (const NativeVaultItem& item : model_->linkedVault())
+            for (const NativeVaultItem& item : model_.linkedVault())
                 l->addWidget(
                     new MiniDesignRow(item.title, NativeContactText::capitalized(item.kind),
                                       item.kind == u"login" ? QStringLiteral("key") : QStringLiteral("lock.doc"),
@@ -222,64 +201,48 @@ void NativeContactDetailView::render()
             row->setContentsMargins(0, 8, 0, 0);
             row->addWidget(new MiniDesignAction(
                 QStringLiteral("Edit contact"), QStringLiteral("pencil"), MiniDesignActionKind::secondary, false,
-                std::nullopt, std::nullopt, [this] { edit(); }, actions));
+                std::nullopt, std::nullopt, [this] { screen_.edit(window()); }, actions));
             row->addStretch(1);
             if (!contact->isOwner) {
                 auto* remove = new QPushButton(QStringLiteral("Delete"), actions);
                 remove->setAccessibleName(QStringLiteral("Delete"));
                 remove->setFlat(true);
                 setPaletteColour(remove, QPalette::ButtonText, Palette::destructive());
-                remove->setEnabled(!model_->busy());
-                connect(remove, &QPushButton::clicked, this, &NativeContactDetailView::confirmDelete);
+                remove->setEnabled(!model_.busy());
+                connect(remove, &QPushButton::clicked, this, &ContactDetailView::confirmDelete);
                 row->addWidget(remove);
             }
             column->addWidget(actions);
         } else {
             column->addWidget(new MiniAppFootnote(QStringLiteral("Edit this contact in ")
-                                                      + (model_->source() == NativeContactSource::iphone
+                                                      + (model_.source() == NativeContactSource::iphone
                                                              ? QStringLiteral("your address book")
                                                              : QStringLiteral("Google Contacts"))
                                                       + u'.',
                                                   content_));
         }
     }
-    if (const auto& error = model_->error()) {
+    if (const auto& error = model_.error()) {
         column->addWidget(new MiniAppFootnote(*error, content_));
         column->addWidget(new MiniDesignAction(
             QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"), MiniDesignActionKind::secondary, false,
-            std::nullopt, std::nullopt, [this] { model_->load(); }, content_));
+            std::nullopt, std::nullopt, [this] { screen_.retry(); }, content_));
     }
     column->addStretch(1);
 }
 
-void NativeContactDetailView::edit()
+void ContactDetailView::confirmDelete()
 {
-    if (!model_->contact())
-        return;
-    QPointer<NativeContactDetailModel> detail(model_);
-    auto* editor = new NativeContactEditor(
-        services_, model_->token(), *model_->contact(),
-        [detail](const NativeContact& saved) {
-            if (detail)
-                detail->saved(saved);
-        },
-        window());
-    editor->open();
-}
-
-void NativeContactDetailView::confirmDelete()
-{
-    if (confirming_ || !model_->contact())
+    if (confirming_ || !model_.contact())
         return;
     confirming_ = true;
     auto* alert = new KitAlert(QStringLiteral("Delete contact from Quibb?"), QString(), window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
     QAbstractButton* remove = alert->addButton(QStringLiteral("Delete contact"), KitAlert::Role::destructive);
-    QPointer<NativeContactDetailModel> detail(model_);
-    connect(alert, &KitAlert::buttonClicked, this, [detail, remove](QAbstractButton* clicked) {
-        if (clicked == remove && detail)
-            detail->deleteContact();
+    connect(alert, &KitAlert::buttonClicked, this, [this, remove](QAbstractButton* clicked) {
+        if (clicked == remove)
+            screen_.remove();
     });
     connect(alert, &QDialog::finished, this, [this] { confirming_ = false; });
     alert->open();

@@ -1,4 +1,4 @@
-#include "TessaryCore/contacts/NativeContactEditorModel.h"
+#include "TessaryCore/contacts/ContactEditorStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
@@ -8,7 +8,7 @@
 
 namespace tessary {
 
-using EditorModel = NativeContactEditorModel;
+using EditorStore = ContactEditorStore;
 
 namespace {
 
@@ -24,8 +24,8 @@ QString firstCharacter(const QString& text)
 
 } // namespace
 
-EditorModel::NativeContactEditorModel(ContactsClient& client, QString token, std::optional<NativeContact> existing,
-                                      Actions actions, QObject* parent)
+EditorStore::ContactEditorStore(ContactsClient& client, QString token, std::optional<NativeContact> existing,
+                                Actions actions, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_existing(std::move(existing)),
       m_actions(std::move(actions)), m_start(m_existing ? m_existing->fields : NativeContactFields{}), m_fields(m_start)
 {
@@ -39,22 +39,22 @@ EditorModel::NativeContactEditorModel(ContactsClient& client, QString token, std
     m_year = m_startYear;
 }
 
-QString EditorModel::title() const
+QString EditorStore::title() const
 {
     return m_existing ? QStringLiteral("Edit contact") : QStringLiteral("New contact");
 }
 
-QString EditorModel::headerTitle() const
+QString EditorStore::headerTitle() const
 {
     return ownerCard() ? QStringLiteral("Me") : QStringLiteral("Contact details");
 }
 
-QString EditorModel::headerInitials() const
+QString EditorStore::headerInitials() const
 {
     return firstCharacter(m_fields.given_name) + firstCharacter(m_fields.family_name);
 }
 
-QString EditorModel::headerName() const
+QString EditorStore::headerName() const
 {
     QStringList parts;
     for (const QString* part : {&m_fields.given_name, &m_fields.family_name})
@@ -63,13 +63,13 @@ QString EditorModel::headerName() const
     return parts.join(u' ');
 }
 
-void EditorModel::edit(const std::function<void(NativeContactFields&)>& change)
+void EditorStore::edit(const std::function<void(NativeContactFields&)>& change)
 {
     change(m_fields);
     emit changed();
 }
 
-void EditorModel::setBirthdayTexts(QString month, QString day, QString year)
+void EditorStore::setBirthdayTexts(QString month, QString day, QString year)
 {
     m_month = std::move(month);
     m_day = std::move(day);
@@ -77,12 +77,12 @@ void EditorModel::setBirthdayTexts(QString month, QString day, QString year)
     emit changed();
 }
 
-void EditorModel::setBirthday(const NativeContactBirthday& birthday)
+void EditorStore::setBirthday(const NativeContactBirthday& birthday)
 {
     setBirthdayTexts(QString::number(birthday.month), QString::number(birthday.day), number(birthday.year));
 }
 
-std::optional<qint64> EditorModel::parseNumber(const QString& text)
+std::optional<qint64> EditorStore::parseNumber(const QString& text)
 {
     qsizetype i = 0;
     if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-'))
@@ -99,7 +99,7 @@ std::optional<qint64> EditorModel::parseNumber(const QString& text)
     return value;
 }
 
-std::optional<NativeContactBirthday> EditorModel::editedBirthday() const
+std::optional<NativeContactBirthday> EditorStore::editedBirthday() const
 {
     const auto month = parseNumber(m_month);
     const auto day = parseNumber(m_day);
@@ -111,18 +111,18 @@ std::optional<NativeContactBirthday> EditorModel::editedBirthday() const
     return NativeContactBirthday{clamp(*month), clamp(*day), year ? std::optional<int>(clamp(*year)) : std::nullopt};
 }
 
-bool EditorModel::hasChanges() const
+bool EditorStore::hasChanges() const
 {
     return m_fields != m_start || m_month != m_startMonth || m_day != m_startDay || m_year != m_startYear;
 }
 
-QString EditorModel::errorTitle() const
+QString EditorStore::errorTitle() const
 {
     return m_saveUnconfirmed ? QStringLiteral("Save couldn\u2019t be confirmed")
                              : QStringLiteral("Contact couldn\u2019t be saved");
 }
 
-std::optional<QString> EditorModel::check(NativeContactFields& fields, const QString& month, const QString& day,
+std::optional<QString> EditorStore::check(NativeContactFields& fields, const QString& month, const QString& day,
                                           const QString& year, bool owner, const std::optional<NativeContact>& existing)
 {
     if (fields.custom_fields) {
@@ -165,14 +165,14 @@ std::optional<QString> EditorModel::check(NativeContactFields& fields, const QSt
     return std::nullopt;
 }
 
-void EditorModel::fail(const QString& text)
+void EditorStore::fail(const QString& text)
 {
     m_error = text;
     m_showError = true;
     emit changed();
 }
 
-QCoro::Task<> EditorModel::save()
+QCoro::Task<> EditorStore::save()
 {
     if (m_busy)
         co_return;
@@ -225,7 +225,7 @@ QCoro::Task<> EditorModel::save()
     emit changed();
 }
 
-void EditorModel::cancel()
+void EditorStore::cancel()
 {
     if (m_busy)
         return;
@@ -237,14 +237,14 @@ void EditorModel::cancel()
         m_actions.dismiss();
 }
 
-void EditorModel::discard()
+void EditorStore::discard()
 {
     m_showDiscard = false;
     if (m_actions.dismiss)
         m_actions.dismiss();
 }
 
-void EditorModel::sessionChanged()
+void EditorStore::sessionChanged()
 {
     m_fields = NativeContactFields{};
     emit changed();
@@ -254,13 +254,13 @@ void EditorModel::sessionChanged()
 
 // ---- rows ----
 
-bool EditorModel::canAdd(List list) const
+bool EditorStore::canAdd(List list) const
 {
     const auto& entries = list == List::phones ? m_fields.phones : m_fields.emails;
     return qsizetype(entries.size()) < maxValues;
 }
 
-void EditorModel::add(List list)
+void EditorStore::add(List list)
 {
     if (!canAdd(list))
         return;
@@ -269,7 +269,7 @@ void EditorModel::add(List list)
     emit changed();
 }
 
-void EditorModel::remove(List list, qsizetype row)
+void EditorStore::remove(List list, qsizetype row)
 {
     auto& entries = values(list);
     if (row < 0 || row >= qsizetype(entries.size()))
@@ -278,7 +278,7 @@ void EditorModel::remove(List list, qsizetype row)
     emit changed();
 }
 
-qsizetype EditorModel::defaultRow(List list) const
+qsizetype EditorStore::defaultRow(List list) const
 {
     const auto& entries = list == List::phones ? m_fields.phones : m_fields.emails;
     for (size_t i = 0; i < entries.size(); ++i)
@@ -287,7 +287,7 @@ qsizetype EditorModel::defaultRow(List list) const
     return -1;
 }
 
-void EditorModel::setDefault(List list, qsizetype row)
+void EditorStore::setDefault(List list, qsizetype row)
 {
     auto& entries = values(list);
     for (size_t i = 0; i < entries.size(); ++i)
@@ -295,7 +295,7 @@ void EditorModel::setDefault(List list, qsizetype row)
     emit changed();
 }
 
-void EditorModel::addAddress()
+void EditorStore::addAddress()
 {
     if (!canAddAddress())
         return;
@@ -305,7 +305,7 @@ void EditorModel::addAddress()
     emit changed();
 }
 
-void EditorModel::removeAddress(qsizetype row)
+void EditorStore::removeAddress(qsizetype row)
 {
     if (row < 0 || row >= qsizetype(m_fields.addresses.size()))
         return;
@@ -313,7 +313,7 @@ void EditorModel::removeAddress(qsizetype row)
     emit changed();
 }
 
-qsizetype EditorModel::defaultAddress() const
+qsizetype EditorStore::defaultAddress() const
 {
     for (size_t i = 0; i < m_fields.addresses.size(); ++i)
         if (m_fields.addresses[i].is_default)
@@ -321,19 +321,19 @@ qsizetype EditorModel::defaultAddress() const
     return -1;
 }
 
-void EditorModel::setDefaultAddress(qsizetype row)
+void EditorStore::setDefaultAddress(qsizetype row)
 {
     for (size_t i = 0; i < m_fields.addresses.size(); ++i)
         m_fields.addresses[i].is_default = qsizetype(i) == row;
     emit changed();
 }
 
-bool EditorModel::canAddCustomField() const
+bool EditorStore::canAddCustomField() const
 {
     return !m_fields.custom_fields || qsizetype(m_fields.custom_fields->size()) < maxCustomFields;
 }
 
-void EditorModel::addCustomField()
+void EditorStore::addCustomField()
 {
     if (!canAddCustomField())
         return;
@@ -343,7 +343,7 @@ void EditorModel::addCustomField()
     emit changed();
 }
 
-void EditorModel::removeCustomField(qsizetype row)
+void EditorStore::removeCustomField(qsizetype row)
 {
     if (!m_fields.custom_fields || row < 0 || row >= qsizetype(m_fields.custom_fields->size()))
         return;

@@ -1,4 +1,4 @@
-#include "TessaryCore/contacts/NativeContactsListModel.h"
+#include "TessaryCore/contacts/ContactsStore.h"
 
 #include "TessaryCore/contacts/NativeContactText.h"
 #include "TessaryCore/net/APIError.h"
@@ -9,7 +9,7 @@
 
 namespace tessary {
 
-using ListModel = NativeContactsListModel;
+using ListStore = ContactsStore;
 
 // ---- sections ----
 
@@ -44,92 +44,83 @@ std::vector<const NativeContactSections::Section*> NativeContactSections::ordere
     return out;
 }
 
-// ---- the model ----
+// ---- the store ----
 
-ListModel::NativeContactsListModel(ContactsClient& client, Clock& clock, QString token,
-                                   std::optional<NativeContactSource> initialSource, qint64 externalRefresh,
-                                   QObject* parent)
+ListStore::ContactsStore(ContactsClient& client, Clock& clock, QString token,
+                         std::optional<NativeContactSource> initialSource, qint64 externalRefresh, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_clock(clock), m_token(std::move(token)),
       m_initialSource(initialSource), m_source(initialSource.value_or(NativeContactSource::iphone)),
       m_externalRefresh(externalRefresh)
 {
 }
 
-ListModel::~NativeContactsListModel()
-{
-    m_keyed.stop();
-}
+ListStore::~ContactsStore() = default;
 
-void ListModel::setSearch(const QString& search)
+void ListStore::setSearch(const QString& search)
 {
     if (m_search == search)
         return;
     m_search = search;
     emit changed();
-    restartKeyed();
 }
 
-void ListModel::setSource(NativeContactSource source)
+void ListStore::setSource(NativeContactSource source)
 {
     if (m_source == source)
         return;
     m_source = source;
     emit changed();
-    restartKeyed();
 }
 
-void ListModel::setToken(const QString& token)
+void ListStore::setToken(const QString& token)
 {
     if (m_token == token)
         return;
     m_token = token;
     emit changed();
-    restartKeyed();
 }
 
-void ListModel::setExternalRefresh(qint64 value)
+void ListStore::setExternalRefresh(qint64 value)
 {
     if (m_externalRefresh == value)
         return;
     m_externalRefresh = value;
-    restartKeyed();
 }
 
-void ListModel::reload()
+void ListStore::reload()
 {
     ++m_refresh;
-    restartKeyed();
 }
 
-QString ListModel::query() const
+QString ListStore::query() const
 {
     return NativeContactText::query(m_search);
 }
 
-QString ListModel::identity() const
+QString ListStore::identity() const
 {
     return m_token + u':' + NativeContactSources::id(m_source) + u':' + query();
 }
 
-QString ListModel::loadKey() const
+QString ListStore::loadKey() const
 {
     return identity() + u':' + QString::number(m_refresh) + u':' + QString::number(m_externalRefresh);
 }
 
-const std::vector<NativeContact>& ListModel::contacts() const
+const std::vector<NativeContact>& ListStore::contacts() const
 {
     static const std::vector<NativeContact> none;
     return m_page && m_loadedIdentity == identity() ? m_page->contacts : none;
 }
 
-std::vector<const NativeContactSections::Section*> ListModel::sections() const
+std::vector<const NativeContactSections::Section*> ListStore::sections() const
 {
     if (!m_page || m_loadedIdentity != identity())
         return {};
     return m_sections.ordered();
 }
 
-void ListModel::clearPage()
+void ListStore::clearPage()
 {
     ++m_rowsGeneration;
     m_page.reset();
@@ -137,7 +128,7 @@ void ListModel::clearPage()
     m_sections.clear();
 }
 
-void ListModel::replaceContacts(std::vector<NativeContact> contacts)
+void ListStore::replaceContacts(std::vector<NativeContact> contacts)
 {
     ++m_rowsGeneration;
     m_keys.clear();
@@ -146,7 +137,7 @@ void ListModel::replaceContacts(std::vector<NativeContact> contacts)
     mergePage(m_page->contacts, m_keys, m_sections, contacts);
 }
 
-qsizetype ListModel::mergePage(std::vector<NativeContact>& rows, QSet<QString>& keys, NativeContactSections& sections,
+qsizetype ListStore::mergePage(std::vector<NativeContact>& rows, QSet<QString>& keys, NativeContactSections& sections,
                                const std::vector<NativeContact>& page)
 {
     const qsizetype from = qsizetype(rows.size());
@@ -163,26 +154,7 @@ qsizetype ListModel::mergePage(std::vector<NativeContact>& rows, QSet<QString>& 
 
 // ---- loads ----
 
-void ListModel::appear()
-{
-    m_shown = true;
-    restartKeyed();
-}
-
-void ListModel::disappear()
-{
-    m_shown = false;
-    m_keyed.stop();
-}
-
-void ListModel::restartKeyed()
-{
-    if (!m_shown || !m_keyed.moveTo(loadKey()))
-        return;
-    keyedLoad(m_keyed.token());
-}
-
-QCoro::Task<> ListModel::keyedLoad(CancellationToken cancel)
+QCoro::Task<> ListStore::keyedLoad(CancellationToken cancel)
 {
     if (m_lastCompletedLoadKey == loadKey() && m_page)
         co_return;
@@ -202,7 +174,7 @@ QCoro::Task<> ListModel::keyedLoad(CancellationToken cancel)
     co_await load(false, cancel);
 }
 
-QCoro::Task<> ListModel::load(bool more, CancellationToken cancel)
+QCoro::Task<> ListStore::load(bool more, CancellationToken cancel)
 {
     if (m_loading)
         co_return;
@@ -266,17 +238,17 @@ QCoro::Task<> ListModel::load(bool more, CancellationToken cancel)
     emit changed();
 }
 
-void ListModel::loadMore()
+void ListStore::loadMore()
 {
     load(true);
 }
 
-void ListModel::retry()
+void ListStore::retry()
 {
     load(false);
 }
 
-void ListModel::contactSaved()
+void ListStore::contactSaved()
 {
     if (!m_initialSource && m_source != NativeContactSource::quibb) {
         m_source = NativeContactSource::quibb;
@@ -285,7 +257,7 @@ void ListModel::contactSaved()
     reload();
 }
 
-void ListModel::accessLost(const NativeContact& contact, const std::exception_ptr& error)
+void ListStore::accessLost(const NativeContact& contact, const std::exception_ptr& error)
 {
     if (m_loadedIdentity != identity())
         return;
@@ -311,7 +283,7 @@ void ListModel::accessLost(const NativeContact& contact, const std::exception_pt
 
 // ---- what the screen shows ----
 
-ListModel::Status ListModel::status() const
+ListStore::Status ListStore::status() const
 {
     const bool current = m_loadedIdentity == identity();
     const bool empty = contacts().empty();
@@ -330,7 +302,7 @@ ListModel::Status ListModel::status() const
     return Status::nothing;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> ListModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> ListStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     const bool current = m_loadedIdentity == identity();

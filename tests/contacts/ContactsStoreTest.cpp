@@ -1,6 +1,7 @@
+#include "Tessary/features/contacts/ContactsScreens.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/contacts/NativeContactText.h"
-#include "TessaryCore/contacts/NativeContactsListModel.h"
+#include "TessaryCore/contacts/ContactsStore.h"
 #include "tests/contacts/FakeContactsClient.h"
 #include "tests/support/Wait.h"
 
@@ -12,17 +13,32 @@ using tessary::test::contactNamed;
 using tessary::test::FakeContactsClient;
 using tessary::test::pageOf;
 using tessary::test::waitUntil;
-using Status = NativeContactsListModel::Status;
+using Status = ContactsStore::Status;
 using Outcome = MiniAppLoadVisit::Outcome;
 
 namespace {
 
 class ContactsList : public ::testing::Test {
 protected:
+    // A bare page over the list's screen, shown: the page starts the reads of the store, and no row
+    // widget pages on by itself.
+    class Page : public MiniAppPage {
+    public:
+        using MiniAppPage::MiniAppPage;
+        QString title() const override { return QStringLiteral("Contacts"); }
+    };
     void open(std::optional<NativeContactSource> source = NativeContactSource::quibb)
     {
-        model = std::make_unique<NativeContactsListModel>(client, clock, QStringLiteral("tok"), source);
-        model->appear();
+        page.reset();
+        ContactsServices services;
+        services.client = &client;
+        services.clock = &clock;
+        screen = std::make_unique<ContactsScreen>(services, QStringLiteral("tok"), source,
+                                                  std::function<void(NativeContactSource)>(), 0);
+        model = &screen->store();
+        page = std::make_unique<Page>(screen.get());
+        screen->setPage(page.get());
+        page->show();
     }
     // Lets the debounce pass and waits for the request it starts.
     void settle(size_t requests)
@@ -38,7 +54,9 @@ protected:
 
     FakeContactsClient client;
     ManualClock clock;
-    std::unique_ptr<NativeContactsListModel> model;
+    std::unique_ptr<ContactsScreen> screen;
+    std::unique_ptr<Page> page;
+    ContactsStore* model = nullptr;
 };
 
 TEST_F(ContactsList, KeystrokesWithinTheWaitMakeOneRequestAndClearTheRowsAtOnce)
@@ -48,13 +66,13 @@ TEST_F(ContactsList, KeystrokesWithinTheWaitMakeOneRequestAndClearTheRowsAtOnce)
     answer(0, pageOf(0, 3, false));
     EXPECT_EQ(model->contacts().size(), 3u);
 
-    model->setSearch(QStringLiteral("a"));
+    screen->search(QStringLiteral("a"));
     EXPECT_TRUE(model->contacts().empty()); // before any load ran
     EXPECT_EQ(model->status(), Status::nothing);
     clock.advance(100ms);
-    model->setSearch(QStringLiteral("an"));
+    screen->search(QStringLiteral("an"));
     clock.advance(100ms);
-    model->setSearch(QStringLiteral("ann"));
+    screen->search(QStringLiteral("ann"));
     settle(2);
     EXPECT_EQ(client.pages.size(), 2u);
     EXPECT_EQ(client.pages[1].get<1>(), QStringLiteral("ann"));
@@ -62,19 +80,19 @@ TEST_F(ContactsList, KeystrokesWithinTheWaitMakeOneRequestAndClearTheRowsAtOnce)
 
     // White space at the ends and text past 256 characters change nothing.
     answer(1, pageOf(0, 1, false));
-    model->setSearch(QStringLiteral("ann "));
+    screen->search(QStringLiteral("ann "));
     clock.advance(250ms);
     EXPECT_EQ(client.pages.size(), 2u);
     EXPECT_EQ(model->contacts().size(), 1u);
 
     const QString long300 = QString(300, u'x');
-    model->setSearch(long300);
+    screen->search(long300);
     settle(3);
     EXPECT_EQ(client.pages[2].get<1>().size(), 256);
     answer(2, pageOf(0, 1, false));
     QString changed = long300;
     changed[279] = u'y';
-    model->setSearch(changed);
+    screen->search(changed);
     clock.advance(250ms);
     EXPECT_EQ(client.pages.size(), 3u);
 }
@@ -83,7 +101,7 @@ TEST_F(ContactsList, LateAnswersAreDroppedByEachOfTheThreeGuards)
 {
     open();
     settle(1);
-    model->setSearch(QStringLiteral("b")); // another identity
+    screen->search(QStringLiteral("b")); // another identity
     client.pages[0].answer(pageOf(0, 5, false));
     QCoreApplication::processEvents();
     EXPECT_FALSE(model->hasPage());
@@ -99,10 +117,10 @@ TEST_F(ContactsList, LateAnswersAreDroppedByEachOfTheThreeGuards)
     EXPECT_EQ(model->contacts().size(), 1u);
 
     // A keyed load cancelled by the screen going away.
-    model->reload();
+    page->refresh();
     clock.advance(250ms);
     ASSERT_EQ(client.pages.size(), 4u);
-    model->disappear();
+    page->hide();
     client.pages[3].answer(pageOf(0, 9, false));
     QCoreApplication::processEvents();
     EXPECT_EQ(model->contacts().size(), 1u);
@@ -127,7 +145,7 @@ TEST_F(ContactsList, PagesMergeByKeyAndPagingStops)
     EXPECT_EQ(client.pages.size(), 3u);
 
     // Google stops when the token comes back unchanged.
-    model->setSource(NativeContactSource::google);
+    screen->choose(NativeContactSource::google);
     settle(4);
     answer(3, pageOf(0, 50, true, QStringLiteral("t1")));
     model->loadMore();
@@ -137,7 +155,7 @@ TEST_F(ContactsList, PagesMergeByKeyAndPagingStops)
     EXPECT_EQ(model->contacts().size(), 100u);
 
     // A reload keeps the rows until the first page replaces them.
-    model->reload();
+    page->refresh();
     settle(6);
     EXPECT_EQ(model->contacts().size(), 100u);
     EXPECT_EQ(model->status(), Status::refreshing);
@@ -163,13 +181,13 @@ TEST_F(ContactsList, FailuresClearTheRowsOnlyWhenAccessIsLost)
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        model.reset();
+        page.reset();
         client.endAll();
         client.pages.clear();
         open();
         settle(1);
         answer(0, pageOf(0, 3, false));
-        model->reload();
+        page->refresh();
         settle(2);
         client.pages[1].pending->answer(cases[i].error);
         ASSERT_TRUE(waitUntil([&] { return model->failed(); }));
@@ -211,28 +229,29 @@ TEST_F(ContactsList, StatusAreaAndOutcome)
     EXPECT_EQ(model->status(), Status::connect);
     EXPECT_EQ(model->outcome(), Outcome::accessRequired);
 
-    model->contactSaved(); // a list that picks its source shows the saved contacts
+    screen->saved(); // a list that picks its source shows the saved contacts
     EXPECT_EQ(model->source(), NativeContactSource::quibb);
     settle(2);
     answer(1, pageOf(0, 0, false));
     EXPECT_EQ(model->status(), Status::empty);
     EXPECT_EQ(model->outcome(), Outcome::empty);
-    model->reload();
+    page->refresh();
     settle(3);
     answer(2, pageOf(0, 2, true));
     EXPECT_EQ(model->status(), Status::loadingMore);
     EXPECT_EQ(model->outcome(), Outcome::ready);
 
     // A fixed source stays on a saved contact; a new token clears the rows and starts over.
-    model.reset();
+    page.reset();
     client.endAll();
     client.pages.clear();
     open(NativeContactSource::google);
     settle(1);
     answer(0, pageOf(0, 2, false));
-    model->contactSaved();
+    screen->saved();
     EXPECT_EQ(model->source(), NativeContactSource::google);
     model->setToken(QStringLiteral("other"));
+    page->runKeyed();
     EXPECT_TRUE(model->contacts().empty());
     settle(2);
     EXPECT_EQ(client.pages.back().get<4>(), QStringLiteral("other"));

@@ -1,7 +1,5 @@
-#include "Tessary/features/contacts/ui/NativeContactsView.h"
+#include "Tessary/features/contacts/ui/ContactsView.h"
 
-#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
-#include "Tessary/features/contacts/ui/NativeContactEditor.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -14,7 +12,6 @@
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
-#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/StrictBase64.h"
@@ -37,12 +34,12 @@ namespace tessary {
 
 // ---- photos ----
 
-std::optional<QByteArray> NativeContactPhotos::bytes(const QString& photo)
+std::optional<QByteArray> ContactPhotos::bytes(const QString& photo)
 {
     return strictBase64(photo);
 }
 
-std::optional<QImage> NativeContactPhotos::photo(const NativeContact& contact)
+std::optional<QImage> ContactPhotos::photo(const NativeContact& contact)
 {
     if (!contact.photo || contact.photo->isEmpty())
         return std::nullopt;
@@ -72,7 +69,7 @@ std::optional<QImage> NativeContactPhotos::photo(const NativeContact& contact)
 // ---- rows ----
 
 // The sections of the list as one run of rows: a header per section, then its contacts.
-class NativeContactRows : public QAbstractListModel {
+class ContactRows : public QAbstractListModel {
 public:
     struct Row {
         QString letter; // a header when not empty
@@ -80,7 +77,7 @@ public:
     };
     static constexpr int contactRole = Qt::UserRole + 1;
 
-    void rebuild(const NativeContactsListModel& model)
+    void rebuild(const ContactsStore& model)
     {
         beginResetModel();
         rows_.clear();
@@ -117,7 +114,7 @@ constexpr int avatarSize = 46;
 
 class RowPainter : public QAbstractItemDelegate {
 public:
-    RowPainter(NativeContactRows& rows, NativeContactPhotos& photos, QObject* parent)
+    RowPainter(ContactRows& rows, ContactPhotos& photos, QObject* parent)
         : QAbstractItemDelegate(parent), rows_(rows), photos_(photos)
     {
     }
@@ -191,8 +188,8 @@ public:
     }
 
 private:
-    NativeContactRows& rows_;
-    NativeContactPhotos& photos_;
+    ContactRows& rows_;
+    ContactPhotos& photos_;
 };
 
 const std::array<NativeContactSource, 3> pickerOrder{NativeContactSource::iphone, NativeContactSource::google,
@@ -202,21 +199,15 @@ const std::array<NativeContactSource, 3> pickerOrder{NativeContactSource::iphone
 
 // ---- the screen ----
 
-QString NativeContactsView::title(const std::optional<NativeContactSource>& source)
+QString ContactsView::title(const std::optional<NativeContactSource>& source)
 {
     return source ? NativeContactSources::label(*source) + QStringLiteral(" Contacts") : QStringLiteral("Contacts");
 }
 
-NativeContactsView::NativeContactsView(NativeContactsServices services, QString token,
-                                       std::optional<NativeContactSource> initialSource,
-                                       std::function<void(NativeContactSource)> onManage, qint64 externalRefresh,
-                                       QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), onManage_(std::move(onManage)),
-      model_(new NativeContactsListModel(*services_.client, Clock::system(), std::move(token), initialSource,
-                                         externalRefresh, this)),
-      photos_(new NativeContactPhotos(this))
+ContactsView::ContactsView(ContactsScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), model_(screen.store()), photos_(new ContactPhotos(this))
 {
-    model_->setCurrentToken(services_.token);
+    const std::optional<NativeContactSource> initialSource = model_.initialSource();
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -244,7 +235,7 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
         headerLayout->addWidget(picker_);
         connect(picker_, &KitSegmentedControl::chosen, this, [this](int index) {
             if (index >= 0 && index < 3)
-                model_->setSource(pickerOrder[size_t(index)]);
+                screen_.choose(pickerOrder[size_t(index)]);
         });
     }
     column->addWidget(header);
@@ -259,17 +250,10 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
         cardLayout->setContentsMargins(20, 0, 20, 16);
         cardLayout->addWidget(card);
         column->addWidget(cardHolder);
-        connect(card, &QAbstractButton::clicked, this, [this] {
-            NativeContact me;
-            me.id = QStringLiteral("me");
-            me.source = NativeContactSource::quibb;
-            auto* detail =
-                new NativeContactDetailView(services_, NativeContactSource::quibb, me.id, model_->token(), {}, nullptr);
-            stack_->push(detail, detail->model().title());
-        });
+        connect(card, &QAbstractButton::clicked, this, [this] { screen_.openOwnCard(); });
     }
 
-    rows_ = new NativeContactRows;
+    rows_ = new ContactRows;
     rows_->setParent(this);
     list_ = new PaintedListView(page);
     list_->setModel(rows_);
@@ -279,14 +263,14 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
     column->addWidget(list_, 1);
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) {
         if (const NativeContact* contact = rows_->at(index.row()).contact)
-            openContact(*contact);
+            screen_.openContact(*contact);
     });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) {
         if (const NativeContact* contact = rows_->at(index.row()).contact)
-            openContact(*contact);
+            screen_.openContact(*contact);
     });
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeContactsView::checkLoadMore);
-    connect(photos_, &NativeContactPhotos::decoded, list_->viewport(), qOverload<>(&QWidget::update));
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ContactsView::checkLoadMore);
+    connect(photos_, &ContactPhotos::decoded, list_->viewport(), qOverload<>(&QWidget::update));
 
     // The status scrolls rather than squeezing its texts when the window is short.
     statusScroll_ = new QScrollArea(page);
@@ -302,87 +286,47 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
     column->addWidget(statusScroll_);
 
     // The list keeps the reading column the other pages keep, whatever the window's width.
-    stack_ = new MiniAppPageStack(readableWidth(page, MiniDesignPageLayout::list), title(initialSource), this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(stack_);
+    outer->addWidget(readableWidth(page, MiniDesignPageLayout::list));
 
-    connect(search_, &QLineEdit::textChanged, model_, &NativeContactsListModel::setSearch);
-    connect(add, &QPushButton::clicked, this, &NativeContactsView::openNewContact);
-    connect(model_, &ChangeNotifier::changed, this, &NativeContactsView::render);
+    connect(search_, &QLineEdit::textChanged, &screen_, &ContactsScreen::search);
+    connect(add, &QPushButton::clicked, &screen_, &ContactsScreen::openNewContact);
+    connect(&model_, &ChangeNotifier::changed, this, &ContactsView::render);
     render();
 }
 
-NativeContactsView::~NativeContactsView() = default;
+ContactsView::~ContactsView() = default;
 
-void NativeContactsView::showEvent(QShowEvent* event)
+QString ContactsView::title() const
 {
-    QWidget::showEvent(event);
-    model_->appear();
+    return title(model_.initialSource());
 }
 
-void NativeContactsView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (!isVisible())
-        model_->disappear();
-}
-
-void NativeContactsView::openContact(const NativeContact& contact)
-{
-    const NativeContact row = contact;
-    QPointer<NativeContactsListModel> list(model_);
-    NativeContactDetailModel::Actions actions{[list] {
-                                                  if (list)
-                                                      list->reload();
-                                              },
-                                              [list, row](std::exception_ptr error) {
-                                                  if (list)
-                                                      list->accessLost(row, error);
-                                              },
-                                              {}};
-    auto* detail = new NativeContactDetailView(services_, contact.source, contact.id, model_->token(),
-                                               std::move(actions), nullptr);
-    stack_->push(detail, detail->model().title());
-}
-
-void NativeContactsView::openNewContact()
-{
-    QPointer<NativeContactsListModel> list(model_);
-    auto* editor = new NativeContactEditor(
-        services_, model_->token(), std::nullopt,
-        [list](const NativeContact&) {
-            if (list)
-                list->contactSaved();
-        },
-        window());
-    editor->open();
-}
-
-void NativeContactsView::render()
+void ContactsView::render()
 {
     if (picker_) {
-        const auto at = std::find(pickerOrder.begin(), pickerOrder.end(), model_->source());
+        const auto at = std::find(pickerOrder.begin(), pickerOrder.end(), model_.source());
         picker_->setSelected(int(at - pickerOrder.begin()));
     }
     // Rows change only with the list's contacts, not with every state change.
-    const QString shown = model_->contacts().empty() ? QString() : model_->loadedIdentity();
-    if (model_->rowsGeneration() != shownContacts_ || shown != shownIdentity_) {
-        rows_->rebuild(*model_);
-        shownContacts_ = model_->rowsGeneration();
+    const QString shown = model_.contacts().empty() ? QString() : model_.loadedIdentity();
+    if (model_.rowsGeneration() != shownContacts_ || shown != shownIdentity_) {
+        rows_->rebuild(model_);
+        shownContacts_ = model_.rowsGeneration();
         shownIdentity_ = shown;
     }
     renderStatus();
-    if (const auto outcome = model_->outcome())
+    if (const auto outcome = model_.outcome())
         if (MiniAppLoadRecorder* recorder = MiniAppLoadRecorder::of(this))
             recorder->record(*outcome);
 }
 
-void NativeContactsView::renderStatus()
+void ContactsView::renderStatus()
 {
-    using Status = NativeContactsListModel::Status;
-    const Status status = model_->status();
-    const bool empty = model_->contacts().empty();
+    using Status = ContactsStore::Status;
+    const Status status = model_.status();
+    const bool empty = model_.contacts().empty();
     if (shownStatus_ == status && status != Status::failure && status != Status::empty && status != Status::connect)
         return;
     shownStatus_ = status;
@@ -414,7 +358,7 @@ void NativeContactsView::renderStatus()
                                                QStringLiteral("wifi.exclamationmark"), box));
         layout->addWidget(new MiniDesignAction(
             QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"), MiniDesignActionKind::secondary, false,
-            std::nullopt, std::nullopt, [this] { model_->retry(); }, box));
+            std::nullopt, std::nullopt, [this] { screen_.retry(); }, box));
         shown = box;
         break;
     }
@@ -422,25 +366,20 @@ void NativeContactsView::renderStatus()
         auto* box = new QWidget(statusArea_);
         auto* layout = new QVBoxLayout(box);
         layout->setSpacing(16);
-        const QString label = NativeContactSources::label(model_->source());
+        const QString label = NativeContactSources::label(model_.source());
         layout->addWidget(new MiniDesignEmpty(QStringLiteral("person.crop.circle.badge.plus"),
                                               QStringLiteral("Connect ") + label + QStringLiteral(" Contacts"),
                                               QStringLiteral("Keep the people you know close at hand."), std::nullopt,
                                               emptyTitle, box));
-        const NativeContactSource source = model_->source();
+        const NativeContactSource source = model_.source();
         layout->addWidget(new MiniDesignAction(
             QStringLiteral("Connect contacts"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
-            std::nullopt,
-            [this, source] {
-                if (onManage_)
-                    onManage_(source);
-            },
-            box));
+            std::nullopt, [this, source] { screen_.manage(source); }, box));
         shown = box;
         break;
     }
     case Status::empty: {
-        const bool searching = !model_->query().isEmpty();
+        const bool searching = !model_.query().isEmpty();
         shown =
             new MiniDesignEmpty(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("person.crop.circle"),
                                 searching ? QStringLiteral("No matching contacts") : QStringLiteral("No contacts yet"),
@@ -455,7 +394,7 @@ void NativeContactsView::renderStatus()
         label->setFont(MiniDesignText::font(TextStyle::footnote));
         label->setAlignment(Qt::AlignCenter);
         shown = label;
-        QTimer::singleShot(0, this, &NativeContactsView::checkLoadMore);
+        QTimer::singleShot(0, this, &ContactsView::checkLoadMore);
         break;
     }
     }
@@ -471,14 +410,14 @@ void NativeContactsView::renderStatus()
     statusScroll_->setMaximumHeight(listed ? height : QWIDGETSIZE_MAX);
 }
 
-void NativeContactsView::checkLoadMore()
+void ContactsView::checkLoadMore()
 {
-    if (model_->status() != NativeContactsListModel::Status::loadingMore)
+    if (model_.status() != ContactsStore::Status::loadingMore)
         return;
     QScrollBar* bar = list_->verticalScrollBar();
     // The indicator stands under the last row: it is in view once the list is scrolled to its end.
     if (bar->value() >= bar->maximum() - 4)
-        model_->loadMore();
+        screen_.more();
 }
 
 } // namespace tessary

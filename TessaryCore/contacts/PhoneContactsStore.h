@@ -24,15 +24,15 @@ class PhoneContactsClient;
 // one full snapshot per installation, withdraws it when access is lost, and pages through the
 // synced directory. Main thread only; results of work begun under an older binding are dropped.
 // Every edit of the directory's contacts names its rows (rowsChanged) before `changed`.
-class PhoneContactSync : public RowsNotifier {
+class PhoneContactsStore : public RowsNotifier {
     Q_OBJECT
 public:
     static constexpr const char* installationKey = "phoneContactsInstallation";
     static constexpr const char* accountKeyPrefix = "phoneContacts.production.";
     static constexpr const char* deniedText = "Choose an address book or a vCard file, then try again.";
 
-    PhoneContactSync(PhoneContactsClient& api, AddressBookProvider& provider, PhoneContactReading& reader,
-                     QSettings& defaults, QObject* parent = nullptr);
+    PhoneContactsStore(PhoneContactsClient& api, AddressBookProvider& provider, PhoneContactReading& reader,
+                       QSettings& defaults, QObject* parent = nullptr);
 
     void configure(std::optional<QString> token, std::optional<QUuid> userID);
     QCoro::Task<> sync();

@@ -1,4 +1,4 @@
-#include "Tessary/features/contacts/ui/NativeContactEditor.h"
+#include "Tessary/features/contacts/ui/ContactEditorSheet.h"
 
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -28,7 +28,7 @@ namespace tessary {
 
 namespace {
 
-using Editor = NativeContactEditorModel;
+using Editor = ContactEditorStore;
 
 QLineEdit* lineEdit(const QString& label, const QString& text, QWidget* parent, std::function<void(const QString&)> set)
 {
@@ -88,22 +88,9 @@ private:
 
 } // namespace
 
-NativeContactEditor::NativeContactEditor(NativeContactsServices services, QString token,
-                                         std::optional<NativeContact> existing,
-                                         std::function<void(const NativeContact&)> onSaved, QWidget* parent)
-    : QDialog(parent), services_(std::move(services))
+ContactEditorSheet::ContactEditorSheet(ContactEditorStore& store, QWidget* parent) : QDialog(parent), model_(&store)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<NativeContactEditor> self(this);
-    model_ = new Editor(*services_.client, std::move(token), std::move(existing),
-                        Editor::Actions{services_.token, std::move(onSaved),
-                                        [self] {
-                                            if (self) {
-                                                self->closing_ = true;
-                                                self->QDialog::reject();
-                                            }
-                                        }},
-                        this);
     setWindowTitle(model_->title());
     setAccessibleName(model_->title());
     resize(520, 720);
@@ -138,11 +125,11 @@ NativeContactEditor::NativeContactEditor(NativeContactsServices services, QStrin
     outer->addWidget(scroll, 1);
 
     buildForm();
-    connect(model_, &ChangeNotifier::changed, this, &NativeContactEditor::sync);
+    connect(model_, &ChangeNotifier::changed, this, &ContactEditorSheet::sync);
     sync();
 }
 
-void NativeContactEditor::buildForm()
+void ContactEditorSheet::buildForm()
 {
     if (form_)
         form_->deleteLater();
@@ -155,7 +142,7 @@ void NativeContactEditor::buildForm()
     const auto rebuildAfter = [this](std::function<void()> change) {
         return [this, change = std::move(change)] {
             change();
-            QTimer::singleShot(0, this, &NativeContactEditor::buildForm);
+            QTimer::singleShot(0, this, &ContactEditorSheet::buildForm);
         };
     };
 
@@ -333,7 +320,7 @@ void NativeContactEditor::buildForm()
                     if (auto* c = at())
                         c->type = types[index];
                 });
-                QTimer::singleShot(0, this, &NativeContactEditor::buildForm);
+                QTimer::singleShot(0, this, &ContactEditorSheet::buildForm);
             });
             form->addRow(QStringLiteral("Type"), type);
             QWidget* value = nullptr;
@@ -410,7 +397,7 @@ void NativeContactEditor::buildForm()
     sync();
 }
 
-void NativeContactEditor::sync()
+void ContactEditorSheet::sync()
 {
     save_->setEnabled(model_->canSave());
     save_->setText(model_->busy() ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
@@ -436,12 +423,12 @@ void NativeContactEditor::sync()
         }
     }
     if (model_->showError())
-        QTimer::singleShot(0, this, &NativeContactEditor::showErrorAlert);
+        QTimer::singleShot(0, this, &ContactEditorSheet::showErrorAlert);
     if (model_->showDiscard())
-        QTimer::singleShot(0, this, &NativeContactEditor::showDiscardAlert);
+        QTimer::singleShot(0, this, &ContactEditorSheet::showDiscardAlert);
 }
 
-void NativeContactEditor::showErrorAlert()
+void ContactEditorSheet::showErrorAlert()
 {
     if (!model_->showError())
         return;
@@ -452,7 +439,7 @@ void NativeContactEditor::showErrorAlert()
     alert->open();
 }
 
-void NativeContactEditor::showDiscardAlert()
+void ContactEditorSheet::showDiscardAlert()
 {
     if (!model_->showDiscard())
         return;
@@ -469,7 +456,7 @@ void NativeContactEditor::showDiscardAlert()
     alert->open();
 }
 
-void NativeContactEditor::editBirthday()
+void ContactEditorSheet::editBirthday()
 {
     QPointer<Editor> m(model_);
     auto* dates = new NativeDateEditor(
@@ -483,7 +470,13 @@ void NativeContactEditor::editBirthday()
     dates->open();
 }
 
-void NativeContactEditor::reject()
+void ContactEditorSheet::dismiss()
+{
+    closing_ = true;
+    QDialog::reject();
+}
+
+void ContactEditorSheet::reject()
 {
     // Escape and the window's close button go through Cancel's rules.
     if (closing_) {

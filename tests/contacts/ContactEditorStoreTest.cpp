@@ -1,6 +1,6 @@
 #include "TessaryCore/base/CancellationError.h"
-#include "TessaryCore/contacts/NativeContactDetailModel.h"
-#include "TessaryCore/contacts/NativeContactEditorModel.h"
+#include "TessaryCore/contacts/ContactStore.h"
+#include "TessaryCore/contacts/ContactEditorStore.h"
 #include "tests/contacts/FakeContactsClient.h"
 #include "tests/support/Wait.h"
 
@@ -10,7 +10,7 @@ using namespace tessary;
 using tessary::test::contactNamed;
 using tessary::test::FakeContactsClient;
 using tessary::test::waitUntil;
-using Editor = NativeContactEditorModel;
+using Editor = ContactEditorStore;
 
 namespace {
 
@@ -233,11 +233,10 @@ TEST(ContactDetail, LoadsTheOwnersCardAndItsVaultByTheRealID)
     std::vector<std::exception_ptr> lost;
     int changed = 0;
     int left = 0;
-    NativeContactDetailModel detail(
-        client, NativeContactSource::quibb, QStringLiteral("me"), QStringLiteral("tok"),
-        {[&] { ++changed; }, [&](std::exception_ptr e) { lost.push_back(e); }, [&] { ++left; }});
+    ContactStore detail(client, NativeContactSource::quibb, QStringLiteral("me"), QStringLiteral("tok"),
+                        {[&] { ++changed; }, [&](std::exception_ptr e) { lost.push_back(e); }, [&] { ++left; }});
     EXPECT_EQ(detail.title(), QStringLiteral("Me"));
-    detail.appear();
+    detail.start({});
     ASSERT_EQ(client.contacts.size(), 1u);
     EXPECT_EQ(client.contacts[0].get<1>(), QStringLiteral("me"));
     NativeContact owner = contactNamed(QStringLiteral("owner-7"), {});
@@ -268,7 +267,7 @@ TEST(ContactDetail, LoadsTheOwnersCardAndItsVaultByTheRealID)
     ASSERT_EQ(client.deletions.size(), 1u);
     client.deletions[0].failStatus(409);
     ASSERT_TRUE(waitUntil([&] { return !detail.busy(); }));
-    EXPECT_EQ(detail.error(), NativeContactDetailModel::deleteFailed);
+    EXPECT_EQ(detail.error(), ContactStore::deleteFailed);
     EXPECT_EQ(left, 0);
     detail.deleteContact();
     client.deletions[1].answer(true);

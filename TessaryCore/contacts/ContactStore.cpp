@@ -1,55 +1,45 @@
-#include "TessaryCore/contacts/NativeContactDetailModel.h"
+#include "TessaryCore/contacts/ContactStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
-using DetailModel = NativeContactDetailModel;
+using DetailStore = ContactStore;
 
-DetailModel::NativeContactDetailModel(ContactsClient& client, NativeContactSource source, QString id, QString token,
-                                      Actions actions, QObject* parent)
+DetailStore::ContactStore(ContactsClient& client, NativeContactSource source, QString id, QString token,
+                          Actions actions, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_source(source), m_id(std::move(id)), m_token(std::move(token)),
       m_actions(std::move(actions))
 {
 }
 
-DetailModel::~NativeContactDetailModel()
-{
-    m_keyed.stop();
-}
+DetailStore::~ContactStore() = default;
 
-QString DetailModel::loadKey() const
+QString DetailStore::loadKey() const
 {
     return m_token + u':' + NativeContactSources::id(m_source) + u':' + m_id;
 }
 
-QString DetailModel::title() const
+QString DetailStore::title() const
 {
     if (m_id == u"me" || (m_contact && m_contact->isOwner))
         return QStringLiteral("Me");
     return QStringLiteral("Contact");
 }
 
-void DetailModel::appear()
+void DetailStore::start(CancellationToken cancel)
 {
-    if (!m_keyed.moveTo(loadKey()))
-        return;
     m_contact.reset();
     emit changed();
-    load(m_keyed.token());
+    load(std::move(cancel));
 }
 
-void DetailModel::disappear()
-{
-    m_keyed.stop();
-}
-
-std::function<std::optional<QString>()> DetailModel::account() const
+std::function<std::optional<QString>()> DetailStore::account() const
 {
     return [this] { return m_actions.currentToken ? m_actions.currentToken() : std::optional<QString>(m_token); };
 }
 
-QCoro::Task<> DetailModel::load(CancellationToken cancel)
+QCoro::Task<> DetailStore::load(CancellationToken cancel)
 {
     m_loadID.advance();
     auto guard = GenerationGuard(this, {&m_loadID}).account(account()).cancelledBy(std::move(cancel));
@@ -83,7 +73,7 @@ QCoro::Task<> DetailModel::load(CancellationToken cancel)
     emit changed();
 }
 
-void DetailModel::saved(const NativeContact& contact)
+void DetailStore::saved(const NativeContact& contact)
 {
     m_contact = contact;
     emit changed();
@@ -91,7 +81,7 @@ void DetailModel::saved(const NativeContact& contact)
         m_actions.onChanged();
 }
 
-QCoro::Task<> DetailModel::deleteContact()
+QCoro::Task<> DetailStore::deleteContact()
 {
     if (!m_contact || m_busy)
         co_return;
@@ -127,7 +117,7 @@ QCoro::Task<> DetailModel::deleteContact()
     emit changed();
 }
 
-std::optional<QuibbHandoff> DetailModel::handoff() const
+std::optional<QuibbHandoff> DetailStore::handoff() const
 {
     if (!m_contact)
         return std::nullopt;

@@ -1,0 +1,165 @@
+#include "Tessary/features/contacts/PhoneContactsScreens.h"
+
+#include "Tessary/features/contacts/PhoneContactsPresentation.h"
+#include "Tessary/features/contacts/ui/PhoneContactDetailView.h"
+#include "Tessary/features/contacts/ui/PhoneContactsView.h"
+#include "Tessary/platform/contacts/DesktopAddressBook.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/contacts/PhoneContactsStore.h"
+
+namespace tessary {
+
+// ---- the connection screen ----
+
+ContactsConnectionScreen::ContactsConnectionScreen(PhoneContactsStore& sync, DesktopAddressBook& book,
+                                                   std::function<QString()> assistantName)
+    : sync_(sync), book_(book), assistantName_(std::move(assistantName))
+{
+    connect(&sync_, &PhoneContactsStore::changed, this, [this] {
+        if (connectWhenIdle_ && !sync_.busy()) {
+            connectWhenIdle_ = false;
+            sync_.connect();
+        }
+    });
+}
+
+PhoneContactsView* ContactsConnectionScreen::view(PhoneContactsStore& sync, DesktopAddressBook& book,
+                                                  std::function<QString()> assistantName, QWidget* parent)
+{
+    auto* screen = new ContactsConnectionScreen(sync, book, std::move(assistantName));
+    auto* view = new PhoneContactsView(*screen, parent);
+    screen->setParent(view);
+    return view;
+}
+
+bool ContactsConnectionScreen::refused(AddressBookAuthorization access)
+{
+    return access == AddressBookAuthorization::denied || access == AddressBookAuthorization::restricted;
+}
+
+void ContactsConnectionScreen::opened()
+{
+    sync_.sync();
+}
+
+void ContactsConnectionScreen::search(const QString& query)
+{
+    sync_.loadDirectory(query, false);
+}
+
+void ContactsConnectionScreen::more(const QString& query)
+{
+    sync_.loadDirectory(query, true);
+}
+
+void ContactsConnectionScreen::syncNow()
+{
+    sync_.sync();
+}
+
+void ContactsConnectionScreen::disconnect()
+{
+    sync_.disconnect();
+}
+
+void ContactsConnectionScreen::connectContacts()
+{
+    chooseAndConnect();
+}
+
+QCoro::Task<> ContactsConnectionScreen::chooseAndConnect()
+{
+    if (refused(book_.authorization())) {
+        auto guard = GenerationGuard(this, {});
+        auto choosing = book_.chooseAgain();
+        auto chosen = co_await guardedAwait(std::move(guard), std::move(choosing));
+        if (!chosen || chosen.failed() || !addressBookReadable(book_.authorization()))
+            co_return;
+        // The new choice set off a pass of its own; connecting waits for it: one runs at a time.
+        if (sync_.busy()) {
+            connectWhenIdle_ = true;
+            co_return;
+        }
+    }
+    sync_.connect();
+}
+
+PhoneContactDetailView* ContactsConnectionScreen::contact(QString identifier, QWidget* parent)
+{
+    return SyncedContactScreen::page(sync_, std::move(identifier), parent);
+}
+
+// ---- a synced contact ----
+
+SyncedContactScreen::SyncedContactScreen(PhoneContactsStore& sync, QString identifier)
+    : sync_(sync), identifier_(std::move(identifier))
+{
+    // A new version reads the contact again while its page shows; anything else redraws it.
+    connect(&sync_, &PhoneContactsStore::changed, this, [this] {
+        if (page_)
+            page_->runKeyed();
+        emit changed();
+    });
+}
+
+PhoneContactDetailView* SyncedContactScreen::page(PhoneContactsStore& sync, QString identifier, QWidget* parent)
+{
+    auto* screen = new SyncedContactScreen(sync, std::move(identifier));
+    auto* page = new PhoneContactDetailView(*screen, parent);
+    screen->page_ = page;
+    screen->setParent(page);
+    return page;
+}
+
+SyncedContactScreen::State SyncedContactScreen::state() const
+{
+    if (current())
+        return State::shown;
+    if (loading_)
+        return State::loading;
+    return error_ ? State::failed : State::unavailable;
+}
+
+const PhoneContactRecord* SyncedContactScreen::current() const
+{
+    if (!fetched_ || !loadedVersion_ || *loadedVersion_ != sync_.directoryVersion())
+        return nullptr;
+    return sync_.status() && sync_.status()->connected ? &*fetched_ : nullptr;
+}
+
+QString SyncedContactScreen::readKey() const
+{
+    return QString::number(sync_.directoryVersion());
+}
+
+void SyncedContactScreen::read(bool, CancellationToken cancel)
+{
+    run(std::move(cancel));
+}
+
+QCoro::Task<> SyncedContactScreen::run(CancellationToken cancel)
+{
+    run_.advance();
+    const qint64 version = sync_.directoryVersion();
+    fetched_.reset();
+    loading_ = true;
+    error_.reset();
+    emit changed();
+    // The answer belongs to the directory as it stood when it was asked for.
+    auto guard =
+        GenerationGuard(this, {&run_}).account([this] { return sync_.directoryVersion(); }).cancelledBy(cancel);
+    auto pending = sync_.fetchContact(identifier_);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!answer)
+        co_return;
+    if (answer.failed()) {
+        error_ = PhoneContactsPresentation::errorLine(PhoneContactsStore::failureText(answer.failure()));
+    } else {
+        fetched_ = std::move(*answer);
+        loadedVersion_ = version;
+    }
+    loading_ = false;
+    emit changed();
+}
+
+} // namespace tessary

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/contacts/AddressBookProvider.h"
+#include "TessaryCore/contacts/PhoneContactRecords.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+class DesktopAddressBook;
+class PhoneContactDetailView;
+class PhoneContactsStore;
+class PhoneContactsView;
+
+// The contacts connection screen outside its widgets: the pass when the screen opens, the
+// directory's pages as the search and Load more ask, connecting (a refused choice offered again
+// first), Sync now and disconnecting. The view owns its screen.
+class ContactsConnectionScreen : public QObject {
+    Q_OBJECT
+public:
+    ContactsConnectionScreen(PhoneContactsStore& sync, DesktopAddressBook& book,
+                             std::function<QString()> assistantName);
+    // The connection screen's view; it takes the screen.
+    static PhoneContactsView* view(PhoneContactsStore& sync, DesktopAddressBook& book,
+                                   std::function<QString()> assistantName, QWidget* parent = nullptr);
+
+    PhoneContactsStore& sync() const { return sync_; }
+    DesktopAddressBook& book() const { return book_; }
+    QString assistantName() const { return assistantName_ ? assistantName_() : QString(); }
+    // The user closed the chooser or the desktop refused: choosing again is the way to give access.
+    static bool refused(AddressBookAuthorization access);
+
+    // The screen opened: a pass runs; the store decides whether anything is uploaded.
+    void opened();
+    // The first page of the directory for `query`; the store drops superseded pages.
+    void search(const QString& query);
+    void more(const QString& query);
+    void syncNow();
+    void disconnect();
+    // A chooser closed once is no refusal for good: connecting shows it again, then connects.
+    void connectContacts();
+    // The synced contact's page.
+    PhoneContactDetailView* contact(QString identifier, QWidget* parent = nullptr);
+
+private:
+    QCoro::Task<> chooseAndConnect();
+
+    PhoneContactsStore& sync_;
+    DesktopAddressBook& book_;
+    std::function<QString()> assistantName_;
+    // A choice was made while a pass ran: connecting follows once it ended.
+    bool connectWhenIdle_ = false;
+};
+
+// One synced contact outside its page, trusted only for the directory version it was fetched for:
+// the page reads it each time it shows and again for a new version; hiding the page ends the read.
+class SyncedContactScreen : public QObject, public MiniAppRead {
+    Q_OBJECT
+public:
+    enum class State { loading, shown, failed, unavailable };
+
+    SyncedContactScreen(PhoneContactsStore& sync, QString identifier);
+    // The contact's page; it takes the screen.
+    static PhoneContactDetailView* page(PhoneContactsStore& sync, QString identifier, QWidget* parent = nullptr);
+
+    State state() const;
+    // The record when it belongs to the store's current version and the directory is connected.
+    const PhoneContactRecord* current() const;
+    const std::optional<PhoneContactRecord>& fetched() const { return fetched_; }
+    const std::optional<QString>& error() const { return error_; }
+
+    QString readKey() const override;
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> run(CancellationToken cancel);
+
+    PhoneContactsStore& sync_;
+    QString identifier_;
+    QPointer<PhoneContactDetailView> page_;
+    std::optional<PhoneContactRecord> fetched_;
+    std::optional<qint64> loadedVersion_;
+    bool loading_ = true;
+    std::optional<QString> error_;
+    // The read that may set the page: a new version ends the one before.
+    Generation run_;
+};
+
+} // namespace tessary
