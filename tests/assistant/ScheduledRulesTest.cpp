@@ -128,7 +128,7 @@ protected:
                                                        QString question = {})
     {
         auto made = std::make_unique<NativeScheduledTimingModel>(std::move(job), std::move(question), clock, newYork());
-        made->loadJob();
+        made->fillFromJob();
         return made;
     }
     static QString expressionOf(const std::optional<QuibbHandoff>& handoff)

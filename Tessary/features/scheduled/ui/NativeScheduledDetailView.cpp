@@ -1,5 +1,6 @@
 #include "Tessary/features/scheduled/ui/NativeScheduledDetailView.h"
 
+#include "Tessary/features/scheduled/ScheduledScreens.h"
 #include "Tessary/features/scheduled/ui/NativeScheduledTimingView.h"
 #include "Tessary/features/scheduled/ui/ScheduledRows.h"
 #include "Tessary/ui/kit/KitAlert.h"
@@ -31,9 +32,8 @@ namespace tessary {
 
 // ---- run history ----
 
-NativeScheduledHistoryView::NativeScheduledHistoryView(const ScheduledServices& services,
-                                                       const NativeSchedule& schedule, QWidget* parent)
-    : QWidget(parent), model_(*services.client, schedule.id, schedule.timezone, services.tokens, services.device)
+NativeScheduledHistoryView::NativeScheduledHistoryView(ScheduledHistoryScreen& screen, QWidget* parent)
+    : QWidget(parent), screen_(screen), model_(screen.model())
 {
     setObjectName(QStringLiteral("run-history"));
     column_ = scheduledColumn(this, 20);
@@ -44,7 +44,7 @@ NativeScheduledHistoryView::NativeScheduledHistoryView(const ScheduledServices& 
     column_->addWidget(rows);
     more_ = new MiniDesignAction(
         QStringLiteral("More runs"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { model_.load(); }, this);
+        [this] { screen_.more(); }, this);
     more_->setObjectName(QStringLiteral("more-runs"));
     column_->addWidget(more_);
     connect(&model_, &ChangeNotifier::changed, this, &NativeScheduledHistoryView::render);
@@ -53,14 +53,14 @@ NativeScheduledHistoryView::NativeScheduledHistoryView(const ScheduledServices& 
 
 NativeScheduledHistoryView::~NativeScheduledHistoryView()
 {
-    lifetime_.cancel();
+    // The screen goes with the widgets: nothing it says reaches a page half gone.
+    model_.disconnect(this);
 }
 
 void NativeScheduledHistoryView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!model_.loaded())
-        model_.load(lifetime_);
+    screen_.shown();
 }
 
 void NativeScheduledHistoryView::render()
@@ -79,7 +79,7 @@ void NativeScheduledHistoryView::render()
                                               status_));
         lines->addWidget(new MiniDesignAction(
             QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-            std::nullopt, [this] { model_.load(); }, status_));
+            std::nullopt, [this] { screen_.more(); }, status_));
     }
     if (model_.showsEmpty())
         lines->addWidget(new MiniDesignEmpty(QStringLiteral("clock"), QStringLiteral("No runs yet"),
@@ -101,12 +101,9 @@ void NativeScheduledHistoryView::render()
 
 // ---- detail ----
 
-NativeScheduledDetailView::NativeScheduledDetailView(ScheduledServices services, NativeSchedule initial,
-                                                     std::function<void()> onChange, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)),
-      model_(NativeScheduledDetailModel::create(std::move(initial), *services_.client, services_.tokens,
-                                                std::move(onChange))),
-      editing_(this), confirming_(this)
+NativeScheduledDetailView::NativeScheduledDetailView(ScheduledDetailScreen& screen, QWidget* parent)
+    : QWidget(parent), screen_(screen), services_(screen.services()), model_(screen.shared()), editing_(this),
+      confirming_(this)
 {
     setObjectName(QStringLiteral("schedule-detail"));
     auto* outer = scheduledColumn(this, 0);
@@ -129,6 +126,8 @@ NativeScheduledDetailView::NativeScheduledDetailView(ScheduledServices services,
 
 NativeScheduledDetailView::~NativeScheduledDetailView()
 {
+    // The screen goes with the widgets: nothing it says reaches a page half gone.
+    model_->disconnect(this);
     if (sheet_)
         sheet_->deleteLater();
     if (confirmation_)
@@ -258,7 +257,7 @@ void NativeScheduledDetailView::render()
 
     if (showingHistory_) {
         // Made anew each time the segment is chosen, so it starts from its first page.
-        history_ = kept ? kept.data() : new NativeScheduledHistoryView(services_, job);
+        history_ = kept ? kept.data() : screen_.history();
         column->addWidget(history_);
     } else {
         history_ = nullptr;
@@ -292,19 +291,11 @@ void NativeScheduledDetailView::render()
             auto* asking = new QWidget(content_);
             QVBoxLayout* askLines = scheduledColumn(asking, 16);
             askLines->addWidget(new AskQuibbButton(
-                services_.assistantName(), std::nullopt,
-                [this] {
-                    if (services_.onAsk)
-                        services_.onAsk(model_->askHandoff());
-                },
-                asking));
+                services_.assistantName(), std::nullopt, [this] { screen_.ask(); }, asking));
             auto* chat = new KitTextButton(QStringLiteral("Open chat"), MiniDesignText::font(TextStyle::subheadline),
                                            44, 0, asking);
             chat->setObjectName(QStringLiteral("open-chat"));
-            connect(chat, &QAbstractButton::clicked, this, [this] {
-                if (services_.openLink)
-                    services_.openLink(QUrl(QStringLiteral("tessaryhq://chat")));
-            });
+            connect(chat, &QAbstractButton::clicked, this, [this] { screen_.openChat(); });
             askLines->addWidget(chat, 0, Qt::AlignHCenter);
             column->addWidget(asking);
         } else {

@@ -3,7 +3,6 @@
 #include "Tessary/features/scheduled/ScheduledServices.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/scheduled/NativeScheduledDetailModel.h"
 #include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
 
@@ -19,18 +18,19 @@ namespace tessary {
 
 class MiniAppDetailPage;
 class MiniDesignAction;
+class ScheduledDetailScreen;
+class ScheduledHistoryScreen;
 class ScheduledTimingSheet;
 
 // A schedule's runs: a footnote on what "delivered" means, then the runs page by page in the
-// schedule's zone. Its first page loads when it first comes on screen.
+// schedule's zone. Its screen reads the first page when it first comes on screen.
 class NativeScheduledHistoryView : public QWidget {
     Q_OBJECT
 public:
-    NativeScheduledHistoryView(const ScheduledServices& services, const NativeSchedule& schedule,
-                               QWidget* parent = nullptr);
+    explicit NativeScheduledHistoryView(ScheduledHistoryScreen& screen, QWidget* parent = nullptr);
     ~NativeScheduledHistoryView() override;
 
-    NativeScheduledHistoryModel& model() { return model_; }
+    NativeScheduledHistoryModel& model() const { return model_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,8 +38,8 @@ protected:
 private:
     void render();
 
-    NativeScheduledHistoryModel model_;
-    CancellationToken lifetime_;
+    ScheduledHistoryScreen& screen_;
+    NativeScheduledHistoryModel& model_;
     QVBoxLayout* column_;
     QWidget* status_ = nullptr;
     QVBoxLayout* rows_;
@@ -52,8 +52,7 @@ private:
 class NativeScheduledDetailView : public QWidget {
     Q_OBJECT
 public:
-    NativeScheduledDetailView(ScheduledServices services, NativeSchedule initial, std::function<void()> onChange,
-                              QWidget* parent = nullptr);
+    explicit NativeScheduledDetailView(ScheduledDetailScreen& screen, QWidget* parent = nullptr);
     ~NativeScheduledDetailView() override;
 
     NativeScheduledDetailModel& model() { return *model_; }
@@ -72,7 +71,8 @@ private:
     void renderMenu();
     void close();
 
-    ScheduledServices services_;
+    ScheduledDetailScreen& screen_;
+    const ScheduledServices& services_;
     std::shared_ptr<NativeScheduledDetailModel> model_;
     NativeMiniAppPresentation<bool> editing_;
     NativeMiniAppPresentation<bool> confirming_;

@@ -306,7 +306,7 @@ void NativeScheduledTimingView::showEvent(QShowEvent* event)
     // The schedule's own timing is read in when the editor first appears; coming back from the
     // zone picker keeps the zone chosen there.
     if (!std::exchange(loaded_, true))
-        model_.loadJob();
+        model_.fillFromJob();
 }
 
 void NativeScheduledTimingView::openZonePicker()

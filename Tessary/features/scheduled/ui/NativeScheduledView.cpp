@@ -1,9 +1,8 @@
 #include "Tessary/features/scheduled/ui/NativeScheduledView.h"
 
-#include "Tessary/features/scheduled/ui/NativeScheduledDetailView.h"
+#include "Tessary/features/scheduled/ScheduledScreens.h"
 #include "Tessary/features/scheduled/ui/NativeScheduledTimingView.h"
 #include "Tessary/features/scheduled/ui/ScheduledRows.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -11,10 +10,8 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
@@ -33,11 +30,6 @@ MiniDesignLabel* wrapped(const QString& text, const QFont& font, const DynamicCo
 
 } // namespace
 
-QString ScheduledServices::assistantName() const
-{
-    return appState ? appState->assistantPreferences().name : AssistantPreferences{}.name;
-}
-
 const std::array<NativeScheduledView::Idea, 3>& NativeScheduledView::ideas()
 {
     static const std::array<Idea, 3> all{{
@@ -50,44 +42,35 @@ const std::array<NativeScheduledView::Idea, 3>& NativeScheduledView::ideas()
     return all;
 }
 
-NativeScheduledView::NativeScheduledView(ScheduledServices services, bool allChats, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)),
-      model_(*services_.client, allChats, services_.tokens, services_.clock ? *services_.clock : Clock::system()),
+NativeScheduledView::NativeScheduledView(ScheduledListScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), services_(screen.services()), model_(screen.model()),
       composing_(this)
 {
-    setObjectName(allChats ? QStringLiteral("all-schedules") : QStringLiteral("scheduled"));
+    setObjectName(model_.allChats() ? QStringLiteral("all-schedules") : QStringLiteral("scheduled"));
     auto* outer = scheduledColumn(this, 0);
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::list, this);
     outer->addWidget(page_);
     connect(&model_, &ChangeNotifier::changed, this, &NativeScheduledView::render);
-    connect(&model_, &ChangeNotifier::changed, this, [this] {
-        // A confirmed change in a detail moves the key on, and the list loads again.
-        runKeyed();
-    });
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { model_.load(cancel); });
-    onRefreshKey(page_, [this] { model_.load(); });
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field != AppState::Field::token)
-                return;
-            model_.tokenChanged();
-            runKeyed();
-        });
+    onRefreshKey(page_, [this] { refresh(); });
     render();
-    runKeyed();
 }
 
 NativeScheduledView::~NativeScheduledView()
 {
-    task_.stop();
+    // The screen goes with the widgets: nothing it says reaches a page half gone.
+    model_.disconnect(this);
     if (sheet_)
         sheet_->deleteLater();
 }
 
-void NativeScheduledView::runKeyed()
+NativeScheduledListModel& NativeScheduledView::model() const
 {
-    if (task_.moveTo(model_.loadKey()))
-        model_.load(task_.token());
+    return model_;
+}
+
+QString NativeScheduledView::title() const
+{
+    return model_.title();
 }
 
 void NativeScheduledView::compose(const QString& question)
@@ -103,23 +86,12 @@ void NativeScheduledView::compose(const QString& question)
 
 void NativeScheduledView::openSchedule(const NativeSchedule& schedule)
 {
-    MiniAppPageStack* stack = MiniAppPageStack::of(this);
-    if (!stack)
-        return;
-    QPointer<NativeScheduledListModel> list(&model_);
-    auto* detail = new NativeScheduledDetailView(services_, schedule, [list] {
-        if (list)
-            list->changedInDetail();
-    });
-    stack->push(detail, QStringLiteral("Schedule"), detail->takeMenu());
+    screen_.openSchedule(schedule);
 }
 
 void NativeScheduledView::openAll()
 {
-    if (MiniAppPageStack* stack = MiniAppPageStack::of(this)) {
-        auto* all = new NativeScheduledView(services_, true);
-        stack->push(all, all->title());
-    }
+    screen_.openAll();
 }
 
 void NativeScheduledView::render()
@@ -132,6 +104,8 @@ void NativeScheduledView::render()
     content_->setContentsMargins(0, 0, 0, 0);
     build(scheduledColumn(content_, 28));
     page_->column()->insertWidget(0, content_);
+    // Drawn now, not a turn later: the read starts as the page shows, and its first state is on screen with it.
+    content_->show();
     report_.report(this, model_.outcome());
 }
 
@@ -179,7 +153,7 @@ void NativeScheduledView::build(QVBoxLayout* column)
                                               QStringLiteral("exclamationmark.circle"), failure));
         lines->addWidget(new MiniDesignAction(
             QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, model_.loading(), std::nullopt,
-            std::nullopt, [this] { model_.load(); }, failure));
+            std::nullopt, [this] { screen_.retry(); }, failure));
         column->addWidget(failure);
     }
 

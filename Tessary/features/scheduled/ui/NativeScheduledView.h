@@ -1,32 +1,34 @@
 #pragma once
 
 #include "Tessary/features/scheduled/ScheduledServices.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/scheduled/NativeScheduledListModel.h"
 
 #include <QPointer>
-#include <QWidget>
 
 class QVBoxLayout;
 
 namespace tessary {
 
 class MiniAppDetailPage;
+class ScheduledListScreen;
 class ScheduledTimingSheet;
 
 // The assistant's schedules: those of the current chat ("Scheduled"), with ideas for a first one and
 // the way to all of them, or every schedule ("All schedules"). A row opens the schedule; "Create a
-// schedule" and the ideas open the timing editor, which hands the request to the chat.
-class NativeScheduledView : public QWidget {
+// schedule" and the ideas open the timing editor, which hands the request to the chat. Its screen
+// reads the list.
+class NativeScheduledView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeScheduledView(ScheduledServices services, bool allChats, QWidget* parent = nullptr);
+    explicit NativeScheduledView(ScheduledListScreen& screen, QWidget* parent = nullptr);
     ~NativeScheduledView() override;
 
-    NativeScheduledListModel& model() { return model_; }
-    QString title() const { return model_.title(); }
+    ScheduledListScreen& screen() const { return screen_; }
+    NativeScheduledListModel& model() const;
+    QString title() const override;
     // Opens the timing editor with a request text (empty for a new schedule of the user's own).
     void compose(const QString& question);
     void openSchedule(const NativeSchedule& schedule);
@@ -43,13 +45,12 @@ public:
     static const std::array<Idea, 3>& ideas();
 
 private:
-    void runKeyed();
     void render();
     void build(QVBoxLayout* column);
 
-    ScheduledServices services_;
-    NativeScheduledListModel model_;
-    KeyedTask task_;
+    ScheduledListScreen& screen_;
+    const ScheduledServices& services_;
+    NativeScheduledListModel& model_;
     LoadOutcomeReport report_;
     NativeMiniAppPresentation<bool> composing_;
     MiniAppDetailPage* page_;
