@@ -308,7 +308,7 @@ QString NativeSMSInboxModel::contactInitials(const QString& name)
     return out;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeSMSInboxModel::loadOutcome() const
+std::optional<MiniAppLoadVisit::Outcome> NativeSMSInboxModel::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (loading_ || !numberLoaded_)

@@ -93,7 +93,7 @@ public:
     // The name of the first look-up result for the peer, when it found a contact.
     std::optional<QString> matchedName(const QString& peer) const;
     static QString contactInitials(const QString& name);
-    std::optional<MiniAppLoadVisit::Outcome> loadOutcome() const;
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
     QString emptyTitle() const;
     QString emptyMessage(const QString& assistantName) const;
     bool showsEmptyCard() const;

@@ -143,7 +143,7 @@ TEST(NativeSMSInbox, LateAnswersAreDroppedAndRetryReloads)
     runTask(inbox.model.loadThreads(false));
     EXPECT_EQ(inbox.model.error(), QString::fromLatin1(NativeSMSInboxModel::failureText));
     EXPECT_EQ(inbox.peers(), std::vector<QString>{QStringLiteral("+1a")});
-    EXPECT_EQ(inbox.model.loadOutcome(), std::nullopt); // the number has not loaded yet
+    EXPECT_EQ(inbox.model.outcome(), std::nullopt); // the number has not loaded yet
     inbox.model.start();
     smsSettle();
     const int before = inbox.api.count(QStringLiteral("threads"));

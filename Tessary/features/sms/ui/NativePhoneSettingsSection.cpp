@@ -1,8 +1,7 @@
 #include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
 
+#include "Tessary/features/sms/SmsScreens.h"
 #include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
-#include "Tessary/platform/Pasteboard.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitScrim.h"
@@ -23,25 +22,16 @@
 
 namespace tessary {
 
-NativePhoneSettingsSection::NativePhoneSettingsSection(SmsServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services))
+NativePhoneSettingsSection::NativePhoneSettingsSection(PhoneSettingsScreen& screen, QWidget* parent)
+    : QWidget(parent), screen_(screen), services_(screen.services()), model_(screen.model())
 {
     setObjectName(QStringLiteral("sms.phone-settings"));
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     phase_ = new ScenePhaseWatcher(this);
-    model_ = std::make_unique<NativePhoneSettingsModel>(NativePhoneSettingsModel::Services{
-        services_.numbers, services_.numberStore.data(), services_.clock,
-        [state = services_.appState]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
-        [phase = QPointer<ScenePhaseWatcher>(phase_)] { return phase ? phase->phase() : ScenePhase::background; }});
-    connect(model_.get(), &ChangeNotifier::changed, this, &NativePhoneSettingsSection::render);
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                model_->tokenChanged();
-            else if (field == AppState::Field::assistantPreferences)
-                render();
-        });
+    screen_.watchPhase(phase_);
+    connect(&model_, &ChangeNotifier::changed, this, &NativePhoneSettingsSection::render);
+    connect(&screen_, &PhoneSettingsScreen::nameChanged, this, &NativePhoneSettingsSection::render);
     render();
 }
 
@@ -52,6 +42,9 @@ KitAlert* NativePhoneSettingsSection::confirmation() const
 
 NativePhoneSettingsSection::~NativePhoneSettingsSection()
 {
+    // The screen goes with the widgets: nothing it says reaches a section half gone.
+    model_.disconnect(this);
+    screen_.disconnect(this);
     if (alert_)
         alert_->deleteLater();
 }
@@ -60,19 +53,19 @@ void NativePhoneSettingsSection::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        model_->start();
+        screen_.shown();
 }
 
 void NativePhoneSettingsSection::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous() && !isVisibleTo(window()))
-        model_->stop();
+        screen_.hidden();
 }
 
 void NativePhoneSettingsSection::render()
 {
-    const NativePhoneSettingsModel& m = *model_;
+    const NativePhoneSettingsModel& m = model_;
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -127,7 +120,7 @@ void NativePhoneSettingsSection::render()
         }
         if (m.showsRefreshTexting())
             button(QStringLiteral("Refresh texting status"), MiniDesignActionKind::secondary,
-                   [this] { model_->load(); });
+                   [this] { screen_.readAgain(); });
         if (!m.hasNumber()) {
             button(QStringLiteral("Set up SMS"), MiniDesignActionKind::secondary, [this] {
                 openSetup();
@@ -135,14 +128,11 @@ void NativePhoneSettingsSection::render()
         } else {
             auto* toggle =
                 button(m.togglesToDisable() ? QStringLiteral("Disable number") : QStringLiteral("Enable number"),
-                       MiniDesignActionKind::secondary, [this] { model_->askToggle(); });
+                       MiniDesignActionKind::secondary, [this] { model_.askToggle(); });
             toggle->setEnabled(summary->canEnable());
-            button(QStringLiteral("Copy number"), MiniDesignActionKind::secondary, [this] {
-                if (model_->hasNumber() && services_.pasteboard)
-                    services_.pasteboard->setText(*model_->summary()->number, false);
-            });
+            button(QStringLiteral("Copy number"), MiniDesignActionKind::secondary, [this] { screen_.copyNumber(); });
             auto* release = button(QStringLiteral("Release number"), MiniDesignActionKind::secondary,
-                                   [this] { model_->askRelease(); });
+                                   [this] { model_.askRelease(); });
             release->setObjectName(QStringLiteral("sms.release"));
         }
     }
@@ -151,7 +141,7 @@ void NativePhoneSettingsSection::render()
                 Palette::secondaryText());
     if (const auto& error = m.error()) {
         caption(*error, Palette::systemRed());
-        button(QStringLiteral("Refresh status"), MiniDesignActionKind::secondary, [this] { model_->refreshStatus(); });
+        button(QStringLiteral("Refresh status"), MiniDesignActionKind::secondary, [this] { model_.refreshStatus(); });
     }
     rows->setEnabled(!m.busy());
     content_ = new MiniDesignSection(QStringLiteral("Phone number"), rows, this);
@@ -164,8 +154,8 @@ void NativePhoneSettingsSection::render()
 
 void NativePhoneSettingsSection::syncConfirmation()
 {
-    const auto& action = model_->action();
-    if (!action || model_->hidden()) {
+    const auto& action = model_.action();
+    if (!action || model_.hidden()) {
         if (alert_) {
             QPointer<KitAlert> closing = alert_;
             alert_ = nullptr;
@@ -176,7 +166,7 @@ void NativePhoneSettingsSection::syncConfirmation()
     }
     if (alert_)
         return;
-    const NativePhoneSettingsModel::Confirmation c = model_->confirmation();
+    const NativePhoneSettingsModel::Confirmation c = model_.confirmation();
     alert_ = new KitAlert(c.title, c.message, window());
     alert_->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
     QAbstractButton* confirm =
@@ -187,16 +177,16 @@ void NativePhoneSettingsSection::syncConfirmation()
             return;
         alert_ = nullptr;
         if (clicked == confirm)
-            model_->confirm();
+            model_.confirm();
         else
-            model_->dismissConfirmation();
+            model_.dismissConfirmation();
         shown->deleteLater();
     });
     connect(alert_, &QDialog::rejected, this, [this, shown] {
         if (shown != alert_)
             return;
         alert_ = nullptr;
-        model_->dismissConfirmation();
+        model_.dismissConfirmation();
         shown->deleteLater();
     });
     alert_->open();
@@ -204,13 +194,7 @@ void NativePhoneSettingsSection::syncConfirmation()
 
 void NativePhoneSettingsSection::openSetup()
 {
-    auto* page = new NativeSMSConnectionView(services_);
-    // The section keeps its own copy of the number: what the page changed is read again when it goes,
-    // and an activation in progress is then followed here.
-    connect(page, &QObject::destroyed, this, [self = QPointer<NativePhoneSettingsSection>(this)] {
-        if (self)
-            self->model_->load();
-    });
+    QWidget* page = screen_.setupPage();
     if (MiniAppPageStack* stack = MiniAppPageStack::of(this)) {
         stack->push(page, NativeSMSConnectionView::title());
         return;

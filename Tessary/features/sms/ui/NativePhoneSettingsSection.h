@@ -13,6 +13,7 @@ namespace tessary {
 
 class KitAlert;
 class NativePhoneSettingsModel;
+class PhoneSettingsScreen;
 class ScenePhaseWatcher;
 
 // The "Phone number" section of the assistant's settings: the number and its texting state, with
@@ -22,10 +23,10 @@ class ScenePhaseWatcher;
 class NativePhoneSettingsSection : public QWidget {
     Q_OBJECT
 public:
-    explicit NativePhoneSettingsSection(SmsServices services, QWidget* parent = nullptr);
+    explicit NativePhoneSettingsSection(PhoneSettingsScreen& screen, QWidget* parent = nullptr);
     ~NativePhoneSettingsSection() override;
 
-    NativePhoneSettingsModel& model() const { return *model_; }
+    NativePhoneSettingsModel& model() const { return model_; }
     KitAlert* confirmation() const;
 
 protected:
@@ -37,9 +38,10 @@ private:
     void syncConfirmation();
     void openSetup();
 
-    SmsServices services_;
+    PhoneSettingsScreen& screen_;
+    const SmsServices& services_;
     ScenePhaseWatcher* phase_ = nullptr;
-    std::unique_ptr<NativePhoneSettingsModel> model_;
+    NativePhoneSettingsModel& model_;
     QVBoxLayout* outer_ = nullptr;
     QWidget* content_ = nullptr;
     QPointer<KitAlert> alert_;

@@ -1,8 +1,6 @@
 #include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
 
-#include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
-#include "Tessary/platform/Pasteboard.h"
-#include "Tessary/state/AppState.h"
+#include "Tessary/features/sms/SmsScreens.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
@@ -25,8 +23,8 @@
 
 namespace tessary {
 
-NativeSMSConnectionView::NativeSMSConnectionView(SmsServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services))
+NativeSMSConnectionView::NativeSMSConnectionView(SmsConnectionScreen& screen, QWidget* parent)
+    : QWidget(parent), screen_(screen), services_(screen.services()), model_(screen.model())
 {
     setObjectName(QStringLiteral("sms.connection"));
     auto* layout = new QVBoxLayout(this);
@@ -34,37 +32,31 @@ NativeSMSConnectionView::NativeSMSConnectionView(SmsServices services, QWidget* 
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
     layout->addWidget(page_);
     phase_ = new ScenePhaseWatcher(this);
-    if (services_.numberStore) {
-        model_ = std::make_unique<NativeSMSConnectionModel>(
-            *services_.numberStore, *services_.clock,
-            [state = services_.appState]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
-            [phase = QPointer<ScenePhaseWatcher>(phase_)] { return phase ? phase->phase() : ScenePhase::background; });
-        connect(model_.get(), &ChangeNotifier::changed, this, &NativeSMSConnectionView::render);
-    }
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token && model_ && isVisible())
-                model_->load();
-        });
+    screen_.watchPhase(phase_);
+    if (model_)
+        connect(model_, &ChangeNotifier::changed, this, &NativeSMSConnectionView::render);
     render();
 }
 
-NativeSMSConnectionView::~NativeSMSConnectionView() = default;
+NativeSMSConnectionView::~NativeSMSConnectionView()
+{
+    // The screen goes with the widgets: nothing it says reaches a page half gone.
+    if (model_)
+        model_->disconnect(this);
+}
 
 void NativeSMSConnectionView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (model_ && !event->spontaneous()) {
-        model_->stop();
-        model_->start();
-    }
+    if (!event->spontaneous())
+        screen_.shown();
 }
 
 void NativeSMSConnectionView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (model_ && !event->spontaneous())
-        model_->stop();
+    if (!event->spontaneous())
+        screen_.hidden();
 }
 
 void NativeSMSConnectionView::render()
@@ -108,12 +100,7 @@ void NativeSMSConnectionView::render()
             auto* copy = new MiniDesignAction(copied ? QStringLiteral("Copied") : QStringLiteral("Copy"),
                                               copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
                                               MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                              [this, raw = *summary->number] {
-                                                  if (services_.pasteboard)
-                                                      services_.pasteboard->setText(raw, false);
-                                                  if (model_)
-                                                      model_->numberCopied();
-                                              });
+                                              [this, raw = *summary->number] { screen_.copyNumber(raw); });
             copy->setObjectName(QStringLiteral("sms.copy-number"));
             copy->setAccessibleName(copied ? QStringLiteral("Number copied") : QStringLiteral("Copy number"));
             copy->setMinimumHeight(44);
@@ -157,10 +144,7 @@ void NativeSMSConnectionView::render()
         if (model_->showsRefreshTexting()) {
             column_->addWidget(new MiniDesignAction(QStringLiteral("Refresh texting status"), std::nullopt,
                                                     MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                                    [this] {
-                                                        if (model_)
-                                                            model_->load();
-                                                    }));
+                                                    [this] { screen_.readAgain(); }));
         }
         if (model_->showsManage())
             column_->addWidget(manageLink(QStringLiteral("Manage number")));
@@ -172,10 +156,7 @@ void NativeSMSConnectionView::render()
                                                 QStringLiteral("exclamationmark.circle")));
         column_->addWidget(new MiniDesignAction(QStringLiteral("Refresh status"), std::nullopt,
                                                 MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-                                                [this] {
-                                                    if (model_)
-                                                        model_->load();
-                                                }));
+                                                [this] { screen_.readAgain(); }));
     }
     content_->setEnabled(!store.busy());
     page_->column()->addWidget(content_);
@@ -194,18 +175,15 @@ void NativeSMSConnectionView::openManage()
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!stack)
         return;
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::form);
-    page->column()->addWidget(new NativePhoneSettingsSection(services_));
-    page->column()->addStretch(1);
-    stack->push(page, QStringLiteral("Phone number"));
+    stack->push(screen_.settings(), QStringLiteral("Phone number"));
 }
 
 void NativeSMSConnectionView::openInbox()
 {
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
-    if (!stack || !services_.inbox)
+    if (!stack)
         return;
-    if (QWidget* inbox = services_.inbox(services_))
+    if (QWidget* inbox = screen_.inbox())
         stack->push(inbox, QStringLiteral("SMS"));
 }
 

@@ -13,6 +13,7 @@ namespace tessary {
 class MiniAppDetailPage;
 class NativeSMSConnectionModel;
 class ScenePhaseWatcher;
+class SmsConnectionScreen;
 
 // The SMS connector's page: the assistant's number and its texting state from the app-wide number
 // store, with "Get a number" or "Enable number", copying, "Open SMS", the number's settings and,
@@ -20,11 +21,11 @@ class ScenePhaseWatcher;
 class NativeSMSConnectionView : public QWidget {
     Q_OBJECT
 public:
-    explicit NativeSMSConnectionView(SmsServices services, QWidget* parent = nullptr);
+    explicit NativeSMSConnectionView(SmsConnectionScreen& screen, QWidget* parent = nullptr);
     ~NativeSMSConnectionView() override;
 
     static QString title() { return QStringLiteral("SMS"); }
-    NativeSMSConnectionModel* model() const { return model_.get(); }
+    NativeSMSConnectionModel* model() const { return model_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,9 +38,10 @@ private:
     // "Manage number" or "Manage pending update": the number's page, as the kit's action.
     QWidget* manageLink(const QString& title);
 
-    SmsServices services_;
+    SmsConnectionScreen& screen_;
+    const SmsServices& services_;
     ScenePhaseWatcher* phase_ = nullptr;
-    std::unique_ptr<NativeSMSConnectionModel> model_;
+    NativeSMSConnectionModel* model_;
     MiniAppDetailPage* page_ = nullptr;
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;

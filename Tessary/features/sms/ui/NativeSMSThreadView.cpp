@@ -1,7 +1,7 @@
 #include "Tessary/features/sms/ui/NativeSMSThreadView.h"
 
 #include "Tessary/features/sms/ui/SmsRows.h"
-#include "Tessary/state/AppState.h"
+#include "Tessary/features/sms/SmsScreens.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -22,15 +22,9 @@
 
 namespace tessary {
 
-NativeSMSThreadView::NativeSMSThreadView(SmsServices services, QString peer, std::optional<QString> displayName,
-                                         std::function<void()> onRead, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), displayName_(std::move(displayName)),
-      model_(
-          *services_.sms, std::move(peer),
-          [appState = services_.appState]() -> std::optional<QString> {
-              return appState ? appState->token() : std::nullopt;
-          },
-          std::move(onRead))
+NativeSMSThreadView::NativeSMSThreadView(SmsThreadScreen& screen, std::optional<QString> displayName, QWidget* parent)
+    : QWidget(parent), screen_(screen), services_(screen.services()), displayName_(std::move(displayName)),
+      model_(screen.model())
 {
     setObjectName(QStringLiteral("sms.thread"));
     QVBoxLayout* outer = smsColumn(this, 0);
@@ -62,8 +56,8 @@ NativeSMSThreadView::NativeSMSThreadView(SmsServices services, QString peer, std
             [this](const QModelIndex& index, QPoint inRow) { openLinkAt(index.row(), inRow); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) {
         const auto links = rows_->attachments(index.row());
-        if (!links.empty() && services_.openURL)
-            services_.openURL(links.front().url);
+        if (!links.empty())
+            screen_.open(links.front().url);
     });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeSMSThreadView::loadOlderAtTop);
     connect(&model_, &NativeSMSThreadModel::scrollToLatest, this, [this] {
@@ -81,10 +75,7 @@ NativeSMSThreadView::NativeSMSThreadView(SmsServices services, QString peer, std
     auto* askBar = new QWidget(this);
     QVBoxLayout* askColumn = smsColumn(askBar, 6);
     askColumn->setContentsMargins(16, 10, 16, 12);
-    auto* ask = new AskQuibbButton(services_.assistantName(), std::nullopt, [this] {
-        if (services_.onAsk)
-            services_.onAsk(model_.askAboutThread());
-    });
+    auto* ask = new AskQuibbButton(services_.assistantName(), std::nullopt, [this] { screen_.ask(); });
     ask->setObjectName(QStringLiteral("sms.ask"));
     askColumn->addWidget(ask);
     auto* note = new MiniAppFootnote(QStringLiteral("You approve every text before it’s sent."));
@@ -93,24 +84,21 @@ NativeSMSThreadView::NativeSMSThreadView(SmsServices services, QString peer, std
     outer->addWidget(readableWidth(askBar, MiniDesignPageLayout::reader));
 
     phase_ = new ScenePhaseWatcher(this);
-    connect(phase_, &ScenePhaseWatcher::phaseChanged, this, [this](ScenePhase phase) { model_.setPhase(phase); });
-    model_.setPhase(phase_->phase());
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this, ask](AppState::Field field) {
-            if (field == AppState::Field::token)
-                model_.tokenChanged();
-            else if (field == AppState::Field::assistantPreferences)
-                ask->setAssistantName(services_.assistantName());
-        });
+    connect(phase_, &ScenePhaseWatcher::phaseChanged, this, [this](ScenePhase phase) { screen_.setPhase(phase); });
+    screen_.setPhase(phase_->phase());
+    connect(&screen_, &SmsThreadScreen::nameChanged, ask,
+            [this, ask] { ask->setAssistantName(services_.assistantName()); });
     connect(&model_, &ChangeNotifier::changed, this, &NativeSMSThreadView::render);
     // The Refresh key stands in for pulling the list down: the newest page again, no mark-read.
-    onRefreshKey(this, [this] { model_.load(false); });
+    onRefreshKey(this, [this] { screen_.readAgain(); });
     render();
 }
 
 NativeSMSThreadView::~NativeSMSThreadView()
 {
-    model_.stop();
+    // The screen goes with the widgets: nothing it says reaches a page half gone.
+    model_.disconnect(this);
+    screen_.disconnect(this);
 }
 
 QString NativeSMSThreadView::title() const
@@ -121,7 +109,7 @@ QString NativeSMSThreadView::title() const
 void NativeSMSThreadView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    model_.start();
+    screen_.shown();
 }
 
 void NativeSMSThreadView::prepended(int count)
@@ -142,7 +130,7 @@ void NativeSMSThreadView::loadOlderAtTop()
     loadingOlder_ = true;
     QPointer<NativeSMSThreadView> self(this);
     [](QPointer<NativeSMSThreadView> self) -> QCoro::Task<> {
-        auto older = self->model_.loadOlder();
+        auto older = self->screen_.older();
         co_await std::move(older);
         if (self)
             self->loadingOlder_ = false;
@@ -159,8 +147,7 @@ bool NativeSMSThreadView::openLinkAt(int row, QPoint inRow)
     const auto attachments = rows_->attachments(row);
     for (size_t i = 0; i < links.size() && i < attachments.size(); ++i)
         if (links[i].contains(inRow)) {
-            if (services_.openURL)
-                services_.openURL(attachments[i].url);
+            screen_.open(attachments[i].url);
             return true;
         }
     return false;
@@ -195,7 +182,7 @@ void NativeSMSThreadView::render()
         lines->addWidget(new MiniDesignNotice(QStringLiteral("Messages couldn’t load"), *error,
                                               QStringLiteral("exclamationmark.circle")));
         auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                           false, std::nullopt, std::nullopt, [this] { model_.load(false); });
+                                           false, std::nullopt, std::nullopt, [this] { screen_.readAgain(); });
         retry->setEnabled(!model_.loading());
         lines->addWidget(retry);
     }
@@ -203,7 +190,7 @@ void NativeSMSThreadView::render()
         auto* retry = new KitTextButton(QStringLiteral("Could not mark as read. Try again"),
                                         MiniDesignText::font(TextStyle::caption), 44);
         retry->setAccessibleName(retry->text());
-        connect(retry, &QAbstractButton::clicked, this, [this] { model_.markRead(); });
+        connect(retry, &QAbstractButton::clicked, this, [this] { screen_.markRead(); });
         lines->addWidget(retry, 0, Qt::AlignHCenter);
     }
     if (model_.showsEmpty())

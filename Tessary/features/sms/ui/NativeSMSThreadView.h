@@ -12,6 +12,7 @@ namespace tessary {
 class PaintedListView;
 class ScenePhaseWatcher;
 class SmsMessageRows;
+class SmsThreadScreen;
 
 // One conversation: the bubbles oldest first in a painted list that starts at its end, older pages
 // loaded as its top comes into view without moving what the reader looks at, the attachment links
@@ -19,8 +20,7 @@ class SmsMessageRows;
 class NativeSMSThreadView : public QWidget {
     Q_OBJECT
 public:
-    NativeSMSThreadView(SmsServices services, QString peer, std::optional<QString> displayName,
-                        std::function<void()> onRead, QWidget* parent = nullptr);
+    NativeSMSThreadView(SmsThreadScreen& screen, std::optional<QString> displayName, QWidget* parent = nullptr);
     ~NativeSMSThreadView() override;
 
     QString title() const;
@@ -37,9 +37,10 @@ private:
     void loadOlderAtTop();
     void prepended(int count);
 
-    SmsServices services_;
+    SmsThreadScreen& screen_;
+    const SmsServices& services_;
     std::optional<QString> displayName_;
-    NativeSMSThreadModel model_;
+    NativeSMSThreadModel& model_;
     ScenePhaseWatcher* phase_ = nullptr;
     PaintedListView* list_ = nullptr;
     SmsMessageRows* rows_ = nullptr;

@@ -1,10 +1,8 @@
 #include "Tessary/features/sms/ui/NativeSMSView.h"
 
-#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
-#include "Tessary/features/sms/ui/NativeSMSThreadView.h"
+#include "Tessary/features/sms/SmsScreens.h"
 #include "Tessary/features/sms/ui/SmsRows.h"
 #include "Tessary/platform/Pasteboard.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPanel.h"
@@ -16,11 +14,9 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/ScenePhaseWatcher.h"
-#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
-#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/USPhoneFormat.h"
@@ -34,12 +30,8 @@
 
 namespace tessary {
 
-NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)),
-      model_({services_.sms, services_.numbers, services_.identities, services_.clock,
-              [appState = services_.appState]() -> std::optional<QString> {
-                  return appState ? appState->token() : std::nullopt;
-              }})
+NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
+    : QWidget(parent), screen_(screen), services_(screen.services()), model_(screen.model())
 {
     setObjectName(QStringLiteral("sms"));
     QVBoxLayout* outer = smsColumn(this, 0);
@@ -54,7 +46,7 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
     retryNumber_ = new KitTextButton(QStringLiteral("Retry loading your number"),
                                      MiniDesignText::font(TextStyle::footnote), 44, 0, header);
     retryNumber_->setAccessibleName(retryNumber_->text());
-    connect(retryNumber_, &QAbstractButton::clicked, this, [this] { model_.loadNumber(); });
+    connect(retryNumber_, &QAbstractButton::clicked, this, [this] { screen_.retryNumber(); });
     headerColumn->addWidget(retryNumber_, 0, Qt::AlignHCenter);
 
     searchBar_ = new KitPanel(Palette::softFill(), 14, false, header);
@@ -71,14 +63,14 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
     search_->setAccessibleName(QStringLiteral("Search messages"));
     search_->setFrame(false);
     search_->setClearButtonEnabled(false);
-    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setQuery(text); });
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { screen_.search(text); });
     bar->addWidget(search_, 1);
     auto* clear = new QToolButton(searchBar_);
     clear->setObjectName(QStringLiteral("sms.clear-search"));
     clear->setAccessibleName(QStringLiteral("Clear search"));
     setSymbolIcon(clear, QStringLiteral("xmark.circle.fill"), Palette::secondaryText(), 15);
     clear->setAutoRaise(true);
-    connect(clear, &QToolButton::clicked, this, [this] { model_.setQuery(QString()); });
+    connect(clear, &QToolButton::clicked, this, [this] { screen_.search(QString()); });
     connect(&model_, &ChangeNotifier::changed, clear, [this, clear] { clear->setVisible(!model_.query().isEmpty()); });
     clear->setVisible(false);
     bar->addWidget(clear);
@@ -112,32 +104,28 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
     outer->addStretch(0);
 
     phase_ = new ScenePhaseWatcher(this);
-    connect(phase_, &ScenePhaseWatcher::phaseChanged, this, [this](ScenePhase phase) { model_.setPhase(phase); });
-    model_.setPhase(phase_->phase());
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                model_.tokenChanged();
-            else if (field == AppState::Field::assistantPreferences)
-                render();
-        });
+    connect(phase_, &ScenePhaseWatcher::phaseChanged, this, [this](ScenePhase phase) { screen_.setPhase(phase); });
+    screen_.setPhase(phase_->phase());
+    connect(&screen_, &SmsInboxScreen::nameChanged, this, &NativeSMSView::render);
     connect(&model_, &ChangeNotifier::changed, this, &NativeSMSView::render);
     // The Refresh key stands in for pulling the list down: the first page, then the number.
-    onRefreshKey(this, [this] { model_.refresh(); });
+    onRefreshKey(this, [this] { screen_.refresh(); });
     // Shown again after the number was set up elsewhere (Settings, say): the same refresh.
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken&) { model_.refresh(); });
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken&) { screen_.refresh(); });
     render();
 }
 
 NativeSMSView::~NativeSMSView()
 {
-    model_.stop();
+    // The screen goes with the widgets: nothing it says reaches a page half gone.
+    model_.disconnect(this);
+    screen_.disconnect(this);
 }
 
 void NativeSMSView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    model_.start();
+    screen_.shown();
 }
 
 void NativeSMSView::copyNumber()
@@ -167,7 +155,7 @@ void NativeSMSView::render()
         search_->setText(model_.query());
     list_->setVisible(!model_.threads().empty());
     renderStatus();
-    report_.report(this, model_.loadOutcome());
+    report_.report(this, model_.outcome());
     QMetaObject::invokeMethod(this, &NativeSMSView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
@@ -217,7 +205,7 @@ void NativeSMSView::renderStatus()
         lines->addWidget(new MiniDesignNotice(QStringLiteral("Conversations couldn’t load"), *error,
                                               QStringLiteral("exclamationmark.circle")));
         auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                           false, std::nullopt, std::nullopt, [this] { model_.retryLoad(); });
+                                           false, std::nullopt, std::nullopt, [this] { screen_.retry(); });
         retry->setEnabled(!model_.loading());
         lines->addWidget(retry);
     }
@@ -258,31 +246,17 @@ void NativeSMSView::loadMoreAtEnd()
         return;
     QScrollBar* bar = list_->verticalScrollBar();
     if (bar->maximum() == 0 || bar->value() >= bar->maximum() - 4)
-        model_.loadThreads(true);
+        screen_.more();
 }
 
 void NativeSMSView::openThread(int row)
 {
-    if (row < 0 || row >= int(model_.threads().size()))
-        return;
-    MiniAppPageStack* stack = MiniAppPageStack::of(this);
-    if (!stack)
-        return;
-    const QString peer = model_.threads()[size_t(row)].peer;
-    QPointer<NativeSMSView> self(this);
-    auto* thread = new NativeSMSThreadView(services_, peer, model_.matchedName(peer), [self, peer] {
-        if (self)
-            self->model_.markThreadRead(peer);
-    });
-    stack->push(thread, thread->title());
+    screen_.openThread(row);
 }
 
 void NativeSMSView::openSetup()
 {
-    if (const NativeMiniAppSession* session = NativeMiniAppSession::of(this); session && !session->isPresented())
-        return;
-    if (MiniAppPageStack* stack = MiniAppPageStack::of(this))
-        stack->push(new NativeSMSConnectionView(services_), NativeSMSConnectionView::title());
+    screen_.openSetup();
 }
 
 } // namespace tessary

@@ -15,6 +15,7 @@ class KitTextButton;
 class MiniDesignAction;
 class PaintedListView;
 class ScenePhaseWatcher;
+class SmsInboxScreen;
 class SmsThreadRows;
 
 // The assistant's SMS inbox: its number on top (a press copies it), the search once there is
@@ -24,9 +25,10 @@ class SmsThreadRows;
 class NativeSMSView : public QWidget {
     Q_OBJECT
 public:
-    explicit NativeSMSView(SmsServices services, QWidget* parent = nullptr);
+    explicit NativeSMSView(SmsInboxScreen& screen, QWidget* parent = nullptr);
     ~NativeSMSView() override;
 
+    SmsInboxScreen& screen() const { return screen_; }
     NativeSMSInboxModel& model() { return model_; }
     PaintedListView* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -42,8 +44,9 @@ private:
     void loadMoreAtEnd();
     void copyNumber();
 
-    SmsServices services_;
-    NativeSMSInboxModel model_;
+    SmsInboxScreen& screen_;
+    const SmsServices& services_;
+    NativeSMSInboxModel& model_;
     ScenePhaseWatcher* phase_ = nullptr;
     LoadOutcomeReport report_;
     KitTextButton* numberButton_ = nullptr;
