@@ -1,8 +1,8 @@
 #include "Tessary/features/scheduled/ScheduledScreens.h"
 
-#include "Tessary/features/scheduled/ui/NativeScheduledDetailView.h"
-#include "Tessary/features/scheduled/ui/NativeScheduledTimingView.h"
-#include "Tessary/features/scheduled/ui/NativeScheduledView.h"
+#include "Tessary/features/scheduled/ui/ScheduledDetailView.h"
+#include "Tessary/features/scheduled/ui/ScheduledTimingView.h"
+#include "Tessary/features/scheduled/ui/ScheduledListView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 
@@ -39,10 +39,10 @@ MiniAppPageStack* ScheduledListScreen::miniApp(ScheduledServices services, QWidg
     return new MiniAppPageStack(page(std::move(services), false), parent);
 }
 
-NativeScheduledView* ScheduledListScreen::page(ScheduledServices services, bool allChats, QWidget* parent)
+ScheduledListView* ScheduledListScreen::page(ScheduledServices services, bool allChats, QWidget* parent)
 {
     auto* screen = new ScheduledListScreen(std::move(services), allChats);
-    auto* view = new NativeScheduledView(*screen, parent);
+    auto* view = new ScheduledListView(*screen, parent);
     screen->page_ = view;
     screen->setParent(view);
     return view;
@@ -78,7 +78,7 @@ void ScheduledListScreen::openSchedule(const NativeSchedule& schedule)
     MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr;
     if (!stack)
         return;
-    QPointer<NativeScheduledListModel> list(&model_);
+    QPointer<ScheduledListStore> list(&model_);
     auto* detail = ScheduledDetailScreen::page(services_, schedule, [list] {
         if (list)
             list->changedInDetail();
@@ -120,24 +120,23 @@ void ScheduledHistoryScreen::more()
 ScheduledDetailScreen::ScheduledDetailScreen(ScheduledServices services, NativeSchedule initial,
                                              std::function<void()> onChange)
     : services_(std::move(services)),
-      model_(NativeScheduledDetailModel::create(std::move(initial), *services_.client, services_.tokens,
-                                                std::move(onChange)))
+      model_(ScheduledDetailStore::create(std::move(initial), *services_.client, services_.tokens, std::move(onChange)))
 {
 }
 
-NativeScheduledDetailView* ScheduledDetailScreen::page(ScheduledServices services, NativeSchedule initial,
-                                                       std::function<void()> onChange, QWidget* parent)
+ScheduledDetailView* ScheduledDetailScreen::page(ScheduledServices services, NativeSchedule initial,
+                                                 std::function<void()> onChange, QWidget* parent)
 {
     auto* screen = new ScheduledDetailScreen(std::move(services), std::move(initial), std::move(onChange));
-    auto* view = new NativeScheduledDetailView(*screen, parent);
+    auto* view = new ScheduledDetailView(*screen, parent);
     screen->setParent(view);
     return view;
 }
 
-NativeScheduledHistoryView* ScheduledDetailScreen::history(QWidget* parent)
+ScheduledHistoryView* ScheduledDetailScreen::history(QWidget* parent)
 {
     auto* screen = new ScheduledHistoryScreen(services_, model_->job());
-    auto* view = new NativeScheduledHistoryView(*screen, parent);
+    auto* view = new ScheduledHistoryView(*screen, parent);
     screen->setParent(view);
     return view;
 }

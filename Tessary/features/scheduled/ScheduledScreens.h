@@ -3,9 +3,9 @@
 #include "Tessary/features/scheduled/ScheduledServices.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/CancellationToken.h"
-#include "TessaryCore/scheduled/NativeScheduledDetailModel.h"
-#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
-#include "TessaryCore/scheduled/NativeScheduledListModel.h"
+#include "TessaryCore/scheduled/ScheduledDetailStore.h"
+#include "TessaryCore/scheduled/ScheduledHistoryStore.h"
+#include "TessaryCore/scheduled/ScheduledListStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,9 +18,9 @@ class QWidget;
 namespace tessary {
 
 class MiniAppPageStack;
-class NativeScheduledDetailView;
-class NativeScheduledHistoryView;
-class NativeScheduledView;
+class ScheduledDetailView;
+class ScheduledHistoryView;
+class ScheduledListView;
 
 // The schedules list outside its widgets: it owns the list, reads it when the page shows for a key
 // it has not read (another account, a change confirmed in a schedule), and opens a schedule or
@@ -32,11 +32,11 @@ public:
     // The scheduled tasks mini app: the current chat's schedules as the first page of a page stack.
     static MiniAppPageStack* miniApp(ScheduledServices services, QWidget* parent = nullptr);
     // A list page; it takes the screen.
-    static NativeScheduledView* page(ScheduledServices services, bool allChats, QWidget* parent = nullptr);
+    static ScheduledListView* page(ScheduledServices services, bool allChats, QWidget* parent = nullptr);
 
     const ScheduledServices& services() const { return services_; }
-    NativeScheduledListModel& model() { return model_; }
-    const NativeScheduledListModel& model() const { return model_; }
+    ScheduledListStore& model() { return model_; }
+    const ScheduledListStore& model() const { return model_; }
 
     // "Try again": the list read again whatever is loaded.
     void retry();
@@ -51,8 +51,8 @@ public:
 
 private:
     ScheduledServices services_;
-    NativeScheduledListModel model_;
-    QPointer<NativeScheduledView> page_;
+    ScheduledListStore model_;
+    QPointer<ScheduledListView> page_;
     // The key of the last keyed read: what is loaded answers it.
     QString readKey_;
 };
@@ -65,7 +65,7 @@ public:
     ScheduledHistoryScreen(const ScheduledServices& services, const NativeSchedule& schedule);
     ~ScheduledHistoryScreen() override;
 
-    NativeScheduledHistoryModel& model() { return model_; }
+    ScheduledHistoryStore& model() { return model_; }
 
     // The runs came on screen.
     void shown();
@@ -73,7 +73,7 @@ public:
     void more();
 
 private:
-    NativeScheduledHistoryModel model_;
+    ScheduledHistoryStore model_;
     CancellationToken lifetime_;
 };
 
@@ -84,22 +84,22 @@ class ScheduledDetailScreen : public QObject {
 public:
     ScheduledDetailScreen(ScheduledServices services, NativeSchedule initial, std::function<void()> onChange);
     // The schedule's page; it takes the screen.
-    static NativeScheduledDetailView* page(ScheduledServices services, NativeSchedule initial,
-                                           std::function<void()> onChange, QWidget* parent = nullptr);
+    static ScheduledDetailView* page(ScheduledServices services, NativeSchedule initial, std::function<void()> onChange,
+                                     QWidget* parent = nullptr);
 
     const ScheduledServices& services() const { return services_; }
-    NativeScheduledDetailModel& model() { return *model_; }
-    const std::shared_ptr<NativeScheduledDetailModel>& shared() const { return model_; }
+    ScheduledDetailStore& model() { return *model_; }
+    const std::shared_ptr<ScheduledDetailStore>& shared() const { return model_; }
 
     // The run history of the schedule, from its first page; it takes a screen of its own.
-    NativeScheduledHistoryView* history(QWidget* parent = nullptr);
+    ScheduledHistoryView* history(QWidget* parent = nullptr);
     // The schedule's question, to the chat.
     void ask();
     void openChat();
 
 private:
     ScheduledServices services_;
-    std::shared_ptr<NativeScheduledDetailModel> model_;
+    std::shared_ptr<ScheduledDetailStore> model_;
 };
 
 } // namespace tessary

@@ -1,17 +1,17 @@
 #include "Tessary/features/sms/SmsScreens.h"
 
-#include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
-#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
-#include "Tessary/features/sms/ui/NativeSMSThreadView.h"
-#include "Tessary/features/sms/ui/NativeSMSView.h"
+#include "Tessary/features/sms/ui/PhoneSettingsSection.h"
+#include "Tessary/features/sms/ui/SmsConnectionView.h"
+#include "Tessary/features/sms/ui/SmsThreadView.h"
+#include "Tessary/features/sms/ui/SmsInboxView.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/ScenePhaseWatcher.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
-#include "TessaryCore/messaging/NativePhoneSettingsModel.h"
-#include "TessaryCore/messaging/NativeSMSConnectionModel.h"
+#include "TessaryCore/messaging/PhoneSettingsStore.h"
+#include "TessaryCore/messaging/SmsConnectionStore.h"
 
 #include <QVBoxLayout>
 
@@ -46,7 +46,8 @@ SmsInboxScreen::SmsInboxScreen(SmsServices services)
     : services_(std::move(services)),
       model_({services_.sms, services_.numbers, services_.identities, services_.clock, tokensOf(services_)})
 {
-    followAppState(this, services_, [this] { model_.tokenChanged(); }, [this] { emit nameChanged(); });
+    followAppState(
+        this, services_, [this] { model_.tokenChanged(); }, [this] { emit nameChanged(); });
 }
 
 SmsInboxScreen::~SmsInboxScreen()
@@ -54,10 +55,10 @@ SmsInboxScreen::~SmsInboxScreen()
     model_.stop();
 }
 
-NativeSMSView* SmsInboxScreen::page(SmsServices services, QWidget* parent)
+SmsInboxView* SmsInboxScreen::page(SmsServices services, QWidget* parent)
 {
     auto* screen = new SmsInboxScreen(std::move(services));
-    auto* view = new NativeSMSView(*screen, parent);
+    auto* view = new SmsInboxView(*screen, parent);
     screen->page_ = view;
     screen->setParent(view);
     return view;
@@ -121,7 +122,7 @@ void SmsInboxScreen::openSetup()
     if (const NativeMiniAppSession* session = NativeMiniAppSession::of(page_); session && !session->isPresented())
         return;
     if (MiniAppPageStack* stack = MiniAppPageStack::of(page_))
-        stack->push(SmsConnectionScreen::page(services_), NativeSMSConnectionView::title());
+        stack->push(SmsConnectionScreen::page(services_), SmsConnectionView::title());
 }
 
 // ---- conversation ----
@@ -129,7 +130,8 @@ void SmsInboxScreen::openSetup()
 SmsThreadScreen::SmsThreadScreen(SmsServices services, QString peer, std::function<void()> onRead)
     : services_(std::move(services)), model_(*services_.sms, std::move(peer), tokensOf(services_), std::move(onRead))
 {
-    followAppState(this, services_, [this] { model_.tokenChanged(); }, [this] { emit nameChanged(); });
+    followAppState(
+        this, services_, [this] { model_.tokenChanged(); }, [this] { emit nameChanged(); });
 }
 
 SmsThreadScreen::~SmsThreadScreen()
@@ -137,11 +139,11 @@ SmsThreadScreen::~SmsThreadScreen()
     model_.stop();
 }
 
-NativeSMSThreadView* SmsThreadScreen::page(SmsServices services, QString peer, std::optional<QString> displayName,
-                                           std::function<void()> onRead, QWidget* parent)
+SmsThreadView* SmsThreadScreen::page(SmsServices services, QString peer, std::optional<QString> displayName,
+                                     std::function<void()> onRead, QWidget* parent)
 {
     auto* screen = new SmsThreadScreen(std::move(services), std::move(peer), std::move(onRead));
-    auto* view = new NativeSMSThreadView(*screen, std::move(displayName), parent);
+    auto* view = new SmsThreadView(*screen, std::move(displayName), parent);
     screen->setParent(view);
     return view;
 }
@@ -188,11 +190,9 @@ void SmsThreadScreen::open(const QUrl& url)
 SmsConnectionScreen::SmsConnectionScreen(SmsServices services) : services_(std::move(services))
 {
     if (services_.numberStore)
-        model_ = std::make_unique<NativeSMSConnectionModel>(*services_.numberStore, *services_.clock,
-                                                            tokensOf(services_), [this] {
-                                                                return phase_ ? phase_->phase()
-                                                                              : ScenePhase::background;
-                                                            });
+        model_ =
+            std::make_unique<SmsConnectionStore>(*services_.numberStore, *services_.clock, tokensOf(services_),
+                                                 [this] { return phase_ ? phase_->phase() : ScenePhase::background; });
     followAppState(
         this, services_,
         [this] {
@@ -204,10 +204,10 @@ SmsConnectionScreen::SmsConnectionScreen(SmsServices services) : services_(std::
 
 SmsConnectionScreen::~SmsConnectionScreen() = default;
 
-NativeSMSConnectionView* SmsConnectionScreen::page(SmsServices services, QWidget* parent)
+SmsConnectionView* SmsConnectionScreen::page(SmsServices services, QWidget* parent)
 {
     auto* screen = new SmsConnectionScreen(std::move(services));
-    auto* view = new NativeSMSConnectionView(*screen, parent);
+    auto* view = new SmsConnectionView(*screen, parent);
     screen->page_ = view;
     screen->setParent(view);
     return view;
@@ -263,19 +263,20 @@ QWidget* SmsConnectionScreen::settings() const
 
 PhoneSettingsScreen::PhoneSettingsScreen(SmsServices services)
     : services_(std::move(services)),
-      model_(std::make_unique<NativePhoneSettingsModel>(NativePhoneSettingsModel::Services{
+      model_(std::make_unique<PhoneSettingsStore>(PhoneSettingsStore::Services{
           services_.numbers, services_.numberStore.data(), services_.clock, tokensOf(services_),
           [this] { return phase_ ? phase_->phase() : ScenePhase::background; }}))
 {
-    followAppState(this, services_, [this] { model_->tokenChanged(); }, [this] { emit nameChanged(); });
+    followAppState(
+        this, services_, [this] { model_->tokenChanged(); }, [this] { emit nameChanged(); });
 }
 
 PhoneSettingsScreen::~PhoneSettingsScreen() = default;
 
-NativePhoneSettingsSection* PhoneSettingsScreen::section(SmsServices services, QWidget* parent)
+PhoneSettingsSection* PhoneSettingsScreen::section(SmsServices services, QWidget* parent)
 {
     auto* screen = new PhoneSettingsScreen(std::move(services));
-    auto* view = new NativePhoneSettingsSection(*screen, parent);
+    auto* view = new PhoneSettingsSection(*screen, parent);
     screen->setParent(view);
     return view;
 }

@@ -2,8 +2,8 @@
 
 #include "Tessary/features/sms/SmsServices.h"
 #include "TessaryCore/base/ScenePhase.h"
-#include "TessaryCore/messaging/NativeSMSInboxModel.h"
-#include "TessaryCore/messaging/NativeSMSThreadModel.h"
+#include "TessaryCore/messaging/SmsInboxStore.h"
+#include "TessaryCore/messaging/SmsThreadStore.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,12 +17,12 @@ class QWidget;
 
 namespace tessary {
 
-class NativePhoneSettingsModel;
-class NativePhoneSettingsSection;
-class NativeSMSConnectionModel;
-class NativeSMSConnectionView;
-class NativeSMSThreadView;
-class NativeSMSView;
+class PhoneSettingsStore;
+class PhoneSettingsSection;
+class SmsConnectionStore;
+class SmsConnectionView;
+class SmsThreadView;
+class SmsInboxView;
 class ScenePhaseWatcher;
 
 // The SMS inbox outside its widgets: it owns the inbox, starts it when the page shows and stops it
@@ -33,10 +33,10 @@ public:
     explicit SmsInboxScreen(SmsServices services);
     ~SmsInboxScreen() override;
     // The inbox page; it takes the screen.
-    static NativeSMSView* page(SmsServices services, QWidget* parent = nullptr);
+    static SmsInboxView* page(SmsServices services, QWidget* parent = nullptr);
 
     const SmsServices& services() const { return services_; }
-    NativeSMSInboxModel& model() { return model_; }
+    SmsInboxStore& model() { return model_; }
 
     void shown();
     void setPhase(ScenePhase phase);
@@ -57,8 +57,8 @@ signals:
 
 private:
     SmsServices services_;
-    NativeSMSInboxModel model_;
-    QPointer<NativeSMSView> page_;
+    SmsInboxStore model_;
+    QPointer<SmsInboxView> page_;
 };
 
 // One conversation outside its widgets: it owns the messages, starts them when the page shows,
@@ -69,11 +69,11 @@ public:
     SmsThreadScreen(SmsServices services, QString peer, std::function<void()> onRead);
     ~SmsThreadScreen() override;
     // The conversation's page; it takes the screen.
-    static NativeSMSThreadView* page(SmsServices services, QString peer, std::optional<QString> displayName,
-                                     std::function<void()> onRead, QWidget* parent = nullptr);
+    static SmsThreadView* page(SmsServices services, QString peer, std::optional<QString> displayName,
+                               std::function<void()> onRead, QWidget* parent = nullptr);
 
     const SmsServices& services() const { return services_; }
-    NativeSMSThreadModel& model() { return model_; }
+    SmsThreadStore& model() { return model_; }
 
     void shown();
     void setPhase(ScenePhase phase);
@@ -89,7 +89,7 @@ signals:
 
 private:
     SmsServices services_;
-    NativeSMSThreadModel model_;
+    SmsThreadStore model_;
 };
 
 // The SMS connection page outside its widgets: the app-wide number, read again when the account
@@ -100,11 +100,11 @@ public:
     explicit SmsConnectionScreen(SmsServices services);
     ~SmsConnectionScreen() override;
     // The connection page; it takes the screen.
-    static NativeSMSConnectionView* page(SmsServices services, QWidget* parent = nullptr);
+    static SmsConnectionView* page(SmsServices services, QWidget* parent = nullptr);
 
     const SmsServices& services() const { return services_; }
     // None without the app-wide number store.
-    NativeSMSConnectionModel* model() const { return model_.get(); }
+    SmsConnectionStore* model() const { return model_.get(); }
 
     void watchPhase(ScenePhaseWatcher* phase);
     void shown();
@@ -119,8 +119,8 @@ public:
 private:
     SmsServices services_;
     QPointer<ScenePhaseWatcher> phase_;
-    QPointer<NativeSMSConnectionView> page_;
-    std::unique_ptr<NativeSMSConnectionModel> model_;
+    QPointer<SmsConnectionView> page_;
+    std::unique_ptr<SmsConnectionStore> model_;
 };
 
 // The number's settings section outside its widgets: its own copy of the number, started while the
@@ -131,10 +131,10 @@ public:
     explicit PhoneSettingsScreen(SmsServices services);
     ~PhoneSettingsScreen() override;
     // The section; it takes the screen.
-    static NativePhoneSettingsSection* section(SmsServices services, QWidget* parent = nullptr);
+    static PhoneSettingsSection* section(SmsServices services, QWidget* parent = nullptr);
 
     const SmsServices& services() const { return services_; }
-    NativePhoneSettingsModel& model() const { return *model_; }
+    PhoneSettingsStore& model() const { return *model_; }
 
     void watchPhase(ScenePhaseWatcher* phase);
     void shown();
@@ -150,7 +150,7 @@ signals:
 private:
     SmsServices services_;
     QPointer<ScenePhaseWatcher> phase_;
-    std::unique_ptr<NativePhoneSettingsModel> model_;
+    std::unique_ptr<PhoneSettingsStore> model_;
 };
 
 } // namespace tessary

@@ -1,4 +1,4 @@
-#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
+#include "TessaryCore/scheduled/ScheduledHistoryStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/KnownTimeZone.h"
@@ -11,15 +11,14 @@
 
 namespace tessary {
 
-NativeScheduledHistoryModel::NativeScheduledHistoryModel(ScheduledClient& client, QString id,
-                                                         std::optional<QString> timezone, TokenSource tokens,
-                                                         DeviceCalendar device, QObject* parent)
+ScheduledHistoryStore::ScheduledHistoryStore(ScheduledClient& client, QString id, std::optional<QString> timezone,
+                                             TokenSource tokens, DeviceCalendar device, QObject* parent)
     : ChangeNotifier(parent), client_(client), id_(std::move(id)), timezone_(std::move(timezone)),
       tokens_(std::move(tokens)), device_(std::move(device))
 {
 }
 
-QCoro::Task<> NativeScheduledHistoryModel::load(CancellationToken cancel)
+QCoro::Task<> ScheduledHistoryStore::load(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token || busy_)
@@ -50,7 +49,7 @@ QCoro::Task<> NativeScheduledHistoryModel::load(CancellationToken cancel)
     emit changed();
 }
 
-QString NativeScheduledHistoryModel::runTime(double scheduledAt) const
+QString ScheduledHistoryStore::runTime(double scheduledAt) const
 {
     const QTimeZone zone = timezone_ ? knownTimeZoneOr(*timezone_, device_.zone) : device_.zone;
     // Far-off values are held to what a date can be, so the conversion stays defined.
@@ -59,7 +58,7 @@ QString NativeScheduledHistoryModel::runTime(double scheduledAt) const
     return formatMediumDateTime(at, zone, device_.locale);
 }
 
-QString NativeScheduledHistoryModel::symbol(const NativeScheduledRun& run)
+QString ScheduledHistoryStore::symbol(const NativeScheduledRun& run)
 {
     return run.status == u"completed" ? QStringLiteral("checkmark") : QStringLiteral("clock");
 }

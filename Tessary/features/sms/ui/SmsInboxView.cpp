@@ -1,4 +1,4 @@
-#include "Tessary/features/sms/ui/NativeSMSView.h"
+#include "Tessary/features/sms/ui/SmsInboxView.h"
 
 #include "Tessary/features/sms/SmsScreens.h"
 #include "Tessary/features/sms/ui/SmsRows.h"
@@ -30,7 +30,7 @@
 
 namespace tessary {
 
-NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
+SmsInboxView::SmsInboxView(SmsInboxScreen& screen, QWidget* parent)
     : QWidget(parent), screen_(screen), services_(screen.services()), model_(screen.model())
 {
     setObjectName(QStringLiteral("sms"));
@@ -41,7 +41,7 @@ NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
     headerColumn->setContentsMargins(20, 4, 20, 8);
     numberButton_ = new KitTextButton(QString(), MiniDesignText::font(TextStyle::footnote), 44, 0, header);
     numberButton_->setObjectName(QStringLiteral("sms.copy-number"));
-    connect(numberButton_, &QAbstractButton::clicked, this, &NativeSMSView::copyNumber);
+    connect(numberButton_, &QAbstractButton::clicked, this, &SmsInboxView::copyNumber);
     headerColumn->addWidget(numberButton_, 0, Qt::AlignHCenter);
     retryNumber_ = new KitTextButton(QStringLiteral("Retry loading your number"),
                                      MiniDesignText::font(TextStyle::footnote), 44, 0, header);
@@ -91,8 +91,8 @@ NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
     connect(list_, &PaintedListView::clicked, this,
             [this](const QModelIndex& index, QPoint) { openThread(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { openThread(index.row()); });
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeSMSView::loadMoreAtEnd);
-    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NativeSMSView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &SmsInboxView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SmsInboxView::loadMoreAtEnd);
     outer->addWidget(list_, 1);
 
     auto* statusHolder = new QWidget(this);
@@ -106,8 +106,8 @@ NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
     phase_ = new ScenePhaseWatcher(this);
     connect(phase_, &ScenePhaseWatcher::phaseChanged, this, [this](ScenePhase phase) { screen_.setPhase(phase); });
     screen_.setPhase(phase_->phase());
-    connect(&screen_, &SmsInboxScreen::nameChanged, this, &NativeSMSView::render);
-    connect(&model_, &ChangeNotifier::changed, this, &NativeSMSView::render);
+    connect(&screen_, &SmsInboxScreen::nameChanged, this, &SmsInboxView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &SmsInboxView::render);
     // The Refresh key stands in for pulling the list down: the first page, then the number.
     onRefreshKey(this, [this] { screen_.refresh(); });
     // Shown again after the number was set up elsewhere (Settings, say): the same refresh.
@@ -115,20 +115,20 @@ NativeSMSView::NativeSMSView(SmsInboxScreen& screen, QWidget* parent)
     render();
 }
 
-NativeSMSView::~NativeSMSView()
+SmsInboxView::~SmsInboxView()
 {
     // The screen goes with the widgets: nothing it says reaches a page half gone.
     model_.disconnect(this);
     screen_.disconnect(this);
 }
 
-void NativeSMSView::showEvent(QShowEvent* event)
+void SmsInboxView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     screen_.shown();
 }
 
-void NativeSMSView::copyNumber()
+void SmsInboxView::copyNumber()
 {
     const auto& number = model_.number();
     if (!number)
@@ -138,7 +138,7 @@ void NativeSMSView::copyNumber()
     model_.numberCopied();
 }
 
-void NativeSMSView::render()
+void SmsInboxView::render()
 {
     const auto& number = model_.number();
     numberButton_->setVisible(number.has_value());
@@ -156,10 +156,10 @@ void NativeSMSView::render()
     list_->setVisible(!model_.threads().empty());
     renderStatus();
     report_.report(this, model_.outcome());
-    QMetaObject::invokeMethod(this, &NativeSMSView::loadMoreAtEnd, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SmsInboxView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void NativeSMSView::renderStatus()
+void SmsInboxView::renderStatus()
 {
     // What shows under the rows, rebuilt only when it changes.
     const bool hasThreads = !model_.threads().empty();
@@ -186,7 +186,7 @@ void NativeSMSView::renderStatus()
         auto* action = new MiniDesignAction(QStringLiteral("Ask ") + name + QStringLiteral(" to send a text"),
                                             QStringLiteral("message"), kind, false, std::nullopt, std::nullopt, [this] {
                                                 if (services_.onAsk)
-                                                    services_.onAsk(NativeSMSInboxModel::sendTextHandoff());
+                                                    services_.onAsk(SmsInboxStore::sendTextHandoff());
                                             });
         action->setObjectName(QStringLiteral("sms.send-text"));
         return action;
@@ -240,7 +240,7 @@ void NativeSMSView::renderStatus()
     status_->show();
 }
 
-void NativeSMSView::loadMoreAtEnd()
+void SmsInboxView::loadMoreAtEnd()
 {
     if (!model_.showsSentinel() || model_.loading() || !list_->isVisible())
         return;
@@ -249,12 +249,12 @@ void NativeSMSView::loadMoreAtEnd()
         screen_.more();
 }
 
-void NativeSMSView::openThread(int row)
+void SmsInboxView::openThread(int row)
 {
     screen_.openThread(row);
 }
 
-void NativeSMSView::openSetup()
+void SmsInboxView::openSetup()
 {
     screen_.openSetup();
 }

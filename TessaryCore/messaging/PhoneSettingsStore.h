@@ -21,7 +21,7 @@ class NativeSMSNumberStore;
 // the session, and the three confirmed changes (activate, disable, release). After each change the
 // section and then the shared number store read the number again; what shows afterwards always
 // comes from those reads. Main thread only.
-class NativePhoneSettingsModel : public ChangeNotifier {
+class PhoneSettingsStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr const char* loadFailedText = "Could not load your number.";
@@ -43,8 +43,8 @@ public:
         QString message;
     };
 
-    explicit NativePhoneSettingsModel(Services services, QObject* parent = nullptr);
-    ~NativePhoneSettingsModel() override;
+    explicit PhoneSettingsStore(Services services, QObject* parent = nullptr);
+    ~PhoneSettingsStore() override;
 
     const std::optional<AssistantNumber>& summary() const { return summary_; }
     const std::optional<QString>& summaryAccount() const { return summaryAccount_; }

@@ -22,10 +22,10 @@ class MiniAppPageStack;
 class PaintedListView;
 
 // The zones the picker lists, by label, with the chosen one checked.
-class ScheduledZoneListModel : public QAbstractListModel {
+class ScheduledZoneRows : public QAbstractListModel {
     Q_OBJECT
 public:
-    ScheduledZoneListModel(const ScheduledTimeZoneList& zones, QObject* parent = nullptr);
+    ScheduledZoneRows(const ScheduledTimeZoneList& zones, QObject* parent = nullptr);
     void show(const QString& selection, const QString& search);
     const QString& zone(int row) const { return ids_[size_t(row)]; }
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -46,13 +46,13 @@ public:
 
     QLineEdit* searchField() const { return search_; }
     PaintedListView* list() const { return list_; }
-    ScheduledZoneListModel& zones() { return model_; }
+    ScheduledZoneRows& zones() { return model_; }
     void choose(int row);
 
 private:
     QString selection_;
     ScheduledTimeZoneList zoneList_;
-    ScheduledZoneListModel model_;
+    ScheduledZoneRows model_;
     std::function<void(const QString&)> choose_;
     QLineEdit* search_;
     PaintedListView* list_;
@@ -60,11 +60,11 @@ private:
 
 // The timing editor: once, daily, on weekdays, weekly or on chosen days, at one time in one zone.
 // "Continue in Quibb" checks the choice and hands it to the chat; nothing is scheduled here.
-class NativeScheduledTimingView : public QWidget {
+class ScheduledTimingView : public QWidget {
     Q_OBJECT
 public:
-    NativeScheduledTimingView(ScheduledServices services, std::optional<NativeSchedule> job, QString question,
-                              QWidget* parent = nullptr);
+    ScheduledTimingView(ScheduledServices services, std::optional<NativeSchedule> job, QString question,
+                        QWidget* parent = nullptr);
 
     NativeScheduledTimingModel& model() { return model_; }
     QComboBox* repeatPicker() const { return repeat_; }
@@ -111,14 +111,14 @@ public:
     ScheduledTimingSheet(ScheduledServices services, std::optional<NativeSchedule> job, QString question,
                          QWidget* parent = nullptr);
 
-    NativeScheduledTimingView* editor() const { return editor_; }
+    ScheduledTimingView* editor() const { return editor_; }
     MiniAppPageStack* pages() const { return pages_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    NativeScheduledTimingView* editor_;
+    ScheduledTimingView* editor_;
     MiniAppPageStack* pages_;
 };
 

@@ -31,7 +31,7 @@ class SMSClient;
 // assistant's own number for the header. Three keys drive the loads: the number's (token and
 // phase), the list's (token, query, retry counter and phase) and the names' (token and peers).
 // Answers for another account, an older request or a previous search are dropped. Main thread only.
-class NativeSMSInboxModel : public ChangeNotifier {
+class SmsInboxStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -47,8 +47,8 @@ public:
         TokenSource tokens;
     };
 
-    explicit NativeSMSInboxModel(Services services, QObject* parent = nullptr);
-    ~NativeSMSInboxModel() override;
+    explicit SmsInboxStore(Services services, QObject* parent = nullptr);
+    ~SmsInboxStore() override;
 
     const std::vector<NativeSMSThread>& threads() const { return threads_; }
     const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }

@@ -16,13 +16,13 @@ namespace tessary {
 
 // A schedule's runs, page by page in the order the backend sends them, each run once. Paging ends
 // when no cursor comes back or the cursor repeats the one sent. Main thread only.
-class NativeScheduledHistoryModel : public ChangeNotifier {
+class ScheduledHistoryStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
-    NativeScheduledHistoryModel(ScheduledClient& client, QString id, std::optional<QString> timezone,
-                                TokenSource tokens, DeviceCalendar device = {}, QObject* parent = nullptr);
+    ScheduledHistoryStore(ScheduledClient& client, QString id, std::optional<QString> timezone, TokenSource tokens,
+                          DeviceCalendar device = {}, QObject* parent = nullptr);
 
     const std::vector<NativeScheduledRun>& items() const { return items_; }
     const std::optional<QString>& next() const { return next_; }

@@ -4,7 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/scheduled/NativeScheduledListModel.h"
+#include "TessaryCore/scheduled/ScheduledListStore.h"
 
 #include <QPointer>
 
@@ -20,14 +20,14 @@ class ScheduledTimingSheet;
 // the way to all of them, or every schedule ("All schedules"). A row opens the schedule; "Create a
 // schedule" and the ideas open the timing editor, which hands the request to the chat. Its screen
 // reads the list.
-class NativeScheduledView : public MiniAppPage {
+class ScheduledListView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeScheduledView(ScheduledListScreen& screen, QWidget* parent = nullptr);
-    ~NativeScheduledView() override;
+    explicit ScheduledListView(ScheduledListScreen& screen, QWidget* parent = nullptr);
+    ~ScheduledListView() override;
 
     ScheduledListScreen& screen() const { return screen_; }
-    NativeScheduledListModel& model() const;
+    ScheduledListStore& model() const;
     QString title() const override;
     // Opens the timing editor with a request text (empty for a new schedule of the user's own).
     void compose(const QString& question);
@@ -50,7 +50,7 @@ private:
 
     ScheduledListScreen& screen_;
     const ScheduledServices& services_;
-    NativeScheduledListModel& model_;
+    ScheduledListStore& model_;
     LoadOutcomeReport report_;
     NativeMiniAppPresentation<bool> composing_;
     MiniAppDetailPage* page_;

@@ -2,7 +2,7 @@
 
 #include "Tessary/features/sms/SmsServices.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/messaging/NativeSMSInboxModel.h"
+#include "TessaryCore/messaging/SmsInboxStore.h"
 
 #include <QWidget>
 
@@ -22,14 +22,14 @@ class SmsThreadRows;
 // something to search, the conversations as a painted list that asks for the next page as its end
 // comes into view, and below them what the state calls for: the send-a-text action, progress,
 // the failure with "Try again", or the empty card that leads to setting SMS up.
-class NativeSMSView : public QWidget {
+class SmsInboxView : public QWidget {
     Q_OBJECT
 public:
-    explicit NativeSMSView(SmsInboxScreen& screen, QWidget* parent = nullptr);
-    ~NativeSMSView() override;
+    explicit SmsInboxView(SmsInboxScreen& screen, QWidget* parent = nullptr);
+    ~SmsInboxView() override;
 
     SmsInboxScreen& screen() const { return screen_; }
-    NativeSMSInboxModel& model() { return model_; }
+    SmsInboxStore& model() { return model_; }
     PaintedListView* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
     void openThread(int row);
@@ -46,7 +46,7 @@ private:
 
     SmsInboxScreen& screen_;
     const SmsServices& services_;
-    NativeSMSInboxModel& model_;
+    SmsInboxStore& model_;
     ScenePhaseWatcher* phase_ = nullptr;
     LoadOutcomeReport report_;
     KitTextButton* numberButton_ = nullptr;

@@ -1,7 +1,7 @@
-#include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
+#include "Tessary/features/sms/ui/PhoneSettingsSection.h"
 
 #include "Tessary/features/sms/SmsScreens.h"
-#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
+#include "Tessary/features/sms/ui/SmsConnectionView.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitScrim.h"
@@ -13,7 +13,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
-#include "TessaryCore/messaging/NativePhoneSettingsModel.h"
+#include "TessaryCore/messaging/PhoneSettingsStore.h"
 
 #include <QDialog>
 #include <QHideEvent>
@@ -22,7 +22,7 @@
 
 namespace tessary {
 
-NativePhoneSettingsSection::NativePhoneSettingsSection(PhoneSettingsScreen& screen, QWidget* parent)
+PhoneSettingsSection::PhoneSettingsSection(PhoneSettingsScreen& screen, QWidget* parent)
     : QWidget(parent), screen_(screen), services_(screen.services()), model_(screen.model())
 {
     setObjectName(QStringLiteral("sms.phone-settings"));
@@ -30,17 +30,17 @@ NativePhoneSettingsSection::NativePhoneSettingsSection(PhoneSettingsScreen& scre
     outer_->setContentsMargins(0, 0, 0, 0);
     phase_ = new ScenePhaseWatcher(this);
     screen_.watchPhase(phase_);
-    connect(&model_, &ChangeNotifier::changed, this, &NativePhoneSettingsSection::render);
-    connect(&screen_, &PhoneSettingsScreen::nameChanged, this, &NativePhoneSettingsSection::render);
+    connect(&model_, &ChangeNotifier::changed, this, &PhoneSettingsSection::render);
+    connect(&screen_, &PhoneSettingsScreen::nameChanged, this, &PhoneSettingsSection::render);
     render();
 }
 
-KitAlert* NativePhoneSettingsSection::confirmation() const
+KitAlert* PhoneSettingsSection::confirmation() const
 {
     return alert_.data();
 }
 
-NativePhoneSettingsSection::~NativePhoneSettingsSection()
+PhoneSettingsSection::~PhoneSettingsSection()
 {
     // The screen goes with the widgets: nothing it says reaches a section half gone.
     model_.disconnect(this);
@@ -49,23 +49,23 @@ NativePhoneSettingsSection::~NativePhoneSettingsSection()
         alert_->deleteLater();
 }
 
-void NativePhoneSettingsSection::showEvent(QShowEvent* event)
+void PhoneSettingsSection::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         screen_.shown();
 }
 
-void NativePhoneSettingsSection::hideEvent(QHideEvent* event)
+void PhoneSettingsSection::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous() && !isVisibleTo(window()))
         screen_.hidden();
 }
 
-void NativePhoneSettingsSection::render()
+void PhoneSettingsSection::render()
 {
-    const NativePhoneSettingsModel& m = model_;
+    const PhoneSettingsStore& m = model_;
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -152,7 +152,7 @@ void NativePhoneSettingsSection::render()
     syncConfirmation();
 }
 
-void NativePhoneSettingsSection::syncConfirmation()
+void PhoneSettingsSection::syncConfirmation()
 {
     const auto& action = model_.action();
     if (!action || model_.hidden()) {
@@ -166,7 +166,7 @@ void NativePhoneSettingsSection::syncConfirmation()
     }
     if (alert_)
         return;
-    const NativePhoneSettingsModel::Confirmation c = model_.confirmation();
+    const PhoneSettingsStore::Confirmation c = model_.confirmation();
     alert_ = new KitAlert(c.title, c.message, window());
     alert_->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
     QAbstractButton* confirm =
@@ -192,11 +192,11 @@ void NativePhoneSettingsSection::syncConfirmation()
     alert_->open();
 }
 
-void NativePhoneSettingsSection::openSetup()
+void PhoneSettingsSection::openSetup()
 {
     QWidget* page = screen_.setupPage();
     if (MiniAppPageStack* stack = MiniAppPageStack::of(this)) {
-        stack->push(page, NativeSMSConnectionView::title());
+        stack->push(page, SmsConnectionView::title());
         return;
     }
     // The settings editor has no page stack of the mini apps: the page opens in a window of its own
@@ -204,12 +204,12 @@ void NativePhoneSettingsSection::openSetup()
     auto* sheet = new QDialog(window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setObjectName(QStringLiteral("sms.setup-sheet"));
-    sheet->setWindowTitle(NativeSMSConnectionView::title());
-    sheet->setAccessibleName(NativeSMSConnectionView::title());
+    sheet->setWindowTitle(SmsConnectionView::title());
+    sheet->setAccessibleName(SmsConnectionView::title());
     new KitScrim(sheet);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pages = new MiniAppPageStack(page, NativeSMSConnectionView::title(), sheet);
+    auto* pages = new MiniAppPageStack(page, SmsConnectionView::title(), sheet);
     auto* done =
         new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44);
     done->setObjectName(QStringLiteral("sms.setup-done"));

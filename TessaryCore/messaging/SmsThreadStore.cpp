@@ -1,47 +1,47 @@
-#include "TessaryCore/messaging/NativeSMSThreadModel.h"
+#include "TessaryCore/messaging/SmsThreadStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/SMSClient.h"
 
 namespace tessary {
 
-NativeSMSThreadModel::NativeSMSThreadModel(SMSClient& client, QString peer, TokenSource tokens,
-                                           std::function<void()> onRead, QObject* parent)
+SmsThreadStore::SmsThreadStore(SMSClient& client, QString peer, TokenSource tokens, std::function<void()> onRead,
+                               QObject* parent)
     : ChangeNotifier(parent), client_(client), peer_(std::move(peer)), tokens_(std::move(tokens)),
       onRead_(std::move(onRead))
 {
     token_ = tokens_();
 }
 
-NativeSMSThreadModel::~NativeSMSThreadModel()
+SmsThreadStore::~SmsThreadStore()
 {
     stop();
 }
 
-QString NativeSMSThreadModel::taskKey() const
+QString SmsThreadStore::taskKey() const
 {
     return tokens_().value_or(QString()) + u'|' + peer_ + u'|' + scenePhaseName(phase_);
 }
 
-void NativeSMSThreadModel::start()
+void SmsThreadStore::start()
 {
     started_ = true;
     runKeyed();
 }
 
-void NativeSMSThreadModel::stop()
+void SmsThreadStore::stop()
 {
     started_ = false;
     task_.stop();
 }
 
-void NativeSMSThreadModel::runKeyed()
+void SmsThreadStore::runKeyed()
 {
     if (started_ && task_.moveTo(taskKey()))
         refreshTask(task_.token());
 }
 
-void NativeSMSThreadModel::setPhase(ScenePhase phase)
+void SmsThreadStore::setPhase(ScenePhase phase)
 {
     if (phase_ == phase)
         return;
@@ -50,7 +50,7 @@ void NativeSMSThreadModel::setPhase(ScenePhase phase)
     runKeyed();
 }
 
-void NativeSMSThreadModel::tokenChanged()
+void SmsThreadStore::tokenChanged()
 {
     const std::optional<QString> now = tokens_();
     if (now == token_)
@@ -60,7 +60,7 @@ void NativeSMSThreadModel::tokenChanged()
     runKeyed();
 }
 
-void NativeSMSThreadModel::resetThread()
+void SmsThreadStore::resetThread()
 {
     messages_.clear();
     ids_.clear();
@@ -72,7 +72,7 @@ void NativeSMSThreadModel::resetThread()
     emit changed();
 }
 
-QCoro::Task<> NativeSMSThreadModel::refreshTask(CancellationToken cancel)
+QCoro::Task<> SmsThreadStore::refreshTask(CancellationToken cancel)
 {
     if (phase_ != ScenePhase::active)
         co_return;
@@ -85,7 +85,7 @@ QCoro::Task<> NativeSMSThreadModel::refreshTask(CancellationToken cancel)
     co_await std::move(marking);
 }
 
-QCoro::Task<> NativeSMSThreadModel::load(bool more, CancellationToken cancel)
+QCoro::Task<> SmsThreadStore::load(bool more, CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token || cancel.isCancelled())
@@ -160,7 +160,7 @@ QCoro::Task<> NativeSMSThreadModel::load(bool more, CancellationToken cancel)
         emit scrollToLatest();
 }
 
-QCoro::Task<std::optional<QString>> NativeSMSThreadModel::loadOlder()
+QCoro::Task<std::optional<QString>> SmsThreadStore::loadOlder()
 {
     if (!initialScroll_)
         co_return std::nullopt;
@@ -172,7 +172,7 @@ QCoro::Task<std::optional<QString>> NativeSMSThreadModel::loadOlder()
     co_return first;
 }
 
-QCoro::Task<> NativeSMSThreadModel::markRead(CancellationToken cancel)
+QCoro::Task<> SmsThreadStore::markRead(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -189,7 +189,7 @@ QCoro::Task<> NativeSMSThreadModel::markRead(CancellationToken cancel)
         onRead_();
 }
 
-QuibbHandoff NativeSMSThreadModel::askAboutThread() const
+QuibbHandoff SmsThreadStore::askAboutThread() const
 {
     QuibbHandoff handoff;
     handoff.question = QString();
@@ -202,7 +202,7 @@ QuibbHandoff NativeSMSThreadModel::askAboutThread() const
     return handoff;
 }
 
-std::vector<NativeSMSThreadModel::Attachment> NativeSMSThreadModel::attachments(const AssistantSMSMessage& message)
+std::vector<SmsThreadStore::Attachment> SmsThreadStore::attachments(const AssistantSMSMessage& message)
 {
     std::vector<Attachment> out;
     for (size_t i = 0; i < message.media_urls.size(); ++i)

@@ -1,4 +1,4 @@
-#include "TessaryCore/scheduled/NativeScheduledDetailModel.h"
+#include "TessaryCore/scheduled/ScheduledDetailStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIError.h"
@@ -22,22 +22,20 @@ bool isNotFound(const std::exception_ptr& failure)
 
 } // namespace
 
-std::shared_ptr<NativeScheduledDetailModel> NativeScheduledDetailModel::create(NativeSchedule initial,
-                                                                               ScheduledClient& client,
-                                                                               TokenSource tokens,
-                                                                               std::function<void()> onChange)
+std::shared_ptr<ScheduledDetailStore> ScheduledDetailStore::create(NativeSchedule initial, ScheduledClient& client,
+                                                                   TokenSource tokens, std::function<void()> onChange)
 {
-    return std::shared_ptr<NativeScheduledDetailModel>(
-        new NativeScheduledDetailModel(std::move(initial), client, std::move(tokens), std::move(onChange)));
+    return std::shared_ptr<ScheduledDetailStore>(
+        new ScheduledDetailStore(std::move(initial), client, std::move(tokens), std::move(onChange)));
 }
 
-NativeScheduledDetailModel::NativeScheduledDetailModel(NativeSchedule initial, ScheduledClient& client,
-                                                       TokenSource tokens, std::function<void()> onChange)
+ScheduledDetailStore::ScheduledDetailStore(NativeSchedule initial, ScheduledClient& client, TokenSource tokens,
+                                           std::function<void()> onChange)
     : initial_(std::move(initial)), client_(client), tokens_(std::move(tokens)), onChange_(std::move(onChange))
 {
 }
 
-NativeScheduledDetailModel::State NativeScheduledDetailModel::state() const
+ScheduledDetailStore::State ScheduledDetailStore::state() const
 {
     if (busy_)
         return uncertain_ ? State::checking : State::changing;
@@ -46,7 +44,7 @@ NativeScheduledDetailModel::State NativeScheduledDetailModel::state() const
     return error_ == QString::fromUtf8(checkFailedText) ? State::checkFailed : State::unconfirmed;
 }
 
-std::vector<NativeScheduledDetailModel::MenuItem> NativeScheduledDetailModel::menu() const
+std::vector<ScheduledDetailStore::MenuItem> ScheduledDetailStore::menu() const
 {
     std::vector<MenuItem> items;
     const NativeSchedule& schedule = job();
@@ -58,17 +56,17 @@ std::vector<NativeScheduledDetailModel::MenuItem> NativeScheduledDetailModel::me
     return items;
 }
 
-QString NativeScheduledDetailModel::instructionsText() const
+QString ScheduledDetailStore::instructionsText() const
 {
     return job().instructions.isEmpty() ? QStringLiteral("No task instructions available.") : job().instructions;
 }
 
-QCoro::Task<> NativeScheduledDetailModel::pauseOrResume()
+QCoro::Task<> ScheduledDetailStore::pauseOrResume()
 {
     co_await perform(job().status == u"paused" ? QStringLiteral("resume") : QStringLiteral("pause"));
 }
 
-void NativeScheduledDetailModel::closeDeleted()
+void ScheduledDetailStore::closeDeleted()
 {
     busy_ = false;
     emit changed();
@@ -77,7 +75,7 @@ void NativeScheduledDetailModel::closeDeleted()
     emit closeRequested();
 }
 
-QCoro::Task<> NativeScheduledDetailModel::perform(QString action)
+QCoro::Task<> ScheduledDetailStore::perform(QString action)
 {
     const std::optional<QString> token = tokens_();
     if (!token || busy_ || uncertain_)
@@ -124,7 +122,7 @@ QCoro::Task<> NativeScheduledDetailModel::perform(QString action)
     emit changed();
 }
 
-QCoro::Task<> NativeScheduledDetailModel::refreshStatus()
+QCoro::Task<> ScheduledDetailStore::refreshStatus()
 {
     const std::optional<QString> token = tokens_();
     if (!token || busy_)

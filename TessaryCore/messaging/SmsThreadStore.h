@@ -25,7 +25,7 @@ class SMSClient;
 // put in front as the reader scrolls up (each message once, an older page's copy kept), and the
 // conversation marked read after each keyed load. Answers for another account or an older
 // request are dropped. Main thread only.
-class NativeSMSThreadModel : public ChangeNotifier {
+class SmsThreadStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -37,9 +37,9 @@ public:
         QUrl url;
     };
 
-    NativeSMSThreadModel(SMSClient& client, QString peer, TokenSource tokens, std::function<void()> onRead = {},
-                         QObject* parent = nullptr);
-    ~NativeSMSThreadModel() override;
+    SmsThreadStore(SMSClient& client, QString peer, TokenSource tokens, std::function<void()> onRead = {},
+                   QObject* parent = nullptr);
+    ~SmsThreadStore() override;
 
     const QString& peer() const { return peer_; }
     const std::deque<AssistantSMSMessage>& messages() const { return messages_; }

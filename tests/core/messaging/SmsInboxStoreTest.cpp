@@ -1,5 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/messaging/NativeSMSInboxModel.h"
+#include "TessaryCore/messaging/SmsInboxStore.h"
 #include "tests/core/messaging/SMSFakes.h"
 #include "tests/support/RunTask.h"
 
@@ -16,7 +16,7 @@ struct SMSInboxFixture {
     FakeSMS api;
     ManualClock clock;
     std::optional<QString> token = QStringLiteral("tok");
-    NativeSMSInboxModel model{{&api, &api, &api, &clock, [this] { return token; }}};
+    SmsInboxStore model{{&api, &api, &api, &clock, [this] { return token; }}};
 
     std::vector<QString> peers() const
     {
@@ -99,7 +99,7 @@ TEST(NativeSMSInbox, SearchWaitsForAPauseOnlyWhileThereIsAQuery)
     ASSERT_EQ(inbox.api.count(QStringLiteral("threads")), 2);
     EXPECT_EQ(inbox.api.last(QStringLiteral("threads")).text, QStringLiteral("415"));
     EXPECT_EQ(inbox.peers(), std::vector<QString>{QStringLiteral("+1b")});
-    EXPECT_EQ(inbox.clock.sleeps().back(), NativeSMSInboxModel::searchPause);
+    EXPECT_EQ(inbox.clock.sleeps().back(), SmsInboxStore::searchPause);
 
     // Clearing the field loads at once.
     inbox.api.threadPages = {threadPage({"+1a"}, std::nullopt)};
@@ -141,7 +141,7 @@ TEST(NativeSMSInbox, LateAnswersAreDroppedAndRetryReloads)
     inbox.api.threadPages = {threadPage({"+1a"}, std::nullopt), std::nullopt, threadPage({"+1a", "+1b"}, std::nullopt)};
     runTask(inbox.model.reloadIfNeeded());
     runTask(inbox.model.loadThreads(false));
-    EXPECT_EQ(inbox.model.error(), QString::fromLatin1(NativeSMSInboxModel::failureText));
+    EXPECT_EQ(inbox.model.error(), QString::fromLatin1(SmsInboxStore::failureText));
     EXPECT_EQ(inbox.peers(), std::vector<QString>{QStringLiteral("+1a")});
     EXPECT_EQ(inbox.model.outcome(), std::nullopt); // the number has not loaded yet
     inbox.model.start();
@@ -221,9 +221,9 @@ TEST(NativeSMSInbox, NumberCopiesNamesAndCards)
     runTask(inbox.model.resolveIdentities());
     EXPECT_EQ(inbox.model.matchedName(QStringLiteral("+1a")), QStringLiteral("Maya Chen Ortiz"));
     EXPECT_EQ(inbox.model.matchedName(QStringLiteral("+1b")), std::nullopt);
-    EXPECT_EQ(NativeSMSInboxModel::contactInitials(QStringLiteral("Maya  Chen Ortiz")), QStringLiteral("MC"));
-    EXPECT_EQ(NativeSMSInboxModel::contactInitials(QStringLiteral("élan")), QStringLiteral("é"));
-    EXPECT_EQ(NativeSMSInboxModel::contactInitials(QStringLiteral("👩‍👩‍👧 family")),
+    EXPECT_EQ(SmsInboxStore::contactInitials(QStringLiteral("Maya  Chen Ortiz")), QStringLiteral("MC"));
+    EXPECT_EQ(SmsInboxStore::contactInitials(QStringLiteral("élan")), QStringLiteral("é"));
+    EXPECT_EQ(SmsInboxStore::contactInitials(QStringLiteral("👩‍👩‍👧 family")),
               QStringLiteral("👩‍👩‍👧f"));
 
     // The read report clears the dot of the first row with that peer only.
@@ -239,13 +239,13 @@ TEST(NativeSMSInbox, TimeLabels)
 {
     const DeviceCalendar us{QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates)};
     const QDateTime now(QDate(2026, 3, 4), QTime(18, 0), QTimeZone::utc());
-    EXPECT_TRUE(NativeSMSInboxModel::timeLabel(QDateTime(QDate(2026, 3, 4), QTime(15, 7), QTimeZone::utc()), now, us)
+    EXPECT_TRUE(SmsInboxStore::timeLabel(QDateTime(QDate(2026, 3, 4), QTime(15, 7), QTimeZone::utc()), now, us)
                     .contains(QStringLiteral("3:07")));
-    EXPECT_EQ(NativeSMSInboxModel::timeLabel(QDateTime(QDate(2026, 3, 3), QTime(9, 0), QTimeZone::utc()), now, us),
+    EXPECT_EQ(SmsInboxStore::timeLabel(QDateTime(QDate(2026, 3, 3), QTime(9, 0), QTimeZone::utc()), now, us),
               QStringLiteral("Yesterday"));
-    EXPECT_EQ(NativeSMSInboxModel::timeLabel(QDateTime(QDate(2025, 3, 5), QTime(9, 0), QTimeZone::utc()), now, us),
+    EXPECT_EQ(SmsInboxStore::timeLabel(QDateTime(QDate(2025, 3, 5), QTime(9, 0), QTimeZone::utc()), now, us),
               QStringLiteral("Mar 5"));
-    const QuibbHandoff a = NativeSMSInboxModel::sendTextHandoff(), b = NativeSMSInboxModel::sendTextHandoff();
+    const QuibbHandoff a = SmsInboxStore::sendTextHandoff(), b = SmsInboxStore::sendTextHandoff();
     EXPECT_NE(a.id, b.id);
     EXPECT_EQ(a.question, QStringLiteral("Help me send a text."));
     EXPECT_FALSE(a.source || a.file || a.scopeDetail);

@@ -1,4 +1,4 @@
-#include "TessaryCore/messaging/NativeSMSThreadModel.h"
+#include "TessaryCore/messaging/SmsThreadStore.h"
 #include "tests/core/messaging/SMSFakes.h"
 #include "tests/support/RunTask.h"
 
@@ -16,7 +16,7 @@ struct SMSThreadFixture {
     FakeSMS api;
     std::optional<QString> token = QStringLiteral("tok");
     int reads = 0;
-    NativeSMSThreadModel model{api, QStringLiteral("+14155550101"), [this] { return token; }, [this] { ++reads; }};
+    SmsThreadStore model{api, QStringLiteral("+14155550101"), [this] { return token; }, [this] { ++reads; }};
 
     std::vector<QString> ids() const
     {
@@ -60,9 +60,9 @@ TEST(NativeSMSThread, OlderPagesGoInFrontOnceAndStopOnEachRule)
         SCOPED_TRACE(k.name);
         SMSThreadFixture t;
         t.api.messagePages = {messagePage({"m3", "m4"}, "c2"), k.older};
-        QSignalSpy latest(&t.model, &NativeSMSThreadModel::scrollToLatest);
-        QSignalSpy prepended(&t.model, &NativeSMSThreadModel::messagesPrepended);
-        QSignalSpy reset(&t.model, &NativeSMSThreadModel::messagesReset);
+        QSignalSpy latest(&t.model, &SmsThreadStore::scrollToLatest);
+        QSignalSpy prepended(&t.model, &SmsThreadStore::messagesPrepended);
+        QSignalSpy reset(&t.model, &SmsThreadStore::messagesReset);
         // No older page before the first one was shown.
         EXPECT_EQ(runTask(t.model.loadOlder()), std::nullopt);
         EXPECT_TRUE(t.api.calls.empty());
@@ -106,7 +106,7 @@ TEST(NativeSMSThread, EveryKeyedLoadMarksReadAndTheReaderHears)
     t.model.setPhase(ScenePhase::active);
     smsSettle();
     EXPECT_EQ(t.api.count(QStringLiteral("messages")), 2);
-    EXPECT_EQ(t.model.error(), QString::fromLatin1(NativeSMSThreadModel::failureText));
+    EXPECT_EQ(t.model.error(), QString::fromLatin1(SmsThreadStore::failureText));
     EXPECT_EQ(t.ids(), smsIDs({"m1"}));
     EXPECT_TRUE(t.model.readFailed());
     EXPECT_FALSE(t.model.showsOlderLoader());
@@ -154,7 +154,7 @@ TEST(NativeSMSThread, AttachmentsAreSafeLinksNumberedByPosition)
                     QStringLiteral("https:///5.png"),
                     QStringLiteral("HTTPS://media.example/6.png"),
                     QStringLiteral("https://media.example:8443/7.png?x=1")};
-    const auto links = NativeSMSThreadModel::attachments(m);
+    const auto links = SmsThreadStore::attachments(m);
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].number, 2);
     EXPECT_EQ(links[0].url, QUrl(QStringLiteral("https://media.example/2.png")));

@@ -1,4 +1,4 @@
-#include "TessaryCore/messaging/NativePhoneSettingsModel.h"
+#include "TessaryCore/messaging/PhoneSettingsStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/USPhoneFormat.h"
@@ -9,32 +9,32 @@
 
 namespace tessary {
 
-NativePhoneSettingsModel::NativePhoneSettingsModel(Services services, QObject* parent)
+PhoneSettingsStore::PhoneSettingsStore(Services services, QObject* parent)
     : ChangeNotifier(parent), services_(std::move(services))
 {
 }
 
-NativePhoneSettingsModel::~NativePhoneSettingsModel()
+PhoneSettingsStore::~PhoneSettingsStore()
 {
     stop();
 }
 
-bool NativePhoneSettingsModel::hidden() const
+bool PhoneSettingsStore::hidden() const
 {
     return summary_ && !summary_->available && !summary_->number;
 }
 
-bool NativePhoneSettingsModel::showsRefreshTexting() const
+bool PhoneSettingsStore::showsRefreshTexting() const
 {
     return summary_ && isConnected(summary_->status) && !readinessEnabled();
 }
 
-bool NativePhoneSettingsModel::togglesToDisable() const
+bool PhoneSettingsStore::togglesToDisable() const
 {
     return summary_ && (isConnected(summary_->status) || summary_->status == QLatin1String("disable_pending"));
 }
 
-std::optional<QString> NativePhoneSettingsModel::pendingLine() const
+std::optional<QString> PhoneSettingsStore::pendingLine() const
 {
     if (!summary_)
         return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<QString> NativePhoneSettingsModel::pendingLine() const
     return std::nullopt;
 }
 
-NativePhoneSettingsModel::Confirmation NativePhoneSettingsModel::confirmation() const
+PhoneSettingsStore::Confirmation PhoneSettingsStore::confirmation() const
 {
     if (action_ == QLatin1String("release"))
         return {QStringLiteral("Release your number?"), QStringLiteral("Release permanently"), true,
@@ -61,25 +61,25 @@ NativePhoneSettingsModel::Confirmation NativePhoneSettingsModel::confirmation() 
                 "Tessary provides this number at no additional charge. Texts are sent only after you approve them.")};
 }
 
-void NativePhoneSettingsModel::start()
+void PhoneSettingsStore::start()
 {
     started_ = true;
     runKeyed();
 }
 
-void NativePhoneSettingsModel::stop()
+void PhoneSettingsStore::stop()
 {
     started_ = false;
     session_.stop();
     poll_.stop();
 }
 
-void NativePhoneSettingsModel::tokenChanged()
+void PhoneSettingsStore::tokenChanged()
 {
     runKeyed();
 }
 
-void NativePhoneSettingsModel::runKeyed()
+void PhoneSettingsStore::runKeyed()
 {
     if (!started_ || hidden())
         return;
@@ -100,7 +100,7 @@ void NativePhoneSettingsModel::runKeyed()
     }
 }
 
-QCoro::Task<> NativePhoneSettingsModel::sessionTask(CancellationToken cancel)
+QCoro::Task<> PhoneSettingsStore::sessionTask(CancellationToken cancel)
 {
     summary_.reset();
     summaryAccount_.reset();
@@ -109,7 +109,7 @@ QCoro::Task<> NativePhoneSettingsModel::sessionTask(CancellationToken cancel)
     co_await load(std::move(cancel));
 }
 
-QCoro::Task<> NativePhoneSettingsModel::load(CancellationToken cancel)
+QCoro::Task<> PhoneSettingsStore::load(CancellationToken cancel)
 {
     if (action_) {
         action_.reset();
@@ -134,14 +134,14 @@ QCoro::Task<> NativePhoneSettingsModel::load(CancellationToken cancel)
     runKeyed();
 }
 
-QCoro::Task<> NativePhoneSettingsModel::refreshStatus()
+QCoro::Task<> PhoneSettingsStore::refreshStatus()
 {
     error_.reset();
     emit changed();
     co_await load();
 }
 
-void NativePhoneSettingsModel::askToggle()
+void PhoneSettingsStore::askToggle()
 {
     if (!hasNumber() || !summary_->canEnable() || busy_)
         return;
@@ -149,7 +149,7 @@ void NativePhoneSettingsModel::askToggle()
     emit changed();
 }
 
-void NativePhoneSettingsModel::askRelease()
+void PhoneSettingsStore::askRelease()
 {
     if (!hasNumber() || busy_)
         return;
@@ -158,7 +158,7 @@ void NativePhoneSettingsModel::askRelease()
     emit changed();
 }
 
-void NativePhoneSettingsModel::dismissConfirmation()
+void PhoneSettingsStore::dismissConfirmation()
 {
     if (!action_)
         return;
@@ -166,7 +166,7 @@ void NativePhoneSettingsModel::dismissConfirmation()
     emit changed();
 }
 
-void NativePhoneSettingsModel::confirm()
+void PhoneSettingsStore::confirm()
 {
     const std::optional<QString> chosen = std::exchange(action_, std::nullopt);
     emit changed();
@@ -174,7 +174,7 @@ void NativePhoneSettingsModel::confirm()
         perform(*chosen);
 }
 
-QCoro::Task<> NativePhoneSettingsModel::perform(QString action)
+QCoro::Task<> PhoneSettingsStore::perform(QString action)
 {
     if (busy_)
         co_return;

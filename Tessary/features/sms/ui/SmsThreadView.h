@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/sms/SmsServices.h"
-#include "TessaryCore/messaging/NativeSMSThreadModel.h"
+#include "TessaryCore/messaging/SmsThreadStore.h"
 
 #include <QWidget>
 
@@ -17,14 +17,14 @@ class SmsThreadScreen;
 // One conversation: the bubbles oldest first in a painted list that starts at its end, older pages
 // loaded as its top comes into view without moving what the reader looks at, the attachment links
 // opened by the desktop, and the ask bar that hands the conversation to the chat.
-class NativeSMSThreadView : public QWidget {
+class SmsThreadView : public QWidget {
     Q_OBJECT
 public:
-    NativeSMSThreadView(SmsThreadScreen& screen, std::optional<QString> displayName, QWidget* parent = nullptr);
-    ~NativeSMSThreadView() override;
+    SmsThreadView(SmsThreadScreen& screen, std::optional<QString> displayName, QWidget* parent = nullptr);
+    ~SmsThreadView() override;
 
     QString title() const;
-    NativeSMSThreadModel& model() { return model_; }
+    SmsThreadStore& model() { return model_; }
     PaintedListView* list() const { return list_; }
     // Opens the row's link at a point of the row, if one is there.
     bool openLinkAt(int row, QPoint inRow);
@@ -40,7 +40,7 @@ private:
     SmsThreadScreen& screen_;
     const SmsServices& services_;
     std::optional<QString> displayName_;
-    NativeSMSThreadModel& model_;
+    SmsThreadStore& model_;
     ScenePhaseWatcher* phase_ = nullptr;
     PaintedListView* list_ = nullptr;
     SmsMessageRows* rows_ = nullptr;

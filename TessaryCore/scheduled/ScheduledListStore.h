@@ -18,7 +18,7 @@ namespace tessary {
 // The schedules screen: the active schedules of the current chat, or every schedule in the all
 // variant. Results are kept only for the token that asked and a task that was not cancelled; a load
 // that has run five seconds shows the slow notice. Main thread only.
-class NativeScheduledListModel : public ChangeNotifier {
+class ScheduledListStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -26,9 +26,9 @@ public:
     static constexpr std::chrono::milliseconds slowAfter{5000};
     static constexpr const char* failureText = "Couldn’t load schedules. Try again.";
 
-    NativeScheduledListModel(ScheduledClient& client, bool allChats, TokenSource tokens, Clock& clock,
-                             QObject* parent = nullptr);
-    ~NativeScheduledListModel() override;
+    ScheduledListStore(ScheduledClient& client, bool allChats, TokenSource tokens, Clock& clock,
+                       QObject* parent = nullptr);
+    ~ScheduledListStore() override;
 
     bool allChats() const { return allChats_; }
     const std::vector<NativeSchedule>& items() const { return items_; }

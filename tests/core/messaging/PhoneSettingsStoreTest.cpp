@@ -1,6 +1,6 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/messaging/NativePhoneSettingsModel.h"
-#include "TessaryCore/messaging/NativeSMSConnectionModel.h"
+#include "TessaryCore/messaging/PhoneSettingsStore.h"
+#include "TessaryCore/messaging/SmsConnectionStore.h"
 #include "TessaryCore/messaging/NativeSMSNumberStore.h"
 #include "tests/core/messaging/SMSFakes.h"
 #include "tests/support/RunTask.h"
@@ -34,7 +34,7 @@ struct PhoneSectionFixture {
     std::optional<QString> token = QStringLiteral("tok");
     ScenePhase phase = ScenePhase::active;
     NativeSMSNumberStore shared{sharedAPI};
-    NativePhoneSettingsModel model{{&api, &shared, &clock, [this] { return token; }, [this] { return phase; }}};
+    PhoneSettingsStore model{{&api, &shared, &clock, [this] { return token; }, [this] { return phase; }}};
 };
 
 } // namespace
@@ -175,13 +175,13 @@ TEST(NativeSMSConnection, PollsTheSharedStoreAndForgetsTheCopyOnANewNumber)
     std::optional<QString> token = QStringLiteral("tok");
     ScenePhase phase = ScenePhase::active;
     NativeSMSNumberStore store(api);
-    NativeSMSConnectionModel page(
+    SmsConnectionStore page(
         store, clock, [&] { return token; }, [&] { return phase; });
     api.numbers = {numberSummary("disabled", std::nullopt, false), numberSummary("connected", "activating"),
                    numberSummary("connected", "activating"), numberSummary("connected", "enabled")};
     page.start();
     smsSettle();
-    EXPECT_EQ(page.slot(), NativeSMSConnectionModel::Slot::activate);
+    EXPECT_EQ(page.slot(), SmsConnectionStore::Slot::activate);
     EXPECT_EQ(clock.pendingSleepers(), 0); // nothing activates, nothing waits
     runTask(page.activate());
     EXPECT_EQ(api.count(QStringLiteral("enable")), 1);

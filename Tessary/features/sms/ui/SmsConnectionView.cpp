@@ -1,4 +1,4 @@
-#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
+#include "Tessary/features/sms/ui/SmsConnectionView.h"
 
 #include "Tessary/features/sms/SmsScreens.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -13,7 +13,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
-#include "TessaryCore/messaging/NativeSMSConnectionModel.h"
+#include "TessaryCore/messaging/SmsConnectionStore.h"
 #include "TessaryCore/messaging/NativeSMSNumberStore.h"
 
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@
 
 namespace tessary {
 
-NativeSMSConnectionView::NativeSMSConnectionView(SmsConnectionScreen& screen, QWidget* parent)
+SmsConnectionView::SmsConnectionView(SmsConnectionScreen& screen, QWidget* parent)
     : QWidget(parent), screen_(screen), services_(screen.services()), model_(screen.model())
 {
     setObjectName(QStringLiteral("sms.connection"));
@@ -34,32 +34,32 @@ NativeSMSConnectionView::NativeSMSConnectionView(SmsConnectionScreen& screen, QW
     phase_ = new ScenePhaseWatcher(this);
     screen_.watchPhase(phase_);
     if (model_)
-        connect(model_, &ChangeNotifier::changed, this, &NativeSMSConnectionView::render);
+        connect(model_, &ChangeNotifier::changed, this, &SmsConnectionView::render);
     render();
 }
 
-NativeSMSConnectionView::~NativeSMSConnectionView()
+SmsConnectionView::~SmsConnectionView()
 {
     // The screen goes with the widgets: nothing it says reaches a page half gone.
     if (model_)
         model_->disconnect(this);
 }
 
-void NativeSMSConnectionView::showEvent(QShowEvent* event)
+void SmsConnectionView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         screen_.shown();
 }
 
-void NativeSMSConnectionView::hideEvent(QHideEvent* event)
+void SmsConnectionView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         screen_.hidden();
 }
 
-void NativeSMSConnectionView::render()
+void SmsConnectionView::render()
 {
     if (content_) {
         content_->hide();
@@ -116,7 +116,7 @@ void NativeSMSConnectionView::render()
                 QStringLiteral("Get a number so ") + name + QStringLiteral(" can send and receive texts with anyone."),
                 MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText()));
         }
-        using Slot = NativeSMSConnectionModel::Slot;
+        using Slot = SmsConnectionStore::Slot;
         switch (model_->slot()) {
         case Slot::unconfirmedFootnote:
             column_->addWidget(new MiniAppFootnote(
@@ -164,13 +164,13 @@ void NativeSMSConnectionView::render()
     content_->show();
 }
 
-QWidget* NativeSMSConnectionView::manageLink(const QString& title)
+QWidget* SmsConnectionView::manageLink(const QString& title)
 {
     return new MiniDesignAction(title, std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
                                 [this] { openManage(); });
 }
 
-void NativeSMSConnectionView::openManage()
+void SmsConnectionView::openManage()
 {
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!stack)
@@ -178,7 +178,7 @@ void NativeSMSConnectionView::openManage()
     stack->push(screen_.settings(), QStringLiteral("Phone number"));
 }
 
-void NativeSMSConnectionView::openInbox()
+void SmsConnectionView::openInbox()
 {
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!stack)

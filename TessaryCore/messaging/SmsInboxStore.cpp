@@ -1,4 +1,4 @@
-#include "TessaryCore/messaging/NativeSMSInboxModel.h"
+#include "TessaryCore/messaging/SmsInboxStore.h"
 
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/GuardedAwait.h"
@@ -11,29 +11,29 @@
 
 namespace tessary {
 
-NativeSMSInboxModel::NativeSMSInboxModel(Services services, QObject* parent)
+SmsInboxStore::SmsInboxStore(Services services, QObject* parent)
     : ChangeNotifier(parent), services_(std::move(services))
 {
     token_ = services_.tokens();
 }
 
-NativeSMSInboxModel::~NativeSMSInboxModel()
+SmsInboxStore::~SmsInboxStore()
 {
     stop();
 }
 
-QString NativeSMSInboxModel::numberKey() const
+QString SmsInboxStore::numberKey() const
 {
     return services_.tokens().value_or(QString()) + u'|' + scenePhaseName(phase_);
 }
 
-QString NativeSMSInboxModel::loadKey() const
+QString SmsInboxStore::loadKey() const
 {
     return services_.tokens().value_or(QString()) + u'|' + query_ + u'|' + QString::number(revision_) + u'|'
            + scenePhaseName(phase_);
 }
 
-QString NativeSMSInboxModel::identityKey() const
+QString SmsInboxStore::identityKey() const
 {
     QString key = services_.tokens().value_or(QString());
     for (size_t i = 0; i < threads_.size(); ++i) {
@@ -44,13 +44,13 @@ QString NativeSMSInboxModel::identityKey() const
     return key;
 }
 
-void NativeSMSInboxModel::start()
+void SmsInboxStore::start()
 {
     started_ = true;
     runKeyed();
 }
 
-void NativeSMSInboxModel::stop()
+void SmsInboxStore::stop()
 {
     started_ = false;
     numberTask_.stop();
@@ -58,7 +58,7 @@ void NativeSMSInboxModel::stop()
     identityTask_.stop();
 }
 
-void NativeSMSInboxModel::runKeyed()
+void SmsInboxStore::runKeyed()
 {
     if (!started_)
         return;
@@ -70,7 +70,7 @@ void NativeSMSInboxModel::runKeyed()
         resolveIdentities(identityTask_.token());
 }
 
-void NativeSMSInboxModel::setPhase(ScenePhase phase)
+void SmsInboxStore::setPhase(ScenePhase phase)
 {
     if (phase_ == phase)
         return;
@@ -79,7 +79,7 @@ void NativeSMSInboxModel::setPhase(ScenePhase phase)
     runKeyed();
 }
 
-void NativeSMSInboxModel::clearList()
+void SmsInboxStore::clearList()
 {
     threads_.clear();
     peers_.clear();
@@ -87,7 +87,7 @@ void NativeSMSInboxModel::clearList()
     emit threadsReset();
 }
 
-void NativeSMSInboxModel::setQuery(const QString& query)
+void SmsInboxStore::setQuery(const QString& query)
 {
     if (query_ == query)
         return;
@@ -97,7 +97,7 @@ void NativeSMSInboxModel::setQuery(const QString& query)
     runKeyed();
 }
 
-void NativeSMSInboxModel::tokenChanged()
+void SmsInboxStore::tokenChanged()
 {
     const std::optional<QString> now = services_.tokens();
     if (now == token_)
@@ -107,14 +107,14 @@ void NativeSMSInboxModel::tokenChanged()
     runKeyed();
 }
 
-void NativeSMSInboxModel::retryLoad()
+void SmsInboxStore::retryLoad()
 {
     ++revision_;
     emit changed();
     runKeyed();
 }
 
-void NativeSMSInboxModel::resetForAccount()
+void SmsInboxStore::resetForAccount()
 {
     threads_.clear();
     peers_.clear();
@@ -130,7 +130,7 @@ void NativeSMSInboxModel::resetForAccount()
     emit changed();
 }
 
-QCoro::Task<> NativeSMSInboxModel::loadThreads(bool more, CancellationToken cancel)
+QCoro::Task<> SmsInboxStore::loadThreads(bool more, CancellationToken cancel)
 {
     const std::optional<QString> token = services_.tokens();
     if (!token || cancel.isCancelled())
@@ -187,7 +187,7 @@ QCoro::Task<> NativeSMSInboxModel::loadThreads(bool more, CancellationToken canc
     runKeyed();
 }
 
-QCoro::Task<> NativeSMSInboxModel::reloadIfNeeded(CancellationToken cancel)
+QCoro::Task<> SmsInboxStore::reloadIfNeeded(CancellationToken cancel)
 {
     const QString key = loadKey();
     if (phase_ != ScenePhase::active) {
@@ -212,7 +212,7 @@ QCoro::Task<> NativeSMSInboxModel::reloadIfNeeded(CancellationToken cancel)
     emit changed();
 }
 
-QCoro::Task<> NativeSMSInboxModel::loadNumber(CancellationToken cancel)
+QCoro::Task<> SmsInboxStore::loadNumber(CancellationToken cancel)
 {
     const std::optional<QString> token = services_.tokens();
     if (!token)
@@ -234,7 +234,7 @@ QCoro::Task<> NativeSMSInboxModel::loadNumber(CancellationToken cancel)
     emit changed();
 }
 
-QCoro::Task<> NativeSMSInboxModel::resolveIdentities(CancellationToken cancel)
+QCoro::Task<> SmsInboxStore::resolveIdentities(CancellationToken cancel)
 {
     const std::optional<QString> token = services_.tokens();
     if (!token)
@@ -254,7 +254,7 @@ QCoro::Task<> NativeSMSInboxModel::resolveIdentities(CancellationToken cancel)
     emit changed();
 }
 
-QCoro::Task<> NativeSMSInboxModel::refresh()
+QCoro::Task<> SmsInboxStore::refresh()
 {
     const auto guard = GenerationGuard(this, {});
     auto loading = loadThreads(false);
@@ -265,7 +265,7 @@ QCoro::Task<> NativeSMSInboxModel::refresh()
     co_await std::move(number);
 }
 
-void NativeSMSInboxModel::numberCopied()
+void SmsInboxStore::numberCopied()
 {
     if (copiedNumber_)
         return;
@@ -273,7 +273,7 @@ void NativeSMSInboxModel::numberCopied()
     emit changed();
 }
 
-void NativeSMSInboxModel::markThreadRead(const QString& peer)
+void SmsInboxStore::markThreadRead(const QString& peer)
 {
     for (size_t i = 0; i < threads_.size(); ++i)
         if (threads_[i].peer == peer) {
@@ -286,7 +286,7 @@ void NativeSMSInboxModel::markThreadRead(const QString& peer)
         }
 }
 
-std::optional<QString> NativeSMSInboxModel::matchedName(const QString& peer) const
+std::optional<QString> SmsInboxStore::matchedName(const QString& peer) const
 {
     for (const NativeContactIdentityResult& result : identities_)
         if (result.value == peer)
@@ -294,7 +294,7 @@ std::optional<QString> NativeSMSInboxModel::matchedName(const QString& peer) con
     return std::nullopt;
 }
 
-QString NativeSMSInboxModel::contactInitials(const QString& name)
+QString SmsInboxStore::contactInitials(const QString& name)
 {
     QString out;
     int taken = 0;
@@ -308,7 +308,7 @@ QString NativeSMSInboxModel::contactInitials(const QString& name)
     return out;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeSMSInboxModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> SmsInboxStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (loading_ || !numberLoaded_)
@@ -322,7 +322,7 @@ std::optional<MiniAppLoadVisit::Outcome> NativeSMSInboxModel::outcome() const
     return threads_.empty() ? Outcome::empty : Outcome::ready;
 }
 
-QString NativeSMSInboxModel::emptyTitle() const
+QString SmsInboxStore::emptyTitle() const
 {
     if (query_.isEmpty() && !number_ && !numberUnavailable_)
         return QStringLiteral("A number for your assistant");
@@ -331,7 +331,7 @@ QString NativeSMSInboxModel::emptyTitle() const
     return QStringLiteral("No messages yet");
 }
 
-QString NativeSMSInboxModel::emptyMessage(const QString& assistantName) const
+QString SmsInboxStore::emptyMessage(const QString& assistantName) const
 {
     if (query_.isEmpty() && !number_ && !numberUnavailable_)
         return QStringLiteral("Get ") + assistantName + QStringLiteral(" a number for texts and calls.");
@@ -342,12 +342,12 @@ QString NativeSMSInboxModel::emptyMessage(const QString& assistantName) const
     return QStringLiteral("Ask ") + assistantName + QStringLiteral(" to send your first text.");
 }
 
-bool NativeSMSInboxModel::showsEmptyCard() const
+bool SmsInboxStore::showsEmptyCard() const
 {
     return !loading_ && numberLoaded_ && lastLoadKey_ && threads_.empty() && !error_;
 }
 
-QString NativeSMSInboxModel::timeLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
+QString SmsInboxStore::timeLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
 {
     const QDate day = date.toTimeZone(device.zone).date();
     const QDate today = now.toTimeZone(device.zone).date();
@@ -358,7 +358,7 @@ QString NativeSMSInboxModel::timeLabel(const QDateTime& date, const QDateTime& n
     return formatDateTemplate(date, u"MMMd", device.zone, device.locale);
 }
 
-QuibbHandoff NativeSMSInboxModel::sendTextHandoff()
+QuibbHandoff SmsInboxStore::sendTextHandoff()
 {
     QuibbHandoff handoff;
     handoff.question = QStringLiteral("Help me send a text.");

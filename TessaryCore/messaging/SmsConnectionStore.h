@@ -17,15 +17,15 @@ class NativeSMSNumberStore;
 
 // What the SMS connection page keeps beside the shared number store: whether the number was copied
 // since it last changed, and the ten-second poll while texting activates. Main thread only.
-class NativeSMSConnectionModel : public ChangeNotifier {
+class SmsConnectionStore : public ChangeNotifier {
     Q_OBJECT
 public:
     // What the status slot of the page offers.
     enum class Slot { none, unconfirmedFootnote, managePending, unavailableFootnote, activate };
 
-    NativeSMSConnectionModel(NativeSMSNumberStore& store, Clock& clock, std::function<std::optional<QString>()> tokens,
-                             std::function<ScenePhase()> phase, QObject* parent = nullptr);
-    ~NativeSMSConnectionModel() override;
+    SmsConnectionStore(NativeSMSNumberStore& store, Clock& clock, std::function<std::optional<QString>()> tokens,
+                       std::function<ScenePhase()> phase, QObject* parent = nullptr);
+    ~SmsConnectionStore() override;
 
     NativeSMSNumberStore& store() const { return *store_; }
     bool copied() const { return copied_; }

@@ -12,7 +12,7 @@ class QVBoxLayout;
 namespace tessary {
 
 class KitAlert;
-class NativePhoneSettingsModel;
+class PhoneSettingsStore;
 class PhoneSettingsScreen;
 class ScenePhaseWatcher;
 
@@ -20,13 +20,13 @@ class ScenePhaseWatcher;
 // activate, disable and release behind a confirmation each, "Copy number", and "Set up SMS" while
 // there is no number. It loads its own copy of the number; a loaded number that is unavailable and
 // absent hides the section.
-class NativePhoneSettingsSection : public QWidget {
+class PhoneSettingsSection : public QWidget {
     Q_OBJECT
 public:
-    explicit NativePhoneSettingsSection(PhoneSettingsScreen& screen, QWidget* parent = nullptr);
-    ~NativePhoneSettingsSection() override;
+    explicit PhoneSettingsSection(PhoneSettingsScreen& screen, QWidget* parent = nullptr);
+    ~PhoneSettingsSection() override;
 
-    NativePhoneSettingsModel& model() const { return model_; }
+    PhoneSettingsStore& model() const { return model_; }
     KitAlert* confirmation() const;
 
 protected:
@@ -41,7 +41,7 @@ private:
     PhoneSettingsScreen& screen_;
     const SmsServices& services_;
     ScenePhaseWatcher* phase_ = nullptr;
-    NativePhoneSettingsModel& model_;
+    PhoneSettingsStore& model_;
     QVBoxLayout* outer_ = nullptr;
     QWidget* content_ = nullptr;
     QPointer<KitAlert> alert_;

@@ -1,7 +1,7 @@
-#include "Tessary/features/scheduled/ui/NativeScheduledView.h"
+#include "Tessary/features/scheduled/ui/ScheduledListView.h"
 
 #include "Tessary/features/scheduled/ScheduledScreens.h"
-#include "Tessary/features/scheduled/ui/NativeScheduledTimingView.h"
+#include "Tessary/features/scheduled/ui/ScheduledTimingView.h"
 #include "Tessary/features/scheduled/ui/ScheduledRows.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -30,7 +30,7 @@ MiniDesignLabel* wrapped(const QString& text, const QFont& font, const DynamicCo
 
 } // namespace
 
-const std::array<NativeScheduledView::Idea, 3>& NativeScheduledView::ideas()
+const std::array<ScheduledListView::Idea, 3>& ScheduledListView::ideas()
 {
     static const std::array<Idea, 3> all{{
         {"Morning briefing", "Start the day with a clear plan", "sun.max",
@@ -42,7 +42,7 @@ const std::array<NativeScheduledView::Idea, 3>& NativeScheduledView::ideas()
     return all;
 }
 
-NativeScheduledView::NativeScheduledView(ScheduledListScreen& screen, QWidget* parent)
+ScheduledListView::ScheduledListView(ScheduledListScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), services_(screen.services()), model_(screen.model()),
       composing_(this)
 {
@@ -50,12 +50,12 @@ NativeScheduledView::NativeScheduledView(ScheduledListScreen& screen, QWidget* p
     auto* outer = scheduledColumn(this, 0);
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::list, this);
     outer->addWidget(page_);
-    connect(&model_, &ChangeNotifier::changed, this, &NativeScheduledView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &ScheduledListView::render);
     onRefreshKey(page_, [this] { refresh(); });
     render();
 }
 
-NativeScheduledView::~NativeScheduledView()
+ScheduledListView::~ScheduledListView()
 {
     // The screen goes with the widgets: nothing it says reaches a page half gone.
     model_.disconnect(this);
@@ -63,17 +63,17 @@ NativeScheduledView::~NativeScheduledView()
         sheet_->deleteLater();
 }
 
-NativeScheduledListModel& NativeScheduledView::model() const
+ScheduledListStore& ScheduledListView::model() const
 {
     return model_;
 }
 
-QString NativeScheduledView::title() const
+QString ScheduledListView::title() const
 {
     return model_.title();
 }
 
-void NativeScheduledView::compose(const QString& question)
+void ScheduledListView::compose(const QString& question)
 {
     if (!composing_.set(true))
         return;
@@ -84,17 +84,17 @@ void NativeScheduledView::compose(const QString& question)
     sheet_->open();
 }
 
-void NativeScheduledView::openSchedule(const NativeSchedule& schedule)
+void ScheduledListView::openSchedule(const NativeSchedule& schedule)
 {
     screen_.openSchedule(schedule);
 }
 
-void NativeScheduledView::openAll()
+void ScheduledListView::openAll()
 {
     screen_.openAll();
 }
 
-void NativeScheduledView::render()
+void ScheduledListView::render()
 {
     if (content_) {
         content_->hide();
@@ -109,7 +109,7 @@ void NativeScheduledView::render()
     report_.report(this, model_.outcome());
 }
 
-void NativeScheduledView::build(QVBoxLayout* column)
+void ScheduledListView::build(QVBoxLayout* column)
 {
     QWidget* box = content_;
     const bool all = model_.allChats();
@@ -236,7 +236,7 @@ void NativeScheduledView::build(QVBoxLayout* column)
             box);
         link->setObjectName(QStringLiteral("all-schedules-link"));
         link->setAccessibleName(QStringLiteral("All schedules"));
-        connect(link, &QAbstractButton::clicked, this, &NativeScheduledView::openAll);
+        connect(link, &QAbstractButton::clicked, this, &ScheduledListView::openAll);
         column->addWidget(link);
     }
 }

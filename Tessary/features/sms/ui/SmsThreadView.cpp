@@ -1,4 +1,4 @@
-#include "Tessary/features/sms/ui/NativeSMSThreadView.h"
+#include "Tessary/features/sms/ui/SmsThreadView.h"
 
 #include "Tessary/features/sms/ui/SmsRows.h"
 #include "Tessary/features/sms/SmsScreens.h"
@@ -22,7 +22,7 @@
 
 namespace tessary {
 
-NativeSMSThreadView::NativeSMSThreadView(SmsThreadScreen& screen, std::optional<QString> displayName, QWidget* parent)
+SmsThreadView::SmsThreadView(SmsThreadScreen& screen, std::optional<QString> displayName, QWidget* parent)
     : QWidget(parent), screen_(screen), services_(screen.services()), displayName_(std::move(displayName)),
       model_(screen.model())
 {
@@ -59,8 +59,8 @@ NativeSMSThreadView::NativeSMSThreadView(SmsThreadScreen& screen, std::optional<
         if (!links.empty())
             screen_.open(links.front().url);
     });
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeSMSThreadView::loadOlderAtTop);
-    connect(&model_, &NativeSMSThreadModel::scrollToLatest, this, [this] {
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &SmsThreadView::loadOlderAtTop);
+    connect(&model_, &SmsThreadStore::scrollToLatest, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { list_->verticalScrollBar()->setValue(list_->verticalScrollBar()->maximum()); },
             Qt::QueuedConnection);
@@ -88,31 +88,31 @@ NativeSMSThreadView::NativeSMSThreadView(SmsThreadScreen& screen, std::optional<
     screen_.setPhase(phase_->phase());
     connect(&screen_, &SmsThreadScreen::nameChanged, ask,
             [this, ask] { ask->setAssistantName(services_.assistantName()); });
-    connect(&model_, &ChangeNotifier::changed, this, &NativeSMSThreadView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &SmsThreadView::render);
     // The Refresh key stands in for pulling the list down: the newest page again, no mark-read.
     onRefreshKey(this, [this] { screen_.readAgain(); });
     render();
 }
 
-NativeSMSThreadView::~NativeSMSThreadView()
+SmsThreadView::~SmsThreadView()
 {
     // The screen goes with the widgets: nothing it says reaches a page half gone.
     model_.disconnect(this);
     screen_.disconnect(this);
 }
 
-QString NativeSMSThreadView::title() const
+QString SmsThreadView::title() const
 {
     return displayName_ ? *displayName_ : formatUSPhone(model_.peer());
 }
 
-void NativeSMSThreadView::showEvent(QShowEvent* event)
+void SmsThreadView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     screen_.shown();
 }
 
-void NativeSMSThreadView::prepended(int count)
+void SmsThreadView::prepended(int count)
 {
     if (!loadingOlder_ || count <= 0 || count >= rows_->rowCount())
         return;
@@ -121,15 +121,15 @@ void NativeSMSThreadView::prepended(int count)
     list_->verticalScrollBar()->setValue(beforePrepend_ + added);
 }
 
-void NativeSMSThreadView::loadOlderAtTop()
+void SmsThreadView::loadOlderAtTop()
 {
     if (loadingOlder_ || !model_.showsOlderLoader() || !model_.initialScroll() || model_.loading())
         return;
     if (list_->verticalScrollBar()->value() > 4)
         return;
     loadingOlder_ = true;
-    QPointer<NativeSMSThreadView> self(this);
-    [](QPointer<NativeSMSThreadView> self) -> QCoro::Task<> {
+    QPointer<SmsThreadView> self(this);
+    [](QPointer<SmsThreadView> self) -> QCoro::Task<> {
         auto older = self->screen_.older();
         co_await std::move(older);
         if (self)
@@ -137,7 +137,7 @@ void NativeSMSThreadView::loadOlderAtTop()
     }(self);
 }
 
-bool NativeSMSThreadView::openLinkAt(int row, QPoint inRow)
+bool SmsThreadView::openLinkAt(int row, QPoint inRow)
 {
     if (row < 0 || row >= rows_->rowCount())
         return false;
@@ -153,7 +153,7 @@ bool NativeSMSThreadView::openLinkAt(int row, QPoint inRow)
     return false;
 }
 
-void NativeSMSThreadView::render()
+void SmsThreadView::render()
 {
     const bool hasMessages = !model_.messages().empty();
     const QStringList key{QString::number(hasMessages), QString::number(model_.loading()),

@@ -11,21 +11,21 @@ class QVBoxLayout;
 namespace tessary {
 
 class MiniAppDetailPage;
-class NativeSMSConnectionModel;
+class SmsConnectionStore;
 class ScenePhaseWatcher;
 class SmsConnectionScreen;
 
 // The SMS connector's page: the assistant's number and its texting state from the app-wide number
 // store, with "Get a number" or "Enable number", copying, "Open SMS", the number's settings and,
 // while texting activates, a status read every ten seconds while the application is active.
-class NativeSMSConnectionView : public QWidget {
+class SmsConnectionView : public QWidget {
     Q_OBJECT
 public:
-    explicit NativeSMSConnectionView(SmsConnectionScreen& screen, QWidget* parent = nullptr);
-    ~NativeSMSConnectionView() override;
+    explicit SmsConnectionView(SmsConnectionScreen& screen, QWidget* parent = nullptr);
+    ~SmsConnectionView() override;
 
     static QString title() { return QStringLiteral("SMS"); }
-    NativeSMSConnectionModel* model() const { return model_; }
+    SmsConnectionStore* model() const { return model_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,7 +41,7 @@ private:
     SmsConnectionScreen& screen_;
     const SmsServices& services_;
     ScenePhaseWatcher* phase_ = nullptr;
-    NativeSMSConnectionModel* model_;
+    SmsConnectionStore* model_;
     MiniAppDetailPage* page_ = nullptr;
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;

@@ -1,4 +1,4 @@
-#include "TessaryCore/messaging/NativeSMSConnectionModel.h"
+#include "TessaryCore/messaging/SmsConnectionStore.h"
 
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/messaging/ActivationPoll.h"
@@ -6,20 +6,20 @@
 
 namespace tessary {
 
-NativeSMSConnectionModel::NativeSMSConnectionModel(NativeSMSNumberStore& store, Clock& clock,
-                                                   std::function<std::optional<QString>()> tokens,
-                                                   std::function<ScenePhase()> phase, QObject* parent)
+SmsConnectionStore::SmsConnectionStore(NativeSMSNumberStore& store, Clock& clock,
+                                       std::function<std::optional<QString>()> tokens,
+                                       std::function<ScenePhase()> phase, QObject* parent)
     : ChangeNotifier(parent), store_(&store), clock_(clock), tokens_(std::move(tokens)), phase_(std::move(phase))
 {
-    connect(&store, &NativeSMSNumberStore::changed, this, &NativeSMSConnectionModel::storeChanged);
+    connect(&store, &NativeSMSNumberStore::changed, this, &SmsConnectionStore::storeChanged);
 }
 
-NativeSMSConnectionModel::~NativeSMSConnectionModel()
+SmsConnectionStore::~SmsConnectionStore()
 {
     stop();
 }
 
-NativeSMSConnectionModel::Slot NativeSMSConnectionModel::slot() const
+SmsConnectionStore::Slot SmsConnectionStore::slot() const
 {
     const auto& summary = store_->summary();
     if (!summary)
@@ -38,51 +38,51 @@ NativeSMSConnectionModel::Slot NativeSMSConnectionModel::slot() const
     return Slot::none;
 }
 
-bool NativeSMSConnectionModel::showsRefreshTexting() const
+bool SmsConnectionStore::showsRefreshTexting() const
 {
     const auto& summary = store_->summary();
     return summary && isConnected(summary->status) && summary->smsReadiness != QLatin1String("enabled");
 }
 
-bool NativeSMSConnectionModel::showsManage() const
+bool SmsConnectionStore::showsManage() const
 {
     const auto& summary = store_->summary();
     return summary && summary->number && summary->status != QLatin1String("release_pending")
            && summary->status != QLatin1String("disable_pending");
 }
 
-bool NativeSMSConnectionModel::openIsPrimary() const
+bool SmsConnectionStore::openIsPrimary() const
 {
     const auto& summary = store_->summary();
     return summary && isConnected(summary->status);
 }
 
-void NativeSMSConnectionModel::start()
+void SmsConnectionStore::start()
 {
     started_ = true;
     storeChanged();
 }
 
-void NativeSMSConnectionModel::stop()
+void SmsConnectionStore::stop()
 {
     started_ = false;
     session_.stop();
     poll_.stop();
 }
 
-QCoro::Task<> NativeSMSConnectionModel::load()
+QCoro::Task<> SmsConnectionStore::load()
 {
     if (store_)
         co_await store_->load(tokens_());
 }
 
-QCoro::Task<> NativeSMSConnectionModel::activate()
+QCoro::Task<> SmsConnectionStore::activate()
 {
     if (store_)
         co_await store_->enable(tokens_());
 }
 
-void NativeSMSConnectionModel::numberCopied()
+void SmsConnectionStore::numberCopied()
 {
     if (copied_)
         return;
@@ -90,7 +90,7 @@ void NativeSMSConnectionModel::numberCopied()
     emit changed();
 }
 
-void NativeSMSConnectionModel::storeChanged()
+void SmsConnectionStore::storeChanged()
 {
     const auto& summary = store_->summary();
     const std::optional<QString> number = summary ? summary->number : std::nullopt;

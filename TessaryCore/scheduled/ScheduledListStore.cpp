@@ -1,26 +1,26 @@
-#include "TessaryCore/scheduled/NativeScheduledListModel.h"
+#include "TessaryCore/scheduled/ScheduledListStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
-NativeScheduledListModel::NativeScheduledListModel(ScheduledClient& client, bool allChats, TokenSource tokens,
-                                                   Clock& clock, QObject* parent)
+ScheduledListStore::ScheduledListStore(ScheduledClient& client, bool allChats, TokenSource tokens, Clock& clock,
+                                       QObject* parent)
     : ChangeNotifier(parent), client_(client), allChats_(allChats), tokens_(std::move(tokens)), clock_(clock)
 {
 }
 
-NativeScheduledListModel::~NativeScheduledListModel()
+ScheduledListStore::~ScheduledListStore()
 {
     slowWatch_.cancel();
 }
 
-QString NativeScheduledListModel::loadKey() const
+QString ScheduledListStore::loadKey() const
 {
     return tokens_().value_or(QString()) + u'-' + QString::number(revision_);
 }
 
-void NativeScheduledListModel::setLoading(bool loading)
+void ScheduledListStore::setLoading(bool loading)
 {
     if (loading == loading_)
         return;
@@ -34,7 +34,7 @@ void NativeScheduledListModel::setLoading(bool loading)
     emit changed();
 }
 
-QCoro::Task<> NativeScheduledListModel::watchSlow(CancellationToken cancel)
+QCoro::Task<> ScheduledListStore::watchSlow(CancellationToken cancel)
 {
     auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     auto sleep = clock_.sleep(slowAfter, cancel);
@@ -45,7 +45,7 @@ QCoro::Task<> NativeScheduledListModel::watchSlow(CancellationToken cancel)
     emit changed();
 }
 
-QCoro::Task<> NativeScheduledListModel::load(CancellationToken cancel)
+QCoro::Task<> ScheduledListStore::load(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -74,7 +74,7 @@ QCoro::Task<> NativeScheduledListModel::load(CancellationToken cancel)
     emit changed();
 }
 
-void NativeScheduledListModel::tokenChanged()
+void ScheduledListStore::tokenChanged()
 {
     items_.clear();
     loaded_ = false;
@@ -82,13 +82,13 @@ void NativeScheduledListModel::tokenChanged()
     emit changed();
 }
 
-void NativeScheduledListModel::changedInDetail()
+void ScheduledListStore::changedInDetail()
 {
     ++revision_;
     emit changed();
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeScheduledListModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> ScheduledListStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (loading_)
@@ -100,17 +100,17 @@ std::optional<MiniAppLoadVisit::Outcome> NativeScheduledListModel::outcome() con
     return items_.empty() ? Outcome::empty : Outcome::ready;
 }
 
-QString NativeScheduledListModel::title() const
+QString ScheduledListStore::title() const
 {
     return allChats_ ? QStringLiteral("All schedules") : QStringLiteral("Scheduled");
 }
 
-QString NativeScheduledListModel::loadingTitle() const
+QString ScheduledListStore::loadingTitle() const
 {
     return allChats_ ? QStringLiteral("Getting all your schedules…") : QStringLiteral("Getting your schedules…");
 }
 
-QString NativeScheduledListModel::slowText() const
+QString ScheduledListStore::slowText() const
 {
     return allChats_ ? QStringLiteral("This is taking longer than usual. You can go back and try again later.")
                      : QStringLiteral("This is taking longer than usual. You can still create a schedule.");

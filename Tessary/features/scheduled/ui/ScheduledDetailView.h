@@ -3,8 +3,8 @@
 #include "Tessary/features/scheduled/ScheduledServices.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
-#include "TessaryCore/scheduled/NativeScheduledDetailModel.h"
-#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
+#include "TessaryCore/scheduled/ScheduledDetailStore.h"
+#include "TessaryCore/scheduled/ScheduledHistoryStore.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -24,13 +24,13 @@ class ScheduledTimingSheet;
 
 // A schedule's runs: a footnote on what "delivered" means, then the runs page by page in the
 // schedule's zone. Its screen reads the first page when it first comes on screen.
-class NativeScheduledHistoryView : public QWidget {
+class ScheduledHistoryView : public QWidget {
     Q_OBJECT
 public:
-    explicit NativeScheduledHistoryView(ScheduledHistoryScreen& screen, QWidget* parent = nullptr);
-    ~NativeScheduledHistoryView() override;
+    explicit ScheduledHistoryView(ScheduledHistoryScreen& screen, QWidget* parent = nullptr);
+    ~ScheduledHistoryView() override;
 
-    NativeScheduledHistoryModel& model() const { return model_; }
+    ScheduledHistoryStore& model() const { return model_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,7 +39,7 @@ private:
     void render();
 
     ScheduledHistoryScreen& screen_;
-    NativeScheduledHistoryModel& model_;
+    ScheduledHistoryStore& model_;
     QVBoxLayout* column_;
     QWidget* status_ = nullptr;
     QVBoxLayout* rows_;
@@ -49,18 +49,18 @@ private:
 
 // One schedule: its status, name, timing and instructions, pause, resume and delete from the actions
 // menu, a change of timing through the editor, the question to the chat, and its run history.
-class NativeScheduledDetailView : public QWidget {
+class ScheduledDetailView : public QWidget {
     Q_OBJECT
 public:
-    explicit NativeScheduledDetailView(ScheduledDetailScreen& screen, QWidget* parent = nullptr);
-    ~NativeScheduledDetailView() override;
+    explicit ScheduledDetailView(ScheduledDetailScreen& screen, QWidget* parent = nullptr);
+    ~ScheduledDetailView() override;
 
-    NativeScheduledDetailModel& model() { return *model_; }
+    ScheduledDetailStore& model() { return *model_; }
     // The "Schedule actions" menu, for the bar of the stack the page is pushed on (taken once).
     QToolButton* takeMenu();
     QToolButton* menuButton() const { return menuButton_.data(); }
     void showHistory(bool history);
-    NativeScheduledHistoryView* history() const { return history_; }
+    ScheduledHistoryView* history() const { return history_; }
     KitAlert* confirmation() const { return confirmation_; }
     ScheduledTimingSheet* sheet() const { return sheet_; }
     void changeTiming();
@@ -73,13 +73,13 @@ private:
 
     ScheduledDetailScreen& screen_;
     const ScheduledServices& services_;
-    std::shared_ptr<NativeScheduledDetailModel> model_;
+    std::shared_ptr<ScheduledDetailStore> model_;
     NativeMiniAppPresentation<bool> editing_;
     NativeMiniAppPresentation<bool> confirming_;
     MiniAppDetailPage* page_;
     QWidget* content_ = nullptr;
     bool showingHistory_ = false;
-    QPointer<NativeScheduledHistoryView> history_;
+    QPointer<ScheduledHistoryView> history_;
     QPointer<QToolButton> menuButton_;
     QPointer<KitAlert> confirmation_;
     QPointer<ScheduledTimingSheet> sheet_;

@@ -1,7 +1,7 @@
-#include "Tessary/features/scheduled/ui/NativeScheduledDetailView.h"
+#include "Tessary/features/scheduled/ui/ScheduledDetailView.h"
 
 #include "Tessary/features/scheduled/ScheduledScreens.h"
-#include "Tessary/features/scheduled/ui/NativeScheduledTimingView.h"
+#include "Tessary/features/scheduled/ui/ScheduledTimingView.h"
 #include "Tessary/features/scheduled/ui/ScheduledRows.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -32,12 +32,12 @@ namespace tessary {
 
 // ---- run history ----
 
-NativeScheduledHistoryView::NativeScheduledHistoryView(ScheduledHistoryScreen& screen, QWidget* parent)
+ScheduledHistoryView::ScheduledHistoryView(ScheduledHistoryScreen& screen, QWidget* parent)
     : QWidget(parent), screen_(screen), model_(screen.model())
 {
     setObjectName(QStringLiteral("run-history"));
     column_ = scheduledColumn(this, 20);
-    column_->addWidget(new MiniAppFootnote(QString::fromUtf8(NativeScheduledHistoryModel::footnote), this));
+    column_->addWidget(new MiniAppFootnote(QString::fromUtf8(ScheduledHistoryStore::footnote), this));
     auto* rows = new QWidget(this);
     rows->setObjectName(QStringLiteral("run-rows"));
     rows_ = scheduledColumn(rows, 8);
@@ -47,23 +47,23 @@ NativeScheduledHistoryView::NativeScheduledHistoryView(ScheduledHistoryScreen& s
         [this] { screen_.more(); }, this);
     more_->setObjectName(QStringLiteral("more-runs"));
     column_->addWidget(more_);
-    connect(&model_, &ChangeNotifier::changed, this, &NativeScheduledHistoryView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &ScheduledHistoryView::render);
     render();
 }
 
-NativeScheduledHistoryView::~NativeScheduledHistoryView()
+ScheduledHistoryView::~ScheduledHistoryView()
 {
     // The screen goes with the widgets: nothing it says reaches a page half gone.
     model_.disconnect(this);
 }
 
-void NativeScheduledHistoryView::showEvent(QShowEvent* event)
+void ScheduledHistoryView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     screen_.shown();
 }
 
-void NativeScheduledHistoryView::render()
+void ScheduledHistoryView::render()
 {
     if (status_) {
         status_->hide();
@@ -91,7 +91,7 @@ void NativeScheduledHistoryView::render()
     for (; shownRows_ < runs.size(); ++shownRows_) {
         const NativeScheduledRun& run = runs[shownRows_];
         auto* row =
-            new MiniDesignRow(model_.runTime(run.scheduled_at), run.label(), NativeScheduledHistoryModel::symbol(run));
+            new MiniDesignRow(model_.runTime(run.scheduled_at), run.label(), ScheduledHistoryStore::symbol(run));
         row->setAccessibleName(model_.runTime(run.scheduled_at) + QStringLiteral(", ") + run.label());
         rows_->addWidget(row);
     }
@@ -101,7 +101,7 @@ void NativeScheduledHistoryView::render()
 
 // ---- detail ----
 
-NativeScheduledDetailView::NativeScheduledDetailView(ScheduledDetailScreen& screen, QWidget* parent)
+ScheduledDetailView::ScheduledDetailView(ScheduledDetailScreen& screen, QWidget* parent)
     : QWidget(parent), screen_(screen), services_(screen.services()), model_(screen.shared()), editing_(this),
       confirming_(this)
 {
@@ -119,12 +119,12 @@ NativeScheduledDetailView::NativeScheduledDetailView(ScheduledDetailScreen& scre
     menuButton_->setMenu(new QMenu(menuButton_));
     menuButton_->setMinimumSize(44, 44);
 
-    connect(model_.get(), &ChangeNotifier::changed, this, &NativeScheduledDetailView::render);
-    connect(model_.get(), &NativeScheduledDetailModel::closeRequested, this, &NativeScheduledDetailView::close);
+    connect(model_.get(), &ChangeNotifier::changed, this, &ScheduledDetailView::render);
+    connect(model_.get(), &ScheduledDetailStore::closeRequested, this, &ScheduledDetailView::close);
     render();
 }
 
-NativeScheduledDetailView::~NativeScheduledDetailView()
+ScheduledDetailView::~ScheduledDetailView()
 {
     // The screen goes with the widgets: nothing it says reaches a page half gone.
     model_->disconnect(this);
@@ -134,13 +134,13 @@ NativeScheduledDetailView::~NativeScheduledDetailView()
         confirmation_->deleteLater();
 }
 
-QToolButton* NativeScheduledDetailView::takeMenu()
+QToolButton* ScheduledDetailView::takeMenu()
 {
     // The stack it is handed to keeps it, and lets it go with the page.
     return menuButton_;
 }
 
-void NativeScheduledDetailView::close()
+void ScheduledDetailView::close()
 {
     if (confirmation_)
         confirmation_->reject();
@@ -148,7 +148,7 @@ void NativeScheduledDetailView::close()
         stack->pop();
 }
 
-void NativeScheduledDetailView::showHistory(bool history)
+void ScheduledDetailView::showHistory(bool history)
 {
     if (history == showingHistory_)
         return;
@@ -156,7 +156,7 @@ void NativeScheduledDetailView::showHistory(bool history)
     render();
 }
 
-void NativeScheduledDetailView::changeTiming()
+void ScheduledDetailView::changeTiming()
 {
     if (!model_->actionsEnabled() || !model_->showsChange() || !editing_.set(true))
         return;
@@ -167,7 +167,7 @@ void NativeScheduledDetailView::changeTiming()
     sheet_->open();
 }
 
-void NativeScheduledDetailView::confirmDelete()
+void ScheduledDetailView::confirmDelete()
 {
     if (!model_->actionsEnabled() || !confirming_.set(true))
         return;
@@ -185,7 +185,7 @@ void NativeScheduledDetailView::confirmDelete()
     alert->open();
 }
 
-void NativeScheduledDetailView::renderMenu()
+void ScheduledDetailView::renderMenu()
 {
     if (!menuButton_)
         return;
@@ -196,7 +196,7 @@ void NativeScheduledDetailView::renderMenu()
         setSymbolIcon(action, menu, item.symbol, item.destructive ? Palette::destructive() : Palette::primaryText(),
                       MiniDesignText::pointSize(TextStyle::body));
         if (item.title == u"Delete")
-            connect(action, &QAction::triggered, this, &NativeScheduledDetailView::confirmDelete);
+            connect(action, &QAction::triggered, this, &ScheduledDetailView::confirmDelete);
         else
             connect(action, &QAction::triggered, this, [model = model_] { model->pauseOrResume(); });
     }
@@ -210,11 +210,11 @@ void NativeScheduledDetailView::renderMenu()
     menuButton_->setToolButtonStyle(model_->busy() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
 }
 
-void NativeScheduledDetailView::render()
+void ScheduledDetailView::render()
 {
     renderMenu();
     // The run history stays while its segment is chosen; only choosing the segment makes it anew.
-    QPointer<NativeScheduledHistoryView> kept = showingHistory_ ? history_ : nullptr;
+    QPointer<ScheduledHistoryView> kept = showingHistory_ ? history_ : nullptr;
     if (kept)
         kept->setParent(nullptr);
     if (content_) {
@@ -274,7 +274,7 @@ void NativeScheduledDetailView::render()
             change->setObjectName(QStringLiteral("change-timing"));
             change->setAccessibleName(QStringLiteral("Change timing"));
             change->setEnabled(model_->actionsEnabled());
-            connect(change, &QAbstractButton::clicked, this, &NativeScheduledDetailView::changeTiming);
+            connect(change, &QAbstractButton::clicked, this, &ScheduledDetailView::changeTiming);
             timingRow->addWidget(change);
         }
         column->addWidget(timing);

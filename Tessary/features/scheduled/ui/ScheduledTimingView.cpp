@@ -1,4 +1,4 @@
-#include "Tessary/features/scheduled/ui/NativeScheduledTimingView.h"
+#include "Tessary/features/scheduled/ui/ScheduledTimingView.h"
 
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPanel.h"
@@ -104,12 +104,12 @@ MiniDesignField* field(const QString& label, QWidget* content, QWidget* parent)
 
 // ---- zone picker ----
 
-ScheduledZoneListModel::ScheduledZoneListModel(const ScheduledTimeZoneList& zones, QObject* parent)
+ScheduledZoneRows::ScheduledZoneRows(const ScheduledTimeZoneList& zones, QObject* parent)
     : QAbstractListModel(parent), zones_(zones)
 {
 }
 
-void ScheduledZoneListModel::show(const QString& selection, const QString& search)
+void ScheduledZoneRows::show(const QString& selection, const QString& search)
 {
     beginResetModel();
     selection_ = selection;
@@ -117,12 +117,12 @@ void ScheduledZoneListModel::show(const QString& selection, const QString& searc
     endResetModel();
 }
 
-int ScheduledZoneListModel::rowCount(const QModelIndex& parent) const
+int ScheduledZoneRows::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(ids_.size());
 }
 
-QVariant ScheduledZoneListModel::data(const QModelIndex& index, int role) const
+QVariant ScheduledZoneRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(ids_.size()))
         return {};
@@ -175,8 +175,8 @@ void ScheduledTimeZonePickerView::choose(int row)
 
 // ---- editor ----
 
-NativeScheduledTimingView::NativeScheduledTimingView(ScheduledServices services, std::optional<NativeSchedule> job,
-                                                     QString question, QWidget* parent)
+ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::optional<NativeSchedule> job,
+                                         QString question, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
       model_(std::move(job), std::move(question), services_.clock ? *services_.clock : Clock::system(),
              services_.device)
@@ -254,7 +254,7 @@ NativeScheduledTimingView::NativeScheduledTimingView(ScheduledServices services,
     auto* zoneField = new MiniDesignField(QStringLiteral("Time zone"), Qt::AlignVCenter, zoneButton, card);
     zoneField->setContentsMargins(16, 10, 16, 10);
     rows->addWidget(zoneField);
-    connect(zoneButton, &QAbstractButton::clicked, this, &NativeScheduledTimingView::openZonePicker);
+    connect(zoneButton, &QAbstractButton::clicked, this, &ScheduledTimingView::openZonePicker);
     kept_ = new MiniDesignNotice(QString::fromUtf8(NativeScheduledTimingModel::keptTitle),
                                  QString::fromUtf8(NativeScheduledTimingModel::keptMessage), QStringLiteral("clock"),
                                  page_);
@@ -296,11 +296,11 @@ NativeScheduledTimingView::NativeScheduledTimingView(ScheduledServices services,
     barColumn->addWidget(readableWidth(footer, MiniDesignPageLayout::form));
     page_->setBottomBar(bar);
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeScheduledTimingView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &ScheduledTimingView::render);
     render();
 }
 
-void NativeScheduledTimingView::showEvent(QShowEvent* event)
+void ScheduledTimingView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The schedule's own timing is read in when the editor first appears; coming back from the
@@ -309,12 +309,12 @@ void NativeScheduledTimingView::showEvent(QShowEvent* event)
         model_.fillFromJob();
 }
 
-void NativeScheduledTimingView::openZonePicker()
+void ScheduledTimingView::openZonePicker()
 {
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!stack)
         return;
-    QPointer<NativeScheduledTimingView> self(this);
+    QPointer<ScheduledTimingView> self(this);
     stack->push(new ScheduledTimeZonePickerView(model_.timezone(), services_.device,
                                                 [self](const QString& zone) {
                                                     if (self)
@@ -323,7 +323,7 @@ void NativeScheduledTimingView::openZonePicker()
                 QStringLiteral("Time zone"));
 }
 
-bool NativeScheduledTimingView::continueInQuibb()
+bool ScheduledTimingView::continueInQuibb()
 {
     const std::optional<QuibbHandoff> handoff = model_.continueStep();
     if (!handoff)
@@ -334,7 +334,7 @@ bool NativeScheduledTimingView::continueInQuibb()
     return true;
 }
 
-void NativeScheduledTimingView::render()
+void ScheduledTimingView::render()
 {
     syncing_ = true;
     if (summary_) {
@@ -379,7 +379,7 @@ ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::opti
     setAttribute(Qt::WA_DeleteOnClose);
     // As tall as the window it covers allows.
     resize(600, parent ? std::min(760, std::max(480, parent->height() - 40)) : 760);
-    editor_ = new NativeScheduledTimingView(std::move(services), std::move(job), std::move(question));
+    editor_ = new ScheduledTimingView(std::move(services), std::move(job), std::move(question));
     setWindowTitle(editor_->model().title());
     setAccessibleName(windowTitle());
     new KitScrim(this);
@@ -391,7 +391,7 @@ ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::opti
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pages_);
-    connect(editor_, &NativeScheduledTimingView::handedOff, this, &QDialog::accept);
+    connect(editor_, &ScheduledTimingView::handedOff, this, &QDialog::accept);
 }
 
 void ScheduledTimingSheet::showEvent(QShowEvent* event)

@@ -17,8 +17,7 @@ namespace tessary {
 // whose request failed stays unconfirmed, blocking further changes until a status check succeeds.
 // A change in flight runs to its end even after the screen went (made with create(), it keeps
 // itself alive while it runs). Main thread only.
-class NativeScheduledDetailModel : public ChangeNotifier,
-                                   public std::enable_shared_from_this<NativeScheduledDetailModel> {
+class ScheduledDetailStore : public ChangeNotifier, public std::enable_shared_from_this<ScheduledDetailStore> {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -33,8 +32,8 @@ public:
     static constexpr const char* unconfirmedText = "Refresh to check before trying again.";
     static constexpr const char* checkFailedText = "Couldn’t check status. Try again.";
 
-    static std::shared_ptr<NativeScheduledDetailModel> create(NativeSchedule initial, ScheduledClient& client,
-                                                              TokenSource tokens, std::function<void()> onChange);
+    static std::shared_ptr<ScheduledDetailStore> create(NativeSchedule initial, ScheduledClient& client,
+                                                        TokenSource tokens, std::function<void()> onChange);
 
     const NativeSchedule& job() const { return updated_ ? *updated_ : initial_; }
     bool busy() const { return busy_; }
@@ -60,8 +59,8 @@ signals:
     void closeRequested();
 
 private:
-    NativeScheduledDetailModel(NativeSchedule initial, ScheduledClient& client, TokenSource tokens,
-                               std::function<void()> onChange);
+    ScheduledDetailStore(NativeSchedule initial, ScheduledClient& client, TokenSource tokens,
+                         std::function<void()> onChange);
     // A confirmed deletion: the list reads again and the screen closes.
     void closeDeleted();
 
