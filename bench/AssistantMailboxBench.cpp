@@ -2,7 +2,7 @@
 // 100 and into 10,000 (the two should cost about the same), a page of runs appended to 100 and to
 // 10,000, and the heap each loaded thread holds.
 #include "TessaryCore/mailbox/AssistantEmailInboxModel.h"
-#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
+#include "TessaryCore/scheduled/ScheduledHistoryStore.h"
 
 #include "bench/BenchHeap.h"
 #include "bench/BenchRatio.h"
@@ -147,14 +147,14 @@ public:
 struct History {
     int size = 0;
     std::unique_ptr<ReadyRuns> client;
-    std::unique_ptr<NativeScheduledHistoryModel> model;
+    std::unique_ptr<ScheduledHistoryStore> model;
 
     // `size` runs loaded, page by page.
     void reset()
     {
         client = std::make_unique<ReadyRuns>();
-        model = std::make_unique<NativeScheduledHistoryModel>(*client, QStringLiteral("s1"),
-                                                              QStringLiteral("Europe/Berlin"), &session);
+        model = std::make_unique<ScheduledHistoryStore>(*client, QStringLiteral("s1"), QStringLiteral("Europe/Berlin"),
+                                                        &session);
         while (int(model->items().size()) < size)
             model->load();
     }

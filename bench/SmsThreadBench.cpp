@@ -3,7 +3,7 @@
 // the heap each loaded message holds.
 #include "Tessary/features/sms/ui/SmsRows.h"
 #include "Tessary/ui/kit/PaintedListView.h"
-#include "TessaryCore/messaging/NativeSMSThreadModel.h"
+#include "TessaryCore/messaging/SmsThreadStore.h"
 #include "TessaryCore/net/SMSClient.h"
 
 #include "bench/BenchApplication.h"
@@ -66,7 +66,7 @@ public:
 
 struct Conversation {
     std::unique_ptr<ReadyThread> client = std::make_unique<ReadyThread>();
-    std::unique_ptr<NativeSMSThreadModel> model;
+    std::unique_ptr<SmsThreadStore> model;
     std::unique_ptr<SmsMessageRows> rows;
     std::unique_ptr<PaintedListView> list;
 };
@@ -75,7 +75,7 @@ Conversation conversation(int size, bool shown)
 {
     Conversation c;
     c.client->first = size;
-    c.model = std::make_unique<NativeSMSThreadModel>(*c.client, QStringLiteral("+14155550101"), &session);
+    c.model = std::make_unique<SmsThreadStore>(*c.client, QStringLiteral("+14155550101"), &session);
     if (shown) {
         tessary::bench::application();
         c.rows = std::make_unique<SmsMessageRows>(

@@ -225,7 +225,7 @@ void NativeScheduledTimingModel::setTimezone(const QString& identifier)
     emit changed();
 }
 
-void NativeScheduledTimingModel::loadJob()
+void NativeScheduledTimingModel::fillFromJob()
 {
     if (!job_)
         return;

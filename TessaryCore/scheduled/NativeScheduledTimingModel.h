@@ -68,7 +68,7 @@ public:
     void setPickerTime(QTime time);
     void setTimezone(const QString& identifier);
     // The page appeared: an existing schedule's zone, cadence, time and days are read in.
-    void loadJob();
+    void fillFromJob();
 
     // The footer's action: the hand-off for the chat, or none with `error` set.
     std::optional<QuibbHandoff> continueStep();

@@ -2,8 +2,8 @@
 #include "StandInBackend/modules/ScheduledModule.h"
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ScheduledAPI.h"
-#include "TessaryCore/scheduled/NativeScheduledDetailModel.h"
-#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
+#include "TessaryCore/scheduled/ScheduledDetailStore.h"
+#include "TessaryCore/scheduled/ScheduledHistoryStore.h"
 #include "tests/support/APIFailure.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
@@ -148,7 +148,7 @@ TEST_F(ScheduledOverHTTP, PauseResumeAndDeleteChangeTheStandInsCopy)
 TEST_F(ScheduledOverHTTP, TheRunHistoryReadsEveryPageOnceAndStopsOnARepeatedCursor)
 {
     auto tokens = [this]() -> std::optional<QString> { return token; };
-    NativeScheduledHistoryModel history(*api, QStringLiteral("weekly/review"), QStringLiteral("Europe/Berlin"), tokens);
+    ScheduledHistoryStore history(*api, QStringLiteral("weekly/review"), QStringLiteral("Europe/Berlin"), tokens);
     runTask(history.load());
     EXPECT_TRUE(scheduledRequests().last().target.endsWith("/weekly%2Freview/invocations?after="));
     while (history.next())
@@ -156,7 +156,7 @@ TEST_F(ScheduledOverHTTP, TheRunHistoryReadsEveryPageOnceAndStopsOnARepeatedCurs
     EXPECT_EQ(history.items().size(), size_t(standin::ScheduledModule::runCount(QStringLiteral("weekly/review"))));
 
     module().repeatCursor = true;
-    NativeScheduledHistoryModel repeating(*api, QStringLiteral("sch-03"), std::nullopt, tokens);
+    ScheduledHistoryStore repeating(*api, QStringLiteral("sch-03"), std::nullopt, tokens);
     runTask(repeating.load());
     runTask(repeating.load());
     EXPECT_EQ(scheduledRequests().last().target, "/api/v1/scheduled/sch-03/invocations?after=c50");
@@ -172,8 +172,8 @@ TEST_F(ScheduledOverHTTP, ChangesAnsweredWithAnErrorAfterApplyingAreSettledByThe
     NativeSchedule first = json::decode<NativeSchedule>(json::toBytes(*found));
     int changes = 0;
     int closes = 0;
-    auto detail = NativeScheduledDetailModel::create(first, *api, tokens, [&changes] { ++changes; });
-    QObject::connect(detail.get(), &NativeScheduledDetailModel::closeRequested, [&closes] { ++closes; });
+    auto detail = ScheduledDetailStore::create(first, *api, tokens, [&changes] { ++changes; });
+    QObject::connect(detail.get(), &ScheduledDetailStore::closeRequested, [&closes] { ++closes; });
 
     module().nextChangeFailsAfterApplying = true;
     runTask(detail->perform(QStringLiteral("pause")));

@@ -1,5 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
+#include "TessaryCore/scheduled/ScheduledHistoryStore.h"
 #include "TessaryCore/scheduled/NativeScheduledTimingModel.h"
 #include "TessaryCore/scheduled/ScheduledTimeZoneList.h"
 #include "TessaryCore/scheduled/ScheduledZoneLabel.h"
@@ -115,7 +115,7 @@ TEST(ScheduledZones, AZoneIsOneThePlatformKnowsNotAnyTextThatParses)
 
         const ScheduledTiming once{QStringLiteral("once"), c.id, 0, std::nullopt};
         EXPECT_EQ(plainSpaces(scheduledTimingSummary(once)), QString::fromUtf8(c.runAtZero)) << id;
-        const NativeScheduledHistoryModel history(client, QStringLiteral("s"), c.id, session.source(), tokyo);
+        const ScheduledHistoryStore history(client, QStringLiteral("s"), c.id, session.source(), tokyo);
         EXPECT_EQ(plainSpaces(history.runTime(0)), QString::fromUtf8(c.runAtZero)) << id;
 
         EXPECT_EQ(scheduledZoneLabel(c.id, false, tokyo), c.label ? QString::fromUtf8(c.label) : c.id) << id;
@@ -128,7 +128,7 @@ protected:
                                                        QString question = {})
     {
         auto made = std::make_unique<NativeScheduledTimingModel>(std::move(job), std::move(question), clock, newYork());
-        made->loadJob();
+        made->fillFromJob();
         return made;
     }
     static QString expressionOf(const std::optional<QuibbHandoff>& handoff)

@@ -1,9 +1,9 @@
 #include "StandInBackend/modules/ScheduledModule.h"
 #include "Tessary/api/ScheduledAPI.h"
 #include "Tessary/features/scheduled/ScheduledFeature.h"
-#include "Tessary/features/scheduled/ui/NativeScheduledDetailView.h"
-#include "Tessary/features/scheduled/ui/NativeScheduledTimingView.h"
-#include "Tessary/features/scheduled/ui/NativeScheduledView.h"
+#include "Tessary/features/scheduled/ui/ScheduledDetailView.h"
+#include "Tessary/features/scheduled/ui/ScheduledTimingView.h"
+#include "Tessary/features/scheduled/ui/ScheduledListView.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/base/ManualClock.h"
@@ -58,7 +58,7 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     EXPECT_TRUE(shows(screen, QStringLiteral("Reminders and recurring tasks, delivered to your chat.")));
     const auto first = module().schedule(user, QStringLiteral("sch-01"));
     ASSERT_TRUE(click(screen, first->value(u"name").toString()));
-    auto* detail = qobject_cast<NativeScheduledDetailView*>(stack->top());
+    auto* detail = qobject_cast<ScheduledDetailView*>(stack->top());
     ASSERT_TRUE(detail);
 
     // Pause, from the actions menu in the bar.
@@ -80,7 +80,7 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     // The run history, page after page.
     ASSERT_TRUE(click(detail, QStringLiteral("Run history")));
     ASSERT_TRUE(waitUntil([&] { return detail->history() && detail->history()->model().loaded(); }));
-    EXPECT_TRUE(shows(detail, QString::fromUtf8(NativeScheduledHistoryModel::footnote)));
+    EXPECT_TRUE(shows(detail, QString::fromUtf8(ScheduledHistoryStore::footnote)));
     while (detail->history()->model().next()) {
         const size_t before = detail->history()->model().items().size();
         ASSERT_TRUE(click(detail, QStringLiteral("More runs")));
@@ -95,7 +95,7 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     ASSERT_TRUE(click(detail, QStringLiteral("Change timing")));
     ASSERT_TRUE(waitUntil([&] { return detail->sheet() && detail->sheet()->isVisible(); }));
     ScheduledTimingSheet* sheet = detail->sheet();
-    NativeScheduledTimingView* editor = sheet->editor();
+    ScheduledTimingView* editor = sheet->editor();
     // A wheel passing over the fields is left to the sheet and changes no timing; a field with the focus takes it.
     QComboBox* repeat = editor->repeatPicker();
     const auto wheelOver = [&](QWidget* field) {
@@ -138,7 +138,7 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
 
     // Back in the list, the paused schedule has gone from the current chat's schedules.
     stack->pop();
-    auto* list = qobject_cast<NativeScheduledView*>(stack->root());
+    auto* list = qobject_cast<ScheduledListView*>(stack->root());
     ASSERT_TRUE(waitUntil([&] {
         const auto& items = list->model().items();
         return !list->model().loading()
@@ -161,7 +161,7 @@ TEST_F(ScheduledScreens, AnEmptyListOffersIdeasAndTheSlowNoticeWaitsFiveSeconds)
     EXPECT_FALSE(shows(screen, QStringLiteral("This is taking longer than usual. You can still create a schedule.")));
     ASSERT_TRUE(click(screen, QStringLiteral("A timely reminder")));
     auto* root = qobject_cast<MiniAppPageStack*>(screen)->root();
-    auto* list = qobject_cast<NativeScheduledView*>(root);
+    auto* list = qobject_cast<ScheduledListView*>(root);
     ASSERT_TRUE(list && list->sheet());
     EXPECT_EQ(list->sheet()->editor()->model().question(), QStringLiteral("Remind me to [task]."));
     ASSERT_TRUE(click(list->sheet(), QStringLiteral("Cancel")));
@@ -172,7 +172,7 @@ TEST_F(ScheduledScreens, AnEmptyListOffersIdeasAndTheSlowNoticeWaitsFiveSeconds)
     ASSERT_EQ(fake.lists.size(), 2u);
     EXPECT_TRUE(fake.lists[1].get<0>());
     fake.lists[1].failStatus(500);
-    ASSERT_TRUE(waitFor(screen, QString::fromUtf8(NativeScheduledListModel::failureText)));
+    ASSERT_TRUE(waitFor(screen, QString::fromUtf8(ScheduledListStore::failureText)));
 }
 
 TEST_F(ScheduledScreens, AFailedDeleteStaysUnconfirmedUntilTheCheckFindsTheScheduleGone)
@@ -183,15 +183,15 @@ TEST_F(ScheduledScreens, AFailedDeleteStaysUnconfirmedUntilTheCheckFindsTheSched
     const QString name = module().schedule(user, QStringLiteral("sch-02"))->value(u"name").toString();
     ASSERT_TRUE(click(screen, name));
     auto* stack = qobject_cast<MiniAppPageStack*>(screen);
-    auto* detail = qobject_cast<NativeScheduledDetailView*>(stack->top());
+    auto* detail = qobject_cast<ScheduledDetailView*>(stack->top());
     ASSERT_TRUE(detail);
     module().nextChangeFailsAfterApplying = true;
     detail->menuButton()->menu()->actions().last()->trigger();
     ASSERT_TRUE(detail->confirmation());
     ASSERT_TRUE(click(detail->confirmation(), QStringLiteral("Delete schedule")));
-    ASSERT_TRUE(waitFor(detail, QString::fromUtf8(NativeScheduledDetailModel::unconfirmedText)));
+    ASSERT_TRUE(waitFor(detail, QString::fromUtf8(ScheduledDetailStore::unconfirmedText)));
     EXPECT_FALSE(detail->menuButton()->isEnabled());
-    QPointer<NativeScheduledDetailView> open(detail);
+    QPointer<ScheduledDetailView> open(detail);
     ASSERT_TRUE(click(detail, QStringLiteral("Refresh status")));
     ASSERT_TRUE(waitUntil([&] { return stack->depth() == 1; }));
     EXPECT_FALSE(module().schedule(user, QStringLiteral("sch-02")));

@@ -1,8 +1,8 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/net/APIError.h"
-#include "TessaryCore/scheduled/NativeScheduledDetailModel.h"
-#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
-#include "TessaryCore/scheduled/NativeScheduledListModel.h"
+#include "TessaryCore/scheduled/ScheduledDetailStore.h"
+#include "TessaryCore/scheduled/ScheduledHistoryStore.h"
+#include "TessaryCore/scheduled/ScheduledListStore.h"
 #include "tests/assistant/FakeAssistantClients.h"
 #include "tests/support/ScopedLocale.h"
 
@@ -18,7 +18,7 @@ TEST(ScheduledList, TheCurrentVariantShowsActiveSchedulesOfThisChatAndFailuresKe
     FakeScheduledClient client;
     Session session;
     ManualClock clock;
-    NativeScheduledListModel current(client, false, session.source(), clock);
+    ScheduledListStore current(client, false, session.source(), clock);
     current.load();
     ASSERT_EQ(client.lists.size(), 1u);
     EXPECT_FALSE(client.lists[0].get<0>());
@@ -33,11 +33,11 @@ TEST(ScheduledList, TheCurrentVariantShowsActiveSchedulesOfThisChatAndFailuresKe
     current.load();
     client.lists[1].failStatus(500);
     settle();
-    EXPECT_EQ(current.error(), QString::fromUtf8(NativeScheduledListModel::failureText));
+    EXPECT_EQ(current.error(), QString::fromUtf8(ScheduledListStore::failureText));
     EXPECT_EQ(current.items().size(), 1u);
     EXPECT_EQ(current.outcome(), MiniAppLoadVisit::Outcome::partial);
 
-    NativeScheduledListModel all(client, true, session.source(), clock);
+    ScheduledListStore all(client, true, session.source(), clock);
     all.load();
     EXPECT_TRUE(client.lists[2].get<0>());
     client.lists[2].failStatus(404);
@@ -55,7 +55,7 @@ TEST(ScheduledList, AnswersForAnotherAccountOrACancelledLoadAreDropped)
     FakeScheduledClient client;
     Session session;
     ManualClock clock;
-    NativeScheduledListModel list(client, true, session.source(), clock);
+    ScheduledListStore list(client, true, session.source(), clock);
     CancellationToken keyed;
     list.load(keyed);
     session.token = QStringLiteral("tok-b");
@@ -89,7 +89,7 @@ TEST(ScheduledList, TheSlowNoticeShowsAfterFiveSecondsOfLoadingAndGoesWithIt)
     FakeScheduledClient client;
     Session session;
     ManualClock clock;
-    NativeScheduledListModel list(client, false, session.source(), clock);
+    ScheduledListStore list(client, false, session.source(), clock);
     list.load();
     clock.advance(std::chrono::milliseconds(4999));
     settle();
@@ -107,10 +107,10 @@ TEST(ScheduledList, TheSlowNoticeShowsAfterFiveSecondsOfLoadingAndGoesWithIt)
 
 class ScheduleDetail : public ::testing::Test {
 protected:
-    std::shared_ptr<NativeScheduledDetailModel> open(NativeSchedule s = schedule("s1"))
+    std::shared_ptr<ScheduledDetailStore> open(NativeSchedule s = schedule("s1"))
     {
-        auto made = NativeScheduledDetailModel::create(std::move(s), client, session.source(), [this] { ++changes; });
-        QObject::connect(made.get(), &NativeScheduledDetailModel::closeRequested, [this] { ++closes; });
+        auto made = ScheduledDetailStore::create(std::move(s), client, session.source(), [this] { ++changes; });
+        QObject::connect(made.get(), &ScheduledDetailStore::closeRequested, [this] { ++closes; });
         return made;
     }
 
@@ -122,7 +122,7 @@ protected:
 
 TEST_F(ScheduleDetail, APauseTakesTheReturnedCopyAndAFailedOneStaysUnconfirmedUntilAStatusCheck)
 {
-    using State = NativeScheduledDetailModel::State;
+    using State = ScheduledDetailStore::State;
     auto detail = open();
     EXPECT_EQ(detail->menu()[0].title, QStringLiteral("Pause"));
     detail->pauseOrResume();
@@ -142,7 +142,7 @@ TEST_F(ScheduleDetail, APauseTakesTheReturnedCopyAndAFailedOneStaysUnconfirmedUn
     client.changes[1].fail(APIError::networkError({}));
     settle();
     EXPECT_EQ(detail->state(), State::unconfirmed);
-    EXPECT_EQ(detail->error(), QString::fromUtf8(NativeScheduledDetailModel::unconfirmedText));
+    EXPECT_EQ(detail->error(), QString::fromUtf8(ScheduledDetailStore::unconfirmedText));
     EXPECT_FALSE(detail->actionsEnabled());
     detail->perform(QStringLiteral("delete")); // blocked while unconfirmed
     EXPECT_TRUE(client.deletes.empty());
@@ -152,7 +152,7 @@ TEST_F(ScheduleDetail, APauseTakesTheReturnedCopyAndAFailedOneStaysUnconfirmedUn
     client.reads[0].failStatus(500);
     settle();
     EXPECT_EQ(detail->state(), State::checkFailed);
-    EXPECT_EQ(detail->error(), QString::fromUtf8(NativeScheduledDetailModel::checkFailedText));
+    EXPECT_EQ(detail->error(), QString::fromUtf8(ScheduledDetailStore::checkFailedText));
     detail->refreshStatus();
     client.reads[1].answer(schedule("s1", "active"));
     settle();
@@ -184,7 +184,7 @@ TEST_F(ScheduleDetail, ADeleteThatAppliedButFailedToReportIsConfirmedByTheMissin
     paused->refreshStatus();
     client.reads[1].failStatus(404);
     settle();
-    EXPECT_EQ(paused->state(), NativeScheduledDetailModel::State::checkFailed);
+    EXPECT_EQ(paused->state(), ScheduledDetailStore::State::checkFailed);
     EXPECT_EQ(closes, 1);
 }
 
@@ -203,7 +203,7 @@ TEST_F(ScheduleDetail, AChangeRunsToItsEndAfterTheScreenWentButNotForAnotherAcco
     session.token = QStringLiteral("tok-b");
     client.changes[0].failStatus(500);
     settle();
-    EXPECT_EQ(other->state(), NativeScheduledDetailModel::State::idle);
+    EXPECT_EQ(other->state(), ScheduledDetailStore::State::idle);
     other->refreshStatus();
     session.token = QStringLiteral("tok-c");
     client.reads[0].answer(schedule("s3", "paused"));
@@ -244,8 +244,7 @@ TEST(ScheduledHistory, RunsArePagedEachOnceUntilTheCursorEndsOrRepeats)
 {
     FakeScheduledClient client;
     Session session;
-    NativeScheduledHistoryModel history(client, QStringLiteral("s1"), QStringLiteral("Europe/Berlin"),
-                                        session.source());
+    ScheduledHistoryStore history(client, QStringLiteral("s1"), QStringLiteral("Europe/Berlin"), session.source());
     history.load();
     EXPECT_TRUE(history.showsLoading());
     history.load(); // one request at a time
@@ -271,8 +270,8 @@ TEST(ScheduledHistory, RunsArePagedEachOnceUntilTheCursorEndsOrRepeats)
     ASSERT_EQ(history.items().size(), 3u);
     EXPECT_EQ(history.items()[2].id, QStringLiteral("r3"));
     EXPECT_FALSE(history.next()); // the cursor came back as sent: paging ends
-    EXPECT_EQ(NativeScheduledHistoryModel::symbol(history.items()[0]), QStringLiteral("checkmark"));
-    EXPECT_EQ(NativeScheduledHistoryModel::symbol(history.items()[2]), QStringLiteral("clock"));
+    EXPECT_EQ(ScheduledHistoryStore::symbol(history.items()[0]), QStringLiteral("checkmark"));
+    EXPECT_EQ(ScheduledHistoryStore::symbol(history.items()[2]), QStringLiteral("clock"));
 }
 
 TEST(ScheduledHistory, NothingLoadsSignedOutAndALatePageForAnotherAccountIsDropped)
@@ -280,7 +279,7 @@ TEST(ScheduledHistory, NothingLoadsSignedOutAndALatePageForAnotherAccountIsDropp
     FakeScheduledClient client;
     Session session;
     session.token.reset();
-    NativeScheduledHistoryModel history(client, QStringLiteral("s1"), std::nullopt, session.source());
+    ScheduledHistoryStore history(client, QStringLiteral("s1"), std::nullopt, session.source());
     history.load();
     EXPECT_TRUE(client.runs.empty());
     EXPECT_FALSE(history.showsLoading());
@@ -306,11 +305,11 @@ TEST(ScheduledHistory, RunTimesAreShownInTheSchedulesZoneOrTheDevicesWhenUnknown
     FakeScheduledClient client;
     Session session;
     const DeviceCalendar device{QTimeZone("America/New_York"), QLocale(QLocale::English, QLocale::UnitedStates)};
-    const NativeScheduledHistoryModel berlin(client, QStringLiteral("s"), QStringLiteral("Europe/Berlin"),
-                                             session.source(), device);
-    const NativeScheduledHistoryModel unknown(client, QStringLiteral("s"), QStringLiteral("Mars/Olympus"),
-                                              session.source(), device);
-    const NativeScheduledHistoryModel none(client, QStringLiteral("s"), std::nullopt, session.source(), device);
+    const ScheduledHistoryStore berlin(client, QStringLiteral("s"), QStringLiteral("Europe/Berlin"), session.source(),
+                                       device);
+    const ScheduledHistoryStore unknown(client, QStringLiteral("s"), QStringLiteral("Mars/Olympus"), session.source(),
+                                        device);
+    const ScheduledHistoryStore none(client, QStringLiteral("s"), std::nullopt, session.source(), device);
     EXPECT_EQ(plainSpaces(berlin.runTime(0)), QStringLiteral("Jan 1, 1970, 1:00 AM"));
     EXPECT_EQ(plainSpaces(unknown.runTime(0)), QStringLiteral("Dec 31, 1969, 7:00 PM"));
     EXPECT_EQ(unknown.runTime(0), none.runTime(0));

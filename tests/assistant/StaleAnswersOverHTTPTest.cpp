@@ -17,12 +17,12 @@
 #include "TessaryCore/mailbox/AssistantEmailReaderModel.h"
 #include "TessaryCore/mailbox/AssistantEmailSettingsModel.h"
 #include "TessaryCore/mailbox/AssistantUsernameModel.h"
-#include "TessaryCore/messaging/NativePhoneSettingsModel.h"
-#include "TessaryCore/messaging/NativeSMSInboxModel.h"
+#include "TessaryCore/messaging/PhoneSettingsStore.h"
+#include "TessaryCore/messaging/SmsInboxStore.h"
 #include "TessaryCore/messaging/NativeSMSNumberStore.h"
-#include "TessaryCore/messaging/NativeSMSThreadModel.h"
-#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
-#include "TessaryCore/scheduled/NativeScheduledListModel.h"
+#include "TessaryCore/messaging/SmsThreadStore.h"
+#include "TessaryCore/scheduled/ScheduledHistoryStore.h"
+#include "TessaryCore/scheduled/ScheduledListStore.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
 #include "tests/support/TestCertificate.h"
@@ -217,7 +217,7 @@ void StaleAnswers::check(const char* store, Case (StaleAnswers::*make)())
 
 Case StaleAnswers::scheduleList()
 {
-    auto list = std::make_shared<NativeScheduledListModel>(*scheduled, true, tokens(), clock);
+    auto list = std::make_shared<ScheduledListStore>(*scheduled, true, tokens(), clock);
     Case c;
     c.keep = list;
     heldOn(c, schedules());
@@ -244,7 +244,7 @@ Case StaleAnswers::scheduleList()
 Case StaleAnswers::scheduleRuns()
 {
     auto history =
-        std::make_shared<NativeScheduledHistoryModel>(*scheduled, QStringLiteral("sch-01"), std::nullopt, tokens());
+        std::make_shared<ScheduledHistoryStore>(*scheduled, QStringLiteral("sch-01"), std::nullopt, tokens());
     Case c;
     c.keep = history;
     heldOn(c, schedules());
@@ -368,8 +368,8 @@ Case StaleAnswers::mailboxSettings()
 Case StaleAnswers::smsInbox()
 {
     texts().seedThreads(user);
-    auto model = std::make_shared<NativeSMSInboxModel>(
-        NativeSMSInboxModel::Services{sms.get(), numbers.get(), identities.get(), &clock, tokens()});
+    auto model = std::make_shared<SmsInboxStore>(
+        SmsInboxStore::Services{sms.get(), numbers.get(), identities.get(), &clock, tokens()});
     Case c;
     c.keep = model;
     heldOn(c, texts());
@@ -398,7 +398,7 @@ Case StaleAnswers::smsThread()
 {
     texts().seedThreads(user);
     const QString peer = QString::fromLatin1(standin::SmsModule::longThreadPeer);
-    auto model = std::make_shared<NativeSMSThreadModel>(*sms, peer, tokens());
+    auto model = std::make_shared<SmsThreadStore>(*sms, peer, tokens());
     Case c;
     c.keep = model;
     heldOn(c, texts());
@@ -447,8 +447,8 @@ Case StaleAnswers::number()
 
 Case StaleAnswers::numberSettings()
 {
-    auto model = std::make_shared<NativePhoneSettingsModel>(
-        NativePhoneSettingsModel::Services{numbers.get(), nullptr, &clock, tokens(), {}});
+    auto model = std::make_shared<PhoneSettingsStore>(
+        PhoneSettingsStore::Services{numbers.get(), nullptr, &clock, tokens(), {}});
     Case c;
     c.keep = model;
     heldOn(c, texts());

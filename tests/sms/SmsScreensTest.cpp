@@ -2,17 +2,18 @@
 #include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/ContactIdentitiesAPI.h"
 #include "Tessary/api/SMSAPI.h"
-#include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
-#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
-#include "Tessary/features/sms/ui/NativeSMSThreadView.h"
-#include "Tessary/features/sms/ui/NativeSMSView.h"
+#include "Tessary/features/sms/SmsScreens.h"
+#include "Tessary/features/sms/ui/PhoneSettingsSection.h"
+#include "Tessary/features/sms/ui/SmsConnectionView.h"
+#include "Tessary/features/sms/ui/SmsThreadView.h"
+#include "Tessary/features/sms/ui/SmsInboxView.h"
 #include "Tessary/features/sms/ui/SmsRows.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/messaging/NativePhoneSettingsModel.h"
-#include "TessaryCore/messaging/NativeSMSConnectionModel.h"
+#include "TessaryCore/messaging/PhoneSettingsStore.h"
+#include "TessaryCore/messaging/SmsConnectionStore.h"
 #include "TessaryCore/messaging/NativeSMSNumberStore.h"
 #include "tests/assistant/AssistantScreensFixture.h"
 #include "tests/support/RecordingPasteboard.h"
@@ -59,7 +60,7 @@ protected:
         made.pasteboard = &pasteboard;
         made.openURL = [this](const QUrl& url) { opened.push_back(url); };
         made.onAsk = [this](const QuibbHandoff& handoff) { asked.push_back(handoff); };
-        made.inbox = [](const SmsServices& s) -> QWidget* { return new NativeSMSView(s); };
+        made.inbox = [](const SmsServices& s) -> QWidget* { return SmsInboxScreen::page(s); };
         made.device = DeviceCalendar{QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates)};
         return made;
     }
@@ -86,7 +87,7 @@ int contentTop(PaintedListView* list, int row)
 TEST_F(SmsScreens, InboxPagesOpensAThreadKeepsTheReadingPlaceAndOpensAnAttachment)
 {
     module().seedThreads(user);
-    auto* inbox = new NativeSMSView(services());
+    auto* inbox = SmsInboxScreen::page(services());
     auto* stack = new MiniAppPageStack(inbox, QStringLiteral("SMS"));
     show(stack);
     ASSERT_TRUE(waitUntil([&] { return inbox->list()->rowCount() == standin::SmsModule::threadsPerPage; }, 20000));
@@ -100,7 +101,7 @@ TEST_F(SmsScreens, InboxPagesOpensAThreadKeepsTheReadingPlaceAndOpensAnAttachmen
     EXPECT_TRUE(inbox->model().threads()[0].unread);
 
     inbox->openThread(0);
-    auto* thread = qobject_cast<NativeSMSThreadView*>(stack->top());
+    auto* thread = qobject_cast<SmsThreadView*>(stack->top());
     ASSERT_TRUE(thread);
     EXPECT_EQ(thread->title(), QStringLiteral("Maya Chen"));
     PaintedListView* list = thread->list();
@@ -143,19 +144,19 @@ TEST_F(SmsScreens, InboxPagesOpensAThreadKeepsTheReadingPlaceAndOpensAnAttachmen
 TEST_F(SmsScreens, InboxFailureRetryAndTheEmptyCard)
 {
     // No number, no conversations: the card leads to setting SMS up.
-    auto* inbox = new NativeSMSView(services());
+    auto* inbox = SmsInboxScreen::page(services());
     auto* stack = new MiniAppPageStack(inbox, QStringLiteral("SMS"));
     show(stack);
     ASSERT_TRUE(waitUntil([&] { return inbox->model().showsEmptyCard(); }, 20000));
     EXPECT_EQ(inbox->model().emptyTitle(), QStringLiteral("A number for your assistant"));
     ASSERT_TRUE(click(inbox, QStringLiteral("Set up SMS")));
-    EXPECT_TRUE(qobject_cast<NativeSMSConnectionView*>(stack->top()));
+    EXPECT_TRUE(qobject_cast<SmsConnectionView*>(stack->top()));
     stack->pop();
 
     // A failing list shows its notice; "Try again" loads the first page again.
     module().seedThreads(user);
     module().failNext("GET", 500, QStringLiteral("/api/v1/sms/threads"));
-    inbox->model().retryLoad();
+    inbox->screen().retry();
     ASSERT_TRUE(waitUntil([&] { return inbox->model().error().has_value(); }, 20000));
     ASSERT_TRUE(click(inbox, QStringLiteral("Try again")));
     ASSERT_TRUE(waitUntil([&] { return inbox->list()->rowCount() > 0 && !inbox->model().loading(); }, 20000));
@@ -170,7 +171,7 @@ TEST_F(SmsScreens, InboxFailureRetryAndTheEmptyCard)
 
 TEST_F(SmsScreens, ConnectionPageGetsANumberPollsUntilReadyAndCopiesIt)
 {
-    auto* page = new NativeSMSConnectionView(services());
+    auto* page = SmsConnectionScreen::page(services());
     auto* stack = new MiniAppPageStack(page, QStringLiteral("SMS"));
     show(stack);
     ASSERT_TRUE(click(page, QStringLiteral("Get a number")));
@@ -202,7 +203,7 @@ TEST_F(SmsScreens, ConnectionPageGetsANumberPollsUntilReadyAndCopiesIt)
 
 TEST_F(SmsScreens, SettingsSectionConfirmsEachChange)
 {
-    auto* section = new NativePhoneSettingsSection(services());
+    auto* section = PhoneSettingsScreen::section(services());
     // What the model holds is on screen as it announces the change, not a pass of the event loop later:
     // a look (or a click) right after the change finds it.
     QStringList shownWithChange;

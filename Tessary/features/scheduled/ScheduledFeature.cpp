@@ -1,7 +1,7 @@
 #include "Tessary/features/scheduled/ScheduledFeature.h"
 
 #include "Tessary/api/ScheduledAPI.h"
-#include "Tessary/features/scheduled/ui/NativeScheduledView.h"
+#include "Tessary/features/scheduled/ScheduledScreens.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
@@ -11,8 +11,7 @@ namespace tessary::ScheduledFeature {
 
 QWidget* screen(ScheduledServices services, QWidget* parent)
 {
-    auto* root = new NativeScheduledView(std::move(services), false);
-    return new MiniAppPageStack(root, root->title(), parent);
+    return ScheduledListScreen::miniApp(std::move(services), parent);
 }
 
 void install()

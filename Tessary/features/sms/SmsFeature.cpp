@@ -4,9 +4,10 @@
 #include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/ContactIdentitiesAPI.h"
 #include "Tessary/api/SMSAPI.h"
-#include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
-#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
-#include "Tessary/features/sms/ui/NativeSMSView.h"
+#include "Tessary/features/sms/SmsScreens.h"
+#include "Tessary/features/sms/ui/PhoneSettingsSection.h"
+#include "Tessary/features/sms/ui/SmsConnectionView.h"
+#include "Tessary/features/sms/ui/SmsInboxView.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"
@@ -60,25 +61,24 @@ SmsServices services(QWidget* parent, std::function<void(const QuibbHandoff&)> o
             if (state)
                 state->returnToChat(handoff);
         });
-    made.inbox = [](const SmsServices& services) -> QWidget* { return new NativeSMSView(services); };
+    made.inbox = [](const SmsServices& services) -> QWidget* { return SmsInboxScreen::page(services); };
     return made;
 }
 
 QWidget* screen(SmsServices services, QWidget* parent)
 {
-    auto* root = new NativeSMSView(std::move(services));
+    auto* root = SmsInboxScreen::page(std::move(services));
     return new MiniAppPageStack(root, QStringLiteral("SMS"), parent);
 }
 
 QWidget* connectionPage(QWidget* parent)
 {
-    return new MiniAppPageStack(new NativeSMSConnectionView(services(parent)), NativeSMSConnectionView::title(),
-                                parent);
+    return new MiniAppPageStack(SmsConnectionScreen::page(services(parent)), SmsConnectionView::title(), parent);
 }
 
 QWidget* settingsSection(QWidget* parent)
 {
-    return new NativePhoneSettingsSection(services(parent), parent);
+    return PhoneSettingsScreen::section(services(parent), parent);
 }
 
 void install(NativeConnectionStore& connections, std::function<std::optional<QString>()> tokens)

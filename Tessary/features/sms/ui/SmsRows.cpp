@@ -6,7 +6,7 @@
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/USPhoneFormat.h"
-#include "TessaryCore/messaging/NativeSMSInboxModel.h"
+#include "TessaryCore/messaging/SmsInboxStore.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -104,13 +104,13 @@ QVBoxLayout* smsColumn(QWidget* owner, int spacing)
 
 // ---- conversations ----
 
-SmsThreadRows::SmsThreadRows(const NativeSMSInboxModel& inbox, std::function<QString()> assistantName,
+SmsThreadRows::SmsThreadRows(const SmsInboxStore& inbox, std::function<QString()> assistantName,
                              std::function<QDateTime()> now, DeviceCalendar device, QObject* parent)
     : QAbstractListModel(parent), inbox_(inbox), assistantName_(std::move(assistantName)), now_(std::move(now)),
       device_(std::move(device))
 {
     shown_ = int(inbox_.threads().size());
-    connect(&inbox_, &NativeSMSInboxModel::threadsAppended, this, [this](int first) {
+    connect(&inbox_, &SmsInboxStore::threadsAppended, this, [this](int first) {
         const int count = int(inbox_.threads().size());
         if (first != shown_ || count <= first) {
             beginResetModel();
@@ -122,11 +122,11 @@ SmsThreadRows::SmsThreadRows(const NativeSMSInboxModel& inbox, std::function<QSt
         shown_ = count;
         endInsertRows();
     });
-    connect(&inbox_, &NativeSMSInboxModel::threadChanged, this, [this](int row) {
+    connect(&inbox_, &SmsInboxStore::threadChanged, this, [this](int row) {
         if (row < shown_)
             emit dataChanged(index(row), index(row));
     });
-    connect(&inbox_, &NativeSMSInboxModel::threadsReset, this, [this] {
+    connect(&inbox_, &SmsInboxStore::threadsReset, this, [this] {
         beginResetModel();
         shown_ = int(inbox_.threads().size());
         endResetModel();
@@ -148,10 +148,10 @@ QVariant SmsThreadRows::data(const QModelIndex& index, int role) const
     const QString snippet =
         thread.direction == u"outbound" ? assistantName_() + QStringLiteral(": ") + thread.preview : thread.preview;
     const auto when = parsed(thread.timestamp);
-    const QString time = when ? NativeSMSInboxModel::timeLabel(*when, now_(), device_) : QString();
+    const QString time = when ? SmsInboxStore::timeLabel(*when, now_(), device_) : QString();
     switch (role) {
     case Qt::DisplayRole: return title;
-    case SmsRow::initialsRole: return name ? NativeSMSInboxModel::contactInitials(*name) : QString();
+    case SmsRow::initialsRole: return name ? SmsInboxStore::contactInitials(*name) : QString();
     case SmsRow::snippetRole: return snippet;
     case SmsRow::timeRole: return time;
     case SmsRow::unreadRole: return thread.unread;
@@ -240,12 +240,12 @@ void SmsThreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 // ---- messages ----
 
-SmsMessageRows::SmsMessageRows(const NativeSMSThreadModel& thread, std::function<QString()> assistantName,
+SmsMessageRows::SmsMessageRows(const SmsThreadStore& thread, std::function<QString()> assistantName,
                                DeviceCalendar device, QObject* parent)
     : QAbstractListModel(parent), thread_(thread), assistantName_(std::move(assistantName)), device_(std::move(device))
 {
     shown_ = int(thread_.messages().size());
-    connect(&thread_, &NativeSMSThreadModel::messagesPrepended, this, [this](int count) {
+    connect(&thread_, &SmsThreadStore::messagesPrepended, this, [this](int count) {
         if (int(thread_.messages().size()) != shown_ + count) {
             beginResetModel();
             shown_ = int(thread_.messages().size());
@@ -256,7 +256,7 @@ SmsMessageRows::SmsMessageRows(const NativeSMSThreadModel& thread, std::function
         shown_ += count;
         endInsertRows();
     });
-    connect(&thread_, &NativeSMSThreadModel::messagesReset, this, [this] {
+    connect(&thread_, &SmsThreadStore::messagesReset, this, [this] {
         beginResetModel();
         shown_ = int(thread_.messages().size());
         endResetModel();
@@ -268,11 +268,11 @@ int SmsMessageRows::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : shown_;
 }
 
-std::vector<NativeSMSThreadModel::Attachment> SmsMessageRows::attachments(int row) const
+std::vector<SmsThreadStore::Attachment> SmsMessageRows::attachments(int row) const
 {
     if (row < 0 || row >= shown_)
         return {};
-    return NativeSMSThreadModel::attachments(thread_.messages()[size_t(row)]);
+    return SmsThreadStore::attachments(thread_.messages()[size_t(row)]);
 }
 
 QString SmsMessageRows::footer(const AssistantSMSMessage& message) const
@@ -298,13 +298,13 @@ QVariant SmsMessageRows::data(const QModelIndex& index, int role) const
     case SmsRow::footerRole: return footer(message);
     case SmsRow::linksRole: {
         QStringList links;
-        for (const auto& link : NativeSMSThreadModel::attachments(message))
+        for (const auto& link : SmsThreadStore::attachments(message))
             links << QStringLiteral("Open attachment ") + QString::number(link.number);
         return links;
     }
     case Qt::AccessibleTextRole: {
         QString text = sender + QStringLiteral(": ") + drawnBody(message.body).left(500);
-        for (const auto& link : NativeSMSThreadModel::attachments(message))
+        for (const auto& link : SmsThreadStore::attachments(message))
             text += QStringLiteral(", Open attachment ") + QString::number(link.number);
         const QString f = footer(message);
         if (!f.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/messaging/NativeSMSThreadModel.h"
+#include "TessaryCore/messaging/SmsThreadStore.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -14,7 +14,7 @@
 
 namespace tessary {
 
-class NativeSMSInboxModel;
+class SmsInboxStore;
 
 // A column without margins, `spacing` apart.
 QVBoxLayout* smsColumn(QWidget* owner, int spacing);
@@ -40,14 +40,14 @@ constexpr qsizetype maxDrawnBody = 20000;
 class SmsThreadRows : public QAbstractListModel {
     Q_OBJECT
 public:
-    SmsThreadRows(const NativeSMSInboxModel& inbox, std::function<QString()> assistantName,
-                  std::function<QDateTime()> now, DeviceCalendar device, QObject* parent = nullptr);
+    SmsThreadRows(const SmsInboxStore& inbox, std::function<QString()> assistantName, std::function<QDateTime()> now,
+                  DeviceCalendar device, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    const NativeSMSInboxModel& inbox_;
+    const SmsInboxStore& inbox_;
     std::function<QString()> assistantName_;
     std::function<QDateTime()> now_;
     DeviceCalendar device_;
@@ -67,17 +67,17 @@ public:
 class SmsMessageRows : public QAbstractListModel {
     Q_OBJECT
 public:
-    SmsMessageRows(const NativeSMSThreadModel& thread, std::function<QString()> assistantName, DeviceCalendar device,
+    SmsMessageRows(const SmsThreadStore& thread, std::function<QString()> assistantName, DeviceCalendar device,
                    QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // The links of the row's message, by position.
-    std::vector<NativeSMSThreadModel::Attachment> attachments(int row) const;
+    std::vector<SmsThreadStore::Attachment> attachments(int row) const;
     QString footer(const AssistantSMSMessage& message) const;
 
 private:
-    const NativeSMSThreadModel& thread_;
+    const SmsThreadStore& thread_;
     std::function<QString()> assistantName_;
     DeviceCalendar device_;
     int shown_ = 0;

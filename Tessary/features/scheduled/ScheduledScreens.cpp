@@ -1,0 +1,156 @@
+#include "Tessary/features/scheduled/ScheduledScreens.h"
+
+#include "Tessary/features/scheduled/ui/ScheduledDetailView.h"
+#include "Tessary/features/scheduled/ui/ScheduledTimingView.h"
+#include "Tessary/features/scheduled/ui/ScheduledListView.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+
+namespace tessary {
+
+QString ScheduledServices::assistantName() const
+{
+    return appState ? appState->assistantPreferences().name : AssistantPreferences{}.name;
+}
+
+// ---- list ----
+
+ScheduledListScreen::ScheduledListScreen(ScheduledServices services, bool allChats)
+    : services_(std::move(services)),
+      model_(*services_.client, allChats, services_.tokens, services_.clock ? *services_.clock : Clock::system())
+{
+    // A change confirmed in a schedule moves the key on: the list reads again when it shows.
+    connect(&model_, &ChangeNotifier::changed, this, [this] {
+        if (page_)
+            page_->runKeyed();
+    });
+    if (services_.appState)
+        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
+            if (field != AppState::Field::token)
+                return;
+            model_.tokenChanged();
+            if (page_)
+                page_->runKeyed();
+        });
+}
+
+MiniAppPageStack* ScheduledListScreen::miniApp(ScheduledServices services, QWidget* parent)
+{
+    return new MiniAppPageStack(page(std::move(services), false), parent);
+}
+
+ScheduledListView* ScheduledListScreen::page(ScheduledServices services, bool allChats, QWidget* parent)
+{
+    auto* screen = new ScheduledListScreen(std::move(services), allChats);
+    auto* view = new ScheduledListView(*screen, parent);
+    screen->page_ = view;
+    screen->setParent(view);
+    return view;
+}
+
+QString ScheduledListScreen::readKey() const
+{
+    return model_.loadKey();
+}
+
+bool ScheduledListScreen::hasRead(const QString& key) const
+{
+    return model_.loaded() && key == readKey_;
+}
+
+void ScheduledListScreen::read(bool again, CancellationToken cancel)
+{
+    if (again) {
+        model_.load();
+        return;
+    }
+    readKey_ = model_.loadKey();
+    model_.load(std::move(cancel));
+}
+
+void ScheduledListScreen::retry()
+{
+    model_.load();
+}
+
+void ScheduledListScreen::openSchedule(const NativeSchedule& schedule)
+{
+    MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr;
+    if (!stack)
+        return;
+    QPointer<ScheduledListStore> list(&model_);
+    auto* detail = ScheduledDetailScreen::page(services_, schedule, [list] {
+        if (list)
+            list->changedInDetail();
+    });
+    stack->push(detail, QStringLiteral("Schedule"), detail->takeMenu());
+}
+
+void ScheduledListScreen::openAll()
+{
+    if (MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr)
+        stack->push(page(services_, true));
+}
+
+// ---- run history ----
+
+ScheduledHistoryScreen::ScheduledHistoryScreen(const ScheduledServices& services, const NativeSchedule& schedule)
+    : model_(*services.client, schedule.id, schedule.timezone, services.tokens, services.device)
+{
+}
+
+ScheduledHistoryScreen::~ScheduledHistoryScreen()
+{
+    lifetime_.cancel();
+}
+
+void ScheduledHistoryScreen::shown()
+{
+    if (!model_.loaded())
+        model_.load(lifetime_);
+}
+
+void ScheduledHistoryScreen::more()
+{
+    model_.load();
+}
+
+// ---- detail ----
+
+ScheduledDetailScreen::ScheduledDetailScreen(ScheduledServices services, NativeSchedule initial,
+                                             std::function<void()> onChange)
+    : services_(std::move(services)),
+      model_(ScheduledDetailStore::create(std::move(initial), *services_.client, services_.tokens, std::move(onChange)))
+{
+}
+
+ScheduledDetailView* ScheduledDetailScreen::page(ScheduledServices services, NativeSchedule initial,
+                                                 std::function<void()> onChange, QWidget* parent)
+{
+    auto* screen = new ScheduledDetailScreen(std::move(services), std::move(initial), std::move(onChange));
+    auto* view = new ScheduledDetailView(*screen, parent);
+    screen->setParent(view);
+    return view;
+}
+
+ScheduledHistoryView* ScheduledDetailScreen::history(QWidget* parent)
+{
+    auto* screen = new ScheduledHistoryScreen(services_, model_->job());
+    auto* view = new ScheduledHistoryView(*screen, parent);
+    screen->setParent(view);
+    return view;
+}
+
+void ScheduledDetailScreen::ask()
+{
+    if (services_.onAsk)
+        services_.onAsk(model_->askHandoff());
+}
+
+void ScheduledDetailScreen::openChat()
+{
+    if (services_.openLink)
+        services_.openLink(QUrl(QStringLiteral("tessaryhq://chat")));
+}
+
+} // namespace tessary

@@ -1,0 +1,319 @@
+#include "Tessary/features/sms/SmsScreens.h"
+
+#include "Tessary/features/sms/ui/PhoneSettingsSection.h"
+#include "Tessary/features/sms/ui/SmsConnectionView.h"
+#include "Tessary/features/sms/ui/SmsThreadView.h"
+#include "Tessary/features/sms/ui/SmsInboxView.h"
+#include "Tessary/platform/Pasteboard.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/ScenePhaseWatcher.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
+#include "TessaryCore/messaging/PhoneSettingsStore.h"
+#include "TessaryCore/messaging/SmsConnectionStore.h"
+
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+std::function<std::optional<QString>()> tokensOf(const SmsServices& services)
+{
+    return [state = services.appState]() -> std::optional<QString> { return state ? state->token() : std::nullopt; };
+}
+
+// Another account and another name of the assistant, from the app state.
+template <typename OnToken, typename OnName>
+void followAppState(QObject* screen, const SmsServices& services, OnToken onToken, OnName onName)
+{
+    if (!services.appState)
+        return;
+    QObject::connect(services.appState, &AppState::didChange, screen, [onToken, onName](AppState::Field field) {
+        if (field == AppState::Field::token)
+            onToken();
+        else if (field == AppState::Field::assistantPreferences)
+            onName();
+    });
+}
+
+} // namespace
+
+// ---- inbox ----
+
+SmsInboxScreen::SmsInboxScreen(SmsServices services)
+    : services_(std::move(services)),
+      model_({services_.sms, services_.numbers, services_.identities, services_.clock, tokensOf(services_)})
+{
+    followAppState(
+        this, services_, [this] { model_.tokenChanged(); }, [this] { emit nameChanged(); });
+}
+
+SmsInboxScreen::~SmsInboxScreen()
+{
+    model_.stop();
+}
+
+SmsInboxView* SmsInboxScreen::page(SmsServices services, QWidget* parent)
+{
+    auto* screen = new SmsInboxScreen(std::move(services));
+    auto* view = new SmsInboxView(*screen, parent);
+    screen->page_ = view;
+    screen->setParent(view);
+    return view;
+}
+
+void SmsInboxScreen::shown()
+{
+    model_.start();
+}
+
+void SmsInboxScreen::setPhase(ScenePhase phase)
+{
+    model_.setPhase(phase);
+}
+
+void SmsInboxScreen::search(const QString& query)
+{
+    model_.setQuery(query);
+}
+
+void SmsInboxScreen::refresh()
+{
+    model_.refresh();
+}
+
+void SmsInboxScreen::retry()
+{
+    model_.retryLoad();
+}
+
+void SmsInboxScreen::retryNumber()
+{
+    model_.loadNumber();
+}
+
+void SmsInboxScreen::more()
+{
+    model_.loadThreads(true);
+}
+
+void SmsInboxScreen::openThread(int row)
+{
+    if (!page_ || row < 0 || row >= int(model_.threads().size()))
+        return;
+    MiniAppPageStack* stack = MiniAppPageStack::of(page_);
+    if (!stack)
+        return;
+    const QString peer = model_.threads()[size_t(row)].peer;
+    QPointer<SmsInboxScreen> self(this);
+    auto* thread = SmsThreadScreen::page(services_, peer, model_.matchedName(peer), [self, peer] {
+        if (self)
+            self->model_.markThreadRead(peer);
+    });
+    stack->push(thread, thread->title());
+}
+
+void SmsInboxScreen::openSetup()
+{
+    if (!page_)
+        return;
+    if (const NativeMiniAppSession* session = NativeMiniAppSession::of(page_); session && !session->isPresented())
+        return;
+    if (MiniAppPageStack* stack = MiniAppPageStack::of(page_))
+        stack->push(SmsConnectionScreen::page(services_), SmsConnectionView::title());
+}
+
+// ---- conversation ----
+
+SmsThreadScreen::SmsThreadScreen(SmsServices services, QString peer, std::function<void()> onRead)
+    : services_(std::move(services)), model_(*services_.sms, std::move(peer), tokensOf(services_), std::move(onRead))
+{
+    followAppState(
+        this, services_, [this] { model_.tokenChanged(); }, [this] { emit nameChanged(); });
+}
+
+SmsThreadScreen::~SmsThreadScreen()
+{
+    model_.stop();
+}
+
+SmsThreadView* SmsThreadScreen::page(SmsServices services, QString peer, std::optional<QString> displayName,
+                                     std::function<void()> onRead, QWidget* parent)
+{
+    auto* screen = new SmsThreadScreen(std::move(services), std::move(peer), std::move(onRead));
+    auto* view = new SmsThreadView(*screen, std::move(displayName), parent);
+    screen->setParent(view);
+    return view;
+}
+
+void SmsThreadScreen::shown()
+{
+    model_.start();
+}
+
+void SmsThreadScreen::setPhase(ScenePhase phase)
+{
+    model_.setPhase(phase);
+}
+
+void SmsThreadScreen::readAgain()
+{
+    model_.load(false);
+}
+
+QCoro::Task<std::optional<QString>> SmsThreadScreen::older()
+{
+    return model_.loadOlder();
+}
+
+void SmsThreadScreen::markRead()
+{
+    model_.markRead();
+}
+
+void SmsThreadScreen::ask()
+{
+    if (services_.onAsk)
+        services_.onAsk(model_.askAboutThread());
+}
+
+void SmsThreadScreen::open(const QUrl& url)
+{
+    if (services_.openURL)
+        services_.openURL(url);
+}
+
+// ---- connection ----
+
+SmsConnectionScreen::SmsConnectionScreen(SmsServices services) : services_(std::move(services))
+{
+    if (services_.numberStore)
+        model_ =
+            std::make_unique<SmsConnectionStore>(*services_.numberStore, *services_.clock, tokensOf(services_),
+                                                 [this] { return phase_ ? phase_->phase() : ScenePhase::background; });
+    followAppState(
+        this, services_,
+        [this] {
+            if (model_ && page_ && page_->isVisible())
+                model_->load();
+        },
+        [] {});
+}
+
+SmsConnectionScreen::~SmsConnectionScreen() = default;
+
+SmsConnectionView* SmsConnectionScreen::page(SmsServices services, QWidget* parent)
+{
+    auto* screen = new SmsConnectionScreen(std::move(services));
+    auto* view = new SmsConnectionView(*screen, parent);
+    screen->page_ = view;
+    screen->setParent(view);
+    return view;
+}
+
+void SmsConnectionScreen::watchPhase(ScenePhaseWatcher* phase)
+{
+    phase_ = phase;
+}
+
+void SmsConnectionScreen::shown()
+{
+    if (!model_)
+        return;
+    model_->stop();
+    model_->start();
+}
+
+void SmsConnectionScreen::hidden()
+{
+    if (model_)
+        model_->stop();
+}
+
+void SmsConnectionScreen::readAgain()
+{
+    if (model_)
+        model_->load();
+}
+
+void SmsConnectionScreen::copyNumber(const QString& number)
+{
+    if (services_.pasteboard)
+        services_.pasteboard->setText(number, false);
+    if (model_)
+        model_->numberCopied();
+}
+
+QWidget* SmsConnectionScreen::inbox() const
+{
+    return services_.inbox ? services_.inbox(services_) : nullptr;
+}
+
+QWidget* SmsConnectionScreen::settings() const
+{
+    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::form);
+    page->column()->addWidget(PhoneSettingsScreen::section(services_));
+    page->column()->addStretch(1);
+    return page;
+}
+
+// ---- the number's settings ----
+
+PhoneSettingsScreen::PhoneSettingsScreen(SmsServices services)
+    : services_(std::move(services)),
+      model_(std::make_unique<PhoneSettingsStore>(PhoneSettingsStore::Services{
+          services_.numbers, services_.numberStore.data(), services_.clock, tokensOf(services_),
+          [this] { return phase_ ? phase_->phase() : ScenePhase::background; }}))
+{
+    followAppState(
+        this, services_, [this] { model_->tokenChanged(); }, [this] { emit nameChanged(); });
+}
+
+PhoneSettingsScreen::~PhoneSettingsScreen() = default;
+
+PhoneSettingsSection* PhoneSettingsScreen::section(SmsServices services, QWidget* parent)
+{
+    auto* screen = new PhoneSettingsScreen(std::move(services));
+    auto* view = new PhoneSettingsSection(*screen, parent);
+    screen->setParent(view);
+    return view;
+}
+
+void PhoneSettingsScreen::watchPhase(ScenePhaseWatcher* phase)
+{
+    phase_ = phase;
+}
+
+void PhoneSettingsScreen::shown()
+{
+    model_->start();
+}
+
+void PhoneSettingsScreen::hidden()
+{
+    model_->stop();
+}
+
+void PhoneSettingsScreen::readAgain()
+{
+    model_->load();
+}
+
+void PhoneSettingsScreen::copyNumber()
+{
+    if (model_->hasNumber() && services_.pasteboard)
+        services_.pasteboard->setText(*model_->summary()->number, false);
+}
+
+QWidget* PhoneSettingsScreen::setupPage()
+{
+    auto* page = SmsConnectionScreen::page(services_);
+    // The section keeps its own copy of the number: what the page changed is read again when it goes,
+    // and an activation in progress is then followed here.
+    connect(page, &QObject::destroyed, this, [this] { model_->load(); });
+    return page;
+}
+
+} // namespace tessary

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "Tessary/features/sms/SmsServices.h"
+#include "TessaryCore/base/ScenePhase.h"
+#include "TessaryCore/messaging/SmsInboxStore.h"
+#include "TessaryCore/messaging/SmsThreadStore.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace tessary {
+
+class PhoneSettingsStore;
+class PhoneSettingsSection;
+class SmsConnectionStore;
+class SmsConnectionView;
+class SmsThreadView;
+class SmsInboxView;
+class ScenePhaseWatcher;
+
+// The SMS inbox outside its widgets: it owns the inbox, starts it when the page shows and stops it
+// with the page, follows the account, and opens a conversation or the SMS setup over it.
+class SmsInboxScreen : public QObject {
+    Q_OBJECT
+public:
+    explicit SmsInboxScreen(SmsServices services);
+    ~SmsInboxScreen() override;
+    // The inbox page; it takes the screen.
+    static SmsInboxView* page(SmsServices services, QWidget* parent = nullptr);
+
+    const SmsServices& services() const { return services_; }
+    SmsInboxStore& model() { return model_; }
+
+    void shown();
+    void setPhase(ScenePhase phase);
+    void search(const QString& query);
+    // The first page again, then the number (the Refresh key, the mini app shown again).
+    void refresh();
+    // "Try again" under a failed page.
+    void retry();
+    void retryNumber();
+    // The next page, as the list's end comes into view.
+    void more();
+    void openThread(int row);
+    void openSetup();
+
+signals:
+    // The assistant was renamed.
+    void nameChanged();
+
+private:
+    SmsServices services_;
+    SmsInboxStore model_;
+    QPointer<SmsInboxView> page_;
+};
+
+// One conversation outside its widgets: it owns the messages, starts them when the page shows,
+// follows the account, reads older pages as asked and hands the conversation to the chat.
+class SmsThreadScreen : public QObject {
+    Q_OBJECT
+public:
+    SmsThreadScreen(SmsServices services, QString peer, std::function<void()> onRead);
+    ~SmsThreadScreen() override;
+    // The conversation's page; it takes the screen.
+    static SmsThreadView* page(SmsServices services, QString peer, std::optional<QString> displayName,
+                               std::function<void()> onRead, QWidget* parent = nullptr);
+
+    const SmsServices& services() const { return services_; }
+    SmsThreadStore& model() { return model_; }
+
+    void shown();
+    void setPhase(ScenePhase phase);
+    // The newest page again, without marking it read.
+    void readAgain();
+    QCoro::Task<std::optional<QString>> older();
+    void markRead();
+    void ask();
+    void open(const QUrl& url);
+
+signals:
+    void nameChanged();
+
+private:
+    SmsServices services_;
+    SmsThreadStore model_;
+};
+
+// The SMS connection page outside its widgets: the app-wide number, read again when the account
+// changes while the page shows, its status followed while the page shows.
+class SmsConnectionScreen : public QObject {
+    Q_OBJECT
+public:
+    explicit SmsConnectionScreen(SmsServices services);
+    ~SmsConnectionScreen() override;
+    // The connection page; it takes the screen.
+    static SmsConnectionView* page(SmsServices services, QWidget* parent = nullptr);
+
+    const SmsServices& services() const { return services_; }
+    // None without the app-wide number store.
+    SmsConnectionStore* model() const { return model_.get(); }
+
+    void watchPhase(ScenePhaseWatcher* phase);
+    void shown();
+    void hidden();
+    void readAgain();
+    void copyNumber(const QString& number);
+    // The inbox, for "Open SMS".
+    QWidget* inbox() const;
+    // The number's settings.
+    QWidget* settings() const;
+
+private:
+    SmsServices services_;
+    QPointer<ScenePhaseWatcher> phase_;
+    QPointer<SmsConnectionView> page_;
+    std::unique_ptr<SmsConnectionStore> model_;
+};
+
+// The number's settings section outside its widgets: its own copy of the number, started while the
+// section shows, read again when the setup page it opened goes.
+class PhoneSettingsScreen : public QObject {
+    Q_OBJECT
+public:
+    explicit PhoneSettingsScreen(SmsServices services);
+    ~PhoneSettingsScreen() override;
+    // The section; it takes the screen.
+    static PhoneSettingsSection* section(SmsServices services, QWidget* parent = nullptr);
+
+    const SmsServices& services() const { return services_; }
+    PhoneSettingsStore& model() const { return *model_; }
+
+    void watchPhase(ScenePhaseWatcher* phase);
+    void shown();
+    void hidden();
+    void readAgain();
+    void copyNumber();
+    // The SMS setup page; the number is read again once it goes.
+    QWidget* setupPage();
+
+signals:
+    void nameChanged();
+
+private:
+    SmsServices services_;
+    QPointer<ScenePhaseWatcher> phase_;
+    std::unique_ptr<PhoneSettingsStore> model_;
+};
+
+} // namespace tessary

@@ -1,0 +1,370 @@
+#include "TessaryCore/messaging/SmsInboxStore.h"
+
+#include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/net/AssistantNumberClient.h"
+#include "TessaryCore/net/ContactIdentityClient.h"
+#include "TessaryCore/net/SMSClient.h"
+
+#include <QTextBoundaryFinder>
+
+namespace tessary {
+
+SmsInboxStore::SmsInboxStore(Services services, QObject* parent)
+    : ChangeNotifier(parent), services_(std::move(services))
+{
+    token_ = services_.tokens();
+}
+
+SmsInboxStore::~SmsInboxStore()
+{
+    stop();
+}
+
+QString SmsInboxStore::numberKey() const
+{
+    return services_.tokens().value_or(QString()) + u'|' + scenePhaseName(phase_);
+}
+
+QString SmsInboxStore::loadKey() const
+{
+    return services_.tokens().value_or(QString()) + u'|' + query_ + u'|' + QString::number(revision_) + u'|'
+           + scenePhaseName(phase_);
+}
+
+QString SmsInboxStore::identityKey() const
+{
+    QString key = services_.tokens().value_or(QString());
+    for (size_t i = 0; i < threads_.size(); ++i) {
+        if (i)
+            key += u'|';
+        key += threads_[i].peer;
+    }
+    return key;
+}
+
+void SmsInboxStore::start()
+{
+    started_ = true;
+    runKeyed();
+}
+
+void SmsInboxStore::stop()
+{
+    started_ = false;
+    numberTask_.stop();
+    loadTask_.stop();
+    identityTask_.stop();
+}
+
+void SmsInboxStore::runKeyed()
+{
+    if (!started_)
+        return;
+    if (numberTask_.moveTo(numberKey()) && phase_ == ScenePhase::active)
+        loadNumber(numberTask_.token());
+    if (loadTask_.moveTo(loadKey()))
+        reloadIfNeeded(loadTask_.token());
+    if (identityTask_.moveTo(identityKey()))
+        resolveIdentities(identityTask_.token());
+}
+
+void SmsInboxStore::setPhase(ScenePhase phase)
+{
+    if (phase_ == phase)
+        return;
+    phase_ = phase;
+    emit changed();
+    runKeyed();
+}
+
+void SmsInboxStore::clearList()
+{
+    threads_.clear();
+    peers_.clear();
+    cursor_.reset();
+    emit threadsReset();
+}
+
+void SmsInboxStore::setQuery(const QString& query)
+{
+    if (query_ == query)
+        return;
+    query_ = query;
+    clearList();
+    emit changed();
+    runKeyed();
+}
+
+void SmsInboxStore::tokenChanged()
+{
+    const std::optional<QString> now = services_.tokens();
+    if (now == token_)
+        return;
+    token_ = now;
+    resetForAccount();
+    runKeyed();
+}
+
+void SmsInboxStore::retryLoad()
+{
+    ++revision_;
+    emit changed();
+    runKeyed();
+}
+
+void SmsInboxStore::resetForAccount()
+{
+    threads_.clear();
+    peers_.clear();
+    identities_.clear();
+    cursor_.reset();
+    error_.reset();
+    query_.clear();
+    number_.reset();
+    copiedNumber_ = false;
+    numberUnavailable_ = false;
+    numberLoaded_ = false;
+    emit threadsReset();
+    emit changed();
+}
+
+QCoro::Task<> SmsInboxStore::loadThreads(bool more, CancellationToken cancel)
+{
+    const std::optional<QString> token = services_.tokens();
+    if (!token || cancel.isCancelled())
+        co_return;
+    if (more && (loading_ || !cursor_))
+        co_return;
+    loads_.advance();
+    const QString query = query_;
+    const std::optional<QString> sent = more ? cursor_ : std::nullopt;
+    loading_ = true;
+    error_.reset();
+    emit changed();
+    // Only the newest load for the same account takes its page (and a search only while it is still the
+    // one typed); the newest ends the loading, however its answer went.
+    auto guard = GenerationGuard(this, {&loads_}).account(services_.tokens).cancelledBy(cancel);
+    auto pending = services_.sms->smsThreads(query, sent, *token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!page.ownerAlive())
+        co_return;
+    const auto finish = [this, &page] {
+        if (page.owns())
+            loading_ = false;
+        emit changed();
+    };
+    if (page.failed())
+        error_ = QString::fromLatin1(failureText);
+    if (!page || page.failed() || query_ != query) {
+        finish();
+        co_return;
+    }
+    const size_t before = threads_.size();
+    if (!more) {
+        threads_.clear();
+        peers_.clear();
+    }
+    const size_t first = threads_.size();
+    threads_.reserve(threads_.size() + page->threads.size());
+    for (NativeSMSThread& thread : page->threads) {
+        if (peers_.contains(thread.peer))
+            continue;
+        peers_.insert(thread.peer);
+        threads_.push_back(std::move(thread));
+    }
+    const bool pageEmpty = page->threads.empty();
+    if (pageEmpty || (more && threads_.size() == before) || !page->next_cursor || page->next_cursor == sent)
+        cursor_.reset();
+    else
+        cursor_ = page->next_cursor;
+    if (more)
+        emit threadsAppended(int(first));
+    else
+        emit threadsReset();
+    finish();
+    runKeyed();
+}
+
+QCoro::Task<> SmsInboxStore::reloadIfNeeded(CancellationToken cancel)
+{
+    const QString key = loadKey();
+    if (phase_ != ScenePhase::active) {
+        lastLoadKey_ = key;
+        emit changed();
+        co_return;
+    }
+    if (lastLoadKey_ == key)
+        co_return;
+    const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    if (!query_.isEmpty()) {
+        auto waiting = services_.clock->sleep(searchPause, cancel);
+        const auto paused = co_await guardedAwait(guard, std::move(waiting));
+        if (!paused)
+            co_return;
+    }
+    auto loading = loadThreads(false, cancel);
+    const auto loaded = co_await guardedAwait(guard, std::move(loading));
+    if (!loaded)
+        co_return;
+    lastLoadKey_ = key;
+    emit changed();
+}
+
+QCoro::Task<> SmsInboxStore::loadNumber(CancellationToken cancel)
+{
+    const std::optional<QString> token = services_.tokens();
+    if (!token)
+        co_return;
+    auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(std::move(cancel));
+    auto pending = services_.numbers->assistantNumber(*token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!answer)
+        co_return;
+    if (!answer.failed()) {
+        if (answer->number != number_)
+            copiedNumber_ = false;
+        number_ = answer->number;
+        numberUnavailable_ = false;
+    } else {
+        numberUnavailable_ = !number_;
+    }
+    numberLoaded_ = true;
+    emit changed();
+}
+
+QCoro::Task<> SmsInboxStore::resolveIdentities(CancellationToken cancel)
+{
+    const std::optional<QString> token = services_.tokens();
+    if (!token)
+        co_return;
+    std::vector<NativeContactIdentityQuery> queries;
+    queries.reserve(threads_.size());
+    for (const NativeSMSThread& thread : threads_)
+        queries.push_back({NativeContactIdentityKind::phone, thread.peer});
+    auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
+    auto pending = services_.identities->contactIdentities(std::move(queries), *token, cancel);
+    auto found = co_await guardedAwait(std::move(guard), std::move(pending));
+    // A look-up that fails leaves the numbers as they are.
+    if (!found || found.failed())
+        co_return;
+    identities_ = std::move(*found);
+    emit threadsReset();
+    emit changed();
+}
+
+QCoro::Task<> SmsInboxStore::refresh()
+{
+    const auto guard = GenerationGuard(this, {});
+    auto loading = loadThreads(false);
+    const auto loaded = co_await guardedAwait(guard, std::move(loading));
+    if (!loaded.ownerAlive())
+        co_return;
+    auto number = loadNumber();
+    co_await std::move(number);
+}
+
+void SmsInboxStore::numberCopied()
+{
+    if (copiedNumber_)
+        return;
+    copiedNumber_ = true;
+    emit changed();
+}
+
+void SmsInboxStore::markThreadRead(const QString& peer)
+{
+    for (size_t i = 0; i < threads_.size(); ++i)
+        if (threads_[i].peer == peer) {
+            if (threads_[i].unread) {
+                threads_[i].unread = false;
+                emit threadChanged(int(i));
+                emit changed();
+            }
+            return;
+        }
+}
+
+std::optional<QString> SmsInboxStore::matchedName(const QString& peer) const
+{
+    for (const NativeContactIdentityResult& result : identities_)
+        if (result.value == peer)
+            return result.matchedName();
+    return std::nullopt;
+}
+
+QString SmsInboxStore::contactInitials(const QString& name)
+{
+    QString out;
+    int taken = 0;
+    for (const QString& word : name.split(u' ', Qt::SkipEmptyParts)) {
+        if (taken++ == 2)
+            break;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+        const qsizetype end = graphemes.toNextBoundary();
+        out += word.left(end > 0 ? end : word.size());
+    }
+    return out;
+}
+
+std::optional<MiniAppLoadVisit::Outcome> SmsInboxStore::outcome() const
+{
+    using Outcome = MiniAppLoadVisit::Outcome;
+    if (loading_ || !numberLoaded_)
+        return std::nullopt;
+    if (error_)
+        return Outcome::error;
+    if (!lastLoadKey_)
+        return std::nullopt;
+    if (numberUnavailable_)
+        return Outcome::partial;
+    return threads_.empty() ? Outcome::empty : Outcome::ready;
+}
+
+QString SmsInboxStore::emptyTitle() const
+{
+    if (query_.isEmpty() && !number_ && !numberUnavailable_)
+        return QStringLiteral("A number for your assistant");
+    if (!query_.isEmpty())
+        return QStringLiteral("No matching conversations");
+    return QStringLiteral("No messages yet");
+}
+
+QString SmsInboxStore::emptyMessage(const QString& assistantName) const
+{
+    if (query_.isEmpty() && !number_ && !numberUnavailable_)
+        return QStringLiteral("Get ") + assistantName + QStringLiteral(" a number for texts and calls.");
+    if (!query_.isEmpty())
+        return QStringLiteral("Try a phone number or another search.");
+    if (!number_)
+        return QStringLiteral("Get a number to start texting.");
+    return QStringLiteral("Ask ") + assistantName + QStringLiteral(" to send your first text.");
+}
+
+bool SmsInboxStore::showsEmptyCard() const
+{
+    return !loading_ && numberLoaded_ && lastLoadKey_ && threads_.empty() && !error_;
+}
+
+QString SmsInboxStore::timeLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
+{
+    const QDate day = date.toTimeZone(device.zone).date();
+    const QDate today = now.toTimeZone(device.zone).date();
+    if (day == today)
+        return formatShortTime(date, device.zone, device.locale);
+    if (day == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    return formatDateTemplate(date, u"MMMd", device.zone, device.locale);
+}
+
+QuibbHandoff SmsInboxStore::sendTextHandoff()
+{
+    QuibbHandoff handoff;
+    handoff.question = QStringLiteral("Help me send a text.");
+    handoff.title = QStringLiteral("Send a text");
+    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
+    return handoff;
+}
+
+} // namespace tessary

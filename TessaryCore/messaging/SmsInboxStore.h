@@ -1,0 +1,139 @@
+#pragma once
+
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/base/ScenePhase.h"
+#include "TessaryCore/contacts/NativeContactIdentity.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/messaging/AssistantSMSModels.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+class AssistantNumberClient;
+class Clock;
+class ContactIdentityClient;
+class SMSClient;
+
+// The SMS inbox: conversations paged from the server (one row per peer, the first copy kept),
+// searched on the server after a pause in typing, the peers named through the contacts and the
+// assistant's own number for the header. Three keys drive the loads: the number's (token and
+// phase), the list's (token, query, retry counter and phase) and the names' (token and peers).
+// Answers for another account, an older request or a previous search are dropped. Main thread only.
+class SmsInboxStore : public ChangeNotifier {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+
+    static constexpr const char* failureText = "Could not load your SMS inbox.";
+    static constexpr std::chrono::milliseconds searchPause{250};
+
+    struct Services {
+        SMSClient* sms = nullptr;
+        AssistantNumberClient* numbers = nullptr;
+        ContactIdentityClient* identities = nullptr;
+        Clock* clock = nullptr;
+        TokenSource tokens;
+    };
+
+    explicit SmsInboxStore(Services services, QObject* parent = nullptr);
+    ~SmsInboxStore() override;
+
+    const std::vector<NativeSMSThread>& threads() const { return threads_; }
+    const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
+    const std::optional<QString>& cursor() const { return cursor_; }
+    const QString& query() const { return query_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
+    int revision() const { return revision_; }
+    const std::optional<QString>& lastLoadKey() const { return lastLoadKey_; }
+    const std::optional<QString>& number() const { return number_; }
+    bool copiedNumber() const { return copiedNumber_; }
+    bool numberUnavailable() const { return numberUnavailable_; }
+    bool numberLoaded() const { return numberLoaded_; }
+    ScenePhase phase() const { return phase_; }
+
+    QString numberKey() const;
+    QString loadKey() const;
+    QString identityKey() const;
+
+    // Inputs of the screen. Each one restarts the loads whose key it changes.
+    void setPhase(ScenePhase phase);
+    void setQuery(const QString& query);
+    void tokenChanged();
+    // "Try again": a new retry counter, hence a new list key.
+    void retryLoad();
+    // Starts whatever work a changed key asks for; the screen calls it once it is shown.
+    void start();
+    // The screen went away: its keyed work is cancelled.
+    void stop();
+
+    QCoro::Task<> loadThreads(bool more, CancellationToken cancel = {});
+    QCoro::Task<> reloadIfNeeded(CancellationToken cancel = {});
+    QCoro::Task<> loadNumber(CancellationToken cancel = {});
+    QCoro::Task<> resolveIdentities(CancellationToken cancel = {});
+    QCoro::Task<> refresh();
+    void resetForAccount();
+    // The number was put on the clipboard.
+    void numberCopied();
+    // A conversation reported itself read.
+    void markThreadRead(const QString& peer);
+
+    // The name of the first look-up result for the peer, when it found a contact.
+    std::optional<QString> matchedName(const QString& peer) const;
+    static QString contactInitials(const QString& name);
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
+    QString emptyTitle() const;
+    QString emptyMessage(const QString& assistantName) const;
+    bool showsEmptyCard() const;
+    bool showsSentinel() const { return cursor_ && !error_; }
+    bool showsSearch() const { return !threads_.empty() || !query_.isEmpty(); }
+    static QString timeLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device = {});
+    static QuibbHandoff sendTextHandoff();
+
+signals:
+    // The rows from `first` on were appended; any other change of the rows is a reset.
+    void threadsAppended(int first);
+    void threadsReset();
+    // One row changed in place.
+    void threadChanged(int row);
+
+private:
+    void runKeyed();
+    void clearList();
+
+    Services services_;
+    std::vector<NativeSMSThread> threads_;
+    QSet<QString> peers_;
+    std::vector<NativeContactIdentityResult> identities_;
+    std::optional<QString> cursor_;
+    QString query_;
+    bool loading_ = false;
+    std::optional<QString> error_;
+    int revision_ = 0;
+    Generation loads_;
+    std::optional<QString> lastLoadKey_;
+    std::optional<QString> number_;
+    bool copiedNumber_ = false;
+    bool numberUnavailable_ = false;
+    bool numberLoaded_ = false;
+    ScenePhase phase_ = ScenePhase::active;
+    std::optional<QString> token_;
+    bool started_ = false;
+    KeyedTask numberTask_;
+    KeyedTask loadTask_;
+    KeyedTask identityTask_;
+};
+
+} // namespace tessary

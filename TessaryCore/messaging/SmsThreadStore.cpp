@@ -1,0 +1,214 @@
+#include "TessaryCore/messaging/SmsThreadStore.h"
+
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/net/SMSClient.h"
+
+namespace tessary {
+
+SmsThreadStore::SmsThreadStore(SMSClient& client, QString peer, TokenSource tokens, std::function<void()> onRead,
+                               QObject* parent)
+    : ChangeNotifier(parent), client_(client), peer_(std::move(peer)), tokens_(std::move(tokens)),
+      onRead_(std::move(onRead))
+{
+    token_ = tokens_();
+}
+
+SmsThreadStore::~SmsThreadStore()
+{
+    stop();
+}
+
+QString SmsThreadStore::taskKey() const
+{
+    return tokens_().value_or(QString()) + u'|' + peer_ + u'|' + scenePhaseName(phase_);
+}
+
+void SmsThreadStore::start()
+{
+    started_ = true;
+    runKeyed();
+}
+
+void SmsThreadStore::stop()
+{
+    started_ = false;
+    task_.stop();
+}
+
+void SmsThreadStore::runKeyed()
+{
+    if (started_ && task_.moveTo(taskKey()))
+        refreshTask(task_.token());
+}
+
+void SmsThreadStore::setPhase(ScenePhase phase)
+{
+    if (phase_ == phase)
+        return;
+    phase_ = phase;
+    emit changed();
+    runKeyed();
+}
+
+void SmsThreadStore::tokenChanged()
+{
+    const std::optional<QString> now = tokens_();
+    if (now == token_)
+        return;
+    token_ = now;
+    resetThread();
+    runKeyed();
+}
+
+void SmsThreadStore::resetThread()
+{
+    messages_.clear();
+    ids_.clear();
+    cursor_.reset();
+    error_.reset();
+    readFailed_ = false;
+    initialScroll_ = false;
+    emit messagesReset();
+    emit changed();
+}
+
+QCoro::Task<> SmsThreadStore::refreshTask(CancellationToken cancel)
+{
+    if (phase_ != ScenePhase::active)
+        co_return;
+    const auto guard = GenerationGuard(this, {});
+    auto loading = load(false, cancel);
+    const auto loaded = co_await guardedAwait(guard, std::move(loading));
+    if (!loaded.ownerAlive())
+        co_return;
+    auto marking = markRead(cancel);
+    co_await std::move(marking);
+}
+
+QCoro::Task<> SmsThreadStore::load(bool more, CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token || cancel.isCancelled())
+        co_return;
+    if (more && (loading_ || !cursor_))
+        co_return;
+    loads_.advance();
+    const std::optional<QString> sent = more ? cursor_ : std::nullopt;
+    loading_ = true;
+    error_.reset();
+    emit changed();
+    // Only the newest load for the same account takes its page; the newest ends the loading, however
+    // its answer went.
+    auto guard = GenerationGuard(this, {&loads_}).account(tokens_).cancelledBy(cancel);
+    auto pending = client_.smsMessages(peer_, sent, *token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!page.ownerAlive())
+        co_return;
+    const auto finish = [this, &page] {
+        if (page.owns())
+            loading_ = false;
+        emit changed();
+    };
+    if (page.failed())
+        error_ = QString::fromLatin1(failureText);
+    if (!page || page.failed()) {
+        finish();
+        co_return;
+    }
+    const size_t before = messages_.size();
+    const bool pageEmpty = page->messages.empty();
+    if (!more) {
+        messages_.clear();
+        ids_.clear();
+        for (AssistantSMSMessage& message : page->messages)
+            if (!ids_.contains(message.message_id)) {
+                ids_.insert(message.message_id);
+                messages_.push_back(std::move(message));
+            }
+        emit messagesReset();
+    } else {
+        // The page goes in front; a message it repeats moves to the page's place.
+        QSet<QString> fresh;
+        std::vector<AssistantSMSMessage> kept;
+        kept.reserve(page->messages.size());
+        bool repeats = false;
+        for (AssistantSMSMessage& message : page->messages) {
+            if (fresh.contains(message.message_id))
+                continue;
+            fresh.insert(message.message_id);
+            repeats = repeats || ids_.contains(message.message_id);
+            kept.push_back(std::move(message));
+        }
+        if (repeats)
+            std::erase_if(messages_, [&](const AssistantSMSMessage& m) { return fresh.contains(m.message_id); });
+        ids_.unite(fresh);
+        messages_.insert(messages_.begin(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+        if (repeats)
+            emit messagesReset();
+        else if (!kept.empty())
+            emit messagesPrepended(int(kept.size()));
+    }
+    if (pageEmpty || (more && messages_.size() == before) || !page->next_cursor || page->next_cursor == sent)
+        cursor_.reset();
+    else
+        cursor_ = page->next_cursor;
+    const bool firstScroll = !more && !initialScroll_;
+    if (!more)
+        initialScroll_ = true;
+    finish();
+    if (firstScroll)
+        emit scrollToLatest();
+}
+
+QCoro::Task<std::optional<QString>> SmsThreadStore::loadOlder()
+{
+    if (!initialScroll_)
+        co_return std::nullopt;
+    std::optional<QString> first;
+    if (!messages_.empty())
+        first = messages_.front().message_id;
+    auto loading = load(true);
+    co_await std::move(loading);
+    co_return first;
+}
+
+QCoro::Task<> SmsThreadStore::markRead(CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(std::move(cancel));
+    auto pending = client_.markRead(peer_, *token);
+    const auto marked = co_await guardedAwait(std::move(guard), std::move(pending));
+    if (!marked)
+        co_return;
+    const bool ok = !marked.failed();
+    readFailed_ = !ok;
+    emit changed();
+    if (ok && onRead_)
+        onRead_();
+}
+
+QuibbHandoff SmsThreadStore::askAboutThread() const
+{
+    QuibbHandoff handoff;
+    handoff.question = QString();
+    handoff.title = QStringLiteral("SMS: ") + peer_;
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::sms;
+    source.peer = peer_;
+    handoff.source = std::move(source);
+    handoff.behavior = QuibbHandoff::Behavior::attachToDraft;
+    return handoff;
+}
+
+std::vector<SmsThreadStore::Attachment> SmsThreadStore::attachments(const AssistantSMSMessage& message)
+{
+    std::vector<Attachment> out;
+    for (size_t i = 0; i < message.media_urls.size(); ++i)
+        if (auto url = AssistantSMSMessage::attachmentURL(message.media_urls[i]))
+            out.push_back({int(i) + 1, std::move(*url)});
+    return out;
+}
+
+} // namespace tessary

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/base/ScenePhase.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/messaging/AssistantSMSModels.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+class SMSClient;
+
+// One SMS conversation: the newest page on every keyed load (token, peer and phase), older pages
+// put in front as the reader scrolls up (each message once, an older page's copy kept), and the
+// conversation marked read after each keyed load. Answers for another account or an older
+// request are dropped. Main thread only.
+class SmsThreadStore : public ChangeNotifier {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+
+    static constexpr const char* failureText = "Could not load this conversation.";
+
+    struct Attachment {
+        int number = 0; // the entry's position, counted from 1
+        QUrl url;
+    };
+
+    SmsThreadStore(SMSClient& client, QString peer, TokenSource tokens, std::function<void()> onRead = {},
+                   QObject* parent = nullptr);
+    ~SmsThreadStore() override;
+
+    const QString& peer() const { return peer_; }
+    const std::deque<AssistantSMSMessage>& messages() const { return messages_; }
+    const std::optional<QString>& cursor() const { return cursor_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool readFailed() const { return readFailed_; }
+    bool initialScroll() const { return initialScroll_; }
+    ScenePhase phase() const { return phase_; }
+    QString taskKey() const;
+    bool showsOlderLoader() const { return cursor_ && !error_; }
+    bool showsEmpty() const { return !loading_ && messages_.empty() && !error_; }
+
+    void setPhase(ScenePhase phase);
+    void tokenChanged();
+    void start();
+    void stop();
+
+    QCoro::Task<> load(bool more, CancellationToken cancel = {});
+    // The older-messages loader came into view: nothing before the first page was shown. Answers
+    // the message that was first before the load, which the screen keeps in place.
+    QCoro::Task<std::optional<QString>> loadOlder();
+    QCoro::Task<> markRead(CancellationToken cancel = {});
+    QCoro::Task<> refreshTask(CancellationToken cancel);
+    void resetThread();
+    QuibbHandoff askAboutThread() const;
+
+    // The links of a message: an entry that is no safe link shows none but keeps its number.
+    static std::vector<Attachment> attachments(const AssistantSMSMessage& message);
+
+signals:
+    // `count` older messages were put in front of the ones shown.
+    void messagesPrepended(int count);
+    // Any other change of the messages.
+    void messagesReset();
+    // The first page since creation or the last reset arrived: the list goes to its end.
+    void scrollToLatest();
+
+private:
+    void runKeyed();
+
+    SMSClient& client_;
+    QString peer_;
+    TokenSource tokens_;
+    std::function<void()> onRead_;
+    std::deque<AssistantSMSMessage> messages_;
+    QSet<QString> ids_;
+    std::optional<QString> cursor_;
+    bool loading_ = false;
+    std::optional<QString> error_;
+    Generation loads_;
+    bool readFailed_ = false;
+    bool initialScroll_ = false;
+    ScenePhase phase_ = ScenePhase::active;
+    std::optional<QString> token_;
+    bool started_ = false;
+    KeyedTask task_;
+};
+
+} // namespace tessary

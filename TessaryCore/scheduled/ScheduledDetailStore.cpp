@@ -1,0 +1,157 @@
+#include "TessaryCore/scheduled/ScheduledDetailStore.h"
+
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/net/APIError.h"
+
+namespace tessary {
+
+namespace {
+
+bool isNotFound(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return error.kind() == APIError::Kind::httpError && error.statusCode() == 404;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<ScheduledDetailStore> ScheduledDetailStore::create(NativeSchedule initial, ScheduledClient& client,
+                                                                   TokenSource tokens, std::function<void()> onChange)
+{
+    return std::shared_ptr<ScheduledDetailStore>(
+        new ScheduledDetailStore(std::move(initial), client, std::move(tokens), std::move(onChange)));
+}
+
+ScheduledDetailStore::ScheduledDetailStore(NativeSchedule initial, ScheduledClient& client, TokenSource tokens,
+                                           std::function<void()> onChange)
+    : initial_(std::move(initial)), client_(client), tokens_(std::move(tokens)), onChange_(std::move(onChange))
+{
+}
+
+ScheduledDetailStore::State ScheduledDetailStore::state() const
+{
+    if (busy_)
+        return uncertain_ ? State::checking : State::changing;
+    if (!uncertain_)
+        return State::idle;
+    return error_ == QString::fromUtf8(checkFailedText) ? State::checkFailed : State::unconfirmed;
+}
+
+std::vector<ScheduledDetailStore::MenuItem> ScheduledDetailStore::menu() const
+{
+    std::vector<MenuItem> items;
+    const NativeSchedule& schedule = job();
+    if (schedule.current_chat && schedule.status == u"paused")
+        items.push_back({QStringLiteral("Resume"), QStringLiteral("play"), false});
+    else if (schedule.current_chat && schedule.status == u"active")
+        items.push_back({QStringLiteral("Pause"), QStringLiteral("pause"), false});
+    items.push_back({QStringLiteral("Delete"), QStringLiteral("trash"), true});
+    return items;
+}
+
+QString ScheduledDetailStore::instructionsText() const
+{
+    return job().instructions.isEmpty() ? QStringLiteral("No task instructions available.") : job().instructions;
+}
+
+QCoro::Task<> ScheduledDetailStore::pauseOrResume()
+{
+    co_await perform(job().status == u"paused" ? QStringLiteral("resume") : QStringLiteral("pause"));
+}
+
+void ScheduledDetailStore::closeDeleted()
+{
+    busy_ = false;
+    emit changed();
+    if (onChange_)
+        onChange_();
+    emit closeRequested();
+}
+
+QCoro::Task<> ScheduledDetailStore::perform(QString action)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token || busy_ || uncertain_)
+        co_return;
+    const auto keep = shared_from_this();
+    busy_ = true;
+    error_.reset();
+    emit changed();
+    const QString id = job().id;
+    std::optional<NativeSchedule> returned;
+    // Only the account that made the change takes its outcome; busy ends either way.
+    auto guard = GenerationGuard(this, {}).account(tokens_);
+    bool current = false;
+    bool succeeded = false;
+    if (action == u"delete") {
+        auto deleting = client_.deleteScheduledTask(id, *token);
+        const auto done = co_await guardedAwait(guard, std::move(deleting));
+        current = bool(done);
+        succeeded = current && !done.failed();
+    } else {
+        auto updating = client_.updateScheduledTask(id, action, *token);
+        auto done = co_await guardedAwait(guard, std::move(updating));
+        current = bool(done);
+        succeeded = current && !done.failed();
+        if (succeeded)
+            returned = std::move(*done);
+    }
+    if (current) {
+        if (succeeded && action == u"delete") {
+            closeDeleted();
+            co_return;
+        }
+        if (succeeded) {
+            updated_ = std::move(returned);
+            if (onChange_)
+                onChange_();
+        } else {
+            uncertain_ = true;
+            deleting_ = action == u"delete";
+            error_ = QString::fromUtf8(unconfirmedText);
+        }
+    }
+    busy_ = false;
+    emit changed();
+}
+
+QCoro::Task<> ScheduledDetailStore::refreshStatus()
+{
+    const std::optional<QString> token = tokens_();
+    if (!token || busy_)
+        co_return;
+    const auto keep = shared_from_this();
+    busy_ = true;
+    emit changed();
+    auto guard = GenerationGuard(this, {}).account(tokens_);
+    auto asking = client_.scheduledTask(job().id, *token);
+    auto fetched = co_await guardedAwait(std::move(guard), std::move(asking));
+    if (fetched && !fetched.failed()) {
+        if (onChange_)
+            onChange_();
+        updated_ = std::move(*fetched);
+        uncertain_ = false;
+        deleting_ = false;
+        error_.reset();
+    } else if (isNotFound(fetched.failure()) && deleting_) {
+        // A deletion that failed to report but did apply: the schedule is gone, which confirms it.
+        uncertain_ = false;
+        deleting_ = false;
+        error_.reset();
+        closeDeleted();
+        co_return;
+    } else if (fetched.failed()) {
+        error_ = QString::fromUtf8(checkFailedText);
+    }
+    busy_ = false;
+    emit changed();
+}
+
+} // namespace tessary

@@ -1,0 +1,66 @@
+#include "TessaryCore/scheduled/ScheduledHistoryStore.h"
+
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/base/KnownTimeZone.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary {
+
+ScheduledHistoryStore::ScheduledHistoryStore(ScheduledClient& client, QString id, std::optional<QString> timezone,
+                                             TokenSource tokens, DeviceCalendar device, QObject* parent)
+    : ChangeNotifier(parent), client_(client), id_(std::move(id)), timezone_(std::move(timezone)),
+      tokens_(std::move(tokens)), device_(std::move(device))
+{
+}
+
+QCoro::Task<> ScheduledHistoryStore::load(CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token || busy_)
+        co_return;
+    busy_ = true;
+    error_ = false;
+    emit changed();
+    const std::optional<QString> sent = next_;
+    // Busy ends whatever became of the page; only the same account, not cancelled, takes it.
+    auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(std::move(cancel));
+    auto asked = client_.scheduledRuns(id_, sent, *token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(asked));
+    if (!page.ownerAlive())
+        co_return;
+    if (page.failed()) {
+        error_ = true;
+    } else if (page) {
+        for (NativeScheduledRun& run : page->items) {
+            if (ids_.contains(run.id))
+                continue;
+            ids_.insert(run.id);
+            items_.push_back(std::move(run));
+        }
+        next_ = page->next_cursor == sent ? std::nullopt : page->next_cursor;
+        loaded_ = true;
+    }
+    busy_ = false;
+    emit changed();
+}
+
+QString ScheduledHistoryStore::runTime(double scheduledAt) const
+{
+    const QTimeZone zone = timezone_ ? knownTimeZoneOr(*timezone_, device_.zone) : device_.zone;
+    // Far-off values are held to what a date can be, so the conversion stays defined.
+    const double ms = std::isfinite(scheduledAt) ? std::clamp(std::trunc(scheduledAt * 1000), -9e15, 9e15) : 0;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(ms), QTimeZone::utc());
+    return formatMediumDateTime(at, zone, device_.locale);
+}
+
+QString ScheduledHistoryStore::symbol(const NativeScheduledRun& run)
+{
+    return run.status == u"completed" ? QStringLiteral("checkmark") : QStringLiteral("clock");
+}
+
+} // namespace tessary
