@@ -202,5 +202,50 @@ TEST(PaintedListView, AFocusedListMarksOnlyItsCurrentRow)
     EXPECT_EQ(paintedFocus(), std::vector<int>{});
 }
 
+// Notes, for each row painted, whether it was painted as the one under the pointer.
+class HoverDelegate : public HeightDelegate {
+public:
+    mutable std::map<int, bool> hovered;
+    void paint(QPainter*, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        hovered[index.row()] = option.state.testFlag(QStyle::State_MouseOver);
+    }
+};
+
+TEST(PaintedListView, OnlyTheRowUnderThePointerIsPaintedAsHovered)
+{
+    QStandardItemModel model;
+    for (int i = 0; i < 4; ++i)
+        model.appendRow(row(20));
+    PaintedListView view;
+    auto* delegate = new HoverDelegate;
+    view.setItemDelegate(delegate);
+    view.setModel(&model);
+    view.resize(200, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto paintedHover = [&] {
+        delegate->hovered.clear();
+        view.viewport()->repaint();
+        std::vector<int> rows;
+        for (const auto& [r, hovered] : delegate->hovered)
+            if (hovered)
+                rows.push_back(r);
+        return rows;
+    };
+    const struct {
+        int y;
+        std::vector<int> hovered;
+    } moves[] = {{30, {1}}, {70, {3}}, {5, {0}}, {150, {}}, {45, {2}}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.y);
+        QTest::mouseMove(view.viewport(), QPoint(50, move.y));
+        EXPECT_EQ(paintedHover(), move.hovered);
+    }
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view.viewport(), &leave);
+    EXPECT_EQ(paintedHover(), std::vector<int>{}) << "the pointer left the list";
+}
+
 } // namespace
 } // namespace tessary::test

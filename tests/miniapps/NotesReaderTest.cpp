@@ -207,6 +207,12 @@ TEST(NotesReaderTexts, ConnectionSheetFindsTheProviderExactly)
     EXPECT_EQ(static_cast<QLabel*>(notion.page())->text(), QStringLiteral("notion"));
     static_cast<QAbstractButton*>(notion.doneButton())->click();
     EXPECT_EQ(dismissed, 1);
+    // "Done" stands off the sheet's trailing edge, as the bar's own items do; the page keeps the width.
+    notion.resize(400, 300);
+    notion.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(notion.doneButton()->geometry().right(), notion.width() - 1 - 12);
+    EXPECT_EQ(notion.page()->width(), notion.width());
     EXPECT_EQ(NativeNotesConnectionSheet(QStringLiteral("Notion"), {}).page(), nullptr);
     EXPECT_EQ(NativeNotesConnectionSheet(QStringLiteral("unknown"), {}).page(), nullptr);
     NativeNotesConnectionSheet::setPageBuilder({});

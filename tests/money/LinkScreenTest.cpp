@@ -6,6 +6,7 @@
 #include "Tessary/features/money/ui/NativeWalletView.h"
 #include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/money/NativeMoneyChartSeries.h"
 #include "tests/core/money/FakeLinkClient.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace tessary::test {
 namespace {
@@ -316,6 +318,59 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].question, QStringLiteral("Help me understand this transaction."));
     EXPECT_EQ(asked[0].source->id, first.id);
+}
+
+// Inside a mini app's window, the window's back action (Escape) leaves a purchase's, a method's or a
+// transaction's page for its tab; only from a tab itself does it close Link.
+TEST_F(LinkScreen, TheBackActionLeavesAnItemsPageForItsTabBeforeLinkCloses)
+{
+    const ScopedLocale locale("en_US");
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    NativeWalletView* view = screen().release();
+    layout->addWidget(view);
+    NavigationStack navigation(holder, {}, NavigationStack::Bar::always);
+    navigation.resize(900, 800);
+    navigation.show();
+    ASSERT_TRUE(waitUntil([&] { return showsText(*view, QStringLiteral("Visa Signature")); }));
+    EXPECT_FALSE(navigation.canGoBack());
+
+    ASSERT_FALSE(view->store().methods().empty());
+    view->openMethod(view->store().methods().front().id);
+    EXPECT_TRUE(navigation.canGoBack());
+    navigation.goBack();
+    EXPECT_TRUE(showsText(*view, QStringLiteral("Set up in Link")));
+    EXPECT_FALSE(navigation.canGoBack());
+
+    view->setTab(QStringLiteral("purchases"));
+    ASSERT_TRUE(waitUntil([&] { return view->store().purchasesLoaded() && !view->store().purchases().empty(); }));
+    view->openPurchase(view->store().purchases().back().id);
+    EXPECT_FALSE(view->searchField()->isVisibleTo(view));
+    EXPECT_TRUE(navigation.canGoBack());
+    navigation.goBack();
+    EXPECT_EQ(view->tab(), QStringLiteral("purchases"));
+    EXPECT_TRUE(view->searchField()->isVisibleTo(view));
+    EXPECT_FALSE(navigation.canGoBack());
+
+    view->setTab(QStringLiteral("accounts"));
+    ASSERT_TRUE(waitUntil([&] { return view->money().periodMatches(); }));
+    NativeMoneyView* money = view->findChild<NativeMoneyView*>();
+    ASSERT_TRUE(money);
+    const QString first = view->money().data()->transactions.front().id;
+    money->openDetail(first);
+    EXPECT_FALSE(money->searchField()->isVisibleTo(money));
+    EXPECT_TRUE(navigation.canGoBack());
+    navigation.goBack();
+    EXPECT_TRUE(money->searchField()->isVisibleTo(money));
+    EXPECT_FALSE(navigation.canGoBack());
+
+    // A transaction left open under another tab is not what the back action leaves.
+    money->openDetail(first);
+    view->setTab(QStringLiteral("wallet"));
+    EXPECT_FALSE(navigation.canGoBack());
+    view->setTab(QStringLiteral("accounts"));
+    EXPECT_TRUE(navigation.canGoBack());
 }
 
 // A refresh reads what the visible tab shows and nothing else: the accounts tab only through its

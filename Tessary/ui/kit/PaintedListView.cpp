@@ -5,6 +5,7 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
 #include <QAccessibleWidget>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -105,6 +106,7 @@ PaintedListView::PaintedListView(QWidget* parent) : QAbstractScrollArea(parent)
     // rather than the palette's base colour.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
     tree_.push_back(0);
 }
 
@@ -173,8 +175,9 @@ QStyleOptionViewItem PaintedListView::rowOption() const
 {
     QStyleOptionViewItem option;
     option.initFrom(this);
-    // The list's own focus is not a row's: only the current row is marked, when painted.
-    option.state &= ~QStyle::State_HasFocus;
+    // The list's own focus and hover are not a row's: only the current row and the row under the
+    // pointer are marked, when painted.
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
     option.font = font();
     option.fontMetrics = fontMetrics();
     option.rect = QRect(0, 0, viewport()->width(), 0);
@@ -404,6 +407,8 @@ void PaintedListView::paintEvent(QPaintEvent* event)
         option.state = base;
         if (row == current_ && hasFocus())
             option.state |= QStyle::State_HasFocus;
+        if (row == hovered_)
+            option.state |= QStyle::State_MouseOver;
         delegate_->paint(&painter, option, model_->index(row, 0));
         ++paints_;
         top += height;
@@ -440,7 +445,31 @@ void PaintedListView::changeEvent(QEvent* event)
 
 void PaintedListView::scrollContentsBy(int, int)
 {
+    // The rows move under a pointer that stays.
+    if (hovered_ >= 0)
+        setHovered(rowAt(viewport()->mapFromGlobal(QCursor::pos()).y()));
     viewport()->update();
+}
+
+void PaintedListView::setHovered(int row)
+{
+    if (row == hovered_)
+        return;
+    hovered_ = row;
+    viewport()->update();
+}
+
+void PaintedListView::mouseMoveEvent(QMouseEvent* event)
+{
+    setHovered(rowAt(event->position().toPoint().y()));
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+bool PaintedListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        setHovered(-1);
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void PaintedListView::mousePressEvent(QMouseEvent* event)

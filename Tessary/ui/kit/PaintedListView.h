@@ -66,6 +66,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -87,12 +89,15 @@ private:
     void removed(int first, int last);
     // The interfaces of the rows from `from` on.
     void dropAccessibleRows(int from = 0);
+    // The row under the pointer, or -1; only it is painted as hovered.
+    void setHovered(int row);
 
     QPointer<QAbstractItemModel> model_;
     QAbstractItemDelegate* delegate_ = nullptr;
     std::vector<int> heights_;
     std::vector<int> tree_; // 1-based Fenwick sums of heights_
     int current_ = -1;
+    int hovered_ = -1;
     QPersistentModelIndex pressed_;
     quint64 measures_ = 0;
     quint64 paints_ = 0;

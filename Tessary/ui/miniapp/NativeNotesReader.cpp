@@ -91,6 +91,8 @@ NativeNotesConnectionSheet::NativeNotesConnectionSheet(const QString& provider, 
     if (!found || !pageBuilder())
         return;
     auto* bar = new QHBoxLayout;
+    // As far from the edge as the items of the mini app's own bar above it.
+    bar->setContentsMargins(8, 6, 12, 6);
     bar->addStretch(1);
     auto* done = new QPushButton(QStringLiteral("Done"), this);
     done->setObjectName(QStringLiteral("notes-connection-done"));

@@ -106,7 +106,8 @@ QPalette ThemeTraitsSource::paletteFor(const ThemeTraits& traits)
     palette.setColor(QPalette::AlternateBase, colour(Palette::softFill()));
     palette.setColor(QPalette::ToolTipBase, colour(Palette::elevatedSurface()));
     palette.setColor(QPalette::ToolTipText, ink);
-    palette.setColor(QPalette::PlaceholderText, colour(Palette::placeholder()));
+    // Palette::placeholder() is the fill of a loading shape; a field's hint is faint text.
+    palette.setColor(QPalette::PlaceholderText, colour(Palette::tertiaryText()));
     palette.setColor(QPalette::Highlight, colour(Palette::accent()));
     palette.setColor(QPalette::HighlightedText, colour(Palette::onAccent()));
     palette.setColor(QPalette::Link, colour(Palette::accent()));

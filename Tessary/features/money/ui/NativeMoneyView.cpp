@@ -13,6 +13,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/money/NativeMoneyChartSeries.h"
@@ -392,6 +393,8 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     detailLayout->addLayout(detailBody_);
     detailLayout->addStretch(1);
     pages_->addWidget(detail_);
+    // Escape leaves a transaction's page for the month, as "Back" does.
+    NavigationStack::followInnerPage(this, pages_, detail_, [this] { back(); });
 
     connect(&store_, &ChangeNotifier::changed, this, &NativeMoneyView::refresh);
     refresh();

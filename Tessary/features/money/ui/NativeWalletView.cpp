@@ -15,6 +15,7 @@
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
@@ -251,7 +252,10 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     detail_ = new QVBoxLayout;
     detailColumn->addLayout(detail_);
     detailColumn->addStretch(1);
-    pages_->addWidget(scrolling(detailPage_, pages_, MiniDesignPageLayout::reader));
+    QWidget* detailScroll = scrolling(detailPage_, pages_, MiniDesignPageLayout::reader);
+    pages_->addWidget(detailScroll);
+    // Escape leaves a purchase's or a method's page for its tab, as "Back" does, before it closes Link.
+    NavigationStack::followInnerPage(this, pages_, detailScroll, [this] { back(); });
 
     connect(store_, &ChangeNotifier::changed, this, &NativeWalletView::render);
     connect(balance_, &LinkBalanceStore::readStateChanged, this, [this](NativeLinkReadState s) {

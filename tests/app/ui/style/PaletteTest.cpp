@@ -1,4 +1,5 @@
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/style/ThemeTraitsSource.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 
@@ -84,6 +85,27 @@ TEST(Palette, TextAndControlOutlinesStayReadableOnEveryPageFill)
                 EXPECT_GE(contrast(ink.colour.resolved(traits), fill.colour.resolved(traits)), ink.least)
                     << ink.name << " on " << fill.name << (traits.dark ? " (dark)" : " (light)")
                     << (traits.highContrast ? " high contrast" : "");
+}
+
+// The palette made for a scheme the desktop asks for (its own palette being of the other one): a field's
+// hint and its text read on the field, in either appearance.
+TEST(Palette, APaletteMadeForASchemeKeepsFieldHintsReadable)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const ThemeTraits& traits : {kLight, kDark, kLightHC, kDarkHC}) {
+        SCOPED_TRACE(std::string(traits.dark ? "dark" : "light") + (traits.highContrast ? " high contrast" : ""));
+        const QPalette palette = ThemeTraitsSource::paletteFor(traits);
+        const QColor base = palette.color(QPalette::Base);
+        EXPECT_GE(contrast(palette.color(QPalette::PlaceholderText), base), 4.5);
+        EXPECT_GE(contrast(palette.color(QPalette::Text), base), 4.5);
+    }
 }
 
 TEST(Palette, ToneColoursIgnoreContrastAndNoToneMeansKitInk)
