@@ -222,7 +222,7 @@ TEST_F(TripsScreen, ABookingIsSharedFromOffTheWindowsThreadAndOnlyWhileItIsStill
     const auto madeFolders = [&] { return root.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
     // Whatever the worker does, it is done and its answer has reached the page.
     const auto settle = [] {
-        QThreadPool::globalInstance()->waitForDone();
+        NativeTripSharePresentation::workers().waitForDone();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     };
@@ -245,20 +245,16 @@ TEST_F(TripsScreen, ABookingIsSharedFromOffTheWindowsThreadAndOnlyWhileItIsStill
     ASSERT_TRUE(waitUntil([&] { return madeFolders() == 0; }));
 
     // Another account while the itinerary is made: nothing of it is shown, not even once the other
-    // account's booking is on the page, and its folder goes. The pool's one thread is held so the
-    // itinerary is made only then.
+    // account's booking is on the page, and its folder goes. The itineraries' one thread is held so
+    // the itinerary is made only then.
     {
-        QThreadPool& pool = *QThreadPool::globalInstance();
-        const int threads = pool.maxThreadCount();
         QSemaphore held;
-        pool.setMaxThreadCount(1);
-        pool.start([&held] { held.acquire(); });
+        NativeTripSharePresentation::workers().start([&held] { held.acquire(); });
         detail->prepareShare(true);
         session->setToken(server->accounts().signIn(QStringLiteral("+15550199")));
         const bool reloaded = waitUntil([&] { return detail->data() && !detail->loading(); });
         held.release();
         settle();
-        pool.setMaxThreadCount(threads);
         ASSERT_TRUE(reloaded);
     }
     EXPECT_FALSE(detail->shareDialog());

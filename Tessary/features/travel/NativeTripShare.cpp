@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
@@ -236,6 +237,16 @@ void NativeTripSharePresentation::removeTemporaryFile()
     if (pdfPath)
         PrivateFiles::removeFolder(QFileInfo(*pdfPath).absolutePath());
     pdfPath.reset();
+}
+
+QThreadPool& NativeTripSharePresentation::workers()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
 }
 
 } // namespace tessary

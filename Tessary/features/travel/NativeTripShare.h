@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRectF>
 
+class QThreadPool;
+
 #include <optional>
 #include <vector>
 
@@ -76,6 +78,9 @@ struct NativeTripSharePresentation {
                                                            const QString& root);
     // Removes the PDF's folder; never fails.
     void removeTemporaryFile();
+    // Where itineraries are made: a thread of their own, so a long booking never holds a thread of
+    // the global pool, across which the window's painter splits its large fills and waits for them.
+    static QThreadPool& workers();
 };
 
 } // namespace tessary

@@ -310,8 +310,10 @@ QCoro::Task<> NativeTripDetailView::makeShare(bool asPDF)
     preparingShare_ = true;
     syncShare();
     // Laying out and drawing a long booking's pages takes a while: never on the window's thread.
-    QFuture<std::optional<NativeTripSharePresentation>> making = QtConcurrent::run(
-        [detail = *screen_.data(), asPDF, root] { return NativeTripSharePresentation::make(detail, asPDF, root); });
+    QFuture<std::optional<NativeTripSharePresentation>> making =
+        QtConcurrent::run(&NativeTripSharePresentation::workers(), [detail = *screen_.data(), asPDF, root] {
+            return NativeTripSharePresentation::make(detail, asPDF, root);
+        });
     std::optional<NativeTripSharePresentation> made = co_await std::move(making);
     if (!current) {
         // Another account, a newer share or a closed page: its folder goes, nothing is shown.
