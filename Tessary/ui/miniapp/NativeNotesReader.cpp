@@ -8,6 +8,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/SafeLink.h"
 #include "TessaryCore/base/TextRuns.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ NativeNotesConnectionNotice::Texts NativeNotesConnectionNotice::texts(const QStr
     if (status == u"unavailable")
         return {name + QStringLiteral(" isn’t available"),
                 name + QStringLiteral(" isn’t available for this account yet."), false};
-    if (status == u"reconnect_required")
+    if (needsReconnect(status))
         return {QStringLiteral("Reconnect ") + name, share, true};
     return {QStringLiteral("Connect ") + name, share, true};
 }
