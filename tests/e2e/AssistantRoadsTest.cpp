@@ -110,8 +110,9 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     const auto chipTitle = app.find(Match::containing(QStringLiteral("Europe/Berlin"), QStringLiteral("label")));
     ASSERT_TRUE(chip && chipTitle) << app.dump().toStdString();
     for (const Element& e : app.elements()) {
-        if (e.role == u"label" && chip->rect.contains(e.rect) && e.rect != chipTitle->rect && e.rect.height() > 0)
+        if (e.role == u"label" && chip->rect.contains(e.rect) && e.rect != chipTitle->rect && e.rect.height() > 0) {
             EXPECT_LT(chipTitle->rect.height(), e.rect.height() * 3 / 2) << app.dump().toStdString();
+        }
     }
     EXPECT_EQ(schedules.schedule(signedInUser(), id)->value(u"timezone").toString(), QStringLiteral("Asia/Tokyo"));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Message"), QStringLiteral("text"))));
