@@ -4,6 +4,7 @@
 #include "TessaryCore/analytics/Analytics.h"
 #include "TessaryCore/base/PathSegment.h"
 #include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/base/WorkerPool.h"
 #include "TessaryCore/net/APIOrigin.h"
 
 #include <QCoreApplication>
@@ -68,9 +69,7 @@ private:
 QThreadPool& decodingThreads()
 {
     static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(2);
-        made->setObjectName(QStringLiteral("answers"));
+        QThreadPool* made = newWorkerPool(QStringLiteral("answers"), 2);
         // Answers still decoding as the application goes are finished first.
         qAddPostRoutine([] { decodingThreads().waitForDone(); });
         return made;

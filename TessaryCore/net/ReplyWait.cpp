@@ -1,5 +1,6 @@
 #include "TessaryCore/net/ReplyWait.h"
 
+#include "TessaryCore/base/WorkerPool.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <QNetworkAccessManager>
@@ -102,13 +103,7 @@ constexpr qint64 releasingBytesBound = 128LL * 1024 * 1024;
 
 QThreadPool& releaseThread()
 {
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setObjectName(QStringLiteral("released-bodies"));
-        made->setMaxThreadCount(1);
-        made->setExpiryTimeout(2000);
-        return made;
-    }();
+    static QThreadPool* pool = newWorkerPool(QStringLiteral("released-bodies"), 1, 2000);
     return *pool;
 }
 

@@ -1,6 +1,7 @@
 #include "Tessary/features/travel/NativeTripShare.h"
 
 #include "TessaryCore/base/PrivateFiles.h"
+#include "TessaryCore/base/WorkerPool.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -241,11 +242,7 @@ void NativeTripSharePresentation::removeTemporaryFile()
 
 QThreadPool& NativeTripSharePresentation::workers()
 {
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        return made;
-    }();
+    static QThreadPool* pool = newWorkerPool(QStringLiteral("itineraries"), 1);
     return *pool;
 }
 

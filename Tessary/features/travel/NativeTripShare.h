@@ -78,8 +78,8 @@ struct NativeTripSharePresentation {
                                                            const QString& root);
     // Removes the PDF's folder; never fails.
     void removeTemporaryFile();
-    // Where itineraries are made: a thread of their own, so a long booking never holds a thread of
-    // the global pool, across which the window's painter splits its large fills and waits for them.
+    // Where itineraries are made: a thread of their own (see newWorkerPool), so a long booking never
+    // holds a thread of the global pool.
     static QThreadPool& workers();
 };
 
