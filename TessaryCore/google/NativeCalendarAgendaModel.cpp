@@ -194,7 +194,7 @@ QCoro::Task<> NativeCalendarAgendaModel::loadEvents(CancellationToken cancel)
         }
         m_loadedKey = key;
     }
-    if (events.ownerAlive() && events.owns(m_request))
+    if (events.owns(&NativeCalendarAgendaModel::m_request))
         m_loading = false;
     emit changed();
 }

@@ -173,7 +173,7 @@ QCoro::Task<> NativeOutlookAgendaModel::load(bool more, CancellationToken cancel
         m_cursor = grew && next && !next->isEmpty() && !m_consumedCursors.contains(*next) ? next : std::nullopt;
         m_loadedDay = start;
     }
-    if (page.ownerAlive() && page.owns(m_request))
+    if (page.owns(&NativeOutlookAgendaModel::m_request))
         m_loading = false;
     emit changed();
 }
