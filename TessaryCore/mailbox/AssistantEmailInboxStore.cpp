@@ -1,4 +1,4 @@
-#include "TessaryCore/mailbox/AssistantEmailInboxModel.h"
+#include "TessaryCore/mailbox/AssistantEmailInboxStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
@@ -8,22 +8,22 @@
 
 namespace tessary {
 
-AssistantEmailInboxModel::AssistantEmailInboxModel(AssistantEmailClient& client, TokenSource tokens, QObject* parent)
+AssistantEmailInboxStore::AssistantEmailInboxStore(AssistantEmailClient& client, TokenSource tokens, QObject* parent)
     : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens))
 {
 }
 
-QString AssistantEmailInboxModel::identitiesKey() const
+QString AssistantEmailInboxStore::identitiesKey() const
 {
     return tokens_().value_or(QString()) + u'|' + QString::number(threadsRevision_);
 }
 
-void AssistantEmailInboxModel::setQuery(const QString& query)
+void AssistantEmailInboxStore::setQuery(const QString& query)
 {
     assign(query_, query);
 }
 
-void AssistantEmailInboxModel::resetForAccount(const std::optional<QString>& token)
+void AssistantEmailInboxStore::resetForAccount(const std::optional<QString>& token)
 {
     loads_.advance();
     loading_ = false;
@@ -40,7 +40,7 @@ void AssistantEmailInboxModel::resetForAccount(const std::optional<QString>& tok
     emit changed();
 }
 
-QCoro::Task<> AssistantEmailInboxModel::appear(CancellationToken cancel)
+QCoro::Task<> AssistantEmailInboxStore::appear(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (loadedAccount_ == token)
@@ -49,7 +49,7 @@ QCoro::Task<> AssistantEmailInboxModel::appear(CancellationToken cancel)
     co_await load(false, std::move(cancel));
 }
 
-QCoro::Task<> AssistantEmailInboxModel::load(bool more, CancellationToken cancel)
+QCoro::Task<> AssistantEmailInboxStore::load(bool more, CancellationToken cancel)
 {
     if (loadedAccount_ != tokens_())
         resetForAccount(tokens_());
@@ -137,7 +137,7 @@ QCoro::Task<> AssistantEmailInboxModel::load(bool more, CancellationToken cancel
     settle(page);
 }
 
-QCoro::Task<> AssistantEmailInboxModel::loadIdentities(CancellationToken cancel)
+QCoro::Task<> AssistantEmailInboxStore::loadIdentities(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -157,7 +157,7 @@ QCoro::Task<> AssistantEmailInboxModel::loadIdentities(CancellationToken cancel)
     emit changed();
 }
 
-std::vector<const AssistantEmailThread*> AssistantEmailInboxModel::filteredThreads() const
+std::vector<const AssistantEmailThread*> AssistantEmailInboxStore::filteredThreads() const
 {
     std::vector<const AssistantEmailThread*> out;
     out.reserve(threads_.size());
@@ -176,7 +176,7 @@ std::vector<const AssistantEmailThread*> AssistantEmailInboxModel::filteredThrea
     return out;
 }
 
-QString AssistantEmailInboxModel::senderLabel(const AssistantEmailThread& thread) const
+QString AssistantEmailInboxStore::senderLabel(const AssistantEmailThread& thread) const
 {
     if (!thread.senders)
         return {};
@@ -186,14 +186,14 @@ QString AssistantEmailInboxModel::senderLabel(const AssistantEmailThread& thread
     return labels.join(QStringLiteral(", "));
 }
 
-QString AssistantEmailInboxModel::dateLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
+QString AssistantEmailInboxStore::dateLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
 {
     if (date.toTimeZone(device.zone).date() == now.toTimeZone(device.zone).date())
         return formatShortTime(date, device.zone, device.locale);
     return formatDateTemplate(date, u"MMMd", device.zone, device.locale);
 }
 
-AssistantEmailInboxModel::Content AssistantEmailInboxModel::content() const
+AssistantEmailInboxStore::Content AssistantEmailInboxStore::content() const
 {
     if (!connection_)
         return Content::none;
@@ -206,7 +206,7 @@ AssistantEmailInboxModel::Content AssistantEmailInboxModel::content() const
     return Content::none;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> AssistantEmailInboxModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> AssistantEmailInboxStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (loading_)

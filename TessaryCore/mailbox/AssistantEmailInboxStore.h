@@ -20,7 +20,7 @@ namespace tessary {
 // endlessly (each thread once, paging ending on an empty page, a page of threads already listed or a
 // repeated token), senders named through the contacts, and a search over the loaded threads. Only
 // the newest load for the unchanged account applies anything. Main thread only.
-class AssistantEmailInboxModel : public ChangeNotifier {
+class AssistantEmailInboxStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -28,7 +28,7 @@ public:
 
     static constexpr const char* failureText = "Could not load email. Check your connection and try again.";
 
-    AssistantEmailInboxModel(AssistantEmailClient& client, TokenSource tokens, QObject* parent = nullptr);
+    AssistantEmailInboxStore(AssistantEmailClient& client, TokenSource tokens, QObject* parent = nullptr);
 
     const QString& query() const { return query_; }
     const std::vector<AssistantEmailThread>& threads() const { return threads_; }
