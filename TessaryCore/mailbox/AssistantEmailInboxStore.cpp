@@ -9,7 +9,7 @@
 namespace tessary {
 
 AssistantEmailInboxStore::AssistantEmailInboxStore(AssistantEmailClient& client, TokenSource tokens, QObject* parent)
-    : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens))
+    : RowsNotifier(parent), client_(client), tokens_(std::move(tokens))
 {
 }
 
@@ -20,7 +20,23 @@ QString AssistantEmailInboxStore::identitiesKey() const
 
 void AssistantEmailInboxStore::setQuery(const QString& query)
 {
-    assign(query_, query);
+    if (query_ == query)
+        return;
+    query_ = query;
+    announceRows();
+    emit changed();
+}
+
+void AssistantEmailInboxStore::announceRows(std::optional<qsizetype> appendedFrom)
+{
+    const auto now = qsizetype(filteredThreads().size());
+    if (appendedFrom && *appendedFrom == shownRows_) {
+        if (now > shownRows_)
+            emit rowsChanged({RowChange{RowChange::Kind::inserted, shownRows_, now - shownRows_}});
+    } else if (shownRows_ != 0 || now != 0) {
+        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, now}});
+    }
+    shownRows_ = now;
 }
 
 void AssistantEmailInboxStore::resetForAccount(const std::optional<QString>& token)
@@ -37,6 +53,7 @@ void AssistantEmailInboxStore::resetForAccount(const std::optional<QString>& tok
     next_.reset();
     error_.reset();
     query_.clear();
+    announceRows();
     emit changed();
 }
 
@@ -118,16 +135,20 @@ QCoro::Task<> AssistantEmailInboxStore::load(bool more, CancellationToken cancel
         bool same = previous.size() == threads_.size();
         for (size_t i = 0; same && i < previous.size(); ++i)
             same = previous[i] == threads_[i].thread_id;
-        if (!same)
+        if (!same) {
             ++threadsRevision_;
+            announceRows();
+        }
     } else {
         for (AssistantEmailThread& thread : page->threads)
             if (!threadIDs_.contains(thread.thread_id)) {
                 threadIDs_.insert(thread.thread_id);
                 threads_.push_back(std::move(thread));
             }
-        if (threads_.size() != before)
+        if (threads_.size() != before) {
             ++threadsRevision_;
+            announceRows(shownRows_);
+        }
     }
     const bool addedNothing = more && threads_.size() == before;
     if (pageEmpty || addedNothing || !page->next_page_token || page->next_page_token == pageToken)
@@ -154,6 +175,9 @@ QCoro::Task<> AssistantEmailInboxStore::loadIdentities(CancellationToken cancel)
     if (!found || found.failed())
         co_return;
     identities_ = std::move(*found);
+    // Every row may name its senders anew.
+    if (shownRows_ > 0)
+        emit rowsChanged({RowChange{RowChange::Kind::changed, 0, shownRows_}});
     emit changed();
 }
 

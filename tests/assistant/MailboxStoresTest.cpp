@@ -143,6 +143,43 @@ TEST_F(Inbox, SendersAreNamedAgainWheneverTheLoadedThreadsChange)
     EXPECT_EQ(inbox.identities().size(), 1u);
 }
 
+TEST_F(Inbox, TheShownThreadsAreNamedAsTheyChange)
+{
+    using Kind = RowChange::Kind;
+    std::vector<RowChange> named;
+    QObject::connect(&inbox, &RowsNotifier::rowsChanged, [&](const std::vector<RowChange>& changes) {
+        named.insert(named.end(), changes.begin(), changes.end());
+    });
+    const auto step = [&](const char* what, std::vector<RowChange> expected) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(named, expected);
+        named.clear();
+    };
+    inbox.appear();
+    answerConnectedPage(emailPage({QStringLiteral("t1"), QStringLiteral("t2")}, QStringLiteral("p1")));
+    step("the first page", {{Kind::reset, 0, 2}});
+    inbox.load(true);
+    answerConnectedPage(emailPage({QStringLiteral("t2"), QStringLiteral("t3")}, QStringLiteral("p2")));
+    step("a page adds only its new threads", {{Kind::inserted, 2, 1}});
+    inbox.load(false);
+    answerConnectedPage(emailPage({QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")}, std::nullopt));
+    step("the same threads read again", {});
+    inbox.loadIdentities();
+    client.identities.back().answer({matchedContact(QStringLiteral("ana@example.com"), QStringLiteral("Ana Lima"))});
+    settle();
+    step("new names for the senders", {{Kind::changed, 0, 3}});
+    inbox.setQuery(QStringLiteral("Subject t3"));
+    step("a search", {{Kind::reset, 0, 1}});
+    inbox.setQuery(QString());
+    step("the search cleared", {{Kind::reset, 0, 3}});
+    inbox.load(false);
+    answerConnectedPage(emailPage({QStringLiteral("t4")}, std::nullopt));
+    step("other threads", {{Kind::reset, 0, 1}});
+    session.token = QStringLiteral("tok-b");
+    inbox.appear();
+    step("another account", {{Kind::reset, 0, 0}});
+}
+
 TEST_F(Inbox, AnotherAccountDropsTheLateAnswerAndStartsAfresh)
 {
     inbox.appear();

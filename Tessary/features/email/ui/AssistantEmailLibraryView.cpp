@@ -115,7 +115,9 @@ AssistantEmailLibraryView::AssistantEmailLibraryView(EmailInboxScreen* screen, Q
                   MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), mailbox_));
     column_->addWidget(mailbox_);
 
+    connect(&model_, &RowsNotifier::rowsChanged, this, &AssistantEmailLibraryView::followRows);
     connect(&model_, &ChangeNotifier::changed, this, &AssistantEmailLibraryView::render);
+    layRowsOut();
     onReturnToApplication(this, [this] { screen_.readAgain(); });
     onRefreshKey(this, [this] { screen_.readAgain(); });
     render();
@@ -170,7 +172,6 @@ void AssistantEmailLibraryView::render()
     search_->setVisible(model_.showsSearch());
     if (search_->text() != model_.query())
         search_->setText(model_.query());
-    renderRows();
     spacer_->setVisible(model_.showsSpacer());
     ready_->setVisible(content == Content::mailbox && model_.showsInboxReady());
     noMatch_->setVisible(model_.showsNoMatch());
@@ -212,30 +213,32 @@ void AssistantEmailLibraryView::render()
     QMetaObject::invokeMethod(this, &AssistantEmailLibraryView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void AssistantEmailLibraryView::renderRows()
+void AssistantEmailLibraryView::followRows(const std::vector<RowChange>& changes)
+{
+    for (const RowChange& change : changes) {
+        if (change.kind == RowChange::Kind::inserted && size_t(change.first) == laidRows_)
+            addRows(laidRows_);
+        else
+            layRowsOut();
+    }
+}
+
+void AssistantEmailLibraryView::layRowsOut()
+{
+    while (QLayoutItem* item = rowLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    laidRows_ = 0;
+    addRows(0);
+}
+
+void AssistantEmailLibraryView::addRows(size_t from)
 {
     const auto shown = model_.filteredThreads();
-    std::vector<QString> ids;
-    ids.reserve(shown.size());
-    for (const AssistantEmailThread* thread : shown)
-        ids.push_back(thread->thread_id);
-    const bool sameNames = laidOut_ && model_.identities() == namedBy_;
-    if (sameNames && ids == shownIDs_)
-        return;
-    // A page that only adds threads adds their rows; anything else lays the rows out again.
-    const bool appended =
-        sameNames && ids.size() > shownIDs_.size() && std::equal(shownIDs_.begin(), shownIDs_.end(), ids.begin());
-    size_t from = shownIDs_.size();
-    if (!appended) {
-        while (QLayoutItem* item = rowLayout_->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
-        from = 0;
-    }
     const QDateTime now = services_.now ? services_.now() : QDateTime::currentDateTime();
     for (size_t i = from; i < shown.size(); ++i) {
         const AssistantEmailThread& thread = *shown[i];
@@ -249,9 +252,7 @@ void AssistantEmailLibraryView::renderRows()
         rowLayout_->addWidget(button);
         rowLayout_->addWidget(kitDivider(rows_));
     }
-    shownIDs_ = std::move(ids);
-    namedBy_ = model_.identities();
-    laidOut_ = true;
+    laidRows_ = shown.size();
 }
 
 } // namespace tessary

@@ -40,7 +40,10 @@ protected:
 
 private:
     void render();
-    void renderRows();
+    // Follows the rows the inbox names: a page's threads are added, anything else lays the rows out again.
+    void followRows(const std::vector<RowChange>& changes);
+    void layRowsOut();
+    void addRows(size_t from);
 
     EmailInboxScreen& screen_;
     const EmailServices& services_;
@@ -59,10 +62,7 @@ private:
     QWidget* other_ = nullptr;
     QWidget* status_ = nullptr;
     QScrollBar* scroll_;
-    // What the rows show: which threads, named by which look-up.
-    std::vector<QString> shownIDs_;
-    std::vector<NativeContactIdentityResult> namedBy_;
-    bool laidOut_ = false;
+    size_t laidRows_ = 0; // threads with a row
 };
 
 } // namespace tessary
