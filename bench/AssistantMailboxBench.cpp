@@ -1,7 +1,7 @@
 // The assistant's inbox and a schedule's run history as they grow: a page of 50 threads merged into
 // 100 and into 10,000 (the two should cost about the same), a page of runs appended to 100 and to
 // 10,000, and the heap each loaded thread holds.
-#include "TessaryCore/mailbox/AssistantEmailInboxModel.h"
+#include "TessaryCore/mailbox/AssistantEmailInboxStore.h"
 #include "TessaryCore/scheduled/ScheduledHistoryStore.h"
 
 #include "bench/BenchHeap.h"
@@ -85,14 +85,14 @@ public:
 
 struct Inbox {
     std::unique_ptr<ReadyMailbox> client = std::make_unique<ReadyMailbox>();
-    std::unique_ptr<AssistantEmailInboxModel> model;
+    std::unique_ptr<AssistantEmailInboxStore> model;
 };
 
 Inbox inbox(int size)
 {
     Inbox made;
     made.client->first = size;
-    made.model = std::make_unique<AssistantEmailInboxModel>(*made.client, &session);
+    made.model = std::make_unique<AssistantEmailInboxStore>(*made.client, &session);
     made.model->appear();
     return made;
 }

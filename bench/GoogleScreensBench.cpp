@@ -18,7 +18,7 @@
 
 #include "TessaryCore/base/CursorPaging.h"
 #include "TessaryCore/google/NativeCalendarAgendaModel.h"
-#include "TessaryCore/google/NativeGmailInboxModel.h"
+#include "TessaryCore/google/GmailInboxStore.h"
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 #include "TessaryCore/google/NativeOutlookAgendaModel.h"
 
@@ -303,11 +303,11 @@ void BM_TaskCompletionShown(benchmark::State& state)
 }
 BENCHMARK(BM_TaskCompletionShown)->Unit(benchmark::kMicrosecond);
 
-Loaded<NativeGmailInboxModel> inbox(int size)
+Loaded<GmailInboxStore> inbox(int size)
 {
-    Loaded<NativeGmailInboxModel> l;
+    Loaded<GmailInboxStore> l;
     l.client->first = size;
-    l.model = std::make_unique<NativeGmailInboxModel>(*l.client, token, &session);
+    l.model = std::make_unique<GmailInboxStore>(*l.client, token, &session);
     l.model->load(false);
     return l;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/google/NativeGmailModels.h"
+#include "TessaryCore/google/GmailRecords.h"
 #include "TessaryCore/google/NativeGoogleCalendarModels.h"
 #include "TessaryCore/google/NativeOutlookModels.h"
 

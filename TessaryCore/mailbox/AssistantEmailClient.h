@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
-#include "TessaryCore/mailbox/AssistantEmailModels.h"
+#include "TessaryCore/mailbox/AssistantEmailRecords.h"
 #include "TessaryCore/net/ContactIdentityClient.h"
 
 #include <QByteArray>

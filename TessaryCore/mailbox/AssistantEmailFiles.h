@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/mailbox/AssistantEmailModels.h"
+#include "TessaryCore/mailbox/AssistantEmailRecords.h"
 
 #include <QByteArray>
 #include <QString>

@@ -93,7 +93,7 @@ TEST_F(EmailScreens, TheSetupCardLeadsToTheSettingsWhereAUsernameActivatesTheMai
     // A refused name stays in the field to be corrected; there is nothing to "try again" but another name.
     QTest::keyClicks(username->field(), QStringLiteral("admin"));
     ASSERT_TRUE(click(settings, QStringLiteral("Save username")));
-    ASSERT_TRUE(waitFor(settings, QString::fromUtf8(AssistantUsernameModel::saveFailedText)));
+    ASSERT_TRUE(waitFor(settings, QString::fromUtf8(AssistantUsernameStore::saveFailedText)));
     EXPECT_EQ(username->field()->text(), QStringLiteral("admin"));
     EXPECT_FALSE(button(settings, QStringLiteral("Try again")));
     username->field()->clear();
@@ -170,12 +170,41 @@ TEST_F(EmailScreens, AThreadOpensItsPdfInThePreviewAndOffersItsArchiveForSaving)
 
     // A file that fails shows the one line, and the thread stays.
     ASSERT_TRUE(click(reader, QStringLiteral("huge.bin")));
-    ASSERT_TRUE(waitFor(reader, QString::fromUtf8(AssistantEmailReaderModel::openFailedText)));
+    ASSERT_TRUE(waitFor(reader, QString::fromUtf8(AssistantEmailReaderStore::openFailedText)));
     EXPECT_TRUE(shows(reader, QStringLiteral("Quarterly report")));
 
     ASSERT_TRUE(click(reader, QStringLiteral("Ask Quibb about this email")));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].source->id, QStringLiteral("th-0001"));
+}
+
+TEST_F(EmailScreens, TheAttachmentCardsDrawThePreviewsTheirScreenFetched)
+{
+    module().activate(user, QStringLiteral("nova"));
+    MiniAppPageStack* stack = open();
+    ASSERT_TRUE(waitFor(stack, QStringLiteral("nova@agentmail.example")));
+    ASSERT_TRUE(click(stack, QStringLiteral("Ana Lima (saved), Quarterly report")));
+    auto* reader = qobject_cast<AssistantEmailReaderView*>(stack->top());
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(waitFor(reader, QStringLiteral("7 attachments")));
+    const auto card = [reader](const QString& name) -> AssistantEmailAttachmentCard* {
+        for (AssistantEmailAttachmentCard* shown : reader->cards())
+            if (shown->file().name() == name)
+                return shown;
+        return nullptr;
+    };
+    // A picture and a PDF's first page draw as pictures, a text excerpt as its start; a file of
+    // another kind keeps the generic symbol.
+    for (const QString& name : {QStringLiteral("chart.png"), QStringLiteral("report.pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(card(name));
+        EXPECT_TRUE(waitUntil([&] { return card(name)->image() && !card(name)->image()->isNull(); }, 60000));
+    }
+    ASSERT_TRUE(card(QStringLiteral("notes.md")));
+    EXPECT_TRUE(waitUntil([&] { return card(QStringLiteral("notes.md"))->snippet().has_value(); }));
+    ASSERT_TRUE(card(QStringLiteral("archive.zip")));
+    EXPECT_FALSE(card(QStringLiteral("archive.zip"))->image());
+    EXPECT_FALSE(card(QStringLiteral("archive.zip"))->snippet());
 }
 
 TEST_F(EmailScreens, AnotherAccountEmptiesTheInboxAndLoadsItsOwn)

@@ -1,5 +1,5 @@
 #include "TessaryCore/mailbox/AssistantEmailFiles.h"
-#include "TessaryCore/mailbox/AssistantEmailModels.h"
+#include "TessaryCore/mailbox/AssistantEmailRecords.h"
 #include "TessaryCore/net/APIError.h"
 #include "tests/support/ScopedLocale.h"
 

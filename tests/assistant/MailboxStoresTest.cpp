@@ -1,7 +1,7 @@
-#include "TessaryCore/mailbox/AssistantEmailInboxModel.h"
-#include "TessaryCore/mailbox/AssistantEmailReaderModel.h"
-#include "TessaryCore/mailbox/AssistantEmailSettingsModel.h"
-#include "TessaryCore/mailbox/AssistantUsernameModel.h"
+#include "TessaryCore/mailbox/AssistantEmailInboxStore.h"
+#include "TessaryCore/mailbox/AssistantEmailReaderStore.h"
+#include "TessaryCore/mailbox/AssistantEmailSettingsStore.h"
+#include "TessaryCore/mailbox/AssistantUsernameStore.h"
 #include "TessaryCore/net/APIError.h"
 #include "tests/assistant/FakeAssistantClients.h"
 
@@ -38,7 +38,7 @@ protected:
 
     FakeAssistantEmailClient client;
     Session session;
-    AssistantEmailInboxModel inbox{client, session.source()};
+    AssistantEmailInboxStore inbox{client, session.source()};
 };
 
 TEST_F(Inbox, AppearingChecksTheConnectionThenLoadsTheFirstPageOnce)
@@ -97,7 +97,7 @@ TEST_F(Inbox, PagingEndsOnAnEmptyPageAPageOfKnownThreadsOrARepeatedToken)
         {{"n1"}, QStringLiteral("x2"), false},
     };
     for (const auto& stop : stops) {
-        AssistantEmailInboxModel fresh(client, session.source());
+        AssistantEmailInboxStore fresh(client, session.source());
         fresh.appear();
         client.connections.back().answer(mailboxConnection(QStringLiteral("connected")));
         settle();
@@ -143,6 +143,43 @@ TEST_F(Inbox, SendersAreNamedAgainWheneverTheLoadedThreadsChange)
     EXPECT_EQ(inbox.identities().size(), 1u);
 }
 
+TEST_F(Inbox, TheShownThreadsAreNamedAsTheyChange)
+{
+    using Kind = RowChange::Kind;
+    std::vector<RowChange> named;
+    QObject::connect(&inbox, &RowsNotifier::rowsChanged, [&](const std::vector<RowChange>& changes) {
+        named.insert(named.end(), changes.begin(), changes.end());
+    });
+    const auto step = [&](const char* what, std::vector<RowChange> expected) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(named, expected);
+        named.clear();
+    };
+    inbox.appear();
+    answerConnectedPage(emailPage({QStringLiteral("t1"), QStringLiteral("t2")}, QStringLiteral("p1")));
+    step("the first page", {{Kind::reset, 0, 2}});
+    inbox.load(true);
+    answerConnectedPage(emailPage({QStringLiteral("t2"), QStringLiteral("t3")}, QStringLiteral("p2")));
+    step("a page adds only its new threads", {{Kind::inserted, 2, 1}});
+    inbox.load(false);
+    answerConnectedPage(emailPage({QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")}, std::nullopt));
+    step("the same threads read again", {});
+    inbox.loadIdentities();
+    client.identities.back().answer({matchedContact(QStringLiteral("ana@example.com"), QStringLiteral("Ana Lima"))});
+    settle();
+    step("new names for the senders", {{Kind::changed, 0, 3}});
+    inbox.setQuery(QStringLiteral("Subject t3"));
+    step("a search", {{Kind::reset, 0, 1}});
+    inbox.setQuery(QString());
+    step("the search cleared", {{Kind::reset, 0, 3}});
+    inbox.load(false);
+    answerConnectedPage(emailPage({QStringLiteral("t4")}, std::nullopt));
+    step("other threads", {{Kind::reset, 0, 1}});
+    session.token = QStringLiteral("tok-b");
+    inbox.appear();
+    step("another account", {{Kind::reset, 0, 0}});
+}
+
 TEST_F(Inbox, AnotherAccountDropsTheLateAnswerAndStartsAfresh)
 {
     inbox.appear();
@@ -176,20 +213,20 @@ TEST_F(Inbox, AMailboxNotConnectedShowsItsCardAndFailuresKeepTheList)
         mailboxConnection(QStringLiteral("not_activated"), std::nullopt, QStringLiteral("q@a.example")));
     settle();
     EXPECT_TRUE(client.pages.empty());
-    EXPECT_EQ(inbox.content(), AssistantEmailInboxModel::Content::setup);
+    EXPECT_EQ(inbox.content(), AssistantEmailInboxStore::Content::setup);
     EXPECT_EQ(inbox.outcome(), MiniAppLoadVisit::Outcome::accessRequired);
 
     inbox.load(false);
     client.connections[1].answer(mailboxConnection(QStringLiteral("unavailable")));
     settle();
-    EXPECT_EQ(inbox.content(), AssistantEmailInboxModel::Content::unavailable);
+    EXPECT_EQ(inbox.content(), AssistantEmailInboxStore::Content::unavailable);
 
     inbox.load(false);
     answerConnectedPage(emailPage({QStringLiteral("t1")}, QStringLiteral("p1")));
     inbox.load(true);
     client.connections[3].failStatus(500);
     settle();
-    EXPECT_EQ(inbox.error(), QString::fromUtf8(AssistantEmailInboxModel::failureText));
+    EXPECT_EQ(inbox.error(), QString::fromUtf8(AssistantEmailInboxStore::failureText));
     EXPECT_EQ(inbox.threads().size(), 1u);
     EXPECT_FALSE(inbox.showsSpacer());
     EXPECT_EQ(inbox.outcome(), MiniAppLoadVisit::Outcome::error);
@@ -251,7 +288,7 @@ protected:
 
 TEST_F(Reader, LoadsTheThreadAndNamesItsSendersAndTheAssistant)
 {
-    AssistantEmailReaderModel reader(client, QStringLiteral("th/1"), QStringLiteral("quibb@agentmail.example"),
+    AssistantEmailReaderStore reader(client, QStringLiteral("th/1"), QStringLiteral("quibb@agentmail.example"),
                                      session.source(), folder);
     reader.load();
     client.threads[0].answer(threadWith({}));
@@ -266,14 +303,14 @@ TEST_F(Reader, LoadsTheThreadAndNamesItsSendersAndTheAssistant)
     const auto& messages = *reader.thread()->messages;
     EXPECT_EQ(reader.senderLabel(messages[0].from, QStringLiteral("Quibb")), QStringLiteral("Ana Lima"));
     EXPECT_EQ(reader.senderLabel(messages[1].from, QStringLiteral("Quibb")), QStringLiteral("Quibb"));
-    AssistantEmailReaderModel noAccount(client, QStringLiteral("th/1"), std::nullopt, session.source(), folder);
+    AssistantEmailReaderStore noAccount(client, QStringLiteral("th/1"), std::nullopt, session.source(), folder);
     EXPECT_EQ(noAccount.senderLabel(messages[1].from, QStringLiteral("Nova")), QStringLiteral("Quibb"));
     EXPECT_EQ(noAccount.askHandoff().title, QStringLiteral("Email"));
 
     reader.load();
     client.threads[1].failStatus(500);
     settle();
-    EXPECT_EQ(reader.error(), QString::fromUtf8(AssistantEmailReaderModel::loadFailedText));
+    EXPECT_EQ(reader.error(), QString::fromUtf8(AssistantEmailReaderStore::loadFailedText));
     EXPECT_TRUE(reader.thread()); // kept under the error
     const QuibbHandoff ask = reader.askHandoff();
     EXPECT_EQ(ask.title, QStringLiteral("Subject th/1"));
@@ -284,7 +321,7 @@ TEST_F(Reader, LoadsTheThreadAndNamesItsSendersAndTheAssistant)
 
 TEST_F(Reader, AttachmentsOpenOneAtATimeAndTheirFilesGoWhenNothingShowsThem)
 {
-    AssistantEmailReaderModel reader(client, QStringLiteral("th/1"), std::nullopt, session.source(), folder);
+    AssistantEmailReaderStore reader(client, QStringLiteral("th/1"), std::nullopt, session.source(), folder);
     reader.open(file("a1", "report.pdf"));
     reader.open(file("a2", "archive.zip"));
     ASSERT_EQ(client.downloads.size(), 2u);
@@ -315,7 +352,7 @@ TEST_F(Reader, AttachmentsOpenOneAtATimeAndTheirFilesGoWhenNothingShowsThem)
     reader.open(file("a3", "notes.txt"));
     client.downloads[3].failStatus(500);
     settle();
-    EXPECT_EQ(reader.error(), QString::fromUtf8(AssistantEmailReaderModel::openFailedText));
+    EXPECT_EQ(reader.error(), QString::fromUtf8(AssistantEmailReaderStore::openFailedText));
     reader.open(file("a3", "bad.txt"));
     client.downloads[4].answer("\xff\xfe not text");
     settle();
@@ -324,7 +361,7 @@ TEST_F(Reader, AttachmentsOpenOneAtATimeAndTheirFilesGoWhenNothingShowsThem)
 
 TEST_F(Reader, AnotherAccountCancelsTheFileClosesWhatShowsAndRemovesTheFolder)
 {
-    AssistantEmailReaderModel reader(client, QStringLiteral("th/1"), std::nullopt, session.source(), folder);
+    AssistantEmailReaderStore reader(client, QStringLiteral("th/1"), std::nullopt, session.source(), folder);
     reader.load();
     client.threads[0].answer(threadWith({}));
     settle();
@@ -351,7 +388,7 @@ TEST(MailboxUsername, SavesTheDraftAsTypedWhileItCanChange)
     FakeAssistantEmailClient client;
     Session session;
     int saved = 0;
-    AssistantUsernameModel model(client, session.source(), [&saved]() -> QCoro::Task<> {
+    AssistantUsernameStore model(client, session.source(), [&saved]() -> QCoro::Task<> {
         ++saved;
         co_return;
     });
@@ -391,7 +428,7 @@ TEST(MailboxUsername, SavesTheDraftAsTypedWhileItCanChange)
     model.save();
     client.saves[1].failStatus(409);
     settle();
-    EXPECT_EQ(model.error(), QString::fromUtf8(AssistantUsernameModel::saveFailedText));
+    EXPECT_EQ(model.error(), QString::fromUtf8(AssistantUsernameStore::saveFailedText));
     EXPECT_EQ(model.draft(), QStringLiteral("taken"));
     EXPECT_EQ(saved, 1);
 
@@ -463,11 +500,11 @@ TEST(MailboxSettings, TheSummaryNamesTheStateAndOffersWhatItAllows)
     for (const auto& c : cases) {
         FakeAssistantEmailClient client;
         Session session;
-        AssistantEmailSettingsModel model(client, session.source());
+        AssistantEmailSettingsStore model(client, session.source());
         model.load(true);
         client.connections[0].answer(mailboxConnection(QString::fromLatin1(c.status), c.account, c.proposed));
         settle();
-        EXPECT_EQ(AssistantEmailSettingsModel::badgeText(model.badge()), QString::fromLatin1(c.badge)) << c.status;
+        EXPECT_EQ(AssistantEmailSettingsStore::badgeText(model.badge()), QString::fromLatin1(c.badge)) << c.status;
         EXPECT_EQ(model.showsEnable(), c.enable) << c.status;
         EXPECT_EQ(model.enableTitle(), QString::fromLatin1(c.enableTitle)) << c.status;
         EXPECT_EQ(model.enableEnabled(), c.enableEnabled) << c.status;
@@ -484,7 +521,7 @@ TEST(MailboxSettings, AConfirmedChangeReloadsTheStateAndStartsTheUsernameAfresh)
 {
     FakeAssistantEmailClient client;
     Session session;
-    AssistantEmailSettingsModel model(client, session.source());
+    AssistantEmailSettingsStore model(client, session.source());
     model.load(true);
     client.connections[0].answer(
         mailboxConnection(QStringLiteral("not_activated"), std::nullopt, QStringLiteral("nova@a.example")));
@@ -516,7 +553,7 @@ TEST(MailboxSettings, AConfirmedChangeReloadsTheStateAndStartsTheUsernameAfresh)
     client.connections[2].answer(mailboxConnection(QStringLiteral("connected"), QStringLiteral("nova@a.example")));
     settle();
     EXPECT_EQ(model.error(),
-              QString::fromUtf8(AssistantEmailSettingsModel::changeFailedText)); // kept through the reload
+              QString::fromUtf8(AssistantEmailSettingsStore::changeFailedText)); // kept through the reload
     EXPECT_EQ(model.revision(), 2);
 
     model.perform(QStringLiteral("disable"));

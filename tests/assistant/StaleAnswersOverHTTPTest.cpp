@@ -13,10 +13,10 @@
 #include "Tessary/api/SMSAPI.h"
 #include "Tessary/api/ScheduledAPI.h"
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/mailbox/AssistantEmailInboxModel.h"
-#include "TessaryCore/mailbox/AssistantEmailReaderModel.h"
-#include "TessaryCore/mailbox/AssistantEmailSettingsModel.h"
-#include "TessaryCore/mailbox/AssistantUsernameModel.h"
+#include "TessaryCore/mailbox/AssistantEmailInboxStore.h"
+#include "TessaryCore/mailbox/AssistantEmailReaderStore.h"
+#include "TessaryCore/mailbox/AssistantEmailSettingsStore.h"
+#include "TessaryCore/mailbox/AssistantUsernameStore.h"
 #include "TessaryCore/messaging/PhoneSettingsStore.h"
 #include "TessaryCore/messaging/SmsInboxStore.h"
 #include "TessaryCore/messaging/NativeSMSNumberStore.h"
@@ -260,7 +260,7 @@ Case StaleAnswers::scheduleRuns()
 Case StaleAnswers::inbox()
 {
     mailbox().activate(user, QStringLiteral("nova"));
-    auto inbox = std::make_shared<AssistantEmailInboxModel>(*email, tokens());
+    auto inbox = std::make_shared<AssistantEmailInboxStore>(*email, tokens());
     Case c;
     c.keep = inbox;
     // The first page is shown; the held answer is the next page's.
@@ -278,7 +278,7 @@ Case StaleAnswers::thread()
 {
     mailbox().activate(user, QStringLiteral("nova"));
     auto folder = std::make_shared<QTemporaryDir>();
-    auto reader = std::make_shared<AssistantEmailReaderModel>(*email, QStringLiteral("th-0001"), std::nullopt, tokens(),
+    auto reader = std::make_shared<AssistantEmailReaderStore>(*email, QStringLiteral("th-0001"), std::nullopt, tokens(),
                                                               folder->filePath(QStringLiteral("reader")));
     Case c;
     c.keep = std::make_shared<std::pair<decltype(folder), decltype(reader)>>(folder, reader);
@@ -296,7 +296,7 @@ Case StaleAnswers::attachment()
 {
     mailbox().activate(user, QStringLiteral("nova"));
     auto folder = std::make_shared<QTemporaryDir>();
-    auto reader = std::make_shared<AssistantEmailReaderModel>(*email, QStringLiteral("th-0001"), std::nullopt, tokens(),
+    auto reader = std::make_shared<AssistantEmailReaderStore>(*email, QStringLiteral("th-0001"), std::nullopt, tokens(),
                                                               folder->filePath(QStringLiteral("reader")));
     auto changes = std::make_shared<int>(0);
     QObject::connect(reader.get(), &ChangeNotifier::changed, [changes] { ++*changes; });
@@ -335,7 +335,7 @@ Case StaleAnswers::attachment()
 
 Case StaleAnswers::username()
 {
-    auto model = std::make_shared<AssistantUsernameModel>(*email, tokens());
+    auto model = std::make_shared<AssistantUsernameStore>(*email, tokens());
     Case c;
     c.keep = model;
     heldOn(c, mailbox());
@@ -351,7 +351,7 @@ Case StaleAnswers::username()
 
 Case StaleAnswers::mailboxSettings()
 {
-    auto model = std::make_shared<AssistantEmailSettingsModel>(*email, tokens());
+    auto model = std::make_shared<AssistantEmailSettingsStore>(*email, tokens());
     Case c;
     c.keep = model;
     heldOn(c, mailbox());

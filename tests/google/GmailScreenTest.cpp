@@ -11,7 +11,7 @@
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/google/NativeGmailThreadModel.h"
+#include "TessaryCore/google/GmailThreadStore.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/support/Wait.h"
 
@@ -73,7 +73,11 @@ struct Screen {
         root->resize(500, 800);
         root->show();
     }
-    GmailInboxView* inbox() const { return qobject_cast<GmailInboxView*>(gate->content()); }
+    GmailInboxView* inbox() const
+    {
+        QWidget* content = gate->content();
+        return content ? content->findChild<GmailInboxView*>() : nullptr;
+    }
 };
 
 TEST(GmailScreen, TheGateShowsItsConnectPageUntilGmailIsGranted)
@@ -153,7 +157,7 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     EXPECT_FALSE(block->details()->isVisibleTo(thread)) << "the details start closed";
     block->detailsToggle()->click();
     EXPECT_TRUE(block->details()->isVisibleTo(thread));
-    auto* pages = inbox->findChild<MiniAppPageStack*>();
+    auto* pages = MiniAppPageStack::of(inbox);
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->titleView()->text(), QStringLiteral("Conversation"));
     EXPECT_EQ(pages->backButton()->text(), QStringLiteral("\u2039 Gmail"));
@@ -295,7 +299,7 @@ TEST(GmailRows, MessageDatesReadIsoAndMailHeaderForms)
         {QStringLiteral("Tue, 5 Foo 2024 09:00:00 -0500"), std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto got = NativeGmailThreadModel::messageDate(c.text);
+        const auto got = GmailThreadStore::messageDate(c.text);
         ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text.value_or(QStringLiteral("(none)")).toStdString();
         if (got) {
             EXPECT_EQ(got->toUTC(), c.expected->toUTC()) << c.text->toStdString();

@@ -6,8 +6,8 @@
 #include "TessaryCore/google/NativeCalendarAgendaModel.h"
 #include "TessaryCore/google/NativeDriveFileReaderModel.h"
 #include "TessaryCore/google/NativeEventPagesModel.h"
-#include "TessaryCore/google/NativeGmailInboxModel.h"
-#include "TessaryCore/google/NativeGmailThreadModel.h"
+#include "TessaryCore/google/GmailInboxStore.h"
+#include "TessaryCore/google/GmailThreadStore.h"
 #include "TessaryCore/google/NativeGoogleDocumentReaderModel.h"
 #include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
 #include "TessaryCore/google/NativeGoogleSheetReaderModel.h"
@@ -68,7 +68,7 @@ NativeGmailSearch inboxPage(bool newer)
 
 struct GmailInbox : Session {
     FakeGoogleClient client;
-    NativeGmailInboxModel model{client, QStringLiteral("tok"), tokens()};
+    GmailInboxStore model{client, QStringLiteral("tok"), tokens()};
 
     void start() override { running.push_back(model.load(false, cancel)); }
     void startNewer() override
@@ -97,8 +97,7 @@ NativeGmailThread threadPage(const QString& body, std::optional<qint64> next = s
 
 struct GmailThread : Session {
     FakeGoogleClient client;
-    NativeGmailThreadModel model{client, QStringLiteral("th"), QStringLiteral("tok"), QStringLiteral("me@x.test"),
-                                 tokens()};
+    GmailThreadStore model{client, QStringLiteral("th"), QStringLiteral("tok"), QStringLiteral("me@x.test"), tokens()};
 
     void start() override { running.push_back(model.load(false, cancel)); }
     void startNewer() override

@@ -52,8 +52,7 @@ EmailServices services(QWidget* parent, std::function<void(const QuibbHandoff&)>
 
 QWidget* screen(EmailServices services, QWidget* parent)
 {
-    auto* root = new EmailView(new EmailAccountScreen(std::move(services)));
-    return new MiniAppPageStack(root, QStringLiteral("Email"), parent);
+    return new MiniAppPageStack(new AssistantEmailLibraryView(new EmailInboxScreen(std::move(services))), parent);
 }
 
 QWidget* settingsSections(QWidget* parent)

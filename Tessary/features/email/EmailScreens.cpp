@@ -1,9 +1,14 @@
 #include "Tessary/features/email/EmailScreens.h"
 
+#include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/state/AppState.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/conversation/ConversationLibraryItem.h"
 
 #include <QDir>
 #include <QPointer>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tessary {
 
@@ -33,25 +38,31 @@ QString EmailServices::assistantName() const
     return appState ? appState->assistantPreferences().name : AssistantPreferences{}.name;
 }
 
-EmailAccountScreen::EmailAccountScreen(EmailServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services))
-{
-    onAccount(services_, this, [this] { emit accountChanged(); });
-}
-
 EmailInboxScreen::EmailInboxScreen(EmailServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), store_(*services_.client, services_.tokens)
 {
     // A new answer may bring senders to name.
-    connect(&store_, &ChangeNotifier::changed, this, &EmailInboxScreen::follow);
-    onAccount(services_, this, [this] { follow(); });
-    follow();
+    connect(&store_, &ChangeNotifier::changed, this, &EmailInboxScreen::nameSenders);
+    onAccount(services_, this, [this] {
+        store_.resetForAccount(services_.tokens());
+        if (page_)
+            page_->runKeyed();
+    });
 }
 
 EmailInboxScreen::~EmailInboxScreen()
 {
-    appear_.stop();
     names_.stop();
+}
+
+QString EmailInboxScreen::readKey() const
+{
+    return accountKey(services_);
+}
+
+void EmailInboxScreen::read(bool, CancellationToken cancel)
+{
+    store_.load(false, std::move(cancel));
 }
 
 void EmailInboxScreen::readAgain()
@@ -64,10 +75,8 @@ void EmailInboxScreen::more()
     store_.load(true);
 }
 
-void EmailInboxScreen::follow()
+void EmailInboxScreen::nameSenders()
 {
-    if (appear_.moveTo(accountKey(services_)))
-        store_.appear(appear_.token());
     if (names_.moveTo(store_.identitiesKey()))
         store_.loadIdentities(names_.token());
 }
@@ -79,18 +88,36 @@ EmailReaderScreen::EmailReaderScreen(EmailServices services, QString threadID, s
              services_.stagingFolder ? services_.stagingFolder()
                                      : QDir::temp().filePath(QStringLiteral("email-reader")))
 {
-    connect(&store_, &ChangeNotifier::changed, this, &EmailReaderScreen::follow);
+    connect(&store_, &ChangeNotifier::changed, this, &EmailReaderScreen::nameSenders);
     onAccount(services_, this, [this] {
+        previews_.cancel();
+        previews_ = CancellationToken();
         store_.tokenChanged();
-        follow();
+        if (page_)
+            page_->runKeyed();
     });
-    follow();
 }
 
 EmailReaderScreen::~EmailReaderScreen()
 {
-    load_.stop();
+    previews_.cancel();
     names_.stop();
+}
+
+QString EmailReaderScreen::readKey() const
+{
+    return accountKey(services_);
+}
+
+bool EmailReaderScreen::hasRead(const QString& key) const
+{
+    return readFor_ == key && store_.thread().has_value();
+}
+
+void EmailReaderScreen::read(bool, CancellationToken cancel)
+{
+    readFor_ = readKey();
+    store_.load(std::move(cancel));
 }
 
 void EmailReaderScreen::readAgain()
@@ -98,15 +125,63 @@ void EmailReaderScreen::readAgain()
     store_.load();
 }
 
-void EmailReaderScreen::follow()
+void EmailReaderScreen::readPreview(const AssistantEmailAttachment& file)
 {
-    if (load_.moveTo(accountKey(services_)))
-        store_.load(load_.token());
+    fetchPreview(file, previews_);
+}
+
+QCoro::Task<> EmailReaderScreen::fetchPreview(AssistantEmailAttachment file, CancellationToken cancel)
+{
+    if (!file.isImage() && !file.isPDF() && !file.isText())
+        co_return;
+    const std::optional<QString> token = services_.tokens();
+    if (!token)
+        co_return;
+    const QString thread = store_.id();
+    AttachmentPreview preview;
+    // Any failure leaves the generic symbol; the card still opens the file.
+    if (file.thumbnail && file.thumbnail->type == u"text") {
+        auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
+        auto asked = services_.client->emailAttachmentThumbnail(thread, file.attachment_id, *token);
+        auto excerpt = co_await guardedAwait(std::move(guard), std::move(asked));
+        if (!excerpt || excerpt.failed())
+            co_return;
+        preview.snippet = ConversationLibraryItem::textSnippet(*excerpt);
+    } else {
+        auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
+        auto asked = services_.client->downloadEmailAttachment(thread, file.attachment_id, *token, cancel);
+        auto bytes = co_await guardedAwait(std::move(guard), std::move(asked));
+        if (!bytes || bytes.failed())
+            co_return;
+        if (file.isImage()) {
+            QPointer<EmailReaderScreen> self(this);
+            const Picture picture = co_await DecodingService::shared().decode(
+                *bytes, PicturePurpose::thumbnail, QSize(400, 196), Qt::KeepAspectRatio, this);
+            if (!self || cancel.isCancelled() || !picture.ok())
+                co_return;
+            preview.image = picture.image;
+        } else if (file.isPDF()) {
+            if (!bytes->startsWith("%PDF-"))
+                co_return;
+            QPointer<EmailReaderScreen> self(this);
+            const PdfPage page = co_await DecodingService::shared().renderPdf(*bytes, 0, QSize(224, 288), this);
+            if (!self || cancel.isCancelled() || page.image.isNull())
+                co_return;
+            preview.image = page.image;
+        } else {
+            preview.snippet = ConversationLibraryItem::textSnippet(*bytes);
+        }
+    }
+    emit previewRead(file.attachment_id, preview);
+}
+
+void EmailReaderScreen::nameSenders()
+{
     if (names_.moveTo(store_.identitiesKey()))
         store_.loadIdentities(names_.token());
 }
 
-EmailUsernameScreen::EmailUsernameScreen(EmailServices services, AssistantUsernameModel::Saved onSaved, QObject* parent)
+EmailUsernameScreen::EmailUsernameScreen(EmailServices services, AssistantUsernameStore::Saved onSaved, QObject* parent)
     : QObject(parent), services_(std::move(services)), store_(*services_.client, services_.tokens, std::move(onSaved))
 {
     onAccount(services_, this, [this] { follow(); });
@@ -148,7 +223,7 @@ void EmailSettingsScreen::readAgain()
 
 EmailUsernameScreen* EmailSettingsScreen::openUsername()
 {
-    QPointer<AssistantEmailSettingsModel> settings(&store_);
+    QPointer<AssistantEmailSettingsStore> settings(&store_);
     return new EmailUsernameScreen(services_, [settings]() -> QCoro::Task<> {
         if (settings)
             co_await settings->load(true);

@@ -1,89 +1,108 @@
 #pragma once
 
 #include "Tessary/features/email/EmailServices.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/KeyedTask.h"
-#include "TessaryCore/mailbox/AssistantEmailInboxModel.h"
-#include "TessaryCore/mailbox/AssistantEmailReaderModel.h"
-#include "TessaryCore/mailbox/AssistantEmailSettingsModel.h"
-#include "TessaryCore/mailbox/AssistantUsernameModel.h"
+#include "TessaryCore/mailbox/AssistantEmailInboxStore.h"
+#include "TessaryCore/mailbox/AssistantEmailReaderStore.h"
+#include "TessaryCore/mailbox/AssistantEmailSettingsStore.h"
+#include "TessaryCore/mailbox/AssistantUsernameStore.h"
 
+#include <QImage>
 #include <QObject>
+#include <QPointer>
 
 namespace tessary {
 
-// The "Email" screen's account: a new one makes the inbox afresh.
-class EmailAccountScreen : public QObject {
-    Q_OBJECT
-public:
-    explicit EmailAccountScreen(EmailServices services, QObject* parent = nullptr);
-
-    const EmailServices& services() const { return services_; }
-
-signals:
-    void accountChanged();
-
-private:
-    EmailServices services_;
-};
-
-// The assistant's inbox: the mailbox checked for each account, then its threads; the senders of
-// what is loaded named through the contacts. The inbox's view owns the screen.
-class EmailInboxScreen : public QObject {
+// The assistant's inbox, the first page of the "Email" screen: the mailbox checked for the account,
+// then its threads, read each time the page shows; another account empties it and reads its own. The
+// senders of what is loaded are named through the contacts. The inbox's page owns the screen.
+class EmailInboxScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     explicit EmailInboxScreen(EmailServices services, QObject* parent = nullptr);
     ~EmailInboxScreen() override;
 
-    AssistantEmailInboxModel& store() { return store_; }
+    AssistantEmailInboxStore& store() { return store_; }
     const EmailServices& services() const { return services_; }
+    // The page that reads through this screen, told when the account moves its key.
+    void setPage(MiniAppPage* page) { page_ = page; }
 
-    // "Refresh", "Try again", the refresh key, the return to the application and the inbox shown
-    // again from a page over it.
+    // "Refresh", "Try again", the refresh key and the return to the application.
     void readAgain();
     // The next page, once the end of the list is in view.
     void more();
 
+    QString readKey() const override;
+    // Every appearance reads: a page over it (the settings) may have turned the mailbox on.
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
+
 private:
-    // The reads that follow a key: the account's, and the names of the loaded senders.
-    void follow();
+    // The names of the loaded senders, looked up again when they change.
+    void nameSenders();
 
     EmailServices services_;
-    AssistantEmailInboxModel store_;
-    KeyedTask appear_;
+    AssistantEmailInboxStore store_;
+    QPointer<MiniAppPage> page_;
     KeyedTask names_;
 };
 
-// One thread of the mailbox, read for each account; its senders named through the contacts.
-class EmailReaderScreen : public QObject {
+// What an attachment's card draws in place of the generic symbol: a picture (the image itself or a
+// PDF's first page) or the start of a text.
+struct AttachmentPreview {
+    std::optional<QImage> image;
+    std::optional<QString> snippet;
+};
+
+// One thread of the mailbox, read when its page first shows and again for another account; its
+// senders named through the contacts. The reader's page owns the screen.
+class EmailReaderScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     EmailReaderScreen(EmailServices services, QString threadID, std::optional<QString> account,
                       QObject* parent = nullptr);
     ~EmailReaderScreen() override;
 
-    AssistantEmailReaderModel& store() { return store_; }
+    AssistantEmailReaderStore& store() { return store_; }
     const EmailServices& services() const { return services_; }
+    void setPage(MiniAppPage* page) { page_ = page; }
 
     // "Try again".
     void readAgain();
+    // Fetches the preview of `file`, handed over by previewRead; none comes for a file without one,
+    // after a failure, or once the account changed.
+    void readPreview(const AssistantEmailAttachment& file);
+
+    QString readKey() const override;
+    bool hasRead(const QString& key) const override;
+    void read(bool again, CancellationToken cancel) override;
+
+signals:
+    void previewRead(const QString& attachmentID, const tessary::AttachmentPreview& preview);
 
 private:
-    void follow();
+    void nameSenders();
+    QCoro::Task<> fetchPreview(AssistantEmailAttachment file, CancellationToken cancel);
 
     EmailServices services_;
-    AssistantEmailReaderModel store_;
-    KeyedTask load_;
+    AssistantEmailReaderStore store_;
+    QPointer<MiniAppPage> page_;
+    // The key the thread held now was read for.
+    std::optional<QString> readFor_;
     KeyedTask names_;
+    // Cancels the previews in flight: another account, or the screen going.
+    CancellationToken previews_;
 };
 
 // The assistant's username, read for each account; `onSaved` runs once a save is through.
 class EmailUsernameScreen : public QObject {
     Q_OBJECT
 public:
-    EmailUsernameScreen(EmailServices services, AssistantUsernameModel::Saved onSaved, QObject* parent = nullptr);
+    EmailUsernameScreen(EmailServices services, AssistantUsernameStore::Saved onSaved, QObject* parent = nullptr);
     ~EmailUsernameScreen() override;
 
-    AssistantUsernameModel& store() { return store_; }
+    AssistantUsernameStore& store() { return store_; }
 
     // "Try again".
     void readAgain();
@@ -92,7 +111,7 @@ private:
     void follow();
 
     EmailServices services_;
-    AssistantUsernameModel store_;
+    AssistantUsernameStore store_;
     KeyedTask load_;
 };
 
@@ -103,7 +122,7 @@ public:
     explicit EmailSettingsScreen(EmailServices services, QObject* parent = nullptr);
     ~EmailSettingsScreen() override;
 
-    AssistantEmailSettingsModel& store() { return store_; }
+    AssistantEmailSettingsStore& store() { return store_; }
     const EmailServices& services() const { return services_; }
 
     // "Try again".
@@ -115,7 +134,7 @@ private:
     void follow();
 
     EmailServices services_;
-    AssistantEmailSettingsModel store_;
+    AssistantEmailSettingsStore store_;
     KeyedTask load_;
 };
 

@@ -3,10 +3,14 @@
 namespace tessary {
 
 GmailThreadScreen::GmailThreadScreen(GoogleCommunicationClient& client, QString id, QString token, QString account,
-                                     NativeGmailThreadModel::TokenSource tokens, QObject* parent)
+                                     GmailThreadStore::TokenSource tokens, QObject* parent)
     : QObject(parent), store_(client, std::move(id), std::move(token), std::move(account), std::move(tokens))
 {
-    store_.load(false);
+}
+
+void GmailThreadScreen::read(bool, CancellationToken cancel)
+{
+    store_.load(false, std::move(cancel));
 }
 
 void GmailThreadScreen::readAgain()
@@ -25,7 +29,7 @@ void GmailThreadScreen::readRest(const NativeGmailMessage& message)
 }
 
 GmailInboxScreen::GmailInboxScreen(GoogleCommunicationClient& client, QString token, QString account,
-                                   NativeGmailInboxModel::TokenSource tokens, QObject* parent)
+                                   GmailInboxStore::TokenSource tokens, QObject* parent)
     : QObject(parent), client_(client), token_(token), account_(std::move(account)), tokens_(tokens),
       store_(client, std::move(token), std::move(tokens))
 {

@@ -1,22 +1,22 @@
 #pragma once
 
 #include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/google/NativeGmailInboxModel.h"
-#include "TessaryCore/google/NativeGmailThreadModel.h"
+#include "TessaryCore/google/GmailInboxStore.h"
+#include "TessaryCore/google/GmailThreadStore.h"
 
 #include <QObject>
 
 namespace tessary {
 
-// One conversation as its page reads it: read once when the screen is made, earlier messages and the
+// One conversation as its page reads it: read when the page first shows, earlier messages and the
 // rest of a long body on request. The page owns the screen.
-class GmailThreadScreen : public QObject {
+class GmailThreadScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     GmailThreadScreen(GoogleCommunicationClient& client, QString id, QString token, QString account,
-                      NativeGmailThreadModel::TokenSource tokens, QObject* parent = nullptr);
+                      GmailThreadStore::TokenSource tokens, QObject* parent = nullptr);
 
-    NativeGmailThreadModel& store() { return store_; }
+    GmailThreadStore& store() { return store_; }
 
     // "Try again" and "Load earlier messages".
     void readAgain();
@@ -24,8 +24,12 @@ public:
     // "Read rest of message" under `message`.
     void readRest(const NativeGmailMessage& message);
 
+    QString readKey() const override { return store_.id(); }
+    bool hasRead(const QString& key) const override { return key == store_.id() && store_.thread().has_value(); }
+    void read(bool again, CancellationToken cancel) override;
+
 private:
-    NativeGmailThreadModel store_;
+    GmailThreadStore store_;
 };
 
 // The inbox as its page reads it: the mailbox filter and search shown, page by page, and the
@@ -34,13 +38,13 @@ class GmailInboxScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     GmailInboxScreen(GoogleCommunicationClient& client, QString token, QString account,
-                     NativeGmailInboxModel::TokenSource tokens, QObject* parent = nullptr);
+                     GmailInboxStore::TokenSource tokens, QObject* parent = nullptr);
 
-    NativeGmailInboxModel& store() { return store_; }
+    GmailInboxStore& store() { return store_; }
     GoogleCommunicationClient& client() const { return client_; }
     const QString& token() const { return token_; }
     const QString& account() const { return account_; }
-    const NativeGmailInboxModel::TokenSource& tokens() const { return tokens_; }
+    const GmailInboxStore::TokenSource& tokens() const { return tokens_; }
 
     // The next page, once the end of the list is in view.
     void more();
@@ -55,8 +59,8 @@ private:
     GoogleCommunicationClient& client_;
     QString token_;
     QString account_;
-    NativeGmailInboxModel::TokenSource tokens_;
-    NativeGmailInboxModel store_;
+    GmailInboxStore::TokenSource tokens_;
+    GmailInboxStore store_;
 };
 
 } // namespace tessary

@@ -96,7 +96,7 @@ QWidget* gmail(Services services, QWidget* parent)
         services, session, GoogleConnectionTarget::gmail(),
         [google, tokens, session](const QString& token, const ServiceConnection& connection, QWidget* holder) {
             auto* screen = new GmailInboxScreen(*google, token, connection.email.value_or(QString()), tokens);
-            return new GmailInboxView(screen, *session, holder);
+            return new MiniAppPageStack(new GmailInboxView(screen, *session), holder);
         },
         parent);
 }

@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeGmailModels.h"
+#include "TessaryCore/google/GmailRecords.h"
 #include "TessaryCore/google/NativeGoogleCalendarModels.h"
 #include "TessaryCore/google/NativeOutlookModels.h"
 #include "TessaryCore/google/QuibbCalendarModels.h"

@@ -54,11 +54,20 @@ QWidget* threadRow(const QString& sender, const QString& date, const AssistantEm
 } // namespace
 
 AssistantEmailLibraryView::AssistantEmailLibraryView(EmailInboxScreen* screen, QWidget* parent)
-    : QWidget(parent), screen_(*screen), services_(screen->services()), model_(screen->store())
+    : MiniAppScrollPage(MiniDesignPageLayout::list, screen, parent), screen_(*screen), services_(screen->services()),
+      model_(screen->store())
 {
     screen->setParent(this);
+    screen->setPage(this);
     setObjectName(QStringLiteral("email-inbox"));
-    column_ = emailColumn(this, 20);
+    auto* body = new QWidget;
+    column_ = emailColumn(body, 20);
+    column()->addWidget(body);
+    column()->addStretch(1);
+    // The page's scroll view: its end brings the next page.
+    scroll_ = scrollArea()->verticalScrollBar();
+    connect(scroll_, &QScrollBar::valueChanged, this, &AssistantEmailLibraryView::loadMoreAtEnd);
+    connect(scroll_, &QScrollBar::rangeChanged, this, &AssistantEmailLibraryView::loadMoreAtEnd);
 
     mailbox_ = new QWidget(this);
     QVBoxLayout* box = emailColumn(mailbox_, 20);
@@ -106,7 +115,9 @@ AssistantEmailLibraryView::AssistantEmailLibraryView(EmailInboxScreen* screen, Q
                   MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), mailbox_));
     column_->addWidget(mailbox_);
 
+    connect(&model_, &RowsNotifier::rowsChanged, this, &AssistantEmailLibraryView::followRows);
     connect(&model_, &ChangeNotifier::changed, this, &AssistantEmailLibraryView::render);
+    layRowsOut();
     onReturnToApplication(this, [this] { screen_.readAgain(); });
     onRefreshKey(this, [this] { screen_.readAgain(); });
     render();
@@ -114,35 +125,15 @@ AssistantEmailLibraryView::AssistantEmailLibraryView(EmailInboxScreen* screen, Q
 
 void AssistantEmailLibraryView::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
-    // Back from a page pushed over it (the settings, which may have turned the mailbox on): read again.
-    if (std::exchange(covered_, false) && !event->spontaneous())
-        screen_.readAgain();
-    if (scroll_)
-        return;
-    // The page's scroll view: its end brings the next page.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(w)) {
-            scroll_ = area->verticalScrollBar();
-            connect(scroll_, &QScrollBar::valueChanged, this, &AssistantEmailLibraryView::loadMoreAtEnd);
-            connect(scroll_, &QScrollBar::rangeChanged, this, &AssistantEmailLibraryView::loadMoreAtEnd);
-            break;
-        }
+    MiniAppScrollPage::showEvent(event);
     QMetaObject::invokeMethod(this, &AssistantEmailLibraryView::loadMoreAtEnd, Qt::QueuedConnection);
-}
-
-void AssistantEmailLibraryView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        covered_ = true;
 }
 
 void AssistantEmailLibraryView::loadMoreAtEnd()
 {
     if (!spacer_->isVisible() || !model_.showsSpacer() || model_.loading())
         return;
-    if (!scroll_ || scroll_->maximum() == 0 || scroll_->value() >= scroll_->maximum() - 4)
+    if (scroll_->maximum() == 0 || scroll_->value() >= scroll_->maximum() - 4)
         screen_.more();
 }
 
@@ -159,7 +150,7 @@ void AssistantEmailLibraryView::openThread(const QString& threadID)
         if (guard && stack->top() == guard)
             stack->pop();
     });
-    stack->push(reader, QStringLiteral("Email"));
+    stack->push(reader);
 }
 
 void AssistantEmailLibraryView::openSettings()
@@ -171,7 +162,7 @@ void AssistantEmailLibraryView::openSettings()
 
 void AssistantEmailLibraryView::render()
 {
-    using Content = AssistantEmailInboxModel::Content;
+    using Content = AssistantEmailInboxStore::Content;
     const Content content = model_.content();
     mailbox_->setVisible(content == Content::mailbox);
     const auto& connection = model_.connection();
@@ -181,7 +172,6 @@ void AssistantEmailLibraryView::render()
     search_->setVisible(model_.showsSearch());
     if (search_->text() != model_.query())
         search_->setText(model_.query());
-    renderRows();
     spacer_->setVisible(model_.showsSpacer());
     ready_->setVisible(content == Content::mailbox && model_.showsInboxReady());
     noMatch_->setVisible(model_.showsNoMatch());
@@ -223,35 +213,37 @@ void AssistantEmailLibraryView::render()
     QMetaObject::invokeMethod(this, &AssistantEmailLibraryView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void AssistantEmailLibraryView::renderRows()
+void AssistantEmailLibraryView::followRows(const std::vector<RowChange>& changes)
+{
+    for (const RowChange& change : changes) {
+        if (change.kind == RowChange::Kind::inserted && size_t(change.first) == laidRows_)
+            addRows(laidRows_);
+        else
+            layRowsOut();
+    }
+}
+
+void AssistantEmailLibraryView::layRowsOut()
+{
+    while (QLayoutItem* item = rowLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    laidRows_ = 0;
+    addRows(0);
+}
+
+void AssistantEmailLibraryView::addRows(size_t from)
 {
     const auto shown = model_.filteredThreads();
-    std::vector<QString> ids;
-    ids.reserve(shown.size());
-    for (const AssistantEmailThread* thread : shown)
-        ids.push_back(thread->thread_id);
-    const bool sameNames = laidOut_ && model_.identities() == namedBy_;
-    if (sameNames && ids == shownIDs_)
-        return;
-    // A page that only adds threads adds their rows; anything else lays the rows out again.
-    const bool appended =
-        sameNames && ids.size() > shownIDs_.size() && std::equal(shownIDs_.begin(), shownIDs_.end(), ids.begin());
-    size_t from = shownIDs_.size();
-    if (!appended) {
-        while (QLayoutItem* item = rowLayout_->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
-        from = 0;
-    }
     const QDateTime now = services_.now ? services_.now() : QDateTime::currentDateTime();
     for (size_t i = from; i < shown.size(); ++i) {
         const AssistantEmailThread& thread = *shown[i];
         const auto when = AssistantEmailPresentation::date(thread.timestamp);
-        const QString date = when ? AssistantEmailInboxModel::dateLabel(*when, now, services_.device) : QString();
+        const QString date = when ? AssistantEmailInboxStore::dateLabel(*when, now, services_.device) : QString();
         const QString sender = model_.senderLabel(thread);
         auto* button = new KitRowButton(threadRow(sender, date, thread, rows_), rows_);
         button->setAccessibleName(sender + QStringLiteral(", ")
@@ -260,35 +252,7 @@ void AssistantEmailLibraryView::renderRows()
         rowLayout_->addWidget(button);
         rowLayout_->addWidget(kitDivider(rows_));
     }
-    shownIDs_ = std::move(ids);
-    namedBy_ = model_.identities();
-    laidOut_ = true;
-}
-
-// ---- the Email screen ----
-
-EmailView::EmailView(EmailAccountScreen* screen, QWidget* parent) : QWidget(parent), screen_(*screen)
-{
-    screen->setParent(this);
-    setObjectName(QStringLiteral("email"));
-    emailColumn(this, 0);
-    rebuild();
-    connect(screen, &EmailAccountScreen::accountChanged, this, &EmailView::rebuild);
-}
-
-void EmailView::rebuild()
-{
-    // A new account gets an inbox with fresh state.
-    if (page_) {
-        page_->hide();
-        page_->deleteLater();
-    }
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::list, this);
-    inbox_ = new AssistantEmailLibraryView(new EmailInboxScreen(screen_.services()), page);
-    page->column()->addWidget(inbox_);
-    page->column()->addStretch(1);
-    layout()->addWidget(page);
-    page_ = page;
+    laidRows_ = shown.size();
 }
 
 } // namespace tessary

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Tessary/features/email/EmailScreens.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class QLineEdit;
@@ -17,14 +17,17 @@ class MiniDesignLabel;
 
 // The assistant's inbox: the mailbox's connection checked first, threads page by page as the list's
 // end comes into view, senders named through the contacts, and a search over what is loaded. A thread
-// opens its reader; while the mailbox is off, the set-up card leads to its settings.
-class AssistantEmailLibraryView : public QWidget {
+// opens its reader; while the mailbox is off, the set-up card leads to its settings. The first page of
+// the "Email" screen, read each time it shows.
+class AssistantEmailLibraryView : public MiniAppScrollPage {
     Q_OBJECT
 public:
-    // The view owns `screen`.
+    // The view owns `screen`, which is its read.
     AssistantEmailLibraryView(EmailInboxScreen* screen, QWidget* parent = nullptr);
 
-    AssistantEmailInboxModel& model() { return model_; }
+    QString title() const override { return QStringLiteral("Email"); }
+
+    AssistantEmailInboxStore& model() { return model_; }
     QLineEdit* searchField() const { return search_; }
     QWidget* rows() const { return rows_; }
     void openThread(const QString& threadID);
@@ -34,16 +37,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void render();
-    void renderRows();
-    bool covered_ = false;
+    // Follows the rows the inbox names: a page's threads are added, anything else lays the rows out again.
+    void followRows(const std::vector<RowChange>& changes);
+    void layRowsOut();
+    void addRows(size_t from);
 
     EmailInboxScreen& screen_;
     const EmailServices& services_;
-    AssistantEmailInboxModel& model_;
+    AssistantEmailInboxStore& model_;
     LoadOutcomeReport report_;
     QVBoxLayout* column_;
     QWidget* mailbox_;
@@ -57,27 +61,8 @@ private:
     MiniDesignLabel* noMatch_;
     QWidget* other_ = nullptr;
     QWidget* status_ = nullptr;
-    QPointer<QScrollBar> scroll_;
-    // What the rows show: which threads, named by which look-up.
-    std::vector<QString> shownIDs_;
-    std::vector<NativeContactIdentityResult> namedBy_;
-    bool laidOut_ = false;
-};
-
-// The "Email" screen: the inbox on its own page, made afresh for every account.
-class EmailView : public QWidget {
-    Q_OBJECT
-public:
-    // The view owns `screen`.
-    EmailView(EmailAccountScreen* screen, QWidget* parent = nullptr);
-    AssistantEmailLibraryView* inbox() const { return inbox_; }
-
-private:
-    void rebuild();
-
-    EmailAccountScreen& screen_;
-    QWidget* page_ = nullptr;
-    QPointer<AssistantEmailLibraryView> inbox_;
+    QScrollBar* scroll_;
+    size_t laidRows_ = 0; // threads with a row
 };
 
 } // namespace tessary

@@ -1,21 +1,15 @@
 #include "Tessary/features/email/ui/AssistantEmailMessageViews.h"
 
 #include "Tessary/features/email/ui/EmailLayout.h"
-#include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/conversation/ConversationLibraryItem.h"
-#include "TessaryCore/mailbox/AssistantEmailClient.h"
 
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QShowEvent>
 #include <QStringList>
-
-#include <qcoro/qcorofuture.h>
 
 namespace tessary {
 
@@ -110,11 +104,9 @@ QWidget* assistantEmailBody(const AssistantEmailMessage& message, QWidget* paren
 
 // ---- attachment card ----
 
-AssistantEmailAttachmentCard::AssistantEmailAttachmentCard(AssistantEmailAttachment file, QString threadID,
-                                                           AssistantEmailClient& client, TokenSource tokens,
-                                                           std::function<void()> open, QWidget* parent)
-    : QAbstractButton(parent), file_(std::move(file)), threadID_(std::move(threadID)), client_(client),
-      tokens_(std::move(tokens))
+AssistantEmailAttachmentCard::AssistantEmailAttachmentCard(AssistantEmailAttachment file, std::function<void()> open,
+                                                           QWidget* parent)
+    : QAbstractButton(parent), file_(std::move(file))
 {
     setObjectName(QStringLiteral("attachment-card"));
     setCursor(Qt::PointingHandCursor);
@@ -125,11 +117,6 @@ AssistantEmailAttachmentCard::AssistantEmailAttachmentCard(AssistantEmailAttachm
         if (open)
             open();
     });
-}
-
-AssistantEmailAttachmentCard::~AssistantEmailAttachmentCard()
-{
-    cancel_.cancel();
 }
 
 QSize AssistantEmailAttachmentCard::sizeHint() const
@@ -152,68 +139,15 @@ void AssistantEmailAttachmentCard::setBusy(bool busy)
 void AssistantEmailAttachmentCard::showEvent(QShowEvent* event)
 {
     QAbstractButton::showEvent(event);
-    if (!std::exchange(started_, true))
-        loadPreview(cancel_);
+    if (!std::exchange(asked_, true))
+        emit previewWanted();
 }
 
-void AssistantEmailAttachmentCard::reloadPreview()
+void AssistantEmailAttachmentCard::setPreview(std::optional<QImage> image, std::optional<QString> snippet)
 {
-    cancel_.cancel();
-    cancel_ = CancellationToken();
-    started_ = true;
-    loadPreview(cancel_);
-}
-
-QCoro::Task<> AssistantEmailAttachmentCard::loadPreview(CancellationToken cancel)
-{
-    image_.reset();
-    snippet_.reset();
+    image_ = std::move(image);
+    snippet_ = std::move(snippet);
     update();
-    if (!file_.isImage() && !file_.isPDF() && !file_.isText())
-        co_return;
-    const std::optional<QString> token = tokens_();
-    if (!token)
-        co_return;
-    QPointer<AssistantEmailAttachmentCard> self(this);
-    try {
-        if (file_.thumbnail && file_.thumbnail->type == u"text") {
-            const QByteArray excerpt =
-                co_await client_.emailAttachmentThumbnail(threadID_, file_.attachment_id, *token);
-            if (!self || cancel.isCancelled() || tokens_() != token)
-                co_return;
-            snippet_ = ConversationLibraryItem::textSnippet(excerpt);
-        } else {
-            const QByteArray bytes =
-                co_await client_.downloadEmailAttachment(threadID_, file_.attachment_id, *token, cancel);
-            if (!self || cancel.isCancelled() || tokens_() != token)
-                co_return;
-            if (file_.isImage()) {
-                const Picture picture = co_await DecodingService::shared().decode(
-                    bytes, PicturePurpose::thumbnail, QSize(400, 196), Qt::KeepAspectRatio, this);
-                if (!self || cancel.isCancelled())
-                    co_return;
-                if (picture.ok())
-                    image_ = picture.image;
-            } else if (file_.isPDF()) {
-                if (!bytes.startsWith("%PDF-"))
-                    co_return;
-                const PdfPage page = co_await DecodingService::shared().renderPdf(bytes, 0, QSize(224, 288), this);
-                if (!self || cancel.isCancelled())
-                    co_return;
-                if (!page.image.isNull())
-                    image_ = page.image;
-            } else {
-                snippet_ = ConversationLibraryItem::textSnippet(bytes);
-            }
-        }
-    } catch (...) {
-        // Any failure leaves the generic symbol; the card still opens the file.
-        co_return;
-    }
-    if (!self)
-        co_return;
-    update();
-    emit previewChanged();
 }
 
 void AssistantEmailAttachmentCard::paintEvent(QPaintEvent*)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "TessaryCore/base/CancellationToken.h"
-#include "TessaryCore/mailbox/AssistantEmailModels.h"
+#include "TessaryCore/mailbox/AssistantEmailRecords.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -14,7 +13,6 @@ class QLabel;
 
 namespace tessary {
 
-class AssistantEmailClient;
 class MiniDesignLabel;
 
 // A message's "Details" row, which opens to its addressing lines and full date.
@@ -40,45 +38,36 @@ private:
 QWidget* assistantEmailBody(const AssistantEmailMessage& message, QWidget* parent = nullptr);
 
 // One attachment of a message: its preview (the picture, a PDF's first page or the start of a text),
-// name and type; a tap opens it. The preview is fetched when the card first shows, and again for
-// another account.
+// name and type; a tap opens it. The card asks for its preview when it first shows; its screen
+// fetches it and hands it over.
 class AssistantEmailAttachmentCard : public QAbstractButton {
     Q_OBJECT
 public:
-    using TokenSource = std::function<std::optional<QString>()>;
-
-    AssistantEmailAttachmentCard(AssistantEmailAttachment file, QString threadID, AssistantEmailClient& client,
-                                 TokenSource tokens, std::function<void()> open, QWidget* parent = nullptr);
-    ~AssistantEmailAttachmentCard() override;
+    AssistantEmailAttachmentCard(AssistantEmailAttachment file, std::function<void()> open, QWidget* parent = nullptr);
 
     const AssistantEmailAttachment& file() const { return file_; }
     void setBusy(bool busy);
     bool busy() const { return busy_; }
     const std::optional<QImage>& image() const { return image_; }
     const std::optional<QString>& snippet() const { return snippet_; }
-    // Runs the preview again (another account).
-    void reloadPreview();
+    // The preview drawn in place of the generic symbol.
+    void setPreview(std::optional<QImage> image, std::optional<QString> snippet);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return QSize(120, sizeHint().height()); }
 
 signals:
-    void previewChanged();
+    // The card is on screen for the first time: its preview is wanted.
+    void previewWanted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<> loadPreview(CancellationToken cancel);
-
     AssistantEmailAttachment file_;
-    QString threadID_;
-    AssistantEmailClient& client_;
-    TokenSource tokens_;
     bool busy_ = false;
-    bool started_ = false;
-    CancellationToken cancel_;
+    bool asked_ = false;
     std::optional<QImage> image_;
     std::optional<QString> snippet_;
 };

@@ -81,16 +81,23 @@ void AssistantEmailSaveSheet::save()
 // ---- reader ----
 
 AssistantEmailReaderView::AssistantEmailReaderView(EmailReaderScreen* screen, QWidget* parent)
-    : QWidget(parent), screen_(*screen), services_(screen->services()), model_(screen->store()), unsupported_(this)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, screen, parent), screen_(*screen), services_(screen->services()),
+      model_(screen->store()), unsupported_(this)
 {
     screen->setParent(this);
+    screen->setPage(this);
     setObjectName(QStringLiteral("email-reader"));
-    QVBoxLayout* outer = emailColumn(this, 0);
-    page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    outer->addWidget(page_);
-    page_->column()->addStretch(1);
+    column()->addStretch(1);
     connect(&model_, &ChangeNotifier::changed, this, &AssistantEmailReaderView::render);
+    connect(screen, &EmailReaderScreen::previewRead, this, &AssistantEmailReaderView::showPreview);
     render();
+}
+
+void AssistantEmailReaderView::showPreview(const QString& attachmentID, const AttachmentPreview& preview)
+{
+    const auto card = cards_.find(attachmentID);
+    if (card != cards_.end())
+        card->second->setPreview(preview.image, preview.snippet);
 }
 
 AssistantEmailReaderView::~AssistantEmailReaderView()
@@ -131,7 +138,7 @@ void AssistantEmailReaderView::render()
         status_->hide();
         status_->deleteLater();
     }
-    status_ = new QWidget(page_);
+    status_ = new QWidget(this);
     QVBoxLayout* lines = emailColumn(status_, 12);
     if (!model_.thread() && !model_.error())
         lines->addWidget(new MiniDesignLabel(QStringLiteral("Loading email…"), MiniDesignText::font(TextStyle::body),
@@ -145,7 +152,7 @@ void AssistantEmailReaderView::render()
             std::nullopt, [this] { screen_.readAgain(); }, status_);
         lines->addWidget(retry);
     }
-    page_->column()->insertWidget(page_->column()->indexOf(threadBox_) + 1, status_);
+    column()->insertWidget(column()->indexOf(threadBox_) + 1, status_);
     present();
 }
 
@@ -157,8 +164,8 @@ void AssistantEmailReaderView::buildThread()
     }
     senders_.clear();
     cards_.clear();
-    threadBox_ = new QWidget(page_);
-    page_->column()->insertWidget(0, threadBox_);
+    threadBox_ = new QWidget(this);
+    column()->insertWidget(0, threadBox_);
     built_ = model_.thread();
     const AssistantEmailThread* thread = built_ ? &*built_ : nullptr;
     if (!thread)
@@ -209,7 +216,9 @@ void AssistantEmailReaderView::buildThread()
             for (size_t i = 0; i < files.size(); ++i) {
                 const AssistantEmailAttachment& file = files[i];
                 auto* card = new AssistantEmailAttachmentCard(
-                    file, model_.id(), *services_.client, services_.tokens, [this, file] { model_.open(file); }, box);
+                    file, [this, file] { model_.open(file); }, box);
+                connect(card, &AssistantEmailAttachmentCard::previewWanted, this,
+                        [this, file] { screen_.readPreview(file); });
                 cards_[file.attachment_id] = card;
                 grid->addWidget(card, int(i / 2), int(i % 2));
             }

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/email/EmailScreens.h"
 #include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 
 #include <QDialog>
@@ -16,7 +17,6 @@ class QVBoxLayout;
 namespace tessary {
 
 class AssistantEmailAttachmentCard;
-class MiniAppDetailPage;
 class MiniDesignLabel;
 
 // A file no preview can show, offered to be saved where the user chooses.
@@ -34,16 +34,17 @@ private:
 
 // One thread of the assistant's mailbox: each message's sender, details, text and attachments, and the
 // question about it for the chat. An attachment opens in the preview window, or in the save sheet
-// when no preview can show it; its downloaded file goes when neither shows it any more.
-class AssistantEmailReaderView : public QWidget {
+// when no preview can show it; its downloaded file goes when neither shows it any more. A page of the
+// "Email" screen, pushed over the inbox.
+class AssistantEmailReaderView : public MiniAppScrollPage {
     Q_OBJECT
 public:
-    // The view owns `screen`.
+    // The view owns `screen`, which is its read.
     AssistantEmailReaderView(EmailReaderScreen* screen, QWidget* parent = nullptr);
     ~AssistantEmailReaderView() override;
 
-    AssistantEmailReaderModel& model() { return model_; }
-    QString title() const { return model_.title(); }
+    AssistantEmailReaderStore& model() { return model_; }
+    QString title() const override { return QStringLiteral("Email"); }
     ConversationPreviewWindow* preview() const { return preview_; }
     AssistantEmailSaveSheet* saveSheet() const { return saveSheet_; }
     std::vector<AssistantEmailAttachmentCard*> cards() const;
@@ -55,15 +56,15 @@ signals:
 
 private:
     void render();
+    void showPreview(const QString& attachmentID, const AttachmentPreview& preview);
     void buildThread();
     void present();
     void refreshLabels();
 
     EmailReaderScreen& screen_;
     const EmailServices& services_;
-    AssistantEmailReaderModel& model_;
+    AssistantEmailReaderStore& model_;
     NativeMiniAppPresentation<bool> unsupported_;
-    MiniAppDetailPage* page_;
     QWidget* threadBox_ = nullptr;
     QWidget* status_ = nullptr;
     // The thread as last laid out; a new answer that differs lays it out again.

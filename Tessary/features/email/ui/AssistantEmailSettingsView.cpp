@@ -96,7 +96,7 @@ AssistantUsernameSection::AssistantUsernameSection(EmailUsernameScreen* screen, 
 AssistantUsernameSection::~AssistantUsernameSection()
 {
     if (guard_)
-        guard_->release(QString::fromLatin1(AssistantUsernameModel::exitOwner));
+        guard_->release(QString::fromLatin1(AssistantUsernameStore::exitOwner));
 }
 
 void AssistantUsernameSection::showEvent(QShowEvent* event)
@@ -123,7 +123,7 @@ void AssistantUsernameSection::render()
     errorText_->setText(model_.error().value_or(QString()));
     // Only changes are told to the guard: a section never edited reports nothing until it goes.
     if (guard_ && (model_.isDirty() != reportedDirty_ || model_.busy() != reportedBusy_))
-        guard_->update(QString::fromLatin1(AssistantUsernameModel::exitOwner), model_.isDirty(), model_.busy());
+        guard_->update(QString::fromLatin1(AssistantUsernameStore::exitOwner), model_.isDirty(), model_.busy());
     reportedDirty_ = model_.isDirty();
     reportedBusy_ = model_.busy();
 }
@@ -214,7 +214,7 @@ void AssistantEmailSettingsSections::openInbox()
 {
     EmailServices inboxServices = services_;
     inboxServices.onAsk = nullptr;
-    push(new EmailView(new EmailAccountScreen(inboxServices)), QStringLiteral("Email"));
+    push(new AssistantEmailLibraryView(new EmailInboxScreen(inboxServices)), QStringLiteral("Email"));
 }
 
 void AssistantEmailSettingsSections::openCalendar()
@@ -248,10 +248,10 @@ void AssistantEmailSettingsSections::render()
             column->addWidget(shown);
         }
         const auto badge = model_.badge();
-        const DynamicColour& colour = badge == AssistantEmailSettingsModel::Badge::enabled
+        const DynamicColour& colour = badge == AssistantEmailSettingsStore::Badge::enabled
                                           ? Palette::success()
                                           : Palette::tone(MiniDesignIconTone::ochre);
-        auto* badgeView = new MiniDesignBadge(AssistantEmailSettingsModel::badgeText(badge), colour, content);
+        auto* badgeView = new MiniDesignBadge(AssistantEmailSettingsStore::badgeText(badge), colour, content);
         badgeView->setObjectName(QStringLiteral("email-badge"));
         column->addWidget(badgeView, 0, Qt::AlignLeft);
         column->addWidget(new MiniDesignFooter(model_.footer(services_.assistantName()), false, content));
@@ -316,15 +316,13 @@ void AssistantEmailSettingsSections::render()
     column_->addWidget(section_);
 }
 
-AssistantEmailSettingsView::AssistantEmailSettingsView(EmailSettingsScreen* screen, QWidget* parent) : QWidget(parent)
+AssistantEmailSettingsView::AssistantEmailSettingsView(EmailSettingsScreen* screen, QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::form, nullptr, parent)
 {
     setObjectName(QStringLiteral("email-calendar-settings"));
-    QVBoxLayout* outer = emailColumn(this, 0);
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::form, this);
-    sections_ = new AssistantEmailSettingsSections(screen, page);
-    page->column()->addWidget(sections_);
-    page->column()->addStretch(1);
-    outer->addWidget(page);
+    sections_ = new AssistantEmailSettingsSections(screen, this);
+    column()->addWidget(sections_);
+    column()->addStretch(1);
 }
 
 } // namespace tessary

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/email/EmailScreens.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ public:
     AssistantUsernameSection(EmailUsernameScreen* screen, QWidget* parent = nullptr);
     ~AssistantUsernameSection() override;
 
-    AssistantUsernameModel& model() { return model_; }
+    AssistantUsernameStore& model() { return model_; }
     QLineEdit* field() const { return field_; }
     MiniDesignAction* saveButton() const { return save_; }
 
@@ -37,7 +38,7 @@ private:
     void render();
 
     EmailUsernameScreen& screen_;
-    AssistantUsernameModel& model_;
+    AssistantUsernameStore& model_;
     QPointer<MiniDesignExitProtection> guard_;
     bool reportedDirty_ = false;
     bool reportedBusy_ = false;
@@ -62,7 +63,7 @@ public:
     AssistantEmailSettingsSections(EmailSettingsScreen* screen, QWidget* parent = nullptr);
     ~AssistantEmailSettingsSections() override;
 
-    AssistantEmailSettingsModel& model() { return model_; }
+    AssistantEmailSettingsStore& model() { return model_; }
     AssistantUsernameSection* usernameSection() const { return username_; }
     KitAlert* confirmation() const { return confirmation_; }
     void confirm(const QString& action);
@@ -77,7 +78,7 @@ private:
 
     EmailSettingsScreen& screen_;
     const EmailServices& services_;
-    AssistantEmailSettingsModel& model_;
+    AssistantEmailSettingsStore& model_;
     // The confirmation's flag, bound to the mini app being on screen; the action it is about beside it.
     NativeMiniAppPresentation<bool> confirming_;
     QVBoxLayout* column_;
@@ -87,12 +88,13 @@ private:
     QPointer<KitAlert> confirmation_;
 };
 
-// "Email & Calendar": the sections on a page of their own.
-class AssistantEmailSettingsView : public QWidget {
+// "Email & Calendar": the sections on a scrolling page of their own.
+class AssistantEmailSettingsView : public MiniAppScrollPage {
     Q_OBJECT
 public:
     // The view owns `screen`.
     AssistantEmailSettingsView(EmailSettingsScreen* screen, QWidget* parent = nullptr);
+    QString title() const override { return QStringLiteral("Email & Calendar"); }
     AssistantEmailSettingsSections* sections() const { return sections_; }
 
 private:

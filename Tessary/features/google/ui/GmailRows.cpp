@@ -6,7 +6,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
-#include "TessaryCore/google/NativeGmailThreadModel.h"
+#include "TessaryCore/google/GmailThreadStore.h"
 
 #include <QPainter>
 
@@ -45,8 +45,13 @@ QString snippetOf(const NativeGmailMessage& m)
 
 } // namespace
 
-GmailRows::GmailRows(QObject* parent)
-    : QAbstractListModel(parent), now_([] { return QDateTime::currentDateTime(); }) { }
+GmailRows::GmailRows(const GmailInboxStore& inbox, QObject* parent)
+    : ListRows(parent), inbox_(inbox), now_([] { return QDateTime::currentDateTime(); })
+{
+    adoptRows(int(inbox_.messages().size()));
+    connect(&inbox_, &RowsNotifier::rowsChanged, this,
+            [this](const std::vector<RowChange>& changes) { applyRowChanges(changes); });
+}
 
 void GmailRows::setClock(std::function<QDateTime()> now, DeviceCalendar device)
 {
@@ -54,37 +59,14 @@ void GmailRows::setClock(std::function<QDateTime()> now, DeviceCalendar device)
     device_ = std::move(device);
 }
 
-void GmailRows::sync(const std::vector<NativeGmailMessage>* rows, qint64 generation)
-{
-    const int size = rows ? int(rows->size()) : 0;
-    if (!shown_.continues(rows, generation, size_t(size))) {
-        // Nothing shown before or after: nothing to announce.
-        if (count_ == 0 && size == 0) {
-            rows_ = rows;
-            return;
-        }
-        beginResetModel();
-        rows_ = rows;
-        count_ = size;
-        endResetModel();
-        return;
-    }
-    // Only the page's own rows are announced.
-    if (size > count_) {
-        beginInsertRows({}, count_, size - 1);
-        count_ = size;
-        endInsertRows();
-    }
-}
-
 const NativeGmailMessage* GmailRows::message(int row) const
 {
-    return row >= 0 && row < count_ ? &(*rows_)[size_t(row)] : nullptr;
+    return row >= 0 && row < followedCount() ? &inbox_.messages()[size_t(row)] : nullptr;
 }
 
 int GmailRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : count_;
+    return parent.isValid() ? 0 : followedCount();
 }
 
 bool GmailRows::isUnread(const NativeGmailMessage& m)
@@ -109,10 +91,10 @@ QVariant GmailRows::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !m)
         return {};
     // The row shows the sender of the From header; the reader prefers the identities.
-    const auto sender = [m] { return NativeGmailThreadModel::headerSender(m->from); };
+    const auto sender = [m] { return GmailThreadStore::headerSender(m->from); };
     const auto subject = [m] { return m->subject.value_or(QStringLiteral("(No subject)")); };
     const auto date = [this, m]() -> QString {
-        const auto when = NativeGmailThreadModel::messageDate(m->date);
+        const auto when = GmailThreadStore::messageDate(m->date);
         return when ? dateLabel(*when, now_(), device_) : QString();
     };
     switch (role) {
@@ -142,7 +124,7 @@ QVariant GmailRows::data(const QModelIndex& index, int role) const
     }
 }
 
-int NativeGmailMessageRow::rowHeight()
+int GmailRowDelegate::rowHeight()
 {
     // The tallest row: a two-line subject and a two-line snippet.
     const int text = QFontMetrics(senderFont(true)).height() + lineSpacing
@@ -151,13 +133,13 @@ int NativeGmailMessageRow::rowHeight()
     return 2 * verticalPadding + std::max(avatar, text);
 }
 
-QSize NativeGmailMessageRow::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+QSize GmailRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     // The list stretches its rows to its width.
     return QSize(0, rowHeight());
 }
 
-void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void GmailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

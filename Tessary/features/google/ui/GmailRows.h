@@ -1,10 +1,9 @@
 #pragma once
 
-#include "Tessary/ui/kit/ShownRows.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/google/NativeGmailModels.h"
+#include "TessaryCore/base/ListRows.h"
+#include "TessaryCore/google/GmailInboxStore.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QStyledItemDelegate>
 
@@ -13,17 +12,15 @@
 
 namespace tessary {
 
-// The inbox's conversations as a list model over the inbox's own rows: a page adds its rows, a new
-// listing (first page, filter, search) resets.
-class GmailRows : public QAbstractListModel {
+// The inbox's conversations as a list model over the inbox's rows, following the rows the inbox names:
+// a page adds its rows, a new listing (first page, filter, search) resets.
+class GmailRows : public ListRows {
     Q_OBJECT
 public:
     enum Role { senderRole = Qt::UserRole + 1, initialsRole, subjectRole, snippetRole, dateRole, unreadRole };
 
-    explicit GmailRows(QObject* parent = nullptr);
+    explicit GmailRows(const GmailInboxStore& inbox, QObject* parent = nullptr);
 
-    // Shows `rows` (none: nothing); `generation` moves on when the rows were replaced.
-    void sync(const std::vector<NativeGmailMessage>* rows, qint64 generation);
     const NativeGmailMessage* message(int row) const;
     // The clock and calendar of the date labels.
     void setClock(std::function<QDateTime()> now, DeviceCalendar device);
@@ -37,9 +34,7 @@ public:
     static QString dateLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device);
 
 private:
-    const std::vector<NativeGmailMessage>* rows_ = nullptr;
-    int count_ = 0;
-    ShownRows shown_;
+    const GmailInboxStore& inbox_;
     std::function<QDateTime()> now_;
     DeviceCalendar device_;
 };
@@ -47,7 +42,7 @@ private:
 // Paints a conversation row: the sender's initials, the sender and date, the subject, the snippet
 // and the unread dot. All rows share one height, so that a page appended never measures the rows
 // already shown.
-class NativeGmailMessageRow : public QStyledItemDelegate {
+class GmailRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -111,7 +111,7 @@ void GmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool
                                 const std::optional<QUrl>& attachments)
 {
     shown_ = shown;
-    const QString name = NativeGmailThreadModel::senderName(shown);
+    const QString name = GmailThreadStore::senderName(shown);
     const QString initials = GoogleCommunicationPresentation::initials(name);
     if (!initials_ || initials_->property("initials").toString() != initials) {
         delete initials_;
@@ -120,7 +120,7 @@ void GmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool
         initialsHolder_->layout()->addWidget(initials_);
     }
     sender_->setText(name);
-    const auto when = NativeGmailThreadModel::messageDate(shown.date);
+    const auto when = GmailThreadStore::messageDate(shown.date);
     const DeviceCalendar device;
     date_->setText(when ? formatMediumDate(*when, device.zone, device.locale) : QString());
     date_->setVisible(when.has_value());
@@ -130,7 +130,7 @@ void GmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool
         delete item;
     }
     for (const char* key : {"from", "to", "cc"})
-        if (const auto text = NativeGmailThreadModel::addressLine(shown, QString::fromLatin1(key))) {
+        if (const auto text = GmailThreadStore::addressLine(shown, QString::fromLatin1(key))) {
             auto* entry = new MiniDesignLabel(*text, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(),
                                               details_);
             entry->setWordWrap(true);
@@ -191,7 +191,7 @@ QUrl GmailThreadView::webHost()
 }
 
 GmailThreadView::GmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent)
-    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent), screen_(*screen), model_(screen->store()),
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, screen, parent), screen_(*screen), model_(screen->store()),
       session_(session)
 {
     screen->setParent(this);
@@ -303,36 +303,34 @@ void GmailThreadView::render()
 }
 
 GmailInboxView::GmailInboxView(GmailInboxScreen* screen, MiniAppSession& session, QWidget* parent)
-    : QWidget(parent), screen_(*screen), session_(session), model_(screen->store())
+    : MiniAppPage(screen, parent), screen_(*screen), session_(session), model_(screen->store())
 {
     screen->setParent(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    inbox_ = new GoogleReadPage(screen, QStringLiteral("Gmail"));
-    auto* layout = new QVBoxLayout(inbox_);
-    layout->setContentsMargins(24, 8, 24, 0);
+    // The inbox reads in the list's column on the page's own background.
+    QVBoxLayout* layout = listColumnLayout(this);
     layout->setSpacing(12);
+    QWidget* inbox = layout->parentWidget();
 
-    search_ = new QLineEdit(inbox_);
+    search_ = new QLineEdit(inbox);
     search_->setPlaceholderText(QStringLiteral("Search in mail"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::returnPressed, this, [this] {
         model_.submitSearch();
-        inbox_->runKeyed();
+        runKeyed();
     });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         model_.setInput(text);
-        inbox_->runKeyed();
+        runKeyed();
     });
     layout->addWidget(search_);
 
     auto* filterRow = new QHBoxLayout;
     filters_ = new QButtonGroup(this);
-    const std::pair<const char*, QString> choices[] = {{"Inbox", NativeGmailInboxModel::inboxFilter},
-                                                       {"Unread", NativeGmailInboxModel::unreadFilter},
-                                                       {"Attachments", NativeGmailInboxModel::attachmentsFilter}};
+    const std::pair<const char*, QString> choices[] = {{"Inbox", GmailInboxStore::inboxFilter},
+                                                       {"Unread", GmailInboxStore::unreadFilter},
+                                                       {"Attachments", GmailInboxStore::attachmentsFilter}};
     for (const auto& [label, query] : choices) {
-        auto* button = new QPushButton(QString::fromLatin1(label), inbox_);
+        auto* button = new QPushButton(QString::fromLatin1(label), inbox);
         button->setCheckable(true);
         button->setChecked(query == model_.filter());
         filters_->addButton(button);
@@ -341,34 +339,34 @@ GmailInboxView::GmailInboxView(GmailInboxScreen* screen, MiniAppSession& session
             model_.setFilter(query);
             // The field hears its own clearing (its clear button goes); the search is already gone.
             search_->clear();
-            inbox_->runKeyed();
+            runKeyed();
         });
     }
     layout->addLayout(filterRow);
     if (!screen_.account().isEmpty()) {
         auto* accountLabel = new MiniDesignLabel(screen_.account(), MiniDesignText::font(TextStyle::caption),
-                                                 Palette::secondaryText(), inbox_);
+                                                 Palette::secondaryText(), inbox);
         accountLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(accountLabel);
     }
 
-    loading_ = new MiniDesignLoading(QStringLiteral("Loading Gmail"), 4, inbox_);
-    notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("envelope.badge"), inbox_);
+    loading_ = new MiniDesignLoading(QStringLiteral("Loading Gmail"), 4, inbox);
+    notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("envelope.badge"), inbox);
     retry_ = new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { inbox_->refresh(); }, inbox_);
-    partial_ = new MiniDesignNotice(model_.noticeTitle(NativeGmailInboxModel::Notice::partial),
-                                    model_.noticeMessage(NativeGmailInboxModel::Notice::partial),
-                                    QStringLiteral("envelope.badge"), inbox_);
+        [this] { refresh(); }, inbox);
+    partial_ = new MiniDesignNotice(model_.noticeTitle(GmailInboxStore::Notice::partial),
+                                    model_.noticeMessage(GmailInboxStore::Notice::partial),
+                                    QStringLiteral("envelope.badge"), inbox);
     empty_ =
         new MiniDesignEmpty(QStringLiteral("envelope"), QString(), QStringLiteral("Try a different mailbox or search."),
-                            std::nullopt, emptyTitleFont(), inbox_);
-    rows_ = new GmailRows(this);
+                            std::nullopt, emptyTitleFont(), inbox);
+    rows_ = new GmailRows(model_, this);
     // A page appended measures its own rows only; a change redraws its own row.
-    list_ = new PaintedListView(inbox_);
+    list_ = new PaintedListView(inbox);
     onPage(list_);
     list_->setModel(rows_);
-    list_->setItemDelegate(new NativeGmailMessageRow);
+    list_->setItemDelegate(new GmailRowDelegate);
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     // The next page loads when the end of the list comes into view.
@@ -379,17 +377,13 @@ GmailInboxView::GmailInboxView(GmailInboxScreen* screen, MiniAppSession& session
         layout->addWidget(w);
     layout->addWidget(list_, 1);
 
-    // The inbox reads in the list's column on the page's own background.
-    pages_ = new MiniAppPageStack(readableWidth(inbox_, MiniDesignPageLayout::list), QStringLiteral("Gmail"), this);
-    outer->addWidget(pages_);
-
     connect(&model_, &ChangeNotifier::changed, this, &GmailInboxView::render);
     render();
 }
 
 void GmailInboxView::render()
 {
-    using Notice = NativeGmailInboxModel::Notice;
+    using Notice = GmailInboxStore::Notice;
     loading_->setVisible(model_.showsSkeleton());
     notice_->setVisible(model_.error());
     retry_->setVisible(model_.error() || model_.partial());
@@ -399,7 +393,6 @@ void GmailInboxView::render()
     empty_->setVisible(model_.showsEmpty());
     empty_->titleView()->setText(model_.emptyTitle());
 
-    rows_->sync(model_.loadedForKey() ? &model_.messages() : nullptr, model_.rowsGeneration());
     report_.report(this, model_.outcome());
     // The end of the list on screen asks for the next page, once the list has laid out.
     QMetaObject::invokeMethod(this, &GmailInboxView::loadMoreAtEnd, Qt::QueuedConnection);
@@ -420,9 +413,12 @@ void GmailInboxView::open(int row)
     const NativeGmailMessage* message = rows_->message(row);
     if (!message)
         return;
-    pages_->popTo(pages_->root());
+    MiniAppPageStack* pages = MiniAppPageStack::of(this);
+    if (!pages)
+        return;
+    pages->popTo(this);
     thread_ = new GmailThreadView(screen_.openThread(*message->thread_id), session_);
-    pages_->push(thread_, thread_->windowTitle());
+    pages->push(thread_);
 }
 
 } // namespace tessary

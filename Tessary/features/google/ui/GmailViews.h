@@ -5,8 +5,8 @@
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/google/NativeGmailInboxModel.h"
-#include "TessaryCore/google/NativeGmailThreadModel.h"
+#include "TessaryCore/google/GmailInboxStore.h"
+#include "TessaryCore/google/GmailThreadStore.h"
 
 #include <QHash>
 #include <QPointer>
@@ -78,7 +78,7 @@ public:
     // The view owns `screen`.
     GmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
 
-    NativeGmailThreadModel& model() { return model_; }
+    GmailThreadStore& model() { return model_; }
     QString title() const override { return windowTitle(); }
     QLabel* titleLabel() const { return title_; }
     QWidget* messages() const { return messages_; }
@@ -89,7 +89,7 @@ private:
     void render();
 
     GmailThreadScreen& screen_;
-    NativeGmailThreadModel& model_;
+    GmailThreadStore& model_;
     MiniAppSession& session_;
     QLabel* title_;
     QLabel* count_;
@@ -105,14 +105,17 @@ private:
     MiniDesignAction* openWeb_;
 };
 
-// The inbox: mailbox filter, search and one row per conversation; a row opens its conversation.
-class GmailInboxView : public QWidget {
+// The inbox: mailbox filter, search and one row per conversation, the first page of its stack; a row
+// pushes its conversation over it.
+class GmailInboxView : public MiniAppPage {
     Q_OBJECT
 public:
-    // The view owns `screen`.
+    // The view owns `screen`, which is its read.
     GmailInboxView(GmailInboxScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
 
-    NativeGmailInboxModel& model() { return model_; }
+    QString title() const override { return QStringLiteral("Gmail"); }
+
+    GmailInboxStore& model() { return model_; }
     PaintedListView* list() const { return list_; }
     GmailRows* rows() const { return rows_; }
     QLineEdit* search() const { return search_; }
@@ -128,9 +131,7 @@ private:
 
     GmailInboxScreen& screen_;
     MiniAppSession& session_;
-    NativeGmailInboxModel& model_;
-    MiniAppPageStack* pages_;
-    GoogleReadPage* inbox_;
+    GmailInboxStore& model_;
     QButtonGroup* filters_;
     QLineEdit* search_;
     MiniDesignLoading* loading_;

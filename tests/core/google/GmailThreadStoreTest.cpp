@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeGmailThreadModel.h"
+#include "TessaryCore/google/GmailThreadStore.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/support/RunTask.h"
 
@@ -30,7 +30,7 @@ NativeGmailThread threadPage(const QStringList& ids, std::optional<qint64> next,
     return t;
 }
 
-QString ids(const NativeGmailThreadModel& model)
+QString ids(const GmailThreadStore& model)
 {
     QStringList out;
     for (const auto& m : model.thread()->messages)
@@ -41,8 +41,8 @@ QString ids(const NativeGmailThreadModel& model)
 struct ThreadFixture {
     FakeGoogleClient client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeGmailThreadModel model{client, QStringLiteral("th/1"), QStringLiteral("tok"), QStringLiteral("a+b@x.test"),
-                                 [this] { return session; }};
+    GmailThreadStore model{client, QStringLiteral("th/1"), QStringLiteral("tok"), QStringLiteral("a+b@x.test"),
+                           [this] { return session; }};
 
     void page(bool more, NativeGmailThread answer)
     {
@@ -169,15 +169,15 @@ TEST(GmailThread, HandOffSenderAndWebAddress)
     NativeGmailMessage m = mail("x");
     m.from = QStringLiteral("\"Ann Lee\" <ann@x.test>");
     m.to = QStringLiteral("bob@x.test");
-    EXPECT_EQ(NativeGmailThreadModel::senderName(m), QStringLiteral("Ann Lee"));
-    EXPECT_EQ(NativeGmailThreadModel::addressLine(m, QStringLiteral("to")), QStringLiteral("To bob@x.test"));
-    EXPECT_FALSE(NativeGmailThreadModel::addressLine(m, QStringLiteral("cc")));
+    EXPECT_EQ(GmailThreadStore::senderName(m), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(GmailThreadStore::addressLine(m, QStringLiteral("to")), QStringLiteral("To bob@x.test"));
+    EXPECT_FALSE(GmailThreadStore::addressLine(m, QStringLiteral("cc")));
     m.identities = std::map<QString, std::vector<NativeGmailMessage::Identity>>{
         {QStringLiteral("from"), {{QString(), QStringLiteral("ann@x.test")}}},
         {QStringLiteral("cc"), {{QStringLiteral("Cy"), QStringLiteral("cy@x.test")}}}};
-    EXPECT_EQ(NativeGmailThreadModel::senderName(m), QStringLiteral("ann@x.test"));
-    EXPECT_EQ(NativeGmailThreadModel::addressLine(m, QStringLiteral("from")), QStringLiteral("From ann@x.test"));
-    EXPECT_FALSE(NativeGmailThreadModel::addressLine(m, QStringLiteral("cc"))) << "no Cc header, no line";
+    EXPECT_EQ(GmailThreadStore::senderName(m), QStringLiteral("ann@x.test"));
+    EXPECT_EQ(GmailThreadStore::addressLine(m, QStringLiteral("from")), QStringLiteral("From ann@x.test"));
+    EXPECT_FALSE(GmailThreadStore::addressLine(m, QStringLiteral("cc"))) << "no Cc header, no line";
 }
 
 } // namespace

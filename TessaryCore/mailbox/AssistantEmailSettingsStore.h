@@ -16,7 +16,7 @@ namespace tessary {
 // The assistant's mailbox and calendar settings: the "agentmail" connection's state and the three
 // changes (enable, disable, delete the inbox), each confirmed first, one at a time. Every finished
 // change raises `revision`, by which the username section starts afresh. Main thread only.
-class AssistantEmailSettingsModel : public ChangeNotifier {
+class AssistantEmailSettingsStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -32,7 +32,7 @@ public:
     static constexpr const char* loadFailedText = "Could not load email. Please try again.";
     static constexpr const char* changeFailedText = "Could not update email. Please try again.";
 
-    AssistantEmailSettingsModel(AssistantEmailClient& client, TokenSource tokens, QObject* parent = nullptr);
+    AssistantEmailSettingsStore(AssistantEmailClient& client, TokenSource tokens, QObject* parent = nullptr);
 
     const std::optional<ServiceConnection>& summary() const { return summary_; }
     bool busy() const { return busy_; }

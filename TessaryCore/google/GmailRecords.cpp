@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeGmailModels.h"
+#include "TessaryCore/google/GmailRecords.h"
 
 #include <array>
 #include <cmath>

@@ -1,22 +1,22 @@
-#include "TessaryCore/mailbox/AssistantUsernameModel.h"
+#include "TessaryCore/mailbox/AssistantUsernameStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 
 namespace tessary {
 
-AssistantUsernameModel::AssistantUsernameModel(AssistantEmailClient& client, TokenSource tokens, Saved onSaved,
+AssistantUsernameStore::AssistantUsernameStore(AssistantEmailClient& client, TokenSource tokens, Saved onSaved,
                                                QObject* parent)
     : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens)), onSaved_(std::move(onSaved))
 {
 }
 
-bool AssistantUsernameModel::isDirty() const
+bool AssistantUsernameStore::isDirty() const
 {
     return identity_ && !identity_->locked && draft_ != identity_->username.value_or(QString());
 }
 
-bool AssistantUsernameModel::saveEnabled() const
+bool AssistantUsernameStore::saveEnabled() const
 {
     if (busy_)
         return false;
@@ -26,7 +26,7 @@ bool AssistantUsernameModel::saveEnabled() const
     return characters >= 3 && characters <= 30;
 }
 
-QString AssistantUsernameModel::permanentText() const
+QString AssistantUsernameStore::permanentText() const
 {
     if (!identity_)
         return {};
@@ -35,12 +35,12 @@ QString AssistantUsernameModel::permanentText() const
     return identity_->email.value_or(QStringLiteral("Email activated"));
 }
 
-void AssistantUsernameModel::setDraft(const QString& draft)
+void AssistantUsernameStore::setDraft(const QString& draft)
 {
     assign(draft_, draft);
 }
 
-QCoro::Task<> AssistantUsernameModel::load(CancellationToken cancel)
+QCoro::Task<> AssistantUsernameStore::load(CancellationToken cancel)
 {
     identity_.reset();
     error_.reset();
@@ -63,7 +63,7 @@ QCoro::Task<> AssistantUsernameModel::load(CancellationToken cancel)
     emit changed();
 }
 
-QCoro::Task<> AssistantUsernameModel::save()
+QCoro::Task<> AssistantUsernameStore::save()
 {
     if (busy_)
         co_return;

@@ -1,8 +1,8 @@
-#include "TessaryCore/mailbox/AssistantEmailModels.h"
+#include "TessaryCore/mailbox/AssistantEmailRecords.h"
 
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
-#include "TessaryCore/google/NativeGmailModels.h"
+#include "TessaryCore/google/GmailRecords.h"
 
 #include <QRegularExpression>
 

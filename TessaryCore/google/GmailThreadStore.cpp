@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeGmailThreadModel.h"
+#include "TessaryCore/google/GmailThreadStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
@@ -10,26 +10,26 @@
 
 namespace tessary {
 
-NativeGmailThreadModel::NativeGmailThreadModel(GoogleCommunicationClient& client, QString id, QString token,
-                                               QString account, TokenSource tokens, QObject* parent)
+GmailThreadStore::GmailThreadStore(GoogleCommunicationClient& client, QString id, QString token, QString account,
+                                   TokenSource tokens, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token)),
       m_account(std::move(account)), m_tokens(std::move(tokens))
 {
 }
 
-bool NativeGmailThreadModel::sessionHolds() const
+bool GmailThreadStore::sessionHolds() const
 {
     const auto now = m_tokens();
     return now && *now == m_token;
 }
 
-const NativeGmailMessage& NativeGmailThreadModel::shown(const NativeGmailMessage& message) const
+const NativeGmailMessage& GmailThreadStore::shown(const NativeGmailMessage& message) const
 {
     const auto it = m_extra.constFind(message.id);
     return it == m_extra.cend() ? message : *it;
 }
 
-QCoro::Task<> NativeGmailThreadModel::load(bool more, CancellationToken cancel)
+QCoro::Task<> GmailThreadStore::load(bool more, CancellationToken cancel)
 {
     if (!sessionHolds() || cancel.isCancelled())
         co_return;
@@ -74,7 +74,7 @@ QCoro::Task<> NativeGmailThreadModel::load(bool more, CancellationToken cancel)
     emit changed();
 }
 
-QCoro::Task<> NativeGmailThreadModel::loadRest(NativeGmailMessage message, CancellationToken cancel)
+QCoro::Task<> GmailThreadStore::loadRest(NativeGmailMessage message, CancellationToken cancel)
 {
     if (m_busy || m_loading || !sessionHolds() || !message.next_offset || cancel.isCancelled())
         co_return;
@@ -107,8 +107,8 @@ QCoro::Task<> NativeGmailThreadModel::loadRest(NativeGmailMessage message, Cance
     emit changed();
 }
 
-std::vector<NativeGmailMessage> NativeGmailThreadModel::merge(std::vector<NativeGmailMessage> page,
-                                                              std::vector<NativeGmailMessage> shownMessages)
+std::vector<NativeGmailMessage> GmailThreadStore::merge(std::vector<NativeGmailMessage> page,
+                                                        std::vector<NativeGmailMessage> shownMessages)
 {
     QSet<QString> seen;
     seen.reserve(qsizetype(shownMessages.size() + page.size()));
@@ -127,20 +127,20 @@ std::vector<NativeGmailMessage> NativeGmailThreadModel::merge(std::vector<Native
     return out;
 }
 
-QString NativeGmailThreadModel::title() const
+QString GmailThreadStore::title() const
 {
     if (m_thread && !m_thread->messages.empty() && m_thread->messages.front().subject)
         return *m_thread->messages.front().subject;
     return QStringLiteral("(No subject)");
 }
 
-QString NativeGmailThreadModel::countText() const
+QString GmailThreadStore::countText() const
 {
     const qint64 n = m_thread ? m_thread->total_messages : 0;
     return QString::number(n) + (n == 1 ? QStringLiteral(" message") : QStringLiteral(" messages"));
 }
 
-QuibbHandoff NativeGmailThreadModel::handoff() const
+QuibbHandoff GmailThreadStore::handoff() const
 {
     QuibbHandoff h;
     h.question = QStringLiteral("Help me with this Gmail conversation.");
@@ -153,7 +153,7 @@ QuibbHandoff NativeGmailThreadModel::handoff() const
     return h;
 }
 
-std::optional<QUrl> NativeGmailThreadModel::webURL(const QUrl& webHost) const
+std::optional<QUrl> GmailThreadStore::webURL(const QUrl& webHost) const
 {
     if (!webHost.isValid() || webHost.host().isEmpty())
         return std::nullopt;
@@ -166,7 +166,7 @@ std::optional<QUrl> NativeGmailThreadModel::webURL(const QUrl& webHost) const
     return url.isValid() ? std::optional<QUrl>(url) : std::nullopt;
 }
 
-QString NativeGmailThreadModel::senderName(const NativeGmailMessage& message)
+QString GmailThreadStore::senderName(const NativeGmailMessage& message)
 {
     if (message.identities) {
         const auto it = message.identities->find(QStringLiteral("from"));
@@ -178,7 +178,7 @@ QString NativeGmailThreadModel::senderName(const NativeGmailMessage& message)
     return headerSender(message.from);
 }
 
-QString NativeGmailThreadModel::headerSender(const std::optional<QString>& header)
+QString GmailThreadStore::headerSender(const std::optional<QString>& header)
 {
     const QString from = header.value_or(QStringLiteral("Unknown sender")).trimmed();
     const qsizetype angle = from.indexOf(u'<');
@@ -192,7 +192,7 @@ QString NativeGmailThreadModel::headerSender(const std::optional<QString>& heade
     return from;
 }
 
-std::optional<QDateTime> NativeGmailThreadModel::messageDate(const std::optional<QString>& text)
+std::optional<QDateTime> GmailThreadStore::messageDate(const std::optional<QString>& text)
 {
     if (const auto instant = GoogleCommunicationPresentation::instant(text))
         return instant;
@@ -217,7 +217,7 @@ std::optional<QDateTime> NativeGmailThreadModel::messageDate(const std::optional
     return QDateTime(date, time, QTimeZone(offset));
 }
 
-std::optional<QString> NativeGmailThreadModel::addressLine(const NativeGmailMessage& message, const QString& key)
+std::optional<QString> GmailThreadStore::addressLine(const NativeGmailMessage& message, const QString& key)
 {
     const std::optional<QString>* header = key == QStringLiteral("to")   ? &message.to
                                            : key == QStringLiteral("cc") ? &message.cc

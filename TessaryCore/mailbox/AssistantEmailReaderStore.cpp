@@ -1,4 +1,4 @@
-#include "TessaryCore/mailbox/AssistantEmailReaderModel.h"
+#include "TessaryCore/mailbox/AssistantEmailReaderStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/PrivateFiles.h"
@@ -10,7 +10,7 @@
 
 namespace tessary {
 
-AssistantEmailReaderModel::AssistantEmailReaderModel(AssistantEmailClient& client, QString id,
+AssistantEmailReaderStore::AssistantEmailReaderStore(AssistantEmailClient& client, QString id,
                                                      std::optional<QString> account, TokenSource tokens,
                                                      QString directory, QObject* parent)
     : ChangeNotifier(parent), client_(client), id_(std::move(id)), account_(std::move(account)),
@@ -18,13 +18,13 @@ AssistantEmailReaderModel::AssistantEmailReaderModel(AssistantEmailClient& clien
 {
 }
 
-AssistantEmailReaderModel::~AssistantEmailReaderModel()
+AssistantEmailReaderStore::~AssistantEmailReaderStore()
 {
     // A preview still open removes the folder when it closes.
     leave();
 }
 
-QCoro::Task<> AssistantEmailReaderModel::load(CancellationToken cancel)
+QCoro::Task<> AssistantEmailReaderStore::load(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -46,7 +46,7 @@ QCoro::Task<> AssistantEmailReaderModel::load(CancellationToken cancel)
     emit changed();
 }
 
-QString AssistantEmailReaderModel::identitiesKey() const
+QString AssistantEmailReaderStore::identitiesKey() const
 {
     QStringList froms;
     if (thread_ && thread_->messages)
@@ -55,7 +55,7 @@ QString AssistantEmailReaderModel::identitiesKey() const
     return tokens_().value_or(QString()) + froms.join(u'|');
 }
 
-QCoro::Task<> AssistantEmailReaderModel::loadIdentities(CancellationToken cancel)
+QCoro::Task<> AssistantEmailReaderStore::loadIdentities(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -74,7 +74,7 @@ QCoro::Task<> AssistantEmailReaderModel::loadIdentities(CancellationToken cancel
     emit changed();
 }
 
-QString AssistantEmailReaderModel::senderLabel(const QString& from, const QString& assistantName) const
+QString AssistantEmailReaderStore::senderLabel(const QString& from, const QString& assistantName) const
 {
     if (account_
         && AssistantEmailPresentation::address(from).compare(AssistantEmailPresentation::address(*account_),
@@ -84,25 +84,25 @@ QString AssistantEmailReaderModel::senderLabel(const QString& from, const QStrin
     return AssistantEmailPresentation::identityLabel(from, identities_);
 }
 
-QString AssistantEmailReaderModel::title() const
+QString AssistantEmailReaderStore::title() const
 {
     return thread_ && thread_->subject ? *thread_->subject : QStringLiteral("(No subject)");
 }
 
-bool AssistantEmailReaderModel::canPreview(const QString& path)
+bool AssistantEmailReaderStore::canPreview(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     return ConversationLibraryItem::isPDFFilename(name) || ConversationLibraryItem::isImageFilename(name)
            || ConversationLibraryItem::isTextFilename(name);
 }
 
-void AssistantEmailReaderModel::cancelFile()
+void AssistantEmailReaderStore::cancelFile()
 {
     fileCancel_.cancel();
     fileCancel_ = CancellationToken();
 }
 
-void AssistantEmailReaderModel::open(const AssistantEmailAttachment& attachment)
+void AssistantEmailReaderStore::open(const AssistantEmailAttachment& attachment)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -114,7 +114,7 @@ void AssistantEmailReaderModel::open(const AssistantEmailAttachment& attachment)
     fetch(attachment, *token, fileCancel_, openingTask_);
 }
 
-QCoro::Task<> AssistantEmailReaderModel::fetch(AssistantEmailAttachment attachment, QString token,
+QCoro::Task<> AssistantEmailReaderStore::fetch(AssistantEmailAttachment attachment, QString token,
                                                CancellationToken cancel, quint64 task)
 {
     // Called as the download starts, so the account it reads now is the one `token` belongs to.
@@ -138,21 +138,21 @@ QCoro::Task<> AssistantEmailReaderModel::fetch(AssistantEmailAttachment attachme
     emit changed();
 }
 
-void AssistantEmailReaderModel::closePreview()
+void AssistantEmailReaderStore::closePreview()
 {
     previewPath_.reset();
     removeTemporaryFiles();
     emit changed();
 }
 
-void AssistantEmailReaderModel::closeUnsupported()
+void AssistantEmailReaderStore::closeUnsupported()
 {
     unsupportedPath_.reset();
     removeTemporaryFiles();
     emit changed();
 }
 
-void AssistantEmailReaderModel::tokenChanged()
+void AssistantEmailReaderStore::tokenChanged()
 {
     cancelFile();
     previewPath_.reset();
@@ -163,19 +163,19 @@ void AssistantEmailReaderModel::tokenChanged()
     emit changed();
 }
 
-void AssistantEmailReaderModel::leave()
+void AssistantEmailReaderStore::leave()
 {
     cancelFile();
     if (!previewPath_ && !unsupportedPath_)
         removeTemporaryFiles();
 }
 
-void AssistantEmailReaderModel::removeTemporaryFiles()
+void AssistantEmailReaderStore::removeTemporaryFiles()
 {
     PrivateFiles::removeFolder(directory_);
 }
 
-QuibbHandoff AssistantEmailReaderModel::askHandoff() const
+QuibbHandoff AssistantEmailReaderStore::askHandoff() const
 {
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::email;

@@ -18,7 +18,7 @@ namespace tessary {
 // its attachments opened one at a time. A fetched file is staged in the reader's private folder,
 // shown in a preview (pictures, PDFs, text) or offered for saving, and the folder goes as soon as
 // neither shows, when the account changes and when the reader leaves. Main thread only.
-class AssistantEmailReaderModel : public ChangeNotifier {
+class AssistantEmailReaderStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -27,9 +27,9 @@ public:
     static constexpr const char* openFailedText = "Could not open this attachment. Please try again.";
 
     // `directory` is the reader's own staging folder, made when a file is first staged.
-    AssistantEmailReaderModel(AssistantEmailClient& client, QString id, std::optional<QString> account,
+    AssistantEmailReaderStore(AssistantEmailClient& client, QString id, std::optional<QString> account,
                               TokenSource tokens, QString directory, QObject* parent = nullptr);
-    ~AssistantEmailReaderModel() override;
+    ~AssistantEmailReaderStore() override;
 
     const QString& id() const { return id_; }
     const std::optional<QString>& account() const { return account_; }

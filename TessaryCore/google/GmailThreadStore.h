@@ -21,13 +21,13 @@ namespace tessary {
 // One Gmail conversation: pages by offset put before what is shown, long bodies extended by
 // "Read rest of message" in the same format only, and a guard that applies only the newest
 // conversation request for the unchanged session. Main thread only.
-class NativeGmailThreadModel : public ChangeNotifier {
+class GmailThreadStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
-    NativeGmailThreadModel(GoogleCommunicationClient& client, QString id, QString token, QString account,
-                           TokenSource tokens, QObject* parent = nullptr);
+    GmailThreadStore(GoogleCommunicationClient& client, QString id, QString token, QString account, TokenSource tokens,
+                     QObject* parent = nullptr);
 
     const QString& id() const { return m_id; }
     const std::optional<NativeGmailThread>& thread() const { return m_thread; }

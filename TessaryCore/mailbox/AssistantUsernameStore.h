@@ -15,7 +15,7 @@ namespace tessary {
 // The assistant's username while it can still change: loaded, edited as a draft and saved as typed.
 // The client checks only its length (3 to 30 characters) and that it differs; the backend decides
 // the rest. Main thread only.
-class AssistantUsernameModel : public ChangeNotifier {
+class AssistantUsernameStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -26,7 +26,7 @@ public:
     static constexpr const char* saveFailedText = "Could not save. That username may be taken, reserved, or permanent. "
                                                   "Choose 3–30 letters, numbers, dots, hyphens or underscores.";
 
-    AssistantUsernameModel(AssistantEmailClient& client, TokenSource tokens, Saved onSaved = {},
+    AssistantUsernameStore(AssistantEmailClient& client, TokenSource tokens, Saved onSaved = {},
                            QObject* parent = nullptr);
 
     const std::optional<AssistantUsername>& identity() const { return identity_; }

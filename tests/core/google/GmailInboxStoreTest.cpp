@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeGmailInboxModel.h"
+#include "TessaryCore/google/GmailInboxStore.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/support/RunTask.h"
 
@@ -7,7 +7,7 @@
 namespace tessary::test {
 namespace {
 
-using Notice = NativeGmailInboxModel::Notice;
+using Notice = GmailInboxStore::Notice;
 using Outcome = MiniAppLoadVisit::Outcome;
 
 NativeGmailMessage message(QString id, std::optional<QString> thread)
@@ -31,7 +31,7 @@ NativeGmailSearch page(const QString& rows, std::optional<QString> next = std::n
     return s;
 }
 
-QString ids(const NativeGmailInboxModel& inbox)
+QString ids(const GmailInboxStore& inbox)
 {
     QStringList out;
     for (const auto& m : inbox.messages())
@@ -42,7 +42,7 @@ QString ids(const NativeGmailInboxModel& inbox)
 struct InboxFixture {
     FakeGoogleClient client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeGmailInboxModel inbox{client, QStringLiteral("tok"), [this] { return session; }};
+    GmailInboxStore inbox{client, QStringLiteral("tok"), [this] { return session; }};
 
     void loadFirst(NativeGmailSearch answer)
     {
@@ -80,7 +80,7 @@ TEST(GmailInbox, SearchAndFilterDecideTheQueryAndTheKey)
     runTask(f.inbox.loadIfNeeded());
     EXPECT_EQ(f.client.searches.size(), 2u) << "a held key loads nothing";
 
-    f.inbox.setFilter(NativeGmailInboxModel::unreadFilter);
+    f.inbox.setFilter(GmailInboxStore::unreadFilter);
     EXPECT_TRUE(f.inbox.query().isEmpty());
     EXPECT_TRUE(f.inbox.input().isEmpty());
     EXPECT_EQ(f.inbox.sentQuery(), QStringLiteral("in:inbox is:unread"));
@@ -199,9 +199,9 @@ TEST(GmailInbox, AnOlderFiltersLateAnswerNeverReplacesTheRows)
     // Inbox, Unread and back to Inbox, each asked for in turn: the first Inbox answer, arriving last,
     // has the visible key but is not the newest request.
     auto firstInbox = f.inbox.load(false);
-    f.inbox.setFilter(NativeGmailInboxModel::unreadFilter);
+    f.inbox.setFilter(GmailInboxStore::unreadFilter);
     auto unread = f.inbox.load(false);
-    f.inbox.setFilter(NativeGmailInboxModel::inboxFilter);
+    f.inbox.setFilter(GmailInboxStore::inboxFilter);
     auto secondInbox = f.inbox.load(false);
     ASSERT_EQ(f.client.searches.size(), 3u);
     EXPECT_EQ(f.client.searches[1].get<0>(), QStringLiteral("in:inbox is:unread"));
@@ -214,12 +214,64 @@ TEST(GmailInbox, AnOlderFiltersLateAnswerNeverReplacesTheRows)
     EXPECT_EQ(ids(f.inbox), QStringLiteral("new"));
     EXPECT_FALSE(f.inbox.loading());
     // An Unread answer that lands after the filter went back to Inbox is never shown under Inbox.
-    f.inbox.setFilter(NativeGmailInboxModel::unreadFilter);
+    f.inbox.setFilter(GmailInboxStore::unreadFilter);
     auto late = f.inbox.load(false);
-    f.inbox.setFilter(NativeGmailInboxModel::inboxFilter);
+    f.inbox.setFilter(GmailInboxStore::inboxFilter);
     f.client.searches[3].answer(page("u2/tu2"));
     runTask(std::move(late));
     EXPECT_EQ(ids(f.inbox), QStringLiteral("new"));
+}
+
+TEST(GmailInbox, TheShownRowsAreNamedAsTheyChange)
+{
+    using Kind = RowChange::Kind;
+    InboxFixture f;
+    std::vector<RowChange> named;
+    // What a list following the announcements holds, checked against the store after each step.
+    qsizetype followed = 0;
+    QObject::connect(&f.inbox, &RowsNotifier::rowsChanged, [&](const std::vector<RowChange>& changes) {
+        for (const RowChange& change : changes) {
+            named.push_back(change);
+            followed = change.kind == Kind::reset      ? change.count
+                       : change.kind == Kind::inserted ? followed + change.count
+                       : change.kind == Kind::removed  ? followed - change.count
+                                                       : followed;
+        }
+    });
+    const auto step = [&](const char* what, std::vector<RowChange> expected) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(named, expected);
+        EXPECT_EQ(followed, qsizetype(f.inbox.messages().size()));
+        named.clear();
+    };
+    f.loadFirst(page("m1/t1 m2/t2", QStringLiteral("p1")));
+    step("the first page", {{Kind::reset, 0, 2}});
+    f.loadMore(page("m3/t2 m4/t3", QStringLiteral("p2")));
+    step("a page adds only its new conversations", {{Kind::inserted, 2, 1}});
+    f.loadMore(page("m5/t3", QStringLiteral("p3")));
+    step("a page of conversations already listed adds nothing", {});
+    auto failing = f.inbox.load(false);
+    f.client.searches.back().failStatus(500);
+    runTask(std::move(failing));
+    step("a failed load changes no rows", {});
+    f.inbox.setInput(QStringLiteral("invoice"));
+    step("typing shows the same rows", {});
+    f.inbox.submitSearch();
+    step("a search hides the rows of the previous key", {{Kind::reset, 0, 0}});
+    f.loadFirst(page(""));
+    step("nothing shown before or after", {});
+    f.inbox.setFilter(GmailInboxStore::unreadFilter);
+    step("another filter while nothing shows", {});
+    f.loadFirst(page("m7/t7 m8/t8"));
+    step("its first page", {{Kind::reset, 0, 2}});
+    f.inbox.setFilter(GmailInboxStore::inboxFilter);
+    step("a filter not loaded hides them", {{Kind::reset, 0, 0}});
+    f.inbox.setFilter(GmailInboxStore::unreadFilter);
+    step("the loaded filter's rows show again", {{Kind::reset, 0, 2}});
+    auto again = f.inbox.load(false);
+    f.client.searches.back().answer(page("m8/t8 m7/t7"));
+    runTask(std::move(again));
+    step("a first page read again replaces them", {{Kind::reset, 0, 2}});
 }
 
 } // namespace

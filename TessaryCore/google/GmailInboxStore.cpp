@@ -1,61 +1,80 @@
-#include "TessaryCore/google/NativeGmailInboxModel.h"
+#include "TessaryCore/google/GmailInboxStore.h"
 
 #include "TessaryCore/base/CursorPaging.h"
 #include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
-NativeGmailInboxModel::NativeGmailInboxModel(GoogleCommunicationClient& client, QString token, TokenSource tokens,
-                                             QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens))
+GmailInboxStore::GmailInboxStore(GoogleCommunicationClient& client, QString token, TokenSource tokens, QObject* parent)
+    : RowsNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens))
 {
 }
 
-const std::vector<NativeGmailMessage>& NativeGmailInboxModel::messages() const
+const std::vector<NativeGmailMessage>& GmailInboxStore::messages() const
 {
     static const std::vector<NativeGmailMessage> none;
     return loadedForKey() ? m_result->messages : none;
 }
 
-void NativeGmailInboxModel::setFilter(const QString& filter)
+void GmailInboxStore::setFilter(const QString& filter)
 {
     if (filter == m_filter)
         return;
     m_filter = filter;
     m_query.clear();
     m_input.clear();
+    announceRows();
     emit changed();
 }
 
-void NativeGmailInboxModel::setInput(const QString& input)
+void GmailInboxStore::setInput(const QString& input)
 {
     if (input == m_input)
         return;
     m_input = input;
-    if (m_input.isEmpty() && !m_query.isEmpty())
+    if (m_input.isEmpty() && !m_query.isEmpty()) {
         m_query.clear();
+        announceRows();
+    }
     emit changed();
 }
 
-void NativeGmailInboxModel::submitSearch()
+void GmailInboxStore::submitSearch()
 {
-    assign(m_query, m_input.trimmed());
+    const QString query = m_input.trimmed();
+    if (query == m_query)
+        return;
+    m_query = query;
+    announceRows();
+    emit changed();
 }
 
-bool NativeGmailInboxModel::sessionHolds() const
+void GmailInboxStore::announceRows(std::optional<qsizetype> appendedFrom)
+{
+    const auto now = qsizetype(messages().size());
+    if (appendedFrom && *appendedFrom == m_shownRows) {
+        if (now > m_shownRows)
+            emit rowsChanged({RowChange{RowChange::Kind::inserted, m_shownRows, now - m_shownRows}});
+    } else if (m_shownRows != 0 || now != 0) {
+        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, now}});
+    }
+    m_shownRows = now;
+}
+
+bool GmailInboxStore::sessionHolds() const
 {
     const auto now = m_tokens();
     return now && *now == m_token;
 }
 
-QCoro::Task<> NativeGmailInboxModel::loadIfNeeded(CancellationToken cancel)
+QCoro::Task<> GmailInboxStore::loadIfNeeded(CancellationToken cancel)
 {
     if (loadedForKey())
         co_return;
     co_await load(false, std::move(cancel));
 }
 
-QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
+QCoro::Task<> GmailInboxStore::load(bool more, CancellationToken cancel)
 {
     if (!sessionHolds() || cancel.isCancelled())
         co_return;
@@ -84,6 +103,8 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
             m_error = true;
         } else {
             const bool continuing = more && m_result && m_loadedKey == requestKey;
+            const std::optional<qsizetype> appendedFrom =
+                continuing ? std::optional(qsizetype(m_result->messages.size())) : std::nullopt;
             std::vector<NativeGmailMessage> rows;
             QSet<QString> threads;
             bool partial = page->partial;
@@ -91,8 +112,6 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
                 rows = std::move(m_result->messages);
                 threads = std::move(m_threads);
                 partial = partial || m_result->partial;
-            } else {
-                ++m_rowsGeneration;
             }
             for (const auto& message : page->messages)
                 partial = partial || !message.thread_id;
@@ -109,6 +128,7 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
             m_result = NativeGmailSearch{std::move(rows), std::move(next), partial};
             m_threads = std::move(threads);
             m_loadedKey = requestKey;
+            announceRows(appendedFrom);
         }
     }
     if (page.owns(&NativeGmailInboxModel::m_request))
@@ -116,8 +136,8 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
     emit changed();
 }
 
-void NativeGmailInboxModel::mergeInto(std::vector<NativeGmailMessage>& kept, QSet<QString>& threads,
-                                      std::vector<NativeGmailMessage>&& incoming)
+void GmailInboxStore::mergeInto(std::vector<NativeGmailMessage>& kept, QSet<QString>& threads,
+                                std::vector<NativeGmailMessage>&& incoming)
 {
     for (auto& message : incoming) {
         if (!message.thread_id || threads.contains(*message.thread_id))
@@ -127,8 +147,8 @@ void NativeGmailInboxModel::mergeInto(std::vector<NativeGmailMessage>& kept, QSe
     }
 }
 
-std::vector<NativeGmailMessage> NativeGmailInboxModel::merge(std::vector<NativeGmailMessage> existing,
-                                                             std::vector<NativeGmailMessage> incoming)
+std::vector<NativeGmailMessage> GmailInboxStore::merge(std::vector<NativeGmailMessage> existing,
+                                                       std::vector<NativeGmailMessage> incoming)
 {
     std::vector<NativeGmailMessage> kept;
     QSet<QString> threads;
@@ -137,19 +157,19 @@ std::vector<NativeGmailMessage> NativeGmailInboxModel::merge(std::vector<NativeG
     return kept;
 }
 
-std::optional<QString> NativeGmailInboxModel::sentinelToken() const
+std::optional<QString> GmailInboxStore::sentinelToken() const
 {
     if (m_loading || !loadedForKey())
         return std::nullopt;
     return m_result->next_page_token;
 }
 
-QString NativeGmailInboxModel::emptyTitle() const
+QString GmailInboxStore::emptyTitle() const
 {
     return m_query.isEmpty() ? QStringLiteral("No mail here") : QStringLiteral("No matching mail");
 }
 
-QString NativeGmailInboxModel::noticeTitle(Notice notice) const
+QString GmailInboxStore::noticeTitle(Notice notice) const
 {
     switch (notice) {
     case Notice::failure:
@@ -160,7 +180,7 @@ QString NativeGmailInboxModel::noticeTitle(Notice notice) const
     return {};
 }
 
-QString NativeGmailInboxModel::noticeMessage(Notice notice) const
+QString GmailInboxStore::noticeMessage(Notice notice) const
 {
     switch (notice) {
     case Notice::failure:
@@ -172,7 +192,7 @@ QString NativeGmailInboxModel::noticeMessage(Notice notice) const
     return {};
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeGmailInboxModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> GmailInboxStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (m_loading)

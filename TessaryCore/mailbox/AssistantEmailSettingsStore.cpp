@@ -1,16 +1,16 @@
-#include "TessaryCore/mailbox/AssistantEmailSettingsModel.h"
+#include "TessaryCore/mailbox/AssistantEmailSettingsStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
-AssistantEmailSettingsModel::AssistantEmailSettingsModel(AssistantEmailClient& client, TokenSource tokens,
+AssistantEmailSettingsStore::AssistantEmailSettingsStore(AssistantEmailClient& client, TokenSource tokens,
                                                          QObject* parent)
     : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens))
 {
 }
 
-QCoro::Task<> AssistantEmailSettingsModel::load(bool clearingError, CancellationToken cancel)
+QCoro::Task<> AssistantEmailSettingsStore::load(bool clearingError, CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -32,7 +32,7 @@ QCoro::Task<> AssistantEmailSettingsModel::load(bool clearingError, Cancellation
     emit changed();
 }
 
-std::optional<QString> AssistantEmailSettingsModel::confirm(const QString& action)
+std::optional<QString> AssistantEmailSettingsStore::confirm(const QString& action)
 {
     Q_UNUSED(action);
     if (busy_)
@@ -45,7 +45,7 @@ std::optional<QString> AssistantEmailSettingsModel::confirm(const QString& actio
     return address_;
 }
 
-QCoro::Task<> AssistantEmailSettingsModel::perform(QString action)
+QCoro::Task<> AssistantEmailSettingsStore::perform(QString action)
 {
     if (busy_)
         co_return;
@@ -75,7 +75,7 @@ QCoro::Task<> AssistantEmailSettingsModel::perform(QString action)
     emit changed();
 }
 
-std::optional<QString> AssistantEmailSettingsModel::summaryAddress() const
+std::optional<QString> AssistantEmailSettingsStore::summaryAddress() const
 {
     if (!summary_)
         return std::nullopt;
@@ -84,7 +84,7 @@ std::optional<QString> AssistantEmailSettingsModel::summaryAddress() const
     return summary_->proposed_address;
 }
 
-AssistantEmailSettingsModel::Badge AssistantEmailSettingsModel::badge() const
+AssistantEmailSettingsStore::Badge AssistantEmailSettingsStore::badge() const
 {
     if (!showsSummary())
         return Badge::none;
@@ -95,7 +95,7 @@ AssistantEmailSettingsModel::Badge AssistantEmailSettingsModel::badge() const
     return summary_->account ? Badge::disabled : Badge::notActivated;
 }
 
-QString AssistantEmailSettingsModel::badgeText(Badge badge)
+QString AssistantEmailSettingsStore::badgeText(Badge badge)
 {
     switch (badge) {
     case Badge::enabled: return QStringLiteral("Enabled");
@@ -107,7 +107,7 @@ QString AssistantEmailSettingsModel::badgeText(Badge badge)
     return {};
 }
 
-QString AssistantEmailSettingsModel::footer(const QString& assistantName) const
+QString AssistantEmailSettingsStore::footer(const QString& assistantName) const
 {
     switch (badge()) {
     case Badge::enabled:
@@ -125,14 +125,14 @@ QString AssistantEmailSettingsModel::footer(const QString& assistantName) const
     return {};
 }
 
-QString AssistantEmailSettingsModel::enableTitle() const
+QString AssistantEmailSettingsStore::enableTitle() const
 {
     if (busy_)
         return QStringLiteral("Enabling email");
     return summary_ && summary_->account ? QStringLiteral("Enable email") : QStringLiteral("Activate email");
 }
 
-std::vector<AssistantEmailSettingsModel::MenuItem> AssistantEmailSettingsModel::menu() const
+std::vector<AssistantEmailSettingsStore::MenuItem> AssistantEmailSettingsStore::menu() const
 {
     std::vector<MenuItem> items;
     if (!showsAccountActions())
@@ -145,7 +145,7 @@ std::vector<AssistantEmailSettingsModel::MenuItem> AssistantEmailSettingsModel::
     return items;
 }
 
-QString AssistantEmailSettingsModel::dialogTitle(const QString& action) const
+QString AssistantEmailSettingsStore::dialogTitle(const QString& action) const
 {
     if (action == u"delete")
         return QStringLiteral("Permanently delete inbox?");
@@ -154,7 +154,7 @@ QString AssistantEmailSettingsModel::dialogTitle(const QString& action) const
     return QStringLiteral("Enable email?");
 }
 
-QString AssistantEmailSettingsModel::dialogMessage(const QString& action) const
+QString AssistantEmailSettingsStore::dialogMessage(const QString& action) const
 {
     QString explanation;
     if (action == u"delete")
@@ -174,7 +174,7 @@ QString AssistantEmailSettingsModel::dialogMessage(const QString& action) const
     return address_ + QStringLiteral("\n\n") + explanation;
 }
 
-QString AssistantEmailSettingsModel::dialogConfirm(const QString& action) const
+QString AssistantEmailSettingsStore::dialogConfirm(const QString& action) const
 {
     if (action == u"delete")
         return QStringLiteral("Delete permanently");

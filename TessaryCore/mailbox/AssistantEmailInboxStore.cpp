@@ -1,4 +1,4 @@
-#include "TessaryCore/mailbox/AssistantEmailInboxModel.h"
+#include "TessaryCore/mailbox/AssistantEmailInboxStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
@@ -8,22 +8,38 @@
 
 namespace tessary {
 
-AssistantEmailInboxModel::AssistantEmailInboxModel(AssistantEmailClient& client, TokenSource tokens, QObject* parent)
-    : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens))
+AssistantEmailInboxStore::AssistantEmailInboxStore(AssistantEmailClient& client, TokenSource tokens, QObject* parent)
+    : RowsNotifier(parent), client_(client), tokens_(std::move(tokens))
 {
 }
 
-QString AssistantEmailInboxModel::identitiesKey() const
+QString AssistantEmailInboxStore::identitiesKey() const
 {
     return tokens_().value_or(QString()) + u'|' + QString::number(threadsRevision_);
 }
 
-void AssistantEmailInboxModel::setQuery(const QString& query)
+void AssistantEmailInboxStore::setQuery(const QString& query)
 {
-    assign(query_, query);
+    if (query_ == query)
+        return;
+    query_ = query;
+    announceRows();
+    emit changed();
 }
 
-void AssistantEmailInboxModel::resetForAccount(const std::optional<QString>& token)
+void AssistantEmailInboxStore::announceRows(std::optional<qsizetype> appendedFrom)
+{
+    const auto now = qsizetype(filteredThreads().size());
+    if (appendedFrom && *appendedFrom == shownRows_) {
+        if (now > shownRows_)
+            emit rowsChanged({RowChange{RowChange::Kind::inserted, shownRows_, now - shownRows_}});
+    } else if (shownRows_ != 0 || now != 0) {
+        emit rowsChanged({RowChange{RowChange::Kind::reset, 0, now}});
+    }
+    shownRows_ = now;
+}
+
+void AssistantEmailInboxStore::resetForAccount(const std::optional<QString>& token)
 {
     loads_.advance();
     loading_ = false;
@@ -37,10 +53,11 @@ void AssistantEmailInboxModel::resetForAccount(const std::optional<QString>& tok
     next_.reset();
     error_.reset();
     query_.clear();
+    announceRows();
     emit changed();
 }
 
-QCoro::Task<> AssistantEmailInboxModel::appear(CancellationToken cancel)
+QCoro::Task<> AssistantEmailInboxStore::appear(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (loadedAccount_ == token)
@@ -49,7 +66,7 @@ QCoro::Task<> AssistantEmailInboxModel::appear(CancellationToken cancel)
     co_await load(false, std::move(cancel));
 }
 
-QCoro::Task<> AssistantEmailInboxModel::load(bool more, CancellationToken cancel)
+QCoro::Task<> AssistantEmailInboxStore::load(bool more, CancellationToken cancel)
 {
     if (loadedAccount_ != tokens_())
         resetForAccount(tokens_());
@@ -118,16 +135,20 @@ QCoro::Task<> AssistantEmailInboxModel::load(bool more, CancellationToken cancel
         bool same = previous.size() == threads_.size();
         for (size_t i = 0; same && i < previous.size(); ++i)
             same = previous[i] == threads_[i].thread_id;
-        if (!same)
+        if (!same) {
             ++threadsRevision_;
+            announceRows();
+        }
     } else {
         for (AssistantEmailThread& thread : page->threads)
             if (!threadIDs_.contains(thread.thread_id)) {
                 threadIDs_.insert(thread.thread_id);
                 threads_.push_back(std::move(thread));
             }
-        if (threads_.size() != before)
+        if (threads_.size() != before) {
             ++threadsRevision_;
+            announceRows(shownRows_);
+        }
     }
     const bool addedNothing = more && threads_.size() == before;
     if (pageEmpty || addedNothing || !page->next_page_token || page->next_page_token == pageToken)
@@ -137,7 +158,7 @@ QCoro::Task<> AssistantEmailInboxModel::load(bool more, CancellationToken cancel
     settle(page);
 }
 
-QCoro::Task<> AssistantEmailInboxModel::loadIdentities(CancellationToken cancel)
+QCoro::Task<> AssistantEmailInboxStore::loadIdentities(CancellationToken cancel)
 {
     const std::optional<QString> token = tokens_();
     if (!token)
@@ -154,10 +175,13 @@ QCoro::Task<> AssistantEmailInboxModel::loadIdentities(CancellationToken cancel)
     if (!found || found.failed())
         co_return;
     identities_ = std::move(*found);
+    // Every row may name its senders anew.
+    if (shownRows_ > 0)
+        emit rowsChanged({RowChange{RowChange::Kind::changed, 0, shownRows_}});
     emit changed();
 }
 
-std::vector<const AssistantEmailThread*> AssistantEmailInboxModel::filteredThreads() const
+std::vector<const AssistantEmailThread*> AssistantEmailInboxStore::filteredThreads() const
 {
     std::vector<const AssistantEmailThread*> out;
     out.reserve(threads_.size());
@@ -176,7 +200,7 @@ std::vector<const AssistantEmailThread*> AssistantEmailInboxModel::filteredThrea
     return out;
 }
 
-QString AssistantEmailInboxModel::senderLabel(const AssistantEmailThread& thread) const
+QString AssistantEmailInboxStore::senderLabel(const AssistantEmailThread& thread) const
 {
     if (!thread.senders)
         return {};
@@ -186,14 +210,14 @@ QString AssistantEmailInboxModel::senderLabel(const AssistantEmailThread& thread
     return labels.join(QStringLiteral(", "));
 }
 
-QString AssistantEmailInboxModel::dateLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
+QString AssistantEmailInboxStore::dateLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
 {
     if (date.toTimeZone(device.zone).date() == now.toTimeZone(device.zone).date())
         return formatShortTime(date, device.zone, device.locale);
     return formatDateTemplate(date, u"MMMd", device.zone, device.locale);
 }
 
-AssistantEmailInboxModel::Content AssistantEmailInboxModel::content() const
+AssistantEmailInboxStore::Content AssistantEmailInboxStore::content() const
 {
     if (!connection_)
         return Content::none;
@@ -206,7 +230,7 @@ AssistantEmailInboxModel::Content AssistantEmailInboxModel::content() const
     return Content::none;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> AssistantEmailInboxModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> AssistantEmailInboxStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (loading_)

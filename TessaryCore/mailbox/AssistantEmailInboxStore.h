@@ -19,8 +19,10 @@ namespace tessary {
 // The assistant's inbox: the "agentmail" connection checked before every page, threads paged
 // endlessly (each thread once, paging ending on an empty page, a page of threads already listed or a
 // repeated token), senders named through the contacts, and a search over the loaded threads. Only
-// the newest load for the unchanged account applies anything. Main thread only.
-class AssistantEmailInboxModel : public ChangeNotifier {
+// the newest load for the unchanged account applies anything. The threads it shows (filteredThreads())
+// are named as they change: a page appends its own, a new listing or search replaces them all, and
+// new names for the senders change every row. Main thread only.
+class AssistantEmailInboxStore : public RowsNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -28,7 +30,7 @@ public:
 
     static constexpr const char* failureText = "Could not load email. Check your connection and try again.";
 
-    AssistantEmailInboxModel(AssistantEmailClient& client, TokenSource tokens, QObject* parent = nullptr);
+    AssistantEmailInboxStore(AssistantEmailClient& client, TokenSource tokens, QObject* parent = nullptr);
 
     const QString& query() const { return query_; }
     const std::vector<AssistantEmailThread>& threads() const { return threads_; }
@@ -61,6 +63,9 @@ public:
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
 private:
+    // Names the change of filteredThreads(): the rows from `appendedFrom` on came, else all were replaced.
+    void announceRows(std::optional<qsizetype> appendedFrom = std::nullopt);
+
     AssistantEmailClient& client_;
     TokenSource tokens_;
     QString query_;
@@ -74,6 +79,7 @@ private:
     bool loading_ = false;
     Generation loads_;
     std::optional<QString> error_;
+    qsizetype shownRows_ = 0; // rows of filteredThreads() as last named
 };
 
 } // namespace tessary

@@ -18,8 +18,9 @@ namespace tessary {
 
 // The Gmail inbox: mailbox filter, submitted search, one row per conversation, token paging that
 // never follows a token twice, and a guard that applies only the newest answer for the unchanged
-// session and key. Main thread only.
-class NativeGmailInboxModel : public ChangeNotifier {
+// session and key. The rows it shows (messages()) are named as they change: a page appends its own,
+// a new listing or a new key replaces them all. Main thread only.
+class GmailInboxStore : public RowsNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -29,8 +30,7 @@ public:
     static inline const QString unreadFilter = QStringLiteral("in:inbox is:unread");
     static inline const QString attachmentsFilter = QStringLiteral("has:attachment");
 
-    NativeGmailInboxModel(GoogleCommunicationClient& client, QString token, TokenSource tokens,
-                          QObject* parent = nullptr);
+    GmailInboxStore(GoogleCommunicationClient& client, QString token, TokenSource tokens, QObject* parent = nullptr);
 
     const QString& filter() const { return m_filter; }
     const QString& input() const { return m_input; }
@@ -43,8 +43,6 @@ public:
     bool loadedForKey() const { return m_result && m_loadedKey == key(); }
     bool partial() const { return loadedForKey() && m_result->partial; }
     const std::vector<NativeGmailMessage>& messages() const;
-    // Moves on whenever the rows are replaced rather than grown by a page.
-    qint64 rowsGeneration() const { return m_rowsGeneration; }
     const QSet<QString>& consumedPages() const { return m_consumedPages; }
 
     void setFilter(const QString& filter);
@@ -72,6 +70,8 @@ private:
     static void mergeInto(std::vector<NativeGmailMessage>& kept, QSet<QString>& threads,
                           std::vector<NativeGmailMessage>&& incoming);
     bool sessionHolds() const;
+    // Names the change of messages(): the rows from `appendedFrom` on were added, else all replaced.
+    void announceRows(std::optional<qsizetype> appendedFrom = std::nullopt);
 
     GoogleCommunicationClient& m_client;
     QString m_token;
@@ -85,7 +85,7 @@ private:
     bool m_loading = false;
     bool m_error = false;
     Generation m_request;
-    qint64 m_rowsGeneration = 0;
+    qsizetype m_shownRows = 0; // rows of messages() as last named
     QSet<QString> m_consumedPages;
 };
 
