@@ -131,7 +131,7 @@ QCoro::Task<> GmailInboxStore::load(bool more, CancellationToken cancel)
             announceRows(appendedFrom);
         }
     }
-    if (page.owns(&NativeGmailInboxModel::m_request))
+    if (page.owns(&GmailInboxStore::m_request))
         m_loading = false;
     emit changed();
 }

@@ -69,7 +69,7 @@ QCoro::Task<> GmailThreadStore::load(bool more, CancellationToken cancel)
                 m_extra.clear();
         }
     }
-    if (page.owns(&NativeGmailThreadModel::m_request))
+    if (page.owns(&GmailThreadStore::m_request))
         m_loading = false;
     emit changed();
 }
@@ -102,7 +102,7 @@ QCoro::Task<> GmailThreadStore::loadRest(NativeGmailMessage message, Cancellatio
             m_extra.insert(message.id, std::move(extended));
         }
     }
-    if (rest.owns(&NativeGmailThreadModel::m_request))
+    if (rest.owns(&GmailThreadStore::m_request))
         m_busy.reset();
     emit changed();
 }
