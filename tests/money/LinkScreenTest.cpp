@@ -6,6 +6,7 @@
 #include "Tessary/features/money/ui/NativeWalletView.h"
 #include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/money/NativeMoneyChartSeries.h"
@@ -244,7 +245,8 @@ protected:
             user, QStringLiteral("link"),
             QJsonObject{{"status", "connected"}, {"payment_access", true}, {"generation", "g1"}});
     }
-    std::unique_ptr<NativeWalletView> screen()
+    // The Link mini app, its page first in the page stack; shown on its own, or left to `parent`.
+    NativeWalletView* screen(QWidget* parent = nullptr)
     {
         NativeWalletView::Services s;
         s.client = link.get();
@@ -255,13 +257,17 @@ protected:
         s.open = [this](const QUrl& url) { opened.push_back(url); };
         s.showConnection = [this](QWidget*) { ++connectionSheets; };
         s.timezone = [] { return QStringLiteral("Etc/GMT+5"); };
-        std::unique_ptr<NativeWalletView> view(::tessary::LinkScreen::page(std::move(s)));
-        view->resize(900, 800);
-        view->show();
-        return view;
+        MiniAppPageStack* stack = ::tessary::LinkScreen::app(std::move(s), parent);
+        if (!parent) {
+            app.reset(stack);
+            stack->resize(900, 800);
+            stack->show();
+        }
+        return qobject_cast<NativeWalletView*>(stack->root());
     }
 
     std::unique_ptr<LinkAPI> link;
+    std::unique_ptr<MiniAppPageStack> app;
     ManualClock clock;
     CountingHaptics haptics;
     std::vector<QuibbHandoff> asked;
@@ -312,7 +318,10 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
     // A transaction's page asks about it.
     const NativeMoneyTransaction& first = view->money().data()->transactions.front();
     money->openDetail(first.id);
-    QAbstractButton* ask = buttonNamed(*money, QStringLiteral("Ask Quibb"));
+    ASSERT_TRUE(money->detailPage());
+    EXPECT_EQ(app->top(), money->detailPage());
+    EXPECT_EQ(app->title(), QStringLiteral("Transaction"));
+    QAbstractButton* ask = buttonNamed(*money->detailPage(), QStringLiteral("Ask Quibb"));
     ASSERT_TRUE(ask);
     ask->click();
     ASSERT_EQ(asked.size(), 1u);
@@ -321,15 +330,18 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
 }
 
 // Inside a mini app's window, the window's back action (Escape) leaves a purchase's, a method's or a
-// transaction's page for its tab; only from a tab itself does it close Link.
+// transaction's page, each over Link in its page stack, for its tab; only from a tab itself does it
+// close Link.
 TEST_F(LinkScreen, TheBackActionLeavesAnItemsPageForItsTabBeforeLinkCloses)
 {
     const ScopedLocale locale("en_US");
     auto* holder = new QWidget;
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    NativeWalletView* view = screen().release();
-    layout->addWidget(view);
+    NativeWalletView* view = screen(holder);
+    auto* stack = MiniAppPageStack::of(view);
+    ASSERT_TRUE(stack);
+    layout->addWidget(stack);
     NavigationStack navigation(holder, {}, NavigationStack::Bar::always);
     navigation.resize(900, 800);
     navigation.show();
@@ -337,20 +349,25 @@ TEST_F(LinkScreen, TheBackActionLeavesAnItemsPageForItsTabBeforeLinkCloses)
     EXPECT_FALSE(navigation.canGoBack());
 
     ASSERT_FALSE(view->store().methods().empty());
-    view->openMethod(view->store().methods().front().id);
+    const auto& method = view->store().methods().front();
+    view->openMethod(method.id);
+    EXPECT_EQ(stack->title(), QStringLiteral("Payment method"));
+    EXPECT_TRUE(showsText(*stack->top(), method.nickname.value_or(method.display_name)));
     EXPECT_TRUE(navigation.canGoBack());
     navigation.goBack();
     EXPECT_TRUE(showsText(*view, QStringLiteral("Set up in Link")));
+    EXPECT_EQ(stack->top(), view);
     EXPECT_FALSE(navigation.canGoBack());
 
     view->setTab(QStringLiteral("purchases"));
     ASSERT_TRUE(waitUntil([&] { return view->store().purchasesLoaded() && !view->store().purchases().empty(); }));
     view->openPurchase(view->store().purchases().back().id);
-    EXPECT_FALSE(view->searchField()->isVisibleTo(view));
+    EXPECT_FALSE(view->searchField()->isVisible());
+    EXPECT_EQ(stack->title(), QStringLiteral("Purchase"));
     EXPECT_TRUE(navigation.canGoBack());
     navigation.goBack();
     EXPECT_EQ(view->tab(), QStringLiteral("purchases"));
-    EXPECT_TRUE(view->searchField()->isVisibleTo(view));
+    EXPECT_TRUE(view->searchField()->isVisible());
     EXPECT_FALSE(navigation.canGoBack());
 
     view->setTab(QStringLiteral("accounts"));
@@ -359,18 +376,21 @@ TEST_F(LinkScreen, TheBackActionLeavesAnItemsPageForItsTabBeforeLinkCloses)
     ASSERT_TRUE(money);
     const QString first = view->money().data()->transactions.front().id;
     money->openDetail(first);
-    EXPECT_FALSE(money->searchField()->isVisibleTo(money));
+    EXPECT_FALSE(money->searchField()->isVisible());
     EXPECT_TRUE(navigation.canGoBack());
     navigation.goBack();
-    EXPECT_TRUE(money->searchField()->isVisibleTo(money));
+    EXPECT_TRUE(money->searchField()->isVisible());
     EXPECT_FALSE(navigation.canGoBack());
 
-    // A transaction left open under another tab is not what the back action leaves.
+    // Another tab (a new account's wallet) takes the item's page with it: back on the accounts
+    // tab, the month shows and the back action has nothing of the page left to leave.
     money->openDetail(first);
     view->setTab(QStringLiteral("wallet"));
+    EXPECT_EQ(stack->top(), view);
     EXPECT_FALSE(navigation.canGoBack());
     view->setTab(QStringLiteral("accounts"));
-    EXPECT_TRUE(navigation.canGoBack());
+    EXPECT_TRUE(money->searchField()->isVisible());
+    EXPECT_FALSE(navigation.canGoBack());
 }
 
 // A refresh reads what the visible tab shows and nothing else: the accounts tab only through its

@@ -5,6 +5,7 @@
 #include "Tessary/features/money/ui/NativeNaturalView.h"
 #include "Tessary/features/money/ui/NativeQuickBooksView.h"
 #include "Tessary/features/money/ui/NativeWalletView.h"
+#include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "TessaryCore/money/NativeQuickBooksStore.h"
@@ -65,7 +66,7 @@ TEST_F(MoneyPages, LetThePageShowBehindThemAndKeepAReadingColumn)
         QWidget* content;
     } pages[] = {
         {"Natural", &natural, natural.searchField()},
-        {"Link", &wallet, wallet.optionsButton()},
+        {"Link", &wallet, wallet.tabsControl()},
         {"QuickBooks", &quickBooks, nullptr},
     };
     for (const auto& p : pages) {

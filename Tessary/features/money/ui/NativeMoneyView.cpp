@@ -11,9 +11,9 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
-#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/money/NativeMoneyChartSeries.h"
@@ -26,7 +26,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 
 namespace tessary {
@@ -280,10 +279,8 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget(this);
-    outer->addWidget(pages_);
 
-    auto* scroll = new QScrollArea(pages_);
+    auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
@@ -293,7 +290,7 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     // The page's own background shows behind it, in the reading column of a list page.
     scroll->setWidget(readableWidth(page, MiniDesignPageLayout::list));
     makeSeeThrough(scroll);
-    pages_->addWidget(scroll);
+    outer->addWidget(scroll);
 
     access_ = new QWidget(page);
     auto* accessLayout = new QVBoxLayout(access_);
@@ -380,22 +377,6 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     connect(list_, &PaintedListView::clicked, this, [open](const QModelIndex& index, QPoint) { open(index); });
     column->addWidget(content_, 1);
 
-    auto* detailPage = new QWidget;
-    detail_ = readableWidth(detailPage, MiniDesignPageLayout::reader);
-    detail_->setParent(pages_);
-    auto* detailLayout = new QVBoxLayout(detailPage);
-    detailLayout->setContentsMargins(20, 12, 20, 20);
-    auto* backButton = new QPushButton(QStringLiteral("Back"), detailPage);
-    backButton->setFlat(true);
-    connect(backButton, &QPushButton::clicked, this, &NativeMoneyView::back);
-    detailLayout->addWidget(backButton, 0, Qt::AlignLeft);
-    detailBody_ = new QVBoxLayout;
-    detailLayout->addLayout(detailBody_);
-    detailLayout->addStretch(1);
-    pages_->addWidget(detail_);
-    // Escape leaves a transaction's page for the month, as "Back" does.
-    NavigationStack::followInnerPage(this, pages_, detail_, [this] { back(); });
-
     connect(&store_, &ChangeNotifier::changed, this, &NativeMoneyView::refresh);
     refresh();
 }
@@ -453,7 +434,6 @@ void NativeMoneyView::refresh()
     list_->setEnabled(!store_.error());
     empty_->setVisible(matches && model_->rowCount() == 0);
     filling_ = false;
-    refreshDetail();
 }
 
 void NativeMoneyView::openMonthPicker()
@@ -477,43 +457,72 @@ void NativeMoneyView::openFilters()
 
 void NativeMoneyView::openDetail(const QString& transactionID)
 {
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (!stack)
+        return;
+    back();
     open_ = transactionID;
-    refreshDetail();
-    pages_->setCurrentWidget(detail_);
+    auto* page = new LinkTransactionPage(store_, transactionID, links_);
+    detail_ = page;
+    // Gone however it goes: the back control, Escape, another tab or account.
+    connect(page, &QObject::destroyed, this, [this] { open_.reset(); });
+    stack->push(page);
 }
 
 void NativeMoneyView::back()
 {
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (stack && detail_)
+        stack->popTo(stack->root());
     open_.reset();
-    pages_->setCurrentIndex(0);
 }
 
-void NativeMoneyView::refreshDetail()
+QWidget* NativeMoneyView::detailPage() const
 {
-    if (!open_)
-        return;
-    clear(detailBody_);
-    const NativeMoneyTransaction* t = store_.detail(*open_);
+    return detail_;
+}
+
+// ---- a transaction's page ----
+
+LinkTransactionPage::LinkTransactionPage(NativeMoneyStore& store, QString transactionID, NativeMoneyView::Links links,
+                                         QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent), store_(store), id_(std::move(transactionID)),
+      links_(std::move(links)), body_(new QVBoxLayout)
+{
+    column()->addLayout(body_);
+    column()->addStretch(1);
+    connect(&store_, &ChangeNotifier::changed, this, &LinkTransactionPage::render);
+    render();
+}
+
+QString LinkTransactionPage::title() const
+{
+    return QStringLiteral("Transaction");
+}
+
+void LinkTransactionPage::render()
+{
+    clear(body_);
+    const NativeMoneyTransaction* t = store_.detail(id_);
     if (!t) {
-        detailBody_->addWidget(new MiniDesignNotice(QStringLiteral("Transaction unavailable"),
-                                                    QStringLiteral("This transaction isn’t in the period on screen."),
-                                                    QStringLiteral("exclamationmark.triangle"), detail_));
+        body_->addWidget(new MiniDesignNotice(QStringLiteral("Transaction unavailable"),
+                                              QStringLiteral("This transaction isn’t in the period on screen."),
+                                              QStringLiteral("exclamationmark.triangle"), this));
         return;
     }
     const NativeMoneySnapshot& data = *store_.data();
-    auto* title = plain(t->name, MiniDesignText::font(TextStyle::title2, QFont::DemiBold), detail_);
-    detailBody_->addWidget(title);
-    detailBody_->addWidget(plain(NativeFinanceFormat::money(t->amount, data.currency, false),
-                                 MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), detail_));
-    detailBody_->addWidget(new MiniDesignFact(QStringLiteral("Date"), NativeFinanceFormat::date(t->date), detail_));
-    detailBody_->addWidget(
-        new MiniDesignFact(QStringLiteral("Status"), NativeMoneyStore::transactionStatusLabel(*t), detail_));
+    auto* title = plain(t->name, MiniDesignText::font(TextStyle::title2, QFont::DemiBold), this);
+    body_->addWidget(title);
+    body_->addWidget(plain(NativeFinanceFormat::money(t->amount, data.currency, false),
+                           MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
+    body_->addWidget(new MiniDesignFact(QStringLiteral("Date"), NativeFinanceFormat::date(t->date), this));
+    body_->addWidget(new MiniDesignFact(QStringLiteral("Status"), NativeMoneyStore::transactionStatusLabel(*t), this));
     if (t->category)
-        detailBody_->addWidget(
-            new MiniDesignFact(QStringLiteral("Category"), NativeFinanceFormat::category(*t->category), detail_));
+        body_->addWidget(
+            new MiniDesignFact(QStringLiteral("Category"), NativeFinanceFormat::category(*t->category), this));
     const NativeMoneyAccount* account = store_.account(t->account_id);
-    detailBody_->addWidget(new MiniDesignFact(QStringLiteral("Account"),
-                                              account ? account->name : QStringLiteral("Linked account"), detail_));
+    body_->addWidget(new MiniDesignFact(QStringLiteral("Account"),
+                                        account ? account->name : QStringLiteral("Linked account"), this));
     const auto handoff = data.handoff(*t);
     auto* ask = new AskQuibbButton(
         links_.assistantName, std::nullopt,
@@ -521,9 +530,9 @@ void NativeMoneyView::refreshDetail()
             if (handoff && links_.onAsk)
                 links_.onAsk(*handoff);
         },
-        detail_);
+        this);
     ask->setEnabled(handoff.has_value());
-    detailBody_->addWidget(ask);
+    body_->addWidget(ask);
 }
 
 } // namespace tessary

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Tessary/features/money/ui/MoneySheet.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/money/NativeMoneyStore.h"
 
 #include <QAbstractListModel>
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,12 +16,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace tessary {
 
 class KitSegmentedControl;
+class LinkTransactionPage;
 class MiniDesignAction;
 class NativeFinanceError;
 class NativeFinanceLoading;
@@ -75,8 +77,8 @@ private:
 };
 
 // The Link money screen on the accounts tab: the period controls, the balances, the month's
-// spending chart, the transactions by day with search and filters, and a transaction's detail with
-// its question for the chat.
+// spending chart, the transactions by day with search and filters; a transaction's page, with its
+// question for the chat, goes over the Link screen in the mini app's page stack.
 class NativeMoneyView : public QWidget {
     Q_OBJECT
 public:
@@ -96,20 +98,21 @@ public:
     PaintedListView* list() const { return list_; }
     QLabel* updatingLabel() const { return updating_; }
     const std::optional<QString>& openTransaction() const { return open_; }
+    // The open transaction's page, if any.
+    QWidget* detailPage() const;
 
     void openMonthPicker();
     void openFilters();
     void openDetail(const QString& transactionID);
+    // Back to the month from a transaction's page, if one is open.
     void back();
 
 private:
     void refresh();
-    void refreshDetail();
 
     NativeMoneyStore& store_;
     Links links_;
     MoneyTransactionRows* model_;
-    QStackedWidget* pages_;
     QWidget* access_;
     QPushButton* month_;
     QComboBox* currency_;
@@ -124,10 +127,27 @@ private:
     QLineEdit* search_;
     QLabel* empty_;
     PaintedListView* list_;
-    QWidget* detail_;
-    QVBoxLayout* detailBody_;
+    QPointer<LinkTransactionPage> detail_;
     std::optional<QString> open_;
     bool filling_ = false;
+};
+
+// A transaction's page: what the money store holds of it, and its question for the chat.
+class LinkTransactionPage : public MiniAppScrollPage {
+    Q_OBJECT
+public:
+    LinkTransactionPage(NativeMoneyStore& store, QString transactionID, NativeMoneyView::Links links,
+                        QWidget* parent = nullptr);
+
+    QString title() const override;
+
+private:
+    void render();
+
+    NativeMoneyStore& store_;
+    QString id_;
+    NativeMoneyView::Links links_;
+    QVBoxLayout* body_;
 };
 
 } // namespace tessary

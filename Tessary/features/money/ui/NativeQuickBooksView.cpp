@@ -29,8 +29,9 @@ QLabel* words(const QString& text, const QFont& font, QWidget* parent, bool seco
 
 } // namespace
 
-NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links links, QWidget* parent)
-    : QWidget(parent), store_(store), links_(std::move(links))
+NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links links, MiniAppRead* read,
+                                           QWidget* parent)
+    : MiniAppPage(read, parent), store_(store), links_(std::move(links))
 {
     setAccessibleName(QStringLiteral("QuickBooks"));
     auto* outer = new QVBoxLayout(this);
@@ -99,10 +100,7 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
     error_ = words(QString(), MiniDesignText::font(TextStyle::footnote), errorBlock_, true);
     retry_ = new QPushButton(QStringLiteral("Try again"), errorBlock_);
     retry_->setMinimumHeight(44);
-    connect(retry_, &QPushButton::clicked, this, [this] {
-        if (links_.retry)
-            links_.retry();
-    });
+    connect(retry_, &QPushButton::clicked, this, [this] { refresh(); });
     errorColumn->addWidget(error_);
     errorColumn->addWidget(retry_, 0, Qt::AlignLeft);
     column->addWidget(errorBlock_);
@@ -111,11 +109,16 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
               MiniDesignText::font(TextStyle::footnote), page, true));
     column->addStretch(1);
 
-    connect(&store_, &ChangeNotifier::changed, this, &NativeQuickBooksView::refresh);
-    refresh();
+    connect(&store_, &ChangeNotifier::changed, this, &NativeQuickBooksView::render);
+    render();
 }
 
-void NativeQuickBooksView::refresh()
+QString NativeQuickBooksView::title() const
+{
+    return QStringLiteral("QuickBooks");
+}
+
+void NativeQuickBooksView::render()
 {
     const auto connection = store_.connection();
     report_.report(this, NativeQuickBooksStore::outcome(store_.loading(), connection, store_.error().has_value()));
