@@ -442,6 +442,40 @@ TEST_F(LinkScreen, RetryReadsTheVisibleTabOnlyAndAnotherAccountOpensOnTheWallet)
     EXPECT_EQ(view->store().connection()->generation, QStringLiteral("g7"));
 }
 
+// Put away and shown again, Link reads once more what the visible tab shows, and a purchase's page
+// over it its purchase; a page taken away and shown again within the same visit reads nothing more.
+TEST_F(LinkScreen, ShownAgainReadsTheVisibleTabAndTheOpenPurchaseOnceMore)
+{
+    const auto sent = [&](const QString& path) {
+        qsizetype n = 0;
+        for (const auto& r : server->requests())
+            n += QString::fromUtf8(r.target.split('?').front()).endsWith(path);
+        return n;
+    };
+    auto view = screen();
+    const auto settled = [&] { return !view->shell().isUpdating() && !view->store().loading(); };
+    ASSERT_TRUE(waitUntil([&] { return view->store().methodsLoaded() && view->balance().loaded() && settled(); }));
+    const qsizetype connections = sent(QStringLiteral("/link/connection"));
+    app->hide();
+    app->show();
+    ASSERT_TRUE(waitUntil([&] { return sent(QStringLiteral("/link/connection")) == connections + 1 && settled(); }));
+
+    view->setTab(QStringLiteral("purchases"));
+    ASSERT_TRUE(waitUntil([&] { return view->store().purchasesLoaded() && settled(); }));
+    ASSERT_FALSE(view->store().purchases().empty());
+    const QString purchase = QStringLiteral("/link/purchases/") + view->store().purchases().front().id;
+    view->openPurchase(view->store().purchases().front().id);
+    ASSERT_TRUE(waitUntil([&] { return sent(purchase) == 1 && !view->store().purchaseLoading(); }));
+    app->hide();
+    app->show();
+    ASSERT_TRUE(waitUntil([&] { return sent(purchase) == 2 && !view->store().purchaseLoading(); }));
+    EXPECT_EQ(app->title(), QStringLiteral("Purchase"));
+    app->pop();
+    EXPECT_EQ(app->top(), view);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sent(purchase), 2);
+}
+
 TEST_F(LinkScreen, LostAccessShowsTheConnectCardAndNothingOfTheWallet)
 {
     server->module<standin::ConnectionsModule>().setConnection(user, QStringLiteral("link"),
