@@ -1,6 +1,6 @@
 #include "Tessary/features/money/LinkScreen.h"
 
-#include "Tessary/features/money/ui/NativeWalletView.h"
+#include "Tessary/features/money/ui/LinkView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 
 namespace tessary {
@@ -42,16 +42,16 @@ LinkScreen::LinkScreen(Services services, QObject* parent)
         balanceState_ = s;
         emit readStatesChanged();
     });
-    connect(&money_, &NativeMoneyStore::readStateChanged, this, [this](NativeLinkReadState s) {
+    connect(&money_, &LinkMoneyStore::readStateChanged, this, [this](NativeLinkReadState s) {
         moneyState_ = s;
         emit readStatesChanged();
     });
 }
 
-NativeWalletView* LinkScreen::page(Services services, QWidget* parent)
+LinkView* LinkScreen::page(Services services, QWidget* parent)
 {
     auto* screen = new LinkScreen(std::move(services));
-    auto* view = new NativeWalletView(*screen, parent);
+    auto* view = new LinkView(*screen, parent);
     screen->setParent(view);
     return view;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/money/NativeQuickBooksStore.h"
+#include "TessaryCore/money/QuickBooksStore.h"
 
 #include <QObject>
 
@@ -19,7 +19,7 @@ public:
     QuickBooksScreen(ConnectionsClient& client, NativeConnectionStore& connections,
                      std::function<std::optional<QString>()> token, QObject* parent = nullptr);
 
-    NativeQuickBooksStore& store() { return store_; }
+    QuickBooksStore& store() { return store_; }
 
     QString readKey() const override;
     bool hasRead(const QString& key) const override;
@@ -29,7 +29,7 @@ public:
 
 private:
     std::function<std::optional<QString>()> token_;
-    NativeQuickBooksStore store_;
+    QuickBooksStore store_;
 };
 
 } // namespace tessary

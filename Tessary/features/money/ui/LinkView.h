@@ -6,9 +6,9 @@
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/money/LinkBalanceStore.h"
-#include "TessaryCore/money/NativeMoneyStore.h"
+#include "TessaryCore/money/LinkMoneyStore.h"
 #include "TessaryCore/money/NativeWalletShell.h"
-#include "TessaryCore/money/NativeWalletStore.h"
+#include "TessaryCore/money/LinkWalletStore.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,26 +30,26 @@ class Clock;
 class HapticFeedback;
 class KitSegmentedControl;
 class NativeLinkBalanceView;
-class NativeMoneyView;
+class LinkMoneyView;
 
 // The Link screen: the Wallet tab (balance card and payment methods), the Purchases tab (what
 // Quibb asked Link to buy, with those waiting for approval first) and the Accounts tab (the money
 // screen). One wallet store serves every page; the balance card and the money screen load on their
 // own and report their progress, which the status line merges with the store's. A purchase's or a
 // method's page goes over the screen in the mini app's page stack.
-class NativeWalletView : public MiniAppPage {
+class LinkView : public MiniAppPage {
     Q_OBJECT
 public:
     using Services = LinkScreen::Services;
 
-    explicit NativeWalletView(LinkScreen& screen, QWidget* parent = nullptr);
-    ~NativeWalletView() override;
+    explicit LinkView(LinkScreen& screen, QWidget* parent = nullptr);
+    ~LinkView() override;
 
     QString title() const override;
     QWidget* barItem() override;
 
-    NativeWalletStore& store() const { return *store_; }
-    NativeMoneyStore& money() const { return *money_; }
+    LinkWalletStore& store() const { return *store_; }
+    LinkMoneyStore& money() const { return *money_; }
     LinkBalanceStore& balance() const { return *balance_; }
     NativeWalletShell shell() const;
     const QString& tab() const { return tab_; }
@@ -83,8 +83,8 @@ private:
 
     LinkScreen& screen_;
     const Services& services_;
-    NativeWalletStore* store_;
-    NativeMoneyStore* money_;
+    LinkWalletStore* store_;
+    LinkMoneyStore* money_;
     LinkBalanceStore* balance_;
     QString tab_ = QStringLiteral("wallet");
     ScenePhase phase_ = ScenePhase::active;
@@ -111,7 +111,7 @@ private:
     QString query_;
     bool attentionOnly_ = false;
     QVBoxLayout* purchases_;
-    NativeMoneyView* moneyView_;
+    LinkMoneyView* moneyView_;
     QPointer<MiniAppPage> purchasePage_;
     LoadOutcomeReport report_;
 };
@@ -121,7 +121,7 @@ private:
 class LinkPurchasePage : public MiniAppScrollPage {
     Q_OBJECT
 public:
-    LinkPurchasePage(const NativeWalletStore& store, std::unique_ptr<MiniAppRead> read,
+    LinkPurchasePage(const LinkWalletStore& store, std::unique_ptr<MiniAppRead> read,
                      std::function<void(const QUrl&)> open, QWidget* parent = nullptr);
     ~LinkPurchasePage() override;
 
@@ -130,7 +130,7 @@ public:
 private:
     void render();
 
-    const NativeWalletStore& store_;
+    const LinkWalletStore& store_;
     std::unique_ptr<MiniAppRead> read_;
     std::function<void(const QUrl&)> open_;
     QVBoxLayout* body_;

@@ -3,7 +3,7 @@
 #include "Tessary/features/money/ui/MoneySheet.h"
 #include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/money/NativeMoneyStore.h"
+#include "TessaryCore/money/LinkMoneyStore.h"
 
 #include <QAbstractListModel>
 #include <QDialog>
@@ -34,7 +34,7 @@ class MoneyTransactionRows : public QAbstractListModel {
 public:
     enum Role { headerRole = Qt::UserRole + 1, amountRole, subtitleRole, idRole };
 
-    explicit MoneyTransactionRows(const NativeMoneyStore& store, QObject* parent = nullptr);
+    explicit MoneyTransactionRows(const LinkMoneyStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -46,15 +46,15 @@ private:
         QString date;
         const NativeMoneyTransaction* transaction = nullptr;
     };
-    const NativeMoneyStore& store_;
+    const LinkMoneyStore& store_;
     std::vector<Row> rows_;
 };
 
 // The month picker: a year from 1990 to the latest month's and a month; "Done" only up to the latest.
-class NativeMoneyMonthPicker : public MoneySheet {
+class LinkMonthPicker : public MoneySheet {
     Q_OBJECT
 public:
-    NativeMoneyMonthPicker(const QString& shown, const QString& latest, QWidget* parent = nullptr);
+    LinkMonthPicker(const QString& shown, const QString& latest, QWidget* parent = nullptr);
     QString chosen() const;
     QPushButton* doneButton() const { return done_; }
 
@@ -67,19 +67,19 @@ private:
 };
 
 // The filter sheet: account, category and direction of the listed transactions.
-class NativeMoneyFilterSheet : public MoneySheet {
+class LinkFilterSheet : public MoneySheet {
     Q_OBJECT
 public:
-    NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget* parent = nullptr);
+    LinkFilterSheet(LinkMoneyStore& store, QWidget* parent = nullptr);
 
 private:
-    NativeMoneyStore& store_;
+    LinkMoneyStore& store_;
 };
 
 // The Link money screen on the accounts tab: the period controls, the balances, the month's
 // spending chart, the transactions by day with search and filters; a transaction's page, with its
 // question for the chat, goes over the Link screen in the mini app's page stack.
-class NativeMoneyView : public QWidget {
+class LinkMoneyView : public QWidget {
     Q_OBJECT
 public:
     struct Links {
@@ -87,9 +87,9 @@ public:
         std::function<void()> showConnection;
         QString assistantName = QStringLiteral("Quibb");
     };
-    NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* parent = nullptr);
+    LinkMoneyView(LinkMoneyStore& store, Links links, QWidget* parent = nullptr);
 
-    NativeMoneyStore& store() const { return store_; }
+    LinkMoneyStore& store() const { return store_; }
     MoneyTransactionRows& model() const { return *model_; }
     NativeMoneyChart* chart() const { return chart_; }
     QLabel* readOut() const { return readOut_; }
@@ -110,7 +110,7 @@ public:
 private:
     void refresh();
 
-    NativeMoneyStore& store_;
+    LinkMoneyStore& store_;
     Links links_;
     MoneyTransactionRows* model_;
     QWidget* access_;
@@ -136,7 +136,7 @@ private:
 class LinkTransactionPage : public MiniAppScrollPage {
     Q_OBJECT
 public:
-    LinkTransactionPage(NativeMoneyStore& store, QString transactionID, NativeMoneyView::Links links,
+    LinkTransactionPage(LinkMoneyStore& store, QString transactionID, LinkMoneyView::Links links,
                         QWidget* parent = nullptr);
 
     QString title() const override;
@@ -144,9 +144,9 @@ public:
 private:
     void render();
 
-    NativeMoneyStore& store_;
+    LinkMoneyStore& store_;
     QString id_;
-    NativeMoneyView::Links links_;
+    LinkMoneyView::Links links_;
     QVBoxLayout* body_;
 };
 

@@ -1,4 +1,4 @@
-#include "Tessary/features/money/ui/NativeMoneyView.h"
+#include "Tessary/features/money/ui/LinkMoneyView.h"
 
 #include "Tessary/features/money/MoneyStyle.h"
 #include "Tessary/features/money/ui/NativeMoneyChart.h"
@@ -108,7 +108,7 @@ public:
 
 // ---- transactions model ----
 
-MoneyTransactionRows::MoneyTransactionRows(const NativeMoneyStore& store, QObject* parent)
+MoneyTransactionRows::MoneyTransactionRows(const LinkMoneyStore& store, QObject* parent)
     : QAbstractListModel(parent), store_(store)
 {
 }
@@ -122,7 +122,7 @@ void MoneyTransactionRows::rebuild()
 {
     beginResetModel();
     rows_.clear();
-    for (const NativeMoneyDay& day : NativeMoneyStore::days(store_.filteredTransactions())) {
+    for (const NativeMoneyDay& day : LinkMoneyStore::days(store_.filteredTransactions())) {
         rows_.push_back({day.date, nullptr});
         for (const NativeMoneyTransaction* t : day.transactions)
             rows_.push_back({day.date, t});
@@ -164,7 +164,7 @@ QVariant MoneyTransactionRows::data(const QModelIndex& index, int role) const
 
 // ---- month picker ----
 
-NativeMoneyMonthPicker::NativeMoneyMonthPicker(const QString& shown, const QString& latest, QWidget* parent)
+LinkMonthPicker::LinkMonthPicker(const QString& shown, const QString& latest, QWidget* parent)
     : MoneySheet(parent, false), latest_(latest)
 {
     setWindowTitle(QStringLiteral("Choose month"));
@@ -201,17 +201,17 @@ NativeMoneyMonthPicker::NativeMoneyMonthPicker(const QString& shown, const QStri
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(month_, &QComboBox::currentIndexChanged, this, &NativeMoneyMonthPicker::refresh);
-    connect(year_, &QComboBox::currentIndexChanged, this, &NativeMoneyMonthPicker::refresh);
+    connect(month_, &QComboBox::currentIndexChanged, this, &LinkMonthPicker::refresh);
+    connect(year_, &QComboBox::currentIndexChanged, this, &LinkMonthPicker::refresh);
     refresh();
 }
 
-QString NativeMoneyMonthPicker::chosen() const
+QString LinkMonthPicker::chosen() const
 {
     return NativeMoneyMonthChoice::key(year_->currentData().toInt(), month_->currentData().toInt());
 }
 
-void NativeMoneyMonthPicker::refresh()
+void LinkMonthPicker::refresh()
 {
     done_->setEnabled(
         NativeMoneyMonthChoice::doneEnabled(year_->currentData().toInt(), month_->currentData().toInt(), latest_));
@@ -219,8 +219,7 @@ void NativeMoneyMonthPicker::refresh()
 
 // ---- filter sheet ----
 
-NativeMoneyFilterSheet::NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget* parent)
-    : MoneySheet(parent, false), store_(store)
+LinkFilterSheet::LinkFilterSheet(LinkMoneyStore& store, QWidget* parent) : MoneySheet(parent, false), store_(store)
 {
     setWindowTitle(QStringLiteral("Filters"));
     auto* layout = new QVBoxLayout(this);
@@ -274,7 +273,7 @@ NativeMoneyFilterSheet::NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget*
 
 // ---- the screen ----
 
-NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* parent)
+LinkMoneyView::LinkMoneyView(LinkMoneyStore& store, Links links, QWidget* parent)
     : QWidget(parent), store_(store), links_(std::move(links)), model_(new MoneyTransactionRows(store, this))
 {
     auto* outer = new QVBoxLayout(this);
@@ -321,8 +320,8 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     header->addStretch(1);
     header->addWidget(filters);
     column->addLayout(header);
-    connect(month_, &QPushButton::clicked, this, &NativeMoneyView::openMonthPicker);
-    connect(filters, &QPushButton::clicked, this, &NativeMoneyView::openFilters);
+    connect(month_, &QPushButton::clicked, this, &LinkMoneyView::openMonthPicker);
+    connect(filters, &QPushButton::clicked, this, &LinkMoneyView::openFilters);
     connect(currency_, &QComboBox::activated, this, [this] {
         if (!filling_)
             store_.setCurrency(currency_->currentData().toString());
@@ -331,7 +330,7 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     updating_ = plain(QStringLiteral("Updating period…"), MiniDesignText::font(TextStyle::footnote), page);
     column->addWidget(updating_);
     error_ = new NativeFinanceError(
-        QString::fromUtf8(NativeMoneyStore::errorText), [this] { store_.setRefresh(store_.refresh() + 1); }, page);
+        QString::fromUtf8(LinkMoneyStore::errorText), [this] { store_.setRefresh(store_.refresh() + 1); }, page);
     column->addWidget(error_);
     loading_ = new NativeFinanceLoading(QStringLiteral("accounts"), page);
     column->addWidget(loading_);
@@ -377,11 +376,11 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     connect(list_, &PaintedListView::clicked, this, [open](const QModelIndex& index, QPoint) { open(index); });
     column->addWidget(content_, 1);
 
-    connect(&store_, &ChangeNotifier::changed, this, &NativeMoneyView::refresh);
+    connect(&store_, &ChangeNotifier::changed, this, &LinkMoneyView::refresh);
     refresh();
 }
 
-void NativeMoneyView::refresh()
+void LinkMoneyView::refresh()
 {
     filling_ = true;
     const auto& data = store_.data();
@@ -406,8 +405,8 @@ void NativeMoneyView::refresh()
     clear(metrics_);
     if (data) {
         for (const auto& entry : data->balanceSummary()) {
-            const qint64 shown = entry.credit ? NativeMoneyStore::creditMagnitude(entry.amount) : entry.amount;
-            const QString context = entry.credit ? NativeMoneyStore::creditContext(entry.amount) : QString();
+            const qint64 shown = entry.credit ? LinkMoneyStore::creditMagnitude(entry.amount) : entry.amount;
+            const QString context = entry.credit ? LinkMoneyStore::creditContext(entry.amount) : QString();
             metrics_->addWidget(new MiniDesignMetric(
                 entry.label, NativeFinanceFormat::money(shown, data->currency, false), context, true, content_));
         }
@@ -436,26 +435,26 @@ void NativeMoneyView::refresh()
     filling_ = false;
 }
 
-void NativeMoneyView::openMonthPicker()
+void LinkMoneyView::openMonthPicker()
 {
     const auto& data = store_.data();
     if (!data)
         return;
-    auto* picker = new NativeMoneyMonthPicker(store_.month().isEmpty() ? data->month() : store_.month(),
-                                              data->current_month.value_or(data->month()), this);
+    auto* picker = new LinkMonthPicker(store_.month().isEmpty() ? data->month() : store_.month(),
+                                       data->current_month.value_or(data->month()), this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &QDialog::accepted, this, [this, picker] { store_.setMonth(picker->chosen()); });
     picker->open();
 }
 
-void NativeMoneyView::openFilters()
+void LinkMoneyView::openFilters()
 {
-    auto* sheet = new NativeMoneyFilterSheet(store_, this);
+    auto* sheet = new LinkFilterSheet(store_, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
 
-void NativeMoneyView::openDetail(const QString& transactionID)
+void LinkMoneyView::openDetail(const QString& transactionID)
 {
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!stack)
@@ -469,7 +468,7 @@ void NativeMoneyView::openDetail(const QString& transactionID)
     stack->push(page);
 }
 
-void NativeMoneyView::back()
+void LinkMoneyView::back()
 {
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (stack && detail_)
@@ -477,14 +476,14 @@ void NativeMoneyView::back()
     open_.reset();
 }
 
-QWidget* NativeMoneyView::detailPage() const
+QWidget* LinkMoneyView::detailPage() const
 {
     return detail_;
 }
 
 // ---- a transaction's page ----
 
-LinkTransactionPage::LinkTransactionPage(NativeMoneyStore& store, QString transactionID, NativeMoneyView::Links links,
+LinkTransactionPage::LinkTransactionPage(LinkMoneyStore& store, QString transactionID, LinkMoneyView::Links links,
                                          QWidget* parent)
     : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent), store_(store), id_(std::move(transactionID)),
       links_(std::move(links)), body_(new QVBoxLayout)
@@ -516,7 +515,7 @@ void LinkTransactionPage::render()
     body_->addWidget(plain(NativeFinanceFormat::money(t->amount, data.currency, false),
                            MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
     body_->addWidget(new MiniDesignFact(QStringLiteral("Date"), NativeFinanceFormat::date(t->date), this));
-    body_->addWidget(new MiniDesignFact(QStringLiteral("Status"), NativeMoneyStore::transactionStatusLabel(*t), this));
+    body_->addWidget(new MiniDesignFact(QStringLiteral("Status"), LinkMoneyStore::transactionStatusLabel(*t), this));
     if (t->category)
         body_->addWidget(
             new MiniDesignFact(QStringLiteral("Category"), NativeFinanceFormat::category(*t->category), this));

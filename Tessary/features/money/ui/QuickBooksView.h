@@ -2,7 +2,7 @@
 
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/money/NativeQuickBooksStore.h"
+#include "TessaryCore/money/QuickBooksStore.h"
 
 #include <functional>
 
@@ -16,7 +16,7 @@ class MiniDesignAction;
 // The QuickBooks screen: the connection's state from the app-wide store, the way to its connection
 // page, and the accounting question handed to the chat. It checks the status each time it shows;
 // "Try again" checks it again.
-class NativeQuickBooksView : public MiniAppPage {
+class QuickBooksView : public MiniAppPage {
     Q_OBJECT
 public:
     struct Links {
@@ -25,8 +25,7 @@ public:
         QString assistantName = QStringLiteral("Quibb");
     };
     // `read` checks the status; it must outlive the page.
-    NativeQuickBooksView(NativeQuickBooksStore& store, Links links, MiniAppRead* read = nullptr,
-                         QWidget* parent = nullptr);
+    QuickBooksView(QuickBooksStore& store, Links links, MiniAppRead* read = nullptr, QWidget* parent = nullptr);
 
     QString title() const override;
 
@@ -36,7 +35,7 @@ public:
 private:
     void render();
 
-    NativeQuickBooksStore& store_;
+    QuickBooksStore& store_;
     Links links_;
     QLabel* badge_;
     QLabel* message_;

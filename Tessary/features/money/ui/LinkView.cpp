@@ -1,8 +1,8 @@
-#include "Tessary/features/money/ui/NativeWalletView.h"
+#include "Tessary/features/money/ui/LinkView.h"
 
 #include "Tessary/features/money/MoneyStyle.h"
 #include "Tessary/features/money/ui/NativeLinkBalanceView.h"
-#include "Tessary/features/money/ui/NativeMoneyView.h"
+#include "Tessary/features/money/ui/LinkMoneyView.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -106,7 +106,7 @@ QString moneyOrNot(std::optional<qint64> amount, const QString& currency)
 
 } // namespace
 
-NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
+LinkView::LinkView(LinkScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), services_(screen.services()), store_(&screen.store()),
       money_(&screen.money()), balance_(&screen.balance())
 {
@@ -128,13 +128,11 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     options->setPopupMode(QToolButton::InstantPopup);
     options->setMinimumSize(44, 44);
     auto* menu = new QMenu(options);
-    setSymbolIcon(
-        menu->addAction(QStringLiteral("Connection settings"), this, &NativeWalletView::openConnectionSettings), menu,
-        QStringLiteral("link"), Palette::primaryText(), 16);
-    setSymbolIcon(
-        menu->addAction(QStringLiteral("Refresh"), this,
-                        [this] { QMetaObject::invokeMethod(this, &NativeWalletView::retry, Qt::QueuedConnection); }),
-        menu, QStringLiteral("arrow.clockwise"), Palette::primaryText(), 16);
+    setSymbolIcon(menu->addAction(QStringLiteral("Connection settings"), this, &LinkView::openConnectionSettings), menu,
+                  QStringLiteral("link"), Palette::primaryText(), 16);
+    setSymbolIcon(menu->addAction(QStringLiteral("Refresh"), this,
+                                  [this] { QMetaObject::invokeMethod(this, &LinkView::retry, Qt::QueuedConnection); }),
+                  menu, QStringLiteral("arrow.clockwise"), Palette::primaryText(), 16);
     options->setMenu(menu);
     options_ = options;
     tabs_ = new KitSegmentedControl({QStringLiteral("Wallet"), QStringLiteral("Purchases"), QStringLiteral("Accounts")},
@@ -154,7 +152,7 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     statusRetry_->setMinimumHeight(44);
     statusLayout->addWidget(status_, 1);
     statusLayout->addWidget(statusRetry_);
-    connect(statusRetry_, &QPushButton::clicked, this, &NativeWalletView::retry);
+    connect(statusRetry_, &QPushButton::clicked, this, &LinkView::retry);
     headColumn->addWidget(statusRow_);
 
     // The access card: rebuilt as the connection's status changes.
@@ -227,39 +225,39 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     purchasesColumn->addStretch(1);
     pages_->addWidget(scrolling(purchasesPage_, pages_));
 
-    moneyView_ = new NativeMoneyView(*money_,
-                                     {services_.onAsk,
-                                      [this] {
-                                          if (services_.showConnection)
-                                              services_.showConnection(this);
-                                      },
-                                      services_.assistantName},
-                                     pages_);
+    moneyView_ = new LinkMoneyView(*money_,
+                                   {services_.onAsk,
+                                    [this] {
+                                        if (services_.showConnection)
+                                            services_.showConnection(this);
+                                    },
+                                    services_.assistantName},
+                                   pages_);
     pages_->addWidget(moneyView_);
 
-    connect(store_, &ChangeNotifier::changed, this, &NativeWalletView::render);
-    connect(&screen_, &LinkScreen::readStatesChanged, this, &NativeWalletView::render);
+    connect(store_, &ChangeNotifier::changed, this, &LinkView::render);
+    connect(&screen_, &LinkScreen::readStatesChanged, this, &LinkView::render);
     tokenChanged();
 }
 
-NativeWalletView::~NativeWalletView() = default;
+LinkView::~LinkView() = default;
 
-QString NativeWalletView::title() const
+QString LinkView::title() const
 {
     return QStringLiteral("Link");
 }
 
-QWidget* NativeWalletView::barItem()
+QWidget* LinkView::barItem()
 {
     return options_;
 }
 
-NativeWalletShell NativeWalletView::shell() const
+NativeWalletShell LinkView::shell() const
 {
     return screen_.shell();
 }
 
-void NativeWalletView::setTab(const QString& tab)
+void LinkView::setTab(const QString& tab)
 {
     if (!tabKeys.contains(tab) || tab == tab_)
         return;
@@ -271,7 +269,7 @@ void NativeWalletView::setTab(const QString& tab)
     render();
 }
 
-void NativeWalletView::tokenChanged()
+void LinkView::tokenChanged()
 {
     screen_.tokenChanged();
     // Another account's screen opens on its wallet, with no page, search or filter of the last one.
@@ -285,7 +283,7 @@ void NativeWalletView::tokenChanged()
     render();
 }
 
-void NativeWalletView::setScenePhase(ScenePhase phase)
+void LinkView::setScenePhase(ScenePhase phase)
 {
     const bool returning = phase == ScenePhase::active && phase_ != ScenePhase::active;
     phase_ = phase;
@@ -295,7 +293,7 @@ void NativeWalletView::setScenePhase(ScenePhase phase)
         retry();
 }
 
-void NativeWalletView::retry()
+void LinkView::retry()
 {
     if (shell().isUpdating())
         return;
@@ -304,7 +302,7 @@ void NativeWalletView::retry()
         purchasePage_->refresh();
 }
 
-void NativeWalletView::render()
+void LinkView::render()
 {
     const NativeWalletShell s = shell();
     report_.report(this, s.outcome());
@@ -328,7 +326,7 @@ void NativeWalletView::render()
     fillPurchases();
 }
 
-void NativeWalletView::fillAccess(const std::optional<QString>& status)
+void LinkView::fillAccess(const std::optional<QString>& status)
 {
     access_->setVisible(status.has_value());
     if (status == accessStatus_)
@@ -352,7 +350,7 @@ void NativeWalletView::fillAccess(const std::optional<QString>& status)
     accessCard_->addWidget(new MiniDesignSection(QString(), card, access_));
 }
 
-void NativeWalletView::openConnectionSettings()
+void LinkView::openConnectionSettings()
 {
     if (services_.presented && !services_.presented())
         return;
@@ -360,13 +358,13 @@ void NativeWalletView::openConnectionSettings()
         services_.showConnection(this);
 }
 
-void NativeWalletView::openPurchaseActivity(const NativeWalletPurchase& purchase)
+void LinkView::openPurchaseActivity(const NativeWalletPurchase& purchase)
 {
     if (services_.open)
         services_.open(purchase.activityURL().value_or(linkWebOrigin()));
 }
 
-void NativeWalletView::fillWallet()
+void LinkView::fillWallet()
 {
     emptyLayout(methods_);
     std::vector<const NativeWalletMethod*> visible;
@@ -390,7 +388,7 @@ void NativeWalletView::fillWallet()
     }
 }
 
-std::vector<const NativeWalletPurchase*> NativeWalletView::visiblePurchases() const
+std::vector<const NativeWalletPurchase*> LinkView::visiblePurchases() const
 {
     std::vector<const NativeWalletPurchase*> visible;
     for (const NativeWalletPurchase& p : store_->purchases()) {
@@ -408,7 +406,7 @@ std::vector<const NativeWalletPurchase*> NativeWalletView::visiblePurchases() co
     return visible;
 }
 
-void NativeWalletView::fillPurchases()
+void LinkView::fillPurchases()
 {
     emptyLayout(attention_);
     emptyLayout(purchases_);
@@ -460,7 +458,7 @@ void NativeWalletView::fillPurchases()
                                                   std::nullopt, MoneyStyle::emptyTitleFont(), purchasesPage_));
 }
 
-void NativeWalletView::openPurchase(const QString& id)
+void LinkView::openPurchase(const QString& id)
 {
     store_->openPurchase(id);
     auto* page = new LinkPurchasePage(*store_, screen_.purchaseRead(id), services_.open);
@@ -468,7 +466,7 @@ void NativeWalletView::openPurchase(const QString& id)
     pushItem(page);
 }
 
-void NativeWalletView::openMethod(const QString& id)
+void LinkView::openMethod(const QString& id)
 {
     for (const NativeWalletMethod& m : store_->methods())
         if (m.id == id) {
@@ -477,7 +475,7 @@ void NativeWalletView::openMethod(const QString& id)
         }
 }
 
-void NativeWalletView::pushItem(MiniAppPage* page)
+void LinkView::pushItem(MiniAppPage* page)
 {
     MiniAppPageStack* stack = MiniAppPageStack::of(this);
     if (!stack) {
@@ -489,7 +487,7 @@ void NativeWalletView::pushItem(MiniAppPage* page)
     stack->push(page);
 }
 
-void NativeWalletView::back()
+void LinkView::back()
 {
     if (MiniAppPageStack* stack = MiniAppPageStack::of(this))
         stack->popTo(this);
@@ -497,7 +495,7 @@ void NativeWalletView::back()
 
 // ---- an item's page ----
 
-LinkPurchasePage::LinkPurchasePage(const NativeWalletStore& store, std::unique_ptr<MiniAppRead> read,
+LinkPurchasePage::LinkPurchasePage(const LinkWalletStore& store, std::unique_ptr<MiniAppRead> read,
                                    std::function<void(const QUrl&)> open, QWidget* parent)
     : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent), store_(store), read_(std::move(read)),
       open_(std::move(open)), body_(new QVBoxLayout)
