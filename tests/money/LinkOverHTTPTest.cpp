@@ -1,5 +1,6 @@
 #include "StandInBackend/modules/LinkModule.h"
 #include "StandInBackend/modules/QuickBooksModule.h"
+#include "Tessary/features/money/QuickBooksScreen.h"
 #include "Tessary/features/money/ui/QuickBooksView.h"
 #include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
@@ -16,6 +17,7 @@
 #include "tests/support/Wait.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 
 namespace tessary::test {
@@ -269,6 +271,53 @@ TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
+}
+
+// The QuickBooks page checks the status as it shows and each time it shows again; "Try again" and
+// another account check once more, and a page put away checks nothing.
+TEST(QuickBooksScreen, ChecksTheStatusEachTimeThePageShowsAndWhenAskedAgain)
+{
+    FakeConnectionStatusClient status;
+    APIClient unused(QUrl(QStringLiteral("http://127.0.0.1:9")));
+    CustomMCPAPI custom(unused);
+    AssistantNumberAPI numbers(unused);
+    QTemporaryDir folder;
+    QSettings defaults(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
+    NativeConnectionStore connections(status, custom, numbers, defaults);
+    std::optional<QString> token = QStringLiteral("t1");
+    QuickBooksScreen screen(status, connections, [&] { return token; });
+    QuickBooksView view(screen.store(), {}, &screen);
+    EXPECT_TRUE(status.checks.empty()) << "nothing is checked before the page shows";
+    view.show();
+    ASSERT_EQ(status.checks.size(), 1u);
+    status.checks[0].fail(APIError::networkError({}));
+    ASSERT_TRUE(waitUntil([&] { return !screen.store().loading(); }));
+
+    QPushButton* again = nullptr;
+    for (QPushButton* button : view.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Try again"))
+            again = button;
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->isVisible());
+    again->click();
+    ASSERT_EQ(status.checks.size(), 2u);
+    status.checks[1].answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+    ASSERT_TRUE(waitUntil([&] { return !screen.store().loading(); }));
+
+    view.hide();
+    EXPECT_EQ(status.checks.size(), 2u);
+    view.show();
+    ASSERT_EQ(status.checks.size(), 3u);
+    status.checks[2].answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+    ASSERT_TRUE(waitUntil([&] { return !screen.store().loading(); }));
+
+    token = QStringLiteral("t2");
+    screen.tokenChanged();
+    view.runKeyed();
+    ASSERT_EQ(status.checks.size(), 4u);
+    status.checks[3].answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+    ASSERT_TRUE(waitUntil([&] { return !screen.store().loading(); }));
+    EXPECT_EQ(screen.store().connection()->status, QStringLiteral("connected"));
 }
 
 // The QuickBooks screen against the stand-in's QuickBooks status, through the app-wide store.
