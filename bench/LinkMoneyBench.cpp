@@ -1,8 +1,8 @@
 // The Link money screen as a month grows: a search keystroke filtering and grouping 1,000 and
 // 10,000 transactions (the screen's list following), the chart's running totals over a month of
 // 1,000 and 10,000, and the heap a decoded transaction holds.
-#include "Tessary/features/money/ui/NativeMoneyView.h"
-#include "TessaryCore/money/NativeMoneyStore.h"
+#include "Tessary/features/money/ui/LinkMoneyView.h"
+#include "TessaryCore/money/LinkMoneyStore.h"
 #include "bench/BenchHeap.h"
 #include "bench/BenchRatio.h"
 
@@ -66,14 +66,14 @@ struct ReadyLink : LinkClient {
 
 struct LoadedMonth {
     std::unique_ptr<ReadyLink> client = std::make_unique<ReadyLink>();
-    std::unique_ptr<NativeMoneyStore> store;
+    std::unique_ptr<LinkMoneyStore> store;
     std::unique_ptr<MoneyTransactionRows> list;
     int keystroke = 0;
 
     explicit LoadedMonth(int size)
     {
         client->month = monthOf(size);
-        store = std::make_unique<NativeMoneyStore>(*client, [] { return QStringLiteral("UTC"); });
+        store = std::make_unique<LinkMoneyStore>(*client, [] { return QStringLiteral("UTC"); });
         list = std::make_unique<MoneyTransactionRows>(*store);
         store->setToken(QStringLiteral("t"));
         store->setActive(true);

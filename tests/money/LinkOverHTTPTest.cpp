@@ -1,14 +1,15 @@
 #include "StandInBackend/modules/LinkModule.h"
 #include "StandInBackend/modules/QuickBooksModule.h"
-#include "Tessary/features/money/ui/NativeQuickBooksView.h"
+#include "Tessary/features/money/QuickBooksScreen.h"
+#include "Tessary/features/money/ui/QuickBooksView.h"
 #include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/api/LinkAPI.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "TessaryCore/money/LinkBalanceStore.h"
-#include "TessaryCore/money/NativeQuickBooksStore.h"
-#include "TessaryCore/money/NativeWalletStore.h"
+#include "TessaryCore/money/QuickBooksStore.h"
+#include "TessaryCore/money/LinkWalletStore.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/money/MoneyFixture.h"
 #include "tests/support/Http.h"
@@ -16,6 +17,7 @@
 #include "tests/support/Wait.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 
 namespace tessary::test {
@@ -76,7 +78,7 @@ TEST_F(LinkOverHTTP, SnapshotQueryCarriesTheZoneMonthAndLowerCasedCurrency)
 
 TEST_F(LinkOverHTTP, WalletReadsAndOnePurchaseByUUIDOnly)
 {
-    NativeWalletStore store;
+    LinkWalletStore store;
     runTask(store.load(token, *link, true, true, false));
     ASSERT_TRUE(store.connection());
     EXPECT_TRUE(store.connection()->connected());
@@ -238,7 +240,7 @@ TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
     QSettings defaults(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
     NativeConnectionStore connections(status, custom, numbers, defaults);
     std::optional<QString> token = QStringLiteral("t1");
-    NativeQuickBooksStore store(status, connections, [&] { return token; });
+    QuickBooksStore store(status, connections, [&] { return token; });
 
     store.load();
     store.load();
@@ -259,7 +261,7 @@ TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
     // A failure of the newest load keeps the connection and words the failure once.
     status.checks[2].fail(APIError::networkError({}));
     ASSERT_TRUE(waitUntil([&] { return !store.loading(); }));
-    EXPECT_EQ(store.error(), QString::fromUtf8(NativeQuickBooksStore::errorText));
+    EXPECT_EQ(store.error(), QString::fromUtf8(QuickBooksStore::errorText));
     EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
 
     // Another account's answer is dropped.
@@ -269,6 +271,53 @@ TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
+}
+
+// The QuickBooks page checks the status as it shows and each time it shows again; "Try again" and
+// another account check once more, and a page put away checks nothing.
+TEST(QuickBooksScreen, ChecksTheStatusEachTimeThePageShowsAndWhenAskedAgain)
+{
+    FakeConnectionStatusClient status;
+    APIClient unused(QUrl(QStringLiteral("http://127.0.0.1:9")));
+    CustomMCPAPI custom(unused);
+    AssistantNumberAPI numbers(unused);
+    QTemporaryDir folder;
+    QSettings defaults(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
+    NativeConnectionStore connections(status, custom, numbers, defaults);
+    std::optional<QString> token = QStringLiteral("t1");
+    QuickBooksScreen screen(status, connections, [&] { return token; });
+    QuickBooksView view(screen.store(), {}, &screen);
+    EXPECT_TRUE(status.checks.empty()) << "nothing is checked before the page shows";
+    view.show();
+    ASSERT_EQ(status.checks.size(), 1u);
+    status.checks[0].fail(APIError::networkError({}));
+    ASSERT_TRUE(waitUntil([&] { return !screen.store().loading(); }));
+
+    QPushButton* again = nullptr;
+    for (QPushButton* button : view.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Try again"))
+            again = button;
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->isVisible());
+    again->click();
+    ASSERT_EQ(status.checks.size(), 2u);
+    status.checks[1].answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+    ASSERT_TRUE(waitUntil([&] { return !screen.store().loading(); }));
+
+    view.hide();
+    EXPECT_EQ(status.checks.size(), 2u);
+    view.show();
+    ASSERT_EQ(status.checks.size(), 3u);
+    status.checks[2].answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+    ASSERT_TRUE(waitUntil([&] { return !screen.store().loading(); }));
+
+    token = QStringLiteral("t2");
+    screen.tokenChanged();
+    view.runKeyed();
+    ASSERT_EQ(status.checks.size(), 4u);
+    status.checks[3].answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+    ASSERT_TRUE(waitUntil([&] { return !screen.store().loading(); }));
+    EXPECT_EQ(screen.store().connection()->status, QStringLiteral("connected"));
 }
 
 // The QuickBooks screen against the stand-in's QuickBooks status, through the app-wide store.
@@ -281,8 +330,8 @@ protected:
         custom = std::make_unique<CustomMCPAPI>(*client);
         numbers = std::make_unique<AssistantNumberAPI>(*client);
         store = std::make_unique<NativeConnectionStore>(*connections, *custom, *numbers, defaults);
-        quickBooks = std::make_unique<NativeQuickBooksStore>(*connections, *store,
-                                                             [this] { return std::optional<QString>(token); });
+        quickBooks =
+            std::make_unique<QuickBooksStore>(*connections, *store, [this] { return std::optional<QString>(token); });
     }
     standin::QuickBooksModule& module() { return server->module<standin::QuickBooksModule>(); }
 
@@ -291,12 +340,12 @@ protected:
     std::unique_ptr<CustomMCPAPI> custom;
     std::unique_ptr<AssistantNumberAPI> numbers;
     std::unique_ptr<NativeConnectionStore> store;
-    std::unique_ptr<NativeQuickBooksStore> quickBooks;
+    std::unique_ptr<QuickBooksStore> quickBooks;
 };
 
 TEST_F(QuickBooksOverHTTP, EachStatusReachesTheStoreAndTheScreen)
 {
-    NativeQuickBooksView view(*quickBooks, {});
+    QuickBooksView view(*quickBooks, {});
     const struct {
         const char* status;
         const char* badge;
@@ -319,7 +368,7 @@ TEST_F(QuickBooksOverHTTP, EachStatusReachesTheStoreAndTheScreen)
 
 TEST_F(QuickBooksOverHTTP, ASlowOlderAnswerNeitherUndoesTheNewestNorEndsChecking)
 {
-    NativeQuickBooksView view(*quickBooks, {});
+    QuickBooksView view(*quickBooks, {});
     module().holdNext();
     quickBooks->load();
     ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 1; }));
@@ -360,7 +409,7 @@ TEST_F(QuickBooksOverHTTP, AFailedRefreshKeepsTheStatusAndSaysSoOnce)
     for (const int status : {500, 401, 404}) {
         module().failNext(status);
         runTask(quickBooks->load());
-        EXPECT_EQ(quickBooks->error(), QString::fromUtf8(NativeQuickBooksStore::errorText)) << status;
+        EXPECT_EQ(quickBooks->error(), QString::fromUtf8(QuickBooksStore::errorText)) << status;
         EXPECT_EQ(quickBooks->connection()->status, QStringLiteral("connected")) << status;
         EXPECT_FALSE(quickBooks->loading());
     }

@@ -2,10 +2,11 @@
 #include "Tessary/api/LinkAPI.h"
 #include "Tessary/features/money/ui/NativeLinkBalanceView.h"
 #include "Tessary/features/money/ui/NativeMoneyChart.h"
-#include "Tessary/features/money/ui/NativeMoneyView.h"
-#include "Tessary/features/money/ui/NativeWalletView.h"
+#include "Tessary/features/money/ui/LinkMoneyView.h"
+#include "Tessary/features/money/ui/LinkView.h"
 #include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/money/NativeMoneyChartSeries.h"
@@ -244,9 +245,10 @@ protected:
             user, QStringLiteral("link"),
             QJsonObject{{"status", "connected"}, {"payment_access", true}, {"generation", "g1"}});
     }
-    std::unique_ptr<NativeWalletView> screen()
+    // The Link mini app, its page first in the page stack; shown on its own, or left to `parent`.
+    LinkView* screen(QWidget* parent = nullptr)
     {
-        NativeWalletView::Services s;
+        LinkView::Services s;
         s.client = link.get();
         s.clock = &clock;
         s.haptics = &haptics;
@@ -255,13 +257,17 @@ protected:
         s.open = [this](const QUrl& url) { opened.push_back(url); };
         s.showConnection = [this](QWidget*) { ++connectionSheets; };
         s.timezone = [] { return QStringLiteral("Etc/GMT+5"); };
-        std::unique_ptr<NativeWalletView> view(::tessary::LinkScreen::page(std::move(s)));
-        view->resize(900, 800);
-        view->show();
-        return view;
+        MiniAppPageStack* stack = ::tessary::LinkScreen::app(std::move(s), parent);
+        if (!parent) {
+            app.reset(stack);
+            stack->resize(900, 800);
+            stack->show();
+        }
+        return qobject_cast<LinkView*>(stack->root());
     }
 
     std::unique_ptr<LinkAPI> link;
+    std::unique_ptr<MiniAppPageStack> app;
     ManualClock clock;
     CountingHaptics haptics;
     std::vector<QuibbHandoff> asked;
@@ -286,7 +292,7 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
 
     view->setTab(QStringLiteral("accounts"));
     ASSERT_TRUE(waitUntil([&] { return view->money().periodMatches(); }));
-    NativeMoneyView* money = view->findChild<NativeMoneyView*>();
+    LinkMoneyView* money = view->findChild<LinkMoneyView*>();
     ASSERT_TRUE(money);
     EXPECT_EQ(money->monthButton()->text(), QStringLiteral("March 2026"));
     EXPECT_EQ(money->chart()->daily(), view->money().data()->spending.daily);
@@ -312,7 +318,10 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
     // A transaction's page asks about it.
     const NativeMoneyTransaction& first = view->money().data()->transactions.front();
     money->openDetail(first.id);
-    QAbstractButton* ask = buttonNamed(*money, QStringLiteral("Ask Quibb"));
+    ASSERT_TRUE(money->detailPage());
+    EXPECT_EQ(app->top(), money->detailPage());
+    EXPECT_EQ(app->title(), QStringLiteral("Transaction"));
+    QAbstractButton* ask = buttonNamed(*money->detailPage(), QStringLiteral("Ask Quibb"));
     ASSERT_TRUE(ask);
     ask->click();
     ASSERT_EQ(asked.size(), 1u);
@@ -321,15 +330,18 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
 }
 
 // Inside a mini app's window, the window's back action (Escape) leaves a purchase's, a method's or a
-// transaction's page for its tab; only from a tab itself does it close Link.
+// transaction's page, each over Link in its page stack, for its tab; only from a tab itself does it
+// close Link.
 TEST_F(LinkScreen, TheBackActionLeavesAnItemsPageForItsTabBeforeLinkCloses)
 {
     const ScopedLocale locale("en_US");
     auto* holder = new QWidget;
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    NativeWalletView* view = screen().release();
-    layout->addWidget(view);
+    LinkView* view = screen(holder);
+    auto* stack = MiniAppPageStack::of(view);
+    ASSERT_TRUE(stack);
+    layout->addWidget(stack);
     NavigationStack navigation(holder, {}, NavigationStack::Bar::always);
     navigation.resize(900, 800);
     navigation.show();
@@ -337,40 +349,48 @@ TEST_F(LinkScreen, TheBackActionLeavesAnItemsPageForItsTabBeforeLinkCloses)
     EXPECT_FALSE(navigation.canGoBack());
 
     ASSERT_FALSE(view->store().methods().empty());
-    view->openMethod(view->store().methods().front().id);
+    const auto& method = view->store().methods().front();
+    view->openMethod(method.id);
+    EXPECT_EQ(stack->title(), QStringLiteral("Payment method"));
+    EXPECT_TRUE(showsText(*stack->top(), method.nickname.value_or(method.display_name)));
     EXPECT_TRUE(navigation.canGoBack());
     navigation.goBack();
     EXPECT_TRUE(showsText(*view, QStringLiteral("Set up in Link")));
+    EXPECT_EQ(stack->top(), view);
     EXPECT_FALSE(navigation.canGoBack());
 
     view->setTab(QStringLiteral("purchases"));
     ASSERT_TRUE(waitUntil([&] { return view->store().purchasesLoaded() && !view->store().purchases().empty(); }));
     view->openPurchase(view->store().purchases().back().id);
-    EXPECT_FALSE(view->searchField()->isVisibleTo(view));
+    EXPECT_FALSE(view->searchField()->isVisible());
+    EXPECT_EQ(stack->title(), QStringLiteral("Purchase"));
     EXPECT_TRUE(navigation.canGoBack());
     navigation.goBack();
     EXPECT_EQ(view->tab(), QStringLiteral("purchases"));
-    EXPECT_TRUE(view->searchField()->isVisibleTo(view));
+    EXPECT_TRUE(view->searchField()->isVisible());
     EXPECT_FALSE(navigation.canGoBack());
 
     view->setTab(QStringLiteral("accounts"));
     ASSERT_TRUE(waitUntil([&] { return view->money().periodMatches(); }));
-    NativeMoneyView* money = view->findChild<NativeMoneyView*>();
+    LinkMoneyView* money = view->findChild<LinkMoneyView*>();
     ASSERT_TRUE(money);
     const QString first = view->money().data()->transactions.front().id;
     money->openDetail(first);
-    EXPECT_FALSE(money->searchField()->isVisibleTo(money));
+    EXPECT_FALSE(money->searchField()->isVisible());
     EXPECT_TRUE(navigation.canGoBack());
     navigation.goBack();
-    EXPECT_TRUE(money->searchField()->isVisibleTo(money));
+    EXPECT_TRUE(money->searchField()->isVisible());
     EXPECT_FALSE(navigation.canGoBack());
 
-    // A transaction left open under another tab is not what the back action leaves.
+    // Another tab (a new account's wallet) takes the item's page with it: back on the accounts
+    // tab, the month shows and the back action has nothing of the page left to leave.
     money->openDetail(first);
     view->setTab(QStringLiteral("wallet"));
+    EXPECT_EQ(stack->top(), view);
     EXPECT_FALSE(navigation.canGoBack());
     view->setTab(QStringLiteral("accounts"));
-    EXPECT_TRUE(navigation.canGoBack());
+    EXPECT_TRUE(money->searchField()->isVisible());
+    EXPECT_FALSE(navigation.canGoBack());
 }
 
 // A refresh reads what the visible tab shows and nothing else: the accounts tab only through its
@@ -420,6 +440,40 @@ TEST_F(LinkScreen, RetryReadsTheVisibleTabOnlyAndAnotherAccountOpensOnTheWallet)
     EXPECT_FALSE(view->store().connection()) << "nothing of the last account stays";
     ASSERT_TRUE(waitUntil([&] { return view->balance().loaded() && !updating(); }));
     EXPECT_EQ(view->store().connection()->generation, QStringLiteral("g7"));
+}
+
+// Put away and shown again, Link reads once more what the visible tab shows, and a purchase's page
+// over it its purchase; a page taken away and shown again within the same visit reads nothing more.
+TEST_F(LinkScreen, ShownAgainReadsTheVisibleTabAndTheOpenPurchaseOnceMore)
+{
+    const auto sent = [&](const QString& path) {
+        qsizetype n = 0;
+        for (const auto& r : server->requests())
+            n += QString::fromUtf8(r.target.split('?').front()).endsWith(path);
+        return n;
+    };
+    auto view = screen();
+    const auto settled = [&] { return !view->shell().isUpdating() && !view->store().loading(); };
+    ASSERT_TRUE(waitUntil([&] { return view->store().methodsLoaded() && view->balance().loaded() && settled(); }));
+    const qsizetype connections = sent(QStringLiteral("/link/connection"));
+    app->hide();
+    app->show();
+    ASSERT_TRUE(waitUntil([&] { return sent(QStringLiteral("/link/connection")) == connections + 1 && settled(); }));
+
+    view->setTab(QStringLiteral("purchases"));
+    ASSERT_TRUE(waitUntil([&] { return view->store().purchasesLoaded() && settled(); }));
+    ASSERT_FALSE(view->store().purchases().empty());
+    const QString purchase = QStringLiteral("/link/purchases/") + view->store().purchases().front().id;
+    view->openPurchase(view->store().purchases().front().id);
+    ASSERT_TRUE(waitUntil([&] { return sent(purchase) == 1 && !view->store().purchaseLoading(); }));
+    app->hide();
+    app->show();
+    ASSERT_TRUE(waitUntil([&] { return sent(purchase) == 2 && !view->store().purchaseLoading(); }));
+    EXPECT_EQ(app->title(), QStringLiteral("Purchase"));
+    app->pop();
+    EXPECT_EQ(app->top(), view);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sent(purchase), 2);
 }
 
 TEST_F(LinkScreen, LostAccessShowsTheConnectCardAndNothingOfTheWallet)

@@ -3,11 +3,12 @@
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/features/money/NaturalScreen.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
-#include "Tessary/features/money/ui/NativeQuickBooksView.h"
-#include "Tessary/features/money/ui/NativeWalletView.h"
+#include "Tessary/features/money/ui/QuickBooksView.h"
+#include "Tessary/features/money/ui/LinkView.h"
+#include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
-#include "TessaryCore/money/NativeQuickBooksStore.h"
+#include "TessaryCore/money/QuickBooksStore.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/core/money/FakeLinkClient.h"
 #include "tests/money/NaturalScreenFixture.h"
@@ -39,13 +40,13 @@ QColor blankOf(QWidget& page)
 TEST_F(MoneyPages, LetThePageShowBehindThemAndKeepAReadingColumn)
 {
     FakeLinkClient link;
-    NativeWalletView::Services services;
+    LinkView::Services services;
     services.client = &link;
     services.clock = &clock;
     services.haptics = &haptics;
     services.token = [] { return std::optional<QString>(QStringLiteral("t")); };
-    const std::unique_ptr<NativeWalletView> walletPage(::tessary::LinkScreen::page(services));
-    NativeWalletView& wallet = *walletPage;
+    const std::unique_ptr<LinkView> walletPage(::tessary::LinkScreen::page(services));
+    LinkView& wallet = *walletPage;
 
     FakeConnectionStatusClient status;
     APIClient unused(QUrl(QStringLiteral("http://127.0.0.1:9")));
@@ -53,8 +54,8 @@ TEST_F(MoneyPages, LetThePageShowBehindThemAndKeepAReadingColumn)
     AssistantNumberAPI numbers(unused);
     QSettings defaults(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
     NativeConnectionStore connections(status, custom, numbers, defaults);
-    NativeQuickBooksStore books(status, connections, [] { return std::optional<QString>(QStringLiteral("t")); });
-    NativeQuickBooksView quickBooks(books, {});
+    QuickBooksStore books(status, connections, [] { return std::optional<QString>(QStringLiteral("t")); });
+    QuickBooksView quickBooks(books, {});
 
     const std::unique_ptr<NativeNaturalView> naturalPage(NaturalScreen::page(*session));
     NativeNaturalView& natural = *naturalPage;
@@ -65,7 +66,7 @@ TEST_F(MoneyPages, LetThePageShowBehindThemAndKeepAReadingColumn)
         QWidget* content;
     } pages[] = {
         {"Natural", &natural, natural.searchField()},
-        {"Link", &wallet, wallet.optionsButton()},
+        {"Link", &wallet, wallet.tabsControl()},
         {"QuickBooks", &quickBooks, nullptr},
     };
     for (const auto& p : pages) {

@@ -5,10 +5,10 @@
 #include "Tessary/api/LinkAPI.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "TessaryCore/money/LinkBalanceStore.h"
-#include "TessaryCore/money/NativeMoneyStore.h"
-#include "TessaryCore/money/NativeNaturalStore.h"
-#include "TessaryCore/money/NativeQuickBooksStore.h"
-#include "TessaryCore/money/NativeWalletStore.h"
+#include "TessaryCore/money/LinkMoneyStore.h"
+#include "TessaryCore/money/NaturalWalletStore.h"
+#include "TessaryCore/money/QuickBooksStore.h"
+#include "TessaryCore/money/LinkWalletStore.h"
 #include "tests/money/MoneyFixture.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/Wait.h"
@@ -134,7 +134,7 @@ protected:
     QUuid otherUser;
 };
 
-NativeNaturalWallet::Balance dollars(const NativeNaturalStore& store)
+NativeNaturalWallet::Balance dollars(const NaturalWalletStore& store)
 {
     for (const NativeNaturalWallet& w : store.wallets()->wallets)
         if (w.id == QLatin1StringView(NaturalModule::dollarWallet))
@@ -148,7 +148,7 @@ TEST_F(StaleAnswers, NaturalWalletsAndActivity)
     for (const Stale c : staleCases) {
         SCOPED_TRACE(nameOf(c));
         standIn.setAvailable(user, 100000);
-        auto store = std::make_unique<NativeNaturalStore>(*natural);
+        auto store = std::make_unique<NaturalWalletStore>(*natural);
         standIn.holdNext(NaturalModule::Route::wallets);
         auto first = store->load(token, false);
         held(standIn);
@@ -182,7 +182,7 @@ TEST_F(StaleAnswers, LinkWalletPaymentMethods)
 {
     for (const Stale c : staleCases) {
         SCOPED_TRACE(nameOf(c));
-        auto store = std::make_unique<NativeWalletStore>();
+        auto store = std::make_unique<LinkWalletStore>();
         linkModule().holdNext(LinkModule::Route::methods);
         store->load(token, *link, true, false, false);
         held(linkModule());
@@ -212,12 +212,12 @@ TEST_F(StaleAnswers, LinkWalletPaymentMethods)
 TEST_F(StaleAnswers, LinkPurchasePage)
 {
     const QString id = QString::fromLatin1(LinkModule::pendingPurchase);
-    const auto shownID = [](const NativeWalletStore& store) {
+    const auto shownID = [](const LinkWalletStore& store) {
         return store.purchase() ? std::optional(store.purchase()->id) : std::nullopt;
     };
     for (const Stale c : staleCases) {
         SCOPED_TRACE(nameOf(c));
-        auto store = std::make_unique<NativeWalletStore>();
+        auto store = std::make_unique<LinkWalletStore>();
         runTask(store->load(token, *link, false, true, false));
         store->openPurchase(id);
         ASSERT_TRUE(store->purchase()) << "the page opens on the list's record";
@@ -251,7 +251,7 @@ TEST_F(StaleAnswers, LinkMonthOfAccounts)
 {
     for (const Stale c : staleCases) {
         SCOPED_TRACE(nameOf(c));
-        auto store = std::make_unique<NativeMoneyStore>(*link, [] { return QStringLiteral("UTC"); });
+        auto store = std::make_unique<LinkMoneyStore>(*link, [] { return QStringLiteral("UTC"); });
         linkModule().holdNext(LinkModule::Route::money);
         store->setToken(token);
         store->setMonth(QStringLiteral("2026-03"));
@@ -342,8 +342,8 @@ TEST_F(StaleAnswers, QuickBooksStatus)
         QString signedIn = token;
         quickBooks.setStatus(user, QStringLiteral("disconnected"));
         quickBooks.setStatus(otherUser, QStringLiteral("reconnect_required"));
-        auto store = std::make_unique<NativeQuickBooksStore>(*this->connections, connections,
-                                                             [&] { return std::optional<QString>(signedIn); });
+        auto store = std::make_unique<QuickBooksStore>(*this->connections, connections,
+                                                       [&] { return std::optional<QString>(signedIn); });
         quickBooks.holdNext();
         auto first = store->load();
         held(quickBooks);

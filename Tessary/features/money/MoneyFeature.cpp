@@ -3,11 +3,12 @@
 #include "Tessary/api/ConnectionsAPI.h"
 #include "Tessary/api/LinkAPI.h"
 #include "Tessary/api/NaturalAPI.h"
-#include "Tessary/features/money/ui/NativeQuickBooksView.h"
-#include "Tessary/features/money/ui/NativeWalletView.h"
+#include "Tessary/features/money/ui/QuickBooksView.h"
+#include "Tessary/features/money/ui/LinkView.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/features/money/LinkScreen.h"
 #include "Tessary/features/money/NaturalScreen.h"
+#include "Tessary/features/money/QuickBooksScreen.h"
 #include "Tessary/features/money/NaturalSession.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
 #include "Tessary/platform/HapticFeedback.h"
@@ -20,7 +21,6 @@
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/money/NaturalPendingReferences.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 
 #include <QTimeZone>
@@ -134,7 +134,7 @@ QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
 {
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
-    NativeWalletView::Services services;
+    LinkView::Services services;
     services.client = &LinkAPI::shared();
     services.clock = &Clock::system();
     services.haptics = &HapticFeedback::system();
@@ -145,7 +145,7 @@ QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
     services.assistantName = assistantName(state.data());
     auto* holder = new QWidget(parent);
     services.presented = presentedIn(holder);
-    auto self = std::make_shared<QPointer<NativeWalletView>>();
+    auto self = std::make_shared<QPointer<LinkView>>();
     // The connection sheet's close reloads: the user may have just connected Link there.
     services.showConnection = [state, self](QWidget* over) {
         showConnectionSheet(QStringLiteral("link"), state, over, [self] {
@@ -153,9 +153,10 @@ QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
                 (*self)->retry();
         });
     };
-    auto* view = LinkScreen::page(std::move(services), holder);
+    // Shown again after the mini app was put away, the stack reads Link's page again.
+    MiniAppPageStack* app = LinkScreen::app(std::move(services), holder);
+    auto* view = qobject_cast<LinkView*>(app->root());
     *self = view;
-    QPointer<NativeWalletView> weak(view);
     if (state)
         QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
             if (field == AppState::Field::token)
@@ -163,15 +164,9 @@ QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
         });
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, view,
                      [view](Qt::ApplicationState s) { view->setScenePhase(phaseOf(s)); });
-    NativeMiniAppReopenRefresh::attach(holder, [weak](const CancellationToken&) {
-        if (weak) {
-            weak->balance().presentationChanged();
-            weak->retry();
-        }
-    });
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
+    layout->addWidget(app);
     return holder;
 }
 
@@ -186,36 +181,31 @@ QWidget* quickBooksScreen(const FeatureScreenContext& context, QWidget* parent)
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
     auto* holder = new QWidget(parent);
-    auto* store = new NativeQuickBooksStore(
-        ConnectionsAPI::shared(), *linkConnections(),
-        [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, holder);
-    QPointer<NativeQuickBooksStore> weak(store);
-    auto* view = new NativeQuickBooksView(*store,
-                                          {context.onAsk,
-                                           [state, weak](QWidget* over) {
-                                               showConnectionSheet(QStringLiteral("quickbooks"), state, over, [weak] {
-                                                   if (weak)
-                                                       weak->load();
-                                               });
-                                           },
-                                           assistantName(state.data()),
-                                           [weak] {
-                                               if (weak)
-                                                   weak->load();
-                                           }},
-                                          holder);
+    auto* screen =
+        new QuickBooksScreen(ConnectionsAPI::shared(), *linkConnections(),
+                             [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; });
+    auto self = std::make_shared<QPointer<QuickBooksView>>();
+    // The page checks the status as it shows, again after the mini app was put away; a closed
+    // connection sheet checks it again.
+    auto* view = new QuickBooksView(screen->store(),
+                                    {context.onAsk,
+                                     [state, self](QWidget* over) {
+                                         showConnectionSheet(QStringLiteral("quickbooks"), state, over, [self] {
+                                             if (*self)
+                                                 (*self)->refresh();
+                                         });
+                                     },
+                                     assistantName(state.data())},
+                                    screen, holder);
+    screen->setParent(view);
+    *self = view;
     if (state)
-        QObject::connect(state, &AppState::didChange, store, [store](AppState::Field field) {
+        QObject::connect(state, &AppState::didChange, view, [screen, view](AppState::Field field) {
             if (field == AppState::Field::token) {
-                store->tokenChanged();
-                store->load();
+                screen->tokenChanged();
+                view->runKeyed();
             }
         });
-    NativeMiniAppReopenRefresh::attach(holder, [weak](const CancellationToken&) {
-        if (weak)
-            weak->load();
-    });
-    store->load();
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);

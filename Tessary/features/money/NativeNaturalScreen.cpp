@@ -50,7 +50,7 @@ QString NativeNaturalScreenPresentation::panelTitleFor(const QString& status)
     return QStringLiteral("Your Natural account, together");
 }
 
-NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const NativeNaturalStore& store, bool noRowsShown,
+NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const NaturalWalletStore& store, bool noRowsShown,
                                                                     const QString& query, const QString& filter,
                                                                     const std::optional<QString>& token, bool hasUser)
 {
@@ -113,10 +113,10 @@ NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const Native
 
 // ---- the activity rows ----
 
-NaturalActivityRows::NaturalActivityRows(const NativeNaturalStore& store, QObject* parent)
+NaturalActivityRows::NaturalActivityRows(const NaturalWalletStore& store, QObject* parent)
     : ListRows(parent), store_(store)
 {
-    connect(&store, &NativeNaturalStore::rowsChanged, this, &NaturalActivityRows::follow);
+    connect(&store, &NaturalWalletStore::rowsChanged, this, &NaturalActivityRows::follow);
     rebuild();
 }
 

@@ -184,52 +184,6 @@ void NavigationStack::clearInnerPage(QWidget* owner)
     syncBar();
 }
 
-namespace {
-
-// Follows what a screen's own stack shows and whether the screen is visible.
-class InnerPageFollower : public QObject {
-public:
-    InnerPageFollower(QWidget* owner, QStackedWidget* pages, QWidget* inner, std::function<void()> back)
-        : QObject(owner), owner_(owner), pages_(pages), inner_(inner), back_(std::move(back))
-    {
-        owner->installEventFilter(this);
-        connect(pages, &QStackedWidget::currentChanged, this, &InnerPageFollower::sync);
-        sync();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == owner_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-            sync();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void sync()
-    {
-        NavigationStack* navigation = NavigationStack::of(owner_);
-        if (!navigation)
-            return;
-        if (owner_->isVisible() && pages_ && pages_->currentWidget() == inner_)
-            navigation->setInnerPage(owner_, {.back = back_, .ownBar = true});
-        else
-            navigation->clearInnerPage(owner_);
-    }
-
-    QWidget* owner_;
-    QPointer<QStackedWidget> pages_;
-    QPointer<QWidget> inner_;
-    std::function<void()> back_;
-};
-
-} // namespace
-
-void NavigationStack::followInnerPage(QWidget* owner, QStackedWidget* pages, QWidget* inner, std::function<void()> back)
-{
-    new InnerPageFollower(owner, pages, inner, std::move(back));
-}
-
 const NavigationStack::InnerPage* NavigationStack::innerPage() const
 {
     QWidget* top = topPage();

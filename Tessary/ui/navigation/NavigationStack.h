@@ -51,9 +51,6 @@ public:
     };
     void setInnerPage(QWidget* owner, InnerPage page);
     void clearInnerPage(QWidget* owner);
-    // A screen that swaps its own pages in place (a list and an item's page in one stack): while `owner`
-    // is visible and `pages` shows `inner`, the window's back action (Escape) runs `back`; the bar stays.
-    static void followInnerPage(QWidget* owner, QStackedWidget* pages, QWidget* inner, std::function<void()> back);
     // Whether the back action would do anything: a page pushed or an inner page shown.
     bool canGoBack() const;
 

@@ -1,6 +1,6 @@
 #include "TessaryCore/money/NativeLinkBalanceSetupForm.h"
 #include "TessaryCore/money/NativeMoneyChartSeries.h"
-#include "TessaryCore/money/NativeMoneyStore.h"
+#include "TessaryCore/money/LinkMoneyStore.h"
 #include "tests/core/money/FakeLinkClient.h"
 #include "tests/support/ScopedLocale.h"
 
@@ -198,7 +198,7 @@ TEST(LinkMoneyText, CreditMagnitudesAtTheEdges)
         {minInt, "-$92,233,720,368,547,758.08 owed"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NativeMoneyStore::creditBalanceText(c.amount, QStringLiteral("usd")), QString::fromUtf8(c.text))
+        EXPECT_EQ(LinkMoneyStore::creditBalanceText(c.amount, QStringLiteral("usd")), QString::fromUtf8(c.text))
             << c.amount;
 }
 

@@ -1,8 +1,8 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/money/LinkBalanceStore.h"
-#include "TessaryCore/money/NativeMoneyStore.h"
+#include "TessaryCore/money/LinkMoneyStore.h"
 #include "TessaryCore/money/NativeWalletShell.h"
-#include "TessaryCore/money/NativeWalletStore.h"
+#include "TessaryCore/money/LinkWalletStore.h"
 #include "tests/core/money/FakeLinkClient.h"
 #include "tests/support/Wait.h"
 
@@ -91,7 +91,7 @@ protected:
     }
 
     FakeLinkClient client;
-    NativeWalletStore store;
+    LinkWalletStore store;
 };
 
 TEST_F(LinkWalletStoreTest, PartsApplyInTheOrderTheyArrive)
@@ -112,7 +112,7 @@ TEST_F(LinkWalletStoreTest, PartsApplyInTheOrderTheyArrive)
         } else {
             client.purchases.back().fail(APIError::httpError(500, {}));
             settle();
-            EXPECT_EQ(store.purchaseError(), QString::fromUtf8(NativeWalletStore::purchasesErrorText));
+            EXPECT_EQ(store.purchaseError(), QString::fromUtf8(LinkWalletStore::purchasesErrorText));
             EXPECT_TRUE(store.methodsLoading());
             client.methods.back().answer(NativeWalletMethodsPage{{methodNamed("visa")}});
         }
@@ -135,7 +135,7 @@ TEST_F(LinkWalletStoreTest, AccessLossCancelsTheSiblingAndLeavesOnlyTheReconnect
         // The purchases request still in flight was ended, and nothing of it applies.
         EXPECT_TRUE(client.purchases.back().pending->settled());
         EXPECT_EQ(store.connection()->status, u"reconnect_required");
-        EXPECT_EQ(store.error(), QString::fromUtf8(NativeWalletStore::reconnectText));
+        EXPECT_EQ(store.error(), QString::fromUtf8(LinkWalletStore::reconnectText));
         EXPECT_TRUE(store.purchases().empty());
         EXPECT_FALSE(store.loading());
     }
@@ -313,7 +313,7 @@ protected:
     void TearDown() override { client.settleAll(); }
 
     FakeLinkClient client;
-    NativeMoneyStore store{client, [] { return QStringLiteral("Etc/GMT+5"); }};
+    LinkMoneyStore store{client, [] { return QStringLiteral("Etc/GMT+5"); }};
 };
 
 TEST_F(LinkMoneyStoreTest, LoadsOncePerKeyAndNeverRetriesAFailedPeriodByItself)
@@ -325,7 +325,7 @@ TEST_F(LinkMoneyStoreTest, LoadsOncePerKeyAndNeverRetriesAFailedPeriodByItself)
     EXPECT_EQ(client.snapshots[0].get<2>(), QStringLiteral("Etc/GMT+5"));
     client.snapshots[0].fail(APIError::httpError(500, {}));
     settle();
-    EXPECT_EQ(store.error(), QString::fromUtf8(NativeMoneyStore::errorText));
+    EXPECT_EQ(store.error(), QString::fromUtf8(LinkMoneyStore::errorText));
     EXPECT_EQ(store.readState(), ReadState::failed);
 
     // Leaving and coming back to the tab does not load the failed key again; a refresh does.
@@ -547,8 +547,8 @@ TEST_F(LinkMoneyStoreTest, AHundredThousandTransactionsAtTheIntegerEdgesStayWhol
     store.setQuery(QStringLiteral("coffee"));
     const auto rows = store.filteredTransactions();
     EXPECT_EQ(rows.size(), 30000u);
-    const auto days = NativeMoneyStore::days(rows);
+    const auto days = LinkMoneyStore::days(rows);
     ASSERT_EQ(days.size(), 31u);
     EXPECT_EQ(days.front().date, QStringLiteral("2026-03-31"));
-    EXPECT_EQ(NativeMoneyStore::creditMagnitude(minInt), minInt);
+    EXPECT_EQ(LinkMoneyStore::creditMagnitude(minInt), minInt);
 }

@@ -19,7 +19,7 @@ enum class NativeLinkReadState { loading, ready, failed };
 // token: the account and the load attempt decide whether an answer still applies, a new
 // connection generation empties the lists, loss of access (401, 409, unauthorized) leaves only
 // a reconnect-required connection, and every failure is one fixed sentence. Main thread only.
-class NativeWalletStore : public ChangeNotifier {
+class LinkWalletStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr const char* linkErrorText = "Could not refresh Link. Try again.";

@@ -1,4 +1,4 @@
-#include "Tessary/features/money/ui/NativeQuickBooksView.h"
+#include "Tessary/features/money/ui/QuickBooksView.h"
 
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
@@ -29,8 +29,8 @@ QLabel* words(const QString& text, const QFont& font, QWidget* parent, bool seco
 
 } // namespace
 
-NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links links, QWidget* parent)
-    : QWidget(parent), store_(store), links_(std::move(links))
+QuickBooksView::QuickBooksView(QuickBooksStore& store, Links links, MiniAppRead* read, QWidget* parent)
+    : MiniAppPage(read, parent), store_(store), links_(std::move(links))
 {
     setAccessibleName(QStringLiteral("QuickBooks"));
     auto* outer = new QVBoxLayout(this);
@@ -66,7 +66,7 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
         std::nullopt, std::nullopt,
         [this] {
             if (links_.onAsk)
-                links_.onAsk(NativeQuickBooksStore::handoff());
+                links_.onAsk(QuickBooksStore::handoff());
         },
         page);
     column->addWidget(ask_);
@@ -99,10 +99,7 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
     error_ = words(QString(), MiniDesignText::font(TextStyle::footnote), errorBlock_, true);
     retry_ = new QPushButton(QStringLiteral("Try again"), errorBlock_);
     retry_->setMinimumHeight(44);
-    connect(retry_, &QPushButton::clicked, this, [this] {
-        if (links_.retry)
-            links_.retry();
-    });
+    connect(retry_, &QPushButton::clicked, this, [this] { refresh(); });
     errorColumn->addWidget(error_);
     errorColumn->addWidget(retry_, 0, Qt::AlignLeft);
     column->addWidget(errorBlock_);
@@ -111,26 +108,31 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
               MiniDesignText::font(TextStyle::footnote), page, true));
     column->addStretch(1);
 
-    connect(&store_, &ChangeNotifier::changed, this, &NativeQuickBooksView::refresh);
-    refresh();
+    connect(&store_, &ChangeNotifier::changed, this, &QuickBooksView::render);
+    render();
 }
 
-void NativeQuickBooksView::refresh()
+QString QuickBooksView::title() const
+{
+    return QStringLiteral("QuickBooks");
+}
+
+void QuickBooksView::render()
 {
     const auto connection = store_.connection();
-    report_.report(this, NativeQuickBooksStore::outcome(store_.loading(), connection, store_.error().has_value()));
-    badge_->setText(NativeQuickBooksStore::statusLabel(connection, store_.loading()));
+    report_.report(this, QuickBooksStore::outcome(store_.loading(), connection, store_.error().has_value()));
+    badge_->setText(QuickBooksStore::statusLabel(connection, store_.loading()));
     badge_->setAccessibleName(QStringLiteral("Status, ") + badge_->text());
     // Checking only while nothing is stored yet: a refresh keeps the status it refreshes in view.
     message_->setText(store_.loading() && !connection ? QStringLiteral("Checking QuickBooks…")
-                                                      : NativeQuickBooksStore::statusMessage(connection));
-    const bool connected = NativeQuickBooksStore::connected(connection);
+                                                      : QuickBooksStore::statusMessage(connection));
+    const bool connected = QuickBooksStore::connected(connection);
     ask_->setVisible(connected);
     askNote_->setVisible(connected);
     const QString account = connection ? connection->account.value_or(QString()) : QString();
     accountBlock_->setVisible(!account.isEmpty());
     account_->setText(account);
-    const auto [title, subtitle] = NativeQuickBooksStore::connectionRow(connection);
+    const auto [title, subtitle] = QuickBooksStore::connectionRow(connection);
     row_->setText(title + u'\n' + subtitle);
     row_->setAccessibleName(title);
     errorBlock_->setVisible(store_.error().has_value());

@@ -1,4 +1,4 @@
-#include "TessaryCore/money/NativeNaturalStore.h"
+#include "TessaryCore/money/NaturalWalletStore.h"
 #include "tests/core/money/FakeNaturalClient.h"
 #include "tests/support/Wait.h"
 
@@ -40,7 +40,7 @@ NativeNaturalWalletPage naturalWallets()
         std::nullopt};
 }
 
-class NativeNaturalStoreTest : public ::testing::Test {
+class NaturalWalletStoreTest : public ::testing::Test {
 protected:
     void TearDown() override { client.settleAll(); }
 
@@ -63,12 +63,12 @@ protected:
     }
 
     FakeNaturalClient client;
-    NativeNaturalStore store{client};
+    NaturalWalletStore store{client};
 };
 
 } // namespace
 
-TEST_F(NativeNaturalStoreTest, LoadsStatusThenWalletsAndActivityTogether)
+TEST_F(NaturalWalletStoreTest, LoadsStatusThenWalletsAndActivityTogether)
 {
     store.load(QStringLiteral("t1"), true);
     EXPECT_TRUE(store.loading());
@@ -98,7 +98,7 @@ TEST_F(NativeNaturalStoreTest, LoadsStatusThenWalletsAndActivityTogether)
     EXPECT_EQ(store.account(), QStringLiteral("t2"));
 }
 
-TEST_F(NativeNaturalStoreTest, AccessLossAndOtherFailures)
+TEST_F(NaturalWalletStoreTest, AccessLossAndOtherFailures)
 {
     const struct {
         APIError error;
@@ -158,11 +158,11 @@ TEST_F(NativeNaturalStoreTest, AccessLossAndOtherFailures)
     EXPECT_EQ(client.wallets.size(), 3u);
 }
 
-TEST_F(NativeNaturalStoreTest, FurtherPagesMergeByIdAndStopWhenNothingNewComes)
+TEST_F(NaturalWalletStoreTest, FurtherPagesMergeByIdAndStopWhenNothingNewComes)
 {
     loaded(QStringLiteral("t"), activityPage(0, 3, true, QStringLiteral("c1")));
     std::vector<std::vector<RowChange>> changes;
-    QObject::connect(&store, &NativeNaturalStore::rowsChanged, [&](const auto& c) { changes.push_back(c); });
+    QObject::connect(&store, &NaturalWalletStore::rowsChanged, [&](const auto& c) { changes.push_back(c); });
 
     store.loadMore(QStringLiteral("t"));
     store.loadMore(QStringLiteral("t"));
@@ -202,7 +202,7 @@ TEST_F(NativeNaturalStoreTest, FurtherPagesMergeByIdAndStopWhenNothingNewComes)
     EXPECT_EQ(store.cursor(), QStringLiteral("c1")) << "the same page can be asked for again";
 }
 
-TEST_F(NativeNaturalStoreTest, StaleAnswersApplyNothing)
+TEST_F(NaturalWalletStoreTest, StaleAnswersApplyNothing)
 {
     loaded(QStringLiteral("t"), activityPage(0, 3, true, QStringLiteral("c1")));
     store.loadMore(QStringLiteral("t"));
@@ -227,7 +227,7 @@ TEST_F(NativeNaturalStoreTest, StaleAnswersApplyNothing)
     EXPECT_FALSE(store.loading());
 
     // A store gone while its load waits is never touched again.
-    auto gone = std::make_unique<NativeNaturalStore>(client);
+    auto gone = std::make_unique<NaturalWalletStore>(client);
     gone->load(QStringLiteral("t"), false);
     gone.reset();
     client.connections.back().answer(ServiceConnection::withStatus(QStringLiteral("connected")));

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "Tessary/features/money/LinkScreen.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/money/LinkBalanceStore.h"
-#include "TessaryCore/money/NativeMoneyStore.h"
+#include "TessaryCore/money/LinkMoneyStore.h"
 #include "TessaryCore/money/NativeWalletShell.h"
-#include "TessaryCore/money/NativeWalletStore.h"
+#include "TessaryCore/money/LinkWalletStore.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -29,24 +30,26 @@ class Clock;
 class HapticFeedback;
 class KitSegmentedControl;
 class NativeLinkBalanceView;
-class NativeMoneyView;
+class LinkMoneyView;
 
 // The Link screen: the Wallet tab (balance card and payment methods), the Purchases tab (what
 // Quibb asked Link to buy, with those waiting for approval first) and the Accounts tab (the money
 // screen). One wallet store serves every page; the balance card and the money screen load on their
-// own and report their progress, which the status line merges with the store's.
-class NativeWalletView : public MiniAppPage {
+// own and report their progress, which the status line merges with the store's. A purchase's or a
+// method's page goes over the screen in the mini app's page stack.
+class LinkView : public MiniAppPage {
     Q_OBJECT
 public:
     using Services = LinkScreen::Services;
 
-    explicit NativeWalletView(LinkScreen& screen, QWidget* parent = nullptr);
-    ~NativeWalletView() override;
+    explicit LinkView(LinkScreen& screen, QWidget* parent = nullptr);
+    ~LinkView() override;
 
     QString title() const override;
+    QWidget* barItem() override;
 
-    NativeWalletStore& store() const { return *store_; }
-    NativeMoneyStore& money() const { return *money_; }
+    LinkWalletStore& store() const { return *store_; }
+    LinkMoneyStore& money() const { return *money_; }
     LinkBalanceStore& balance() const { return *balance_; }
     NativeWalletShell shell() const;
     const QString& tab() const { return tab_; }
@@ -54,6 +57,7 @@ public:
     QLineEdit* searchField() const { return search_; }
     QCheckBox* attentionToggle() const { return attentionToggle_; }
     QToolButton* optionsButton() const { return options_; }
+    KitSegmentedControl* tabsControl() const { return tabs_; }
 
     void setTab(const QString& tab);
     void tokenChanged();
@@ -63,6 +67,7 @@ public:
     void retry();
     void openPurchase(const QString& id);
     void openMethod(const QString& id);
+    // Back to the tab from an item's page over it, if any.
     void back();
 
 private:
@@ -74,19 +79,15 @@ private:
     std::vector<const NativeWalletPurchase*> visiblePurchases() const;
     void openConnectionSettings();
     void openPurchaseActivity(const NativeWalletPurchase& purchase);
-    void showPurchase();
-    void readPurchase(const QString& id);
+    void pushItem(MiniAppPage* page);
 
     LinkScreen& screen_;
     const Services& services_;
-    NativeWalletStore* store_;
-    NativeMoneyStore* money_;
+    LinkWalletStore* store_;
+    LinkMoneyStore* money_;
     LinkBalanceStore* balance_;
     QString tab_ = QStringLiteral("wallet");
-    NativeLinkReadState balanceState_ = NativeLinkReadState::loading;
-    NativeLinkReadState moneyState_ = NativeLinkReadState::loading;
     ScenePhase phase_ = ScenePhase::active;
-    qint64 revision_ = 0;
 
     KitSegmentedControl* tabs_;
     QWidget* statusRow_;
@@ -110,12 +111,38 @@ private:
     QString query_;
     bool attentionOnly_ = false;
     QVBoxLayout* purchases_;
-    NativeMoneyView* moneyView_;
-    QWidget* detailPage_;
-    QVBoxLayout* detail_;
-    std::optional<QString> openPurchase_;
-    KeyedTask purchaseTask_;
+    LinkMoneyView* moneyView_;
+    QPointer<MiniAppPage> purchasePage_;
     LoadOutcomeReport report_;
+};
+
+// A purchase's page over the Link screen: what the wallet store holds of it, read again each time
+// the page shows, and its ways to Link.
+class LinkPurchasePage : public MiniAppScrollPage {
+    Q_OBJECT
+public:
+    LinkPurchasePage(const LinkWalletStore& store, std::unique_ptr<MiniAppRead> read,
+                     std::function<void(const QUrl&)> open, QWidget* parent = nullptr);
+    ~LinkPurchasePage() override;
+
+    QString title() const override;
+
+private:
+    void render();
+
+    const LinkWalletStore& store_;
+    std::unique_ptr<MiniAppRead> read_;
+    std::function<void(const QUrl&)> open_;
+    QVBoxLayout* body_;
+};
+
+// A payment method's page: the facts of the list's own record.
+class LinkMethodPage : public MiniAppScrollPage {
+    Q_OBJECT
+public:
+    explicit LinkMethodPage(const NativeWalletMethod& method, QWidget* parent = nullptr);
+
+    QString title() const override;
 };
 
 } // namespace tessary

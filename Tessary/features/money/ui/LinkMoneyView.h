@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Tessary/features/money/ui/MoneySheet.h"
+#include "Tessary/ui/miniapp/MiniAppScrollPage.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/money/NativeMoneyStore.h"
+#include "TessaryCore/money/LinkMoneyStore.h"
 
 #include <QAbstractListModel>
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,12 +16,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace tessary {
 
 class KitSegmentedControl;
+class LinkTransactionPage;
 class MiniDesignAction;
 class NativeFinanceError;
 class NativeFinanceLoading;
@@ -32,7 +34,7 @@ class MoneyTransactionRows : public QAbstractListModel {
 public:
     enum Role { headerRole = Qt::UserRole + 1, amountRole, subtitleRole, idRole };
 
-    explicit MoneyTransactionRows(const NativeMoneyStore& store, QObject* parent = nullptr);
+    explicit MoneyTransactionRows(const LinkMoneyStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -44,15 +46,15 @@ private:
         QString date;
         const NativeMoneyTransaction* transaction = nullptr;
     };
-    const NativeMoneyStore& store_;
+    const LinkMoneyStore& store_;
     std::vector<Row> rows_;
 };
 
 // The month picker: a year from 1990 to the latest month's and a month; "Done" only up to the latest.
-class NativeMoneyMonthPicker : public MoneySheet {
+class LinkMonthPicker : public MoneySheet {
     Q_OBJECT
 public:
-    NativeMoneyMonthPicker(const QString& shown, const QString& latest, QWidget* parent = nullptr);
+    LinkMonthPicker(const QString& shown, const QString& latest, QWidget* parent = nullptr);
     QString chosen() const;
     QPushButton* doneButton() const { return done_; }
 
@@ -65,19 +67,19 @@ private:
 };
 
 // The filter sheet: account, category and direction of the listed transactions.
-class NativeMoneyFilterSheet : public MoneySheet {
+class LinkFilterSheet : public MoneySheet {
     Q_OBJECT
 public:
-    NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget* parent = nullptr);
+    LinkFilterSheet(LinkMoneyStore& store, QWidget* parent = nullptr);
 
 private:
-    NativeMoneyStore& store_;
+    LinkMoneyStore& store_;
 };
 
 // The Link money screen on the accounts tab: the period controls, the balances, the month's
-// spending chart, the transactions by day with search and filters, and a transaction's detail with
-// its question for the chat.
-class NativeMoneyView : public QWidget {
+// spending chart, the transactions by day with search and filters; a transaction's page, with its
+// question for the chat, goes over the Link screen in the mini app's page stack.
+class LinkMoneyView : public QWidget {
     Q_OBJECT
 public:
     struct Links {
@@ -85,9 +87,9 @@ public:
         std::function<void()> showConnection;
         QString assistantName = QStringLiteral("Quibb");
     };
-    NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* parent = nullptr);
+    LinkMoneyView(LinkMoneyStore& store, Links links, QWidget* parent = nullptr);
 
-    NativeMoneyStore& store() const { return store_; }
+    LinkMoneyStore& store() const { return store_; }
     MoneyTransactionRows& model() const { return *model_; }
     NativeMoneyChart* chart() const { return chart_; }
     QLabel* readOut() const { return readOut_; }
@@ -96,20 +98,21 @@ public:
     PaintedListView* list() const { return list_; }
     QLabel* updatingLabel() const { return updating_; }
     const std::optional<QString>& openTransaction() const { return open_; }
+    // The open transaction's page, if any.
+    QWidget* detailPage() const;
 
     void openMonthPicker();
     void openFilters();
     void openDetail(const QString& transactionID);
+    // Back to the month from a transaction's page, if one is open.
     void back();
 
 private:
     void refresh();
-    void refreshDetail();
 
-    NativeMoneyStore& store_;
+    LinkMoneyStore& store_;
     Links links_;
     MoneyTransactionRows* model_;
-    QStackedWidget* pages_;
     QWidget* access_;
     QPushButton* month_;
     QComboBox* currency_;
@@ -124,10 +127,27 @@ private:
     QLineEdit* search_;
     QLabel* empty_;
     PaintedListView* list_;
-    QWidget* detail_;
-    QVBoxLayout* detailBody_;
+    QPointer<LinkTransactionPage> detail_;
     std::optional<QString> open_;
     bool filling_ = false;
+};
+
+// A transaction's page: what the money store holds of it, and its question for the chat.
+class LinkTransactionPage : public MiniAppScrollPage {
+    Q_OBJECT
+public:
+    LinkTransactionPage(LinkMoneyStore& store, QString transactionID, LinkMoneyView::Links links,
+                        QWidget* parent = nullptr);
+
+    QString title() const override;
+
+private:
+    void render();
+
+    LinkMoneyStore& store_;
+    QString id_;
+    LinkMoneyView::Links links_;
+    QVBoxLayout* body_;
 };
 
 } // namespace tessary

@@ -1,4 +1,4 @@
-#include "TessaryCore/money/NativeMoneyStore.h"
+#include "TessaryCore/money/LinkMoneyStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 
@@ -31,36 +31,36 @@ bool NativeMoneyFilters::matches(const NativeMoneyTransaction& t) const
     return t.amount > 0;
 }
 
-NativeMoneyStore::NativeMoneyStore(LinkClient& api, std::function<QString()> timezone, QObject* parent)
+LinkMoneyStore::LinkMoneyStore(LinkClient& api, std::function<QString()> timezone, QObject* parent)
     : ChangeNotifier(parent), m_api(api), m_timezone(std::move(timezone))
 {
 }
 
-NativeMoneyStore::~NativeMoneyStore()
+LinkMoneyStore::~LinkMoneyStore()
 {
     m_closing = true;
     blockSignals(true);
     m_task.stop();
 }
 
-QString NativeMoneyStore::periodKeyFor(const std::optional<QString>& token) const
+QString LinkMoneyStore::periodKeyFor(const std::optional<QString>& token) const
 {
     // Any hash that tells this run's tokens apart: the key is never stored or sent.
     const QString account = token ? QString::number(qint64(qHash(*token))) : QStringLiteral("0");
     return account + u':' + m_month + u':' + m_currency;
 }
 
-QString NativeMoneyStore::periodKey() const
+QString LinkMoneyStore::periodKey() const
 {
     return periodKeyFor(m_token);
 }
 
-QString NativeMoneyStore::loadKey() const
+QString LinkMoneyStore::loadKey() const
 {
     return periodKey() + u':' + QString::number(m_refresh);
 }
 
-NativeLinkReadState NativeMoneyStore::readState() const
+NativeLinkReadState LinkMoneyStore::readState() const
 {
     if (m_loading)
         return NativeLinkReadState::loading;
@@ -69,7 +69,7 @@ NativeLinkReadState NativeMoneyStore::readState() const
     return m_error ? NativeLinkReadState::failed : NativeLinkReadState::ready;
 }
 
-void NativeMoneyStore::announce()
+void LinkMoneyStore::announce()
 {
     const NativeLinkReadState now = readState();
     if (now == m_announced)
@@ -78,7 +78,7 @@ void NativeMoneyStore::announce()
     emit readStateChanged(now);
 }
 
-std::vector<const NativeMoneyTransaction*> NativeMoneyStore::filteredTransactions() const
+std::vector<const NativeMoneyTransaction*> LinkMoneyStore::filteredTransactions() const
 {
     std::vector<const NativeMoneyTransaction*> rows;
     if (!periodMatches())
@@ -89,7 +89,7 @@ std::vector<const NativeMoneyTransaction*> NativeMoneyStore::filteredTransaction
     return rows;
 }
 
-std::vector<NativeMoneyDay> NativeMoneyStore::days(const std::vector<const NativeMoneyTransaction*>& rows)
+std::vector<NativeMoneyDay> LinkMoneyStore::days(const std::vector<const NativeMoneyTransaction*>& rows)
 {
     std::vector<NativeMoneyDay> out;
     QHash<QString, size_t> dayOf;
@@ -105,7 +105,7 @@ std::vector<NativeMoneyDay> NativeMoneyStore::days(const std::vector<const Nativ
     return out;
 }
 
-std::vector<QString> NativeMoneyStore::categories() const
+std::vector<QString> LinkMoneyStore::categories() const
 {
     std::vector<QString> keys;
     if (!m_data)
@@ -120,7 +120,7 @@ std::vector<QString> NativeMoneyStore::categories() const
     return keys;
 }
 
-const NativeMoneyAccount* NativeMoneyStore::account(const QString& id) const
+const NativeMoneyAccount* LinkMoneyStore::account(const QString& id) const
 {
     if (!m_data)
         return nullptr;
@@ -130,7 +130,7 @@ const NativeMoneyAccount* NativeMoneyStore::account(const QString& id) const
     return nullptr;
 }
 
-const NativeMoneyTransaction* NativeMoneyStore::detail(const QString& transactionID) const
+const NativeMoneyTransaction* LinkMoneyStore::detail(const QString& transactionID) const
 {
     if (!periodMatches() || m_error)
         return nullptr;
@@ -140,17 +140,17 @@ const NativeMoneyTransaction* NativeMoneyStore::detail(const QString& transactio
     return nullptr;
 }
 
-qint64 NativeMoneyStore::creditMagnitude(qint64 amount)
+qint64 LinkMoneyStore::creditMagnitude(qint64 amount)
 {
     return amount < 0 && amount != std::numeric_limits<qint64>::min() ? -amount : amount;
 }
 
-QString NativeMoneyStore::creditContext(qint64 amount)
+QString LinkMoneyStore::creditContext(qint64 amount)
 {
     return amount < 0 ? QStringLiteral("owed") : amount > 0 ? QStringLiteral("credit") : QString();
 }
 
-QString NativeMoneyStore::creditBalanceText(qint64 amount, const QString& currency)
+QString LinkMoneyStore::creditBalanceText(qint64 amount, const QString& currency)
 {
     QString text = NativeFinanceFormat::money(creditMagnitude(amount), currency, false);
     if (amount != 0)
@@ -158,7 +158,7 @@ QString NativeMoneyStore::creditBalanceText(qint64 amount, const QString& curren
     return text;
 }
 
-QString NativeMoneyStore::transactionStatusLabel(const NativeMoneyTransaction& t)
+QString LinkMoneyStore::transactionStatusLabel(const NativeMoneyTransaction& t)
 {
     const QString key = t.status ? *t.status : t.pending == true ? QStringLiteral("pending") : QString();
     if (key == u"succeeded")
@@ -174,7 +174,7 @@ QString NativeMoneyStore::transactionStatusLabel(const NativeMoneyTransaction& t
 
 // ---- state changes ----
 
-void NativeMoneyStore::setToken(std::optional<QString> token)
+void LinkMoneyStore::setToken(std::optional<QString> token)
 {
     if (token == m_token)
         return;
@@ -196,7 +196,7 @@ void NativeMoneyStore::setToken(std::optional<QString> token)
     sync();
 }
 
-void NativeMoneyStore::setActive(bool active)
+void LinkMoneyStore::setActive(bool active)
 {
     if (active == m_active)
         return;
@@ -205,7 +205,7 @@ void NativeMoneyStore::setActive(bool active)
     sync();
 }
 
-void NativeMoneyStore::setRefresh(qint64 refresh)
+void LinkMoneyStore::setRefresh(qint64 refresh)
 {
     if (refresh == m_refresh)
         return;
@@ -213,7 +213,7 @@ void NativeMoneyStore::setRefresh(qint64 refresh)
     sync();
 }
 
-void NativeMoneyStore::setMonth(const QString& month)
+void LinkMoneyStore::setMonth(const QString& month)
 {
     if (month == m_month)
         return;
@@ -223,7 +223,7 @@ void NativeMoneyStore::setMonth(const QString& month)
     sync();
 }
 
-void NativeMoneyStore::setCurrency(const QString& currency)
+void LinkMoneyStore::setCurrency(const QString& currency)
 {
     if (currency == m_currency)
         return;
@@ -235,63 +235,63 @@ void NativeMoneyStore::setCurrency(const QString& currency)
     sync();
 }
 
-void NativeMoneyStore::setQuery(const QString& query)
+void LinkMoneyStore::setQuery(const QString& query)
 {
     NativeMoneyFilters next = m_filters;
     next.query = query;
     assign(m_filters, next);
 }
 
-void NativeMoneyStore::setAccountFilter(const QString& account)
+void LinkMoneyStore::setAccountFilter(const QString& account)
 {
     NativeMoneyFilters next = m_filters;
     next.account = account;
     assign(m_filters, next);
 }
 
-void NativeMoneyStore::setCategoryFilter(const QString& category)
+void LinkMoneyStore::setCategoryFilter(const QString& category)
 {
     NativeMoneyFilters next = m_filters;
     next.category = category;
     assign(m_filters, next);
 }
 
-void NativeMoneyStore::setDirection(const QString& direction)
+void LinkMoneyStore::setDirection(const QString& direction)
 {
     NativeMoneyFilters next = m_filters;
     next.direction = direction;
     assign(m_filters, next);
 }
 
-void NativeMoneyStore::clearFilters()
+void LinkMoneyStore::clearFilters()
 {
     assign(m_filters, NativeMoneyFilters{});
 }
 
-void NativeMoneyStore::setSelectedAccount(std::optional<QString> id)
+void LinkMoneyStore::setSelectedAccount(std::optional<QString> id)
 {
     assign(m_selectedAccount, std::move(id));
 }
 
-void NativeMoneyStore::setShowingTransactions(bool showing)
+void LinkMoneyStore::setShowingTransactions(bool showing)
 {
     assign(m_showingTransactions, showing);
 }
 
-void NativeMoneyStore::showAllTransactions()
+void LinkMoneyStore::showAllTransactions()
 {
     clearFilters();
     setShowingTransactions(true);
 }
 
-void NativeMoneyStore::showCategory(const QString& key)
+void LinkMoneyStore::showCategory(const QString& key)
 {
     clearFilters();
     setCategoryFilter(key);
     setShowingTransactions(true);
 }
 
-void NativeMoneyStore::showAccountTransactions(const QString& accountID)
+void LinkMoneyStore::showAccountTransactions(const QString& accountID)
 {
     clearFilters();
     setAccountFilter(accountID);
@@ -300,7 +300,7 @@ void NativeMoneyStore::showAccountTransactions(const QString& accountID)
 
 // ---- loading ----
 
-void NativeMoneyStore::sync()
+void LinkMoneyStore::sync()
 {
     const QString key = loadKey();
     if (!m_task.moveTo(key + (m_active ? QStringLiteral(":true") : QStringLiteral(":false"))))
@@ -310,7 +310,7 @@ void NativeMoneyStore::sync()
     load(m_task.token());
 }
 
-QCoro::Task<> NativeMoneyStore::load(CancellationToken cancel)
+QCoro::Task<> LinkMoneyStore::load(CancellationToken cancel)
 {
     if (!m_token)
         co_return;

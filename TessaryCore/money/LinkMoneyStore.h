@@ -4,7 +4,7 @@
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/money/LinkClient.h"
-#include "TessaryCore/money/NativeWalletStore.h"
+#include "TessaryCore/money/LinkWalletStore.h"
 
 #include <functional>
 #include <optional>
@@ -38,14 +38,14 @@ struct NativeMoneyDay {
 // currency, refresh counter) while the screen is active; a key whose load applied, successful or
 // not, is not loaded again by itself. Answers of an older attempt, key, account or a cancelled
 // load are dropped. Main thread only.
-class NativeMoneyStore : public ChangeNotifier {
+class LinkMoneyStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr const char* errorText = "Could not refresh financial accounts. Try again.";
 
     // `timezone` names the device's time zone for every load.
-    NativeMoneyStore(LinkClient& api, std::function<QString()> timezone, QObject* parent = nullptr);
-    ~NativeMoneyStore() override;
+    LinkMoneyStore(LinkClient& api, std::function<QString()> timezone, QObject* parent = nullptr);
+    ~LinkMoneyStore() override;
 
     const std::optional<NativeMoneySnapshot>& data() const { return m_data; }
     const QString& month() const { return m_month; }

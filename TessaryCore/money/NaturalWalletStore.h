@@ -19,10 +19,10 @@ namespace tessary {
 // with its next cursor, one failure flag per kind of request, loss of access as a reconnect-required
 // connection, and every result of an older load dropped. Each edit of the activity is announced as
 // its row changes. Holds no user-facing text. Main thread only.
-class NativeNaturalStore : public RowsNotifier {
+class NaturalWalletStore : public RowsNotifier {
     Q_OBJECT
 public:
-    explicit NativeNaturalStore(NaturalClient& client, QObject* parent = nullptr);
+    explicit NaturalWalletStore(NaturalClient& client, QObject* parent = nullptr);
 
     const std::optional<ServiceConnection>& connection() const { return m_connection; }
     const std::optional<NativeNaturalWalletPage>& wallets() const { return m_wallets; }

@@ -18,13 +18,13 @@ class NativeConnectionStore;
 // into the app-wide connection store's "quickbooks" entry, which every screen reads. Every load
 // carries an attempt: only the newest one, for an unchanged session token, writes the entry, sets
 // the failure sentence and ends "Checking…". Main thread only.
-class NativeQuickBooksStore : public ChangeNotifier {
+class QuickBooksStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr const char* errorText = "Couldn’t refresh QuickBooks. Check your connection and try again.";
 
-    NativeQuickBooksStore(ConnectionsClient& client, NativeConnectionStore& connections,
-                          std::function<std::optional<QString>()> token, QObject* parent = nullptr);
+    QuickBooksStore(ConnectionsClient& client, NativeConnectionStore& connections,
+                    std::function<std::optional<QString>()> token, QObject* parent = nullptr);
 
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }

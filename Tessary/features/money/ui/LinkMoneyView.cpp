@@ -1,4 +1,4 @@
-#include "Tessary/features/money/ui/NativeMoneyView.h"
+#include "Tessary/features/money/ui/LinkMoneyView.h"
 
 #include "Tessary/features/money/MoneyStyle.h"
 #include "Tessary/features/money/ui/NativeMoneyChart.h"
@@ -11,9 +11,9 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
-#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/money/NativeMoneyChartSeries.h"
@@ -26,7 +26,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 
 namespace tessary {
@@ -109,7 +108,7 @@ public:
 
 // ---- transactions model ----
 
-MoneyTransactionRows::MoneyTransactionRows(const NativeMoneyStore& store, QObject* parent)
+MoneyTransactionRows::MoneyTransactionRows(const LinkMoneyStore& store, QObject* parent)
     : QAbstractListModel(parent), store_(store)
 {
 }
@@ -123,7 +122,7 @@ void MoneyTransactionRows::rebuild()
 {
     beginResetModel();
     rows_.clear();
-    for (const NativeMoneyDay& day : NativeMoneyStore::days(store_.filteredTransactions())) {
+    for (const NativeMoneyDay& day : LinkMoneyStore::days(store_.filteredTransactions())) {
         rows_.push_back({day.date, nullptr});
         for (const NativeMoneyTransaction* t : day.transactions)
             rows_.push_back({day.date, t});
@@ -165,7 +164,7 @@ QVariant MoneyTransactionRows::data(const QModelIndex& index, int role) const
 
 // ---- month picker ----
 
-NativeMoneyMonthPicker::NativeMoneyMonthPicker(const QString& shown, const QString& latest, QWidget* parent)
+LinkMonthPicker::LinkMonthPicker(const QString& shown, const QString& latest, QWidget* parent)
     : MoneySheet(parent, false), latest_(latest)
 {
     setWindowTitle(QStringLiteral("Choose month"));
@@ -202,17 +201,17 @@ NativeMoneyMonthPicker::NativeMoneyMonthPicker(const QString& shown, const QStri
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(month_, &QComboBox::currentIndexChanged, this, &NativeMoneyMonthPicker::refresh);
-    connect(year_, &QComboBox::currentIndexChanged, this, &NativeMoneyMonthPicker::refresh);
+    connect(month_, &QComboBox::currentIndexChanged, this, &LinkMonthPicker::refresh);
+    connect(year_, &QComboBox::currentIndexChanged, this, &LinkMonthPicker::refresh);
     refresh();
 }
 
-QString NativeMoneyMonthPicker::chosen() const
+QString LinkMonthPicker::chosen() const
 {
     return NativeMoneyMonthChoice::key(year_->currentData().toInt(), month_->currentData().toInt());
 }
 
-void NativeMoneyMonthPicker::refresh()
+void LinkMonthPicker::refresh()
 {
     done_->setEnabled(
         NativeMoneyMonthChoice::doneEnabled(year_->currentData().toInt(), month_->currentData().toInt(), latest_));
@@ -220,8 +219,7 @@ void NativeMoneyMonthPicker::refresh()
 
 // ---- filter sheet ----
 
-NativeMoneyFilterSheet::NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget* parent)
-    : MoneySheet(parent, false), store_(store)
+LinkFilterSheet::LinkFilterSheet(LinkMoneyStore& store, QWidget* parent) : MoneySheet(parent, false), store_(store)
 {
     setWindowTitle(QStringLiteral("Filters"));
     auto* layout = new QVBoxLayout(this);
@@ -275,15 +273,13 @@ NativeMoneyFilterSheet::NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget*
 
 // ---- the screen ----
 
-NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* parent)
+LinkMoneyView::LinkMoneyView(LinkMoneyStore& store, Links links, QWidget* parent)
     : QWidget(parent), store_(store), links_(std::move(links)), model_(new MoneyTransactionRows(store, this))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget(this);
-    outer->addWidget(pages_);
 
-    auto* scroll = new QScrollArea(pages_);
+    auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
@@ -293,7 +289,7 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     // The page's own background shows behind it, in the reading column of a list page.
     scroll->setWidget(readableWidth(page, MiniDesignPageLayout::list));
     makeSeeThrough(scroll);
-    pages_->addWidget(scroll);
+    outer->addWidget(scroll);
 
     access_ = new QWidget(page);
     auto* accessLayout = new QVBoxLayout(access_);
@@ -324,8 +320,8 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     header->addStretch(1);
     header->addWidget(filters);
     column->addLayout(header);
-    connect(month_, &QPushButton::clicked, this, &NativeMoneyView::openMonthPicker);
-    connect(filters, &QPushButton::clicked, this, &NativeMoneyView::openFilters);
+    connect(month_, &QPushButton::clicked, this, &LinkMoneyView::openMonthPicker);
+    connect(filters, &QPushButton::clicked, this, &LinkMoneyView::openFilters);
     connect(currency_, &QComboBox::activated, this, [this] {
         if (!filling_)
             store_.setCurrency(currency_->currentData().toString());
@@ -334,7 +330,7 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     updating_ = plain(QStringLiteral("Updating period…"), MiniDesignText::font(TextStyle::footnote), page);
     column->addWidget(updating_);
     error_ = new NativeFinanceError(
-        QString::fromUtf8(NativeMoneyStore::errorText), [this] { store_.setRefresh(store_.refresh() + 1); }, page);
+        QString::fromUtf8(LinkMoneyStore::errorText), [this] { store_.setRefresh(store_.refresh() + 1); }, page);
     column->addWidget(error_);
     loading_ = new NativeFinanceLoading(QStringLiteral("accounts"), page);
     column->addWidget(loading_);
@@ -380,27 +376,11 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     connect(list_, &PaintedListView::clicked, this, [open](const QModelIndex& index, QPoint) { open(index); });
     column->addWidget(content_, 1);
 
-    auto* detailPage = new QWidget;
-    detail_ = readableWidth(detailPage, MiniDesignPageLayout::reader);
-    detail_->setParent(pages_);
-    auto* detailLayout = new QVBoxLayout(detailPage);
-    detailLayout->setContentsMargins(20, 12, 20, 20);
-    auto* backButton = new QPushButton(QStringLiteral("Back"), detailPage);
-    backButton->setFlat(true);
-    connect(backButton, &QPushButton::clicked, this, &NativeMoneyView::back);
-    detailLayout->addWidget(backButton, 0, Qt::AlignLeft);
-    detailBody_ = new QVBoxLayout;
-    detailLayout->addLayout(detailBody_);
-    detailLayout->addStretch(1);
-    pages_->addWidget(detail_);
-    // Escape leaves a transaction's page for the month, as "Back" does.
-    NavigationStack::followInnerPage(this, pages_, detail_, [this] { back(); });
-
-    connect(&store_, &ChangeNotifier::changed, this, &NativeMoneyView::refresh);
+    connect(&store_, &ChangeNotifier::changed, this, &LinkMoneyView::refresh);
     refresh();
 }
 
-void NativeMoneyView::refresh()
+void LinkMoneyView::refresh()
 {
     filling_ = true;
     const auto& data = store_.data();
@@ -425,8 +405,8 @@ void NativeMoneyView::refresh()
     clear(metrics_);
     if (data) {
         for (const auto& entry : data->balanceSummary()) {
-            const qint64 shown = entry.credit ? NativeMoneyStore::creditMagnitude(entry.amount) : entry.amount;
-            const QString context = entry.credit ? NativeMoneyStore::creditContext(entry.amount) : QString();
+            const qint64 shown = entry.credit ? LinkMoneyStore::creditMagnitude(entry.amount) : entry.amount;
+            const QString context = entry.credit ? LinkMoneyStore::creditContext(entry.amount) : QString();
             metrics_->addWidget(new MiniDesignMetric(
                 entry.label, NativeFinanceFormat::money(shown, data->currency, false), context, true, content_));
         }
@@ -453,67 +433,95 @@ void NativeMoneyView::refresh()
     list_->setEnabled(!store_.error());
     empty_->setVisible(matches && model_->rowCount() == 0);
     filling_ = false;
-    refreshDetail();
 }
 
-void NativeMoneyView::openMonthPicker()
+void LinkMoneyView::openMonthPicker()
 {
     const auto& data = store_.data();
     if (!data)
         return;
-    auto* picker = new NativeMoneyMonthPicker(store_.month().isEmpty() ? data->month() : store_.month(),
-                                              data->current_month.value_or(data->month()), this);
+    auto* picker = new LinkMonthPicker(store_.month().isEmpty() ? data->month() : store_.month(),
+                                       data->current_month.value_or(data->month()), this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &QDialog::accepted, this, [this, picker] { store_.setMonth(picker->chosen()); });
     picker->open();
 }
 
-void NativeMoneyView::openFilters()
+void LinkMoneyView::openFilters()
 {
-    auto* sheet = new NativeMoneyFilterSheet(store_, this);
+    auto* sheet = new LinkFilterSheet(store_, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
 
-void NativeMoneyView::openDetail(const QString& transactionID)
+void LinkMoneyView::openDetail(const QString& transactionID)
 {
-    open_ = transactionID;
-    refreshDetail();
-    pages_->setCurrentWidget(detail_);
-}
-
-void NativeMoneyView::back()
-{
-    open_.reset();
-    pages_->setCurrentIndex(0);
-}
-
-void NativeMoneyView::refreshDetail()
-{
-    if (!open_)
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (!stack)
         return;
-    clear(detailBody_);
-    const NativeMoneyTransaction* t = store_.detail(*open_);
+    back();
+    open_ = transactionID;
+    auto* page = new LinkTransactionPage(store_, transactionID, links_);
+    detail_ = page;
+    // Gone however it goes: the back control, Escape, another tab or account.
+    connect(page, &QObject::destroyed, this, [this] { open_.reset(); });
+    stack->push(page);
+}
+
+void LinkMoneyView::back()
+{
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (stack && detail_)
+        stack->popTo(stack->root());
+    open_.reset();
+}
+
+QWidget* LinkMoneyView::detailPage() const
+{
+    return detail_;
+}
+
+// ---- a transaction's page ----
+
+LinkTransactionPage::LinkTransactionPage(LinkMoneyStore& store, QString transactionID, LinkMoneyView::Links links,
+                                         QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent), store_(store), id_(std::move(transactionID)),
+      links_(std::move(links)), body_(new QVBoxLayout)
+{
+    column()->addLayout(body_);
+    column()->addStretch(1);
+    connect(&store_, &ChangeNotifier::changed, this, &LinkTransactionPage::render);
+    render();
+}
+
+QString LinkTransactionPage::title() const
+{
+    return QStringLiteral("Transaction");
+}
+
+void LinkTransactionPage::render()
+{
+    clear(body_);
+    const NativeMoneyTransaction* t = store_.detail(id_);
     if (!t) {
-        detailBody_->addWidget(new MiniDesignNotice(QStringLiteral("Transaction unavailable"),
-                                                    QStringLiteral("This transaction isn’t in the period on screen."),
-                                                    QStringLiteral("exclamationmark.triangle"), detail_));
+        body_->addWidget(new MiniDesignNotice(QStringLiteral("Transaction unavailable"),
+                                              QStringLiteral("This transaction isn’t in the period on screen."),
+                                              QStringLiteral("exclamationmark.triangle"), this));
         return;
     }
     const NativeMoneySnapshot& data = *store_.data();
-    auto* title = plain(t->name, MiniDesignText::font(TextStyle::title2, QFont::DemiBold), detail_);
-    detailBody_->addWidget(title);
-    detailBody_->addWidget(plain(NativeFinanceFormat::money(t->amount, data.currency, false),
-                                 MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), detail_));
-    detailBody_->addWidget(new MiniDesignFact(QStringLiteral("Date"), NativeFinanceFormat::date(t->date), detail_));
-    detailBody_->addWidget(
-        new MiniDesignFact(QStringLiteral("Status"), NativeMoneyStore::transactionStatusLabel(*t), detail_));
+    auto* title = plain(t->name, MiniDesignText::font(TextStyle::title2, QFont::DemiBold), this);
+    body_->addWidget(title);
+    body_->addWidget(plain(NativeFinanceFormat::money(t->amount, data.currency, false),
+                           MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold), this));
+    body_->addWidget(new MiniDesignFact(QStringLiteral("Date"), NativeFinanceFormat::date(t->date), this));
+    body_->addWidget(new MiniDesignFact(QStringLiteral("Status"), LinkMoneyStore::transactionStatusLabel(*t), this));
     if (t->category)
-        detailBody_->addWidget(
-            new MiniDesignFact(QStringLiteral("Category"), NativeFinanceFormat::category(*t->category), detail_));
+        body_->addWidget(
+            new MiniDesignFact(QStringLiteral("Category"), NativeFinanceFormat::category(*t->category), this));
     const NativeMoneyAccount* account = store_.account(t->account_id);
-    detailBody_->addWidget(new MiniDesignFact(QStringLiteral("Account"),
-                                              account ? account->name : QStringLiteral("Linked account"), detail_));
+    body_->addWidget(new MiniDesignFact(QStringLiteral("Account"),
+                                        account ? account->name : QStringLiteral("Linked account"), this));
     const auto handoff = data.handoff(*t);
     auto* ask = new AskQuibbButton(
         links_.assistantName, std::nullopt,
@@ -521,9 +529,9 @@ void NativeMoneyView::refreshDetail()
             if (handoff && links_.onAsk)
                 links_.onAsk(*handoff);
         },
-        detail_);
+        this);
     ask->setEnabled(handoff.has_value());
-    detailBody_->addWidget(ask);
+    body_->addWidget(ask);
 }
 
 } // namespace tessary

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/money/NativeQuickBooksStore.h"
-
-#include <QWidget>
+#include "TessaryCore/money/QuickBooksStore.h"
 
 #include <functional>
 
@@ -15,26 +14,28 @@ namespace tessary {
 class MiniDesignAction;
 
 // The QuickBooks screen: the connection's state from the app-wide store, the way to its connection
-// page, and the accounting question handed to the chat.
-class NativeQuickBooksView : public QWidget {
+// page, and the accounting question handed to the chat. It checks the status each time it shows;
+// "Try again" checks it again.
+class QuickBooksView : public MiniAppPage {
     Q_OBJECT
 public:
     struct Links {
         std::function<void(const QuibbHandoff&)> onAsk;
         std::function<void(QWidget* over)> showConnection;
         QString assistantName = QStringLiteral("Quibb");
-        // The check that a failed one offers again.
-        std::function<void()> retry;
     };
-    NativeQuickBooksView(NativeQuickBooksStore& store, Links links, QWidget* parent = nullptr);
+    // `read` checks the status; it must outlive the page.
+    QuickBooksView(QuickBooksStore& store, Links links, MiniAppRead* read = nullptr, QWidget* parent = nullptr);
+
+    QString title() const override;
 
     QLabel* badge() const { return badge_; }
     QLabel* message() const { return message_; }
 
 private:
-    void refresh();
+    void render();
 
-    NativeQuickBooksStore& store_;
+    QuickBooksStore& store_;
     Links links_;
     QLabel* badge_;
     QLabel* message_;

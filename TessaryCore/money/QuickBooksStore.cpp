@@ -1,28 +1,28 @@
-#include "TessaryCore/money/NativeQuickBooksStore.h"
+#include "TessaryCore/money/QuickBooksStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 
 namespace tessary {
 
-NativeQuickBooksStore::NativeQuickBooksStore(ConnectionsClient& client, NativeConnectionStore& connections,
-                                             std::function<std::optional<QString>()> token, QObject* parent)
+QuickBooksStore::QuickBooksStore(ConnectionsClient& client, NativeConnectionStore& connections,
+                                 std::function<std::optional<QString>()> token, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_connections(connections), m_token(std::move(token))
 {
     connect(&m_connections, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
-std::optional<ServiceConnection> NativeQuickBooksStore::connection() const
+std::optional<ServiceConnection> QuickBooksStore::connection() const
 {
     return m_connections.summary(QStringLiteral("quickbooks"));
 }
 
-void NativeQuickBooksStore::tokenChanged()
+void QuickBooksStore::tokenChanged()
 {
     assign(m_error, std::optional<QString>());
 }
 
-QCoro::Task<> NativeQuickBooksStore::load(CancellationToken cancel)
+QCoro::Task<> QuickBooksStore::load(CancellationToken cancel)
 {
     const std::optional<QString> token = m_token ? m_token() : std::nullopt;
     if (!token)
@@ -47,12 +47,12 @@ QCoro::Task<> NativeQuickBooksStore::load(CancellationToken cancel)
     emit changed();
 }
 
-bool NativeQuickBooksStore::connected(const std::optional<ServiceConnection>& connection)
+bool QuickBooksStore::connected(const std::optional<ServiceConnection>& connection)
 {
     return connection && connection->isConnected();
 }
 
-QString NativeQuickBooksStore::statusLabel(const std::optional<ServiceConnection>& connection, bool loading)
+QString QuickBooksStore::statusLabel(const std::optional<ServiceConnection>& connection, bool loading)
 {
     const QString status = connection ? connection->status : QString();
     if (connection && connection->isConnected())
@@ -68,7 +68,7 @@ QString NativeQuickBooksStore::statusLabel(const std::optional<ServiceConnection
     return QStringLiteral("Not connected");
 }
 
-QString NativeQuickBooksStore::statusMessage(const std::optional<ServiceConnection>& connection)
+QString QuickBooksStore::statusMessage(const std::optional<ServiceConnection>& connection)
 {
     if (!connection)
         return QStringLiteral("Check your connection to get started.");
@@ -81,7 +81,7 @@ QString NativeQuickBooksStore::statusMessage(const std::optional<ServiceConnecti
     return QStringLiteral("Connect QuickBooks to work with your books in chat.");
 }
 
-std::pair<QString, QString> NativeQuickBooksStore::connectionRow(const std::optional<ServiceConnection>& connection)
+std::pair<QString, QString> QuickBooksStore::connectionRow(const std::optional<ServiceConnection>& connection)
 {
     if (connection && connection->isConnected())
         return {QStringLiteral("Manage access"), QStringLiteral("Review or disconnect")};
@@ -91,7 +91,7 @@ std::pair<QString, QString> NativeQuickBooksStore::connectionRow(const std::opti
 }
 
 std::optional<MiniAppLoadVisit::Outcome>
-NativeQuickBooksStore::outcome(bool loading, const std::optional<ServiceConnection>& connection, bool failed)
+QuickBooksStore::outcome(bool loading, const std::optional<ServiceConnection>& connection, bool failed)
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (loading && !connection)
@@ -105,7 +105,7 @@ NativeQuickBooksStore::outcome(bool loading, const std::optional<ServiceConnecti
     return std::nullopt;
 }
 
-QuibbHandoff NativeQuickBooksStore::handoff()
+QuibbHandoff QuickBooksStore::handoff()
 {
     QuibbHandoff handoff;
     handoff.question = QStringLiteral("Help me with my QuickBooks accounting.");

@@ -1,8 +1,8 @@
-#include "Tessary/features/money/ui/NativeWalletView.h"
+#include "Tessary/features/money/ui/LinkView.h"
 
 #include "Tessary/features/money/MoneyStyle.h"
 #include "Tessary/features/money/ui/NativeLinkBalanceView.h"
-#include "Tessary/features/money/ui/NativeMoneyView.h"
+#include "Tessary/features/money/ui/LinkMoneyView.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -14,8 +14,8 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
-#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
@@ -106,7 +106,7 @@ QString moneyOrNot(std::optional<qint64> amount, const QString& currency)
 
 } // namespace
 
-NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
+LinkView::LinkView(LinkScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), services_(screen.services()), store_(&screen.store()),
       money_(&screen.money()), balance_(&screen.balance())
 {
@@ -119,10 +119,7 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     auto* headColumn = new QVBoxLayout(head);
     headColumn->setContentsMargins(0, 0, 0, 0);
     headColumn->setSpacing(8);
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(20, 8, 20, 0);
-    top->addWidget(textOf(QStringLiteral("Link"), MiniDesignText::font(TextStyle::title2, QFont::Bold), this));
-    top->addStretch(1);
+    // The stack's bar names the page and carries its options.
     auto* options = new QToolButton(this);
     options->setAutoRaise(true);
     setSymbolIcon(options, QStringLiteral("ellipsis"), Palette::primaryText(), 18);
@@ -131,22 +128,18 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     options->setPopupMode(QToolButton::InstantPopup);
     options->setMinimumSize(44, 44);
     auto* menu = new QMenu(options);
-    setSymbolIcon(
-        menu->addAction(QStringLiteral("Connection settings"), this, &NativeWalletView::openConnectionSettings), menu,
-        QStringLiteral("link"), Palette::primaryText(), 16);
-    setSymbolIcon(
-        menu->addAction(QStringLiteral("Refresh"), this,
-                        [this] { QMetaObject::invokeMethod(this, &NativeWalletView::retry, Qt::QueuedConnection); }),
-        menu, QStringLiteral("arrow.clockwise"), Palette::primaryText(), 16);
+    setSymbolIcon(menu->addAction(QStringLiteral("Connection settings"), this, &LinkView::openConnectionSettings), menu,
+                  QStringLiteral("link"), Palette::primaryText(), 16);
+    setSymbolIcon(menu->addAction(QStringLiteral("Refresh"), this,
+                                  [this] { QMetaObject::invokeMethod(this, &LinkView::retry, Qt::QueuedConnection); }),
+                  menu, QStringLiteral("arrow.clockwise"), Palette::primaryText(), 16);
     options->setMenu(menu);
     options_ = options;
-    top->addWidget(options);
-    headColumn->addLayout(top);
     tabs_ = new KitSegmentedControl({QStringLiteral("Wallet"), QStringLiteral("Purchases"), QStringLiteral("Accounts")},
                                     0, this);
     tabs_->setAccessibleName(QStringLiteral("Link view"));
     auto* tabRow = new QHBoxLayout;
-    tabRow->setContentsMargins(20, 0, 20, 0);
+    tabRow->setContentsMargins(20, 8, 20, 0);
     tabRow->addWidget(tabs_);
     headColumn->addLayout(tabRow);
     connect(tabs_, &KitSegmentedControl::chosen, this, [this](int i) { setTab(tabKeys[i]); });
@@ -159,7 +152,7 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     statusRetry_->setMinimumHeight(44);
     statusLayout->addWidget(status_, 1);
     statusLayout->addWidget(statusRetry_);
-    connect(statusRetry_, &QPushButton::clicked, this, &NativeWalletView::retry);
+    connect(statusRetry_, &QPushButton::clicked, this, &LinkView::retry);
     headColumn->addWidget(statusRow_);
 
     // The access card: rebuilt as the connection's status changes.
@@ -232,85 +225,65 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     purchasesColumn->addStretch(1);
     pages_->addWidget(scrolling(purchasesPage_, pages_));
 
-    moneyView_ = new NativeMoneyView(*money_,
-                                     {services_.onAsk,
-                                      [this] {
-                                          if (services_.showConnection)
-                                              services_.showConnection(this);
-                                      },
-                                      services_.assistantName},
-                                     pages_);
+    moneyView_ = new LinkMoneyView(*money_,
+                                   {services_.onAsk,
+                                    [this] {
+                                        if (services_.showConnection)
+                                            services_.showConnection(this);
+                                    },
+                                    services_.assistantName},
+                                   pages_);
     pages_->addWidget(moneyView_);
 
-    detailPage_ = new QWidget;
-    auto* detailColumn = new QVBoxLayout(detailPage_);
-    detailColumn->setContentsMargins(20, 8, 20, 20);
-    auto* backButton = new QPushButton(QStringLiteral("Back"), detailPage_);
-    backButton->setFlat(true);
-    connect(backButton, &QPushButton::clicked, this, &NativeWalletView::back);
-    detailColumn->addWidget(backButton, 0, Qt::AlignLeft);
-    detail_ = new QVBoxLayout;
-    detailColumn->addLayout(detail_);
-    detailColumn->addStretch(1);
-    QWidget* detailScroll = scrolling(detailPage_, pages_, MiniDesignPageLayout::reader);
-    pages_->addWidget(detailScroll);
-    // Escape leaves a purchase's or a method's page for its tab, as "Back" does, before it closes Link.
-    NavigationStack::followInnerPage(this, pages_, detailScroll, [this] { back(); });
-
-    connect(store_, &ChangeNotifier::changed, this, &NativeWalletView::render);
-    connect(balance_, &LinkBalanceStore::readStateChanged, this, [this](NativeLinkReadState s) {
-        balanceState_ = s;
-        render();
-    });
-    connect(money_, &NativeMoneyStore::readStateChanged, this, [this](NativeLinkReadState s) {
-        moneyState_ = s;
-        render();
-    });
+    connect(store_, &ChangeNotifier::changed, this, &LinkView::render);
+    connect(&screen_, &LinkScreen::readStatesChanged, this, &LinkView::render);
     tokenChanged();
 }
 
-NativeWalletView::~NativeWalletView() = default;
+LinkView::~LinkView() = default;
 
-QString NativeWalletView::title() const
+QString LinkView::title() const
 {
     return QStringLiteral("Link");
 }
 
-NativeWalletShell NativeWalletView::shell() const
+QWidget* LinkView::barItem()
 {
-    return NativeWalletShell::of(tab_, *store_, balanceState_, moneyState_);
+    return options_;
 }
 
-void NativeWalletView::setTab(const QString& tab)
+NativeWalletShell LinkView::shell() const
+{
+    return screen_.shell();
+}
+
+void LinkView::setTab(const QString& tab)
 {
     if (!tabKeys.contains(tab) || tab == tab_)
         return;
+    back();
     tab_ = tab;
     screen_.setTab(tab);
     tabs_->setSelected(int(tabKeys.indexOf(tab)));
-    openPurchase_.reset();
     runKeyed();
     render();
 }
 
-void NativeWalletView::tokenChanged()
+void LinkView::tokenChanged()
 {
     screen_.tokenChanged();
-    balanceState_ = NativeLinkReadState::loading;
-    moneyState_ = NativeLinkReadState::loading;
-    // Another account's screen opens on its wallet, with no search or filter of the last one.
+    // Another account's screen opens on its wallet, with no page, search or filter of the last one.
+    back();
     search_->clear();
     attentionToggle_->setChecked(false);
     tab_ = tabKeys.front();
     screen_.setTab(tab_);
     tabs_->setSelected(0);
-    openPurchase_.reset();
-    purchaseTask_.stop();
     runKeyed();
     render();
 }
 
-void NativeWalletView::setScenePhase(ScenePhase phase)
+void LinkView::setScenePhase(ScenePhase phase)
 {
     const bool returning = phase == ScenePhase::active && phase_ != ScenePhase::active;
     phase_ = phase;
@@ -320,23 +293,16 @@ void NativeWalletView::setScenePhase(ScenePhase phase)
         retry();
 }
 
-void NativeWalletView::retry()
+void LinkView::retry()
 {
     if (shell().isUpdating())
         return;
-    // The accounts tab holds no store data: its money screen reads again on its own.
-    if (tab_ == u"accounts") {
-        money_->setRefresh(money_->refresh() + 1);
-        return;
-    }
-    if (tab_ == u"wallet")
-        balance_->setRevision(++revision_);
     refresh();
-    if (openPurchase_)
-        readPurchase(*openPurchase_);
+    if (purchasePage_)
+        purchasePage_->refresh();
 }
 
-void NativeWalletView::render()
+void LinkView::render()
 {
     const NativeWalletShell s = shell();
     report_.report(this, s.outcome());
@@ -355,17 +321,12 @@ void NativeWalletView::render()
                                                                   : std::nullopt);
     balance_->setActive(tab_ == u"wallet" && connection && connection->connected());
     money_->setActive(tab_ == u"accounts");
-    if (openPurchase_) {
-        pages_->setCurrentIndex(3);
-        showPurchase();
-    } else {
-        pages_->setCurrentIndex(int(tabKeys.indexOf(tab_)));
-    }
+    pages_->setCurrentIndex(int(tabKeys.indexOf(tab_)));
     fillWallet();
     fillPurchases();
 }
 
-void NativeWalletView::fillAccess(const std::optional<QString>& status)
+void LinkView::fillAccess(const std::optional<QString>& status)
 {
     access_->setVisible(status.has_value());
     if (status == accessStatus_)
@@ -389,7 +350,7 @@ void NativeWalletView::fillAccess(const std::optional<QString>& status)
     accessCard_->addWidget(new MiniDesignSection(QString(), card, access_));
 }
 
-void NativeWalletView::openConnectionSettings()
+void LinkView::openConnectionSettings()
 {
     if (services_.presented && !services_.presented())
         return;
@@ -397,13 +358,13 @@ void NativeWalletView::openConnectionSettings()
         services_.showConnection(this);
 }
 
-void NativeWalletView::openPurchaseActivity(const NativeWalletPurchase& purchase)
+void LinkView::openPurchaseActivity(const NativeWalletPurchase& purchase)
 {
     if (services_.open)
         services_.open(purchase.activityURL().value_or(linkWebOrigin()));
 }
 
-void NativeWalletView::fillWallet()
+void LinkView::fillWallet()
 {
     emptyLayout(methods_);
     std::vector<const NativeWalletMethod*> visible;
@@ -427,7 +388,7 @@ void NativeWalletView::fillWallet()
     }
 }
 
-std::vector<const NativeWalletPurchase*> NativeWalletView::visiblePurchases() const
+std::vector<const NativeWalletPurchase*> LinkView::visiblePurchases() const
 {
     std::vector<const NativeWalletPurchase*> visible;
     for (const NativeWalletPurchase& p : store_->purchases()) {
@@ -445,7 +406,7 @@ std::vector<const NativeWalletPurchase*> NativeWalletView::visiblePurchases() co
     return visible;
 }
 
-void NativeWalletView::fillPurchases()
+void LinkView::fillPurchases()
 {
     emptyLayout(attention_);
     emptyLayout(purchases_);
@@ -497,89 +458,96 @@ void NativeWalletView::fillPurchases()
                                                   std::nullopt, MoneyStyle::emptyTitleFont(), purchasesPage_));
 }
 
-void NativeWalletView::openPurchase(const QString& id)
+void LinkView::openPurchase(const QString& id)
 {
-    openPurchase_ = id;
     store_->openPurchase(id);
-    readPurchase(id);
-    render();
+    auto* page = new LinkPurchasePage(*store_, screen_.purchaseRead(id), services_.open);
+    purchasePage_ = page;
+    pushItem(page);
 }
 
-void NativeWalletView::openMethod(const QString& id)
+void LinkView::openMethod(const QString& id)
 {
-    // A method's page is its facts; the list's own record is what it shows.
-    openPurchase_.reset();
-    emptyLayout(detail_);
-    for (const NativeWalletMethod& m : store_->methods()) {
-        if (m.id != id)
-            continue;
-        detail_->addWidget(textOf(m.nickname.value_or(m.display_name),
-                                  MiniDesignText::font(TextStyle::title2, QFont::Bold), detailPage_));
-        if (const auto s = m.subtitle())
-            detail_->addWidget(new MiniDesignFact(QStringLiteral("Method"), *s, detailPage_));
-        if (const auto e = m.expiration())
-            detail_->addWidget(new MiniDesignFact(QStringLiteral("Expires"), *e, detailPage_));
-        detail_->addWidget(new MiniDesignFact(
-            QStringLiteral("Default"), m.is_default.value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No"),
-            detailPage_));
+    for (const NativeWalletMethod& m : store_->methods())
+        if (m.id == id) {
+            pushItem(new LinkMethodPage(m));
+            return;
+        }
+}
+
+void LinkView::pushItem(MiniAppPage* page)
+{
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (!stack) {
+        delete page;
+        return;
     }
-    pages_->setCurrentIndex(3);
+    // One item's page at a time over the tabs.
+    back();
+    stack->push(page);
 }
 
-void NativeWalletView::back()
+void LinkView::back()
 {
-    openPurchase_.reset();
-    purchaseTask_.stop();
+    if (MiniAppPageStack* stack = MiniAppPageStack::of(this))
+        stack->popTo(this);
+}
+
+// ---- an item's page ----
+
+LinkPurchasePage::LinkPurchasePage(const LinkWalletStore& store, std::unique_ptr<MiniAppRead> read,
+                                   std::function<void(const QUrl&)> open, QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent), store_(store), read_(std::move(read)),
+      open_(std::move(open)), body_(new QVBoxLayout)
+{
+    setRead(read_.get());
+    column()->addLayout(body_);
+    column()->addStretch(1);
+    connect(&store_, &ChangeNotifier::changed, this, &LinkPurchasePage::render);
     render();
 }
 
-void NativeWalletView::readPurchase(const QString& id)
+LinkPurchasePage::~LinkPurchasePage() = default;
+
+QString LinkPurchasePage::title() const
 {
-    purchaseTask_.stop();
-    purchaseTask_.moveTo(id);
-    screen_.readPurchase(id, purchaseTask_.token());
+    return QStringLiteral("Purchase");
 }
 
-void NativeWalletView::showPurchase()
+void LinkPurchasePage::render()
 {
-    emptyLayout(detail_);
-    const auto& purchase = store_->purchase();
-    if (store_->purchaseLoading() && !purchase)
-        detail_->addWidget(new NativeFinanceLoading(QStringLiteral("purchase"), detailPage_));
-    if (const auto& error = store_->purchaseDetailError())
-        detail_->addWidget(new NativeFinanceError(
-            *error,
-            [this] {
-                if (openPurchase_)
-                    readPurchase(*openPurchase_);
-            },
-            detailPage_));
+    emptyLayout(body_);
+    const auto& purchase = store_.purchase();
+    if (store_.purchaseLoading() && !purchase)
+        body_->addWidget(new NativeFinanceLoading(QStringLiteral("purchase"), this));
+    if (const auto& error = store_.purchaseDetailError())
+        body_->addWidget(new NativeFinanceError(
+            *error, [this] { refresh(); }, this));
     if (!purchase)
         return;
     const NativeWalletPurchase& p = *purchase;
-    detail_->addWidget(textOf(p.merchant_name, MiniDesignText::font(TextStyle::subheadline), detailPage_, true));
-    detail_->addWidget(textOf(p.title(), MiniDesignText::font(TextStyle::title2, QFont::Bold), detailPage_));
-    detail_->addWidget(textOf(moneyOrNot(p.amount, p.currency),
-                              MiniDesignText::font(TextStyle::largeTitle, QFont::Bold), detailPage_));
-    detail_->addWidget(
-        textOf(QStringLiteral("Approval limit"), MiniDesignText::font(TextStyle::caption), detailPage_, true));
-    auto* status = textOf(p.statusLabel(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_);
+    body_->addWidget(textOf(p.merchant_name, MiniDesignText::font(TextStyle::subheadline), this, true));
+    body_->addWidget(textOf(p.title(), MiniDesignText::font(TextStyle::title2, QFont::Bold), this));
+    body_->addWidget(
+        textOf(moneyOrNot(p.amount, p.currency), MiniDesignText::font(TextStyle::largeTitle, QFont::Bold), this));
+    body_->addWidget(textOf(QStringLiteral("Approval limit"), MiniDesignText::font(TextStyle::caption), this, true));
+    auto* status = textOf(p.statusLabel(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
     if (p.needsAttention()) {
         QPalette orange = status->palette();
         orange.setColor(QPalette::WindowText, QColor(0xC2, 0x5E, 0x00));
         status->setPalette(orange);
     }
-    detail_->addWidget(status);
+    body_->addWidget(status);
     if (const QString note = purchaseNote(p.status); !note.isEmpty())
-        detail_->addWidget(textOf(note, MiniDesignText::font(TextStyle::subheadline), detailPage_, true));
+        body_->addWidget(textOf(note, MiniDesignText::font(TextStyle::subheadline), this, true));
     const auto openAction = [this](const QString& title, MiniDesignActionKind kind, const QUrl& url) {
-        detail_->addWidget(new MiniDesignAction(
+        body_->addWidget(new MiniDesignAction(
             title, QStringLiteral("arrow.up.right"), kind, false, std::nullopt, std::nullopt,
             [this, url] {
-                if (services_.open)
-                    services_.open(url);
+                if (open_)
+                    open_(url);
             },
-            detailPage_));
+            this));
     };
     if (const auto url = p.approvalURL())
         openAction(QStringLiteral("Review in Link"), MiniDesignActionKind::primary, *url);
@@ -588,45 +556,63 @@ void NativeWalletView::showPurchase()
     else
         openAction(QStringLiteral("Open Link"), MiniDesignActionKind::secondary, linkWebOrigin());
     if (p.context && !p.context->isEmpty()) {
-        detail_->addWidget(
-            textOf(QStringLiteral("Request"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
-        detail_->addWidget(textOf(*p.context, MiniDesignText::font(TextStyle::body), detailPage_));
+        body_->addWidget(
+            textOf(QStringLiteral("Request"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
+        body_->addWidget(textOf(*p.context, MiniDesignText::font(TextStyle::body), this));
     }
     if (!p.line_items.empty()) {
-        detail_->addWidget(
-            textOf(QStringLiteral("Items"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
+        body_->addWidget(textOf(QStringLiteral("Items"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
         for (const auto& line : p.line_items) {
             QString name = line.name;
             if (line.quantity && *line.quantity >= 2)
                 name += QStringLiteral("\nQuantity ") + QString::number(*line.quantity);
-            detail_->addWidget(new MiniDesignFact(name, moneyOrNot(line.total(), p.currency), detailPage_));
+            body_->addWidget(new MiniDesignFact(name, moneyOrNot(line.total(), p.currency), this));
         }
     }
     if (!p.totals.empty()) {
-        detail_->addWidget(
-            textOf(QStringLiteral("Totals"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
+        body_->addWidget(
+            textOf(QStringLiteral("Totals"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
         for (const auto& total : p.totals)
-            detail_->addWidget(
-                new MiniDesignFact(total.display_text, moneyOrNot(total.amount, p.currency), detailPage_));
+            body_->addWidget(new MiniDesignFact(total.display_text, moneyOrNot(total.amount, p.currency), this));
     }
-    detail_->addWidget(
-        textOf(QStringLiteral("Details"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
+    body_->addWidget(textOf(QStringLiteral("Details"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
     if (const auto merchant = NativeFinanceFormat::secureURL(p.merchant_url, std::nullopt)) {
-        auto* link = new QPushButton(p.merchant_name, detailPage_);
+        auto* link = new QPushButton(p.merchant_name, this);
         link->setFlat(true);
         connect(link, &QPushButton::clicked, this, [this, url = *merchant] {
-            if (services_.open)
-                services_.open(url);
+            if (open_)
+                open_(url);
         });
-        detail_->addWidget(link);
+        body_->addWidget(link);
     }
-    detail_->addWidget(new MiniDesignFact(
+    body_->addWidget(new MiniDesignFact(
         QStringLiteral("Created"),
-        p.created_at ? NativeFinanceFormat::timestamp(p.created_at) : QStringLiteral("Unavailable"), detailPage_));
+        p.created_at ? NativeFinanceFormat::timestamp(p.created_at) : QStringLiteral("Unavailable"), this));
     if (p.card_last4)
-        detail_->addWidget(new MiniDesignFact(
+        body_->addWidget(new MiniDesignFact(
             QStringLiteral("Payment card"),
-            p.card_brand.value_or(QStringLiteral("Card")) + QStringLiteral(" ···· ") + *p.card_last4, detailPage_));
+            p.card_brand.value_or(QStringLiteral("Card")) + QStringLiteral(" ···· ") + *p.card_last4, this));
+}
+
+LinkMethodPage::LinkMethodPage(const NativeWalletMethod& m, QWidget* parent)
+    : MiniAppScrollPage(MiniDesignPageLayout::reader, nullptr, parent)
+{
+    // A method's page is its facts; the list's own record is what it shows.
+    QVBoxLayout* column = this->column();
+    column->addWidget(
+        textOf(m.nickname.value_or(m.display_name), MiniDesignText::font(TextStyle::title2, QFont::Bold), this));
+    if (const auto s = m.subtitle())
+        column->addWidget(new MiniDesignFact(QStringLiteral("Method"), *s, this));
+    if (const auto e = m.expiration())
+        column->addWidget(new MiniDesignFact(QStringLiteral("Expires"), *e, this));
+    column->addWidget(new MiniDesignFact(
+        QStringLiteral("Default"), m.is_default.value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No"), this));
+    column->addStretch(1);
+}
+
+QString LinkMethodPage::title() const
+{
+    return QStringLiteral("Payment method");
 }
 
 } // namespace tessary

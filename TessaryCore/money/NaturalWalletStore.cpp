@@ -1,4 +1,4 @@
-#include "TessaryCore/money/NativeNaturalStore.h"
+#include "TessaryCore/money/NaturalWalletStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIError.h"
@@ -7,11 +7,11 @@
 
 namespace tessary {
 
-NativeNaturalStore::NativeNaturalStore(NaturalClient& client, QObject* parent) : RowsNotifier(parent), m_client(client)
+NaturalWalletStore::NaturalWalletStore(NaturalClient& client, QObject* parent) : RowsNotifier(parent), m_client(client)
 {
 }
 
-bool NativeNaturalStore::accessLost(const std::exception_ptr& error)
+bool NaturalWalletStore::accessLost(const std::exception_ptr& error)
 {
     const auto api = caughtAPIError(error);
     if (!api)
@@ -22,7 +22,7 @@ bool NativeNaturalStore::accessLost(const std::exception_ptr& error)
            && (api->statusCode() == 401 || api->statusCode() == 403 || api->statusCode() == 409);
 }
 
-void NativeNaturalStore::reset()
+void NaturalWalletStore::reset()
 {
     m_epoch.advance();
     m_loadedToken.reset();
@@ -40,14 +40,14 @@ void NativeNaturalStore::reset()
     emit changed();
 }
 
-void NativeNaturalStore::loseAccess()
+void NaturalWalletStore::loseAccess()
 {
     reset();
     m_connection = ServiceConnection::withStatus(QStringLiteral("reconnect_required"));
     emit changed();
 }
 
-void NativeNaturalStore::replaceActivity(std::vector<NativeNaturalTransaction> rows)
+void NaturalWalletStore::replaceActivity(std::vector<NativeNaturalTransaction> rows)
 {
     m_transactions.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     m_rowOf.clear();
@@ -59,7 +59,7 @@ void NativeNaturalStore::replaceActivity(std::vector<NativeNaturalTransaction> r
     emit rowsChanged({RowChange{RowChange::Kind::reset, 0, qsizetype(m_transactions.size())}});
 }
 
-void NativeNaturalStore::finishLoad(qint64 epoch)
+void NaturalWalletStore::finishLoad(qint64 epoch)
 {
     if (m_epoch.isCurrent(epoch) && m_loading) {
         m_loading = false;
@@ -67,7 +67,7 @@ void NativeNaturalStore::finishLoad(qint64 epoch)
     }
 }
 
-void NativeNaturalStore::finishPaging(qint64 epoch)
+void NaturalWalletStore::finishPaging(qint64 epoch)
 {
     if (m_epoch.isCurrent(epoch) && m_paging) {
         m_paging = false;
@@ -75,7 +75,7 @@ void NativeNaturalStore::finishPaging(qint64 epoch)
     }
 }
 
-QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, CancellationToken cancel)
+QCoro::Task<> NaturalWalletStore::load(QString token, bool ifNeeded, CancellationToken cancel)
 {
     if (ifNeeded && m_loadedToken == token)
         co_return;
@@ -154,7 +154,7 @@ QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, Cancellatio
     emit changed();
 }
 
-QCoro::Task<> NativeNaturalStore::loadMore(QString token, CancellationToken cancel)
+QCoro::Task<> NaturalWalletStore::loadMore(QString token, CancellationToken cancel)
 {
     if (!m_cursor || m_loading || m_paging)
         co_return;

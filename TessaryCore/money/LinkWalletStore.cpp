@@ -1,4 +1,4 @@
-#include "TessaryCore/money/NativeWalletStore.h"
+#include "TessaryCore/money/LinkWalletStore.h"
 
 #include "TessaryCore/base/Completion.h"
 #include "TessaryCore/base/GuardedAwait.h"
@@ -58,7 +58,7 @@ QCoro::Task<> fetchPart(std::shared_ptr<Arrivals> arrivals, Loaded::Part part, L
 
 } // namespace
 
-void NativeWalletStore::reset()
+void LinkWalletStore::reset()
 {
     m_attempt.advance();
     m_purchaseAttempt.advance();
@@ -79,7 +79,7 @@ void NativeWalletStore::reset()
     emit changed();
 }
 
-void NativeWalletStore::markAccessLost()
+void LinkWalletStore::markAccessLost()
 {
     reset();
     m_connection = NativeWalletConnection{QStringLiteral("reconnect_required"), false, std::nullopt};
@@ -87,7 +87,7 @@ void NativeWalletStore::markAccessLost()
     emit changed();
 }
 
-void NativeWalletStore::finish(bool ownsAttempt)
+void LinkWalletStore::finish(bool ownsAttempt)
 {
     if (!ownsAttempt)
         return;
@@ -95,8 +95,8 @@ void NativeWalletStore::finish(bool ownsAttempt)
     set(m_methodsLoading, false);
 }
 
-QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool methods, bool purchases, bool onlyIfNeeded,
-                                      CancellationToken cancel)
+QCoro::Task<> LinkWalletStore::load(QString token, LinkClient& api, bool methods, bool purchases, bool onlyIfNeeded,
+                                    CancellationToken cancel)
 {
     if (m_owner && *m_owner != token)
         reset();
@@ -207,7 +207,7 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
         finish(next.owns(&NativeWalletStore::m_attempt));
 }
 
-void NativeWalletStore::openPurchase(const QString& id)
+void LinkWalletStore::openPurchase(const QString& id)
 {
     m_purchaseAttempt.advance();
     m_purchase.reset();
@@ -219,7 +219,7 @@ void NativeWalletStore::openPurchase(const QString& id)
     emit changed();
 }
 
-QCoro::Task<> NativeWalletStore::loadPurchase(QString id, QString token, LinkClient& api, CancellationToken cancel)
+QCoro::Task<> LinkWalletStore::loadPurchase(QString id, QString token, LinkClient& api, CancellationToken cancel)
 {
     m_purchaseAttempt.advance();
     m_purchaseLoading = true;
