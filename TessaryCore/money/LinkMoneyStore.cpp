@@ -347,7 +347,7 @@ QCoro::Task<> LinkMoneyStore::load(CancellationToken cancel)
         m_loadedPeriod = periodKey();
         m_needsAccess = false;
     }
-    if (snapshot.owns(&NativeMoneyStore::m_attempt))
+    if (snapshot.owns(&LinkMoneyStore::m_attempt))
         m_loading = false;
     emit changed();
     announce();

@@ -119,7 +119,7 @@ QCoro::Task<> LinkWalletStore::load(QString token, LinkClient& api, bool methods
             set(m_error, std::optional<QString>(QString::fromUtf8(linkErrorText)));
     }
     if (!next || next.failed()) {
-        finish(next.owns(&NativeWalletStore::m_attempt));
+        finish(next.owns(&LinkWalletStore::m_attempt));
         co_return;
     }
     const std::optional<QString> held = m_connection ? m_connection->generation : std::nullopt;
@@ -137,7 +137,7 @@ QCoro::Task<> LinkWalletStore::load(QString token, LinkClient& api, bool methods
         m_purchaseError.reset();
         m_methodError.reset();
         emit changed();
-        finish(next.owns(&NativeWalletStore::m_attempt));
+        finish(next.owns(&LinkWalletStore::m_attempt));
         co_return;
     }
 
@@ -204,7 +204,7 @@ QCoro::Task<> LinkWalletStore::load(QString token, LinkClient& api, bool methods
     for (QCoro::Task<>& part : parts)
         co_await std::move(part);
     if (next.ownerAlive())
-        finish(next.owns(&NativeWalletStore::m_attempt));
+        finish(next.owns(&LinkWalletStore::m_attempt));
 }
 
 void LinkWalletStore::openPurchase(const QString& id)
