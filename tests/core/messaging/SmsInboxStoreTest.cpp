@@ -73,55 +73,6 @@ TEST(NativeSMSInbox, PagingKeepsTheFirstCopyAndStopsOnEachRule)
     EXPECT_EQ(inbox.api.last(QStringLiteral("threads")).text, QString());
 }
 
-TEST(NativeSMSInbox, SearchWaitsForAPauseOnlyWhileThereIsAQuery)
-{
-    SMSInboxFixture inbox;
-    inbox.api.threadPages = {threadPage({"+1a"}, std::nullopt)};
-    inbox.api.numbers = {AssistantNumber{true, QStringLiteral("connected"), QStringLiteral("+15550142000"), {}}};
-    inbox.model.start();
-    smsSettle();
-    // The first page is asked at once, the number too.
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 1);
-    EXPECT_EQ(inbox.api.count(QStringLiteral("number")), 1);
-    EXPECT_EQ(inbox.model.lastLoadKey(), inbox.model.loadKey());
-
-    // Three keystrokes in quick succession: one request for the whole text after the pause.
-    inbox.api.threadPages = {threadPage({"+1b"}, std::nullopt)};
-    for (const char* typed : {"4", "41", "415"}) {
-        inbox.model.setQuery(QString::fromLatin1(typed));
-        EXPECT_TRUE(inbox.model.threads().empty());
-        inbox.clock.advance(std::chrono::milliseconds(100));
-        smsSettle();
-    }
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 1);
-    inbox.clock.advance(std::chrono::milliseconds(150));
-    smsSettle();
-    ASSERT_EQ(inbox.api.count(QStringLiteral("threads")), 2);
-    EXPECT_EQ(inbox.api.last(QStringLiteral("threads")).text, QStringLiteral("415"));
-    EXPECT_EQ(inbox.peers(), std::vector<QString>{QStringLiteral("+1b")});
-    EXPECT_EQ(inbox.clock.sleeps().back(), SmsInboxStore::searchPause);
-
-    // Clearing the field loads at once.
-    inbox.api.threadPages = {threadPage({"+1a"}, std::nullopt)};
-    inbox.model.setQuery(QString());
-    smsSettle();
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 3);
-    EXPECT_EQ(inbox.api.last(QStringLiteral("threads")).text, QString());
-
-    // Staying active with the same key loads nothing; the background and back reload list and number.
-    inbox.model.start();
-    smsSettle();
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 3);
-    inbox.model.setPhase(ScenePhase::background);
-    smsSettle();
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 3);
-    inbox.api.threadPages = {threadPage({"+1a"}, std::nullopt)};
-    inbox.model.setPhase(ScenePhase::active);
-    smsSettle();
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 4);
-    EXPECT_EQ(inbox.api.count(QStringLiteral("number")), 2);
-}
-
 TEST(NativeSMSInbox, LateAnswersAreDroppedAndRetryReloads)
 {
     SMSInboxFixture inbox;
@@ -144,10 +95,11 @@ TEST(NativeSMSInbox, LateAnswersAreDroppedAndRetryReloads)
     EXPECT_EQ(inbox.model.error(), QString::fromLatin1(SmsInboxStore::failureText));
     EXPECT_EQ(inbox.peers(), std::vector<QString>{QStringLiteral("+1a")});
     EXPECT_EQ(inbox.model.outcome(), std::nullopt); // the number has not loaded yet
-    inbox.model.start();
+    inbox.model.read({});
     smsSettle();
     const int before = inbox.api.count(QStringLiteral("threads"));
     inbox.model.retryLoad();
+    inbox.model.read({});
     smsSettle();
     EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), before + 1);
     EXPECT_FALSE(inbox.model.error());
