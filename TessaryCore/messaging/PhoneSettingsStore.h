@@ -4,7 +4,7 @@
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
-#include "TessaryCore/messaging/AssistantSMSModels.h"
+#include "TessaryCore/messaging/SmsRecords.h"
 
 #include <QCoroTask>
 

@@ -173,7 +173,7 @@ QCoro::Task<> SmsInboxStore::loadThreads(bool more, CancellationToken cancel)
     }
     const size_t first = threads_.size();
     threads_.reserve(threads_.size() + page->threads.size());
-    for (NativeSMSThread& thread : page->threads) {
+    for (SmsThread& thread : page->threads) {
         if (peers_.contains(thread.peer))
             continue;
         peers_.insert(thread.peer);
@@ -246,7 +246,7 @@ QCoro::Task<> SmsInboxStore::resolveIdentities(CancellationToken cancel)
         co_return;
     std::vector<NativeContactIdentityQuery> queries;
     queries.reserve(threads_.size());
-    for (const NativeSMSThread& thread : threads_)
+    for (const SmsThread& thread : threads_)
         queries.push_back({NativeContactIdentityKind::phone, thread.peer});
     auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
     auto pending = services_.identities->contactIdentities(std::move(queries), *token, cancel);

@@ -9,7 +9,7 @@
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/contacts/NativeContactIdentity.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/messaging/AssistantSMSModels.h"
+#include "TessaryCore/messaging/SmsRecords.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -51,7 +51,7 @@ public:
     explicit SmsInboxStore(Services services, QObject* parent = nullptr);
     ~SmsInboxStore() override;
 
-    const std::vector<NativeSMSThread>& threads() const { return threads_; }
+    const std::vector<SmsThread>& threads() const { return threads_; }
     const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
     const std::optional<QString>& cursor() const { return cursor_; }
     const QString& query() const { return query_; }
@@ -111,7 +111,7 @@ private:
     void clearList();
 
     Services services_;
-    std::vector<NativeSMSThread> threads_;
+    std::vector<SmsThread> threads_;
     QSet<QString> peers_;
     std::vector<NativeContactIdentityResult> identities_;
     std::optional<QString> cursor_;

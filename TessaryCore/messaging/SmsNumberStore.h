@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/messaging/AssistantSMSModels.h"
+#include "TessaryCore/messaging/SmsRecords.h"
 
 #include <QCoroTask>
 #include <QObject>

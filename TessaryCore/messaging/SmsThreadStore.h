@@ -5,7 +5,7 @@
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/messaging/AssistantSMSModels.h"
+#include "TessaryCore/messaging/SmsRecords.h"
 
 #include <QCoroTask>
 #include <QSet>

@@ -387,7 +387,7 @@ Case StaleAnswers::smsInbox()
     };
     c.shown = [model] {
         QStringList peers;
-        for (const NativeSMSThread& t : model->threads())
+        for (const SmsThread& t : model->threads())
             peers << t.peer;
         return peers.join(u',') + u'|' + orNone(model->cursor()) + u'|' + orNone(model->error());
     };

@@ -39,7 +39,7 @@ struct PhoneSectionFixture {
 
 } // namespace
 
-TEST(NativePhoneSettings, ConfirmedChangesReloadTheSectionAndTheSharedStore)
+TEST(PhoneSettingsStore, ConfirmedChangesReloadTheSectionAndTheSharedStore)
 {
     struct Case {
         const char* name;
@@ -91,7 +91,7 @@ TEST(NativePhoneSettings, ConfirmedChangesReloadTheSectionAndTheSharedStore)
     }
 }
 
-TEST(NativePhoneSettings, GuardsAndTheSessionToken)
+TEST(PhoneSettingsStore, GuardsAndTheSessionToken)
 {
     // A release-pending number can't be enabled; a hidden section loads nothing more.
     PhoneSectionFixture pending;
@@ -139,7 +139,7 @@ TEST(NativePhoneSettings, GuardsAndTheSessionToken)
     EXPECT_FALSE(out.model.summary());
 }
 
-TEST(NativePhoneSettings, PollsEveryTenSecondsOnlyWhileActivatingAndActive)
+TEST(PhoneSettingsStore, PollsEveryTenSecondsOnlyWhileActivatingAndActive)
 {
     PhoneSectionFixture s;
     s.api.numbers = {numberSummary("connected", "activating"), numberSummary("connected", "activating"),
@@ -168,7 +168,7 @@ TEST(NativePhoneSettings, PollsEveryTenSecondsOnlyWhileActivatingAndActive)
     EXPECT_TRUE(s.model.readinessEnabled());
 }
 
-TEST(NativeSMSConnection, PollsTheSharedStoreAndForgetsTheCopyOnANewNumber)
+TEST(SmsConnectionStore, PollsTheSharedStoreAndForgetsTheCopyOnANewNumber)
 {
     FakeSMS api;
     ManualClock clock;

@@ -21,7 +21,7 @@ struct SMSInboxFixture {
     std::vector<QString> peers() const
     {
         std::vector<QString> out;
-        for (const NativeSMSThread& t : model.threads())
+        for (const SmsThread& t : model.threads())
             out.push_back(t.peer);
         return out;
     }
@@ -29,11 +29,11 @@ struct SMSInboxFixture {
 
 } // namespace
 
-TEST(NativeSMSInbox, PagingKeepsTheFirstCopyAndStopsOnEachRule)
+TEST(SmsInboxStore, PagingKeepsTheFirstCopyAndStopsOnEachRule)
 {
     struct Case {
         const char* name;
-        NativeSMSThreadPage second;
+        SmsThreadPage second;
         std::vector<QString> peers;
         std::optional<QString> cursor;
     };
@@ -73,7 +73,7 @@ TEST(NativeSMSInbox, PagingKeepsTheFirstCopyAndStopsOnEachRule)
     EXPECT_EQ(inbox.api.last(QStringLiteral("threads")).text, QString());
 }
 
-TEST(NativeSMSInbox, LateAnswersAreDroppedAndRetryReloads)
+TEST(SmsInboxStore, LateAnswersAreDroppedAndRetryReloads)
 {
     SMSInboxFixture inbox;
     // A page that comes after the search text changed is ignored.
@@ -135,7 +135,7 @@ TEST(NativeSMSInbox, LateAnswersAreDroppedAndRetryReloads)
     EXPECT_EQ(inbox.api.calls.size(), sent);
 }
 
-TEST(NativeSMSInbox, NumberCopiesNamesAndCards)
+TEST(SmsInboxStore, NumberCopiesNamesAndCards)
 {
     SMSInboxFixture inbox;
     const auto numbered = [](std::optional<QString> n) {
@@ -179,7 +179,7 @@ TEST(NativeSMSInbox, NumberCopiesNamesAndCards)
               QStringLiteral("👩‍👩‍👧f"));
 
     // The read report clears the dot of the first row with that peer only.
-    inbox.api.threadPages = {NativeSMSThreadPage{{smsThread("+1a", true), smsThread("+1b", true)}, std::nullopt}};
+    inbox.api.threadPages = {SmsThreadPage{{smsThread("+1a", true), smsThread("+1b", true)}, std::nullopt}};
     runTask(inbox.model.loadThreads(false));
     inbox.model.markThreadRead(QStringLiteral("+1b"));
     inbox.model.markThreadRead(QStringLiteral("+1zzz"));
@@ -187,7 +187,7 @@ TEST(NativeSMSInbox, NumberCopiesNamesAndCards)
     EXPECT_FALSE(inbox.model.threads()[1].unread);
 }
 
-TEST(NativeSMSInbox, TimeLabels)
+TEST(SmsInboxStore, TimeLabels)
 {
     const DeviceCalendar us{QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates)};
     const QDateTime now(QDate(2026, 3, 4), QTime(18, 0), QTimeZone::utc());

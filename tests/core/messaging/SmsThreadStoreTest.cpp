@@ -37,11 +37,11 @@ std::vector<QString> smsIDs(std::initializer_list<const char*> ids)
 
 } // namespace
 
-TEST(NativeSMSThread, OlderPagesGoInFrontOnceAndStopOnEachRule)
+TEST(SmsThreadStore, OlderPagesGoInFrontOnceAndStopOnEachRule)
 {
     struct Case {
         const char* name;
-        NativeSMSMessagePage older;
+        SmsMessagePage older;
         std::vector<QString> ids;
         std::optional<QString> cursor;
         int prepended; // -1: the list was laid out again
@@ -91,7 +91,7 @@ TEST(NativeSMSThread, OlderPagesGoInFrontOnceAndStopOnEachRule)
     }
 }
 
-TEST(NativeSMSThread, EveryKeyedLoadMarksReadAndTheReaderHears)
+TEST(SmsThreadStore, EveryKeyedLoadMarksReadAndTheReaderHears)
 {
     SMSThreadFixture t;
     t.api.messagePages = {messagePage({"m1"}, std::nullopt), std::nullopt};
@@ -151,7 +151,7 @@ TEST(NativeSMSThread, EveryKeyedLoadMarksReadAndTheReaderHears)
     EXPECT_TRUE(t.model.showsEmpty());
 }
 
-TEST(NativeSMSThread, AttachmentsAreSafeLinksNumberedByPosition)
+TEST(SmsThreadStore, AttachmentsAreSafeLinksNumberedByPosition)
 {
     AssistantSMSMessage m = smsMessage(QStringLiteral("m"));
     m.media_urls = {QStringLiteral("http://media.example/1.png"),
