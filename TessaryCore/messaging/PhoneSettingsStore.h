@@ -4,7 +4,7 @@
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
-#include "TessaryCore/messaging/AssistantSMSModels.h"
+#include "TessaryCore/messaging/SmsRecords.h"
 
 #include <QCoroTask>
 
@@ -15,7 +15,7 @@ namespace tessary {
 
 class AssistantNumberClient;
 class Clock;
-class NativeSMSNumberStore;
+class SmsNumberStore;
 
 // The "Phone number" section of the assistant's settings: its own copy of the number, loaded for
 // the session, and the three confirmed changes (activate, disable, release). After each change the
@@ -30,7 +30,7 @@ public:
     struct Services {
         AssistantNumberClient* numbers = nullptr;
         // The app-wide store, read again after every change.
-        NativeSMSNumberStore* shared = nullptr;
+        SmsNumberStore* shared = nullptr;
         Clock* clock = nullptr;
         std::function<std::optional<QString>()> tokens;
         std::function<ScenePhase()> phase;

@@ -11,26 +11,22 @@
 
 namespace tessary {
 
-SmsInboxStore::SmsInboxStore(Services services, QObject* parent)
-    : ChangeNotifier(parent), services_(std::move(services))
+SmsInboxStore::SmsInboxStore(Services services, QObject* parent) : RowsNotifier(parent), services_(std::move(services))
 {
     token_ = services_.tokens();
 }
 
-SmsInboxStore::~SmsInboxStore()
-{
-    stop();
-}
+SmsInboxStore::~SmsInboxStore() = default;
 
 QString SmsInboxStore::numberKey() const
 {
-    return services_.tokens().value_or(QString()) + u'|' + scenePhaseName(phase_);
+    return services_.tokens().value_or(QString()) + u'|' + scenePhaseName(phase_) + u'|' + QString::number(phaseTurns_);
 }
 
 QString SmsInboxStore::loadKey() const
 {
     return services_.tokens().value_or(QString()) + u'|' + query_ + u'|' + QString::number(revision_) + u'|'
-           + scenePhaseName(phase_);
+           + scenePhaseName(phase_) + u'|' + QString::number(phaseTurns_);
 }
 
 QString SmsInboxStore::identityKey() const
@@ -44,29 +40,38 @@ QString SmsInboxStore::identityKey() const
     return key;
 }
 
-void SmsInboxStore::start()
+bool SmsInboxStore::hasRead(const QString& key) const
 {
-    started_ = true;
-    runKeyed();
+    return lastLoadKey_ == key && numberReadKey_ == numberKey();
 }
 
-void SmsInboxStore::stop()
+void SmsInboxStore::read(CancellationToken cancel)
 {
-    started_ = false;
-    numberTask_.stop();
-    loadTask_.stop();
-    identityTask_.stop();
+    followsPeers_ = true;
+    // A number still on its way was asked under a token the page has just cancelled: asked again.
+    if (numberReadKey_ != numberKey())
+        readNumber(cancel);
+    reloadIfNeeded(std::move(cancel));
+    followPeers();
 }
 
-void SmsInboxStore::runKeyed()
+QCoro::Task<> SmsInboxStore::readNumber(CancellationToken cancel)
 {
-    if (!started_)
-        return;
-    if (numberTask_.moveTo(numberKey()) && phase_ == ScenePhase::active)
-        loadNumber(numberTask_.token());
-    if (loadTask_.moveTo(loadKey()))
-        reloadIfNeeded(loadTask_.token());
-    if (identityTask_.moveTo(identityKey()))
+    const QString key = numberKey();
+    if (phase_ != ScenePhase::active) {
+        numberReadKey_ = key;
+        co_return;
+    }
+    const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    auto loading = loadNumber(std::move(cancel));
+    const auto loaded = co_await guardedAwait(guard, std::move(loading));
+    if (loaded && numberKey() == key)
+        numberReadKey_ = key;
+}
+
+void SmsInboxStore::followPeers()
+{
+    if (followsPeers_ && identityTask_.moveTo(identityKey()))
         resolveIdentities(identityTask_.token());
 }
 
@@ -75,8 +80,8 @@ void SmsInboxStore::setPhase(ScenePhase phase)
     if (phase_ == phase)
         return;
     phase_ = phase;
+    ++phaseTurns_;
     emit changed();
-    runKeyed();
 }
 
 void SmsInboxStore::clearList()
@@ -84,7 +89,7 @@ void SmsInboxStore::clearList()
     threads_.clear();
     peers_.clear();
     cursor_.reset();
-    emit threadsReset();
+    emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
 }
 
 void SmsInboxStore::setQuery(const QString& query)
@@ -94,7 +99,7 @@ void SmsInboxStore::setQuery(const QString& query)
     query_ = query;
     clearList();
     emit changed();
-    runKeyed();
+    followPeers();
 }
 
 void SmsInboxStore::tokenChanged()
@@ -103,15 +108,15 @@ void SmsInboxStore::tokenChanged()
     if (now == token_)
         return;
     token_ = now;
+    numberReadKey_.reset();
     resetForAccount();
-    runKeyed();
+    followPeers();
 }
 
 void SmsInboxStore::retryLoad()
 {
     ++revision_;
     emit changed();
-    runKeyed();
 }
 
 void SmsInboxStore::resetForAccount()
@@ -126,7 +131,7 @@ void SmsInboxStore::resetForAccount()
     copiedNumber_ = false;
     numberUnavailable_ = false;
     numberLoaded_ = false;
-    emit threadsReset();
+    emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
     emit changed();
 }
 
@@ -168,7 +173,7 @@ QCoro::Task<> SmsInboxStore::loadThreads(bool more, CancellationToken cancel)
     }
     const size_t first = threads_.size();
     threads_.reserve(threads_.size() + page->threads.size());
-    for (NativeSMSThread& thread : page->threads) {
+    for (SmsThread& thread : page->threads) {
         if (peers_.contains(thread.peer))
             continue;
         peers_.insert(thread.peer);
@@ -179,12 +184,12 @@ QCoro::Task<> SmsInboxStore::loadThreads(bool more, CancellationToken cancel)
         cursor_.reset();
     else
         cursor_ = page->next_cursor;
-    if (more)
-        emit threadsAppended(int(first));
-    else
-        emit threadsReset();
+    if (!more)
+        emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(threads_.size())}});
+    else if (threads_.size() > first)
+        emit rowsChanged({{RowChange::Kind::inserted, qsizetype(first), qsizetype(threads_.size() - first)}});
     finish();
-    runKeyed();
+    followPeers();
 }
 
 QCoro::Task<> SmsInboxStore::reloadIfNeeded(CancellationToken cancel)
@@ -241,7 +246,7 @@ QCoro::Task<> SmsInboxStore::resolveIdentities(CancellationToken cancel)
         co_return;
     std::vector<NativeContactIdentityQuery> queries;
     queries.reserve(threads_.size());
-    for (const NativeSMSThread& thread : threads_)
+    for (const SmsThread& thread : threads_)
         queries.push_back({NativeContactIdentityKind::phone, thread.peer});
     auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
     auto pending = services_.identities->contactIdentities(std::move(queries), *token, cancel);
@@ -250,7 +255,9 @@ QCoro::Task<> SmsInboxStore::resolveIdentities(CancellationToken cancel)
     if (!found || found.failed())
         co_return;
     identities_ = std::move(*found);
-    emit threadsReset();
+    // The names of the rows change, not the rows.
+    if (!threads_.empty())
+        emit rowsChanged({{RowChange::Kind::changed, 0, qsizetype(threads_.size())}});
     emit changed();
 }
 
@@ -279,7 +286,7 @@ void SmsInboxStore::markThreadRead(const QString& peer)
         if (threads_[i].peer == peer) {
             if (threads_[i].unread) {
                 threads_[i].unread = false;
-                emit threadChanged(int(i));
+                emit rowsChanged({{RowChange::Kind::changed, qsizetype(i), 1}});
                 emit changed();
             }
             return;

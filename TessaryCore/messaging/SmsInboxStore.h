@@ -9,7 +9,7 @@
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/contacts/NativeContactIdentity.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/messaging/AssistantSMSModels.h"
+#include "TessaryCore/messaging/SmsRecords.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -28,10 +28,11 @@ class SMSClient;
 
 // The SMS inbox: conversations paged from the server (one row per peer, the first copy kept),
 // searched on the server after a pause in typing, the peers named through the contacts and the
-// assistant's own number for the header. Three keys drive the loads: the number's (token and
-// phase), the list's (token, query, retry counter and phase) and the names' (token and peers).
-// Answers for another account, an older request or a previous search are dropped. Main thread only.
-class SmsInboxStore : public ChangeNotifier {
+// assistant's own number for the header. The page reads the list's key (token, query, retry counter
+// and phase); the number is asked again when its own part of it (token and phase) moved, and the
+// names follow the peers listed. Answers for another account, an older request or a previous search
+// are dropped. Main thread only.
+class SmsInboxStore : public RowsNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -50,7 +51,7 @@ public:
     explicit SmsInboxStore(Services services, QObject* parent = nullptr);
     ~SmsInboxStore() override;
 
-    const std::vector<NativeSMSThread>& threads() const { return threads_; }
+    const std::vector<SmsThread>& threads() const { return threads_; }
     const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
     const std::optional<QString>& cursor() const { return cursor_; }
     const QString& query() const { return query_; }
@@ -68,16 +69,17 @@ public:
     QString loadKey() const;
     QString identityKey() const;
 
-    // Inputs of the screen. Each one restarts the loads whose key it changes.
+    // Inputs of the screen. Each one may move the key the page reads.
     void setPhase(ScenePhase phase);
     void setQuery(const QString& query);
     void tokenChanged();
     // "Try again": a new retry counter, hence a new list key.
     void retryLoad();
-    // Starts whatever work a changed key asks for; the screen calls it once it is shown.
-    void start();
-    // The screen went away: its keyed work is cancelled.
-    void stop();
+    // Whether what is loaded answers `key` (a loadKey()), the number included.
+    bool hasRead(const QString& key) const;
+    // The read of the page's key: the number when its part of the key moved, the list unless it
+    // answers the key already. `cancel` fires when the key moves again or the page hides.
+    void read(CancellationToken cancel);
 
     QCoro::Task<> loadThreads(bool more, CancellationToken cancel = {});
     QCoro::Task<> reloadIfNeeded(CancellationToken cancel = {});
@@ -102,19 +104,14 @@ public:
     static QString timeLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device = {});
     static QuibbHandoff sendTextHandoff();
 
-signals:
-    // The rows from `first` on were appended; any other change of the rows is a reset.
-    void threadsAppended(int first);
-    void threadsReset();
-    // One row changed in place.
-    void threadChanged(int row);
-
 private:
-    void runKeyed();
+    QCoro::Task<> readNumber(CancellationToken cancel);
+    // The names of the peers listed, looked up again when the peers or the account change.
+    void followPeers();
     void clearList();
 
     Services services_;
-    std::vector<NativeSMSThread> threads_;
+    std::vector<SmsThread> threads_;
     QSet<QString> peers_;
     std::vector<NativeContactIdentityResult> identities_;
     std::optional<QString> cursor_;
@@ -129,10 +126,13 @@ private:
     bool numberUnavailable_ = false;
     bool numberLoaded_ = false;
     ScenePhase phase_ = ScenePhase::active;
+    // Each change of phase moves the keys for good: back from the background reads again, shown or not.
+    int phaseTurns_ = 0;
     std::optional<QString> token_;
-    bool started_ = false;
-    KeyedTask numberTask_;
-    KeyedTask loadTask_;
+    // The number's part of the key last read to its end.
+    std::optional<QString> numberReadKey_;
+    // The names follow the peers once a page has read the inbox.
+    bool followsPeers_ = false;
     KeyedTask identityTask_;
 };
 

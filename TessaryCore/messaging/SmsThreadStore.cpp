@@ -7,38 +7,18 @@ namespace tessary {
 
 SmsThreadStore::SmsThreadStore(SMSClient& client, QString peer, TokenSource tokens, std::function<void()> onRead,
                                QObject* parent)
-    : ChangeNotifier(parent), client_(client), peer_(std::move(peer)), tokens_(std::move(tokens)),
+    : RowsNotifier(parent), client_(client), peer_(std::move(peer)), tokens_(std::move(tokens)),
       onRead_(std::move(onRead))
 {
     token_ = tokens_();
 }
 
-SmsThreadStore::~SmsThreadStore()
-{
-    stop();
-}
+SmsThreadStore::~SmsThreadStore() = default;
 
 QString SmsThreadStore::taskKey() const
 {
-    return tokens_().value_or(QString()) + u'|' + peer_ + u'|' + scenePhaseName(phase_);
-}
-
-void SmsThreadStore::start()
-{
-    started_ = true;
-    runKeyed();
-}
-
-void SmsThreadStore::stop()
-{
-    started_ = false;
-    task_.stop();
-}
-
-void SmsThreadStore::runKeyed()
-{
-    if (started_ && task_.moveTo(taskKey()))
-        refreshTask(task_.token());
+    return tokens_().value_or(QString()) + u'|' + peer_ + u'|' + scenePhaseName(phase_) + u'|'
+           + QString::number(phaseTurns_);
 }
 
 void SmsThreadStore::setPhase(ScenePhase phase)
@@ -46,8 +26,8 @@ void SmsThreadStore::setPhase(ScenePhase phase)
     if (phase_ == phase)
         return;
     phase_ = phase;
+    ++phaseTurns_;
     emit changed();
-    runKeyed();
 }
 
 void SmsThreadStore::tokenChanged()
@@ -56,8 +36,8 @@ void SmsThreadStore::tokenChanged()
     if (now == token_)
         return;
     token_ = now;
+    readKey_.reset();
     resetThread();
-    runKeyed();
 }
 
 void SmsThreadStore::resetThread()
@@ -68,21 +48,26 @@ void SmsThreadStore::resetThread()
     error_.reset();
     readFailed_ = false;
     initialScroll_ = false;
-    emit messagesReset();
+    emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
     emit changed();
 }
 
 QCoro::Task<> SmsThreadStore::refreshTask(CancellationToken cancel)
 {
-    if (phase_ != ScenePhase::active)
+    const QString key = taskKey();
+    if (phase_ != ScenePhase::active) {
+        readKey_ = key;
         co_return;
-    const auto guard = GenerationGuard(this, {});
+    }
+    const auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     auto loading = load(false, cancel);
     const auto loaded = co_await guardedAwait(guard, std::move(loading));
-    if (!loaded.ownerAlive())
+    if (!loaded)
         co_return;
     auto marking = markRead(cancel);
-    co_await std::move(marking);
+    const auto marked = co_await guardedAwait(guard, std::move(marking));
+    if (marked)
+        readKey_ = key;
 }
 
 QCoro::Task<> SmsThreadStore::load(bool more, CancellationToken cancel)
@@ -125,7 +110,7 @@ QCoro::Task<> SmsThreadStore::load(bool more, CancellationToken cancel)
                 ids_.insert(message.message_id);
                 messages_.push_back(std::move(message));
             }
-        emit messagesReset();
+        emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(messages_.size())}});
     } else {
         // The page goes in front; a message it repeats moves to the page's place.
         QSet<QString> fresh;
@@ -144,9 +129,9 @@ QCoro::Task<> SmsThreadStore::load(bool more, CancellationToken cancel)
         ids_.unite(fresh);
         messages_.insert(messages_.begin(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
         if (repeats)
-            emit messagesReset();
+            emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(messages_.size())}});
         else if (!kept.empty())
-            emit messagesPrepended(int(kept.size()));
+            emit rowsChanged({{RowChange::Kind::inserted, 0, qsizetype(kept.size())}});
     }
     if (pageEmpty || (more && messages_.size() == before) || !page->next_cursor || page->next_cursor == sent)
         cursor_.reset();

@@ -3,10 +3,9 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/messaging/AssistantSMSModels.h"
+#include "TessaryCore/messaging/SmsRecords.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -21,11 +20,11 @@ namespace tessary {
 
 class SMSClient;
 
-// One SMS conversation: the newest page on every keyed load (token, peer and phase), older pages
-// put in front as the reader scrolls up (each message once, an older page's copy kept), and the
-// conversation marked read after each keyed load. Answers for another account or an older
+// One SMS conversation: the newest page on every read of its key (token, peer and phase), older
+// pages put in front as the reader scrolls up (each message once, an older page's copy kept), and
+// the conversation marked read after each such read. Answers for another account or an older
 // request are dropped. Main thread only.
-class SmsThreadStore : public ChangeNotifier {
+class SmsThreadStore : public RowsNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -50,19 +49,21 @@ public:
     bool initialScroll() const { return initialScroll_; }
     ScenePhase phase() const { return phase_; }
     QString taskKey() const;
+    // Whether a read of `key` ran to its end: showing the page again with it reads nothing.
+    bool hasRead(const QString& key) const { return readKey_ == key; }
     bool showsOlderLoader() const { return cursor_ && !error_; }
     bool showsEmpty() const { return !loading_ && messages_.empty() && !error_; }
 
+    // Inputs of the screen; a change of the key is read by the page that shows the conversation.
     void setPhase(ScenePhase phase);
     void tokenChanged();
-    void start();
-    void stop();
 
     QCoro::Task<> load(bool more, CancellationToken cancel = {});
     // The older-messages loader came into view: nothing before the first page was shown. Answers
     // the message that was first before the load, which the screen keeps in place.
     QCoro::Task<std::optional<QString>> loadOlder();
     QCoro::Task<> markRead(CancellationToken cancel = {});
+    // The read of the key: the newest page, then the mark-read.
     QCoro::Task<> refreshTask(CancellationToken cancel);
     void resetThread();
     QuibbHandoff askAboutThread() const;
@@ -71,16 +72,10 @@ public:
     static std::vector<Attachment> attachments(const AssistantSMSMessage& message);
 
 signals:
-    // `count` older messages were put in front of the ones shown.
-    void messagesPrepended(int count);
-    // Any other change of the messages.
-    void messagesReset();
     // The first page since creation or the last reset arrived: the list goes to its end.
     void scrollToLatest();
 
 private:
-    void runKeyed();
-
     SMSClient& client_;
     QString peer_;
     TokenSource tokens_;
@@ -94,9 +89,10 @@ private:
     bool readFailed_ = false;
     bool initialScroll_ = false;
     ScenePhase phase_ = ScenePhase::active;
+    // Each change of phase moves the keys for good: back from the background reads again, shown or not.
+    int phaseTurns_ = 0;
     std::optional<QString> token_;
-    bool started_ = false;
-    KeyedTask task_;
+    std::optional<QString> readKey_;
 };
 
 } // namespace tessary

@@ -9,7 +9,7 @@
 #include "TessaryCore/worktools/MondayRecords.h"
 #include "TessaryCore/notes/NotionRecords.h"
 #include "TessaryCore/notes/TodoistRecords.h"
-#include "TessaryCore/connectors/ScheduledModels.h"
+#include "TessaryCore/scheduled/ScheduledRecords.h"
 #include "TessaryCore/conversation/ConversationEvent.h"
 #include "TessaryCore/conversation/ConversationPage.h"
 #include "TessaryCore/conversation/ConversationReceipt.h"
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check<NativeTodoistCatalog>(document);
     check<NativeTodoistPage>(document);
     check<NativeTodoistDetail>(document);
-    check<NativeSchedulePage>(document);
-    check<NativeScheduledRuns>(document);
+    check<SchedulePage>(document);
+    check<ScheduledRuns>(document);
     return 0;
 }

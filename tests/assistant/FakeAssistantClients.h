@@ -31,25 +31,25 @@ inline void settle()
 // Every request is held until the test answers it, in whatever order it chooses.
 class FakeScheduledClient : public ScheduledClient {
 public:
-    std::vector<HeldRequest<std::vector<NativeSchedule>, bool, QString>> lists;
-    std::vector<HeldRequest<NativeSchedule, QString, QString>> reads;
-    std::vector<HeldRequest<NativeScheduledRuns, QString, std::optional<QString>, QString>> runs;
-    std::vector<HeldRequest<NativeSchedule, QString, QString, QString>> changes;
+    std::vector<HeldRequest<std::vector<Schedule>, bool, QString>> lists;
+    std::vector<HeldRequest<Schedule, QString, QString>> reads;
+    std::vector<HeldRequest<ScheduledRuns, QString, std::optional<QString>, QString>> runs;
+    std::vector<HeldRequest<Schedule, QString, QString, QString>> changes;
     std::vector<HeldRequest<bool, QString, QString>> deletes;
 
-    QCoro::Task<std::vector<NativeSchedule>> scheduledTasks(bool all, QString token) override
+    QCoro::Task<std::vector<Schedule>> scheduledTasks(bool all, QString token) override
     {
         return hold(lists, std::move(all), std::move(token));
     }
-    QCoro::Task<NativeSchedule> scheduledTask(QString id, QString token) override
+    QCoro::Task<Schedule> scheduledTask(QString id, QString token) override
     {
         return hold(reads, std::move(id), std::move(token));
     }
-    QCoro::Task<NativeScheduledRuns> scheduledRuns(QString id, std::optional<QString> after, QString token) override
+    QCoro::Task<ScheduledRuns> scheduledRuns(QString id, std::optional<QString> after, QString token) override
     {
         return hold(runs, std::move(id), std::move(after), std::move(token));
     }
-    QCoro::Task<NativeSchedule> updateScheduledTask(QString id, QString action, QString token) override
+    QCoro::Task<Schedule> updateScheduledTask(QString id, QString action, QString token) override
     {
         return hold(changes, std::move(id), std::move(action), std::move(token));
     }
@@ -125,9 +125,9 @@ public:
 
 // ---- records ----
 
-inline NativeSchedule schedule(const QString& id, const QString& status = QStringLiteral("active"), bool current = true)
+inline Schedule schedule(const QString& id, const QString& status = QStringLiteral("active"), bool current = true)
 {
-    NativeSchedule s;
+    Schedule s;
     s.id = id;
     s.name = QStringLiteral("Schedule ") + id;
     s.type = QStringLiteral("cron");
@@ -139,9 +139,9 @@ inline NativeSchedule schedule(const QString& id, const QString& status = QStrin
     return s;
 }
 
-inline NativeScheduledRun scheduledRun(const QString& id, const QString& status = QStringLiteral("completed"))
+inline ScheduledRun scheduledRun(const QString& id, const QString& status = QStringLiteral("completed"))
 {
-    return NativeScheduledRun{id, 1767258000, status};
+    return ScheduledRun{id, 1767258000, status};
 }
 
 inline AssistantEmailThread emailThread(const QString& id,

@@ -1,6 +1,6 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/scheduled/ScheduledHistoryStore.h"
-#include "TessaryCore/scheduled/NativeScheduledTimingModel.h"
+#include "TessaryCore/scheduled/ScheduledTimingStore.h"
 #include "TessaryCore/scheduled/ScheduledTimeZoneList.h"
 #include "TessaryCore/scheduled/ScheduledZoneLabel.h"
 #include "tests/assistant/FakeAssistantClients.h"
@@ -13,7 +13,7 @@
 namespace tessary::test {
 namespace {
 
-using Cadence = NativeScheduledTimingModel::Cadence;
+using Cadence = ScheduledTimingStore::Cadence;
 
 DeviceCalendar newYork()
 {
@@ -108,7 +108,7 @@ TEST(ScheduledZones, AZoneIsOneThePlatformKnowsNotAnyTextThatParses)
     };
     for (const auto& c : cases) {
         const std::string id = c.id.left(20).toStdString();
-        NativeScheduledTimingModel editor(std::nullopt, {}, clock, tokyo);
+        ScheduledTimingStore editor(std::nullopt, {}, clock, tokyo);
         editor.setTimezone(c.id);
         EXPECT_EQ(editor.continueStep().has_value(), c.known) << id;
         EXPECT_EQ(editor.error().has_value(), !c.known) << id;
@@ -124,10 +124,9 @@ TEST(ScheduledZones, AZoneIsOneThePlatformKnowsNotAnyTextThatParses)
 
 class TimingEditor : public ::testing::Test {
 protected:
-    std::unique_ptr<NativeScheduledTimingModel> editor(std::optional<NativeSchedule> job = std::nullopt,
-                                                       QString question = {})
+    std::unique_ptr<ScheduledTimingStore> editor(std::optional<Schedule> job = std::nullopt, QString question = {})
     {
-        auto made = std::make_unique<NativeScheduledTimingModel>(std::move(job), std::move(question), clock, newYork());
+        auto made = std::make_unique<ScheduledTimingStore>(std::move(job), std::move(question), clock, newYork());
         made->fillFromJob();
         return made;
     }
@@ -195,22 +194,22 @@ TEST_F(TimingEditor, ChecksTheZoneFirstThenTheDateThenTheDays)
     unknown->setPickerDate(QDate(2020, 1, 1)); // in the past as well
     unknown->setTimezone(QStringLiteral("Mars/Olympus"));
     EXPECT_FALSE(unknown->continueStep());
-    EXPECT_EQ(unknown->error(), QString::fromUtf8(NativeScheduledTimingModel::zoneError));
+    EXPECT_EQ(unknown->error(), QString::fromUtf8(ScheduledTimingStore::zoneError));
 
     auto past = editor();
     past->setCadence(Cadence::once);
     past->setPickerDate(QDate(2026, 1, 1));
     past->setPickerTime(QTime(6, 59)); // 11:59 UTC, a minute ago
     EXPECT_FALSE(past->continueStep());
-    EXPECT_EQ(past->error(), QString::fromUtf8(NativeScheduledTimingModel::dateError));
+    EXPECT_EQ(past->error(), QString::fromUtf8(ScheduledTimingStore::dateError));
 
     auto noDays = editor();
     noDays->setCadence(Cadence::selected);
     EXPECT_FALSE(noDays->continueStep());
-    EXPECT_EQ(noDays->error(), QString::fromUtf8(NativeScheduledTimingModel::daysError));
+    EXPECT_EQ(noDays->error(), QString::fromUtf8(ScheduledTimingStore::daysError));
     noDays->setCadence(Cadence::daily);
     EXPECT_TRUE(noDays->continueStep());
-    EXPECT_EQ(noDays->error(), QString::fromUtf8(NativeScheduledTimingModel::daysError)); // never cleared
+    EXPECT_EQ(noDays->error(), QString::fromUtf8(ScheduledTimingStore::daysError)); // never cleared
 }
 
 TEST_F(TimingEditor, AOneTimeRunIsComputedInTheChosenZoneAndMustExistThere)
@@ -235,7 +234,7 @@ TEST_F(TimingEditor, AOneTimeRunIsComputedInTheChosenZoneAndMustExistThere)
     EXPECT_FALSE(timing.expression);
 
     // The same wall clock chosen for New York while the device sits elsewhere.
-    NativeScheduledTimingModel tokyo(
+    ScheduledTimingStore tokyo(
         std::nullopt, {}, clock,
         DeviceCalendar{QTimeZone("Asia/Tokyo"), QLocale(QLocale::English, QLocale::UnitedStates)});
     tokyo.setCadence(Cadence::once);
@@ -243,7 +242,7 @@ TEST_F(TimingEditor, AOneTimeRunIsComputedInTheChosenZoneAndMustExistThere)
     tokyo.setPickerTime(QTime(2, 30));
     tokyo.setTimezone(QStringLiteral("America/New_York"));
     EXPECT_FALSE(tokyo.continueStep());
-    EXPECT_EQ(tokyo.error(), QString::fromUtf8(NativeScheduledTimingModel::dateError));
+    EXPECT_EQ(tokyo.error(), QString::fromUtf8(ScheduledTimingStore::dateError));
     tokyo.setPickerTime(QTime(3, 30));
     ASSERT_TRUE(tokyo.continueStep());
 }
@@ -274,7 +273,7 @@ TEST_F(TimingEditor, ReadsAnExistingExpressionAsFarAsItCan)
         {"0 7 * *", Cadence::daily, {}, QTime(9, 0)},
     };
     for (const auto& c : cases) {
-        NativeSchedule job = schedule(QStringLiteral("s1"));
+        Schedule job = schedule(QStringLiteral("s1"));
         job.expression = QString::fromUtf8(c.expression);
         job.timezone = QStringLiteral("Asia/Tokyo");
         auto model = editor(job);
@@ -284,7 +283,7 @@ TEST_F(TimingEditor, ReadsAnExistingExpressionAsFarAsItCan)
         EXPECT_EQ(model->pickerTime(), c.time) << c.expression;
         EXPECT_EQ(model->timezone(), QStringLiteral("Asia/Tokyo"));
     }
-    NativeSchedule long500 = schedule(QStringLiteral("s2"));
+    Schedule long500 = schedule(QStringLiteral("s2"));
     long500.expression = QString(500, u'9');
     EXPECT_EQ(editor(long500)->cadence(), Cadence::daily);
 }
@@ -302,7 +301,7 @@ TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsC
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression);
-        NativeSchedule job = schedule(QStringLiteral("s1"));
+        Schedule job = schedule(QStringLiteral("s1"));
         job.expression = QString::fromUtf8(c.expression);
         job.timezone = QStringLiteral("Asia/Tokyo");
         auto model = editor(job);
@@ -324,7 +323,7 @@ TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsC
         EXPECT_EQ(expressionOf(model->continueStep()).left(6), QStringLiteral("30 10 "));
     }
     // Each control is a choice: the cadence and a day as well.
-    NativeSchedule job = schedule(QStringLiteral("s2"));
+    Schedule job = schedule(QStringLiteral("s2"));
     job.expression = QStringLiteral("*/15 * * * *");
     auto cadence = editor(job);
     cadence->setCadence(Cadence::weekdays);
@@ -338,7 +337,7 @@ TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsC
 
 TEST_F(TimingEditor, AOneTimeScheduleShowsItsOwnWallClockAndHandsOffUnderItsName)
 {
-    NativeSchedule job = schedule(QStringLiteral("once-1"));
+    Schedule job = schedule(QStringLiteral("once-1"));
     job.type = QStringLiteral("once");
     job.expression.reset();
     job.timezone = QStringLiteral("Europe/Berlin");

@@ -108,7 +108,7 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     wheelOver(repeat);
     wheelOver(editor->timePicker());
     EXPECT_EQ(repeat->currentIndex(), shownCadence);
-    EXPECT_EQ(editor->model().cadence(), NativeScheduledTimingModel::cadences()[size_t(shownCadence)]);
+    EXPECT_EQ(editor->model().cadence(), ScheduledTimingStore::cadences()[size_t(shownCadence)]);
     EXPECT_EQ(editor->timePicker()->time(), editor->model().pickerTime());
     const QTime shownTime = editor->timePicker()->time();
     QApplication::setActiveWindow(sheet);
@@ -142,7 +142,7 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     ASSERT_TRUE(waitUntil([&] {
         const auto& items = list->model().items();
         return !list->model().loading()
-               && std::none_of(items.begin(), items.end(), [](const NativeSchedule& s) { return s.id == u"sch-01"; });
+               && std::none_of(items.begin(), items.end(), [](const Schedule& s) { return s.id == u"sch-01"; });
     }));
 }
 

@@ -14,7 +14,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/messaging/PhoneSettingsStore.h"
 #include "TessaryCore/messaging/SmsConnectionStore.h"
-#include "TessaryCore/messaging/NativeSMSNumberStore.h"
+#include "TessaryCore/messaging/SmsNumberStore.h"
 #include "tests/assistant/AssistantScreensFixture.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/RunTask.h"
@@ -38,7 +38,7 @@ protected:
         sms = std::make_unique<SMSAPI>(*client);
         numbers = std::make_unique<AssistantNumberAPI>(*client);
         identities = std::make_unique<ContactIdentitiesAPI>(*client);
-        store = std::make_unique<NativeSMSNumberStore>(*numbers);
+        store = std::make_unique<SmsNumberStore>(*numbers);
     }
     void TearDown() override
     {
@@ -73,7 +73,7 @@ protected:
     std::unique_ptr<SMSAPI> sms;
     std::unique_ptr<AssistantNumberAPI> numbers;
     std::unique_ptr<ContactIdentitiesAPI> identities;
-    std::unique_ptr<NativeSMSNumberStore> store;
+    std::unique_ptr<SmsNumberStore> store;
 };
 
 // The row's top in content coordinates: where it stands however far the list is scrolled.

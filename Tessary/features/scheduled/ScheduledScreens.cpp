@@ -73,7 +73,7 @@ void ScheduledListScreen::retry()
     model_.load();
 }
 
-void ScheduledListScreen::openSchedule(const NativeSchedule& schedule)
+void ScheduledListScreen::openSchedule(const Schedule& schedule)
 {
     MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr;
     if (!stack)
@@ -94,7 +94,7 @@ void ScheduledListScreen::openAll()
 
 // ---- run history ----
 
-ScheduledHistoryScreen::ScheduledHistoryScreen(const ScheduledServices& services, const NativeSchedule& schedule)
+ScheduledHistoryScreen::ScheduledHistoryScreen(const ScheduledServices& services, const Schedule& schedule)
     : model_(*services.client, schedule.id, schedule.timezone, services.tokens, services.device)
 {
 }
@@ -117,14 +117,14 @@ void ScheduledHistoryScreen::more()
 
 // ---- detail ----
 
-ScheduledDetailScreen::ScheduledDetailScreen(ScheduledServices services, NativeSchedule initial,
+ScheduledDetailScreen::ScheduledDetailScreen(ScheduledServices services, Schedule initial,
                                              std::function<void()> onChange)
     : services_(std::move(services)),
       model_(ScheduledDetailStore::create(std::move(initial), *services_.client, services_.tokens, std::move(onChange)))
 {
 }
 
-ScheduledDetailView* ScheduledDetailScreen::page(ScheduledServices services, NativeSchedule initial,
+ScheduledDetailView* ScheduledDetailScreen::page(ScheduledServices services, Schedule initial,
                                                  std::function<void()> onChange, QWidget* parent)
 {
     auto* screen = new ScheduledDetailScreen(std::move(services), std::move(initial), std::move(onChange));

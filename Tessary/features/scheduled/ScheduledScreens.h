@@ -41,7 +41,7 @@ public:
     // "Try again": the list read again whatever is loaded.
     void retry();
     // The schedule on a page over the list.
-    void openSchedule(const NativeSchedule& schedule);
+    void openSchedule(const Schedule& schedule);
     // Every schedule, on a page over the list.
     void openAll();
 
@@ -62,7 +62,7 @@ private:
 class ScheduledHistoryScreen : public QObject {
     Q_OBJECT
 public:
-    ScheduledHistoryScreen(const ScheduledServices& services, const NativeSchedule& schedule);
+    ScheduledHistoryScreen(const ScheduledServices& services, const Schedule& schedule);
     ~ScheduledHistoryScreen() override;
 
     ScheduledHistoryStore& model() { return model_; }
@@ -82,9 +82,9 @@ private:
 class ScheduledDetailScreen : public QObject {
     Q_OBJECT
 public:
-    ScheduledDetailScreen(ScheduledServices services, NativeSchedule initial, std::function<void()> onChange);
+    ScheduledDetailScreen(ScheduledServices services, Schedule initial, std::function<void()> onChange);
     // The schedule's page; it takes the screen.
-    static ScheduledDetailView* page(ScheduledServices services, NativeSchedule initial, std::function<void()> onChange,
+    static ScheduledDetailView* page(ScheduledServices services, Schedule initial, std::function<void()> onChange,
                                      QWidget* parent = nullptr);
 
     const ScheduledServices& services() const { return services_; }

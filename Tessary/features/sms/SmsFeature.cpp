@@ -33,9 +33,9 @@ namespace SmsFeature {
 
 namespace {
 
-QPointer<NativeSMSNumberStore>& numberStore()
+QPointer<SmsNumberStore>& numberStore()
 {
-    static QPointer<NativeSMSNumberStore> store;
+    static QPointer<SmsNumberStore> store;
     return store;
 }
 

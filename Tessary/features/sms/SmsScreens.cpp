@@ -47,13 +47,15 @@ SmsInboxScreen::SmsInboxScreen(SmsServices services)
       model_({services_.sms, services_.numbers, services_.identities, services_.clock, tokensOf(services_)})
 {
     followAppState(
-        this, services_, [this] { model_.tokenChanged(); }, [this] { emit nameChanged(); });
+        this, services_,
+        [this] {
+            model_.tokenChanged();
+            readMoved();
+        },
+        [this] { emit nameChanged(); });
 }
 
-SmsInboxScreen::~SmsInboxScreen()
-{
-    model_.stop();
-}
+SmsInboxScreen::~SmsInboxScreen() = default;
 
 SmsInboxView* SmsInboxScreen::page(SmsServices services, QWidget* parent)
 {
@@ -64,29 +66,52 @@ SmsInboxView* SmsInboxScreen::page(SmsServices services, QWidget* parent)
     return view;
 }
 
-void SmsInboxScreen::shown()
+QString SmsInboxScreen::readKey() const
 {
-    model_.start();
+    return model_.loadKey();
+}
+
+bool SmsInboxScreen::hasRead(const QString& key) const
+{
+    return model_.hasRead(key);
+}
+
+void SmsInboxScreen::read(bool again, CancellationToken cancel)
+{
+    if (again)
+        model_.refresh();
+    else
+        model_.read(std::move(cancel));
+}
+
+void SmsInboxScreen::readMoved()
+{
+    if (page_)
+        page_->runKeyed();
 }
 
 void SmsInboxScreen::setPhase(ScenePhase phase)
 {
     model_.setPhase(phase);
+    readMoved();
 }
 
 void SmsInboxScreen::search(const QString& query)
 {
     model_.setQuery(query);
+    readMoved();
 }
 
 void SmsInboxScreen::refresh()
 {
-    model_.refresh();
+    if (page_)
+        page_->refresh();
 }
 
 void SmsInboxScreen::retry()
 {
     model_.retryLoad();
+    readMoved();
 }
 
 void SmsInboxScreen::retryNumber()
@@ -131,36 +156,56 @@ SmsThreadScreen::SmsThreadScreen(SmsServices services, QString peer, std::functi
     : services_(std::move(services)), model_(*services_.sms, std::move(peer), tokensOf(services_), std::move(onRead))
 {
     followAppState(
-        this, services_, [this] { model_.tokenChanged(); }, [this] { emit nameChanged(); });
+        this, services_,
+        [this] {
+            model_.tokenChanged();
+            if (page_)
+                page_->runKeyed();
+        },
+        [this] { emit nameChanged(); });
 }
 
-SmsThreadScreen::~SmsThreadScreen()
-{
-    model_.stop();
-}
+SmsThreadScreen::~SmsThreadScreen() = default;
 
 SmsThreadView* SmsThreadScreen::page(SmsServices services, QString peer, std::optional<QString> displayName,
                                      std::function<void()> onRead, QWidget* parent)
 {
     auto* screen = new SmsThreadScreen(std::move(services), std::move(peer), std::move(onRead));
     auto* view = new SmsThreadView(*screen, std::move(displayName), parent);
+    screen->page_ = view;
     screen->setParent(view);
     return view;
 }
 
-void SmsThreadScreen::shown()
+QString SmsThreadScreen::readKey() const
 {
-    model_.start();
+    return model_.taskKey();
+}
+
+bool SmsThreadScreen::hasRead(const QString& key) const
+{
+    return model_.hasRead(key);
+}
+
+void SmsThreadScreen::read(bool again, CancellationToken cancel)
+{
+    if (again)
+        model_.load(false);
+    else
+        model_.refreshTask(std::move(cancel));
 }
 
 void SmsThreadScreen::setPhase(ScenePhase phase)
 {
     model_.setPhase(phase);
+    if (page_)
+        page_->runKeyed();
 }
 
 void SmsThreadScreen::readAgain()
 {
-    model_.load(false);
+    if (page_)
+        page_->refresh();
 }
 
 QCoro::Task<std::optional<QString>> SmsThreadScreen::older()

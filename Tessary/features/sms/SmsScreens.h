@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/sms/SmsServices.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/messaging/SmsInboxStore.h"
 #include "TessaryCore/messaging/SmsThreadStore.h"
@@ -25,9 +26,9 @@ class SmsThreadView;
 class SmsInboxView;
 class ScenePhaseWatcher;
 
-// The SMS inbox outside its widgets: it owns the inbox, starts it when the page shows and stops it
-// with the page, follows the account, and opens a conversation or the SMS setup over it.
-class SmsInboxScreen : public QObject {
+// The SMS inbox outside its widgets: it owns the inbox, reads it for the page that shows it,
+// follows the account, and opens a conversation or the SMS setup over it.
+class SmsInboxScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     explicit SmsInboxScreen(SmsServices services);
@@ -38,7 +39,11 @@ public:
     const SmsServices& services() const { return services_; }
     SmsInboxStore& model() { return model_; }
 
-    void shown();
+    QString readKey() const override;
+    bool hasRead(const QString& key) const override;
+    // Again: the first page, then the number (the Refresh key, the mini app shown again).
+    void read(bool again, CancellationToken cancel) override;
+
     void setPhase(ScenePhase phase);
     void search(const QString& query);
     // The first page again, then the number (the Refresh key, the mini app shown again).
@@ -56,14 +61,17 @@ signals:
     void nameChanged();
 
 private:
+    // The key may have moved: the page reads it while it shows.
+    void readMoved();
+
     SmsServices services_;
     SmsInboxStore model_;
     QPointer<SmsInboxView> page_;
 };
 
-// One conversation outside its widgets: it owns the messages, starts them when the page shows,
-// follows the account, reads older pages as asked and hands the conversation to the chat.
-class SmsThreadScreen : public QObject {
+// One conversation outside its widgets: it owns the messages, reads them for the page that shows
+// them, follows the account, reads older pages as asked and hands the conversation to the chat.
+class SmsThreadScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     SmsThreadScreen(SmsServices services, QString peer, std::function<void()> onRead);
@@ -75,7 +83,10 @@ public:
     const SmsServices& services() const { return services_; }
     SmsThreadStore& model() { return model_; }
 
-    void shown();
+    QString readKey() const override;
+    bool hasRead(const QString& key) const override;
+    void read(bool again, CancellationToken cancel) override;
+
     void setPhase(ScenePhase phase);
     // The newest page again, without marking it read.
     void readAgain();
@@ -90,6 +101,7 @@ signals:
 private:
     SmsServices services_;
     SmsThreadStore model_;
+    QPointer<SmsThreadView> page_;
 };
 
 // The SMS connection page outside its widgets: the app-wide number, read again when the account

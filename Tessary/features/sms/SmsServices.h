@@ -17,7 +17,7 @@ class AppState;
 class AssistantNumberClient;
 class Clock;
 class ContactIdentityClient;
-class NativeSMSNumberStore;
+class SmsNumberStore;
 class Pasteboard;
 class SMSClient;
 
@@ -27,7 +27,7 @@ struct SmsServices {
     AssistantNumberClient* numbers = nullptr;
     ContactIdentityClient* identities = nullptr;
     // The app-wide number store of the connection store.
-    QPointer<NativeSMSNumberStore> numberStore;
+    QPointer<SmsNumberStore> numberStore;
     Clock* clock = nullptr;
     QPointer<AppState> appState;
     Pasteboard* pasteboard = nullptr;

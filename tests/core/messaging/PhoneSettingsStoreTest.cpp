@@ -1,7 +1,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/messaging/PhoneSettingsStore.h"
 #include "TessaryCore/messaging/SmsConnectionStore.h"
-#include "TessaryCore/messaging/NativeSMSNumberStore.h"
+#include "TessaryCore/messaging/SmsNumberStore.h"
 #include "tests/core/messaging/SMSFakes.h"
 #include "tests/support/RunTask.h"
 
@@ -33,13 +33,13 @@ struct PhoneSectionFixture {
     ManualClock clock;
     std::optional<QString> token = QStringLiteral("tok");
     ScenePhase phase = ScenePhase::active;
-    NativeSMSNumberStore shared{sharedAPI};
+    SmsNumberStore shared{sharedAPI};
     PhoneSettingsStore model{{&api, &shared, &clock, [this] { return token; }, [this] { return phase; }}};
 };
 
 } // namespace
 
-TEST(NativePhoneSettings, ConfirmedChangesReloadTheSectionAndTheSharedStore)
+TEST(PhoneSettingsStore, ConfirmedChangesReloadTheSectionAndTheSharedStore)
 {
     struct Case {
         const char* name;
@@ -91,7 +91,7 @@ TEST(NativePhoneSettings, ConfirmedChangesReloadTheSectionAndTheSharedStore)
     }
 }
 
-TEST(NativePhoneSettings, GuardsAndTheSessionToken)
+TEST(PhoneSettingsStore, GuardsAndTheSessionToken)
 {
     // A release-pending number can't be enabled; a hidden section loads nothing more.
     PhoneSectionFixture pending;
@@ -139,7 +139,7 @@ TEST(NativePhoneSettings, GuardsAndTheSessionToken)
     EXPECT_FALSE(out.model.summary());
 }
 
-TEST(NativePhoneSettings, PollsEveryTenSecondsOnlyWhileActivatingAndActive)
+TEST(PhoneSettingsStore, PollsEveryTenSecondsOnlyWhileActivatingAndActive)
 {
     PhoneSectionFixture s;
     s.api.numbers = {numberSummary("connected", "activating"), numberSummary("connected", "activating"),
@@ -168,13 +168,13 @@ TEST(NativePhoneSettings, PollsEveryTenSecondsOnlyWhileActivatingAndActive)
     EXPECT_TRUE(s.model.readinessEnabled());
 }
 
-TEST(NativeSMSConnection, PollsTheSharedStoreAndForgetsTheCopyOnANewNumber)
+TEST(SmsConnectionStore, PollsTheSharedStoreAndForgetsTheCopyOnANewNumber)
 {
     FakeSMS api;
     ManualClock clock;
     std::optional<QString> token = QStringLiteral("tok");
     ScenePhase phase = ScenePhase::active;
-    NativeSMSNumberStore store(api);
+    SmsNumberStore store(api);
     SmsConnectionStore page(
         store, clock, [&] { return token; }, [&] { return phase; });
     api.numbers = {numberSummary("disabled", std::nullopt, false), numberSummary("connected", "activating"),

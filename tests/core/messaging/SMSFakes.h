@@ -42,8 +42,8 @@ public:
         std::optional<QString> cursor;
     };
 
-    std::deque<std::optional<NativeSMSThreadPage>> threadPages;
-    std::deque<std::optional<NativeSMSMessagePage>> messagePages;
+    std::deque<std::optional<SmsThreadPage>> threadPages;
+    std::deque<std::optional<SmsMessagePage>> messagePages;
     std::deque<bool> reads;
     std::deque<std::optional<AssistantNumber>> numbers;
     std::deque<bool> changes;
@@ -70,23 +70,23 @@ public:
         return none;
     }
 
-    QCoro::Task<NativeSMSThreadPage> smsThreads(QString query, std::optional<QString> cursor, QString) override
+    QCoro::Task<SmsThreadPage> smsThreads(QString query, std::optional<QString> cursor, QString) override
     {
         calls.push_back({QStringLiteral("threads"), query, cursor});
         auto answer = take(threadPages);
         co_await gate.pass(hold);
         if (!answer || !*answer)
             throw APIError::httpError(500, QStringLiteral("down"));
-        co_return NativeSMSThreadPage(**answer);
+        co_return SmsThreadPage(**answer);
     }
-    QCoro::Task<NativeSMSMessagePage> smsMessages(QString peer, std::optional<QString> cursor, QString) override
+    QCoro::Task<SmsMessagePage> smsMessages(QString peer, std::optional<QString> cursor, QString) override
     {
         calls.push_back({QStringLiteral("messages"), peer, cursor});
         auto answer = take(messagePages);
         co_await gate.pass(hold);
         if (!answer || !*answer)
             throw APIError::httpError(500, QStringLiteral("down"));
-        co_return NativeSMSMessagePage(**answer);
+        co_return SmsMessagePage(**answer);
     }
     QCoro::Task<> markRead(QString peer, QString) override
     {
@@ -137,15 +137,15 @@ private:
     }
 };
 
-inline NativeSMSThread smsThread(const char* peer, bool unread = false)
+inline SmsThread smsThread(const char* peer, bool unread = false)
 {
-    return NativeSMSThread{QString::fromLatin1(peer), QStringLiteral("2026-03-04T15:07:00Z"), QStringLiteral("inbound"),
-                           QStringLiteral("hi"), unread};
+    return SmsThread{QString::fromLatin1(peer), QStringLiteral("2026-03-04T15:07:00Z"), QStringLiteral("inbound"),
+                     QStringLiteral("hi"), unread};
 }
 
-inline NativeSMSThreadPage threadPage(std::vector<const char*> peers, std::optional<const char*> next)
+inline SmsThreadPage threadPage(std::vector<const char*> peers, std::optional<const char*> next)
 {
-    NativeSMSThreadPage page;
+    SmsThreadPage page;
     for (const char* p : peers)
         page.threads.push_back(smsThread(p));
     if (next)
@@ -160,9 +160,9 @@ inline AssistantSMSMessage smsMessage(const QString& id, const QString& body = Q
         false, QStringLiteral("2026-03-04T15:07:00Z")};
 }
 
-inline NativeSMSMessagePage messagePage(std::vector<const char*> ids, std::optional<const char*> next)
+inline SmsMessagePage messagePage(std::vector<const char*> ids, std::optional<const char*> next)
 {
-    NativeSMSMessagePage page;
+    SmsMessagePage page;
     for (const char* id : ids)
         page.messages.push_back(smsMessage(QString::fromLatin1(id)));
     if (next)

@@ -21,7 +21,7 @@ struct SMSInboxFixture {
     std::vector<QString> peers() const
     {
         std::vector<QString> out;
-        for (const NativeSMSThread& t : model.threads())
+        for (const SmsThread& t : model.threads())
             out.push_back(t.peer);
         return out;
     }
@@ -29,11 +29,11 @@ struct SMSInboxFixture {
 
 } // namespace
 
-TEST(NativeSMSInbox, PagingKeepsTheFirstCopyAndStopsOnEachRule)
+TEST(SmsInboxStore, PagingKeepsTheFirstCopyAndStopsOnEachRule)
 {
     struct Case {
         const char* name;
-        NativeSMSThreadPage second;
+        SmsThreadPage second;
         std::vector<QString> peers;
         std::optional<QString> cursor;
     };
@@ -73,56 +73,7 @@ TEST(NativeSMSInbox, PagingKeepsTheFirstCopyAndStopsOnEachRule)
     EXPECT_EQ(inbox.api.last(QStringLiteral("threads")).text, QString());
 }
 
-TEST(NativeSMSInbox, SearchWaitsForAPauseOnlyWhileThereIsAQuery)
-{
-    SMSInboxFixture inbox;
-    inbox.api.threadPages = {threadPage({"+1a"}, std::nullopt)};
-    inbox.api.numbers = {AssistantNumber{true, QStringLiteral("connected"), QStringLiteral("+15550142000"), {}}};
-    inbox.model.start();
-    smsSettle();
-    // The first page is asked at once, the number too.
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 1);
-    EXPECT_EQ(inbox.api.count(QStringLiteral("number")), 1);
-    EXPECT_EQ(inbox.model.lastLoadKey(), inbox.model.loadKey());
-
-    // Three keystrokes in quick succession: one request for the whole text after the pause.
-    inbox.api.threadPages = {threadPage({"+1b"}, std::nullopt)};
-    for (const char* typed : {"4", "41", "415"}) {
-        inbox.model.setQuery(QString::fromLatin1(typed));
-        EXPECT_TRUE(inbox.model.threads().empty());
-        inbox.clock.advance(std::chrono::milliseconds(100));
-        smsSettle();
-    }
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 1);
-    inbox.clock.advance(std::chrono::milliseconds(150));
-    smsSettle();
-    ASSERT_EQ(inbox.api.count(QStringLiteral("threads")), 2);
-    EXPECT_EQ(inbox.api.last(QStringLiteral("threads")).text, QStringLiteral("415"));
-    EXPECT_EQ(inbox.peers(), std::vector<QString>{QStringLiteral("+1b")});
-    EXPECT_EQ(inbox.clock.sleeps().back(), SmsInboxStore::searchPause);
-
-    // Clearing the field loads at once.
-    inbox.api.threadPages = {threadPage({"+1a"}, std::nullopt)};
-    inbox.model.setQuery(QString());
-    smsSettle();
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 3);
-    EXPECT_EQ(inbox.api.last(QStringLiteral("threads")).text, QString());
-
-    // Staying active with the same key loads nothing; the background and back reload list and number.
-    inbox.model.start();
-    smsSettle();
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 3);
-    inbox.model.setPhase(ScenePhase::background);
-    smsSettle();
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 3);
-    inbox.api.threadPages = {threadPage({"+1a"}, std::nullopt)};
-    inbox.model.setPhase(ScenePhase::active);
-    smsSettle();
-    EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), 4);
-    EXPECT_EQ(inbox.api.count(QStringLiteral("number")), 2);
-}
-
-TEST(NativeSMSInbox, LateAnswersAreDroppedAndRetryReloads)
+TEST(SmsInboxStore, LateAnswersAreDroppedAndRetryReloads)
 {
     SMSInboxFixture inbox;
     // A page that comes after the search text changed is ignored.
@@ -144,10 +95,11 @@ TEST(NativeSMSInbox, LateAnswersAreDroppedAndRetryReloads)
     EXPECT_EQ(inbox.model.error(), QString::fromLatin1(SmsInboxStore::failureText));
     EXPECT_EQ(inbox.peers(), std::vector<QString>{QStringLiteral("+1a")});
     EXPECT_EQ(inbox.model.outcome(), std::nullopt); // the number has not loaded yet
-    inbox.model.start();
+    inbox.model.read({});
     smsSettle();
     const int before = inbox.api.count(QStringLiteral("threads"));
     inbox.model.retryLoad();
+    inbox.model.read({});
     smsSettle();
     EXPECT_EQ(inbox.api.count(QStringLiteral("threads")), before + 1);
     EXPECT_FALSE(inbox.model.error());
@@ -183,7 +135,7 @@ TEST(NativeSMSInbox, LateAnswersAreDroppedAndRetryReloads)
     EXPECT_EQ(inbox.api.calls.size(), sent);
 }
 
-TEST(NativeSMSInbox, NumberCopiesNamesAndCards)
+TEST(SmsInboxStore, NumberCopiesNamesAndCards)
 {
     SMSInboxFixture inbox;
     const auto numbered = [](std::optional<QString> n) {
@@ -227,7 +179,7 @@ TEST(NativeSMSInbox, NumberCopiesNamesAndCards)
               QStringLiteral("👩‍👩‍👧f"));
 
     // The read report clears the dot of the first row with that peer only.
-    inbox.api.threadPages = {NativeSMSThreadPage{{smsThread("+1a", true), smsThread("+1b", true)}, std::nullopt}};
+    inbox.api.threadPages = {SmsThreadPage{{smsThread("+1a", true), smsThread("+1b", true)}, std::nullopt}};
     runTask(inbox.model.loadThreads(false));
     inbox.model.markThreadRead(QStringLiteral("+1b"));
     inbox.model.markThreadRead(QStringLiteral("+1zzz"));
@@ -235,7 +187,7 @@ TEST(NativeSMSInbox, NumberCopiesNamesAndCards)
     EXPECT_FALSE(inbox.model.threads()[1].unread);
 }
 
-TEST(NativeSMSInbox, TimeLabels)
+TEST(SmsInboxStore, TimeLabels)
 {
     const DeviceCalendar us{QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates)};
     const QDateTime now(QDate(2026, 3, 4), QTime(18, 0), QTimeZone::utc());

@@ -37,11 +37,11 @@ std::vector<QString> smsIDs(std::initializer_list<const char*> ids)
 
 } // namespace
 
-TEST(NativeSMSThread, OlderPagesGoInFrontOnceAndStopOnEachRule)
+TEST(SmsThreadStore, OlderPagesGoInFrontOnceAndStopOnEachRule)
 {
     struct Case {
         const char* name;
-        NativeSMSMessagePage older;
+        SmsMessagePage older;
         std::vector<QString> ids;
         std::optional<QString> cursor;
         int prepended; // -1: the list was laid out again
@@ -61,25 +61,28 @@ TEST(NativeSMSThread, OlderPagesGoInFrontOnceAndStopOnEachRule)
         SMSThreadFixture t;
         t.api.messagePages = {messagePage({"m3", "m4"}, "c2"), k.older};
         QSignalSpy latest(&t.model, &SmsThreadStore::scrollToLatest);
-        QSignalSpy prepended(&t.model, &SmsThreadStore::messagesPrepended);
-        QSignalSpy reset(&t.model, &SmsThreadStore::messagesReset);
+        std::vector<RowChange> rows;
+        QObject::connect(&t.model, &RowsNotifier::rowsChanged, [&rows](const std::vector<RowChange>& changes) {
+            rows.insert(rows.end(), changes.begin(), changes.end());
+        });
         // No older page before the first one was shown.
         EXPECT_EQ(runTask(t.model.loadOlder()), std::nullopt);
         EXPECT_TRUE(t.api.calls.empty());
         runTask(t.model.load(false));
         EXPECT_EQ(latest.count(), 1);
-        const int resets = reset.count();
+        const size_t before = rows.size();
         EXPECT_EQ(runTask(t.model.loadOlder()), QStringLiteral("m3"));
+        const std::vector<RowChange> older(rows.begin() + qsizetype(before), rows.end());
         EXPECT_EQ(t.ids(), k.ids);
         EXPECT_EQ(t.model.cursor(), k.cursor);
         EXPECT_EQ(t.api.calls.back().cursor, QStringLiteral("c2"));
-        if (k.prepended > 0) {
-            ASSERT_EQ(prepended.count(), 1);
-            EXPECT_EQ(prepended.front().front().toInt(), k.prepended);
-            EXPECT_EQ(reset.count(), resets);
-        } else if (k.prepended < 0) {
-            EXPECT_EQ(reset.count(), resets + 1);
-        }
+        // Rows put in front are inserted at the top; a page that moves rows lays the list out again.
+        if (k.prepended > 0)
+            EXPECT_EQ(older, (std::vector<RowChange>{{RowChange::Kind::inserted, 0, k.prepended}}));
+        else if (k.prepended < 0)
+            EXPECT_EQ(older, (std::vector<RowChange>{{RowChange::Kind::reset, 0, qsizetype(k.ids.size())}}));
+        else
+            EXPECT_TRUE(older.empty());
         // A later first page replaces everything without a second jump to the end.
         t.api.messagePages = {messagePage({"m9"}, std::nullopt)};
         runTask(t.model.load(false));
@@ -88,23 +91,27 @@ TEST(NativeSMSThread, OlderPagesGoInFrontOnceAndStopOnEachRule)
     }
 }
 
-TEST(NativeSMSThread, EveryKeyedLoadMarksReadAndTheReaderHears)
+TEST(SmsThreadStore, EveryKeyedLoadMarksReadAndTheReaderHears)
 {
     SMSThreadFixture t;
     t.api.messagePages = {messagePage({"m1"}, std::nullopt), std::nullopt};
     t.api.reads = {true, false, true};
-    t.model.start();
-    smsSettle();
+    runTask(t.model.refreshTask({}));
     EXPECT_EQ(t.api.count(QStringLiteral("messages")), 1);
     EXPECT_EQ(t.api.count(QStringLiteral("read")), 1);
     EXPECT_EQ(t.reads, 1);
+    EXPECT_TRUE(t.model.hasRead(t.model.taskKey()));
 
-    // Back from the background: the first page again and a mark-read, even after a failed load.
+    // Back from the background: the first page again and a mark-read, even after a failed load. In the
+    // background a read asks nothing; each change of phase is another key.
+    const QString active = t.model.taskKey();
     t.model.setPhase(ScenePhase::inactive);
-    smsSettle();
+    runTask(t.model.refreshTask({}));
     EXPECT_EQ(t.api.count(QStringLiteral("messages")), 1);
     t.model.setPhase(ScenePhase::active);
-    smsSettle();
+    EXPECT_NE(t.model.taskKey(), active);
+    EXPECT_FALSE(t.model.hasRead(t.model.taskKey()));
+    runTask(t.model.refreshTask({}));
     EXPECT_EQ(t.api.count(QStringLiteral("messages")), 2);
     EXPECT_EQ(t.model.error(), QString::fromLatin1(SmsThreadStore::failureText));
     EXPECT_EQ(t.ids(), smsIDs({"m1"}));
@@ -144,7 +151,7 @@ TEST(NativeSMSThread, EveryKeyedLoadMarksReadAndTheReaderHears)
     EXPECT_TRUE(t.model.showsEmpty());
 }
 
-TEST(NativeSMSThread, AttachmentsAreSafeLinksNumberedByPosition)
+TEST(SmsThreadStore, AttachmentsAreSafeLinksNumberedByPosition)
 {
     AssistantSMSMessage m = smsMessage(QStringLiteral("m"));
     m.media_urls = {QStringLiteral("http://media.example/1.png"),

@@ -84,7 +84,7 @@ void ScheduledListView::compose(const QString& question)
     sheet_->open();
 }
 
-void ScheduledListView::openSchedule(const NativeSchedule& schedule)
+void ScheduledListView::openSchedule(const Schedule& schedule)
 {
     screen_.openSchedule(schedule);
 }
@@ -182,7 +182,7 @@ void ScheduledListView::build(QVBoxLayout* column)
             lines->addWidget(new MiniDesignLabel(QStringLiteral("Active schedules"),
                                                  MiniDesignText::font(TextStyle::body, QFont::Bold),
                                                  Palette::primaryText(), list));
-        for (const NativeSchedule& schedule : items) {
+        for (const Schedule& schedule : items) {
             auto* row = new KitRowButton(new ScheduledRow(schedule, services_.device), list);
             row->setAccessibleName(schedule.name);
             row->setAccessibleDescription(ScheduledRow::timingLine(schedule, services_.device) + QStringLiteral(", ")

@@ -31,7 +31,7 @@ public:
     QString title() const override;
     // Opens the timing editor with a request text (empty for a new schedule of the user's own).
     void compose(const QString& question);
-    void openSchedule(const NativeSchedule& schedule);
+    void openSchedule(const Schedule& schedule);
     void openAll();
     ScheduledTimingSheet* sheet() const { return sheet_; }
 

@@ -34,7 +34,7 @@ namespace tessary {
 
 namespace {
 
-using Cadence = NativeScheduledTimingModel::Cadence;
+using Cadence = ScheduledTimingStore::Cadence;
 
 // A zone's row: its label, and a check mark on the chosen one.
 class ZoneRow : public QStyledItemDelegate {
@@ -175,8 +175,8 @@ void ScheduledTimeZonePickerView::choose(int row)
 
 // ---- editor ----
 
-ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::optional<NativeSchedule> job,
-                                         QString question, QWidget* parent)
+ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::optional<Schedule> job, QString question,
+                                         QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
       model_(std::move(job), std::move(question), services_.clock ? *services_.clock : Clock::system(),
              services_.device)
@@ -198,8 +198,8 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     repeat_ = new QComboBox(card);
     repeat_->setObjectName(QStringLiteral("repeat"));
     repeat_->setAccessibleName(QStringLiteral("Repeat"));
-    for (const Cadence cadence : NativeScheduledTimingModel::cadences())
-        repeat_->addItem(NativeScheduledTimingModel::label(cadence));
+    for (const Cadence cadence : ScheduledTimingStore::cadences())
+        repeat_->addItem(ScheduledTimingStore::label(cadence));
     repeat_->setMinimumHeight(44);
     rows->addWidget(field(QStringLiteral("Repeat"), repeat_, card));
 
@@ -255,9 +255,8 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     zoneField->setContentsMargins(16, 10, 16, 10);
     rows->addWidget(zoneField);
     connect(zoneButton, &QAbstractButton::clicked, this, &ScheduledTimingView::openZonePicker);
-    kept_ = new MiniDesignNotice(QString::fromUtf8(NativeScheduledTimingModel::keptTitle),
-                                 QString::fromUtf8(NativeScheduledTimingModel::keptMessage), QStringLiteral("clock"),
-                                 page_);
+    kept_ = new MiniDesignNotice(QString::fromUtf8(ScheduledTimingStore::keptTitle),
+                                 QString::fromUtf8(ScheduledTimingStore::keptMessage), QStringLiteral("clock"), page_);
     kept_->setObjectName(QStringLiteral("timing-kept"));
     kept_->hide();
     column_->addWidget(kept_);
@@ -266,7 +265,7 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
 
     connect(repeat_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!syncing_ && index >= 0)
-            model_.setCadence(NativeScheduledTimingModel::cadences()[size_t(index)]);
+            model_.setCadence(ScheduledTimingStore::cadences()[size_t(index)]);
     });
     connect(date_, &QDateEdit::dateChanged, this, [this](QDate date) {
         if (!syncing_)
@@ -346,7 +345,7 @@ void ScheduledTimingView::render()
     summary_->setAccessibleName(model_.summary() + QStringLiteral(", ") + model_.zoneSubtitle());
     column_->insertWidget(0, summary_);
     kept_->setVisible(model_.keptExpression().has_value());
-    const auto& all = NativeScheduledTimingModel::cadences();
+    const auto& all = ScheduledTimingStore::cadences();
     repeat_->setCurrentIndex(int(std::find(all.begin(), all.end(), model_.cadence()) - all.begin()));
     dayRow_->setVisible(model_.showsDays());
     for (int day = 0; day < 7; ++day)
@@ -370,8 +369,8 @@ void ScheduledTimingView::render()
 
 // ---- sheet ----
 
-ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::optional<NativeSchedule> job,
-                                           QString question, QWidget* parent)
+ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::optional<Schedule> job, QString question,
+                                           QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("timing-sheet"));

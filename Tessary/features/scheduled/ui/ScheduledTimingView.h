@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/scheduled/ScheduledServices.h"
-#include "TessaryCore/scheduled/NativeScheduledTimingModel.h"
+#include "TessaryCore/scheduled/ScheduledTimingStore.h"
 #include "TessaryCore/scheduled/ScheduledTimeZoneList.h"
 
 #include <QAbstractListModel>
@@ -63,10 +63,10 @@ private:
 class ScheduledTimingView : public QWidget {
     Q_OBJECT
 public:
-    ScheduledTimingView(ScheduledServices services, std::optional<NativeSchedule> job, QString question,
+    ScheduledTimingView(ScheduledServices services, std::optional<Schedule> job, QString question,
                         QWidget* parent = nullptr);
 
-    NativeScheduledTimingModel& model() { return model_; }
+    ScheduledTimingStore& model() { return model_; }
     QComboBox* repeatPicker() const { return repeat_; }
     QDateEdit* datePicker() const { return date_; }
     QTimeEdit* timePicker() const { return time_; }
@@ -86,7 +86,7 @@ private:
     void render();
 
     ScheduledServices services_;
-    NativeScheduledTimingModel model_;
+    ScheduledTimingStore model_;
     MiniAppDetailPage* page_;
     QWidget* summary_ = nullptr;
     QWidget* card_ = nullptr;
@@ -108,7 +108,7 @@ private:
 class ScheduledTimingSheet : public QDialog {
     Q_OBJECT
 public:
-    ScheduledTimingSheet(ScheduledServices services, std::optional<NativeSchedule> job, QString question,
+    ScheduledTimingSheet(ScheduledServices services, std::optional<Schedule> job, QString question,
                          QWidget* parent = nullptr);
 
     ScheduledTimingView* editor() const { return editor_; }

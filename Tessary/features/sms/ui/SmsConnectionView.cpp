@@ -14,7 +14,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/messaging/SmsConnectionStore.h"
-#include "TessaryCore/messaging/NativeSMSNumberStore.h"
+#include "TessaryCore/messaging/SmsNumberStore.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -75,7 +75,7 @@ void SmsConnectionView::render()
         content_->show();
         return;
     }
-    const NativeSMSNumberStore& store = model_->store();
+    const SmsNumberStore& store = model_->store();
     const auto& summary = store.summary();
     const QString name = services_.assistantName();
     if (summary) {

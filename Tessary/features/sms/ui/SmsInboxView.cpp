@@ -16,7 +16,6 @@
 #include "Tessary/ui/kit/ScenePhaseWatcher.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/USPhoneFormat.h"
@@ -25,13 +24,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QToolButton>
 
 namespace tessary {
 
 SmsInboxView::SmsInboxView(SmsInboxScreen& screen, QWidget* parent)
-    : QWidget(parent), screen_(screen), services_(screen.services()), model_(screen.model())
+    : MiniAppPage(&screen, parent), screen_(screen), services_(screen.services()), model_(screen.model())
 {
     setObjectName(QStringLiteral("sms"));
     QVBoxLayout* outer = smsColumn(this, 0);
@@ -108,10 +106,9 @@ SmsInboxView::SmsInboxView(SmsInboxScreen& screen, QWidget* parent)
     screen_.setPhase(phase_->phase());
     connect(&screen_, &SmsInboxScreen::nameChanged, this, &SmsInboxView::render);
     connect(&model_, &ChangeNotifier::changed, this, &SmsInboxView::render);
-    // The Refresh key stands in for pulling the list down: the first page, then the number.
+    // The Refresh key stands in for pulling the list down: the first page, then the number. Shown
+    // again after the number was set up elsewhere (Settings, say), the page stack refreshes the same way.
     onRefreshKey(this, [this] { screen_.refresh(); });
-    // Shown again after the number was set up elsewhere (Settings, say): the same refresh.
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken&) { screen_.refresh(); });
     render();
 }
 
@@ -120,12 +117,6 @@ SmsInboxView::~SmsInboxView()
     // The screen goes with the widgets: nothing it says reaches a page half gone.
     model_.disconnect(this);
     screen_.disconnect(this);
-}
-
-void SmsInboxView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    screen_.shown();
 }
 
 void SmsInboxView::copyNumber()

@@ -2,9 +2,8 @@
 
 #include "Tessary/features/sms/SmsServices.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/messaging/SmsInboxStore.h"
-
-#include <QWidget>
 
 class QLineEdit;
 class QVBoxLayout;
@@ -22,11 +21,13 @@ class SmsThreadRows;
 // something to search, the conversations as a painted list that asks for the next page as its end
 // comes into view, and below them what the state calls for: the send-a-text action, progress,
 // the failure with "Try again", or the empty card that leads to setting SMS up.
-class SmsInboxView : public QWidget {
+class SmsInboxView : public MiniAppPage {
     Q_OBJECT
 public:
     explicit SmsInboxView(SmsInboxScreen& screen, QWidget* parent = nullptr);
     ~SmsInboxView() override;
+
+    QString title() const override { return QStringLiteral("SMS"); }
 
     SmsInboxScreen& screen() const { return screen_; }
     SmsInboxStore& model() { return model_; }
@@ -34,9 +35,6 @@ public:
     QLineEdit* searchField() const { return search_; }
     void openThread(int row);
     void openSetup();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void render();

@@ -106,43 +106,24 @@ QVBoxLayout* smsColumn(QWidget* owner, int spacing)
 
 SmsThreadRows::SmsThreadRows(const SmsInboxStore& inbox, std::function<QString()> assistantName,
                              std::function<QDateTime()> now, DeviceCalendar device, QObject* parent)
-    : QAbstractListModel(parent), inbox_(inbox), assistantName_(std::move(assistantName)), now_(std::move(now)),
+    : ListRows(parent), inbox_(inbox), assistantName_(std::move(assistantName)), now_(std::move(now)),
       device_(std::move(device))
 {
-    shown_ = int(inbox_.threads().size());
-    connect(&inbox_, &SmsInboxStore::threadsAppended, this, [this](int first) {
-        const int count = int(inbox_.threads().size());
-        if (first != shown_ || count <= first) {
-            beginResetModel();
-            shown_ = count;
-            endResetModel();
-            return;
-        }
-        beginInsertRows({}, first, count - 1);
-        shown_ = count;
-        endInsertRows();
-    });
-    connect(&inbox_, &SmsInboxStore::threadChanged, this, [this](int row) {
-        if (row < shown_)
-            emit dataChanged(index(row), index(row));
-    });
-    connect(&inbox_, &SmsInboxStore::threadsReset, this, [this] {
-        beginResetModel();
-        shown_ = int(inbox_.threads().size());
-        endResetModel();
-    });
+    adoptRows(int(inbox_.threads().size()));
+    connect(&inbox_, &RowsNotifier::rowsChanged, this,
+            [this](const std::vector<RowChange>& changes) { applyRowChanges(changes); });
 }
 
 int SmsThreadRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : shown_;
+    return parent.isValid() ? 0 : followedCount();
 }
 
 QVariant SmsThreadRows::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= shown_)
+    if (!index.isValid() || index.row() >= followedCount())
         return {};
-    const NativeSMSThread& thread = inbox_.threads()[size_t(index.row())];
+    const SmsThread& thread = inbox_.threads()[size_t(index.row())];
     const std::optional<QString> name = inbox_.matchedName(thread.peer);
     const QString title = name ? *name : formatUSPhone(thread.peer);
     const QString snippet =
@@ -242,35 +223,21 @@ void SmsThreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 SmsMessageRows::SmsMessageRows(const SmsThreadStore& thread, std::function<QString()> assistantName,
                                DeviceCalendar device, QObject* parent)
-    : QAbstractListModel(parent), thread_(thread), assistantName_(std::move(assistantName)), device_(std::move(device))
+    : ListRows(parent), thread_(thread), assistantName_(std::move(assistantName)), device_(std::move(device))
 {
-    shown_ = int(thread_.messages().size());
-    connect(&thread_, &SmsThreadStore::messagesPrepended, this, [this](int count) {
-        if (int(thread_.messages().size()) != shown_ + count) {
-            beginResetModel();
-            shown_ = int(thread_.messages().size());
-            endResetModel();
-            return;
-        }
-        beginInsertRows({}, 0, count - 1);
-        shown_ += count;
-        endInsertRows();
-    });
-    connect(&thread_, &SmsThreadStore::messagesReset, this, [this] {
-        beginResetModel();
-        shown_ = int(thread_.messages().size());
-        endResetModel();
-    });
+    adoptRows(int(thread_.messages().size()));
+    connect(&thread_, &RowsNotifier::rowsChanged, this,
+            [this](const std::vector<RowChange>& changes) { applyRowChanges(changes); });
 }
 
 int SmsMessageRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : shown_;
+    return parent.isValid() ? 0 : followedCount();
 }
 
 std::vector<SmsThreadStore::Attachment> SmsMessageRows::attachments(int row) const
 {
-    if (row < 0 || row >= shown_)
+    if (row < 0 || row >= followedCount())
         return {};
     return SmsThreadStore::attachments(thread_.messages()[size_t(row)]);
 }
@@ -287,7 +254,7 @@ QString SmsMessageRows::footer(const AssistantSMSMessage& message) const
 
 QVariant SmsMessageRows::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= shown_)
+    if (!index.isValid() || index.row() >= followedCount())
         return {};
     const AssistantSMSMessage& message = thread_.messages()[size_t(index.row())];
     const QString sender = message.direction == u"outbound" ? assistantName_() : formatUSPhone(thread_.peer());

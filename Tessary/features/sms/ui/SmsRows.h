@@ -1,9 +1,9 @@
 #pragma once
 
 #include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/base/ListRows.h"
 #include "TessaryCore/messaging/SmsThreadStore.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -36,8 +36,9 @@ enum Role {
 constexpr qsizetype maxDrawnBody = 20000;
 } // namespace SmsRow
 
-// The inbox's conversations as rows: title, time, snippet, initials and the unread dot.
-class SmsThreadRows : public QAbstractListModel {
+// The inbox's conversations as rows, following the store's row changes: title, time, snippet,
+// initials and the unread dot.
+class SmsThreadRows : public ListRows {
     Q_OBJECT
 public:
     SmsThreadRows(const SmsInboxStore& inbox, std::function<QString()> assistantName, std::function<QDateTime()> now,
@@ -51,7 +52,6 @@ private:
     std::function<QString()> assistantName_;
     std::function<QDateTime()> now_;
     DeviceCalendar device_;
-    int shown_ = 0;
 };
 
 // Paints a conversation row: the avatar, the name or number with its time, two lines of snippet.
@@ -63,8 +63,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-// A conversation's messages as bubbles, oldest first.
-class SmsMessageRows : public QAbstractListModel {
+// A conversation's messages as bubbles, oldest first, following the store's row changes.
+class SmsMessageRows : public ListRows {
     Q_OBJECT
 public:
     SmsMessageRows(const SmsThreadStore& thread, std::function<QString()> assistantName, DeviceCalendar device,
@@ -80,7 +80,6 @@ private:
     const SmsThreadStore& thread_;
     std::function<QString()> assistantName_;
     DeviceCalendar device_;
-    int shown_ = 0;
 };
 
 // Paints a bubble: who sent it, the text, its attachment links and the time with the delivery

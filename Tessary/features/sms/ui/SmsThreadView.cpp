@@ -17,13 +17,12 @@
 #include "TessaryCore/base/USPhoneFormat.h"
 
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace tessary {
 
 SmsThreadView::SmsThreadView(SmsThreadScreen& screen, std::optional<QString> displayName, QWidget* parent)
-    : QWidget(parent), screen_(screen), services_(screen.services()), displayName_(std::move(displayName)),
+    : MiniAppPage(&screen, parent), screen_(screen), services_(screen.services()), displayName_(std::move(displayName)),
       model_(screen.model())
 {
     setObjectName(QStringLiteral("sms.thread"));
@@ -104,12 +103,6 @@ SmsThreadView::~SmsThreadView()
 QString SmsThreadView::title() const
 {
     return displayName_ ? *displayName_ : formatUSPhone(model_.peer());
-}
-
-void SmsThreadView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    screen_.shown();
 }
 
 void SmsThreadView::prepended(int count)

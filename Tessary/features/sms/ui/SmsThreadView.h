@@ -1,9 +1,8 @@
 #pragma once
 
 #include "Tessary/features/sms/SmsServices.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/messaging/SmsThreadStore.h"
-
-#include <QWidget>
 
 class QVBoxLayout;
 
@@ -17,20 +16,17 @@ class SmsThreadScreen;
 // One conversation: the bubbles oldest first in a painted list that starts at its end, older pages
 // loaded as its top comes into view without moving what the reader looks at, the attachment links
 // opened by the desktop, and the ask bar that hands the conversation to the chat.
-class SmsThreadView : public QWidget {
+class SmsThreadView : public MiniAppPage {
     Q_OBJECT
 public:
     SmsThreadView(SmsThreadScreen& screen, std::optional<QString> displayName, QWidget* parent = nullptr);
     ~SmsThreadView() override;
 
-    QString title() const;
+    QString title() const override;
     SmsThreadStore& model() { return model_; }
     PaintedListView* list() const { return list_; }
     // Opens the row's link at a point of the row, if one is there.
     bool openLinkAt(int row, QPoint inRow);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void render();

@@ -1,4 +1,4 @@
-#include "TessaryCore/messaging/NativeSMSNumberStore.h"
+#include "TessaryCore/messaging/SmsNumberStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
@@ -6,12 +6,9 @@
 
 namespace tessary {
 
-NativeSMSNumberStore::NativeSMSNumberStore(AssistantNumberClient& client, QObject* parent)
-    : QObject(parent), client_(client)
-{
-}
+SmsNumberStore::SmsNumberStore(AssistantNumberClient& client, QObject* parent) : QObject(parent), client_(client) { }
 
-void NativeSMSNumberStore::reset()
+void SmsNumberStore::reset()
 {
     revisions_.advance();
     account_.reset();
@@ -21,7 +18,7 @@ void NativeSMSNumberStore::reset()
     emit changed();
 }
 
-QCoro::Task<> NativeSMSNumberStore::load(std::optional<QString> token, CancellationToken cancel)
+QCoro::Task<> SmsNumberStore::load(std::optional<QString> token, CancellationToken cancel)
 {
     if (cancel.isCancelled())
         co_return;
@@ -47,7 +44,7 @@ QCoro::Task<> NativeSMSNumberStore::load(std::optional<QString> token, Cancellat
     emit changed();
 }
 
-QCoro::Task<> NativeSMSNumberStore::enable(std::optional<QString> token, CancellationToken cancel)
+QCoro::Task<> SmsNumberStore::enable(std::optional<QString> token, CancellationToken cancel)
 {
     if (!token || token != account_ || busy_ || error_)
         co_return;

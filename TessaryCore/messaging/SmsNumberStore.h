@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/messaging/AssistantSMSModels.h"
+#include "TessaryCore/messaging/SmsRecords.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,14 +17,14 @@ class AssistantNumberClient;
 // The assistant's number for the signed-in account: loads its summary, activates it and confirms
 // the outcome. Results for another session token (the one asked with, and the session's own when
 // the owner gives its source), or older than the newest operation, are dropped.
-class NativeSMSNumberStore : public QObject {
+class SmsNumberStore : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* loadFailedText = "Could not load your number.";
     static constexpr const char* confirmFailedText =
         "Could not confirm activation. Refresh status before trying again.";
 
-    explicit NativeSMSNumberStore(AssistantNumberClient& client, QObject* parent = nullptr);
+    explicit SmsNumberStore(AssistantNumberClient& client, QObject* parent = nullptr);
 
     // The session's token now: an answer for any other is dropped, even before the store is told of
     // the switch.

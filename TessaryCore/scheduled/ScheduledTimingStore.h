@@ -3,7 +3,7 @@
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/connectors/ScheduledModels.h"
+#include "TessaryCore/scheduled/ScheduledRecords.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,7 +18,7 @@ namespace tessary {
 // days, at one time of day in one zone). It checks the choice and turns it into a hand-off for the
 // chat; it sends nothing itself. The date and time pickers work in the device's zone; the timing is
 // computed in the chosen one. Main thread only.
-class NativeScheduledTimingModel : public ChangeNotifier {
+class ScheduledTimingStore : public ChangeNotifier {
     Q_OBJECT
 public:
     enum class Cadence { once, daily, weekdays, weekly, selected };
@@ -33,10 +33,10 @@ public:
     static constexpr const char* keptMessage =
         "This schedule’s timing can’t be shown here. It stays as it is unless you choose a new one.";
 
-    NativeScheduledTimingModel(std::optional<NativeSchedule> job, QString question, const Clock& clock,
-                               DeviceCalendar device = {}, QObject* parent = nullptr);
+    ScheduledTimingStore(std::optional<Schedule> job, QString question, const Clock& clock, DeviceCalendar device = {},
+                         QObject* parent = nullptr);
 
-    const std::optional<NativeSchedule>& job() const { return job_; }
+    const std::optional<Schedule>& job() const { return job_; }
     const QString& question() const { return question_; }
     Cadence cadence() const { return cadence_; }
     const QDateTime& date() const { return date_; }
@@ -83,7 +83,7 @@ private:
     // The user chose a timing of their own: the kept expression goes.
     void chose();
 
-    std::optional<NativeSchedule> job_;
+    std::optional<Schedule> job_;
     QString question_;
     const Clock& clock_;
     DeviceCalendar device_;

@@ -1,4 +1,4 @@
-#include "TessaryCore/scheduled/NativeScheduledTimingModel.h"
+#include "TessaryCore/scheduled/ScheduledTimingStore.h"
 
 #include "TessaryCore/base/DecimalText.h"
 #include "TessaryCore/base/KnownTimeZone.h"
@@ -13,7 +13,7 @@ namespace tessary {
 
 namespace {
 
-using Cadence = NativeScheduledTimingModel::Cadence;
+using Cadence = ScheduledTimingStore::Cadence;
 
 const QString middleDot = QStringLiteral(" \u00B7 ");
 
@@ -53,14 +53,14 @@ QString joined(const std::set<int>& days)
 
 } // namespace
 
-const std::array<Cadence, 5>& NativeScheduledTimingModel::cadences()
+const std::array<Cadence, 5>& ScheduledTimingStore::cadences()
 {
     static constexpr std::array<Cadence, 5> all{Cadence::once, Cadence::daily, Cadence::weekdays, Cadence::weekly,
                                                 Cadence::selected};
     return all;
 }
 
-QString NativeScheduledTimingModel::value(Cadence cadence)
+QString ScheduledTimingStore::value(Cadence cadence)
 {
     switch (cadence) {
     case Cadence::once: return QStringLiteral("once");
@@ -72,7 +72,7 @@ QString NativeScheduledTimingModel::value(Cadence cadence)
     return {};
 }
 
-QString NativeScheduledTimingModel::label(Cadence cadence)
+QString ScheduledTimingStore::label(Cadence cadence)
 {
     switch (cadence) {
     case Cadence::once: return QStringLiteral("Once");
@@ -84,16 +84,15 @@ QString NativeScheduledTimingModel::label(Cadence cadence)
     return {};
 }
 
-std::optional<QDateTime> NativeScheduledTimingModel::atWallTime(const QDateTime& current, QTime time,
-                                                                const QTimeZone& zone)
+std::optional<QDateTime> ScheduledTimingStore::atWallTime(const QDateTime& current, QTime time, const QTimeZone& zone)
 {
     if (!time.isValid() || !current.isValid())
         return std::nullopt;
     return GoogleCommunicationPresentation::wallClock(current.toTimeZone(zone).date(), time, zone);
 }
 
-NativeScheduledTimingModel::NativeScheduledTimingModel(std::optional<NativeSchedule> job, QString question,
-                                                       const Clock& clock, DeviceCalendar device, QObject* parent)
+ScheduledTimingStore::ScheduledTimingStore(std::optional<Schedule> job, QString question, const Clock& clock,
+                                           DeviceCalendar device, QObject* parent)
     : ChangeNotifier(parent), job_(std::move(job)), question_(std::move(question)), clock_(clock),
       device_(std::move(device)), timezone_(QString::fromUtf8(device_.zone.id()))
 {
@@ -101,22 +100,22 @@ NativeScheduledTimingModel::NativeScheduledTimingModel(std::optional<NativeSched
     date_ = atWallTime(tomorrow, QTime(9, 0), device_.zone).value_or(tomorrow);
 }
 
-QDate NativeScheduledTimingModel::pickerDate() const
+QDate ScheduledTimingStore::pickerDate() const
 {
     return date_.toTimeZone(device_.zone).date();
 }
 
-QTime NativeScheduledTimingModel::pickerTime() const
+QTime ScheduledTimingStore::pickerTime() const
 {
     return date_.toTimeZone(device_.zone).time();
 }
 
-QString NativeScheduledTimingModel::title() const
+QString ScheduledTimingStore::title() const
 {
     return job_ ? QStringLiteral("Change timing") : QStringLiteral("Choose timing");
 }
 
-QString NativeScheduledTimingModel::summary() const
+QString ScheduledTimingStore::summary() const
 {
     if (kept_)
         return scheduledTimingSummary(ScheduledTiming{QStringLiteral("periodic"), timezone_, std::nullopt, kept_});
@@ -138,39 +137,39 @@ QString NativeScheduledTimingModel::summary() const
     return label + QStringLiteral(" at ") + time;
 }
 
-QString NativeScheduledTimingModel::zoneSubtitle() const
+QString ScheduledTimingStore::zoneSubtitle() const
 {
     return scheduledZoneLabel(timezone_, false, device_);
 }
 
-QString NativeScheduledTimingModel::zoneRowLabel() const
+QString ScheduledTimingStore::zoneRowLabel() const
 {
     return scheduledZoneLabel(timezone_, true, device_);
 }
 
-QString NativeScheduledTimingModel::footnote() const
+QString ScheduledTimingStore::footnote() const
 {
     return question_.isEmpty()
                ? QStringLiteral("Next, describe the task in chat. You’ll review and send it there.")
                : QStringLiteral("Next, review the suggested task in chat. Nothing is scheduled until you send it.");
 }
 
-QString NativeScheduledTimingModel::dayShortSymbol(int day) const
+QString ScheduledTimingStore::dayShortSymbol(int day) const
 {
     return device_.locale.dayName(qtDay(day), QLocale::NarrowFormat);
 }
 
-QString NativeScheduledTimingModel::dayName(int day) const
+QString ScheduledTimingStore::dayName(int day) const
 {
     return device_.locale.dayName(qtDay(day), QLocale::LongFormat);
 }
 
-void NativeScheduledTimingModel::chose()
+void ScheduledTimingStore::chose()
 {
     kept_.reset();
 }
 
-void NativeScheduledTimingModel::setCadence(Cadence cadence)
+void ScheduledTimingStore::setCadence(Cadence cadence)
 {
     if (cadence == cadence_)
         return;
@@ -181,7 +180,7 @@ void NativeScheduledTimingModel::setCadence(Cadence cadence)
     emit changed();
 }
 
-void NativeScheduledTimingModel::setDay(int day, bool on)
+void ScheduledTimingStore::setDay(int day, bool on)
 {
     if (day < 0 || day > 6)
         return;
@@ -195,7 +194,7 @@ void NativeScheduledTimingModel::setDay(int day, bool on)
     emit changed();
 }
 
-void NativeScheduledTimingModel::setPickerDate(QDate date)
+void ScheduledTimingStore::setPickerDate(QDate date)
 {
     if (date == pickerDate())
         return;
@@ -206,7 +205,7 @@ void NativeScheduledTimingModel::setPickerDate(QDate date)
     }
 }
 
-void NativeScheduledTimingModel::setPickerTime(QTime time)
+void ScheduledTimingStore::setPickerTime(QTime time)
 {
     if (QTime(time.hour(), time.minute()) == pickerTime())
         return;
@@ -217,7 +216,7 @@ void NativeScheduledTimingModel::setPickerTime(QTime time)
     }
 }
 
-void NativeScheduledTimingModel::setTimezone(const QString& identifier)
+void ScheduledTimingStore::setTimezone(const QString& identifier)
 {
     if (identifier == timezone_)
         return;
@@ -225,7 +224,7 @@ void NativeScheduledTimingModel::setTimezone(const QString& identifier)
     emit changed();
 }
 
-void NativeScheduledTimingModel::fillFromJob()
+void ScheduledTimingStore::fillFromJob()
 {
     if (!job_)
         return;
@@ -278,13 +277,13 @@ void NativeScheduledTimingModel::fillFromJob()
     emit changed();
 }
 
-void NativeScheduledTimingModel::fail(const char* message)
+void ScheduledTimingStore::fail(const char* message)
 {
     error_ = QString::fromUtf8(message);
     emit changed();
 }
 
-std::optional<ScheduledTiming> NativeScheduledTimingModel::timing()
+std::optional<ScheduledTiming> ScheduledTimingStore::timing()
 {
     const std::optional<QTimeZone> known = knownTimeZone(timezone_);
     if (!known) {
@@ -325,7 +324,7 @@ std::optional<ScheduledTiming> NativeScheduledTimingModel::timing()
     return ScheduledTiming{QStringLiteral("periodic"), timezone_, std::nullopt, expression};
 }
 
-std::optional<QuibbHandoff> NativeScheduledTimingModel::continueStep()
+std::optional<QuibbHandoff> ScheduledTimingStore::continueStep()
 {
     const std::optional<ScheduledTiming> chosen = timing();
     if (!chosen)

@@ -1,4 +1,4 @@
-#include "TessaryCore/messaging/AssistantSMSModels.h"
+#include "TessaryCore/messaging/SmsRecords.h"
 
 #include "TessaryCore/connectors/ConnectionsModels.h"
 

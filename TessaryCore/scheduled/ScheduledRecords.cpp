@@ -1,4 +1,4 @@
-#include "TessaryCore/connectors/ScheduledModels.h"
+#include "TessaryCore/scheduled/ScheduledRecords.h"
 
 #include "TessaryCore/base/DecimalText.h"
 #include "TessaryCore/base/KnownTimeZone.h"
@@ -70,13 +70,13 @@ QString scheduledTimingSummary(const ScheduledTiming& timing)
     return QStringLiteral("Custom schedule");
 }
 
-QString NativeSchedule::when() const
+QString Schedule::when() const
 {
     const QString zone = timezone ? *timezone : QString::fromUtf8(QTimeZone::systemTimeZoneId());
     return scheduledTimingSummary(ScheduledTiming{type, zone, run_at, expression});
 }
 
-QString NativeSchedule::statusLabel() const
+QString Schedule::statusLabel() const
 {
     QString label = QStringLiteral("Unavailable");
     if (status == u"active")
@@ -90,7 +90,7 @@ QString NativeSchedule::statusLabel() const
     return label;
 }
 
-QuibbHandoff NativeSchedule::handoff(const std::optional<ScheduledTiming>& timing) const
+QuibbHandoff Schedule::handoff(const std::optional<ScheduledTiming>& timing) const
 {
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::scheduled;
@@ -103,7 +103,7 @@ QuibbHandoff NativeSchedule::handoff(const std::optional<ScheduledTiming>& timin
     return handoff;
 }
 
-QString NativeScheduledRun::label() const
+QString ScheduledRun::label() const
 {
     static const struct {
         QStringView status;

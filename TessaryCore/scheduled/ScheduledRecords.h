@@ -16,7 +16,7 @@ namespace tessary {
 QString scheduledTimingSummary(const ScheduledTiming& timing);
 
 // One scheduled task as the backend reports it.
-struct NativeSchedule {
+struct Schedule {
     QString id;
     QString name;
     QString type;
@@ -35,7 +35,7 @@ struct NativeSchedule {
 
     static constexpr auto jsonFields()
     {
-        using S = NativeSchedule;
+        using S = Schedule;
         return std::tuple{json::field("id", &S::id),
                           json::field("name", &S::name),
                           json::field("type", &S::type),
@@ -48,13 +48,13 @@ struct NativeSchedule {
     }
 };
 
-struct NativeSchedulePage {
-    std::vector<NativeSchedule> items;
-    static constexpr auto jsonFields() { return std::tuple{json::field("items", &NativeSchedulePage::items)}; }
+struct SchedulePage {
+    std::vector<Schedule> items;
+    static constexpr auto jsonFields() { return std::tuple{json::field("items", &SchedulePage::items)}; }
 };
 
 // One run of a schedule.
-struct NativeScheduledRun {
+struct ScheduledRun {
     QString id;
     double scheduled_at = 0; // seconds since the epoch
     QString status;
@@ -63,19 +63,19 @@ struct NativeScheduledRun {
 
     static constexpr auto jsonFields()
     {
-        using S = NativeScheduledRun;
+        using S = ScheduledRun;
         return std::tuple{json::field("id", &S::id), json::field("scheduled_at", &S::scheduled_at),
                           json::field("status", &S::status)};
     }
 };
 
-struct NativeScheduledRuns {
-    std::vector<NativeScheduledRun> items;
+struct ScheduledRuns {
+    std::vector<ScheduledRun> items;
     std::optional<QString> next_cursor{};
 
     static constexpr auto jsonFields()
     {
-        using S = NativeScheduledRuns;
+        using S = ScheduledRuns;
         return std::tuple{json::field("items", &S::items), json::field("next_cursor", &S::next_cursor)};
     }
 };

@@ -1,4 +1,4 @@
-#include "TessaryCore/messaging/NativeSMSNumberStore.h"
+#include "TessaryCore/messaging/SmsNumberStore.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/net/AssistantNumberClient.h"
 #include "tests/support/RunTask.h"
@@ -75,10 +75,10 @@ const QString token = QStringLiteral("tok");
 
 } // namespace
 
-TEST(NativeSMSNumberStore, LoadsKeepTheNewestAndTheAccount)
+TEST(SmsNumberStore, LoadsKeepTheNewestAndTheAccount)
 {
     FakeNumbers api;
-    NativeSMSNumberStore store(api);
+    SmsNumberStore store(api);
     api.answers = {number("connected")};
     runTask(store.load(token));
     EXPECT_EQ(store.summary(), number("connected"));
@@ -87,7 +87,7 @@ TEST(NativeSMSNumberStore, LoadsKeepTheNewestAndTheAccount)
     api.answers = {std::nullopt};
     runTask(store.load(token));
     EXPECT_EQ(store.summary(), number("connected"));
-    EXPECT_EQ(store.error(), QString::fromLatin1(NativeSMSNumberStore::loadFailedText));
+    EXPECT_EQ(store.error(), QString::fromLatin1(SmsNumberStore::loadFailedText));
 
     // Of two loads in flight only the second one's answer counts, whichever lands first.
     api.holdGets = true;
@@ -122,7 +122,7 @@ TEST(NativeSMSNumberStore, LoadsKeepTheNewestAndTheAccount)
     EXPECT_FALSE(store.summary());
 }
 
-TEST(NativeSMSNumberStore, EnableGuardsSendNothing)
+TEST(SmsNumberStore, EnableGuardsSendNothing)
 {
     struct Case {
         const char* name;
@@ -140,7 +140,7 @@ TEST(NativeSMSNumberStore, EnableGuardsSendNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeNumbers api;
-        NativeSMSNumberStore store(api);
+        SmsNumberStore store(api);
         api.answers = {c.summary};
         runTask(store.load(token));
         if (c.withError) {
@@ -151,14 +151,14 @@ TEST(NativeSMSNumberStore, EnableGuardsSendNothing)
         EXPECT_EQ(api.posts, 0);
     }
     FakeNumbers api;
-    NativeSMSNumberStore store(api);
+    SmsNumberStore store(api);
     api.answers = {number("disabled")};
     runTask(store.load(token));
     runTask(store.enable(QStringLiteral("another token")));
     EXPECT_EQ(api.posts, 0);
 }
 
-TEST(NativeSMSNumberStore, EnableConfirmsWithAReload)
+TEST(SmsNumberStore, EnableConfirmsWithAReload)
 {
     struct Case {
         const char* name;
@@ -167,7 +167,7 @@ TEST(NativeSMSNumberStore, EnableConfirmsWithAReload)
         std::optional<AssistantNumber> summary;
         std::optional<QString> error;
     };
-    const QString confirmFailed = QString::fromLatin1(NativeSMSNumberStore::confirmFailedText);
+    const QString confirmFailed = QString::fromLatin1(SmsNumberStore::confirmFailedText);
     AssistantNumber activating = number("connected");
     activating.smsReadiness = QStringLiteral("activating");
     const Case cases[] = {
@@ -179,7 +179,7 @@ TEST(NativeSMSNumberStore, EnableConfirmsWithAReload)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeNumbers api;
-        NativeSMSNumberStore store(api);
+        SmsNumberStore store(api);
         api.answers = {number("disabled"), c.confirmation};
         api.postFails = c.postFails;
         runTask(store.load(token));
@@ -191,10 +191,10 @@ TEST(NativeSMSNumberStore, EnableConfirmsWithAReload)
     }
 }
 
-TEST(NativeSMSNumberStore, AResetDuringActivationDropsItsOutcome)
+TEST(SmsNumberStore, AResetDuringActivationDropsItsOutcome)
 {
     FakeNumbers api;
-    NativeSMSNumberStore store(api);
+    SmsNumberStore store(api);
     api.answers = {number("disabled"), number("connected")};
     runTask(store.load(token));
     api.holdPost = true;
@@ -211,4 +211,4 @@ TEST(NativeSMSNumberStore, AResetDuringActivationDropsItsOutcome)
     EXPECT_EQ(api.gets, 1) << "a stale activation confirms nothing";
 }
 
-#include "NativeSMSNumberStoreTest.moc"
+#include "SmsNumberStoreTest.moc"
