@@ -1,9 +1,9 @@
 // The calls history at 10,000 entries: one entry changing on a refresh, a page more, and the
 // ordering and day grouping every change starts from; and one live call line arriving on a call
 // with 10,000 lines already shown, which should cost the same as on a short call.
-#include "TessaryCore/calls/NativeCallsListModel.h"
+#include "TessaryCore/calls/CallsRows.h"
 #include "TessaryCore/calls/ConversationCallStore.h"
-#include "TessaryCore/calls/NativeCallsStore.h"
+#include "TessaryCore/calls/CallsStore.h"
 
 #include "bench/BenchRatio.h"
 
@@ -65,8 +65,8 @@ struct History {
         model.refresh(store, kNow, QTimeZone::utc());
     }
     std::shared_ptr<InstantHistory> client = std::make_shared<InstantHistory>();
-    NativeCallsStore store{client};
-    NativeCallsListModel model;
+    CallsStore store{client};
+    CallsRows model;
     bool busy = false;
 };
 
@@ -172,7 +172,7 @@ void BM_CallsListModelPageMore(benchmark::State& state)
     const auto before = history.model.itemsFor(history.store, kNow, QTimeZone::utc());
     auto after = before;
     for (int i = 0; i < 50; ++i) {
-        NativeCallsListModel::Item item;
+        CallsRows::Item item;
         item.key = QStringLiteral("row:more-%1").arg(i);
         after.push_back(item);
     }

@@ -9,6 +9,7 @@
 #include "Tessary/app/RootFlow.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/features/voice/LiveCallScreen.h"
 #include "Tessary/features/voice/ui/ConversationLiveCallOverlay.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
 #include "TessaryCore/base/AppBundle.h"
@@ -78,14 +79,14 @@ ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* 
             // A running voice call shows over the presented mini app only.
             NativeMiniAppModal* modal = view->modal();
             auto* call =
-                new ConversationLiveCallOverlay(view, ConversationLiveVoice::shared(), modal->liveCallOverlayEnabled());
+                LiveCallScreen::overlay(view, ConversationLiveVoice::shared(), modal->liveCallOverlayEnabled());
             QObject::connect(modal, &NativeMiniAppModal::changed, call,
                              [modal, call] { call->setCallEnabled(modal->liveCallOverlayEnabled()); });
             return view;
         },
         this);
     // A running voice call shows over the chat while no mini app covers it.
-    liveCall_ = new ConversationLiveCallOverlay(stack_, ConversationLiveVoice::shared(), true);
+    liveCall_ = LiveCallScreen::overlay(stack_, ConversationLiveVoice::shared(), true);
     menu_ = new DesktopMenuTarget(this);
     menu_->setPerform([model](DesktopMenuCommand command) {
         if (model)

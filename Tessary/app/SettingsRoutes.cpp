@@ -11,6 +11,7 @@
 #include "Tessary/features/health/HealthFeature.h"
 #include "Tessary/features/sms/SmsFeature.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
+#include "Tessary/features/dictation/DictationVocabularyScreen.h"
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
@@ -117,7 +118,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
     case D::quilletTryStyles:
     case D::quilletHelp: return hooks().dictation ? hooks().dictation(destination, parent) : nullptr;
     case D::vocabulary:
-        return new DictationVocabularyView(
+        return DictationVocabularyScreen::page(
             appStateOf(parent), hooks().vocabulary ? hooks().vocabulary : &DictationVocabularyAPI::shared(), parent);
     case D::quibbConnections: return ConnectionsFeature::connectionsList(parent);
     case D::phoneContacts: {

@@ -15,7 +15,8 @@
 #include "Tessary/features/files/ui/NativeFilesView.h"
 #include "Tessary/api/FilesAPI.h"
 #include "Tessary/api/PersonalBrowserAPI.h"
-#include "Tessary/features/browser/ui/NativePersonalBrowserView.h"
+#include "Tessary/features/browser/PersonalBrowserScreen.h"
+#include "Tessary/features/browser/ui/PersonalBrowserView.h"
 #include "Tessary/features/chat/browser/ui/ConversationBrowserSheet.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/Clock.h"
@@ -330,16 +331,16 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     FeatureScreens::add(
         FeatureScreen::personalBrowser,
         [state = QPointer<AppState>(appState_)](const FeatureScreenContext&, QWidget* parent) -> QWidget* {
-            auto* view = new NativePersonalBrowserView(
+            auto* view = PersonalBrowserScreen::page(
                 PersonalBrowserAPI::shared(), state,
                 [state](QWidget* anchor, const QString& browserID) -> QWidget* {
                     return ConversationBrowserSheet::present(anchor, state, browserID);
                 },
                 parent);
-            view->setPresented([view] {
+            view->store().presented = [view] {
                 const NativeMiniAppSession* session = NativeMiniAppSession::of(view);
                 return !session || session->isPresented();
-            });
+            };
             return view;
         });
     NativeNotesConnectionSheet::setPageBuilder([](const ConnectionService& service, QWidget* parent) {

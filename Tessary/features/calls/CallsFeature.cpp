@@ -2,9 +2,10 @@
 
 #include "Tessary/api/CallHistoryAPI.h"
 #include "Tessary/api/PhoneCallAPI.h"
+#include "Tessary/features/calls/CallsScreens.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
+#include "Tessary/features/calls/ui/CallsView.h"
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
-#include "Tessary/features/calls/ui/NativeCallsView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
@@ -98,7 +99,7 @@ void install()
     FeatureScreens::add(FeatureScreen::calls, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
         const ScreenEnvironment* environment = ScreenEnvironment::of(parent);
         QPointer<AppState> state(environment ? environment->appState() : nullptr);
-        return new NativeCallsView(
+        return CallsScreen::page(
             context.onStartLive,
             [state](const QuibbHandoff& handoff) {
                 if (state)
@@ -130,7 +131,7 @@ QCoro::Task<bool> presentCallLink(QUrl link, QPointer<QWidget> host, CallsServic
     const std::optional<QString> now = services.appState ? services.appState->token() : std::nullopt;
     if (!id || !host || now != token)
         co_return false;
-    ConversationCallSheet::present(ConversationCallDestination{*id}, host, services);
+    CallScreen::present(ConversationCallDestination{*id}, host, services);
     co_return true;
 }
 
@@ -146,7 +147,7 @@ QCoro::Task<std::optional<ConversationCallDestination>> resolveShortCallLink(QUr
 QWidget* callCover(const ConversationCallDestination& destination, std::function<void()> done, CallsServices services,
                    QWidget* parent)
 {
-    auto* sheet = new ConversationCallSheet(destination, std::move(services), parent);
+    auto* sheet = CallScreen::sheet(destination, std::move(services), parent);
     QObject::connect(sheet, &ConversationCallSheet::closeRequested, sheet, [done = std::move(done)] {
         if (done)
             done();

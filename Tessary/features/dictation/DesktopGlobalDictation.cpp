@@ -1,5 +1,7 @@
 #include "Tessary/features/dictation/DesktopGlobalDictation.h"
 
+#include "Tessary/api/QuilletAPI.h"
+
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/analytics/Analytics.h"

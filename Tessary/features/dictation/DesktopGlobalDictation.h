@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/api/QuilletAPI.h"
+#include "TessaryCore/dictation/QuilletService.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/dictation/DesktopBrowserHelper.h"
@@ -17,6 +17,8 @@
 #include <set>
 
 namespace tessary {
+
+class QuilletAPI;
 
 class AppState;
 class QuilletModel;

@@ -1,5 +1,7 @@
 #include "Tessary/features/dictation/QuilletModel.h"
 
+#include "Tessary/api/QuilletAPI.h"
+
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/base/UuidText.h"

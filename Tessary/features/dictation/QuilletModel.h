@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/ChangeNotifier.h"
-#include "Tessary/api/QuilletAPI.h"
+#include "TessaryCore/dictation/QuilletService.h"
 #include "TessaryCore/dictation/QuilletAudioCapture.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
@@ -24,6 +24,8 @@
 class QFileSystemWatcher;
 
 namespace tessary {
+
+class QuilletAPI;
 
 // What the dictation model reaches outside itself.
 struct QuilletModelServices {

@@ -1,6 +1,8 @@
 // Starting a keyboard dictation, and turning its recording into text.
 #include "Tessary/features/dictation/QuilletModel.h"
 
+#include "Tessary/api/QuilletAPI.h"
+
 namespace tessary {
 
 namespace {

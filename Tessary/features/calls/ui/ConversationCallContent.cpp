@@ -2,7 +2,6 @@
 
 #include "Tessary/features/calls/CallsStyle.h"
 #include "Tessary/platform/Pasteboard.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -315,9 +314,9 @@ void CallParticipantsStrip::paintEvent(QPaintEvent*)
 // ---- content ----
 
 ConversationCallContent::ConversationCallContent(ConversationCallStore& store, ConversationCallPlayback& playback,
-                                                 QPointer<AppState> appState, std::function<void()> retryRecording,
-                                                 Clock& clock, QWidget* parent)
-    : QWidget(parent), store_(store), playback_(playback), appState_(std::move(appState)),
+                                                 std::function<std::optional<QString>()> token,
+                                                 std::function<void()> retryRecording, Clock& clock, QWidget* parent)
+    : QWidget(parent), store_(store), playback_(playback), token_(std::move(token)),
       retryRecording_(std::move(retryRecording)), clock_(clock)
 {
     arrivalEnd_.setSingleShot(true);
@@ -345,7 +344,7 @@ ConversationCallContent::ConversationCallContent(ConversationCallStore& store, C
 
 std::optional<QString> ConversationCallContent::token() const
 {
-    return appState_ ? appState_->token() : std::nullopt;
+    return token_ ? token_() : std::nullopt;
 }
 
 CallPlaybackSnapshot ConversationCallContent::snapshot() const

@@ -21,7 +21,6 @@ class QVBoxLayout;
 
 namespace tessary {
 
-class AppState;
 class ConversationCallPlayback;
 class ConversationCallStore;
 class MiniDesignLabel;
@@ -70,8 +69,8 @@ class ConversationCallContent : public QWidget {
     Q_OBJECT
 public:
     ConversationCallContent(ConversationCallStore& store, ConversationCallPlayback& playback,
-                            QPointer<AppState> appState, std::function<void()> retryRecording, Clock& clock,
-                            QWidget* parent = nullptr);
+                            std::function<std::optional<QString>()> token, std::function<void()> retryRecording,
+                            Clock& clock, QWidget* parent = nullptr);
 
     void setContactName(std::optional<QString> name);
 
@@ -133,7 +132,8 @@ private:
 
     ConversationCallStore& store_;
     ConversationCallPlayback& playback_;
-    QPointer<AppState> appState_;
+    // The session's token, read as the recording is asked for.
+    std::function<std::optional<QString>()> token_;
     std::function<void()> retryRecording_;
     Clock& clock_;
     std::optional<QString> contactName_;

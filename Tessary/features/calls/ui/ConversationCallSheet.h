@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Tessary/features/calls/CallsFeature.h"
-#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/calls/ConversationCallDestination.h"
 
 #include <QWidget>
@@ -12,31 +11,27 @@ class QStackedLayout;
 
 namespace tessary {
 
-class CallsSheet;
+class CallScreen;
 class ConversationCallContent;
 class ConversationCallStore;
-class MiniDesignAction;
 
-// One assistant phone call, live while it lasts and as a record afterwards. It follows the
-// call only while the application is in front and someone is signed in, starts over for a
-// retry, a new session or a return to the front, and looks up the other party among the
-// user's contacts.
+// One assistant phone call, live while it lasts and as a record afterwards: opening, unavailable
+// with a way to try again, or the call itself. It draws its screen's store and the name its screen
+// found among the user's contacts, and hands a retry back to the screen.
 class ConversationCallSheet : public QWidget {
     Q_OBJECT
 public:
     enum class Face { loading, unavailable, call };
 
-    ConversationCallSheet(ConversationCallDestination destination, CallsServices services, QWidget* parent = nullptr);
+    explicit ConversationCallSheet(CallScreen& screen, QWidget* parent = nullptr);
 
-    // Presents the sheet over the whole of `host`; it goes when closed or when the session changes.
-    static CallsSheet* present(ConversationCallDestination destination, QWidget* host, CallsServices services = {});
-
-    const ConversationCallDestination& destination() const { return destination_; }
-    ConversationCallStore& store() const { return *store_; }
+    CallScreen& screen() const { return screen_; }
+    const ConversationCallDestination& destination() const;
+    ConversationCallStore& store() const;
     ConversationCallContent* content() const { return content_; }
     Face face() const;
-    const std::optional<QString>& matchedName() const { return matchedName_; }
-    int revision() const { return revision_; }
+    const std::optional<QString>& matchedName() const;
+    int revision() const;
     // The session, the retry count and the scene phase: the run starts over when it changes.
     QString runKey() const;
     QString nameKey() const;
@@ -49,22 +44,9 @@ signals:
     void closeRequested();
 
 private:
-    void updateRun();
-    void updateNameLookup();
-    QCoro::Task<> lookUpName(CancellationToken cancel);
     void refreshFace();
-    std::optional<QString> token() const;
 
-    ConversationCallDestination destination_;
-    CallsServices services_;
-    ConversationCallStore* store_ = nullptr;
-    ScenePhase phase_;
-    int revision_ = 0;
-    std::optional<QString> matchedName_;
-
-    KeyedTask run_;
-    KeyedTask nameLookup_;
-
+    CallScreen& screen_;
     QStackedLayout* faces_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* unavailable_ = nullptr;

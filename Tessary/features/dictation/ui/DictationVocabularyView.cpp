@@ -1,7 +1,6 @@
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
 
 #include "Tessary/features/dictation/ui/DictationLayouts.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -14,7 +13,6 @@
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -75,7 +73,7 @@ MiniDesignLabel* text(const QString& value, TextStyle style, const DynamicColour
 
 } // namespace
 
-DictationVocabularyEditor::DictationVocabularyEditor(DictationVocabularyModel* model, QWidget* parent)
+DictationVocabularyEditor::DictationVocabularyEditor(DictationVocabularyStore* model, QWidget* parent)
     : QDialog(parent), model_(model)
 {
     setFixedSize(440, 280);
@@ -125,7 +123,7 @@ DictationVocabularyEditor::DictationVocabularyEditor(DictationVocabularyModel* m
         if (model_)
             model_->cancelEditing();
     });
-    connect(model, &DictationVocabularyModel::changed, this, &DictationVocabularyEditor::refresh);
+    connect(model, &DictationVocabularyStore::changed, this, &DictationVocabularyEditor::refresh);
     refresh();
     field_->setFocus();
 }
@@ -138,20 +136,13 @@ void DictationVocabularyEditor::refresh()
     save_->setEnabled(model_->saveEnabled());
 }
 
-DictationVocabularyView::DictationVocabularyView(QPointer<AppState> appState, DictationVocabularyAPI* api,
-                                                 QWidget* parent)
-    : QWidget(parent), appState_(appState)
+DictationVocabularyView::DictationVocabularyView(DictationVocabularyStore& store, QWidget* parent)
+    : QWidget(parent), model_(&store)
 {
-    model_ = new DictationVocabularyModel(
-        api, [appState]() -> std::optional<QString> { return appState ? appState->token() : std::nullopt; }, this);
     page_ = fillWithPage(this, QStringLiteral("Vocabulary"), MiniDesignPageLayout::form);
-    connect(model_, &DictationVocabularyModel::changed, this, [this] {
+    connect(model_, &DictationVocabularyStore::changed, this, [this] {
         syncEditor();
         rebuild();
-    });
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            model_->sceneBecameActive();
     });
     rebuild();
 }
@@ -160,7 +151,7 @@ void DictationVocabularyView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        model_->load();
+        emit shown();
 }
 
 QList<QAbstractButton*> DictationVocabularyView::wordRows() const
@@ -218,7 +209,7 @@ QWidget* DictationVocabularyView::noticeBlock()
     auto* retry = new QPushButton(model_->noticeButton());
     retry->setObjectName(QStringLiteral("vocabulary.retry"));
     retry->setMinimumHeight(44);
-    connect(retry, &QPushButton::clicked, model_, &DictationVocabularyModel::retry);
+    connect(retry, &QPushButton::clicked, model_, &DictationVocabularyStore::retry);
     layout->addWidget(retry, 0, Qt::AlignLeft);
     block->setEnabled(!model_->busy());
     return block;
@@ -226,7 +217,7 @@ QWidget* DictationVocabularyView::noticeBlock()
 
 QWidget* DictationVocabularyView::addAction(int spaceAbove, int spaceBelow)
 {
-    QPointer<DictationVocabularyModel> model = model_;
+    QPointer<DictationVocabularyStore> model = model_;
     auto* action =
         new MiniDesignAction(model_->addTitle(), QStringLiteral("plus"),
                              model_->addIsPrimary() ? MiniDesignActionKind::primary : MiniDesignActionKind::secondary,
@@ -249,15 +240,15 @@ void DictationVocabularyView::rebuild()
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const DictationVocabularyModel& m = *model_;
-    QPointer<DictationVocabularyModel> model = model_;
+    const DictationVocabularyStore& m = *model_;
+    QPointer<DictationVocabularyStore> model = model_;
 
     switch (m.area()) {
-    case DictationVocabularyModel::Area::loading:
+    case DictationVocabularyStore::Area::loading:
         layout->addWidget(new MiniDesignLoading(QStringLiteral("Loading your vocabulary"), 2));
         break;
-    case DictationVocabularyModel::Area::notLoaded: layout->addWidget(noticeBlock()); break;
-    case DictationVocabularyModel::Area::empty: {
+    case DictationVocabularyStore::Area::notLoaded: layout->addWidget(noticeBlock()); break;
+    case DictationVocabularyStore::Area::empty: {
         auto* empty = new QWidget;
         auto* stack = new QVBoxLayout(empty);
         stack->setContentsMargins(0, 28, 0, 12);
@@ -275,7 +266,7 @@ void DictationVocabularyView::rebuild()
             layout->addWidget(noticeBlock());
         break;
     }
-    case DictationVocabularyModel::Area::list: {
+    case DictationVocabularyStore::Area::list: {
         auto* header = new QWidget;
         auto* stack = new QVBoxLayout(header);
         stack->setContentsMargins(0, 20, 0, 12);

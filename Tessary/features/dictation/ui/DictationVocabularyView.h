@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/dictation/DictationVocabularyModel.h"
+#include "Tessary/features/dictation/DictationVocabularyStore.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -14,15 +14,13 @@ class QVBoxLayout;
 
 namespace tessary {
 
-class AppState;
-class DictationVocabularyAPI;
 class MiniAppDetailPage;
 
 // The word editor sheet: one field, its character counter, Cancel and Save.
 class DictationVocabularyEditor : public QDialog {
     Q_OBJECT
 public:
-    DictationVocabularyEditor(DictationVocabularyModel* model, QWidget* parent = nullptr);
+    DictationVocabularyEditor(DictationVocabularyStore* model, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return field_; }
     QPushButton* saveButton() const { return save_; }
@@ -32,25 +30,29 @@ public:
 private:
     void refresh();
 
-    QPointer<DictationVocabularyModel> model_;
+    QPointer<DictationVocabularyStore> model_;
     QLineEdit* field_;
     QLabel* counter_;
     QPushButton* save_;
     QPushButton* cancel_;
 };
 
-// The user's personal dictation vocabulary, kept on the backend: loaded when shown and when the
-// window comes to the front, replaced whole on every change.
+// The user's personal dictation vocabulary, kept on the backend and replaced whole on every
+// change. It draws its store and hands the edits to it; its screen reads the list when it shows.
 class DictationVocabularyView : public QWidget {
     Q_OBJECT
 public:
-    DictationVocabularyView(QPointer<AppState> appState, DictationVocabularyAPI* api, QWidget* parent = nullptr);
+    explicit DictationVocabularyView(DictationVocabularyStore& store, QWidget* parent = nullptr);
 
-    DictationVocabularyModel& model() { return *model_; }
+    DictationVocabularyStore& store() { return *model_; }
     // The word editor while it is open.
     DictationVocabularyEditor* editor() const { return editor_; }
     // The buttons of the word rows, in list order.
     QList<QAbstractButton*> wordRows() const;
+
+signals:
+    // Shown by the application (not the window coming back from the system).
+    void shown();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,8 +64,7 @@ private:
     QWidget* noticeBlock();
     QWidget* addAction(int spaceAbove, int spaceBelow);
 
-    QPointer<AppState> appState_;
-    DictationVocabularyModel* model_;
+    DictationVocabularyStore* model_;
     MiniAppDetailPage* page_;
     QPointer<DictationVocabularyEditor> editor_;
 };

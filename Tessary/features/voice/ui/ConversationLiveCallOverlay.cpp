@@ -1,19 +1,10 @@
 #include "Tessary/features/voice/ui/ConversationLiveCallOverlay.h"
 
-#include "Tessary/api/ConversationAPI.h"
-#include "Tessary/features/voice/ConversationLiveFiles.h"
+#include "Tessary/features/voice/LiveCallScreen.h"
 #include "Tessary/features/voice/ui/ConversationLiveCallBar.h"
 #include "Tessary/features/voice/ui/ConversationVoiceScreen.h"
-#include "Tessary/state/AppState.h"
-#include "Tessary/state/ScreenEnvironment.h"
-#include "TessaryCore/base/PreviewCopies.h"
-#include "TessaryCore/base/PrivateFiles.h"
-#include "TessaryCore/base/UuidText.h"
-#include "TessaryCore/conversation/store/ConversationStore.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QDir>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,48 +17,30 @@ constexpr int barSideMargin = 12;
 constexpr int barVerticalMargin = 8;
 } // namespace
 
-ConversationLiveCallOverlay::ConversationLiveCallOverlay(QWidget* covered, ConversationLiveVoice& voice, bool enabled)
-    : QWidget(covered), covered_(covered), voice_(&voice), enabled_(enabled)
-      // Files opened during a call are staged among the run's preview copies.
-      ,
-      directory_(PreviewCopies::shared().pathFor(uuidUpper(QUuid::createUuid())))
+ConversationLiveCallOverlay::ConversationLiveCallOverlay(QWidget* covered, ConversationLiveVoice& voice,
+                                                         LiveCallScreen* call, bool enabled)
+    : QWidget(covered), covered_(covered), voice_(&voice), call_(call), enabled_(enabled)
 {
+    call_->setParent(this);
     setObjectName(QStringLiteral("live-call-overlay"));
     setAccessibleName(QStringLiteral("Live call"));
 
     ConversationVoiceScreen::Actions actions;
-    actions.onRetry = [this] {
-        if (ConversationStore* s = store())
-            s->recover();
-    };
+    actions.onRetry = [this] { call_->retry(); };
     actions.openFile = [this](const ConversationFile& file) { openFile(file); };
     actions.openLink = [this](const QUrl& url) { openLink(url); };
-    actions.onEnd = [this] {
-        if (AppState* state = appState())
-            state->setLiveVoiceRequestToken(std::nullopt);
-    };
-    actions.onMinimize = [this] {
-        if (!voice_)
-            return;
-        if (voice_->state() != LiveVoice::State::idle)
-            voice_->minimize();
-        else if (AppState* state = appState())
-            state->setLiveVoiceRequestToken(std::nullopt); // only a request waited
-    };
+    actions.onEnd = [this] { call_->end(); };
+    actions.onMinimize = [this] { call_->minimize(); };
     screen_ = new ConversationVoiceScreen(voice, std::move(actions), this);
     bar_ = new ConversationLiveCallBar(voice, this);
 
     connect(&voice, &ConversationLiveVoice::stateChanged, this, &ConversationLiveCallOverlay::refresh);
     connect(&voice, &ConversationLiveVoice::minimizedChanged, this, &ConversationLiveCallOverlay::refresh);
     connect(&voice, &ConversationLiveVoice::sharedItemsChanged, this, &ConversationLiveCallOverlay::collectSharedItems);
-    connect(&voice, &ConversationLiveVoice::callChanged, this, [this] {
-        const auto id = voice_ ? voice_->callID() : std::nullopt;
-        if (id != lastCallID_) {
-            lastCallID_ = id;
-            resetCallContent();
-        }
-    });
-    lastCallID_ = voice.callID();
+    connect(call_, &LiveCallScreen::changed, this, &ConversationLiveCallOverlay::refresh);
+    connect(call_, &LiveCallScreen::contentReset, this, &ConversationLiveCallOverlay::closeAlerts);
+    connect(call_, &LiveCallScreen::fileFailed, this, &ConversationLiveCallOverlay::showFileError);
+    connect(call_, &LiveCallScreen::fileOpened, this, &ConversationLiveCallOverlay::fileOpened);
     covered->installEventFilter(this);
     refresh();
     collectSharedItems();
@@ -75,20 +48,8 @@ ConversationLiveCallOverlay::ConversationLiveCallOverlay(QWidget* covered, Conve
 
 ConversationLiveCallOverlay::~ConversationLiveCallOverlay()
 {
-    resetCallContent();
+    call_->resetCallContent();
     inset(0);
-}
-
-AppState* ConversationLiveCallOverlay::appState() const
-{
-    const ScreenEnvironment* environment = ScreenEnvironment::of(covered_.data());
-    return environment ? environment->appState() : nullptr;
-}
-
-ConversationStore* ConversationLiveCallOverlay::store() const
-{
-    const ScreenEnvironment* environment = ScreenEnvironment::of(covered_.data());
-    return environment ? environment->store() : nullptr;
 }
 
 void ConversationLiveCallOverlay::setCallEnabled(bool enabled)
@@ -101,46 +62,17 @@ void ConversationLiveCallOverlay::setCallEnabled(bool enabled)
 
 void ConversationLiveCallOverlay::refresh()
 {
-    AppState* state = appState();
-    ConversationStore* chat = store();
-    // The environment is found once the overlay sits in the chat root; follow what it shows.
-    if (state != watchedState_) {
-        if (watchedState_)
-            disconnect(watchedState_, nullptr, this, nullptr);
-        watchedState_ = state;
-        if (state) {
-            lastToken_ = state->token();
-            connect(state, &AppState::didChange, this, [this](AppState::Field field) {
-                if (field == AppState::Field::token && watchedState_ && watchedState_->token() != lastToken_) {
-                    lastToken_ = watchedState_->token();
-                    resetCallContent();
-                }
-                if (field == AppState::Field::liveVoiceRequestToken || field == AppState::Field::assistantPreferences)
-                    refresh();
-            });
-        }
-    }
-    if (chat != watchedStore_) {
-        if (watchedStore_)
-            disconnect(watchedStore_, nullptr, this, nullptr);
-        watchedStore_ = chat;
-        if (chat)
-            connect(chat, &ConversationStore::changed, this, [this](ConversationStore::Field field) {
-                if (field == ConversationStore::Field::errorMessage)
-                    refresh();
-            });
-    }
-
+    call_->follow();
     const bool wasFullScreen = presentation_.fullScreen;
     const auto voiceState = voice_ ? voice_->state() : LiveVoice::State::idle;
     static_cast<LiveCallPresentation::Overlay&>(presentation_) = LiveCallPresentation::Overlay::make(
-        enabled_, voiceState, voice_ && voice_->minimized(), state && state->liveVoiceRequestToken().has_value(),
-        chat ? chat->errorMessage() : std::nullopt);
+        enabled_, voiceState, voice_ && voice_->minimized(), call_->requestWaiting(), call_->chatError());
     presentation_.visible = presentation_.fullScreen || presentation_.bar;
 
-    const AssistantPreferences preferences = state ? state->assistantPreferences() : AssistantPreferences{};
-    screen_->setAssistant(preferences.name, preferences.tint());
-    bar_->setAssistant(preferences.name, preferences.tint());
+    const QString name = call_->assistantName();
+    const QColor tint = call_->assistantTint();
+    screen_->setAssistant(name, tint);
+    bar_->setAssistant(name, tint);
     screen_->setPending(presentation_.pendingStatus, presentation_.canRetry);
     screen_->setVisible(presentation_.fullScreen);
     bar_->setVisible(presentation_.bar);
@@ -214,84 +146,38 @@ void ConversationLiveCallOverlay::collectSharedItems()
 
 void ConversationLiveCallOverlay::openLink(const QUrl& url)
 {
-    using LiveCallPresentation::LinkTarget;
-    switch (LiveCallPresentation::linkTarget(url)) {
-    case LinkTarget::ignore: return;
-    case LinkTarget::file: {
-        ConversationFile file;
-        file.filename = url.path().section(u'/', -1);
-        file.url = url.toString(QUrl::FullyEncoded);
-        openFile(file);
-        return;
-    }
-    case LinkTarget::wallet:
-    case LinkTarget::page:
-        // No in-app browser here: the desktop's browser shows the page.
-        QDesktopServices::openUrl(url);
-        return;
-    }
+    call_->openLink(url);
 }
 
 void ConversationLiveCallOverlay::openFile(const ConversationFile& file)
 {
-    AppState* state = appState();
-    const auto token = state ? state->token() : std::nullopt;
-    const auto callID = voice_ ? voice_->callID() : std::nullopt;
-    if (!token || !callID)
-        return;
-    fileError_.reset();
-    fetchFile(QPointer<ConversationLiveCallOverlay>(this), file, *token, *callID, ++fileGeneration_);
+    call_->openFile(file);
 }
 
-QCoro::Task<> ConversationLiveCallOverlay::fetchFile(QPointer<ConversationLiveCallOverlay> self, ConversationFile file,
-                                                     QString token, QUuid callID, qint64 generation)
+const std::optional<QString>& ConversationLiveCallOverlay::fileError() const
 {
-    bool failed = false;
-    QByteArray bytes;
-    try {
-        bytes = co_await ConversationLiveFiles::loadFileData(ConversationAPI::shared(), file, token);
-    } catch (...) {
-        failed = true;
-    }
-    // A newer request, another call or another session: the result is dropped.
-    if (!self || self->fileGeneration_ != generation || !self->voice_ || self->voice_->callID() != callID)
-        co_return;
-    AppState* state = self->appState();
-    if (!state || state->token() != token)
-        co_return;
-    QString path;
-    if (!failed) {
-        const QString folder = self->directory_ + u'/' + uuidUpper(QUuid::createUuid());
-        const auto privateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-        failed = !QDir().mkpath(folder) || !QFile::setPermissions(self->directory_, privateFolder)
-                 || !QFile::setPermissions(folder, privateFolder);
-        path = folder + u'/' + LiveCallPresentation::downloadName(file.filename);
-        failed = failed || !PrivateFiles::write(path, bytes);
-    }
-    if (failed) {
-        self->fileError_ = QStringLiteral("Try opening this file again.");
-        auto* alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Couldn\u2019t open file"), *self->fileError_,
-                                      QMessageBox::NoButton, self.data());
-        alert->setEscapeButton(alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole));
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(alert, &QMessageBox::finished, self.data(), [self] {
-            if (self)
-                self->fileError_.reset();
-        });
-        alert->open();
-        co_return;
-    }
-    emit self->fileOpened(path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return call_->fileError();
 }
 
-void ConversationLiveCallOverlay::resetCallContent()
+const QString& ConversationLiveCallOverlay::directory() const
 {
-    ++fileGeneration_;
-    fileError_.reset();
+    return call_->directory();
+}
+
+void ConversationLiveCallOverlay::showFileError()
+{
+    auto* alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Couldn\u2019t open file"),
+                                  call_->fileError().value_or(QString()), QMessageBox::NoButton, this);
+    alert->setEscapeButton(alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &QMessageBox::finished, this, [this] { call_->clearFileError(); });
+    alert->open();
+}
+
+void ConversationLiveCallOverlay::closeAlerts()
+{
     for (QMessageBox* alert : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
         alert->close();
-    QDir(directory_).removeRecursively();
 }
 
 } // namespace tessary

@@ -9,10 +9,9 @@
 
 namespace tessary {
 
-class AppState;
 class ConversationLiveCallBar;
-class ConversationStore;
 class ConversationVoiceScreen;
+class LiveCallScreen;
 
 // What the overlay shows now; `visible` when either the full call or the bar is up.
 struct LiveCallOverlayPresentation : LiveCallPresentation::Overlay {
@@ -21,13 +20,13 @@ struct LiveCallOverlayPresentation : LiveCallPresentation::Overlay {
 
 // A running call over the widget it covers: the full call screen, or the minimised bar along its
 // bottom edge, which the covered widget's contents make room for. Only an enabled overlay shows the
-// call and merges what is shared; its clean-up runs either way. Shared links open in the desktop's
-// browser; shared files are downloaded into a private folder and opened, and that folder goes
-// whenever the call or the session changes.
+// call and merges what is shared; its clean-up runs either way. What it shows of the session and
+// the chat, the call's actions and the shared links and files go through its screen.
 class ConversationLiveCallOverlay : public QWidget {
     Q_OBJECT
 public:
-    ConversationLiveCallOverlay(QWidget* covered, ConversationLiveVoice& voice, bool enabled);
+    // The overlay takes `call`, made over the same covered widget and voice.
+    ConversationLiveCallOverlay(QWidget* covered, ConversationLiveVoice& voice, LiveCallScreen* call, bool enabled);
     ~ConversationLiveCallOverlay() override;
 
     void setCallEnabled(bool enabled);
@@ -36,11 +35,12 @@ public:
     ConversationVoiceScreen* screen() const { return screen_; }
     ConversationLiveCallBar* bar() const { return bar_; }
 
+    LiveCallScreen& call() const { return *call_; }
     void openLink(const QUrl& url);
     void openFile(const ConversationFile& file);
-    const std::optional<QString>& fileError() const { return fileError_; }
+    const std::optional<QString>& fileError() const;
     // The private folder of downloaded files.
-    const QString& directory() const { return directory_; }
+    const QString& directory() const;
 
 signals:
     // A downloaded file is ready at this local path.
@@ -54,27 +54,18 @@ private:
     void place();
     void inset(int bottom);
     void collectSharedItems();
-    void resetCallContent();
-    AppState* appState() const;
-    ConversationStore* store() const;
-    static QCoro::Task<> fetchFile(QPointer<ConversationLiveCallOverlay> self, ConversationFile file, QString token,
-                                   QUuid callID, qint64 generation);
+    void showFileError();
+    void closeAlerts();
 
     QPointer<QWidget> covered_;
     QPointer<ConversationLiveVoice> voice_;
+    LiveCallScreen* call_;
     bool enabled_;
     LiveCallOverlayPresentation presentation_;
     ConversationVoiceScreen* screen_ = nullptr;
     ConversationLiveCallBar* bar_ = nullptr;
-    std::optional<QString> fileError_;
-    QString directory_;
-    qint64 fileGeneration_ = 0;
     // How much of the covered widget's bottom the bar takes now.
     int inset_ = 0;
-    std::optional<QUuid> lastCallID_;
-    std::optional<QString> lastToken_;
-    QPointer<AppState> watchedState_;
-    QPointer<ConversationStore> watchedStore_;
 };
 
 } // namespace tessary

@@ -1,3 +1,4 @@
+#include "Tessary/features/calls/CallsScreens.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "Tessary/features/calls/ui/ConversationCallContent.h"
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
@@ -14,7 +15,7 @@ class ConversationCallSheetTest : public CallsScreenFixture {
 protected:
     std::unique_ptr<ConversationCallSheet> open(const QString& id)
     {
-        auto sheet = std::make_unique<ConversationCallSheet>(ConversationCallDestination{id}, services());
+        std::unique_ptr<ConversationCallSheet> sheet(CallScreen::sheet(ConversationCallDestination{id}, services()));
         sheet->setScenePhase(ScenePhase::active);
         sheet->resize(700, 900);
         return sheet;
@@ -118,7 +119,7 @@ TEST_F(ConversationCallSheetTest, PresentedOverAScreenItGoesWhenClosed)
     QWidget host;
     host.resize(800, 600);
     QPointer<CallsSheet> sheet =
-        ConversationCallSheet::present(ConversationCallDestination{QStringLiteral("call_1")}, &host, services());
+        CallScreen::present(ConversationCallDestination{QStringLiteral("call_1")}, &host, services());
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->geometry(), host.rect());
     int dismissed = 0;

@@ -1,3 +1,4 @@
+#include "Tessary/api/QuilletAPI.h"
 #include "Tessary/features/dictation/DesktopGlobalDictation.h"
 #include "Tessary/features/dictation/ui/DesktopGlobalDictationSettings.h"
 #include "Tessary/ui/kit/KitAlert.h"

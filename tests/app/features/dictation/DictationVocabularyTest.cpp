@@ -1,7 +1,8 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/DictationSettingsModule.h"
 #include "Tessary/api/DictationVocabularyAPI.h"
-#include "Tessary/features/dictation/DictationVocabularyModel.h"
+#include "Tessary/features/dictation/DictationVocabularyScreen.h"
+#include "Tessary/features/dictation/DictationVocabularyStore.h"
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -17,7 +18,7 @@
 namespace tessary::test {
 namespace {
 
-using Area = DictationVocabularyModel::Area;
+using Area = DictationVocabularyStore::Area;
 
 // The vocabulary against the stand-in: an account signed in, a client, and a model whose token
 // the test switches at will.
@@ -29,7 +30,7 @@ protected:
         token = signIn();
         user = *server->accounts().userForToken(*token);
         api = std::make_unique<DictationVocabularyAPI>(*client);
-        model = std::make_unique<DictationVocabularyModel>(api.get(), [this] { return token; });
+        model = std::make_unique<DictationVocabularyStore>(api.get(), [this] { return token; });
     }
     standin::DictationSettingsModule& backend() { return server->module<standin::DictationSettingsModule>(); }
     static QByteArray path() { return standin::DictationSettingsModule::vocabularyPath; }
@@ -55,7 +56,7 @@ protected:
     std::optional<QString> token;
     QUuid user;
     std::unique_ptr<DictationVocabularyAPI> api;
-    std::unique_ptr<DictationVocabularyModel> model;
+    std::unique_ptr<DictationVocabularyStore> model;
 };
 
 TEST_F(Vocabulary, ShowsOnlyWhatTheBackendConfirmedAndKeepsItOnTheBackend)
@@ -83,7 +84,7 @@ TEST_F(Vocabulary, ShowsOnlyWhatTheBackendConfirmedAndKeepsItOnTheBackend)
     EXPECT_FALSE(model->addIsPrimary());
 
     // The list lives on the backend: a new screen reads it back.
-    DictationVocabularyModel next(api.get(), [this] { return token; });
+    DictationVocabularyStore next(api.get(), [this] { return token; });
     runTask(next.load());
     EXPECT_EQ(next.words(), std::vector<QString>{QStringLiteral("Tessary")});
     EXPECT_EQ(backend().words(user), std::vector<QString>{QStringLiteral("Tessary")});
@@ -102,7 +103,7 @@ TEST_F(Vocabulary, AFailedSaveLocksEveryChangeUntilALoadSucceeds)
     EXPECT_EQ(model->words(), std::vector<QString>{QStringLiteral("Nora")});
     EXPECT_TRUE(model->saveFailed());
     EXPECT_EQ(model->noticeTitle(), QStringLiteral("Couldn’t save"));
-    EXPECT_EQ(model->noticeMessage(), DictationVocabularyModel::saveFailureMessage());
+    EXPECT_EQ(model->noticeMessage(), DictationVocabularyStore::saveFailureMessage());
     EXPECT_EQ(model->noticeButton(), QStringLiteral("Refresh words"));
     EXPECT_EQ(model->status(), std::nullopt);
     EXPECT_FALSE(model->addEnabled());
@@ -122,7 +123,7 @@ TEST_F(Vocabulary, AFailedSaveLocksEveryChangeUntilALoadSucceeds)
     ASSERT_TRUE(idle());
     EXPECT_TRUE(model->saveFailed());
     EXPECT_EQ(model->noticeTitle(), QStringLiteral("Couldn’t save"));
-    EXPECT_EQ(model->noticeMessage(), DictationVocabularyModel::saveFailureMessage());
+    EXPECT_EQ(model->noticeMessage(), DictationVocabularyStore::saveFailureMessage());
 
     model->retry();
     ASSERT_TRUE(idle());
@@ -315,7 +316,8 @@ TEST_F(Vocabulary, AHugeListFromTheBackendShowsAsSentWhileEditsStayGated)
 
 TEST_F(Vocabulary, ScreenAddsAWordAndShowsItOnceSaved)
 {
-    DictationVocabularyView view(state.get(), api.get(), host.get());
+    std::unique_ptr<DictationVocabularyView> page(DictationVocabularyScreen::page(state.get(), api.get(), host.get()));
+    DictationVocabularyView& view = *page;
     host->resize(700, 900);
     view.resize(700, 900);
     host->show();
@@ -353,14 +355,15 @@ TEST_F(Vocabulary, ScreenAddsAWordAndShowsItOnceSaved)
     EXPECT_EQ(view.editor()->windowTitle(), QStringLiteral("Edit Word"));
     EXPECT_EQ(view.editor()->field()->text(), QStringLiteral("Tessary"));
     view.editor()->cancelButton()->click();
-    EXPECT_FALSE(view.model().editing());
+    EXPECT_FALSE(view.store().editing());
     EXPECT_FALSE(view.editor());
 }
 
 TEST_F(Vocabulary, ScreenAfterAFailedSaveOffersOnlyTheRefresh)
 {
     backend().setWords(user, {QStringLiteral("Nora")});
-    DictationVocabularyView view(state.get(), api.get(), host.get());
+    std::unique_ptr<DictationVocabularyView> page(DictationVocabularyScreen::page(state.get(), api.get(), host.get()));
+    DictationVocabularyView& view = *page;
     host->show();
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.wordRows().size() == 1; }));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/QuilletAPI.h"
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/QuilletModule.h"
 #include "Tessary/features/dictation/QuilletModel.h"

@@ -1,3 +1,4 @@
+#include "Tessary/api/QuilletAPI.h"
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/DictationSettingsModule.h"
 #include "Tessary/api/DictationVocabularyAPI.h"

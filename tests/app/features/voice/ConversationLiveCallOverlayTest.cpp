@@ -1,3 +1,4 @@
+#include "Tessary/features/voice/LiveCallScreen.h"
 #include "Tessary/features/voice/ui/ConversationLiveCallBar.h"
 #include "Tessary/features/voice/ui/ConversationLiveCallOverlay.h"
 #include "Tessary/features/voice/ui/ConversationVoiceScreen.h"
@@ -21,7 +22,7 @@ TEST(ConversationLiveCallOverlay, ShowsTheFullCallOrTheBarOnlyWhileEnabled)
     QWidget host;
     host.resize(800, 600);
     ConversationLiveVoice voice;
-    auto* overlay = new ConversationLiveCallOverlay(&host, voice, true);
+    auto* overlay = LiveCallScreen::overlay(&host, voice, true);
     host.show();
     EXPECT_FALSE(overlay->presentation().visible);
 
@@ -66,7 +67,7 @@ TEST(ConversationLiveCallOverlay, TheBarReturnsToTheCallAndInsetsWhatItCovers)
     column->addStretch(1);
     column->addWidget(composer);
     ConversationLiveVoice voice;
-    auto* overlay = new ConversationLiveCallOverlay(&host, voice, true);
+    auto* overlay = LiveCallScreen::overlay(&host, voice, true);
     host.show();
     voice.setStateForTesting(State::live);
     voice.minimize();
@@ -103,7 +104,7 @@ TEST(ConversationLiveCallOverlay, IgnoresUnsafeLinksAndOpensNoFileWithoutACall)
 {
     QWidget host;
     ConversationLiveVoice voice;
-    auto* overlay = new ConversationLiveCallOverlay(&host, voice, true);
+    auto* overlay = LiveCallScreen::overlay(&host, voice, true);
     overlay->openLink(QUrl("javascript:alert(1)"));
     overlay->openFile(ConversationFile{std::nullopt, "a.pdf", "https://example.com/a.pdf"});
     settle();

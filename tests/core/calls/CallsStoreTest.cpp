@@ -1,6 +1,6 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/calls/NativeCallsListModel.h"
-#include "TessaryCore/calls/NativeCallsStore.h"
+#include "TessaryCore/calls/CallsRows.h"
+#include "TessaryCore/calls/CallsStore.h"
 #include "TessaryCore/calls/PhoneCallStatus.h"
 #include "tests/core/calls/CallTestFailures.h"
 #include "tests/core/calls/ScriptedCallHistoryClient.h"
@@ -66,7 +66,7 @@ std::vector<QString> ids(const std::vector<SavedPhoneCall>& calls)
     return out;
 }
 
-class NativeCallsStoreTest : public ::testing::Test {
+class CallsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { show(); }
 
@@ -89,10 +89,10 @@ protected:
 
     ManualClock clock{kNoon};
     std::shared_ptr<ScriptedCallHistoryClient> client = std::make_shared<ScriptedCallHistoryClient>();
-    NativeCallsStore store{client, clock};
+    CallsStore store{client, clock};
 };
 
-TEST_F(NativeCallsStoreTest, BothListsLoadAtOnceAndOnlyTheNewestLoadApplies)
+TEST_F(CallsStoreTest, BothListsLoadAtOnceAndOnlyTheNewestLoadApplies)
 {
     // Both requests are out before either is answered.
     ASSERT_EQ(client->phone.size(), 1u);
@@ -137,19 +137,19 @@ TEST_F(NativeCallsStoreTest, BothListsLoadAtOnceAndOnlyTheNewestLoadApplies)
     EXPECT_EQ(ids(store.phone()), std::vector<QString>{"c"});
 }
 
-TEST_F(NativeCallsStoreTest, AnswersForAnotherSessionOrSearchAreDropped)
+TEST_F(CallsStoreTest, AnswersForAnotherSessionOrSearchAreDropped)
 {
     struct Case {
         const char* what;
-        std::function<void(NativeCallsStore&)> change;
+        std::function<void(CallsStore&)> change;
     };
     const std::vector<Case> cases{
-        {"another session", [](NativeCallsStore& s) { s.setToken(QStringLiteral("other")); }},
-        {"signed out", [](NativeCallsStore& s) { s.setToken(std::nullopt); }},
-        {"new search", [](NativeCallsStore& s) { s.setQuery(QStringLiteral("pizza")); }},
+        {"another session", [](CallsStore& s) { s.setToken(QStringLiteral("other")); }},
+        {"signed out", [](CallsStore& s) { s.setToken(std::nullopt); }},
+        {"new search", [](CallsStore& s) { s.setQuery(QStringLiteral("pizza")); }},
     };
     for (const Case& c : cases) {
-        NativeCallsStore fresh(client, clock);
+        CallsStore fresh(client, clock);
         fresh.setToken(QStringLiteral("tok"));
         fresh.setShown(true);
         settle();
@@ -164,7 +164,7 @@ TEST_F(NativeCallsStoreTest, AnswersForAnotherSessionOrSearchAreDropped)
     }
 }
 
-TEST_F(NativeCallsStoreTest, PagesByOffsetAndCursorWithoutRepeatingACall)
+TEST_F(CallsStoreTest, PagesByOffsetAndCursorWithoutRepeatingACall)
 {
     std::vector<SavedPhoneCall> first;
     for (int i = 0; i < 50; ++i)
@@ -200,7 +200,7 @@ TEST_F(NativeCallsStoreTest, PagesByOffsetAndCursorWithoutRepeatingACall)
     EXPECT_FALSE(store.showsLoadMore());
 }
 
-TEST_F(NativeCallsStoreTest, TheTypeFilterDecidesWhichListPagesOn)
+TEST_F(CallsStoreTest, TheTypeFilterDecidesWhichListPagesOn)
 {
     answerFirstPages({call("p1")}, {voiceSummary("v1")}, true, QStringLiteral("cur"));
     store.setFilter(QStringLiteral("live"));
@@ -218,7 +218,7 @@ TEST_F(NativeCallsStoreTest, TheTypeFilterDecidesWhichListPagesOn)
     EXPECT_EQ(client->voice.size(), 2u);
 }
 
-TEST_F(NativeCallsStoreTest, SearchIsDebouncedCutTo200CharactersAndKeepsVoiceConversations)
+TEST_F(CallsStoreTest, SearchIsDebouncedCutTo200CharactersAndKeepsVoiceConversations)
 {
     answerFirstPages({call("p1")}, {voiceSummary("v1", true, QStringLiteral("Dinner plans")),
                                     voiceSummary("v2", true, QStringLiteral("Trip"))});
@@ -261,11 +261,11 @@ TEST_F(NativeCallsStoreTest, SearchIsDebouncedCutTo200CharactersAndKeepsVoiceCon
 
 // A refresh in which one call changed where it stands changes that one row of the list; a change
 // that moves a call makes the list again. Either way the list is what the state shows.
-TEST_F(NativeCallsStoreTest, ACallChangedInPlaceChangesItsRowAlone)
+TEST_F(CallsStoreTest, ACallChangedInPlaceChangesItsRowAlone)
 {
-    NativeCallsListModel model;
+    CallsRows model;
     const auto refresh = [&] { model.refresh(store, kNoon, QTimeZone::utc()); };
-    const auto fresh = [&] { return NativeCallsListModel().itemsFor(store, kNoon, QTimeZone::utc()); };
+    const auto fresh = [&] { return CallsRows().itemsFor(store, kNoon, QTimeZone::utc()); };
     std::vector<int> changed;
     int structural = 0;
     QObject::connect(&model, &QAbstractItemModel::dataChanged,
@@ -309,7 +309,7 @@ TEST_F(NativeCallsStoreTest, ACallChangedInPlaceChangesItsRowAlone)
     EXPECT_EQ(model.item(1).key, QStringLiteral("row:c3"));
 }
 
-TEST_F(NativeCallsStoreTest, EntriesInProgressAreRefreshedEvery10SecondsUntilTheUserPagesOn)
+TEST_F(CallsStoreTest, EntriesInProgressAreRefreshedEvery10SecondsUntilTheUserPagesOn)
 {
     answerFirstPages({call("live", QStringLiteral("in_progress"))}, {}, true);
     clock.advance(9999ms);
@@ -331,7 +331,7 @@ TEST_F(NativeCallsStoreTest, EntriesInProgressAreRefreshedEvery10SecondsUntilThe
     EXPECT_EQ(client->phone.size(), requests);
 }
 
-TEST_F(NativeCallsStoreTest, NothingLoadsWhileHiddenSignedOutOrInTheBackground)
+TEST_F(CallsStoreTest, NothingLoadsWhileHiddenSignedOutOrInTheBackground)
 {
     answerFirstPages({call("live", QStringLiteral("in_progress"))});
     store.setShown(false);
@@ -363,7 +363,7 @@ TEST_F(NativeCallsStoreTest, NothingLoadsWhileHiddenSignedOutOrInTheBackground)
     EXPECT_EQ(client->phone.size(), 3u);
 }
 
-TEST_F(NativeCallsStoreTest, ANewSessionStartsFromNothing)
+TEST_F(CallsStoreTest, ANewSessionStartsFromNothing)
 {
     answerFirstPages({call("p1")}, {voiceSummary("v1")}, true, QStringLiteral("cur"));
     store.setQuery(QStringLiteral("x"));
@@ -390,7 +390,7 @@ TEST_F(NativeCallsStoreTest, ANewSessionStartsFromNothing)
     EXPECT_EQ(client->phone.back().get<0>(), "tok-2");
 }
 
-TEST_F(NativeCallsStoreTest, SheetsStayShutWhileTheMiniAppIsPutAway)
+TEST_F(CallsStoreTest, SheetsStayShutWhileTheMiniAppIsPutAway)
 {
     bool presented = false;
     store.setPresentable([&presented] { return presented; });
@@ -408,7 +408,7 @@ TEST_F(NativeCallsStoreTest, SheetsStayShutWhileTheMiniAppIsPutAway)
     EXPECT_FALSE(store.selectedPhone());
 }
 
-TEST_F(NativeCallsStoreTest, OutcomeFollowsTheLastLoad)
+TEST_F(CallsStoreTest, OutcomeFollowsTheLastLoad)
 {
     struct Case {
         const char* what;
@@ -453,7 +453,7 @@ TEST_F(NativeCallsStoreTest, OutcomeFollowsTheLastLoad)
     EXPECT_FALSE(store.hasVisibleError());
 }
 
-TEST_F(NativeCallsStoreTest, ContactNamesAreLookedUpOncePerListAndOnlyForTheSameSession)
+TEST_F(CallsStoreTest, ContactNamesAreLookedUpOncePerListAndOnlyForTheSameSession)
 {
     SavedPhoneCall inbound = call("in1");
     inbound.direction = QStringLiteral("inbound");

@@ -1,13 +1,14 @@
+#include "Tessary/features/calls/CallsScreens.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
-#include "TessaryCore/calls/NativeCallsListModel.h"
-#include "Tessary/features/calls/ui/NativeCallsView.h"
-#include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
+#include "TessaryCore/calls/CallsRows.h"
+#include "Tessary/features/calls/ui/CallsView.h"
+#include "Tessary/features/calls/ui/LiveCallDetailView.h"
 #include "Tessary/features/calls/ui/NativePhoneKeypad.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/InternetDateTime.h"
-#include "TessaryCore/calls/NativeCallsStore.h"
+#include "TessaryCore/calls/CallsStore.h"
 #include "tests/app/features/calls/CallsScreenFixture.h"
 
 #include <QJsonArray>
@@ -16,7 +17,7 @@
 namespace tessary::test {
 namespace {
 
-using Kind = NativeCallsListModel::Kind;
+using Kind = CallsRows::Kind;
 
 class Recorder : public MiniAppLoadRecorder {
 public:
@@ -25,7 +26,7 @@ public:
     std::vector<MiniAppLoadVisit::Outcome> outcomes;
 };
 
-class NativeCallsViewTest : public CallsScreenFixture {
+class CallsViewTest : public CallsScreenFixture {
 protected:
     void SetUp() override
     {
@@ -33,17 +34,17 @@ protected:
         host.resize(800, 900);
         recorder = new Recorder(&host);
     }
-    NativeCallsView* show()
+    CallsView* show()
     {
-        auto* view = new NativeCallsView([this] { ++liveStarts; },
-                                         [this](const QuibbHandoff& h) { asked.push_back(h); }, services(), &host);
+        auto* view = CallsScreen::page([this] { ++liveStarts; }, [this](const QuibbHandoff& h) { asked.push_back(h); },
+                                       services(), &host);
         view->store().setScenePhase(ScenePhase::active);
         view->resize(host.size());
         host.show();
         view->show();
         return view;
     }
-    static QStringList rowHeadings(const NativeCallsView& view)
+    static QStringList rowHeadings(const CallsView& view)
     {
         QStringList out;
         for (const auto& item : view.model().items())
@@ -51,7 +52,7 @@ protected:
                 out << item.text.heading;
         return out;
     }
-    static QString emptyTitle(const NativeCallsView& view, const char* key)
+    static QString emptyTitle(const CallsView& view, const char* key)
     {
         auto* empty = qobject_cast<MiniDesignEmpty*>(view.block(QString::fromLatin1(key)));
         return empty ? empty->titleView()->text() : QString();
@@ -63,7 +64,7 @@ protected:
     std::vector<QuibbHandoff> asked;
 };
 
-TEST_F(NativeCallsViewTest, ListsCallsAndConversationsByDayAndOpensWhatIsChosen)
+TEST_F(CallsViewTest, ListsCallsAndConversationsByDayAndOpensWhatIsChosen)
 {
     const QString now = formatInternetDateTime(QDateTime::currentDateTimeUtc());
     module().addContact(owner, QStringLiteral("+14155550188"), QStringLiteral("Sam Rivera"));
@@ -86,7 +87,7 @@ TEST_F(NativeCallsViewTest, ListsCallsAndConversationsByDayAndOpensWhatIsChosen)
                                                      {"preview", "Weekend plans"},
                                                      {"duration_seconds", 150},
                                                      {"transcript", QJsonArray{}}});
-    NativeCallsView* view = show();
+    CallsView* view = show();
     ASSERT_TRUE(waitFor([&] { return rowHeadings(*view).size() == 3; }));
     ASSERT_TRUE(waitFor([&] { return rowHeadings(*view).contains(QStringLiteral("Sam Rivera")); }));
     EXPECT_EQ(rowHeadings(*view), (QStringList{"Sam Rivera", "(415) 555-0123", "Weekend plans"}));
@@ -121,9 +122,9 @@ TEST_F(NativeCallsViewTest, ListsCallsAndConversationsByDayAndOpensWhatIsChosen)
     EXPECT_EQ(rowHeadings(*view).size(), 2);
 }
 
-TEST_F(NativeCallsViewTest, SaysWhenThereIsNothingAndWhenNothingMatches)
+TEST_F(CallsViewTest, SaysWhenThereIsNothingAndWhenNothingMatches)
 {
-    NativeCallsView* view = show();
+    CallsView* view = show();
     ASSERT_TRUE(waitFor([&] { return !emptyTitle(*view, "empty").isEmpty(); }));
     EXPECT_EQ(emptyTitle(*view, "empty"), "Your calls will appear here");
     ASSERT_TRUE(waitFor([&] { return !recorder->outcomes.empty(); }));
@@ -133,9 +134,9 @@ TEST_F(NativeCallsViewTest, SaysWhenThereIsNothingAndWhenNothingMatches)
     EXPECT_EQ(emptyTitle(*view, "empty-search"), "No matching calls");
 }
 
-TEST_F(NativeCallsViewTest, TheKeypadHandsTheNumberToTheChatAndKeepsItForNextTime)
+TEST_F(CallsViewTest, TheKeypadHandsTheNumberToTheChatAndKeepsItForNextTime)
 {
-    NativeCallsView* view = show();
+    CallsView* view = show();
     view->pressKeypad();
     ASSERT_NE(view->keypad(), nullptr);
     for (const QChar digit : QStringLiteral("4155550123"))

@@ -1,46 +1,44 @@
 #pragma once
 
-#include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
+#include "Tessary/features/calls/ui/LiveCallDetailView.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
-#include "TessaryCore/conversation/QuibbHandoff.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-#include <optional>
-
 class QButtonGroup;
 class QLineEdit;
 class QListView;
+class QPushButton;
 class QStackedWidget;
 
 namespace tessary {
 
-class NativeCallsListModel;
-class NativeCallsStore;
+class CallsRows;
+class CallsScreen;
+class CallsStore;
 class NativePhoneKeypad;
 
-// The "Calls" screen: the assistant's phone calls and the saved live voice conversations, by
-// day and newest first, with the type filter, search, paging, the call sheet, the saved
-// conversation page, the keypad and a button that starts a live voice conversation.
-class NativeCallsView : public QWidget {
+// The "Calls" screen's widgets: the assistant's phone calls and the saved live voice
+// conversations, by day and newest first, with the type filter, search, paging, the call sheet,
+// the saved conversation page, the keypad and a button that starts a live voice conversation.
+// They draw the screen's store and hand what the user does back to the screen.
+class CallsView : public QWidget {
     Q_OBJECT
 public:
-    NativeCallsView(std::function<void()> onStartLive, std::function<void(const QuibbHandoff&)> onAsk,
-                    CallsServices services = {}, QWidget* parent = nullptr);
-    ~NativeCallsView() override;
+    explicit CallsView(CallsScreen& screen, QWidget* parent = nullptr);
+    ~CallsView() override;
 
-    NativeCallsStore& store() const { return *store_; }
-    NativeCallsListModel& model() const { return *model_; }
+    CallsScreen& screen() const { return screen_; }
+    CallsStore& store() const { return *store_; }
+    CallsRows& model() const { return *model_; }
     QListView* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
     CallsSheet* keypadSheet() const { return keypadSheet_; }
     NativePhoneKeypad* keypad() const;
     CallsSheet* callSheet() const { return callSheet_; }
-    NativeLiveCallDetailView* liveDetail() const { return liveDetail_; }
+    LiveCallDetailView* liveDetail() const { return liveDetail_; }
     // The blocks under the rows, by their model key, as shown now.
     QWidget* block(const QString& key) const;
 
@@ -60,11 +58,11 @@ private:
     void syncPresentations();
     QWidget* makeBlock(int row);
 
-    std::function<void()> onStartLive_;
-    std::function<void(const QuibbHandoff&)> onAsk_;
-    CallsServices services_;
-    NativeCallsStore* store_ = nullptr;
-    NativeCallsListModel* model_ = nullptr;
+    void takeAssistant();
+
+    CallsScreen& screen_;
+    CallsStore* store_ = nullptr;
+    CallsRows* model_ = nullptr;
     bool refreshPending_ = false;
     LoadOutcomeReport outcome_;
 
@@ -74,8 +72,9 @@ private:
     QListView* list_ = nullptr;
     QPointer<CallsSheet> keypadSheet_;
     QPointer<CallsSheet> callSheet_;
-    QPointer<NativeLiveCallDetailView> liveDetail_;
+    QPointer<LiveCallDetailView> liveDetail_;
     QWidget* livePage_ = nullptr;
+    QPushButton* live_ = nullptr;
 };
 
 } // namespace tessary

@@ -1,6 +1,6 @@
-#include "TessaryCore/calls/NativeCallsListModel.h"
+#include "TessaryCore/calls/CallsRows.h"
 
-#include "TessaryCore/calls/NativeCallsStore.h"
+#include "TessaryCore/calls/CallsStore.h"
 
 #include <QHash>
 #include <QSet>
@@ -8,8 +8,8 @@
 
 namespace tessary {
 
-NativeCallsListModel::Item NativeCallsListModel::rowItem(const NativeCallsStore& store, NativeCallRow row,
-                                                         const QTimeZone& zone, const QLocale& locale) const
+CallsRows::Item CallsRows::rowItem(const CallsStore& store, NativeCallRow row, const QTimeZone& zone,
+                                   const QLocale& locale) const
 {
     Item entry;
     entry.kind = Kind::row;
@@ -27,8 +27,7 @@ NativeCallsListModel::Item NativeCallsListModel::rowItem(const NativeCallsStore&
     return entry;
 }
 
-std::vector<NativeCallsListModel::Item> NativeCallsListModel::blocksFor(const NativeCallsStore& store,
-                                                                        bool noRows) const
+std::vector<CallsRows::Item> CallsRows::blocksFor(const CallsStore& store, bool noRows) const
 {
     std::vector<Item> items;
     const auto block = [&items](Kind kind, const char* key) {
@@ -51,9 +50,8 @@ std::vector<NativeCallsListModel::Item> NativeCallsListModel::blocksFor(const Na
     return items;
 }
 
-std::vector<NativeCallsListModel::Item> NativeCallsListModel::itemsFor(const NativeCallsStore& store,
-                                                                       const QDateTime& now, const QTimeZone& zone,
-                                                                       const QLocale& locale) const
+std::vector<CallsRows::Item> CallsRows::itemsFor(const CallsStore& store, const QDateTime& now, const QTimeZone& zone,
+                                                 const QLocale& locale) const
 {
     std::vector<Item> items;
     std::vector<NativeCallRow> visible = store.visibleRows();
@@ -74,8 +72,7 @@ std::vector<NativeCallsListModel::Item> NativeCallsListModel::itemsFor(const Nat
     return items;
 }
 
-void NativeCallsListModel::refresh(const NativeCallsStore& store, const QDateTime& now, const QTimeZone& zone,
-                                   const QLocale& locale)
+void CallsRows::refresh(const CallsStore& store, const QDateTime& now, const QTimeZone& zone, const QLocale& locale)
 {
     const QDate day = now.toTimeZone(zone).date();
     const std::vector<QString>& updates = store.updatedRows();
@@ -99,13 +96,13 @@ void NativeCallsListModel::refresh(const NativeCallsStore& store, const QDateTim
     applyBlocks(blocksFor(store, m_rowsEnd == 0));
 }
 
-void NativeCallsListModel::replace(int position, Item item)
+void CallsRows::replace(int position, Item item)
 {
     m_items[size_t(position)] = std::move(item);
     emit dataChanged(index(position), index(position));
 }
 
-void NativeCallsListModel::applyBlocks(std::vector<Item> blocks)
+void CallsRows::applyBlocks(std::vector<Item> blocks)
 {
     const int count = int(m_items.size()) - m_rowsEnd;
     bool sameKeys = count == int(blocks.size());
@@ -130,7 +127,7 @@ void NativeCallsListModel::applyBlocks(std::vector<Item> blocks)
     }
 }
 
-void NativeCallsListModel::apply(std::vector<Item> items)
+void CallsRows::apply(std::vector<Item> items)
 {
     // Gone first, back to front so positions stay valid.
     QSet<QString> wanted;
@@ -195,12 +192,12 @@ void NativeCallsListModel::apply(std::vector<Item> items)
     }
 }
 
-int NativeCallsListModel::rowCount(const QModelIndex& parent) const
+int CallsRows::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_items.size());
 }
 
-QVariant NativeCallsListModel::data(const QModelIndex& index, int role) const
+QVariant CallsRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_items.size()))
         return {};

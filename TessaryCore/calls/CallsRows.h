@@ -11,12 +11,12 @@
 
 namespace tessary {
 
-class NativeCallsStore;
+class CallsStore;
 
 // The calls history as the list shows it: a header for each day, the day's rows, then the
 // blocks below them (loading, errors, empty state, "Load more calls"). A new state is applied
 // as the changes from the old one, so the view redraws only the items that changed.
-class NativeCallsListModel : public QAbstractListModel {
+class CallsRows : public QAbstractListModel {
     Q_OBJECT
 public:
     enum class Kind { day, row, loading, refreshing, phoneError, voiceError, empty, loadMore };
@@ -37,13 +37,13 @@ public:
 
     // The items the store's state shows now, days counted in `zone`. A row whose call and
     // contact are as the list already shows them keeps its texts.
-    std::vector<Item> itemsFor(const NativeCallsStore& store, const QDateTime& now, const QTimeZone& zone,
+    std::vector<Item> itemsFor(const CallsStore& store, const QDateTime& now, const QTimeZone& zone,
                                const QLocale& locale = QLocale()) const;
     // Moves the list to `items` by removals, moves, insertions and changes of single items.
     void apply(std::vector<Item> items);
     // Brings the list up to the store's state: the rows the store changed where they stand, one by
     // one, when nothing moved and the day is the same; else the whole list again.
-    void refresh(const NativeCallsStore& store, const QDateTime& now, const QTimeZone& zone,
+    void refresh(const CallsStore& store, const QDateTime& now, const QTimeZone& zone,
                  const QLocale& locale = QLocale());
 
     const std::vector<Item>& items() const { return m_items; }
@@ -53,8 +53,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    Item rowItem(const NativeCallsStore& store, NativeCallRow row, const QTimeZone& zone, const QLocale& locale) const;
-    std::vector<Item> blocksFor(const NativeCallsStore& store, bool noRows) const;
+    Item rowItem(const CallsStore& store, NativeCallRow row, const QTimeZone& zone, const QLocale& locale) const;
+    std::vector<Item> blocksFor(const CallsStore& store, bool noRows) const;
     void applyBlocks(std::vector<Item> blocks);
     void replace(int position, Item item);
 

@@ -20,7 +20,7 @@ class DictationVocabularyAPI;
 // did not confirm every change is refused until a load succeeds. The session token read when a
 // request starts is its generation: an answer for another token is dropped. One request at a
 // time. Main thread.
-class DictationVocabularyModel : public ChangeNotifier {
+class DictationVocabularyStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr int wordLimit = 100;
@@ -29,7 +29,7 @@ public:
     enum class Area { loading, notLoaded, empty, list };
 
     // `token` reads the signed-in session's token at the moment of asking.
-    DictationVocabularyModel(DictationVocabularyAPI* api, std::function<std::optional<QString>()> token,
+    DictationVocabularyStore(DictationVocabularyAPI* api, std::function<std::optional<QString>()> token,
                              QObject* parent = nullptr);
 
     const std::vector<QString>& words() const { return words_; }

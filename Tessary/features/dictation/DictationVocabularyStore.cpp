@@ -1,4 +1,4 @@
-#include "Tessary/features/dictation/DictationVocabularyModel.h"
+#include "Tessary/features/dictation/DictationVocabularyStore.h"
 
 #include "Tessary/api/DictationVocabularyAPI.h"
 #include "TessaryCore/base/GuardedAwait.h"
@@ -16,13 +16,13 @@ bool sameWord(const QString& a, const QString& b)
 
 } // namespace
 
-DictationVocabularyModel::DictationVocabularyModel(DictationVocabularyAPI* api,
+DictationVocabularyStore::DictationVocabularyStore(DictationVocabularyAPI* api,
                                                    std::function<std::optional<QString>()> token, QObject* parent)
     : ChangeNotifier(parent), api_(api), token_(std::move(token))
 {
 }
 
-QCoro::Task<> DictationVocabularyModel::load()
+QCoro::Task<> DictationVocabularyStore::load()
 {
     if (busy_ || editing_)
         co_return;
@@ -56,7 +56,7 @@ QCoro::Task<> DictationVocabularyModel::load()
     emit changed();
 }
 
-void DictationVocabularyModel::save(std::vector<QString> words)
+void DictationVocabularyStore::save(std::vector<QString> words)
 {
     if (busy_ || saveFailed_ || !loaded_)
         return;
@@ -73,7 +73,7 @@ void DictationVocabularyModel::save(std::vector<QString> words)
     runSave(std::move(account), std::move(request));
 }
 
-QCoro::Task<> DictationVocabularyModel::runSave(GenerationGuard account, QCoro::Task<std::vector<QString>> request)
+QCoro::Task<> DictationVocabularyStore::runSave(GenerationGuard account, QCoro::Task<std::vector<QString>> request)
 {
     auto stored = co_await guardedAwait(account, std::move(request));
     if (!stored.ownerAlive())
@@ -94,7 +94,7 @@ QCoro::Task<> DictationVocabularyModel::runSave(GenerationGuard account, QCoro::
     emit changed();
 }
 
-void DictationVocabularyModel::beginEditing(std::optional<QString> word)
+void DictationVocabularyStore::beginEditing(std::optional<QString> word)
 {
     if (busy_ || saveFailed_)
         return;
@@ -104,7 +104,7 @@ void DictationVocabularyModel::beginEditing(std::optional<QString> word)
     emit changed();
 }
 
-void DictationVocabularyModel::commitWord()
+void DictationVocabularyStore::commitWord()
 {
     std::vector<QString> next;
     if (original_) {
@@ -121,7 +121,7 @@ void DictationVocabularyModel::commitWord()
     save(std::move(next));
 }
 
-void DictationVocabularyModel::deleteWord(const QString& word)
+void DictationVocabularyStore::deleteWord(const QString& word)
 {
     std::vector<QString> next;
     for (const QString& entry : words_) {
@@ -131,7 +131,7 @@ void DictationVocabularyModel::deleteWord(const QString& word)
     save(std::move(next));
 }
 
-void DictationVocabularyModel::deleteAt(const std::set<qsizetype>& rows)
+void DictationVocabularyStore::deleteAt(const std::set<qsizetype>& rows)
 {
     std::vector<QString> next;
     for (qsizetype i = 0; i < static_cast<qsizetype>(words_.size()); ++i) {
@@ -141,56 +141,56 @@ void DictationVocabularyModel::deleteAt(const std::set<qsizetype>& rows)
     save(std::move(next));
 }
 
-void DictationVocabularyModel::retry()
+void DictationVocabularyStore::retry()
 {
     load();
 }
 
-void DictationVocabularyModel::sceneBecameActive()
+void DictationVocabularyStore::sceneBecameActive()
 {
     // Not while the editor is open: the list must not change under it.
     load();
 }
 
-DictationVocabularyModel::Area DictationVocabularyModel::area() const
+DictationVocabularyStore::Area DictationVocabularyStore::area() const
 {
     if (!loaded_)
         return busy_ ? Area::loading : Area::notLoaded;
     return words_.empty() ? Area::empty : Area::list;
 }
 
-bool DictationVocabularyModel::addEnabled() const
+bool DictationVocabularyStore::addEnabled() const
 {
     return loaded_ && !busy_ && !saveFailed_ && static_cast<qsizetype>(words_.size()) < wordLimit;
 }
 
-QString DictationVocabularyModel::addTitle() const
+QString DictationVocabularyStore::addTitle() const
 {
     return words_.empty() ? QStringLiteral("Add your first word") : QStringLiteral("Add a word");
 }
 
-QString DictationVocabularyModel::addHint() const
+QString DictationVocabularyStore::addHint() const
 {
     return static_cast<qsizetype>(words_.size()) < wordLimit ? QStringLiteral("Add a name or term")
                                                              : QStringLiteral("You can save up to 100 words.");
 }
 
-bool DictationVocabularyModel::saveEnabled() const
+bool DictationVocabularyStore::saveEnabled() const
 {
     return !word_.trimmed().isEmpty() && characterCount() <= characterLimit;
 }
 
-qsizetype DictationVocabularyModel::characterCount() const
+qsizetype DictationVocabularyStore::characterCount() const
 {
     return graphemeCount(word_);
 }
 
-QString DictationVocabularyModel::counterText() const
+QString DictationVocabularyStore::counterText() const
 {
     return QString::number(characterCount()) + QStringLiteral(" / 80 characters");
 }
 
-std::optional<QString> DictationVocabularyModel::status() const
+std::optional<QString> DictationVocabularyStore::status() const
 {
     if (busy_)
         return saving_ ? QStringLiteral("Saving…") : QStringLiteral("Refreshing…");
@@ -199,35 +199,35 @@ std::optional<QString> DictationVocabularyModel::status() const
     return std::nullopt;
 }
 
-QString DictationVocabularyModel::noticeTitle() const
+QString DictationVocabularyStore::noticeTitle() const
 {
     if (saveFailed_)
         return QStringLiteral("Couldn’t save");
     return loaded_ ? QStringLiteral("Couldn’t refresh") : QStringLiteral("Couldn’t load vocabulary");
 }
 
-QString DictationVocabularyModel::noticeMessage() const
+QString DictationVocabularyStore::noticeMessage() const
 {
     return error_.value_or(QStringLiteral("Try loading your words again."));
 }
 
-QString DictationVocabularyModel::noticeButton() const
+QString DictationVocabularyStore::noticeButton() const
 {
     return saveFailed_ ? QStringLiteral("Refresh words") : QStringLiteral("Try again");
 }
 
-QString DictationVocabularyModel::countHeader() const
+QString DictationVocabularyStore::countHeader() const
 {
     const auto count = static_cast<qsizetype>(words_.size());
     return QString::number(count) + (count == 1 ? QStringLiteral(" word") : QStringLiteral(" words"));
 }
 
-QString DictationVocabularyModel::editorTitle() const
+QString DictationVocabularyStore::editorTitle() const
 {
     return original_ ? QStringLiteral("Edit Word") : QStringLiteral("Add Word");
 }
 
-QString DictationVocabularyModel::saveFailureMessage()
+QString DictationVocabularyStore::saveFailureMessage()
 {
     return QStringLiteral("Your changes weren’t confirmed. Refresh your words before trying again.");
 }

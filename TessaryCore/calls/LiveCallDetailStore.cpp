@@ -1,4 +1,4 @@
-#include "TessaryCore/calls/NativeLiveCallDetailStore.h"
+#include "TessaryCore/calls/LiveCallDetailStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 
@@ -17,15 +17,15 @@
 
 namespace tessary {
 
-NativeLiveCallDetailStore::NativeLiveCallDetailStore(QString id, std::shared_ptr<CallHistoryClient> client,
-                                                     Clock& clock, const QString& stagingRoot, QObject* parent)
+LiveCallDetailStore::LiveCallDetailStore(QString id, std::shared_ptr<CallHistoryClient> client, Clock& clock,
+                                         const QString& stagingRoot, QObject* parent)
     : ChangeNotifier(parent), m_id(std::move(id)), m_client(std::move(client)), m_clock(clock),
       m_directory(QDir(stagingRoot.isEmpty() ? QDir::tempPath() : stagingRoot)
                       .filePath(QStringLiteral("saved-live-") + uuidLower(QUuid::createUuid())))
 {
 }
 
-NativeLiveCallDetailStore::~NativeLiveCallDetailStore()
+LiveCallDetailStore::~LiveCallDetailStore()
 {
     m_fileCancel.cancel();
     // Whatever showed a staged file goes with the screen.
@@ -34,7 +34,7 @@ NativeLiveCallDetailStore::~NativeLiveCallDetailStore()
 
 // ---- inputs ----
 
-void NativeLiveCallDetailStore::clearForNewSubject()
+void LiveCallDetailStore::clearForNewSubject()
 {
     m_fileCancel.cancel();
     m_detail.reset();
@@ -44,7 +44,7 @@ void NativeLiveCallDetailStore::clearForNewSubject()
     removeStagedFiles();
 }
 
-void NativeLiveCallDetailStore::setID(QString id)
+void LiveCallDetailStore::setID(QString id)
 {
     if (m_id == id)
         return;
@@ -54,7 +54,7 @@ void NativeLiveCallDetailStore::setID(QString id)
     updateTask();
 }
 
-void NativeLiveCallDetailStore::setToken(std::optional<QString> token)
+void LiveCallDetailStore::setToken(std::optional<QString> token)
 {
     if (m_token == token)
         return;
@@ -64,7 +64,7 @@ void NativeLiveCallDetailStore::setToken(std::optional<QString> token)
     updateTask();
 }
 
-void NativeLiveCallDetailStore::setScenePhase(ScenePhase phase)
+void LiveCallDetailStore::setScenePhase(ScenePhase phase)
 {
     if (m_phase == phase)
         return;
@@ -72,7 +72,7 @@ void NativeLiveCallDetailStore::setScenePhase(ScenePhase phase)
     updateTask();
 }
 
-void NativeLiveCallDetailStore::setShown(bool shown)
+void LiveCallDetailStore::setShown(bool shown)
 {
     if (m_shown == shown)
         return;
@@ -85,7 +85,7 @@ void NativeLiveCallDetailStore::setShown(bool shown)
     updateTask();
 }
 
-void NativeLiveCallDetailStore::retry()
+void LiveCallDetailStore::retry()
 {
     ++m_revision;
     emit changed();
@@ -94,13 +94,13 @@ void NativeLiveCallDetailStore::retry()
 
 // ---- the screen's task ----
 
-QString NativeLiveCallDetailStore::loadKey() const
+QString LiveCallDetailStore::loadKey() const
 {
     return m_token.value_or(QString()) + u'|' + m_id + u'|' + QString::number(m_revision) + u'|'
            + scenePhaseName(m_phase);
 }
 
-void NativeLiveCallDetailStore::updateTask()
+void LiveCallDetailStore::updateTask()
 {
     if (!m_shown) {
         m_task.stop();
@@ -110,7 +110,7 @@ void NativeLiveCallDetailStore::updateTask()
         runTask(m_task.token());
 }
 
-QCoro::Task<> NativeLiveCallDetailStore::runTask(CancellationToken cancel)
+QCoro::Task<> LiveCallDetailStore::runTask(CancellationToken cancel)
 {
     const GenerationGuard wanted = GenerationGuard(this, {}).cancelledBy(cancel);
     if (m_phase != ScenePhase::active)
@@ -125,7 +125,7 @@ QCoro::Task<> NativeLiveCallDetailStore::runTask(CancellationToken cancel)
     }
 }
 
-QCoro::Task<> NativeLiveCallDetailStore::load(CancellationToken cancel)
+QCoro::Task<> LiveCallDetailStore::load(CancellationToken cancel)
 {
     if (!m_token)
         co_return;
@@ -157,14 +157,14 @@ QCoro::Task<> NativeLiveCallDetailStore::load(CancellationToken cancel)
 
 // ---- shared files ----
 
-void NativeLiveCallDetailStore::open(const ConversationFile& file)
+void LiveCallDetailStore::open(const ConversationFile& file)
 {
     m_fileCancel.cancel();
     m_fileCancel = CancellationToken();
     runOpen(file, m_fileCancel);
 }
 
-QString NativeLiveCallDetailStore::stagedName(const QString& filename)
+QString LiveCallDetailStore::stagedName(const QString& filename)
 {
     QString name = safeFileName(filename, QStringLiteral("Attachment"));
     if (ConversationLibraryItem::isTextFilename(name) && QFileInfo(name).suffix().toLower() != u"txt")
@@ -172,7 +172,7 @@ QString NativeLiveCallDetailStore::stagedName(const QString& filename)
     return name;
 }
 
-std::optional<QString> NativeLiveCallDetailStore::stage(const QString& filename, const QByteArray& bytes) const
+std::optional<QString> LiveCallDetailStore::stage(const QString& filename, const QByteArray& bytes) const
 {
     const QString safe = safeFileName(filename, QStringLiteral("Attachment"));
     if (ConversationLibraryItem::isTextFilename(safe)) {
@@ -192,7 +192,7 @@ std::optional<QString> NativeLiveCallDetailStore::stage(const QString& filename,
     return path;
 }
 
-QCoro::Task<> NativeLiveCallDetailStore::runOpen(ConversationFile file, CancellationToken cancel)
+QCoro::Task<> LiveCallDetailStore::runOpen(ConversationFile file, CancellationToken cancel)
 {
     if (!m_token || m_opening)
         co_return;
@@ -237,7 +237,7 @@ QCoro::Task<> NativeLiveCallDetailStore::runOpen(ConversationFile file, Cancella
     emit changed();
 }
 
-void NativeLiveCallDetailStore::closePreview()
+void LiveCallDetailStore::closePreview()
 {
     if (!m_previewPath)
         return;
@@ -246,19 +246,19 @@ void NativeLiveCallDetailStore::closePreview()
     emit changed();
 }
 
-void NativeLiveCallDetailStore::closeUnsupported()
+void LiveCallDetailStore::closeUnsupported()
 {
     m_unsupportedPath.reset();
     removeStagedFiles();
     emit changed();
 }
 
-void NativeLiveCallDetailStore::removeStagedFiles()
+void LiveCallDetailStore::removeStagedFiles()
 {
     PrivateFiles::removeFolder(m_directory);
 }
 
-bool NativeLiveCallDetailStore::defaultPreviewable(const QString& path)
+bool LiveCallDetailStore::defaultPreviewable(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     return ConversationLibraryItem::isTextFilename(name) || ConversationLibraryItem::isImageFilename(name);
@@ -266,7 +266,7 @@ bool NativeLiveCallDetailStore::defaultPreviewable(const QString& path)
 
 // ---- derived ----
 
-QString NativeLiveCallDetailStore::durationText() const
+QString LiveCallDetailStore::durationText() const
 {
     if (!m_detail || !m_detail->ended_at)
         return QStringLiteral("In progress");
@@ -277,7 +277,7 @@ QString NativeLiveCallDetailStore::durationText() const
     return PhoneCallStatus::time(double(start->msecsTo(*end)) / 1000.0);
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeLiveCallDetailStore::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> LiveCallDetailStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (m_detail)

@@ -30,15 +30,15 @@ namespace tessary {
 // "Try again", scene), debouncing typing, and reloads every 10 seconds while an entry is still
 // in progress, until the user loads more. Late answers are dropped by load id, session and
 // search text. Main thread only; `changed` follows every change of state.
-class NativeCallsStore : public ChangeNotifier {
+class CallsStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds searchDebounce{250};
     static constexpr std::chrono::milliseconds refreshInterval{10000};
 
-    explicit NativeCallsStore(std::shared_ptr<CallHistoryClient> client, Clock& clock = Clock::system(),
-                              QObject* parent = nullptr);
-    ~NativeCallsStore() override;
+    explicit CallsStore(std::shared_ptr<CallHistoryClient> client, Clock& clock = Clock::system(),
+                        QObject* parent = nullptr);
+    ~CallsStore() override;
 
     // ---- what the screen hands in ----
     // A change of session clears everything the old session saw.

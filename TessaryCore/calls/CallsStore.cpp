@@ -1,4 +1,4 @@
-#include "TessaryCore/calls/NativeCallsStore.h"
+#include "TessaryCore/calls/CallsStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 
@@ -7,17 +7,17 @@
 
 namespace tessary {
 
-NativeCallsStore::NativeCallsStore(std::shared_ptr<CallHistoryClient> client, Clock& clock, QObject* parent)
+CallsStore::CallsStore(std::shared_ptr<CallHistoryClient> client, Clock& clock, QObject* parent)
     : ChangeNotifier(parent), m_client(std::move(client)), m_clock(clock)
 {
 }
 
 // Waiting tasks wake from the event loop, find the store gone and stop.
-NativeCallsStore::~NativeCallsStore() = default;
+CallsStore::~CallsStore() = default;
 
 // ---- inputs ----
 
-void NativeCallsStore::setToken(std::optional<QString> token)
+void CallsStore::setToken(std::optional<QString> token)
 {
     if (m_token == token)
         return;
@@ -43,7 +43,7 @@ void NativeCallsStore::setToken(std::optional<QString> token)
     updateTasks();
 }
 
-void NativeCallsStore::setScenePhase(ScenePhase phase)
+void CallsStore::setScenePhase(ScenePhase phase)
 {
     if (m_phase == phase)
         return;
@@ -52,7 +52,7 @@ void NativeCallsStore::setScenePhase(ScenePhase phase)
     updateTasks();
 }
 
-void NativeCallsStore::setShown(bool shown)
+void CallsStore::setShown(bool shown)
 {
     if (m_shown == shown)
         return;
@@ -60,7 +60,7 @@ void NativeCallsStore::setShown(bool shown)
     updateTasks();
 }
 
-void NativeCallsStore::setAssistantName(QString name)
+void CallsStore::setAssistantName(QString name)
 {
     if (m_assistantName == name)
         return;
@@ -69,7 +69,7 @@ void NativeCallsStore::setAssistantName(QString name)
     emit changed();
 }
 
-void NativeCallsStore::setQuery(QString query)
+void CallsStore::setQuery(QString query)
 {
     if (m_query == query)
         return;
@@ -87,7 +87,7 @@ void NativeCallsStore::setQuery(QString query)
     updateTasks();
 }
 
-void NativeCallsStore::setFilter(QString filter)
+void CallsStore::setFilter(QString filter)
 {
     if (m_filter == filter)
         return;
@@ -96,27 +96,27 @@ void NativeCallsStore::setFilter(QString filter)
     emit changed();
 }
 
-void NativeCallsStore::retry()
+void CallsStore::retry()
 {
     ++m_revision;
     emit changed();
     updateTasks();
 }
 
-void NativeCallsStore::loadMore()
+void CallsStore::loadMore()
 {
     // Not tied to the load task: only the load id can make its answer stale.
     load(true);
 }
 
-void NativeCallsStore::setKeypad(bool shown)
+void CallsStore::setKeypad(bool shown)
 {
     if (shown && !presentable())
         return;
     assign(m_keypad, shown);
 }
 
-void NativeCallsStore::open(const NativeCallRow& row)
+void CallsStore::open(const NativeCallRow& row)
 {
     if (row.voiceID) {
         assign(m_selectedLive, row.voiceID);
@@ -127,13 +127,13 @@ void NativeCallsStore::open(const NativeCallRow& row)
 
 // ---- the keyed tasks ----
 
-QString NativeCallsStore::loadKey() const
+QString CallsStore::loadKey() const
 {
     return m_token.value_or(QString()) + u'|' + m_query + u'|' + QString::number(m_revision) + u'|'
            + scenePhaseName(m_phase);
 }
 
-QString NativeCallsStore::identityKey() const
+QString CallsStore::identityKey() const
 {
     QString key = m_token.value_or(QString());
     for (qsizetype i = 0; i < qsizetype(m_phone.size()); ++i) {
@@ -144,7 +144,7 @@ QString NativeCallsStore::identityKey() const
     return key;
 }
 
-void NativeCallsStore::updateTasks()
+void CallsStore::updateTasks()
 {
     if (!m_shown) {
         m_loadTask.stop();
@@ -158,7 +158,7 @@ void NativeCallsStore::updateTasks()
         runIdentityTask(m_identityTask.token());
 }
 
-bool NativeCallsStore::anyRowInProgress() const
+bool CallsStore::anyRowInProgress() const
 {
     for (const NativeCallRow& row : rows())
         if (row.active)
@@ -166,7 +166,7 @@ bool NativeCallsStore::anyRowInProgress() const
     return false;
 }
 
-QCoro::Task<> NativeCallsStore::runLoadTask(QString key, CancellationToken cancel)
+QCoro::Task<> CallsStore::runLoadTask(QString key, CancellationToken cancel)
 {
     const GenerationGuard alive(this, {});
     if (m_phase != ScenePhase::active) {
@@ -196,7 +196,7 @@ QCoro::Task<> NativeCallsStore::runLoadTask(QString key, CancellationToken cance
     }
 }
 
-QCoro::Task<> NativeCallsStore::runIdentityTask(CancellationToken cancel)
+QCoro::Task<> CallsStore::runIdentityTask(CancellationToken cancel)
 {
     if (!m_token)
         co_return;
@@ -221,7 +221,7 @@ QCoro::Task<> NativeCallsStore::runIdentityTask(CancellationToken cancel)
         setIdentities(std::move(*results));
 }
 
-void NativeCallsStore::setIdentities(std::vector<NativeContactIdentityResult> identities)
+void CallsStore::setIdentities(std::vector<NativeContactIdentityResult> identities)
 {
     if (m_identities == identities)
         return;
@@ -236,7 +236,7 @@ void NativeCallsStore::setIdentities(std::vector<NativeContactIdentityResult> id
 
 // ---- loading ----
 
-QCoro::Task<> NativeCallsStore::load(bool more, CancellationToken cancel)
+QCoro::Task<> CallsStore::load(bool more, CancellationToken cancel)
 {
     if (!m_token || cancel.isCancelled())
         co_return;
@@ -304,7 +304,7 @@ QCoro::Task<> NativeCallsStore::load(bool more, CancellationToken cancel)
     updateTasks();
 }
 
-bool NativeCallsStore::takePhonePage(const SavedPhoneCallPage& page, bool more)
+bool CallsStore::takePhonePage(const SavedPhoneCallPage& page, bool more)
 {
     const int base = more ? m_offset : 0;
     m_phoneError = false;
@@ -326,7 +326,7 @@ bool NativeCallsStore::takePhonePage(const SavedPhoneCallPage& page, bool more)
     return true;
 }
 
-bool NativeCallsStore::updatePhoneInPlace(const std::vector<SavedPhoneCall>& calls)
+bool CallsStore::updatePhoneInPlace(const std::vector<SavedPhoneCall>& calls)
 {
     if (calls.size() != m_phone.size())
         return false;
@@ -354,7 +354,7 @@ bool NativeCallsStore::updatePhoneInPlace(const std::vector<SavedPhoneCall>& cal
     return true;
 }
 
-bool NativeCallsStore::takeVoicePage(const NativeVoiceSummaryPage& page, bool more)
+bool CallsStore::takeVoicePage(const NativeVoiceSummaryPage& page, bool more)
 {
     m_voiceError = false;
     m_voiceCursor = page.next_cursor;
@@ -375,7 +375,7 @@ bool NativeCallsStore::takeVoicePage(const NativeVoiceSummaryPage& page, bool mo
 
 // ---- derived ----
 
-void NativeCallsStore::rowsChanged()
+void CallsStore::rowsChanged()
 {
     m_rowsDirty = true;
     ++m_rowsRevision;
@@ -383,7 +383,7 @@ void NativeCallsStore::rowsChanged()
     m_updatedRows.clear();
 }
 
-const std::vector<NativeCallRow>& NativeCallsStore::rows() const
+const std::vector<NativeCallRow>& CallsStore::rows() const
 {
     if (m_rowsDirty) {
         m_rows = NativeCallRow::ordered(m_phone, m_voice, m_query, m_assistantName);
@@ -396,14 +396,14 @@ const std::vector<NativeCallRow>& NativeCallsStore::rows() const
     return m_rows;
 }
 
-const NativeCallRow* NativeCallsStore::row(const QString& id) const
+const NativeCallRow* CallsStore::row(const QString& id) const
 {
     const std::vector<NativeCallRow>& all = rows();
     const qsizetype at = m_rowIndex.value(id, -1);
     return at < 0 ? nullptr : &all[std::size_t(at)];
 }
 
-std::vector<NativeCallRow> NativeCallsStore::visibleRows() const
+std::vector<NativeCallRow> CallsStore::visibleRows() const
 {
     std::vector<NativeCallRow> visible;
     for (const NativeCallRow& row : rows()) {
@@ -414,18 +414,18 @@ std::vector<NativeCallRow> NativeCallsStore::visibleRows() const
     return visible;
 }
 
-bool NativeCallsStore::hasVisibleError() const
+bool CallsStore::hasVisibleError() const
 {
     return (m_phoneError && m_filter != u"live") || (m_voiceError && m_filter != u"phone");
 }
 
-bool NativeCallsStore::showsLoadMore() const
+bool CallsStore::showsLoadMore() const
 {
     return (m_hasMore && m_filter != u"live" && !m_phoneError)
            || (m_voiceCursor && m_filter != u"phone" && !m_voiceError);
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeCallsStore::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> CallsStore::outcome() const
 {
     using Outcome = MiniAppLoadVisit::Outcome;
     if (m_loading)
@@ -441,13 +441,13 @@ std::optional<MiniAppLoadVisit::Outcome> NativeCallsStore::outcome() const
     return Outcome::ready;
 }
 
-const SavedPhoneCall* NativeCallsStore::phoneCall(const QString& callID) const
+const SavedPhoneCall* CallsStore::phoneCall(const QString& callID) const
 {
     const auto it = m_phoneIndex.constFind(callID);
     return it == m_phoneIndex.cend() ? nullptr : &m_phone[*it];
 }
 
-std::optional<QString> NativeCallsStore::contactName(const QString& number) const
+std::optional<QString> CallsStore::contactName(const QString& number) const
 {
     const auto it = m_contactNames.constFind(number);
     return it == m_contactNames.cend() ? std::nullopt : std::optional(*it);

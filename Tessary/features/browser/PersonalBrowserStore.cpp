@@ -1,17 +1,16 @@
-#include "Tessary/features/browser/NativePersonalBrowserModel.h"
+#include "Tessary/features/browser/PersonalBrowserStore.h"
 
 #include "Tessary/features/browser/BrowserLog.h"
 #include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
-NativePersonalBrowserModel::NativePersonalBrowserModel(PersonalBrowserClient& client, TokenSource token,
-                                                       QObject* parent)
+PersonalBrowserStore::PersonalBrowserStore(PersonalBrowserClient& client, TokenSource token, QObject* parent)
     : QObject(parent), client_(client), token_(std::move(token))
 {
 }
 
-void NativePersonalBrowserModel::setAddress(const QString& address)
+void PersonalBrowserStore::setAddress(const QString& address)
 {
     if (address_ == address)
         return;
@@ -19,18 +18,18 @@ void NativePersonalBrowserModel::setAddress(const QString& address)
     emit changed();
 }
 
-bool NativePersonalBrowserModel::canOpen() const
+bool PersonalBrowserStore::canOpen() const
 {
     return !busy_ && PersonalBrowserRules::normalizedURL(address_).has_value();
 }
 
-QString NativePersonalBrowserModel::footnote(const QString& assistantName)
+QString PersonalBrowserStore::footnote(const QString& assistantName)
 {
     return QStringLiteral("Shared with ") + assistantName
            + QStringLiteral(". Your website sign-ins stay across chats. Take control to browse or sign in.");
 }
 
-void NativePersonalBrowserModel::present(const QString& browserID)
+void PersonalBrowserStore::present(const QString& browserID)
 {
     if (presented && !presented())
         return;
@@ -38,13 +37,13 @@ void NativePersonalBrowserModel::present(const QString& browserID)
     emit changed();
 }
 
-void NativePersonalBrowserModel::dismissDestination()
+void PersonalBrowserStore::dismissDestination()
 {
     destination_.reset();
     emit changed();
 }
 
-QCoro::Task<> NativePersonalBrowserModel::open()
+QCoro::Task<> PersonalBrowserStore::open()
 {
     if (busy_)
         co_return;
@@ -91,7 +90,7 @@ QCoro::Task<> NativePersonalBrowserModel::open()
     present(*reply->browser_id);
 }
 
-QCoro::Task<> NativePersonalBrowserModel::loadExisting()
+QCoro::Task<> PersonalBrowserStore::loadExisting()
 {
     const std::optional<QString> token = token_();
     if (!token)
@@ -112,7 +111,7 @@ QCoro::Task<> NativePersonalBrowserModel::loadExisting()
     emit changed();
 }
 
-void NativePersonalBrowserModel::resetForAccount()
+void PersonalBrowserStore::resetForAccount()
 {
     lookup_.advance();
     opening_.advance();

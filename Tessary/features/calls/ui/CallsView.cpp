@@ -1,13 +1,13 @@
-#include "Tessary/features/calls/ui/NativeCallsView.h"
+#include "Tessary/features/calls/ui/CallsView.h"
 
+#include "Tessary/features/calls/CallsScreens.h"
 #include "Tessary/features/calls/CallsStyle.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
 #include "Tessary/ui/kit/KitAppearance.h"
-#include "TessaryCore/calls/NativeCallsListModel.h"
-#include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
+#include "TessaryCore/calls/CallsRows.h"
+#include "Tessary/features/calls/ui/LiveCallDetailView.h"
 #include "Tessary/features/calls/ui/NativePhoneKeypad.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -19,8 +19,6 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/analytics/MiniAppLoadRecorder.h"
-#include "TessaryCore/calls/NativeCallsStore.h"
 
 #include <QButtonGroup>
 #include <QGuiApplication>
@@ -39,13 +37,13 @@ namespace tessary {
 
 namespace {
 
-using Kind = NativeCallsListModel::Kind;
+using Kind = CallsRows::Kind;
 
 // Draws the day headers and the call rows; the blocks below them are widgets of their own.
 class CallRowDelegate : public QStyledItemDelegate {
 public:
     // `tint` gives the assistant's colour, the avatar of a voice row.
-    CallRowDelegate(NativeCallsListModel& model, QListView& view, std::function<QColor()> tint)
+    CallRowDelegate(CallsRows& model, QListView& view, std::function<QColor()> tint)
         : QStyledItemDelegate(&view), model_(model), view_(view), tint_(std::move(tint))
     {
     }
@@ -81,7 +79,7 @@ public:
     }
 
 private:
-    void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const NativeCallsListModel::Item& item) const
+    void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const CallsRows::Item& item) const
     {
         const QRect box = option.rect.adjusted(CallsStyle::rowSideInset, CallsStyle::rowVerticalInset,
                                                -CallsStyle::rowSideInset, -CallsStyle::rowVerticalInset);
@@ -135,24 +133,16 @@ private:
                             SystemSymbol::points(chevron));
     }
 
-    NativeCallsListModel& model_;
+    CallsRows& model_;
     QListView& view_;
     std::function<QColor()> tint_;
 };
 
 } // namespace
 
-NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::function<void(const QuibbHandoff&)> onAsk,
-                                 CallsServices services, QWidget* parent)
-    : QWidget(parent), onStartLive_(std::move(onStartLive)), onAsk_(std::move(onAsk)),
-      services_(services.completed(parent))
+CallsView::CallsView(CallsScreen& screen, QWidget* parent) : QWidget(parent), screen_(screen), store_(&screen.store())
 {
-    store_ = new NativeCallsStore(services_.history, *services_.clock, this);
-    store_->setPresentable([this] {
-        const MiniAppLoadRecorder* session = MiniAppLoadRecorder::of(this);
-        return !session || session->isPresented();
-    });
-    model_ = new NativeCallsListModel(this);
+    model_ = new CallsRows(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -178,11 +168,12 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
     setSymbolIcon(keypad, QStringLiteral("circle.grid.3x3.fill"), Palette::primaryText(), SystemSymbol::points(18));
     keypad->setAccessibleName(QStringLiteral("Keypad"));
     keypad->setToolTip(QStringLiteral("Keypad"));
-    connect(keypad, &QPushButton::clicked, this, &NativeCallsView::pressKeypad);
+    connect(keypad, &QPushButton::clicked, this, &CallsView::pressKeypad);
     auto* live = new QPushButton(bar);
     live->setFlat(true);
     setSymbolIcon(live, QStringLiteral("phone.badge.waveform"), Palette::primaryText(), SystemSymbol::points(18));
-    connect(live, &QPushButton::clicked, this, &NativeCallsView::pressStartLive);
+    connect(live, &QPushButton::clicked, this, &CallsView::pressStartLive);
+    live_ = live;
     barLayout->addWidget(keypad);
     barLayout->addWidget(live);
     layout->addWidget(bar);
@@ -226,9 +217,7 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
     makeSeeThrough(list_);
-    list_->setItemDelegate(new CallRowDelegate(*model_, *list_, [this] {
-        return (services_.appState ? services_.appState->assistantPreferences() : AssistantPreferences()).tint();
-    }));
+    list_->setItemDelegate(new CallRowDelegate(*model_, *list_, [this] { return screen_.assistantTint(); }));
     const auto open = [this](const QModelIndex& index) {
         if (index.isValid() && model_->item(index.row()).kind == Kind::row)
             store_->open(model_->item(index.row()).row);
@@ -261,71 +250,61 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
     pages_->addWidget(livePage_);
 
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] { store_->load(false); });
+    connect(refresh, &QShortcut::activated, this, [this] { screen_.refresh(); });
 
-    // The session and the assistant's name come from the app state.
-    const auto takeAppState = [this, live] {
-        const QString name =
-            services_.appState ? services_.appState->assistantPreferences().name : QStringLiteral("Quibb");
-        live->setAccessibleName(QStringLiteral("Call ") + name);
-        live->setToolTip(QStringLiteral("Call ") + name);
-        store_->setAssistantName(name);
-        store_->setToken(services_.appState ? services_.appState->token() : std::nullopt);
-    };
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [takeAppState](AppState::Field field) {
-            if (field == AppState::Field::token || field == AppState::Field::assistantPreferences)
-                takeAppState();
-        });
-    store_->setScenePhase(CallsFeature::currentScenePhase());
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { store_->setScenePhase(CallsFeature::scenePhase(state)); });
-    takeAppState();
+    connect(&screen_, &CallsScreen::assistantChanged, this, &CallsView::takeAssistant);
+    takeAssistant();
 
-    connect(store_, &NativeCallsStore::changed, this, [this] {
+    connect(store_, &CallsStore::changed, this, [this] {
         scheduleRefresh();
         syncPresentations();
     });
     refreshNow();
 }
 
-NativeCallsView::~NativeCallsView() = default;
+CallsView::~CallsView() = default;
 
-void NativeCallsView::showEvent(QShowEvent* event)
+void CallsView::takeAssistant()
+{
+    const QString name = screen_.assistantName();
+    live_->setAccessibleName(QStringLiteral("Call ") + name);
+    live_->setToolTip(QStringLiteral("Call ") + name);
+}
+
+void CallsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    store_->setShown(true);
+    screen_.setShown(true);
 }
 
-void NativeCallsView::hideEvent(QHideEvent* event)
+void CallsView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    store_->setShown(false);
+    screen_.setShown(false);
 }
 
-void NativeCallsView::paintEvent(QPaintEvent*)
+void CallsView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     WatercolorCanvas::paint(painter, rect(), false, Theme::traits());
 }
 
-void NativeCallsView::pressKeypad()
+void CallsView::pressKeypad()
 {
     store_->setKeypad(true);
 }
 
-void NativeCallsView::pressStartLive()
+void CallsView::pressStartLive()
 {
-    if (onStartLive_)
-        onStartLive_();
+    screen_.startLive();
 }
 
-NativePhoneKeypad* NativeCallsView::keypad() const
+NativePhoneKeypad* CallsView::keypad() const
 {
     return keypadSheet_ ? qobject_cast<NativePhoneKeypad*>(keypadSheet_->content()) : nullptr;
 }
 
-void NativeCallsView::scheduleRefresh()
+void CallsView::scheduleRefresh()
 {
     // Several changes in one turn of the event loop make one new list.
     if (refreshPending_)
@@ -335,16 +314,16 @@ void NativeCallsView::scheduleRefresh()
         this, [this] { refreshNow(); }, Qt::QueuedConnection);
 }
 
-void NativeCallsView::refreshNow()
+void CallsView::refreshNow()
 {
     refreshPending_ = false;
     refreshList();
     outcome_.report(this, store_->outcome());
 }
 
-void NativeCallsView::refreshList()
+void CallsView::refreshList()
 {
-    model_->refresh(*store_, services_.clock->now(), QTimeZone::systemTimeZone());
+    model_->refresh(*store_, screen_.clock().now(), QTimeZone::systemTimeZone());
     // The blocks, after the rows, follow the state they show.
     for (int row = model_->rowCount() - 1; row >= 0; --row) {
         const auto& item = model_->item(row);
@@ -366,7 +345,7 @@ void NativeCallsView::refreshList()
         search_->setText(store_->query());
 }
 
-QWidget* NativeCallsView::block(const QString& key) const
+QWidget* CallsView::block(const QString& key) const
 {
     for (int row = 0; row < model_->rowCount(); ++row)
         if (model_->item(row).key == key)
@@ -374,7 +353,7 @@ QWidget* NativeCallsView::block(const QString& key) const
     return nullptr;
 }
 
-QWidget* NativeCallsView::makeBlock(int row)
+QWidget* CallsView::makeBlock(int row)
 {
     const auto& item = model_->item(row);
     const auto errorBlock = [this](const QString& message) {
@@ -425,14 +404,14 @@ QWidget* NativeCallsView::makeBlock(int row)
         layout->setContentsMargins(20, 8, 20, 8);
         layout->addWidget(new MiniDesignAction(
             QStringLiteral("Load more calls"), std::nullopt, MiniDesignActionKind::secondary, store_->loading(),
-            std::nullopt, std::nullopt, [this] { store_->loadMore(); }, box));
+            std::nullopt, std::nullopt, [this] { screen_.more(); }, box));
         return box;
     }
     }
     return nullptr;
 }
 
-void NativeCallsView::syncPresentations()
+void CallsView::syncPresentations()
 {
     // The keypad sheet.
     if (store_->keypad() && !keypadSheet_) {
@@ -441,10 +420,9 @@ void NativeCallsView::syncPresentations()
             store_->recipient(), [this](const QString& text) { store_->setRecipient(text); },
             [this](const QuibbHandoff& handoff) {
                 store_->setKeypad(false);
-                if (onAsk_)
-                    onAsk_(handoff);
+                screen_.ask(handoff);
             },
-            services_.appState ? services_.appState->assistantPreferences().name : QStringLiteral("Quibb"));
+            screen_.assistantName());
         keypadSheet_->setContent(pad);
         pad->setFocus();
         connect(keypadSheet_, &CallsSheet::dismissRequested, this, [this] { store_->setKeypad(false); });
@@ -456,7 +434,7 @@ void NativeCallsView::syncPresentations()
     // The call sheet, full screen.
     const std::optional<ConversationCallDestination> selected = store_->selectedPhone();
     if (selected && !callSheet_) {
-        callSheet_ = ConversationCallSheet::present(*selected, this, services_);
+        callSheet_ = screen_.presentCall(*selected, this);
         connect(callSheet_, &CallsSheet::dismissed, this, [this] { store_->closeCall(); });
     } else if (!selected && callSheet_) {
         callSheet_->dismiss();
@@ -467,7 +445,7 @@ void NativeCallsView::syncPresentations()
     const std::optional<QString>& live = store_->selectedLive();
     if (live && (!liveDetail_ || liveDetail_->id() != *live)) {
         delete liveDetail_;
-        liveDetail_ = new NativeLiveCallDetailView(*live, onStartLive_, services_, livePage_);
+        liveDetail_ = screen_.liveDetail(*live, livePage_);
         livePage_->layout()->addWidget(liveDetail_);
         pages_->setCurrentWidget(livePage_);
     } else if (!live && liveDetail_) {

@@ -13,11 +13,11 @@
 
 namespace tessary {
 
-// The personal browser screen's state: the address typed, the account's shared browser as the
+// The personal browser page's state: the address typed, the account's shared browser as the
 // backend last reported it, and the open in flight. A lookup and an open each carry their own
 // identifier, so the latest open always clears `busy`, and neither applies a result after the
 // account changed.
-class NativePersonalBrowserModel : public QObject {
+class PersonalBrowserStore : public QObject {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -26,7 +26,7 @@ public:
     static constexpr const char* navigationWarningText =
         "Your browser opened, but the website could not be loaded. Take control to try the address again.";
 
-    NativePersonalBrowserModel(PersonalBrowserClient& client, TokenSource token, QObject* parent = nullptr);
+    PersonalBrowserStore(PersonalBrowserClient& client, TokenSource token, QObject* parent = nullptr);
 
     const QString& address() const { return address_; }
     void setAddress(const QString& address);

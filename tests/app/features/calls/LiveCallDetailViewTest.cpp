@@ -1,7 +1,8 @@
-#include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
+#include "Tessary/features/calls/CallsScreens.h"
+#include "Tessary/features/calls/ui/LiveCallDetailView.h"
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/state/AppState.h"
-#include "TessaryCore/calls/NativeLiveCallDetailStore.h"
+#include "TessaryCore/calls/LiveCallDetailStore.h"
 #include "tests/core/calls/ScriptedCallHistoryClient.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-class NativeLiveCallDetailViewTest : public ::testing::Test {
+class LiveCallDetailViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -38,8 +39,8 @@ protected:
         services.clock = &Clock::system();
         services.appState = state.get();
         services.openURL = [this](const QUrl& url) { opened.push_back(url); };
-        view = std::make_unique<NativeLiveCallDetailView>(
-            QStringLiteral("v1"), [this] { ++liveStarts; }, services);
+        view.reset(LiveCallDetailScreen::page(
+            QStringLiteral("v1"), [this] { ++liveStarts; }, services));
         view->store().setScenePhase(ScenePhase::active);
         view->resize(700, 900);
         view->show();
@@ -70,10 +71,10 @@ protected:
     ConversationCallPlayback playback;
     std::vector<QUrl> opened;
     int liveStarts = 0;
-    std::unique_ptr<NativeLiveCallDetailView> view;
+    std::unique_ptr<LiveCallDetailView> view;
 };
 
-TEST_F(NativeLiveCallDetailViewTest, ShowsTheConversationWhatWasSharedAndItsTranscript)
+TEST_F(LiveCallDetailViewTest, ShowsTheConversationWhatWasSharedAndItsTranscript)
 {
     EXPECT_TRUE(view->texts().contains(QStringLiteral("Loading your call")));
     ASSERT_EQ(client->detail.size(), 1u);
@@ -108,7 +109,7 @@ TEST_F(NativeLiveCallDetailViewTest, ShowsTheConversationWhatWasSharedAndItsTran
     EXPECT_EQ(liveStarts, 1);
 }
 
-TEST_F(NativeLiveCallDetailViewTest, AFailureOffersToTryAgainAndAnEmptyTranscriptSaysSo)
+TEST_F(LiveCallDetailViewTest, AFailureOffersToTryAgainAndAnEmptyTranscriptSaysSo)
 {
     client->detail[0].fail(APIError::unauthorized());
     settle();

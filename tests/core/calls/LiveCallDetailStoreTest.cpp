@@ -1,5 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/calls/NativeLiveCallDetailStore.h"
+#include "TessaryCore/calls/LiveCallDetailStore.h"
 #include "tests/core/calls/ScriptedCallHistoryClient.h"
 
 #include <QCoreApplication>
@@ -56,7 +56,7 @@ mode_t modeOf(const QString& path)
     return info.st_mode & 0777;
 }
 
-class NativeLiveCallDetailStoreTest : public ::testing::Test {
+class LiveCallDetailStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -83,10 +83,10 @@ protected:
     QTemporaryDir root;
     ManualClock clock{QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc())};
     std::shared_ptr<ScriptedCallHistoryClient> client = std::make_shared<ScriptedCallHistoryClient>();
-    NativeLiveCallDetailStore store{QStringLiteral("v1"), client, clock, root.path()};
+    LiveCallDetailStore store{QStringLiteral("v1"), client, clock, root.path()};
 };
 
-TEST_F(NativeLiveCallDetailStoreTest, LoadsOnceForAFinishedConversationAndKeepsOnlySafeSharedItems)
+TEST_F(LiveCallDetailStoreTest, LoadsOnceForAFinishedConversationAndKeepsOnlySafeSharedItems)
 {
     ASSERT_EQ(client->detail.size(), 1u);
     EXPECT_EQ(client->detail[0].get<0>(), "v1");
@@ -103,7 +103,7 @@ TEST_F(NativeLiveCallDetailStoreTest, LoadsOnceForAFinishedConversationAndKeepsO
     EXPECT_EQ(client->detail.size(), 1u);
 }
 
-TEST_F(NativeLiveCallDetailStoreTest, AConversationInProgressIsReloadedUntilItEnds)
+TEST_F(LiveCallDetailStoreTest, AConversationInProgressIsReloadedUntilItEnds)
 {
     answer(conversation(std::nullopt));
     EXPECT_EQ(store.durationText(), "In progress");
@@ -130,7 +130,7 @@ TEST_F(NativeLiveCallDetailStoreTest, AConversationInProgressIsReloadedUntilItEn
     EXPECT_EQ(client->detail.size(), 4u);
 }
 
-TEST_F(NativeLiveCallDetailStoreTest, LateAnswersAreDroppedAndFailuresKeepWhatIsShown)
+TEST_F(LiveCallDetailStoreTest, LateAnswersAreDroppedAndFailuresKeepWhatIsShown)
 {
     answer(conversation());
     store.retry();
@@ -160,7 +160,7 @@ TEST_F(NativeLiveCallDetailStoreTest, LateAnswersAreDroppedAndFailuresKeepWhatIs
     EXPECT_TRUE(store.results().items().empty());
 }
 
-TEST(NativeLiveCallDetailStoreDuration, CountsFromStartToEnd)
+TEST(LiveCallDetailStoreDuration, CountsFromStartToEnd)
 {
     struct Case {
         QString start;
@@ -177,7 +177,7 @@ TEST(NativeLiveCallDetailStoreDuration, CountsFromStartToEnd)
     };
     for (const Case& c : cases) {
         auto client = std::make_shared<ScriptedCallHistoryClient>();
-        NativeLiveCallDetailStore store(QStringLiteral("v1"), client);
+        LiveCallDetailStore store(QStringLiteral("v1"), client);
         store.setToken(QStringLiteral("tok"));
         store.setShown(true);
         settleDetail();
@@ -190,10 +190,10 @@ TEST(NativeLiveCallDetailStoreDuration, CountsFromStartToEnd)
     }
 }
 
-TEST_F(NativeLiveCallDetailStoreTest, SharedFilesAreStagedPrivatelyUnderSafeNames)
+TEST_F(LiveCallDetailStoreTest, SharedFilesAreStagedPrivatelyUnderSafeNames)
 {
     answer(conversation());
-    const QByteArray megabyte(NativeLiveCallDetailStore::maxTextBytes, 'a');
+    const QByteArray megabyte(LiveCallDetailStore::maxTextBytes, 'a');
     struct Case {
         QString name;
         QByteArray bytes;
@@ -233,7 +233,7 @@ TEST_F(NativeLiveCallDetailStoreTest, SharedFilesAreStagedPrivatelyUnderSafeName
     }
 }
 
-TEST_F(NativeLiveCallDetailStoreTest, StagedFilesGoWhenNothingShowsThemAnyMore)
+TEST_F(LiveCallDetailStoreTest, StagedFilesGoWhenNothingShowsThemAnyMore)
 {
     answer(conversation());
     // What the preview can't show goes to the save sheet.
@@ -260,7 +260,7 @@ TEST_F(NativeLiveCallDetailStoreTest, StagedFilesGoWhenNothingShowsThemAnyMore)
     EXPECT_FALSE(QFileInfo::exists(store.directory()));
 }
 
-TEST_F(NativeLiveCallDetailStoreTest, OneFileOpensAtATimeAndACancelledOpeningStagesNothing)
+TEST_F(LiveCallDetailStoreTest, OneFileOpensAtATimeAndACancelledOpeningStagesNothing)
 {
     answer(conversation());
     store.open(file(QStringLiteral("a.txt")));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 
@@ -9,27 +8,26 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-#include <optional>
-
 class QVBoxLayout;
 
 namespace tessary {
 
-class NativeLiveCallDetailStore;
+class LiveCallDetailScreen;
+class LiveCallDetailStore;
 
 // One saved live voice conversation: the assistant's name, its length and start, a button that
 // starts a new one, what the assistant shared during it and the saved transcript. Shared files
-// open in a preview, or, when none can show them, in a sheet that saves a copy.
-class NativeLiveCallDetailView : public QWidget {
+// open in a preview, or, when none can show them, in a sheet that saves a copy. It draws its
+// screen's store and hands what the user does back to the screen.
+class LiveCallDetailView : public QWidget {
     Q_OBJECT
 public:
-    NativeLiveCallDetailView(QString id, std::function<void()> onStartLive, CallsServices services = {},
-                             QWidget* parent = nullptr);
-    ~NativeLiveCallDetailView() override;
+    explicit LiveCallDetailView(LiveCallDetailScreen& screen, QWidget* parent = nullptr);
+    ~LiveCallDetailView() override;
 
     const QString& id() const;
-    NativeLiveCallDetailStore& store() const { return *store_; }
+    LiveCallDetailScreen& screen() const { return screen_; }
+    LiveCallDetailStore& store() const { return *store_; }
     CallsSheet* previewSheet() const { return preview_; }
     CallsSheet* unsupportedSheet() const { return unsupported_; }
     // What the page reads now, top to bottom, for tests.
@@ -47,11 +45,8 @@ protected:
 private:
     void rebuild();
     void syncSheets();
-    QString assistantName() const;
-
-    std::function<void()> onStartLive_;
-    CallsServices services_;
-    NativeLiveCallDetailStore* store_ = nullptr;
+    LiveCallDetailScreen& screen_;
+    LiveCallDetailStore* store_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* body_ = nullptr;
     QPointer<CallsSheet> preview_;

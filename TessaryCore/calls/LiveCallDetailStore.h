@@ -25,7 +25,7 @@ namespace tessary {
 // seconds while it is still in progress, with the files shared during it opened through a
 // private staging folder of this screen (0700, files 0600) that is removed as soon as nothing
 // shows a staged file any more. Main thread only; `changed` follows every change of state.
-class NativeLiveCallDetailStore : public ChangeNotifier {
+class LiveCallDetailStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds refreshInterval{10000};
@@ -34,9 +34,9 @@ public:
     static constexpr const char* openFailure = "Could not open this shared file.";
 
     // The staging folder is `stagingRoot`/saved-live-<uuid>; it is made only when a file is opened.
-    NativeLiveCallDetailStore(QString id, std::shared_ptr<CallHistoryClient> client, Clock& clock = Clock::system(),
-                              const QString& stagingRoot = {}, QObject* parent = nullptr);
-    ~NativeLiveCallDetailStore() override;
+    LiveCallDetailStore(QString id, std::shared_ptr<CallHistoryClient> client, Clock& clock = Clock::system(),
+                        const QString& stagingRoot = {}, QObject* parent = nullptr);
+    ~LiveCallDetailStore() override;
 
     // ---- what the screen hands in ----
     void setID(QString id);

@@ -1,6 +1,7 @@
 #include "Tessary/api/PersonalBrowserAPI.h"
-#include "Tessary/features/browser/NativePersonalBrowserModel.h"
-#include "Tessary/features/browser/ui/NativePersonalBrowserView.h"
+#include "Tessary/features/browser/PersonalBrowserScreen.h"
+#include "Tessary/features/browser/PersonalBrowserStore.h"
+#include "Tessary/features/browser/ui/PersonalBrowserView.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/AppStateForTests.h"
@@ -14,7 +15,7 @@
 namespace tessary::test {
 namespace {
 
-class NativePersonalBrowserTest : public APIClientFixture {
+class PersonalBrowserTest : public APIClientFixture {
 protected:
     void SetUp() override
     {
@@ -22,7 +23,7 @@ protected:
         token = server->accounts().signIn(QStringLiteral("+15550198"));
         app = std::make_unique<AppStateForTests>(token);
         browsers = std::make_unique<PersonalBrowserAPI>(*client);
-        model = std::make_unique<NativePersonalBrowserModel>(*browsers, [this] { return app->get()->token(); });
+        model = std::make_unique<PersonalBrowserStore>(*browsers, [this] { return app->get()->token(); });
     }
     void TearDown() override
     {
@@ -33,10 +34,10 @@ protected:
     QString token;
     std::unique_ptr<AppStateForTests> app;
     std::unique_ptr<PersonalBrowserAPI> browsers;
-    std::unique_ptr<NativePersonalBrowserModel> model;
+    std::unique_ptr<PersonalBrowserStore> model;
 };
 
-TEST_F(NativePersonalBrowserTest, OpeningAWebsitePresentsTheSharedBrowser)
+TEST_F(PersonalBrowserTest, OpeningAWebsitePresentsTheSharedBrowser)
 {
     runTask(model->loadExisting());
     EXPECT_EQ(lastRequest().body, QByteArray(R"({"existing_only":true})"));
@@ -69,14 +70,14 @@ TEST_F(NativePersonalBrowserTest, OpeningAWebsitePresentsTheSharedBrowser)
     EXPECT_TRUE(model->existing());
 }
 
-TEST_F(NativePersonalBrowserTest, RepliesWithoutAValidBrowserAreFailures)
+TEST_F(PersonalBrowserTest, RepliesWithoutAValidBrowserAreFailures)
 {
     const QString path = QStringLiteral("/api/v1/browsers/open");
     for (const char* body : {R"({})", R"({"browser_id":null})", R"({"browser_id":"../../admin"})"}) {
         model->setAddress(QStringLiteral("example.com"));
         server->script("POST", path, standin::Scripted{200, body, {}});
         runTask(model->open());
-        EXPECT_EQ(model->error(), QString::fromUtf8(NativePersonalBrowserModel::openFailure)) << body;
+        EXPECT_EQ(model->error(), QString::fromUtf8(PersonalBrowserStore::openFailure)) << body;
         EXPECT_FALSE(model->destination()) << body;
         EXPECT_FALSE(model->busy()) << body;
     }
@@ -91,7 +92,7 @@ TEST_F(NativePersonalBrowserTest, RepliesWithoutAValidBrowserAreFailures)
     EXPECT_FALSE(model->existing());
 }
 
-TEST_F(NativePersonalBrowserTest, ALookupDuringAnOpenNeverLeavesTheButtonBusy)
+TEST_F(PersonalBrowserTest, ALookupDuringAnOpenNeverLeavesTheButtonBusy)
 {
     const QString path = QStringLiteral("/api/v1/browsers/open");
     standin::Scripted slow;
@@ -116,7 +117,7 @@ TEST_F(NativePersonalBrowserTest, ALookupDuringAnOpenNeverLeavesTheButtonBusy)
     EXPECT_EQ(model->existing(), existing);
 }
 
-TEST_F(NativePersonalBrowserTest, AnotherAccountClearsTheScreenAndIgnoresTheOpenInFlight)
+TEST_F(PersonalBrowserTest, AnotherAccountClearsTheScreenAndIgnoresTheOpenInFlight)
 {
     standin::Scripted slow;
     slow.delayMs = 150;
@@ -133,14 +134,16 @@ TEST_F(NativePersonalBrowserTest, AnotherAccountClearsTheScreenAndIgnoresTheOpen
     EXPECT_FALSE(model->error());
 }
 
-TEST_F(NativePersonalBrowserTest, TheScreenFollowsItsModelAndPresentsTheSheet)
+TEST_F(PersonalBrowserTest, TheScreenFollowsItsModelAndPresentsTheSheet)
 {
     app->get()->setAssistantPreferences(AssistantPreferences{QStringLiteral("Ada")});
     QStringList presented;
-    NativePersonalBrowserView view(*browsers, app->get(), [&](QWidget* anchor, const QString& id) -> QWidget* {
-        presented << id;
-        return new QWidget(anchor);
-    });
+    std::unique_ptr<PersonalBrowserView> page(
+        PersonalBrowserScreen::page(*browsers, app->get(), [&](QWidget* anchor, const QString& id) -> QWidget* {
+            presented << id;
+            return new QWidget(anchor);
+        }));
+    PersonalBrowserView& view = *page;
     view.show();
     EXPECT_EQ(
         view.footnoteLabel()->text(),
@@ -153,7 +156,39 @@ TEST_F(NativePersonalBrowserTest, TheScreenFollowsItsModelAndPresentsTheSheet)
     ASSERT_TRUE(processEventsUntil([&] { return !presented.isEmpty(); }));
     EXPECT_TRUE(view.sharedButton()->isVisibleTo(&view));
     delete view.sheet();
-    EXPECT_FALSE(view.model().destination()) << "closing the sheet clears what is presented";
+    EXPECT_FALSE(view.store().destination()) << "closing the sheet clears what is presented";
+}
+
+// The page looks up the account's shared browser the first time it shows for an account, not
+// each time it shows again; another account is looked up anew.
+TEST_F(PersonalBrowserTest, ThePageLooksUpTheBrowserOncePerAccount)
+{
+    const auto lookups = [&] {
+        int count = 0;
+        for (const auto& request : server->requests())
+            if (request.target.contains("/browsers/open") && request.body == R"({"existing_only":true})")
+                ++count;
+        return count;
+    };
+    std::unique_ptr<PersonalBrowserView> page(PersonalBrowserScreen::page(*browsers, app->get(), {}));
+    EXPECT_EQ(lookups(), 0) << "nothing is asked before the page shows";
+    page->show();
+    ASSERT_TRUE(processEventsUntil([&] { return lookups() == 1; }));
+    page->hide();
+    page->show();
+    EXPECT_FALSE(processEventsUntil([&] { return lookups() > 1; }, 300)) << "showing again asks nothing";
+
+    app->get()->setToken(server->accounts().signIn(QStringLiteral("+15550199")));
+    ASSERT_TRUE(processEventsUntil([&] { return lookups() == 2; }));
+    page->hide();
+    app->get()->setToken(server->accounts().signIn(QStringLiteral("+15550198")));
+    EXPECT_FALSE(processEventsUntil([&] { return lookups() > 2; }, 300)) << "a hidden page asks nothing";
+    int changes = 0;
+    QObject::connect(&page->store(), &PersonalBrowserStore::changed, [&changes] { ++changes; });
+    page->show();
+    EXPECT_TRUE(processEventsUntil([&] { return lookups() == 3; }));
+    // The answer comes in before the test's client goes.
+    EXPECT_TRUE(processEventsUntil([&] { return changes > 0; }));
 }
 
 } // namespace

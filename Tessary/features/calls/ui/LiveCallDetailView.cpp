@@ -1,5 +1,6 @@
-#include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
+#include "Tessary/features/calls/ui/LiveCallDetailView.h"
 
+#include "Tessary/features/calls/CallsScreens.h"
 #include "Tessary/features/calls/CallsStyle.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "Tessary/platform/media/DecodingService.h"
@@ -7,7 +8,6 @@
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -15,12 +15,11 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/PreviewCopies.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
-#include "TessaryCore/calls/NativeLiveCallDetailStore.h"
+#include "TessaryCore/calls/LiveCallDetailStore.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 
 #include <QFileDialog>
@@ -78,24 +77,16 @@ QWidget* previewOf(const QString& path)
     auto* view = new TextPreviewView;
     view->setFrameShape(QFrame::NoFrame);
     DecodingService::deliver(
-        decoding.run([path] { return TextPreview::shownFile(path, NativeLiveCallDetailStore::maxTextBytes); }, view),
-        view, [view](const std::optional<QString>& text) { view->setPreviewText(text.value_or(QString())); });
+        decoding.run([path] { return TextPreview::shownFile(path, LiveCallDetailStore::maxTextBytes); }, view), view,
+        [view](const std::optional<QString>& text) { view->setPreviewText(text.value_or(QString())); });
     return view;
 }
 
 } // namespace
 
-NativeLiveCallDetailView::NativeLiveCallDetailView(QString id, std::function<void()> onStartLive,
-                                                   CallsServices services, QWidget* parent)
-    : QWidget(parent), onStartLive_(std::move(onStartLive)), services_(services.completed(parent))
+LiveCallDetailView::LiveCallDetailView(LiveCallDetailScreen& screen, QWidget* parent)
+    : QWidget(parent), screen_(screen), store_(&screen.store())
 {
-    store_ = new NativeLiveCallDetailStore(std::move(id), services_.history, *services_.clock,
-                                           PreviewCopies::shared().runFolder(), this);
-    store_->setPresentable([this] {
-        const MiniAppLoadRecorder* session = MiniAppLoadRecorder::of(this);
-        return !session || session->isPresented();
-    });
-
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -111,20 +102,9 @@ NativeLiveCallDetailView::NativeLiveCallDetailView(QString id, std::function<voi
     outer->addWidget(scroll);
 
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] { store_->load(); });
-
-    store_->setScenePhase(CallsFeature::currentScenePhase());
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { store_->setScenePhase(CallsFeature::scenePhase(state)); });
-    store_->setToken(services_.appState ? services_.appState->token() : std::nullopt);
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                store_->setToken(services_.appState->token());
-            if (field == AppState::Field::assistantPreferences)
-                rebuild();
-        });
-    connect(store_, &NativeLiveCallDetailStore::changed, this, [this] {
+    connect(refresh, &QShortcut::activated, this, [this] { screen_.refresh(); });
+    connect(&screen_, &LiveCallDetailScreen::assistantChanged, this, &LiveCallDetailView::rebuild);
+    connect(store_, &LiveCallDetailStore::changed, this, [this] {
         rebuild();
         syncSheets();
         outcome_.report(this, store_->outcome());
@@ -132,43 +112,37 @@ NativeLiveCallDetailView::NativeLiveCallDetailView(QString id, std::function<voi
     rebuild();
 }
 
-NativeLiveCallDetailView::~NativeLiveCallDetailView() = default;
+LiveCallDetailView::~LiveCallDetailView() = default;
 
-const QString& NativeLiveCallDetailView::id() const
+const QString& LiveCallDetailView::id() const
 {
     return store_->id();
 }
 
-QString NativeLiveCallDetailView::assistantName() const
+void LiveCallDetailView::startLive()
 {
-    return services_.appState ? services_.appState->assistantPreferences().name : QStringLiteral("Quibb");
+    screen_.startLive();
 }
 
-void NativeLiveCallDetailView::startLive()
-{
-    if (onStartLive_)
-        onStartLive_();
-}
-
-void NativeLiveCallDetailView::showEvent(QShowEvent* event)
+void LiveCallDetailView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    store_->setShown(true);
+    screen_.setShown(true);
 }
 
-void NativeLiveCallDetailView::hideEvent(QHideEvent* event)
+void LiveCallDetailView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    store_->setShown(false);
+    screen_.setShown(false);
 }
 
-void NativeLiveCallDetailView::paintEvent(QPaintEvent*)
+void LiveCallDetailView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     WatercolorCanvas::paint(painter, rect(), false, Theme::traits());
 }
 
-void NativeLiveCallDetailView::rebuild()
+void LiveCallDetailView::rebuild()
 {
     // The old page may be running the click that changed the state: it goes afterwards.
     if (body_) {
@@ -179,7 +153,7 @@ void NativeLiveCallDetailView::rebuild()
     auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(24);
-    const QString name = assistantName();
+    const QString name = screen_.assistantName();
     const std::optional<NativeVoiceDetail>& detail = store_->detail();
 
     if (detail) {
@@ -197,7 +171,7 @@ void NativeLiveCallDetailView::rebuild()
                                                MiniDesignText::font(TextStyle::caption), Palette::secondaryText(),
                                                header));
         auto* call = rowButton(QStringLiteral("Call ") + name, QStringLiteral("phone"), header);
-        connect(call, &QPushButton::clicked, this, &NativeLiveCallDetailView::startLive);
+        connect(call, &QPushButton::clicked, this, &LiveCallDetailView::startLive);
         headerLayout->addWidget(call, 0, Qt::AlignLeft);
         layout->addWidget(header);
 
@@ -218,10 +192,7 @@ void NativeLiveCallDetailView::rebuild()
                     auto* button =
                         rowButton(host.isEmpty() ? QStringLiteral("Open link") : host, QStringLiteral("link"), body_);
                     const QUrl url = item.url;
-                    connect(button, &QPushButton::clicked, this, [this, url] {
-                        if (services_.openURL)
-                            services_.openURL(url);
-                    });
+                    connect(button, &QPushButton::clicked, this, [this, url] { screen_.openLink(url); });
                     layout->addWidget(button);
                 }
             }
@@ -259,7 +230,7 @@ void NativeLiveCallDetailView::rebuild()
     column_->insertWidget(0, body_);
 }
 
-QStringList NativeLiveCallDetailView::texts() const
+QStringList LiveCallDetailView::texts() const
 {
     QStringList texts;
     for (const QLabel* label : body_->findChildren<QLabel*>())
@@ -270,7 +241,7 @@ QStringList NativeLiveCallDetailView::texts() const
     return texts;
 }
 
-QList<QAbstractButton*> NativeLiveCallDetailView::sharedButtons() const
+QList<QAbstractButton*> LiveCallDetailView::sharedButtons() const
 {
     QList<QAbstractButton*> buttons;
     for (QPushButton* button : body_->findChildren<QPushButton*>())
@@ -279,7 +250,7 @@ QList<QAbstractButton*> NativeLiveCallDetailView::sharedButtons() const
     return buttons;
 }
 
-void NativeLiveCallDetailView::syncSheets()
+void LiveCallDetailView::syncSheets()
 {
     const std::optional<QString>& preview = store_->previewPath();
     if (preview && !preview_) {

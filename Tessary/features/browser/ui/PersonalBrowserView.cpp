@@ -1,6 +1,6 @@
-#include "Tessary/features/browser/ui/NativePersonalBrowserView.h"
+#include "Tessary/features/browser/ui/PersonalBrowserView.h"
 
-#include "Tessary/state/AppState.h"
+#include "Tessary/features/browser/PersonalBrowserScreen.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignFooter.h"
@@ -20,14 +20,9 @@
 
 namespace tessary {
 
-NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserClient& client, AppState* appState,
-                                                     SheetPresenter sheets, QWidget* parent)
-    : QWidget(parent), appState_(appState), sheets_(std::move(sheets))
+PersonalBrowserView::PersonalBrowserView(PersonalBrowserScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen)
 {
-    QPointer<AppState> state(appState);
-    model_ = new NativePersonalBrowserModel(
-        client, [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, this);
-
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -83,7 +78,7 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserClient& clie
         new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), cards);
     error_->setWordWrap(true);
     cardColumn->addWidget(error_);
-    warning_ = new MiniDesignLabel(QString::fromUtf8(NativePersonalBrowserModel::navigationWarningText),
+    warning_ = new MiniDesignLabel(QString::fromUtf8(PersonalBrowserStore::navigationWarningText),
                                    MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), cards);
     warning_->setWordWrap(true);
     cardColumn->addWidget(warning_);
@@ -99,72 +94,42 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserClient& clie
     page->setAutoFillBackground(false); // set by the scroll area
     outer->addWidget(scroll, 1);
 
-    connect(address_, &QLineEdit::textEdited, model_, &NativePersonalBrowserModel::setAddress);
-    connect(address_, &QLineEdit::returnPressed, this, [this] { model_->open(); });
-    connect(open_, &QPushButton::clicked, this, [this] { model_->open(); });
-    connect(shared_, &QPushButton::clicked, this, [this] {
-        if (model_->existing())
-            model_->present(*model_->existing());
-    });
-    connect(model_, &NativePersonalBrowserModel::changed, this, &NativePersonalBrowserView::refresh);
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token) {
-                // The reset comes first, so the new lookup is the current one.
-                model_->resetForAccount();
-                model_->loadExisting();
-            } else if (field == AppState::Field::assistantPreferences) {
-                refresh();
-            }
-        });
+    PersonalBrowserStore& model = screen_.store();
+    connect(address_, &QLineEdit::textEdited, &model, &PersonalBrowserStore::setAddress);
+    connect(address_, &QLineEdit::returnPressed, this, [this] { screen_.open(); });
+    connect(open_, &QPushButton::clicked, this, [this] { screen_.open(); });
+    connect(shared_, &QPushButton::clicked, this, [this] { screen_.openShared(); });
+    connect(&model, &PersonalBrowserStore::changed, this, &PersonalBrowserView::refresh);
+    connect(&screen_, &PersonalBrowserScreen::assistantChanged, this, &PersonalBrowserView::refresh);
     refresh();
 }
 
-void NativePersonalBrowserView::showEvent(QShowEvent* event)
+PersonalBrowserStore& PersonalBrowserView::store() const
 {
-    QWidget::showEvent(event);
-    if (!looked_) {
-        looked_ = true;
-        model_->loadExisting();
-    }
+    return screen_.store();
 }
 
-void NativePersonalBrowserView::refresh()
+QWidget* PersonalBrowserView::sheet() const
 {
-    if (address_->text() != model_->address())
-        address_->setText(model_->address());
-    open_->setText(model_->openTitle());
-    open_->setEnabled(model_->canOpen());
-    shared_->setVisible(model_->existing().has_value());
-    spinner_->setVisible(model_->busy());
-    error_->setVisible(model_->error().has_value());
-    error_->setText(model_->error().value_or(QString()));
-    warning_->setVisible(model_->navigationWarning());
-    footnote_->setText(NativePersonalBrowserModel::footnote(appState_ ? appState_->assistantPreferences().name
-                                                                      : QStringLiteral("Quibb")));
-
-    // The sheet follows the destination: presented when set, gone when cleared.
-    const std::optional<QString>& destination = model_->destination();
-    if (sheet_ && destination != sheetFor_) {
-        QWidget* old = sheet_;
-        sheet_ = nullptr;
-        old->close();
-    }
-    if (destination && !sheet_ && sheets_) {
-        sheetFor_ = destination;
-        sheet_ = sheets_(this, *destination);
-        if (sheet_) {
-            QPointer<NativePersonalBrowserModel> model(model_);
-            const QString shown = *destination;
-            connect(sheet_, &QObject::destroyed, this, [model, shown] {
-                if (model && model->destination() == shown)
-                    model->dismissDestination();
-            });
-        }
-    }
+    return screen_.sheet();
 }
 
-void NativePersonalBrowserView::paintEvent(QPaintEvent*)
+void PersonalBrowserView::refresh()
+{
+    const PersonalBrowserStore& model = screen_.store();
+    if (address_->text() != model.address())
+        address_->setText(model.address());
+    open_->setText(model.openTitle());
+    open_->setEnabled(model.canOpen());
+    shared_->setVisible(model.existing().has_value());
+    spinner_->setVisible(model.busy());
+    error_->setVisible(model.error().has_value());
+    error_->setText(model.error().value_or(QString()));
+    warning_->setVisible(model.navigationWarning());
+    footnote_->setText(PersonalBrowserStore::footnote(screen_.assistantName()));
+}
+
+void PersonalBrowserView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     WatercolorCanvas::paint(p, rect(), false, Theme::traits());

@@ -1,6 +1,7 @@
-#include "Tessary/features/calls/ui/NativeSavedLiveDestination.h"
+#include "Tessary/features/calls/SavedLiveDestination.h"
 
-#include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
+#include "Tessary/features/calls/CallsScreens.h"
+#include "Tessary/features/calls/ui/LiveCallDetailView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 
@@ -8,17 +9,16 @@
 
 namespace tessary {
 
-NativeSavedLiveDestination::NativeSavedLiveDestination(QString id, QWidget* parent)
-    : QWidget(parent), id_(std::move(id))
+SavedLiveDestination::SavedLiveDestination(QString id, QWidget* parent) : QWidget(parent), id_(std::move(id))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    detail_ = new NativeLiveCallDetailView(
+    detail_ = LiveCallDetailScreen::page(
         id_, [this] { startLive(); }, CallsServices{}.completed(parent), this);
     layout->addWidget(detail_);
 }
 
-void NativeSavedLiveDestination::startLive()
+void SavedLiveDestination::startLive()
 {
     const ScreenEnvironment* env = ScreenEnvironment::of(this);
     if (env && env->appState())

@@ -1,0 +1,88 @@
+#include "Tessary/features/browser/PersonalBrowserScreen.h"
+
+#include "Tessary/features/browser/ui/PersonalBrowserView.h"
+#include "Tessary/state/AppState.h"
+
+namespace tessary {
+
+PersonalBrowserScreen::PersonalBrowserScreen(PersonalBrowserClient& client, AppState* appState, SheetPresenter sheets)
+    : appState_(appState), sheets_(std::move(sheets)),
+      store_(client, [state = QPointer<AppState>(appState)]() -> std::optional<QString> {
+          return state ? state->token() : std::nullopt;
+      })
+{
+    connect(&store_, &PersonalBrowserStore::changed, this, &PersonalBrowserScreen::followDestination);
+    if (appState)
+        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
+            if (field == AppState::Field::token) {
+                // The reset comes first, so the new lookup is the current one.
+                store_.resetForAccount();
+                lookedUp_.reset();
+                if (page_)
+                    page_->runKeyed();
+            } else if (field == AppState::Field::assistantPreferences) {
+                emit assistantChanged();
+            }
+        });
+}
+
+PersonalBrowserView* PersonalBrowserScreen::page(PersonalBrowserClient& client, AppState* appState,
+                                                 SheetPresenter sheets, QWidget* parent)
+{
+    auto* screen = new PersonalBrowserScreen(client, appState, std::move(sheets));
+    auto* view = new PersonalBrowserView(*screen, parent);
+    screen->page_ = view;
+    screen->setParent(view);
+    return view;
+}
+
+QString PersonalBrowserScreen::assistantName() const
+{
+    return appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb");
+}
+
+void PersonalBrowserScreen::open()
+{
+    store_.open();
+}
+
+void PersonalBrowserScreen::openShared()
+{
+    if (store_.existing())
+        store_.present(*store_.existing());
+}
+
+QString PersonalBrowserScreen::readKey() const
+{
+    return appState_ ? appState_->token().value_or(QString()) : QString();
+}
+
+void PersonalBrowserScreen::read(bool, CancellationToken)
+{
+    lookedUp_ = readKey();
+    store_.loadExisting();
+}
+
+void PersonalBrowserScreen::followDestination()
+{
+    // The sheet follows the destination: presented when set, gone when cleared.
+    const std::optional<QString>& destination = store_.destination();
+    if (sheet_ && destination != sheetFor_) {
+        QWidget* old = sheet_;
+        sheet_ = nullptr;
+        old->close();
+    }
+    if (destination && !sheet_ && sheets_ && page_) {
+        sheetFor_ = destination;
+        sheet_ = sheets_(page_, *destination);
+        if (sheet_) {
+            const QString shown = *destination;
+            connect(sheet_, &QObject::destroyed, this, [this, shown] {
+                if (store_.destination() == shown)
+                    store_.dismissDestination();
+            });
+        }
+    }
+}
+
+} // namespace tessary
