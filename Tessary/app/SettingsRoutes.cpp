@@ -12,8 +12,9 @@
 #include "Tessary/features/sms/SmsFeature.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
-#include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
+#include "Tessary/features/profile/ProfileScreens.h"
+#include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"
@@ -77,7 +78,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
     case D::settings: return hub(parent);
     case D::yourAssistant: {
         const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-        AssistantSettingsModel::Services services{.appState = env ? env->appState() : nullptr,
+        AssistantSettingsStore::Services services{.appState = env ? env->appState() : nullptr,
                                                   .store = env ? env->store() : nullptr,
                                                   .api = &APIClient::shared(),
                                                   .audio = {}};
@@ -92,8 +93,8 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
         services.numberSection = [](QWidget* holder) { return SmsFeature::settingsSection(holder); };
         return new AssistantSettingsView(std::move(services), parent);
     }
-    case D::profile: return new ProfileView(accountServices(parent), parent);
-    case D::notifications: return new NotificationsView(accountServices(parent), parent);
+    case D::profile: return makeProfileScreen(accountServices(parent), parent);
+    case D::notifications: return makeNotificationsScreen(accountServices(parent), parent);
     case D::me: {
         // The user's own card is the contacts feature's page of "me"; without a session there is none: an empty page.
         const AppState* state = appStateOf(parent);

@@ -10,7 +10,7 @@ namespace tessary {
 
 namespace {
 
-QCoro::Task<> timeoutAfter(QPointer<FAQPageModel> model, Clock& clock, std::chrono::milliseconds wait,
+QCoro::Task<> timeoutAfter(QPointer<FAQPageStore> model, Clock& clock, std::chrono::milliseconds wait,
                            CancellationToken cancel)
 {
     co_await clock.sleep(wait, cancel);
@@ -69,26 +69,26 @@ QUrl faqURL()
 
 } // namespace ContactSupport
 
-FAQPageModel::FAQPageModel(Clock& clock, QObject* parent) : QObject(parent), clock_(clock)
+FAQPageStore::FAQPageStore(Clock& clock, QObject* parent) : QObject(parent), clock_(clock)
 {
     watchTimeout();
 }
 
-FAQPageModel::~FAQPageModel()
+FAQPageStore::~FAQPageStore()
 {
     if (timeout_)
         timeout_->cancel();
 }
 
-void FAQPageModel::watchTimeout()
+void FAQPageStore::watchTimeout()
 {
     if (timeout_)
         timeout_->cancel();
     timeout_.emplace();
-    timeoutAfter(QPointer<FAQPageModel>(this), clock_, loadTimeout, *timeout_);
+    timeoutAfter(QPointer<FAQPageStore>(this), clock_, loadTimeout, *timeout_);
 }
 
-void FAQPageModel::onLoading()
+void FAQPageStore::onLoading()
 {
     const bool was = isLoading_;
     isLoading_ = true;
@@ -98,7 +98,7 @@ void FAQPageModel::onLoading()
     emit changed();
 }
 
-void FAQPageModel::onFinished()
+void FAQPageStore::onFinished()
 {
     isLoading_ = false;
     if (timeout_)
@@ -106,7 +106,7 @@ void FAQPageModel::onFinished()
     emit changed();
 }
 
-void FAQPageModel::onFailed()
+void FAQPageStore::onFailed()
 {
     isLoading_ = false;
     failed_ = true;
@@ -115,7 +115,7 @@ void FAQPageModel::onFailed()
     emit changed();
 }
 
-void FAQPageModel::retry()
+void FAQPageStore::retry()
 {
     failed_ = false;
     isLoading_ = true;

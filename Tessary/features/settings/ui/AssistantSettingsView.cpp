@@ -65,11 +65,11 @@ QColor tintOf(const QString& color)
 
 } // namespace
 
-AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services services, QWidget* parent)
+AssistantSettingsView::AssistantSettingsView(AssistantSettingsStore::Services services, QWidget* parent)
     : QWidget(parent), services_(services)
 {
     setWindowTitle(QStringLiteral("Your assistant"));
-    model_ = new AssistantSettingsModel(services, this);
+    model_ = new AssistantSettingsStore(services, this);
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::form, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -112,13 +112,13 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     rule_ = new MiniDesignFooter(QStringLiteral("Use 1–40 letters, numbers, spaces, apostrophes, hyphens, or periods."),
                                  false, form_);
     form->addWidget(rule_);
-    connect(name_, &QLineEdit::textEdited, model_, &AssistantSettingsModel::setDraftName);
+    connect(name_, &QLineEdit::textEdited, model_, &AssistantSettingsStore::setDraftName);
 
     auto* swatches = new QWidget;
     auto* swatchRow = new QHBoxLayout(swatches);
     swatchRow->setContentsMargins(0, 0, 0, 0);
     swatchRow->setSpacing(16);
-    for (const QString& color : AssistantSettingsModel::colours()) {
+    for (const QString& color : AssistantSettingsStore::colours()) {
         auto* swatch = new ColourSwatch(tintOf(color), swatches);
         QString label = color;
         label[0] = label[0].toUpper();
@@ -183,8 +183,8 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     barColumn->addWidget(caption_);
     page_->setBottomBar(bar_);
 
-    connect(model_, &AssistantSettingsModel::changed, this, &AssistantSettingsView::sync);
-    connect(model_, &AssistantSettingsModel::nameConfirmationRequested, this, &AssistantSettingsView::askRename);
+    connect(model_, &AssistantSettingsStore::changed, this, &AssistantSettingsView::sync);
+    connect(model_, &AssistantSettingsStore::nameConfirmationRequested, this, &AssistantSettingsView::askRename);
     if (AppState* state = services_.appState) {
         connect(state, &AppState::didChange, this, [this](AppState::Field field) {
             if (field != AppState::Field::token)
@@ -308,8 +308,8 @@ void AssistantSettingsView::openVoicePicker()
 {
     if ((pickerView_ && pickerView_->isVisible()) || !model_->loaded())
         return;
-    auto* selection = new AssistantVoiceSelectionModel(model_->draft(), model_->pickerInputs(), services_.audio);
-    QPointer<AssistantSettingsModel> model(model_);
+    auto* selection = new AssistantVoiceSelectionStore(model_->draft(), model_->pickerInputs(), services_.audio);
+    QPointer<AssistantSettingsStore> model(model_);
     auto* picker = new AssistantVoiceSelectionView(
         selection,
         [model] {
@@ -323,7 +323,7 @@ void AssistantSettingsView::openVoicePicker()
         this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     // Lists that arrive after "Retry voices" show at once; the picker's own state stays.
-    connect(model_, &AssistantSettingsModel::changed, selection,
+    connect(model_, &AssistantSettingsStore::changed, selection,
             [this, selection] { selection->setInputs(model_->pickerInputs()); });
     pickerView_ = picker;
     picker->open();
@@ -351,7 +351,7 @@ void AssistantSettingsView::askDiscard()
 
 void AssistantSettingsView::sync()
 {
-    const AssistantSettingsModel& m = *model_;
+    const AssistantSettingsStore& m = *model_;
     const bool loaded = m.loaded();
     form_->setVisible(loaded);
     bar_->setVisible(loaded);

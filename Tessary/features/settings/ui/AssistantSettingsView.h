@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/settings/AssistantSettingsModel.h"
+#include "Tessary/features/settings/AssistantSettingsStore.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,10 +30,10 @@ class AssistantSettingsView : public QWidget {
 public:
     static constexpr const char* exitOwner = "assistant";
 
-    AssistantSettingsView(AssistantSettingsModel::Services services, QWidget* parent = nullptr);
+    AssistantSettingsView(AssistantSettingsStore::Services services, QWidget* parent = nullptr);
     ~AssistantSettingsView() override;
 
-    AssistantSettingsModel* model() const { return model_; }
+    AssistantSettingsStore* model() const { return model_; }
     QLineEdit* nameField() const { return name_; }
     QAbstractButton* swatch(const QString& color) const;
     MiniDesignAction* voiceButton() const { return voice_; }
@@ -69,8 +69,8 @@ private:
     void openVoicePicker();
     void rebuildMailbox();
 
-    AssistantSettingsModel::Services services_;
-    AssistantSettingsModel* model_ = nullptr;
+    AssistantSettingsStore::Services services_;
+    AssistantSettingsStore* model_ = nullptr;
     QPointer<MiniDesignExitProtection> exitProtection_;
     MiniAppDetailPage* page_ = nullptr;
     QWidget* form_ = nullptr;

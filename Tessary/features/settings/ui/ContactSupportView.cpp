@@ -36,7 +36,7 @@ protected:
 } // namespace
 
 FAQPageView::FAQPageView(QUrl address, Clock& clock, QWidget* parent)
-    : QWidget(parent), address_(std::move(address)), model_(new FAQPageModel(clock, this))
+    : QWidget(parent), address_(std::move(address)), model_(new FAQPageStore(clock, this))
 {
     // The loading indicator: a spinner and its label on a soft rounded panel.
     auto* loading = new KitPanel(Palette::surface(), 14, false, this);
@@ -69,14 +69,14 @@ FAQPageView::FAQPageView(QUrl address, Clock& clock, QWidget* parent)
     openFromFailure_ = new QPushButton(QStringLiteral("Open in browser"), failure_);
     failure->addWidget(retry_, 0, Qt::AlignCenter);
     failure->addWidget(openFromFailure_, 0, Qt::AlignCenter);
-    connect(retry_, &QPushButton::clicked, model_, &FAQPageModel::retry);
+    connect(retry_, &QPushButton::clicked, model_, &FAQPageStore::retry);
     connect(openFromFailure_, &QPushButton::clicked, this, [this] { URLOpener::open(address_); });
 
-    connect(model_, &FAQPageModel::reloadRequested, this, [this] {
+    connect(model_, &FAQPageStore::reloadRequested, this, [this] {
         dismantleWebView();
         buildWebView();
     });
-    connect(model_, &FAQPageModel::changed, this, &FAQPageView::sync);
+    connect(model_, &FAQPageStore::changed, this, &FAQPageView::sync);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { watchKeys(now); });
     buildWebView();
     sync();
@@ -114,14 +114,14 @@ void FAQPageView::buildWebView()
     // The engine loads with the first FAQ shown; without it the page fails at once.
     WebEnginePart* engine = WebEnginePart::shared();
     if (!engine) {
-        QMetaObject::invokeMethod(model_, &FAQPageModel::onFailed, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(model_, &FAQPageStore::onFailed, Qt::QueuedConnection);
         return;
     }
     web_ = engine->createPage({}, this);
     QWidget* widget = web_->widget();
     widget->setObjectName(QStringLiteral("faq-web-content"));
     widget->lower();
-    const QPointer<FAQPageModel> model(model_);
+    const QPointer<FAQPageStore> model(model_);
     web_->setEvents({
         .started =
             [model] {

@@ -22,7 +22,7 @@ public:
     explicit FAQPageView(QUrl address, Clock& clock = Clock::system(), QWidget* parent = nullptr);
     ~FAQPageView() override;
 
-    FAQPageModel* model() const { return model_; }
+    FAQPageStore* model() const { return model_; }
     // The page; null while none could be made (the engine is missing).
     WebPage* webPage() const { return web_; }
     QWidget* loadingIndicator() const { return loading_; }
@@ -43,7 +43,7 @@ private:
     void place();
 
     QUrl address_;
-    FAQPageModel* model_ = nullptr;
+    FAQPageStore* model_ = nullptr;
     WebPage* web_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* failure_ = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/settings/InvitesModel.h"
+#include "Tessary/features/settings/InvitesStore.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -47,7 +47,7 @@ class InvitesView : public QWidget {
 public:
     InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* parent = nullptr);
 
-    InvitesModel* model() const { return model_; }
+    InvitesStore* model() const { return model_; }
     QLabel* countLine() const { return count_; }
     MiniDesignAction* inviteFriendButton() const { return inviteFriend_; }
     QVBoxLayout* rowsColumn() const { return rows_; }
@@ -77,7 +77,7 @@ private:
     void rebuildRows();
     bool presented() const;
 
-    InvitesModel* model_ = nullptr;
+    InvitesStore* model_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QWidget* listPage_ = nullptr;
     QWidget* invitePage_ = nullptr;

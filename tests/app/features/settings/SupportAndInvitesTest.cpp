@@ -1,6 +1,6 @@
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/settings/ContactSupport.h"
-#include "Tessary/features/settings/InvitesModel.h"
+#include "Tessary/features/settings/InvitesStore.h"
 #include "Tessary/features/settings/QRencodeLibrary.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"
 #include "Tessary/features/settings/ui/InvitesView.h"
@@ -64,7 +64,7 @@ TEST(ContactSupport, DiagnosticsAndTheMessageAddress)
 TEST(FAQPage, StatesFollowTheWebViewAndALoadThatNeverEndsFails)
 {
     ManualClock clock;
-    FAQPageModel model(clock);
+    FAQPageStore model(clock);
     EXPECT_TRUE(model.isLoading());
     model.onFinished();
     EXPECT_FALSE(model.isLoading() || model.failed());
@@ -77,7 +77,7 @@ TEST(FAQPage, StatesFollowTheWebViewAndALoadThatNeverEndsFails)
     EXPECT_TRUE(model.failed()) << "a late finish keeps the failure";
     const QUuid before = model.reloadID();
     int reloads = 0;
-    QObject::connect(&model, &FAQPageModel::reloadRequested, [&] { ++reloads; });
+    QObject::connect(&model, &FAQPageStore::reloadRequested, [&] { ++reloads; });
     model.retry();
     EXPECT_EQ(reloads, 1);
     EXPECT_NE(model.reloadID(), before);
@@ -327,7 +327,7 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
 TEST(QRencodeLibrary, OpensWithTheFirstCodeAndRefusesLibrariesWithoutItsFunctions)
 {
     EXPECT_FALSE(mappedLibrary("libqrencode")) << "nothing opens it before the first code";
-    EXPECT_TRUE(InvitesModel::qrCode(QStringLiteral("https://tessary.app/get")));
+    EXPECT_TRUE(InvitesStore::qrCode(QStringLiteral("https://tessary.app/get")));
     EXPECT_TRUE(mappedLibrary("libqrencode.so"));
     for (const char* soname : {"libtessary-absent.so.0", "libc.so.6"})
         EXPECT_FALSE(QRencodeLibrary::load(soname)) << soname;
@@ -348,7 +348,7 @@ TEST_F(InvitesScreen, RefusalsBecomeTheirShortTextsAndLateAnswersAreDropped)
         {500, "", "Couldn’t confirm invite"},
     };
     signIn();
-    InvitesModel model(state.get(), api.get());
+    InvitesStore model(state.get(), api.get());
     runTask(model.reload());
     model.openInvitePage();
     model.setPhone(QStringLiteral("+14155550123"));
@@ -374,12 +374,12 @@ TEST_F(InvitesScreen, RefusalsBecomeTheirShortTextsAndLateAnswersAreDropped)
 
     // QR codes: the exact text of any link that fits, none for what no code can hold.
     const QString unusual = QStringLiteral("https://tessary.app/get?n=Zoë&x=%20+");
-    const auto code = InvitesModel::qrCode(unusual);
+    const auto code = InvitesStore::qrCode(unusual);
     ASSERT_TRUE(code);
     EXPECT_EQ(decodeQR(*code), unusual.toUtf8().toStdString());
-    EXPECT_FALSE(InvitesModel::qrCode(QString(8000, u'x')));
-    EXPECT_EQ(InvitesModel::initials(QStringLiteral("ada byron king")), QStringLiteral("ab"));
-    EXPECT_EQ(InvitesModel::initials(QStringLiteral("   ")), QString());
+    EXPECT_FALSE(InvitesStore::qrCode(QString(8000, u'x')));
+    EXPECT_EQ(InvitesStore::initials(QStringLiteral("ada byron king")), QStringLiteral("ab"));
+    EXPECT_EQ(InvitesStore::initials(QStringLiteral("   ")), QString());
 }
 
 } // namespace
