@@ -16,6 +16,7 @@
 #include "Tessary/features/profile/ProfileScreens.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
+#include "Tessary/features/settings/InvitesScreen.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"
 #include "Tessary/features/settings/ui/InvitesView.h"
@@ -67,7 +68,7 @@ void install(Hooks next)
     FeatureScreens::add(FeatureScreen::settings,
                         [](const FeatureScreenContext&, QWidget* parent) { return hub(parent); });
     FeatureScreens::add(FeatureScreen::invites, [](const FeatureScreenContext&, QWidget* parent) -> QWidget* {
-        return new InvitesView(appStateOf(parent), &InvitesAPI::shared(), parent);
+        return makeInvitesScreen(appStateOf(parent), &InvitesAPI::shared(), parent);
     });
 }
 

@@ -42,12 +42,12 @@ QRect previewRect(const QRect& row)
 // The rows of the current page, as the list draws them.
 class VoiceRows : public QAbstractListModel {
 public:
-    explicit VoiceRows(AssistantVoiceSelectionStore* model, QObject* parent)
-        : QAbstractListModel(parent), model_(model)
+    explicit VoiceRows(AssistantVoiceSelectionStore* model, QObject* parent) : QAbstractListModel(parent), model_(model)
     {
     }
 
-    void reload()
+    // Takes the store's current page and its rows.
+    void showCurrentPage()
     {
         beginResetModel();
         page_ = model_->currentPage();
@@ -345,7 +345,7 @@ void AssistantVoiceSelectionView::sync()
     };
     fill(accent_, model_->accentOptions(), model_->accent());
     fill(gender_, model_->genderOptions(), model_->gender());
-    rows_->reload();
+    rows_->showCurrentPage();
     list_->setVisible(listPage && !error);
     footer_->setVisible(listPage && !error);
     footer_->setText(page == Page::common ? QStringLiteral("For Live conversations and calls on your behalf.")

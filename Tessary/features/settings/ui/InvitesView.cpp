@@ -1,6 +1,5 @@
 #include "Tessary/features/settings/ui/InvitesView.h"
 
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -179,10 +178,10 @@ QWidget* InviteQRCode::scrim() const
     return scrim_->widget();
 }
 
-InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* parent) : QWidget(parent)
+InvitesView::InvitesView(InvitesStore* store, QWidget* parent) : QWidget(parent), model_(store)
 {
     setWindowTitle(QStringLiteral("Invites"));
-    model_ = new InvitesStore(appState, api, this);
+    model_->setParent(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
@@ -210,7 +209,7 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
     errorColumn->addWidget(listError_);
     errorColumn->addWidget(new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-        [this] { model_->load(); }, listErrorBox_));
+        [this] { emit retryRequested(); }, listErrorBox_));
     list->column()->addWidget(listErrorBox_);
     pages_->addWidget(list);
 
@@ -282,12 +281,6 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
     connect(done_, &QAbstractButton::clicked, model_, &InvitesStore::finish);
     connect(qr_, &QPushButton::clicked, this, &InvitesView::showQRCode);
     connect(model_, &InvitesStore::changed, this, &InvitesView::sync);
-    if (appState) {
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                model_->reload();
-        });
-    }
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && isVisible())
             model_->sceneBecameActive();
@@ -311,7 +304,7 @@ void InvitesView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous() && !reloadedOnce_) {
         reloadedOnce_ = true;
-        model_->reload();
+        emit firstShown();
     }
 }
 

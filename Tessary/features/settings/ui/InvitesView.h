@@ -45,7 +45,8 @@ private:
 class InvitesView : public QWidget {
     Q_OBJECT
 public:
-    InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* parent = nullptr);
+    // The view keeps `store` (it becomes the store's parent).
+    explicit InvitesView(InvitesStore* store, QWidget* parent = nullptr);
 
     InvitesStore* model() const { return model_; }
     QLabel* countLine() const { return count_; }
@@ -68,6 +69,12 @@ public:
 
     void showQRCode();
     void textFriend();
+
+signals:
+    // The page showed for the first time: the invites are read.
+    void firstShown();
+    // "Try again" after a failed read.
+    void retryRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/settings/ContactSupport.h"
+#include "Tessary/features/settings/InvitesScreen.h"
 #include "Tessary/features/settings/InvitesStore.h"
 #include "Tessary/features/settings/QRencodeLibrary.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"
@@ -247,7 +248,7 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     const auto giveBack = qScopeGuard([&] { framed.takeCentralWidget(); });
     framed.setGeometry(80, 50, 640, 500);
     auto* stack =
-        new NavigationStack(new InvitesView(state.get(), api.get()), {}, NavigationStack::Bar::always, host.get());
+        new NavigationStack(makeInvitesScreen(state.get(), api.get()), {}, NavigationStack::Bar::always, host.get());
     auto* close = new QPushButton(QStringLiteral("Close"));
     stack->setRootLeadingItem(close);
     InvitesView& view = *qobject_cast<InvitesView*>(stack->rootPage());
