@@ -16,6 +16,7 @@
 #include "Tessary/features/profile/ProfileScreens.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
+#include "Tessary/features/settings/ContactSupportScreen.h"
 #include "Tessary/features/settings/InvitesScreen.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"
@@ -111,8 +112,8 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
         return (*card)(context, parent);
     }
     case D::support:
-        return new ContactSupportView(appStateOf(parent), ContactSupport::supportEmail(), ContactSupport::faqURL(),
-                                      Clock::system(), parent);
+        return makeContactSupportScreen(appStateOf(parent), ContactSupport::supportEmail(), ContactSupport::faqURL(),
+                                        Clock::system(), parent);
     case D::quillet:
     case D::quilletRecents:
     case D::quilletWritingStyle:

@@ -1,5 +1,6 @@
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/settings/ContactSupport.h"
+#include "Tessary/features/settings/ContactSupportScreen.h"
 #include "Tessary/features/settings/InvitesScreen.h"
 #include "Tessary/features/settings/InvitesStore.h"
 #include "Tessary/features/settings/QRencodeLibrary.h"
@@ -93,7 +94,9 @@ TEST_F(SupportScreen, ShowsTheStandInsFAQAndFailsOnAnErrorPage)
     URLOpener::setHandler([&](const QUrl& url) { opened << url; });
     const QString token = signIn();
     const QUrl faq = url(QStringLiteral("/faq/"));
-    ContactSupportView view(state.get(), QStringLiteral("help@tessary.app"), faq, Clock::system(), host.get());
+    const std::unique_ptr<ContactSupportView> screen(
+        makeContactSupportScreen(state.get(), QStringLiteral("help@tessary.app"), faq, Clock::system(), host.get()));
+    ContactSupportView& view = *screen;
     view.resize(600, 500);
     view.show();
     FAQPageView* page = view.page();
@@ -171,8 +174,8 @@ TEST_F(SupportScreen, EscapeInsideTheLoadedPageReachesTheScreensHolder)
         SCOPED_TRACE(claims ? "a holder that claims Escape" : "a window shortcut");
         EscapeHolder holder(claims);
         auto* column = new QVBoxLayout(&holder);
-        auto* view = new ContactSupportView(state.get(), QStringLiteral("help@tessary.app"),
-                                            url(QStringLiteral("/faq/")), Clock::system(), &holder);
+        auto* view = makeContactSupportScreen(state.get(), QStringLiteral("help@tessary.app"),
+                                              url(QStringLiteral("/faq/")), Clock::system(), &holder);
         column->addWidget(view);
         holder.resize(600, 500);
         holder.show();
@@ -211,7 +214,8 @@ TEST(FAQPageOverTLS, LoadsOnlyWhenTheTrustedRootsVouchForTheServer)
     ASSERT_NE(port, 0);
     const QUrl faq(QStringLiteral("https://127.0.0.1:%1/faq/").arg(port));
     const auto loadOnce = [&] {
-        FAQPageView page(faq);
+        const std::unique_ptr<FAQPageView> screen(makeFAQPage(faq));
+        FAQPageView& page = *screen;
         page.resize(500, 400);
         page.show();
         EXPECT_TRUE(processEventsUntil([&] { return !page.model()->isLoading(); }, 30000));
