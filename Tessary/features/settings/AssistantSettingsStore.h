@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/settings/AssistantVoiceSelectionStore.h"
-#include "Tessary/state/AssistantPreferences.h"
+#include "TessaryCore/account/AssistantPreferences.h"
 #include "TessaryCore/account/AssistantVoice.h"
 
 #include <QCoroTask>
