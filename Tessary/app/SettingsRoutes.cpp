@@ -16,8 +16,10 @@
 #include "Tessary/features/profile/ProfileScreens.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
+#include "Tessary/features/settings/AssistantSettingsScreen.h"
 #include "Tessary/features/settings/ContactSupportScreen.h"
 #include "Tessary/features/settings/InvitesScreen.h"
+#include "Tessary/features/settings/SettingsScreens.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"
 #include "Tessary/features/settings/ui/InvitesView.h"
@@ -51,7 +53,7 @@ QWidget* hub(QWidget* parent)
     SettingsServices services;
     services.appState = appStateOf(parent);
     services.companionRow = hooks().companionRow;
-    return new SettingsSheetView(std::move(services), parent);
+    return makeSettingsScreen(std::move(services), parent);
 }
 
 AccountScreenServices accountServices(const QWidget* parent)
@@ -93,7 +95,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
         };
         services.mailboxSections = [](QWidget* holder) { return EmailFeature::settingsSections(holder); };
         services.numberSection = [](QWidget* holder) { return SmsFeature::settingsSection(holder); };
-        return new AssistantSettingsView(std::move(services), parent);
+        return makeAssistantSettingsScreen(std::move(services), parent);
     }
     case D::profile: return makeProfileScreen(accountServices(parent), parent);
     case D::notifications: return makeNotificationsScreen(accountServices(parent), parent);
@@ -144,7 +146,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
 
 QWidget* page(SettingsDestination destination, QWidget* parent)
 {
-    return new SettingsDestinationView(destination, &screen, appStateOf(parent), parent);
+    return makeSettingsPage(destination, &screen, appStateOf(parent), parent);
 }
 
 } // namespace tessary::SettingsRoutes

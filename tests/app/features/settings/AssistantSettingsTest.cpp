@@ -1,4 +1,5 @@
 #include "Tessary/features/settings/AssistantPreferencesRequests.h"
+#include "Tessary/features/settings/AssistantSettingsScreen.h"
 #include "Tessary/features/settings/AssistantSettingsStore.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
 #include "Tessary/ui/kit/KitAlert.h"
@@ -140,7 +141,9 @@ TEST_F(AssistantSettings, ScreenShowsTheFormGuardsUnsavedEditsAndAsksBeforeARena
 {
     signIn();
     host->resize(700, 800);
-    AssistantSettingsView view({state.get(), store.get(), client.get()}, host.get());
+    const std::unique_ptr<AssistantSettingsView> screen(
+        makeAssistantSettingsScreen({state.get(), store.get(), client.get()}, host.get()));
+    AssistantSettingsView& view = *screen;
     host->show();
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->loaded() && !view.model()->loadingVoices(); }));
     EXPECT_TRUE(view.loadingView()->isHidden());
