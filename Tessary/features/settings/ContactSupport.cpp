@@ -1,24 +1,12 @@
 #include "Tessary/features/settings/ContactSupport.h"
 
 #include "Tessary/features/settings/SettingsHub.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/UuidText.h"
 
-#include <QPointer>
 #include <QSysInfo>
 
 namespace tessary {
-
-namespace {
-
-QCoro::Task<> timeoutAfter(QPointer<FAQPageStore> model, Clock& clock, std::chrono::milliseconds wait,
-                           CancellationToken cancel)
-{
-    co_await clock.sleep(wait, cancel);
-    if (model && !cancel.isCancelled() && model->isLoading())
-        model->onFailed();
-}
-
-} // namespace
 
 ContactSupportDiagnostics ContactSupportDiagnostics::current(std::optional<QUuid> userID, const AppBundle& bundle)
 {
@@ -85,7 +73,17 @@ void FAQPageStore::watchTimeout()
     if (timeout_)
         timeout_->cancel();
     timeout_.emplace();
-    timeoutAfter(QPointer<FAQPageStore>(this), clock_, loadTimeout, *timeout_);
+    failAfterTimeout(*timeout_);
+}
+
+QCoro::Task<> FAQPageStore::failAfterTimeout(CancellationToken cancel)
+{
+    // A load that finished, failed or was retried meanwhile cancels the wait; so does the store going.
+    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    auto waiting = clock_.sleep(loadTimeout, cancel);
+    auto waited = co_await guardedAwait(std::move(guard), std::move(waiting));
+    if (waited && !waited.failed() && isLoading_)
+        onFailed();
 }
 
 void FAQPageStore::onLoading()

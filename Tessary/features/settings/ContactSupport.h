@@ -4,6 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QUrl>
 #include <QUuid>
@@ -70,6 +71,7 @@ signals:
 
 private:
     void watchTimeout();
+    QCoro::Task<> failAfterTimeout(CancellationToken cancel);
 
     Clock& clock_;
     bool isLoading_ = true;
