@@ -13,9 +13,14 @@
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
 #include "Tessary/features/dictation/DictationVocabularyScreen.h"
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
-#include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
+#include "Tessary/features/profile/ProfileScreens.h"
+#include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
+#include "Tessary/features/settings/AssistantSettingsScreen.h"
+#include "Tessary/features/settings/ContactSupportScreen.h"
+#include "Tessary/features/settings/InvitesScreen.h"
+#include "Tessary/features/settings/SettingsScreens.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"
 #include "Tessary/features/settings/ui/InvitesView.h"
@@ -49,7 +54,7 @@ QWidget* hub(QWidget* parent)
     SettingsServices services;
     services.appState = appStateOf(parent);
     services.companionRow = hooks().companionRow;
-    return new SettingsSheetView(std::move(services), parent);
+    return makeSettingsScreen(std::move(services), parent);
 }
 
 AccountScreenServices accountServices(const QWidget* parent)
@@ -67,7 +72,7 @@ void install(Hooks next)
     FeatureScreens::add(FeatureScreen::settings,
                         [](const FeatureScreenContext&, QWidget* parent) { return hub(parent); });
     FeatureScreens::add(FeatureScreen::invites, [](const FeatureScreenContext&, QWidget* parent) -> QWidget* {
-        return new InvitesView(appStateOf(parent), &InvitesAPI::shared(), parent);
+        return makeInvitesScreen(appStateOf(parent), &InvitesAPI::shared(), parent);
     });
 }
 
@@ -78,7 +83,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
     case D::settings: return hub(parent);
     case D::yourAssistant: {
         const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-        AssistantSettingsModel::Services services{.appState = env ? env->appState() : nullptr,
+        AssistantSettingsStore::Services services{.appState = env ? env->appState() : nullptr,
                                                   .store = env ? env->store() : nullptr,
                                                   .api = &APIClient::shared(),
                                                   .audio = {}};
@@ -91,10 +96,10 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
         };
         services.mailboxSections = [](QWidget* holder) { return EmailFeature::settingsSections(holder); };
         services.numberSection = [](QWidget* holder) { return SmsFeature::settingsSection(holder); };
-        return new AssistantSettingsView(std::move(services), parent);
+        return makeAssistantSettingsScreen(std::move(services), parent);
     }
-    case D::profile: return new ProfileView(accountServices(parent), parent);
-    case D::notifications: return new NotificationsView(accountServices(parent), parent);
+    case D::profile: return makeProfileScreen(accountServices(parent), parent);
+    case D::notifications: return makeNotificationsScreen(accountServices(parent), parent);
     case D::me: {
         // The user's own card is the contacts feature's page of "me"; without a session there is none: an empty page.
         const AppState* state = appStateOf(parent);
@@ -110,8 +115,8 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
         return (*card)(context, parent);
     }
     case D::support:
-        return new ContactSupportView(appStateOf(parent), ContactSupport::supportEmail(), ContactSupport::faqURL(),
-                                      Clock::system(), parent);
+        return makeContactSupportScreen(appStateOf(parent), ContactSupport::supportEmail(), ContactSupport::faqURL(),
+                                        Clock::system(), parent);
     case D::quillet:
     case D::quilletRecents:
     case D::quilletWritingStyle:
@@ -142,7 +147,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
 
 QWidget* page(SettingsDestination destination, QWidget* parent)
 {
-    return new SettingsDestinationView(destination, &screen, appStateOf(parent), parent);
+    return makeSettingsPage(destination, &screen, appStateOf(parent), parent);
 }
 
 } // namespace tessary::SettingsRoutes

@@ -65,7 +65,7 @@
 #include "Tessary/api/ConversationAPI.h"
 #include "Tessary/api/DeviceAPI.h"
 #include "Tessary/api/PostHogBatchClient.h"
-#include "Tessary/features/onboarding/ui/OnboardingFlowView.h"
+#include "Tessary/features/onboarding/OnboardingFlowView.h"
 #include "Tessary/platform/DesktopNotificationPermission.h"
 #include "Tessary/platform/KeychainStore.h"
 #include "Tessary/platform/ApplicationFolders.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/state/AssistantPreferences.h"
+#include "TessaryCore/account/AssistantPreferences.h"
 #include "TessaryCore/account/AssistantVoice.h"
 
 #include <QCoroTask>

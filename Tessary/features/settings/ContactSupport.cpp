@@ -1,24 +1,12 @@
 #include "Tessary/features/settings/ContactSupport.h"
 
 #include "Tessary/features/settings/SettingsHub.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/UuidText.h"
 
-#include <QPointer>
 #include <QSysInfo>
 
 namespace tessary {
-
-namespace {
-
-QCoro::Task<> timeoutAfter(QPointer<FAQPageModel> model, Clock& clock, std::chrono::milliseconds wait,
-                           CancellationToken cancel)
-{
-    co_await clock.sleep(wait, cancel);
-    if (model && !cancel.isCancelled() && model->isLoading())
-        model->onFailed();
-}
-
-} // namespace
 
 ContactSupportDiagnostics ContactSupportDiagnostics::current(std::optional<QUuid> userID, const AppBundle& bundle)
 {
@@ -69,26 +57,36 @@ QUrl faqURL()
 
 } // namespace ContactSupport
 
-FAQPageModel::FAQPageModel(Clock& clock, QObject* parent) : QObject(parent), clock_(clock)
+FAQPageStore::FAQPageStore(Clock& clock, QObject* parent) : QObject(parent), clock_(clock)
 {
     watchTimeout();
 }
 
-FAQPageModel::~FAQPageModel()
+FAQPageStore::~FAQPageStore()
 {
     if (timeout_)
         timeout_->cancel();
 }
 
-void FAQPageModel::watchTimeout()
+void FAQPageStore::watchTimeout()
 {
     if (timeout_)
         timeout_->cancel();
     timeout_.emplace();
-    timeoutAfter(QPointer<FAQPageModel>(this), clock_, loadTimeout, *timeout_);
+    failAfterTimeout(*timeout_);
 }
 
-void FAQPageModel::onLoading()
+QCoro::Task<> FAQPageStore::failAfterTimeout(CancellationToken cancel)
+{
+    // A load that finished, failed or was retried meanwhile cancels the wait; so does the store going.
+    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    auto waiting = clock_.sleep(loadTimeout, cancel);
+    auto waited = co_await guardedAwait(std::move(guard), std::move(waiting));
+    if (waited && !waited.failed() && isLoading_)
+        onFailed();
+}
+
+void FAQPageStore::onLoading()
 {
     const bool was = isLoading_;
     isLoading_ = true;
@@ -98,7 +96,7 @@ void FAQPageModel::onLoading()
     emit changed();
 }
 
-void FAQPageModel::onFinished()
+void FAQPageStore::onFinished()
 {
     isLoading_ = false;
     if (timeout_)
@@ -106,7 +104,7 @@ void FAQPageModel::onFinished()
     emit changed();
 }
 
-void FAQPageModel::onFailed()
+void FAQPageStore::onFailed()
 {
     isLoading_ = false;
     failed_ = true;
@@ -115,7 +113,7 @@ void FAQPageModel::onFailed()
     emit changed();
 }
 
-void FAQPageModel::retry()
+void FAQPageStore::retry()
 {
     failed_ = false;
     isLoading_ = true;

@@ -4,6 +4,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QUrl>
 #include <QUuid>
@@ -44,13 +45,13 @@ QUrl faqURL();
 // The FAQ page's state: loading, shown or failed, and the identity of its web view. A new identity
 // builds a fresh web view with a fresh, empty data store. A load that neither finishes nor fails
 // within the time-out counts as failed.
-class FAQPageModel : public QObject {
+class FAQPageStore : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds loadTimeout{60};
 
-    explicit FAQPageModel(Clock& clock = Clock::system(), QObject* parent = nullptr);
-    ~FAQPageModel() override;
+    explicit FAQPageStore(Clock& clock = Clock::system(), QObject* parent = nullptr);
+    ~FAQPageStore() override;
 
     bool isLoading() const { return isLoading_; }
     bool failed() const { return failed_; }
@@ -70,6 +71,7 @@ signals:
 
 private:
     void watchTimeout();
+    QCoro::Task<> failAfterTimeout(CancellationToken cancel);
 
     Clock& clock_;
     bool isLoading_ = true;

@@ -12,7 +12,7 @@
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
 #include "StandInBackend/modules/ConnectionsModule.h"
 #include "Tessary/features/files/ui/NativeFilesView.h"
-#include "Tessary/features/onboarding/ui/OnboardingFlowView.h"
+#include "Tessary/features/onboarding/OnboardingFlowView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"

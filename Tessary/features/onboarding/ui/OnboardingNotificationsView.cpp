@@ -1,10 +1,9 @@
 #include "Tessary/features/onboarding/ui/OnboardingNotificationsView.h"
 
-#include "Tessary/features/onboarding/OnboardingNotificationsModel.h"
+#include "Tessary/features/onboarding/OnboardingNotificationsStore.h"
 #include "Tessary/features/onboarding/OnboardingStyle.h"
 #include "Tessary/features/onboarding/ui/AppIconMark.h"
 #include "Tessary/features/onboarding/ui/OnboardingScrollLayout.h"
-#include "Tessary/state/AnalyticsScreenTracking.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -120,7 +119,7 @@ QWidget* sampleCard(QWidget* parent)
     head->addWidget(new MiniDesignLabel(QStringLiteral("now"), MiniDesignText::systemFont(11, QFont::Normal),
                                         Palette::tertiaryText(), card));
     texts->addLayout(head);
-    auto* body = new MiniDesignLabel(OnboardingNotificationsModel::sampleBody(),
+    auto* body = new MiniDesignLabel(OnboardingNotificationsStore::sampleBody(),
                                      MiniDesignText::font(TextStyle::footnote), Palette::primaryText(), card);
     body->setWordWrap(true);
     texts->addWidget(body);
@@ -130,11 +129,10 @@ QWidget* sampleCard(QWidget* parent)
 
 } // namespace
 
-OnboardingNotificationsView::OnboardingNotificationsView(AccountScreenServices services, QWidget* parent)
-    : QWidget(parent)
+OnboardingNotificationsView::OnboardingNotificationsView(OnboardingNotificationsStore* store, QWidget* parent)
+    : QWidget(parent), model_(store)
 {
-    new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::onboardingNotifications);
-    model_ = new OnboardingNotificationsModel(services, this);
+    model_->setParent(this);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -145,7 +143,7 @@ OnboardingNotificationsView::OnboardingNotificationsView(AccountScreenServices s
     bell_ = new NotificationBellBadge(content);
     column->addWidget(bell_, 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    auto* title = new MiniDesignLabel(OnboardingNotificationsModel::title(),
+    auto* title = new MiniDesignLabel(OnboardingNotificationsStore::title(),
                                       MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
                                       Palette::primaryText(), content);
     title->setAlignment(Qt::AlignHCenter);
@@ -153,7 +151,7 @@ OnboardingNotificationsView::OnboardingNotificationsView(AccountScreenServices s
     column->addWidget(title);
     column->addSpacing(10);
     auto* subtitle =
-        new MiniDesignLabel(OnboardingNotificationsModel::subtitle(), MiniDesignText::font(TextStyle::subheadline),
+        new MiniDesignLabel(OnboardingNotificationsStore::subtitle(), MiniDesignText::font(TextStyle::subheadline),
                             Palette::secondaryText(), content);
     subtitle->setAlignment(Qt::AlignHCenter);
     subtitle->setWordWrap(true);
@@ -169,7 +167,7 @@ OnboardingNotificationsView::OnboardingNotificationsView(AccountScreenServices s
     auto* barLayout = new QVBoxLayout(bar);
     barLayout->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
     barLayout->setSpacing(4);
-    QPointer<OnboardingNotificationsModel> model(model_);
+    QPointer<OnboardingNotificationsStore> model(model_);
     enable_ = new MiniDesignAction(
         QStringLiteral("Enable Notifications"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
         std::nullopt,
@@ -185,7 +183,7 @@ OnboardingNotificationsView::OnboardingNotificationsView(AccountScreenServices s
     notNow_->setAlignment(Qt::AlignCenter);
     notNow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     barLayout->addWidget(notNow_);
-    connect(notNow_, &KitTextButton::clicked, model_, &OnboardingNotificationsModel::notNow);
+    connect(notNow_, &KitTextButton::clicked, model_, &OnboardingNotificationsStore::notNow);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);

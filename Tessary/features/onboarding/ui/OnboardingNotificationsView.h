@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Tessary/state/AccountScreenServices.h"
-
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -9,7 +7,7 @@ namespace tessary {
 
 class KitTextButton;
 class MiniDesignAction;
-class OnboardingNotificationsModel;
+class OnboardingNotificationsStore;
 
 // The bell on its soft disc; it swings once when it comes on screen, unless motion is reduced.
 class NotificationBellBadge : public QWidget {
@@ -35,15 +33,16 @@ private:
 class OnboardingNotificationsView : public QWidget {
     Q_OBJECT
 public:
-    explicit OnboardingNotificationsView(AccountScreenServices services, QWidget* parent = nullptr);
+    // The view keeps `store` (it becomes the store's parent).
+    explicit OnboardingNotificationsView(OnboardingNotificationsStore* store, QWidget* parent = nullptr);
 
-    OnboardingNotificationsModel* model() const { return model_; }
+    OnboardingNotificationsStore* model() const { return model_; }
     MiniDesignAction* enableButton() const { return enable_; }
     KitTextButton* notNowButton() const { return notNow_; }
     NotificationBellBadge* bell() const { return bell_; }
 
 private:
-    OnboardingNotificationsModel* model_ = nullptr;
+    OnboardingNotificationsStore* model_ = nullptr;
     NotificationBellBadge* bell_ = nullptr;
     MiniDesignAction* enable_ = nullptr;
     KitTextButton* notNow_ = nullptr;

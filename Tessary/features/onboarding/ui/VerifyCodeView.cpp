@@ -1,9 +1,8 @@
 #include "Tessary/features/onboarding/ui/VerifyCodeView.h"
 
 #include "Tessary/features/onboarding/OnboardingStyle.h"
-#include "Tessary/features/onboarding/VerifyCodeModel.h"
+#include "Tessary/features/onboarding/VerifyCodeStore.h"
 #include "Tessary/features/onboarding/ui/OnboardingScrollLayout.h"
-#include "Tessary/state/AnalyticsScreenTracking.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -18,10 +17,9 @@ namespace tessary {
 
 namespace S = OnboardingStyle;
 
-VerifyCodeView::VerifyCodeView(AccountScreenServices services, OnboardingPath* path, QWidget* parent) : QWidget(parent)
+VerifyCodeView::VerifyCodeView(VerifyCodeStore* store, QWidget* parent) : QWidget(parent), model_(store)
 {
-    new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::verifyCode);
-    model_ = new VerifyCodeModel(services, path, this);
+    model_->setParent(this);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -32,7 +30,7 @@ VerifyCodeView::VerifyCodeView(AccountScreenServices services, OnboardingPath* p
     header->setContentsMargins(S::pageInset, 8, S::pageInset, 0);
     header->setSpacing(8);
     QFont title = MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
-    header->addWidget(new MiniDesignLabel(VerifyCodeModel::title(), title, Palette::primaryText(), content));
+    header->addWidget(new MiniDesignLabel(VerifyCodeStore::title(), title, Palette::primaryText(), content));
     subtitle_ = new MiniDesignLabel(model_->subtitle(), MiniDesignText::font(TextStyle::subheadline),
                                     Palette::secondaryText(), content);
     subtitle_->setWordWrap(true);
@@ -64,7 +62,7 @@ VerifyCodeView::VerifyCodeView(AccountScreenServices services, OnboardingPath* p
     auto* barLayout = new QVBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(0);
-    QPointer<VerifyCodeModel> model(model_);
+    QPointer<VerifyCodeStore> model(model_);
     verify_ = new MiniDesignAction(
         QStringLiteral("Verify"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
         [model] {
@@ -87,9 +85,9 @@ VerifyCodeView::VerifyCodeView(AccountScreenServices services, OnboardingPath* p
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(new OnboardingScrollLayout(content, bar, this));
 
-    connect(field_, &OTPInputView::codeChanged, model_, &VerifyCodeModel::setCode);
-    connect(resend_, &KitTextButton::clicked, model_, &VerifyCodeModel::resendCode);
-    connect(model_, &VerifyCodeModel::changed, this, &VerifyCodeView::sync);
+    connect(field_, &OTPInputView::codeChanged, model_, &VerifyCodeStore::setCode);
+    connect(resend_, &KitTextButton::clicked, model_, &VerifyCodeStore::resendCode);
+    connect(model_, &VerifyCodeStore::changed, this, &VerifyCodeView::sync);
     sync();
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Tessary/state/AccountScreenServices.h"
-
 #include <QWidget>
 
 namespace tessary {
@@ -11,15 +9,16 @@ class MiniDesignAction;
 class MiniDesignLabel;
 class OnboardingPath;
 class OTPInputView;
-class VerifyCodeModel;
+class VerifyCodeStore;
 
 // The second onboarding screen: the six-digit code sent to the number, Verify, and a resend after a wait.
 class VerifyCodeView : public QWidget {
     Q_OBJECT
 public:
-    VerifyCodeView(AccountScreenServices services, OnboardingPath* path, QWidget* parent = nullptr);
+    // The view keeps `store` (it becomes the store's parent).
+    explicit VerifyCodeView(VerifyCodeStore* store, QWidget* parent = nullptr);
 
-    VerifyCodeModel* model() const { return model_; }
+    VerifyCodeStore* model() const { return model_; }
     OTPInputView* codeField() const { return field_; }
     MiniDesignAction* verifyButton() const { return verify_; }
     KitTextButton* resendButton() const { return resend_; }
@@ -33,7 +32,7 @@ protected:
 private:
     void sync();
 
-    VerifyCodeModel* model_ = nullptr;
+    VerifyCodeStore* model_ = nullptr;
     MiniDesignLabel* subtitle_ = nullptr;
     OTPInputView* field_ = nullptr;
     MiniDesignLabel* error_ = nullptr;

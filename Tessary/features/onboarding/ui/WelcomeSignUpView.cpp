@@ -1,10 +1,9 @@
 #include "Tessary/features/onboarding/ui/WelcomeSignUpView.h"
 
 #include "Tessary/features/onboarding/OnboardingStyle.h"
-#include "Tessary/features/onboarding/WelcomeSignUpModel.h"
+#include "Tessary/features/onboarding/WelcomeSignUpStore.h"
 #include "Tessary/features/onboarding/ui/AppIconMark.h"
 #include "Tessary/features/onboarding/ui/OnboardingScrollLayout.h"
-#include "Tessary/state/AnalyticsScreenTracking.h"
 #include "Tessary/ui/kit/ConsentTextViews.h"
 #include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
@@ -22,11 +21,9 @@ namespace tessary {
 
 namespace S = OnboardingStyle;
 
-WelcomeSignUpView::WelcomeSignUpView(AccountScreenServices services, OnboardingPath* path, QWidget* parent)
-    : QWidget(parent)
+WelcomeSignUpView::WelcomeSignUpView(WelcomeSignUpStore* store, QWidget* parent) : QWidget(parent), model_(store)
 {
-    new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::welcomeSignUp);
-    model_ = new WelcomeSignUpModel(services, path, this);
+    model_->setParent(this);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -97,7 +94,7 @@ WelcomeSignUpView::WelcomeSignUpView(AccountScreenServices services, OnboardingP
     bar_ = new QWidget;
     auto* bar = new QVBoxLayout(bar_);
     bar->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
-    QPointer<WelcomeSignUpModel> model(model_);
+    QPointer<WelcomeSignUpStore> model(model_);
     continue_ = new MiniDesignAction(
         QStringLiteral("Continue"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
         [model] {
@@ -111,13 +108,13 @@ WelcomeSignUpView::WelcomeSignUpView(AccountScreenServices services, OnboardingP
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(new OnboardingScrollLayout(content, bar_, this));
 
-    connect(field_, &QLineEdit::textChanged, model_, &WelcomeSignUpModel::setIdentifier);
-    connect(field_, &KeyboardSwitchingTextField::focusChanged, model_, &WelcomeSignUpModel::setIdentifierFocused);
+    connect(field_, &QLineEdit::textChanged, model_, &WelcomeSignUpStore::setIdentifier);
+    connect(field_, &KeyboardSwitchingTextField::focusChanged, model_, &WelcomeSignUpStore::setIdentifierFocused);
     connect(field_, &KeyboardSwitchingTextField::submitted, model_, [model] {
         if (model)
             model->sendCode(false);
     });
-    connect(model_, &WelcomeSignUpModel::changed, this, &WelcomeSignUpView::sync);
+    connect(model_, &WelcomeSignUpStore::changed, this, &WelcomeSignUpView::sync);
 
     entrance_.setStartValue(0.0);
     entrance_.setEndValue(1.0);
@@ -160,8 +157,8 @@ void WelcomeSignUpView::showEvent(QShowEvent* event)
 void WelcomeSignUpView::sync()
 {
     const auto border = model_->border();
-    const DynamicColour outline = border == WelcomeSignUpModel::Border::destructive ? Palette::destructive()
-                                  : border == WelcomeSignUpModel::Border::accent    ? Palette::accent()
+    const DynamicColour outline = border == WelcomeSignUpStore::Border::destructive ? Palette::destructive()
+                                  : border == WelcomeSignUpStore::Border::accent    ? Palette::accent()
                                                                                     : Palette::controlOutline();
     BoxedFieldLook{
         .fill = Palette::surface(), .outline = outline, .radius = S::fieldRadius, .text = Palette::primaryText()}
@@ -174,10 +171,10 @@ void WelcomeSignUpView::sync()
     continue_->setEnabled(model_->continueEnabled());
 
     if (model_->showPhoneValidationAlert() && !alert_) {
-        alert_ = new KitAlert(QString::fromLatin1(WelcomeSignUpModel::validationMessage), QString(), this);
+        alert_ = new KitAlert(QString::fromLatin1(WelcomeSignUpStore::validationMessage), QString(), this);
         alert_->setAttribute(Qt::WA_DeleteOnClose);
         alert_->addButton(QStringLiteral("OK"), KitAlert::Role::cancel);
-        connect(alert_, &QDialog::finished, model_, &WelcomeSignUpModel::dismissAlert);
+        connect(alert_, &QDialog::finished, model_, &WelcomeSignUpStore::dismissAlert);
         alert_->open();
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Tessary/state/AccountScreenServices.h"
 #include "Tessary/ui/kit/KitAlert.h"
 
 #include <QDialog>
@@ -17,15 +16,16 @@ class KeyboardSwitchingTextField;
 class MiniDesignAction;
 class MiniDesignLabel;
 class OnboardingPath;
-class WelcomeSignUpModel;
+class WelcomeSignUpStore;
 
 // The first screen a signed-out user sees: the assistant's name, one phone number field and Continue.
 class WelcomeSignUpView : public QWidget {
     Q_OBJECT
 public:
-    WelcomeSignUpView(AccountScreenServices services, OnboardingPath* path, QWidget* parent = nullptr);
+    // The view keeps `store` (it becomes the store's parent).
+    explicit WelcomeSignUpView(WelcomeSignUpStore* store, QWidget* parent = nullptr);
 
-    WelcomeSignUpModel* model() const { return model_; }
+    WelcomeSignUpStore* model() const { return model_; }
     KeyboardSwitchingTextField* phoneField() const { return field_; }
     MiniDesignAction* continueButton() const { return continue_; }
     MiniDesignLabel* messageLine() const { return message_; }
@@ -39,7 +39,7 @@ protected:
 private:
     void sync();
 
-    WelcomeSignUpModel* model_ = nullptr;
+    WelcomeSignUpStore* model_ = nullptr;
     QWidget* brand_ = nullptr;
     QWidget* form_ = nullptr;
     QWidget* bar_ = nullptr;

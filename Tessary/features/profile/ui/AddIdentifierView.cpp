@@ -1,8 +1,7 @@
 #include "Tessary/features/profile/ui/AddIdentifierView.h"
 
-#include "Tessary/features/profile/AddIdentifierModel.h"
+#include "Tessary/features/profile/AddIdentifierStore.h"
 #include "Tessary/features/profile/ProfileStyle.h"
-#include "Tessary/state/AnalyticsScreenTracking.h"
 #include "Tessary/ui/kit/ConsentTextViews.h"
 #include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
@@ -59,13 +58,10 @@ protected:
 
 } // namespace
 
-AddIdentifierView::AddIdentifierView(IdentifierType type, const QString& token, bool isChange,
-                                     std::function<void()> onSuccess, AccountScreenServices services, QWidget* parent)
-    : QWidget(parent)
+AddIdentifierView::AddIdentifierView(AddIdentifierStore* store, QWidget* parent) : QWidget(parent), model_(store)
 {
-    new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::addIdentifier);
-    model_ =
-        new AddIdentifierModel(type, token, isChange, std::move(onSuccess), services.accounts, *services.clock, this);
+    model_->setParent(this);
+    const IdentifierType type = model_->type();
     setWindowTitle(model_->navigationTitle());
 
     auto* outer = new QVBoxLayout(this);
@@ -185,21 +181,21 @@ AddIdentifierView::AddIdentifierView(IdentifierType type, const QString& token, 
     steps_->addWidget(verifyStep);
 
     connect(cancel_, &QAbstractButton::clicked, this, &AddIdentifierView::closeRequested);
-    connect(field_, &QLineEdit::textChanged, model_, &AddIdentifierModel::setIdentifier);
-    connect(field_, &KeyboardSwitchingTextField::focusChanged, model_, &AddIdentifierModel::fieldFocusChanged);
+    connect(field_, &QLineEdit::textChanged, model_, &AddIdentifierStore::setIdentifier);
+    connect(field_, &KeyboardSwitchingTextField::focusChanged, model_, &AddIdentifierStore::fieldFocusChanged);
     connect(field_, &KeyboardSwitchingTextField::submitted, model_, [this] { model_->sendCode(false); });
     connect(send_, &QPushButton::clicked, model_, [this] { model_->sendCode(true); });
-    connect(code_, &OTPInputView::codeChanged, model_, &AddIdentifierModel::setCode);
-    connect(verify_, &QPushButton::clicked, model_, &AddIdentifierModel::confirmCode);
-    connect(resend_, &QAbstractButton::clicked, model_, &AddIdentifierModel::resendCode);
-    connect(model_, &AddIdentifierModel::finished, this, &AddIdentifierView::closeRequested);
-    connect(model_, &AddIdentifierModel::changed, this, &AddIdentifierView::sync);
+    connect(code_, &OTPInputView::codeChanged, model_, &AddIdentifierStore::setCode);
+    connect(verify_, &QPushButton::clicked, model_, &AddIdentifierStore::confirmCode);
+    connect(resend_, &QAbstractButton::clicked, model_, &AddIdentifierStore::resendCode);
+    connect(model_, &AddIdentifierStore::finished, this, &AddIdentifierView::closeRequested);
+    connect(model_, &AddIdentifierStore::changed, this, &AddIdentifierView::sync);
     sync();
 }
 
 void AddIdentifierView::sync()
 {
-    const bool verifying = model_->step() == AddIdentifierModel::Step::verifyCode;
+    const bool verifying = model_->step() == AddIdentifierStore::Step::verifyCode;
     steps_->setCurrentIndex(verifying ? 1 : 0);
     const auto error = model_->errorText();
     BoxedFieldLook{.fill = Palette::background(),
@@ -225,12 +221,12 @@ void AddIdentifierView::sync()
 
     if (model_->showPhoneValidationAlert() && !alert_) {
         alert_ =
-            new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(AddIdentifierModel::validationMessage),
-                            QString::fromLatin1(AddIdentifierModel::validationMessage), QMessageBox::NoButton, this);
+            new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(AddIdentifierStore::validationMessage),
+                            QString::fromLatin1(AddIdentifierStore::validationMessage), QMessageBox::NoButton, this);
         alert_->setTextFormat(Qt::PlainText);
         alert_->setAttribute(Qt::WA_DeleteOnClose);
         alert_->setEscapeButton(alert_->addButton(QStringLiteral("OK"), QMessageBox::RejectRole));
-        connect(alert_, &QMessageBox::finished, model_, &AddIdentifierModel::dismissAlert);
+        connect(alert_, &QMessageBox::finished, model_, &AddIdentifierStore::dismissAlert);
         alert_->open();
     }
 }

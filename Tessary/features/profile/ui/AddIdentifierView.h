@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Tessary/state/AccountScreenServices.h"
 #include "TessaryCore/account/SignInIdentifier.h"
 
 #include <QDialog>
@@ -15,7 +14,7 @@ class QStackedWidget;
 
 namespace tessary {
 
-class AddIdentifierModel;
+class AddIdentifierStore;
 class KeyboardSwitchingTextField;
 class MiniDesignLabel;
 class OTPInputView;
@@ -25,10 +24,10 @@ class PrimaryCTAButton;
 class AddIdentifierView : public QWidget {
     Q_OBJECT
 public:
-    AddIdentifierView(IdentifierType type, const QString& token, bool isChange, std::function<void()> onSuccess,
-                      AccountScreenServices services, QWidget* parent = nullptr);
+    // The view keeps `store` (it becomes the store's parent).
+    explicit AddIdentifierView(AddIdentifierStore* store, QWidget* parent = nullptr);
 
-    AddIdentifierModel* model() const { return model_; }
+    AddIdentifierStore* model() const { return model_; }
     KeyboardSwitchingTextField* field() const { return field_; }
     PrimaryCTAButton* sendButton() const { return send_; }
     OTPInputView* codeField() const { return code_; }
@@ -47,7 +46,7 @@ signals:
 private:
     void sync();
 
-    AddIdentifierModel* model_ = nullptr;
+    AddIdentifierStore* model_ = nullptr;
     QStackedWidget* steps_ = nullptr;
     QAbstractButton* cancel_ = nullptr;
     KeyboardSwitchingTextField* field_ = nullptr;

@@ -3,8 +3,6 @@
 #include "Tessary/features/profile/ProfileStyle.h"
 #include "Tessary/features/profile/ui/AccountListPage.h"
 #include "Tessary/platform/DesktopNotificationPermission.h"
-#include "Tessary/state/AnalyticsScreenTracking.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -20,7 +18,7 @@
 namespace tessary {
 
 namespace S = ProfileStyle;
-using Channel = NotificationsModel::Channel;
+using Channel = NotificationsStore::Channel;
 
 DesktopNotificationSettingsDialog::DesktopNotificationSettingsDialog(DesktopNotificationPermission* permission,
                                                                      QWidget* parent)
@@ -41,12 +39,12 @@ DesktopNotificationSettingsDialog::DesktopNotificationSettingsDialog(DesktopNoti
     });
 }
 
-NotificationsView::NotificationsView(AccountScreenServices services, QWidget* parent)
-    : QWidget(parent), services_(services)
+NotificationsView::NotificationsView(NotificationsStore* store, DesktopNotificationPermission* permission,
+                                     QWidget* parent)
+    : QWidget(parent), permission_(permission), model_(store)
 {
     setWindowTitle(QStringLiteral("Notifications"));
-    new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::notifications);
-    model_ = new NotificationsModel(services, this);
+    model_->setParent(this);
 
     page_ = AccountListPage::filling(this);
     loading_ = page_->addLoadingSection();
@@ -83,17 +81,9 @@ NotificationsView::NotificationsView(AccountScreenServices services, QWidget* pa
     connect(quibb_, &QCheckBox::clicked, model_, [this](bool value) { model_->setEnabled(value, Channel::quibb); });
     connect(previews_, &QCheckBox::clicked, model_,
             [this](bool value) { model_->setEnabled(value, Channel::previews); });
-    connect(pushButton_, &QPushButton::clicked, model_, &NotificationsModel::pushButtonTapped);
-    connect(model_, &NotificationsModel::settingsRequested, this, &NotificationsView::openSettings);
-    connect(model_, &NotificationsModel::changed, this, &NotificationsView::sync);
-    if (AppState* state = services.appState) {
-        connect(state, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token && isVisible())
-                model_->restart();
-            else if (field == AppState::Field::notificationStatus)
-                sync();
-        });
-    }
+    connect(pushButton_, &QPushButton::clicked, model_, &NotificationsStore::pushButtonTapped);
+    connect(model_, &NotificationsStore::settingsRequested, this, &NotificationsView::openSettings);
+    connect(model_, &NotificationsStore::changed, this, &NotificationsView::sync);
     sync();
 }
 
@@ -106,21 +96,21 @@ void NotificationsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        model_->restart();
+        emit shown();
 }
 
 void NotificationsView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
-        model_->stop();
+        emit hidden();
 }
 
 void NotificationsView::openSettings()
 {
     if (settings_)
         return;
-    settings_ = new DesktopNotificationSettingsDialog(services_.permission, this);
+    settings_ = new DesktopNotificationSettingsDialog(permission_, this);
     settings_->setAttribute(Qt::WA_DeleteOnClose);
     settings_->open();
 }
@@ -132,9 +122,9 @@ void NotificationsView::sync()
     device_->setVisible(loaded);
     channels_->setVisible(loaded);
     const auto push = model_->pushRow();
-    pushOn_->setVisible(push == NotificationsModel::PushRow::on);
-    pushButton_->setVisible(push != NotificationsModel::PushRow::on);
-    pushButton_->setText(push == NotificationsModel::PushRow::enable ? QStringLiteral("Enable")
+    pushOn_->setVisible(push == NotificationsStore::PushRow::on);
+    pushButton_->setVisible(push != NotificationsStore::PushRow::on);
+    pushButton_->setText(push == NotificationsStore::PushRow::enable ? QStringLiteral("Enable")
                                                                      : QStringLiteral("Settings"));
     for (Channel channel : {Channel::quibb, Channel::previews}) {
         QCheckBox* box = toggle(channel);

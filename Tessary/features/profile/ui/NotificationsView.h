@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/profile/NotificationsModel.h"
+#include "Tessary/features/profile/NotificationsStore.h"
 #include "Tessary/features/profile/ui/AccountListPage.h"
 
 #include <QPointer>
@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace tessary {
 
+class DesktopNotificationPermission;
 class MiniDesignLabel;
 
 // The application's own notification settings: on Linux the desktop keeps no per-application permission,
@@ -31,17 +32,24 @@ private:
 class NotificationsView : public QWidget {
     Q_OBJECT
 public:
-    explicit NotificationsView(AccountScreenServices services, QWidget* parent = nullptr);
+    // The view keeps `store` (it becomes the store's parent).
+    NotificationsView(NotificationsStore* store, DesktopNotificationPermission* permission, QWidget* parent = nullptr);
 
-    NotificationsModel* model() const { return model_; }
+    NotificationsStore* model() const { return model_; }
     QWidget* loadingSection() const { return loading_; }
     QWidget* deviceSection() const { return device_; }
     QWidget* channelSection() const { return channels_; }
     MiniDesignLabel* pushValue() const { return pushOn_; }
     QPushButton* pushButton() const { return pushButton_; }
-    QCheckBox* toggle(NotificationsModel::Channel channel) const;
+    QCheckBox* toggle(NotificationsStore::Channel channel) const;
     MiniDesignLabel* errorLine() const { return page_->errorLine(); }
     DesktopNotificationSettingsDialog* settingsDialog() const { return settings_; }
+
+signals:
+    // The page came into view: the settings are read for the current session.
+    void shown();
+    // The page went away: a read still running is dropped.
+    void hidden();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,8 +59,8 @@ private:
     void sync();
     void openSettings();
 
-    AccountScreenServices services_;
-    NotificationsModel* model_ = nullptr;
+    DesktopNotificationPermission* permission_ = nullptr;
+    NotificationsStore* model_ = nullptr;
     AccountListPage* page_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* device_ = nullptr;

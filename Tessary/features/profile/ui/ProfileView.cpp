@@ -1,10 +1,9 @@
 #include "Tessary/features/profile/ui/ProfileView.h"
 
-#include "Tessary/features/profile/ProfileModel.h"
+#include "Tessary/features/profile/ProfileStore.h"
 #include "Tessary/features/profile/ProfileStyle.h"
 #include "Tessary/features/profile/ui/AccountListPage.h"
 #include "Tessary/features/profile/ui/AddIdentifierView.h"
-#include "Tessary/state/AnalyticsScreenTracking.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
@@ -45,7 +44,7 @@ QPushButton* contactButton(const QString& title, QWidget* parent)
     return button;
 }
 
-void showRow(QPushButton* button, const ProfileModel::Row& row)
+void showRow(QPushButton* button, const ProfileStore::Row& row)
 {
     auto* value = button->findChild<MiniDesignLabel*>(QStringLiteral("value"));
     value->setText(row.value);
@@ -55,11 +54,11 @@ void showRow(QPushButton* button, const ProfileModel::Row& row)
 
 } // namespace
 
-ProfileView::ProfileView(AccountScreenServices services, QWidget* parent) : QWidget(parent), services_(services)
+ProfileView::ProfileView(ProfileStore* store, SheetContent sheetContent, QWidget* parent)
+    : QWidget(parent), sheetContent_(std::move(sheetContent)), model_(store)
 {
     setWindowTitle(QStringLiteral("Sign-in details"));
-    new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::profile);
-    model_ = new ProfileModel(services, this);
+    model_->setParent(this);
 
     page_ = AccountListPage::filling(this);
     loading_ = page_->addLoadingSection();
@@ -83,17 +82,13 @@ ProfileView::ProfileView(AccountScreenServices services, QWidget* parent) : QWid
 
     page_->addErrorSection();
 
-    QPointer<ProfileModel> model(model_);
     connect(email_, &QPushButton::clicked, this, [this] { openSheet(IdentifierType::email); });
     connect(phone_, &QPushButton::clicked, this, [this] { openSheet(IdentifierType::phone); });
-    connect(delete_, &QAbstractButton::clicked, model_, &ProfileModel::tapDeleteAccount);
+    connect(delete_, &QAbstractButton::clicked, model_, &ProfileStore::tapDeleteAccount);
     // The desktop's refresh key stands in for pulling the list down.
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this, [model] {
-        if (model)
-            model->loadProfile();
-    });
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this, [this] { emit readRequested(); });
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(model_, &ProfileModel::changed, this, &ProfileView::sync);
+    connect(model_, &ProfileStore::changed, this, &ProfileView::sync);
     sync();
 }
 
@@ -101,7 +96,7 @@ void ProfileView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        model_->loadProfile();
+        emit readRequested();
 }
 
 void ProfileView::openSheet(IdentifierType type)
@@ -116,28 +111,21 @@ void ProfileView::openSheet(IdentifierType type)
     auto* layout = new QVBoxLayout(sheet_);
     layout->setContentsMargins(0, 0, 0, 0);
     // Built only with a session; the sheet is empty otherwise.
-    if (const auto token = model_->token()) {
-        QPointer<ProfileModel> model(model_);
-        sheetView_ = new AddIdentifierView(
-            type, *token, model_->isChange(type),
-            [model] {
-                if (model)
-                    model->loadProfile();
-            },
-            services_, sheet_);
+    sheetView_ = sheetContent_ ? sheetContent_(type, sheet_) : nullptr;
+    if (sheetView_) {
         layout->addWidget(sheetView_);
         connect(sheetView_, &AddIdentifierView::closeRequested, sheet_, &QDialog::accept);
         sheet_->setWindowTitle(sheetView_->windowTitle());
     }
-    connect(sheet_, &QDialog::finished, model_, &ProfileModel::sheetClosed);
+    connect(sheet_, &QDialog::finished, model_, &ProfileStore::sheetClosed);
     sheet_->open();
 }
 
 void ProfileView::sync()
 {
     const auto first = model_->firstSection();
-    loading_->setVisible(first == ProfileModel::FirstSection::loading);
-    contact_->setVisible(first == ProfileModel::FirstSection::contact);
+    loading_->setVisible(first == ProfileStore::FirstSection::loading);
+    contact_->setVisible(first == ProfileStore::FirstSection::contact);
     showRow(email_, model_->row(IdentifierType::email));
     showRow(phone_, model_->row(IdentifierType::phone));
     deletion_->setVisible(model_->deletionVisible());
@@ -155,7 +143,7 @@ void ProfileView::sync()
         QPushButton* confirm = alert_->addButton(QStringLiteral("Delete Account"), QMessageBox::DestructiveRole);
         alert_->setEscapeButton(cancel);
         alert_->setDefaultButton(cancel);
-        QPointer<ProfileModel> model(model_);
+        QPointer<ProfileStore> model(model_);
         connect(alert_, &QMessageBox::buttonClicked, model_, [model, confirm](QAbstractButton* clicked) {
             if (!model)
                 return;

@@ -2,7 +2,6 @@
 
 #include "Tessary/features/profile/ui/AccountListPage.h"
 #include "Tessary/features/profile/ui/AddIdentifierView.h"
-#include "Tessary/state/AccountScreenServices.h"
 #include "TessaryCore/account/SignInIdentifier.h"
 
 #include <QDialog>
@@ -10,22 +9,28 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QAbstractButton;
 class QPushButton;
 
 namespace tessary {
 
 class MiniDesignLabel;
-class ProfileModel;
+class ProfileStore;
 
 // "Sign-in details": the account's e-mail address and phone number, each opening the sheet that adds or
 // changes it, and the deletion of the account.
 class ProfileView : public QWidget {
     Q_OBJECT
 public:
-    explicit ProfileView(AccountScreenServices services, QWidget* parent = nullptr);
+    // The sheet's content for adding or changing an identifier, made by the screen; none without a session.
+    using SheetContent = std::function<AddIdentifierView*(IdentifierType type, QWidget* parent)>;
 
-    ProfileModel* model() const { return model_; }
+    // The view keeps `store` (it becomes the store's parent).
+    ProfileView(ProfileStore* store, SheetContent sheetContent, QWidget* parent = nullptr);
+
+    ProfileStore* model() const { return model_; }
     QPushButton* contactRow(IdentifierType type) const { return type == IdentifierType::email ? email_ : phone_; }
     QWidget* loadingSection() const { return loading_; }
     QWidget* contactSection() const { return contact_; }
@@ -35,6 +40,10 @@ public:
     QMessageBox* deletionAlert() const { return alert_; }
     AddIdentifierView* sheet() const { return sheetView_; }
 
+signals:
+    // The page came into view, or the refresh key asked: the profile is read anew.
+    void readRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -42,8 +51,8 @@ private:
     void sync();
     void openSheet(IdentifierType type);
 
-    AccountScreenServices services_;
-    ProfileModel* model_ = nullptr;
+    SheetContent sheetContent_;
+    ProfileStore* model_ = nullptr;
     AccountListPage* page_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* contact_ = nullptr;

@@ -1,10 +1,7 @@
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
 
-#include "Tessary/state/AssistantName.h"
-
 #include "Tessary/features/settings/ui/AssistantBlob.h"
 #include "Tessary/features/settings/ui/AssistantVoiceSelectionView.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -65,11 +62,11 @@ QColor tintOf(const QString& color)
 
 } // namespace
 
-AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services services, QWidget* parent)
-    : QWidget(parent), services_(services)
+AssistantSettingsView::AssistantSettingsView(AssistantSettingsStore* store, Parts parts, QWidget* parent)
+    : QWidget(parent), parts_(std::move(parts)), model_(store)
 {
     setWindowTitle(QStringLiteral("Your assistant"));
-    model_ = new AssistantSettingsModel(services, this);
+    model_->setParent(this);
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::form, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -94,12 +91,6 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     headerText->addWidget(title_);
     subtitle_ =
         new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), header);
-    // The name it has now, not the one being typed.
-    const auto makeYours = [this](const QString& name) {
-        subtitle_->setText(QStringLiteral("Make %1 yours").arg(name));
-    };
-    makeYours(assistantName(services_.appState));
-    followAssistantName(services_.appState, subtitle_, makeYours);
     headerText->addWidget(subtitle_);
     headerRow->addLayout(headerText, 1);
     form->addWidget(header);
@@ -112,13 +103,13 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     rule_ = new MiniDesignFooter(QStringLiteral("Use 1–40 letters, numbers, spaces, apostrophes, hyphens, or periods."),
                                  false, form_);
     form->addWidget(rule_);
-    connect(name_, &QLineEdit::textEdited, model_, &AssistantSettingsModel::setDraftName);
+    connect(name_, &QLineEdit::textEdited, model_, &AssistantSettingsStore::setDraftName);
 
     auto* swatches = new QWidget;
     auto* swatchRow = new QHBoxLayout(swatches);
     swatchRow->setContentsMargins(0, 0, 0, 0);
     swatchRow->setSpacing(16);
-    for (const QString& color : AssistantSettingsModel::colours()) {
+    for (const QString& color : AssistantSettingsStore::colours()) {
         auto* swatch = new ColourSwatch(tintOf(color), swatches);
         QString label = color;
         label[0] = label[0].toUpper();
@@ -137,14 +128,14 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     form->addWidget(voice_);
     form->addWidget(
         new MiniDesignFooter(QStringLiteral("Voice changes apply to your next conversation or call."), false, form_));
-    if (services_.mailboxSections) {
+    if (parts_.mailboxSections) {
         form->addWidget(kitDivider(form_));
         mailbox_ = new QWidget(form_);
         auto* mailboxColumn = new QVBoxLayout(mailbox_);
         mailboxColumn->setContentsMargins(0, 0, 0, 0);
         form->addWidget(mailbox_);
     }
-    if (services_.numberSection) {
+    if (parts_.numberSection) {
         number_ = new QWidget(form_);
         auto* numberColumn = new QVBoxLayout(number_);
         numberColumn->setContentsMargins(0, 0, 0, 0);
@@ -165,7 +156,7 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     errorColumn->addWidget(notice_);
     retry_ = new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { model_->load(); }, errorBox_);
+        [this] { emit readRequested(); }, errorBox_);
     errorColumn->addWidget(retry_);
     page_->column()->addWidget(errorBox_);
 
@@ -183,21 +174,8 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     barColumn->addWidget(caption_);
     page_->setBottomBar(bar_);
 
-    connect(model_, &AssistantSettingsModel::changed, this, &AssistantSettingsView::sync);
-    connect(model_, &AssistantSettingsModel::nameConfirmationRequested, this, &AssistantSettingsView::askRename);
-    if (AppState* state = services_.appState) {
-        connect(state, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field != AppState::Field::token)
-                return;
-            if (question())
-                question_->reject();
-            if (pickerView_ && pickerView_->isVisible())
-                pickerView_->reject();
-            model_->accountChanged();
-            model_->load();
-            rebuildMailbox();
-        });
-    }
+    connect(model_, &AssistantSettingsStore::changed, this, &AssistantSettingsView::sync);
+    connect(model_, &AssistantSettingsStore::nameConfirmationRequested, this, &AssistantSettingsView::askRename);
     sync();
 }
 
@@ -223,8 +201,21 @@ void AssistantSettingsView::rebuildMailbox()
         if (QWidget* made = make(holder))
             holder->layout()->addWidget(made);
     };
-    rebuild(mailbox_, services_.mailboxSections);
-    rebuild(number_, services_.numberSection);
+    rebuild(mailbox_, parts_.mailboxSections);
+    rebuild(number_, parts_.numberSection);
+}
+
+void AssistantSettingsView::setAssistantName(const QString& name)
+{
+    subtitle_->setText(QStringLiteral("Make %1 yours").arg(name));
+}
+
+void AssistantSettingsView::closeQuestions()
+{
+    if (question())
+        question_->reject();
+    if (pickerView_ && pickerView_->isVisible())
+        pickerView_->reject();
 }
 
 QAbstractButton* AssistantSettingsView::swatch(const QString& color) const
@@ -245,7 +236,7 @@ void AssistantSettingsView::showEvent(QShowEvent* event)
     reportExitGuard();
     if (!everShown_) {
         everShown_ = true;
-        model_->load();
+        emit readRequested();
     }
 }
 
@@ -308,13 +299,15 @@ void AssistantSettingsView::openVoicePicker()
 {
     if ((pickerView_ && pickerView_->isVisible()) || !model_->loaded())
         return;
-    auto* selection = new AssistantVoiceSelectionModel(model_->draft(), model_->pickerInputs(), services_.audio);
-    QPointer<AssistantSettingsModel> model(model_);
+    AssistantVoiceSelectionStore* selection = parts_.voiceSelection ? parts_.voiceSelection() : nullptr;
+    if (!selection)
+        return;
+    QPointer<AssistantSettingsStore> model(model_);
     auto* picker = new AssistantVoiceSelectionView(
         selection,
-        [model] {
-            if (model && model->services().appState && model->services().appState->token())
-                model->loadVoices(*model->services().appState->token());
+        [self = QPointer<AssistantSettingsView>(this)] {
+            if (self)
+                emit self->voicesRetryRequested();
         },
         [model](const AssistantPreferences& picked) {
             if (model)
@@ -323,7 +316,7 @@ void AssistantSettingsView::openVoicePicker()
         this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     // Lists that arrive after "Retry voices" show at once; the picker's own state stays.
-    connect(model_, &AssistantSettingsModel::changed, selection,
+    connect(model_, &AssistantSettingsStore::changed, selection,
             [this, selection] { selection->setInputs(model_->pickerInputs()); });
     pickerView_ = picker;
     picker->open();
@@ -351,7 +344,7 @@ void AssistantSettingsView::askDiscard()
 
 void AssistantSettingsView::sync()
 {
-    const AssistantSettingsModel& m = *model_;
+    const AssistantSettingsStore& m = *model_;
     const bool loaded = m.loaded();
     form_->setVisible(loaded);
     bar_->setVisible(loaded);

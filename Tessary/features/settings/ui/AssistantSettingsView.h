@@ -1,10 +1,11 @@
 #pragma once
 
-#include "Tessary/features/settings/AssistantSettingsModel.h"
+#include "Tessary/features/settings/AssistantSettingsStore.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 class QAbstractButton;
@@ -30,10 +31,27 @@ class AssistantSettingsView : public QWidget {
 public:
     static constexpr const char* exitOwner = "assistant";
 
-    AssistantSettingsView(AssistantSettingsModel::Services services, QWidget* parent = nullptr);
+    // What the screen makes for the view.
+    struct Parts {
+        // The assistant mailbox's sections and the number's, made afresh for every account.
+        std::function<QWidget*(QWidget* parent)> mailboxSections;
+        std::function<QWidget*(QWidget* parent)> numberSection;
+        // The store of a voice picker about to open; none leaves the picker closed.
+        std::function<AssistantVoiceSelectionStore*()> voiceSelection;
+    };
+
+    // The view keeps `store` (it becomes the store's parent).
+    AssistantSettingsView(AssistantSettingsStore* store, Parts parts, QWidget* parent = nullptr);
     ~AssistantSettingsView() override;
 
-    AssistantSettingsModel* model() const { return model_; }
+    // "Make <name> yours": the name the assistant has now, not the one being typed.
+    void setAssistantName(const QString& name);
+    // Another account: an open question or picker closes, and the mailbox's and number's sections
+    // are made afresh.
+    void closeQuestions();
+    void rebuildMailbox();
+
+    AssistantSettingsStore* model() const { return model_; }
     QLineEdit* nameField() const { return name_; }
     QAbstractButton* swatch(const QString& color) const;
     MiniDesignAction* voiceButton() const { return voice_; }
@@ -57,6 +75,12 @@ public:
     QWidget* mailboxSections() const { return mailbox_; }
     QWidget* numberSection() const { return number_; }
 
+signals:
+    // The page showed for the first time, or "Try again": the assistant is read.
+    void readRequested();
+    // "Retry voices" in the picker.
+    void voicesRetryRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -67,10 +91,9 @@ private:
     void askRename();
     void askDiscard();
     void openVoicePicker();
-    void rebuildMailbox();
 
-    AssistantSettingsModel::Services services_;
-    AssistantSettingsModel* model_ = nullptr;
+    Parts parts_;
+    AssistantSettingsStore* model_ = nullptr;
     QPointer<MiniDesignExitProtection> exitProtection_;
     MiniAppDetailPage* page_ = nullptr;
     QWidget* form_ = nullptr;

@@ -26,7 +26,7 @@
 
 namespace tessary {
 
-using Page = AssistantVoiceSelectionModel::Destination;
+using Page = AssistantVoiceSelectionStore::Destination;
 
 namespace {
 constexpr int rowHeight = 56;
@@ -40,14 +40,14 @@ QRect previewRect(const QRect& row)
 } // namespace
 
 // The rows of the current page, as the list draws them.
-class VoiceRowsModel : public QAbstractListModel {
+class VoiceRows : public QAbstractListModel {
 public:
-    explicit VoiceRowsModel(AssistantVoiceSelectionModel* model, QObject* parent)
-        : QAbstractListModel(parent), model_(model)
+    explicit VoiceRows(AssistantVoiceSelectionStore* model, QObject* parent) : QAbstractListModel(parent), model_(model)
     {
     }
 
-    void reload()
+    // Takes the store's current page and its rows.
+    void showCurrentPage()
     {
         beginResetModel();
         page_ = model_->currentPage();
@@ -63,18 +63,18 @@ public:
             return {};
         const AssistantVoice& v = voices_[size_t(index.row())];
         switch (role) {
-        case Qt::DisplayRole: return AssistantVoiceSelectionModel::rowTitle(v);
-        case detailsRole: return AssistantVoiceSelectionModel::rowDetails(v).value_or(QString());
+        case Qt::DisplayRole: return AssistantVoiceSelectionStore::rowTitle(v);
+        case detailsRole: return AssistantVoiceSelectionStore::rowDetails(v).value_or(QString());
         case chosenRole: return model_->isChosen(v, page_);
-        case previewRole: return AssistantVoiceSelectionModel::previewURL(v).has_value();
+        case previewRole: return AssistantVoiceSelectionStore::previewURL(v).has_value();
         case playingRole: return model_->playing() == std::optional<QString>(v.id);
-        case Qt::AccessibleTextRole: return AssistantVoiceSelectionModel::rowTitle(v);
+        case Qt::AccessibleTextRole: return AssistantVoiceSelectionStore::rowTitle(v);
         default: return {};
         }
     }
 
 private:
-    AssistantVoiceSelectionModel* model_;
+    AssistantVoiceSelectionStore* model_;
     Page page_ = Page::common;
     std::vector<AssistantVoice> voices_;
 };
@@ -139,7 +139,7 @@ QAbstractButton* linkButton(const QString& text, QWidget* parent)
 
 } // namespace
 
-AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelectionModel* model,
+AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelectionStore* model,
                                                          std::function<void()> retry,
                                                          std::function<void(const AssistantPreferences&)> apply,
                                                          QWidget* parent)
@@ -204,7 +204,7 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
     filterRow->addWidget(gender_);
     column->addWidget(filters_);
 
-    rows_ = new VoiceRowsModel(model_, this);
+    rows_ = new VoiceRows(model_, this);
     list_ = new QListView(body);
     list_->setModel(rows_);
     list_->setItemDelegate(new VoiceRowDelegate([this] { return model_->previewsEnabled(); }, list_));
@@ -247,7 +247,7 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
         model_->cancel();
         reject();
     });
-    connect(back_, &QPushButton::clicked, model_, &AssistantVoiceSelectionModel::pop);
+    connect(back_, &QPushButton::clicked, model_, &AssistantVoiceSelectionStore::pop);
     connect(done_, &QPushButton::clicked, this, [this] {
         if (!model_->done())
             return;
@@ -259,7 +259,7 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
         if (retryAction_)
             retryAction_();
     });
-    connect(search_, &QLineEdit::textEdited, model_, &AssistantVoiceSelectionModel::setSearch);
+    connect(search_, &QLineEdit::textEdited, model_, &AssistantVoiceSelectionStore::setSearch);
     connect(accent_, &QComboBox::activated, this,
             [this](int i) { model_->setAccent(accent_->itemData(i).toString()); });
     connect(gender_, &QComboBox::activated, this,
@@ -275,7 +275,7 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
         else
             clickRow(index.row());
     });
-    connect(model_, &AssistantVoiceSelectionModel::changed, this, &AssistantVoiceSelectionView::sync);
+    connect(model_, &AssistantVoiceSelectionStore::changed, this, &AssistantVoiceSelectionView::sync);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             model_->sceneBecameInactive();
@@ -301,7 +301,7 @@ void AssistantVoiceSelectionView::clickPreview(int row)
     if (row < 0 || row >= rows_->rowCount())
         return;
     const AssistantVoice voice = rows_->voice(row);
-    if (const auto url = AssistantVoiceSelectionModel::previewURL(voice))
+    if (const auto url = AssistantVoiceSelectionStore::previewURL(voice))
         model_->togglePreview(voice, *url);
 }
 
@@ -336,7 +336,7 @@ void AssistantVoiceSelectionView::sync()
     gender_->setVisible(page == Page::call);
     if (search_->text() != model_->search())
         search_->setText(model_->search());
-    const auto fill = [](QComboBox* box, const std::vector<AssistantVoiceSelectionModel::Option>& options,
+    const auto fill = [](QComboBox* box, const std::vector<AssistantVoiceSelectionStore::Option>& options,
                          const QString& value) {
         box->clear();
         for (const auto& option : options)
@@ -345,7 +345,7 @@ void AssistantVoiceSelectionView::sync()
     };
     fill(accent_, model_->accentOptions(), model_->accent());
     fill(gender_, model_->genderOptions(), model_->gender());
-    rows_->reload();
+    rows_->showCurrentPage();
     list_->setVisible(listPage && !error);
     footer_->setVisible(listPage && !error);
     footer_->setText(page == Page::common ? QStringLiteral("For Live conversations and calls on your behalf.")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/settings/AssistantVoiceSelectionModel.h"
+#include "Tessary/features/settings/AssistantVoiceSelectionStore.h"
 
 #include <QDialog>
 
@@ -17,7 +17,7 @@ class QVBoxLayout;
 namespace tessary {
 
 class MiniDesignLabel;
-class VoiceRowsModel;
+class VoiceRows;
 
 // The voice picker as a sheet over the settings screen: a small stack of pages with "Cancel",
 // "Done" and a back control, a searchable list of voices, and a preview button on each row
@@ -25,11 +25,11 @@ class VoiceRowsModel;
 class AssistantVoiceSelectionView : public QDialog {
     Q_OBJECT
 public:
-    AssistantVoiceSelectionView(AssistantVoiceSelectionModel* model, std::function<void()> retry,
+    AssistantVoiceSelectionView(AssistantVoiceSelectionStore* model, std::function<void()> retry,
                                 std::function<void(const AssistantPreferences&)> apply, QWidget* parent = nullptr);
     ~AssistantVoiceSelectionView() override;
 
-    AssistantVoiceSelectionModel* model() const { return model_; }
+    AssistantVoiceSelectionStore* model() const { return model_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* doneButton() const { return done_; }
     QPushButton* backButton() const { return back_; }
@@ -56,10 +56,10 @@ protected:
 private:
     void sync();
 
-    AssistantVoiceSelectionModel* model_;
+    AssistantVoiceSelectionStore* model_;
     std::function<void()> retryAction_;
     std::function<void(const AssistantPreferences&)> apply_;
-    VoiceRowsModel* rows_ = nullptr;
+    VoiceRows* rows_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* done_ = nullptr;
     QPushButton* back_ = nullptr;

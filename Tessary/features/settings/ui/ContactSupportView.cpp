@@ -2,8 +2,6 @@
 
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/platform/WebEnginePart.h"
-#include "Tessary/state/AnalyticsScreenTracking.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -35,9 +33,10 @@ protected:
 
 } // namespace
 
-FAQPageView::FAQPageView(QUrl address, Clock& clock, QWidget* parent)
-    : QWidget(parent), address_(std::move(address)), model_(new FAQPageModel(clock, this))
+FAQPageView::FAQPageView(FAQPageStore* store, QUrl address, QWidget* parent)
+    : QWidget(parent), address_(std::move(address)), model_(store)
 {
+    model_->setParent(this);
     // The loading indicator: a spinner and its label on a soft rounded panel.
     auto* loading = new KitPanel(Palette::surface(), 14, false, this);
     auto* loadingRow = new QHBoxLayout(loading);
@@ -69,17 +68,22 @@ FAQPageView::FAQPageView(QUrl address, Clock& clock, QWidget* parent)
     openFromFailure_ = new QPushButton(QStringLiteral("Open in browser"), failure_);
     failure->addWidget(retry_, 0, Qt::AlignCenter);
     failure->addWidget(openFromFailure_, 0, Qt::AlignCenter);
-    connect(retry_, &QPushButton::clicked, model_, &FAQPageModel::retry);
+    connect(retry_, &QPushButton::clicked, model_, &FAQPageStore::retry);
     connect(openFromFailure_, &QPushButton::clicked, this, [this] { URLOpener::open(address_); });
 
-    connect(model_, &FAQPageModel::reloadRequested, this, [this] {
+    connect(model_, &FAQPageStore::reloadRequested, this, [this] {
         dismantleWebView();
         buildWebView();
     });
-    connect(model_, &FAQPageModel::changed, this, &FAQPageView::sync);
+    connect(model_, &FAQPageStore::changed, this, &FAQPageView::sync);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { watchKeys(now); });
-    buildWebView();
     sync();
+}
+
+void FAQPageView::open()
+{
+    if (!web_)
+        buildWebView();
 }
 
 void FAQPageView::watchKeys(QWidget* focused)
@@ -114,14 +118,14 @@ void FAQPageView::buildWebView()
     // The engine loads with the first FAQ shown; without it the page fails at once.
     WebEnginePart* engine = WebEnginePart::shared();
     if (!engine) {
-        QMetaObject::invokeMethod(model_, &FAQPageModel::onFailed, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(model_, &FAQPageStore::onFailed, Qt::QueuedConnection);
         return;
     }
     web_ = engine->createPage({}, this);
     QWidget* widget = web_->widget();
     widget->setObjectName(QStringLiteral("faq-web-content"));
     widget->lower();
-    const QPointer<FAQPageModel> model(model_);
+    const QPointer<FAQPageStore> model(model_);
     web_->setEvents({
         .started =
             [model] {
@@ -139,7 +143,7 @@ void FAQPageView::buildWebView()
                     model->onFailed();
             },
     });
-    web_->load(address_);
+    emit pageMade(web_);
     place();
     widget->show();
 }
@@ -189,12 +193,9 @@ void FAQPageView::sync()
     failure_->raise();
 }
 
-ContactSupportView::ContactSupportView(QPointer<AppState> appState, QString supportEmail, QUrl faqURL, Clock& clock,
-                                       QWidget* parent)
-    : QWidget(parent), appState_(std::move(appState)), supportEmail_(std::move(supportEmail))
+ContactSupportView::ContactSupportView(FAQPageView* page, QUrl faqURL, QWidget* parent) : QWidget(parent), page_(page)
 {
     setWindowTitle(QStringLiteral("FAQ & Support"));
-    new AnalyticsScreenTracking(this, appState_, AnalyticsScreen::contactSupport);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -212,18 +213,10 @@ ContactSupportView::ContactSupportView(QPointer<AppState> appState, QString supp
         row->addWidget(button);
     }
     column->addWidget(actions);
-    page_ = new FAQPageView(faqURL, clock, this);
+    page_->setParent(this);
     column->addWidget(page_, 1);
     connect(open_, &QPushButton::clicked, this, [faqURL] { URLOpener::open(faqURL); });
-    connect(email_, &QPushButton::clicked, this, &ContactSupportView::emailSupport);
-}
-
-void ContactSupportView::emailSupport()
-{
-    const std::optional<QUuid> user = appState_ ? appState_->userID() : std::nullopt;
-    const ContactSupportDiagnostics diagnostics = ContactSupportDiagnostics::current(user);
-    if (const auto url = ContactSupport::supportMailURL(supportEmail_, diagnostics.text()))
-        URLOpener::open(*url);
+    connect(email_, &QPushButton::clicked, this, &ContactSupportView::emailRequested);
 }
 
 } // namespace tessary

@@ -2,14 +2,12 @@
 
 #include "Tessary/features/settings/ContactSupport.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class QPushButton;
 
 namespace tessary {
 
-class AppState;
 class MiniDesignLabel;
 class WebPage;
 
@@ -19,10 +17,14 @@ class WebPage;
 class FAQPageView : public QWidget {
     Q_OBJECT
 public:
-    explicit FAQPageView(QUrl address, Clock& clock = Clock::system(), QWidget* parent = nullptr);
+    // The view keeps `store` (it becomes the store's parent); `address` is what the failure view opens.
+    FAQPageView(FAQPageStore* store, QUrl address, QWidget* parent = nullptr);
     ~FAQPageView() override;
 
-    FAQPageModel* model() const { return model_; }
+    // Makes the first page of the engine; its screen hears of each page made through pageMade.
+    void open();
+
+    FAQPageStore* model() const { return model_; }
     // The page; null while none could be made (the engine is missing).
     WebPage* webPage() const { return web_; }
     QWidget* loadingIndicator() const { return loading_; }
@@ -30,6 +32,10 @@ public:
     QPushButton* retryButton() const { return retry_; }
     QPushButton* failureOpenButton() const { return openFromFailure_; }
     const QUrl& address() const { return address_; }
+
+signals:
+    // A new page of the engine, first or after "Try again": its screen loads the FAQ into it.
+    void pageMade(WebPage* page);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -43,7 +49,7 @@ private:
     void place();
 
     QUrl address_;
-    FAQPageModel* model_ = nullptr;
+    FAQPageStore* model_ = nullptr;
     WebPage* web_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* failure_ = nullptr;
@@ -56,17 +62,18 @@ private:
 class ContactSupportView : public QWidget {
     Q_OBJECT
 public:
-    ContactSupportView(QPointer<AppState> appState, QString supportEmail, QUrl faqURL, Clock& clock = Clock::system(),
-                       QWidget* parent = nullptr);
+    // The view keeps `page`.
+    ContactSupportView(FAQPageView* page, QUrl faqURL, QWidget* parent = nullptr);
 
     FAQPageView* page() const { return page_; }
     QPushButton* emailButton() const { return email_; }
     QPushButton* openInBrowserButton() const { return open_; }
-    void emailSupport();
+
+signals:
+    // "Email support": its screen writes the mail with this installation's diagnostics.
+    void emailRequested();
 
 private:
-    QPointer<AppState> appState_;
-    QString supportEmail_;
     FAQPageView* page_ = nullptr;
     QPushButton* email_ = nullptr;
     QPushButton* open_ = nullptr;

@@ -1,6 +1,5 @@
 #include "Tessary/features/settings/ui/InvitesView.h"
 
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -144,7 +143,7 @@ MiniDesignLabel* label(const QString& text, const QFont& font, const DynamicColo
 
 } // namespace
 
-InviteQRCode::InviteQRCode(const QString& link, QWidget* parent) : QDialog(parent), image_(InvitesModel::qrCode(link))
+InviteQRCode::InviteQRCode(const QString& link, QWidget* parent) : QDialog(parent), image_(InvitesStore::qrCode(link))
 {
     setWindowTitle(QStringLiteral("Get Quibb"));
     scrim_ = new KitScrim(this);
@@ -179,10 +178,10 @@ QWidget* InviteQRCode::scrim() const
     return scrim_->widget();
 }
 
-InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* parent) : QWidget(parent)
+InvitesView::InvitesView(InvitesStore* store, QWidget* parent) : QWidget(parent), model_(store)
 {
     setWindowTitle(QStringLiteral("Invites"));
-    model_ = new InvitesModel(appState, api, this);
+    model_->setParent(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
@@ -210,7 +209,7 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
     errorColumn->addWidget(listError_);
     errorColumn->addWidget(new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-        [this] { model_->load(); }, listErrorBox_));
+        [this] { emit retryRequested(); }, listErrorBox_));
     list->column()->addWidget(listErrorBox_);
     pages_->addWidget(list);
 
@@ -277,17 +276,11 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
     invite->column()->addWidget(resultView_);
     pages_->addWidget(invitePage_);
 
-    connect(name_, &QLineEdit::textEdited, model_, &InvitesModel::setName);
-    connect(phone_, &QLineEdit::textEdited, model_, &InvitesModel::setPhone);
-    connect(done_, &QAbstractButton::clicked, model_, &InvitesModel::finish);
+    connect(name_, &QLineEdit::textEdited, model_, &InvitesStore::setName);
+    connect(phone_, &QLineEdit::textEdited, model_, &InvitesStore::setPhone);
+    connect(done_, &QAbstractButton::clicked, model_, &InvitesStore::finish);
     connect(qr_, &QPushButton::clicked, this, &InvitesView::showQRCode);
-    connect(model_, &InvitesModel::changed, this, &InvitesView::sync);
-    if (appState) {
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                model_->reload();
-        });
-    }
+    connect(model_, &InvitesStore::changed, this, &InvitesView::sync);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && isVisible())
             model_->sceneBecameActive();
@@ -311,7 +304,7 @@ void InvitesView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous() && !reloadedOnce_) {
         reloadedOnce_ = true;
-        model_->reload();
+        emit firstShown();
     }
 }
 
@@ -352,8 +345,8 @@ void InvitesView::rebuildRows()
     if (!model_->summary())
         return;
     for (const CustomerInvitation& item : model_->summary()->items) {
-        auto* row = new MiniDesignRow(InvitesModel::rowTitle(item), InvitesModel::rowSubtitle(item),
-                                      QStringLiteral("doc.text"), InvitesModel::initials(item.name.value_or(QString())),
+        auto* row = new MiniDesignRow(InvitesStore::rowTitle(item), InvitesStore::rowSubtitle(item),
+                                      QStringLiteral("doc.text"), InvitesStore::initials(item.name.value_or(QString())),
                                       std::nullopt, std::nullopt, rowsBox_);
         rows_->addWidget(row);
     }
@@ -361,7 +354,7 @@ void InvitesView::rebuildRows()
 
 void InvitesView::sync()
 {
-    const InvitesModel& m = *model_;
+    const InvitesStore& m = *model_;
     pages_->setCurrentWidget(m.editing() ? invitePage_ : listPage_);
     setWindowTitle(m.editing() ? m.invitePageTitle() : QStringLiteral("Invites"));
 
@@ -405,7 +398,7 @@ void InvitesView::sync()
 
     resultView_->setVisible(m.result().has_value());
     if (m.result()) {
-        static_cast<InvitedAvatar*>(avatarBox_)->setInitials(InvitesModel::initials(m.name().trimmed()));
+        static_cast<InvitedAvatar*>(avatarBox_)->setInitials(InvitesStore::initials(m.name().trimmed()));
         headline_->setText(m.headline());
         resultPhone_->setText(formatUSPhone(m.result()->phone));
         const auto resultLabel = m.resultLabel();

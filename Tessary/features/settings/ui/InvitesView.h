@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/settings/InvitesModel.h"
+#include "Tessary/features/settings/InvitesStore.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -45,9 +45,10 @@ private:
 class InvitesView : public QWidget {
     Q_OBJECT
 public:
-    InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* parent = nullptr);
+    // The view keeps `store` (it becomes the store's parent).
+    explicit InvitesView(InvitesStore* store, QWidget* parent = nullptr);
 
-    InvitesModel* model() const { return model_; }
+    InvitesStore* model() const { return model_; }
     QLabel* countLine() const { return count_; }
     MiniDesignAction* inviteFriendButton() const { return inviteFriend_; }
     QVBoxLayout* rowsColumn() const { return rows_; }
@@ -69,6 +70,12 @@ public:
     void showQRCode();
     void textFriend();
 
+signals:
+    // The page showed for the first time: the invites are read.
+    void firstShown();
+    // "Try again" after a failed read.
+    void retryRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -77,7 +84,7 @@ private:
     void rebuildRows();
     bool presented() const;
 
-    InvitesModel* model_ = nullptr;
+    InvitesStore* model_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QWidget* listPage_ = nullptr;
     QWidget* invitePage_ = nullptr;

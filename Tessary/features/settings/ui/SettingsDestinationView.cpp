@@ -1,6 +1,5 @@
 #include "Tessary/features/settings/ui/SettingsDestinationView.h"
 
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 
@@ -8,19 +7,12 @@
 
 namespace tessary {
 
-SettingsDestinationView::SettingsDestinationView(SettingsDestination destination, Router router,
-                                                 QPointer<AppState> appState, QWidget* parent)
+SettingsDestinationView::SettingsDestinationView(SettingsDestination destination, Router router, QWidget* parent)
     : QWidget(parent), destination_(destination), router_(std::move(router))
 {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    if (appState && keyedByToken(destination_)) {
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                rebuild();
-        });
-    }
 }
 
 bool SettingsDestinationView::keyedByToken(SettingsDestination destination)

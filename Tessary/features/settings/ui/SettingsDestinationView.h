@@ -2,7 +2,6 @@
 
 #include "TessaryCore/navigation/SettingsDestination.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -10,8 +9,6 @@
 class QVBoxLayout;
 
 namespace tessary {
-
-class AppState;
 
 // A settings page pushed on a navigation stack: the screen the routing table gives for its
 // destination, or the "not available yet" page while that screen is still to come.
@@ -21,8 +18,7 @@ public:
     // The routing table: the screen of a destination, nullptr while there is none in this build.
     using Router = std::function<QWidget*(SettingsDestination, QWidget* parent)>;
 
-    SettingsDestinationView(SettingsDestination destination, Router router, QPointer<AppState> appState,
-                            QWidget* parent = nullptr);
+    SettingsDestinationView(SettingsDestination destination, Router router, QWidget* parent = nullptr);
 
     SettingsDestination destination() const { return destination_; }
     QWidget* content() const { return content_; }
@@ -30,10 +26,10 @@ public:
     bool screenAvailable() const { return available_; }
     // Destinations whose screen starts afresh with each session.
     static bool keyedByToken(SettingsDestination destination);
-
-private:
+    // The destination's screen made afresh (another session, for one keyed by it).
     void rebuild();
 
+private:
     SettingsDestination destination_;
     Router router_;
     QVBoxLayout* layout_ = nullptr;

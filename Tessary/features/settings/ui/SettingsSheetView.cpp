@@ -3,8 +3,6 @@
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
-#include "Tessary/state/AnalyticsScreenTracking.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
@@ -51,7 +49,6 @@ SettingsSheetView::SettingsSheetView(SettingsServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services))
 {
     setWindowTitle(QStringLiteral("Settings"));
-    new AnalyticsScreenTracking(this, services_.appState, AnalyticsScreen::settings);
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::form, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -1,8 +1,9 @@
-#include "Tessary/features/onboarding/OnboardingNotificationsModel.h"
+#include "Tessary/features/onboarding/OnboardingNotificationsStore.h"
 #include "Tessary/features/onboarding/OnboardingPath.h"
-#include "Tessary/features/onboarding/VerifyCodeModel.h"
-#include "Tessary/features/onboarding/WelcomeSignUpModel.h"
-#include "Tessary/features/onboarding/ui/OnboardingFlowView.h"
+#include "Tessary/features/onboarding/VerifyCodeStore.h"
+#include "Tessary/features/onboarding/WelcomeSignUpStore.h"
+#include "Tessary/features/onboarding/OnboardingFlowView.h"
+#include "Tessary/features/onboarding/OnboardingScreens.h"
 #include "Tessary/features/onboarding/ui/OnboardingNotificationsView.h"
 #include "Tessary/features/onboarding/ui/VerifyCodeView.h"
 #include "Tessary/features/onboarding/ui/WelcomeSignUpView.h"
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(Onboarding, SignUpChecksTheNumberBeforeAskingForACode)
 {
-    auto view = shown(std::make_unique<WelcomeSignUpView>(services(), &path));
+    auto view = shown(std::unique_ptr<WelcomeSignUpView>(makeWelcomeSignUpScreen(services(), &path)));
     KeyboardSwitchingTextField* field = view->phoneField();
     EXPECT_TRUE(field->hasFocus()) << "the field takes the focus when the screen comes";
     EXPECT_FALSE(view->continueButton()->isEnabled()) << "nothing typed";
@@ -83,7 +84,7 @@ TEST_F(Onboarding, SignUpShowsTheBackendsDetailAndKeepsItWhileTyping)
     server->script("POST", QStringLiteral("/auth/send-code"),
                    {.status = 400, .body = R"({"detail":"Too many codes requested."})"});
     server->script("POST", QStringLiteral("/auth/send-code"), {.status = 502, .body = "bad gateway"});
-    auto view = shown(std::make_unique<WelcomeSignUpView>(services(), &path));
+    auto view = shown(std::unique_ptr<WelcomeSignUpView>(makeWelcomeSignUpScreen(services(), &path)));
     QTest::keyClicks(view->phoneField(), QStringLiteral("+44 20 7946 0958"));
     QTest::mouseClick(view->continueButton(), Qt::LeftButton);
     EXPECT_FALSE(view->continueButton()->isEnabled()) << "busy while the request runs";
@@ -106,7 +107,7 @@ TEST_F(Onboarding, VerifyingSignsInAndPushesTheNotificationStep)
     runTask(account->sendCode(AuthSendCodeRequest::withPhone(QStringLiteral("+15551234567"))));
     const QString code = lastCode;
     path.append(OnboardingRoute::verify);
-    auto view = shown(std::make_unique<VerifyCodeView>(services(), &path));
+    auto view = shown(std::unique_ptr<VerifyCodeView>(makeVerifyCodeScreen(services(), &path)));
     EXPECT_EQ(view->subtitle()->text(), QStringLiteral("Enter the code we sent to\n(555) 123-4567"));
     EXPECT_FALSE(view->resendButton()->isEnabled());
     EXPECT_EQ(view->resendButton()->text(), QStringLiteral("Resend code in 30s"));
@@ -143,7 +144,7 @@ TEST_F(Onboarding, ADecidedPermissionCompletesSignInAfterVerifying)
     permission->setAllowed(false);
     state->setPendingAuthIdentifier(AuthIdentifierType::phone, QStringLiteral("+15557654321"));
     runTask(account->sendCode(AuthSendCodeRequest::withPhone(QStringLiteral("+15557654321"))));
-    VerifyCodeModel model(services(), &path);
+    VerifyCodeStore model(services(), &path);
     model.setCode(lastCode);
     ASSERT_TRUE(processEventsUntil([&] { return state->hasCompletedOnboarding(); }));
     EXPECT_TRUE(path.routes().isEmpty());
@@ -157,7 +158,7 @@ TEST_F(Onboarding, ResendWaitsForTheCooldownAndReportsItsOutcome)
     AccountScreenServices s = services();
     s.clock = &clock;
     state->setPendingAuthIdentifier(AuthIdentifierType::phone, QStringLiteral("+15551112222"));
-    VerifyCodeModel model(s, &path);
+    VerifyCodeStore model(s, &path);
     model.appeared();
     model.resendCode();
     EXPECT_EQ(requestCount("/auth/send-code"), 0) << "still cooling down";
@@ -176,12 +177,12 @@ TEST_F(Onboarding, ResendWaitsForTheCooldownAndReportsItsOutcome)
 
 TEST_F(Onboarding, TheNotificationStepCompletesSignInWhateverTheAnswer)
 {
-    OnboardingNotificationsModel withoutSession(services());
+    OnboardingNotificationsStore withoutSession(services());
     withoutSession.notNow();
     EXPECT_FALSE(state->hasCompletedOnboarding()) << "no session: the step stays";
 
     state->updateToken(server->accounts().signIn(QStringLiteral("+15550002222")));
-    auto view = shown(std::make_unique<OnboardingNotificationsView>(services()));
+    auto view = shown(std::unique_ptr<OnboardingNotificationsView>(makeOnboardingNotificationsScreen(services())));
     EXPECT_TRUE(view->bell()->swinging());
     QTest::mouseClick(view->notNowButton(), Qt::LeftButton);
     EXPECT_TRUE(state->hasCompletedOnboarding());
@@ -196,7 +197,7 @@ TEST_F(Onboarding, TheNotificationStepCompletesSignInWhateverTheAnswer)
     EXPECT_EQ(DesktopNotificationPermission(settings.get()).status(), NotificationStatus::authorized) << "kept";
 
     Theme::setTraits({.reduceMotion = true});
-    auto still = shown(std::make_unique<OnboardingNotificationsView>(services()));
+    auto still = shown(std::unique_ptr<OnboardingNotificationsView>(makeOnboardingNotificationsScreen(services())));
     EXPECT_FALSE(still->bell()->swinging());
     Theme::setTraits({});
 }
@@ -246,7 +247,7 @@ TEST_F(Onboarding, AFlowResumesFromAStoredSession)
 
 TEST_F(Onboarding, AtTheSmallestWindowThePageStaysStillWhileTypingAndContinueAnswersWhereItShows)
 {
-    auto view = std::make_unique<WelcomeSignUpView>(services(), &path);
+    auto view = std::unique_ptr<WelcomeSignUpView>(makeWelcomeSignUpScreen(services(), &path));
     view->resize(640, 500);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));

@@ -1,6 +1,7 @@
-#include "Tessary/features/profile/AddIdentifierModel.h"
-#include "Tessary/features/profile/NotificationsModel.h"
-#include "Tessary/features/profile/ProfileModel.h"
+#include "Tessary/features/profile/AddIdentifierStore.h"
+#include "Tessary/features/profile/NotificationsStore.h"
+#include "Tessary/features/profile/ProfileScreens.h"
+#include "Tessary/features/profile/ProfileStore.h"
 #include "Tessary/features/profile/ui/AddIdentifierView.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
@@ -31,14 +32,15 @@ protected:
 
 TEST_F(AccountScreens, ProfileShowsTheIdentifiersTheBackendReports)
 {
-    ProfileModel signedOut(services());
+    ProfileStore signedOut(services());
     runTask(signedOut.loadProfile());
     EXPECT_EQ(requestCount("/auth/profile"), 0);
-    EXPECT_EQ(signedOut.firstSection(), ProfileModel::FirstSection::loading) << "without a session it keeps loading";
+    EXPECT_EQ(signedOut.firstSection(), ProfileStore::FirstSection::loading) << "without a session it keeps loading";
     EXPECT_FALSE(signedOut.deletionVisible());
 
     signIn();
-    ProfileView view(services());
+    const std::unique_ptr<ProfileView> screen(makeProfileScreen(services()));
+    ProfileView& view = *screen;
     view.resize(700, 600);
     view.show();
     ASSERT_TRUE(processEventsUntil([&] { return !view.model()->isLoading(); }));
@@ -69,9 +71,9 @@ TEST_F(AccountScreens, ALateProfileAnswerNeverReachesAnotherSession)
     signIn();
     server->script("GET", QStringLiteral("/auth/profile"),
                    {.status = 200, .body = R"({"email":"old@example.com","access_allowed":true})", .delayMs = 150});
-    ProfileModel model(services());
+    ProfileStore model(services());
     bool done = false;
-    [](ProfileModel& m, bool& flag) -> QCoro::Task<> {
+    [](ProfileStore& m, bool& flag) -> QCoro::Task<> {
         co_await m.loadProfile();
         flag = true;
     }(model, done);
@@ -93,13 +95,14 @@ TEST_F(AccountScreens, ALateProfileAnswerNeverReachesAnotherSession)
 
 TEST_F(AccountScreens, DeletingTheAccountSignsOutOnlyWhenConfirmed)
 {
-    ProfileModel noSession(services());
+    ProfileStore noSession(services());
     runTask(noSession.deleteAccount());
-    EXPECT_EQ(noSession.errorMessage(), QString::fromLatin1(ProfileModel::signInAgainText));
+    EXPECT_EQ(noSession.errorMessage(), QString::fromLatin1(ProfileStore::signInAgainText));
     EXPECT_TRUE(analytics.sink().calls.contains(QStringLiteral("capture delete_account_tapped")));
 
     signIn();
-    ProfileView view(services());
+    const std::unique_ptr<ProfileView> screen(makeProfileScreen(services()));
+    ProfileView& view = *screen;
     view.show();
     ASSERT_TRUE(processEventsUntil([&] { return !view.model()->isLoading(); }));
     server->script("DELETE", QStringLiteral("/me"), {.status = 200, .body = R"({"ok":true,"deleted":false})"});
@@ -131,9 +134,9 @@ TEST_F(AccountScreens, ALateDeletionLeavesASessionThatReplacedIt)
 {
     signIn();
     server->script("DELETE", QStringLiteral("/me"), {.delayMs = 150});
-    ProfileModel model(services());
+    ProfileStore model(services());
     bool done = false;
-    [](ProfileModel& m, bool& flag) -> QCoro::Task<> {
+    [](ProfileStore& m, bool& flag) -> QCoro::Task<> {
         co_await m.deleteAccount();
         flag = true;
     }(model, done);
@@ -147,8 +150,9 @@ TEST_F(AccountScreens, AddingAPhoneSendsTheInternationalFormAndPatchesWithTheCod
 {
     signIn(QStringLiteral("+15550001234"));
     int successes = 0;
-    AddIdentifierView sheet(
-        IdentifierType::phone, *state->token(), true, [&] { ++successes; }, services());
+    const std::unique_ptr<AddIdentifierView> screen(makeAddIdentifierScreen(
+        IdentifierType::phone, *state->token(), true, [&] { ++successes; }, services()));
+    AddIdentifierView& sheet = *screen;
     sheet.resize(480, 560);
     sheet.show();
     EXPECT_EQ(sheet.model()->title(), QStringLiteral("Change your phone"));
@@ -162,7 +166,7 @@ TEST_F(AccountScreens, AddingAPhoneSendsTheInternationalFormAndPatchesWithTheCod
     EXPECT_TRUE(sheet.identifierError()->isHidden());
     EXPECT_FALSE(sheet.consent()->isHidden());
     QTest::mouseClick(sheet.sendButton(), Qt::LeftButton);
-    ASSERT_TRUE(processEventsUntil([&] { return sheet.model()->step() == AddIdentifierModel::Step::verifyCode; }));
+    ASSERT_TRUE(processEventsUntil([&] { return sheet.model()->step() == AddIdentifierStore::Step::verifyCode; }));
     EXPECT_EQ(lastJson("/auth/send-code"), (QJsonObject{{"phone", "+15551234567"}}));
     EXPECT_EQ(sheet.model()->codeSubtitle(), QStringLiteral("Enter the code we sent to\n(555) 123-4567"));
     EXPECT_FALSE(sheet.resendButton()->isEnabled());
@@ -181,7 +185,7 @@ TEST_F(AccountScreens, AddingAPhoneSendsTheInternationalFormAndPatchesWithTheCod
 TEST_F(AccountScreens, AddingAnEmailTrimsItAndShowsTheBackendsRefusal)
 {
     signIn();
-    AddIdentifierModel model(
+    AddIdentifierStore model(
         IdentifierType::email, *state->token(), false, [] {}, account.get());
     model.setIdentifier(QStringLiteral("  Ada@Example"));
     EXPECT_FALSE(model.sendEnabled()) << "no full stop";
@@ -189,23 +193,24 @@ TEST_F(AccountScreens, AddingAnEmailTrimsItAndShowsTheBackendsRefusal)
     EXPECT_EQ(requestCount("/auth/send-code"), 0);
     model.setIdentifier(QStringLiteral("  Ada@Example.COM \n"));
     model.sendCode(true);
-    ASSERT_TRUE(processEventsUntil([&] { return model.step() == AddIdentifierModel::Step::verifyCode; }));
+    ASSERT_TRUE(processEventsUntil([&] { return model.step() == AddIdentifierStore::Step::verifyCode; }));
     EXPECT_EQ(lastJson("/auth/send-code"), (QJsonObject{{"email", "Ada@Example.COM"}}));
     EXPECT_EQ(model.codeTitle(), QStringLiteral("Check your inbox"));
     model.setCode(lastCode == u"000000" ? QStringLiteral("111111") : QStringLiteral("000000"));
     model.confirmCode();
     ASSERT_TRUE(processEventsUntil([&] { return !model.isLoading(); }));
     EXPECT_EQ(model.errorText(), QStringLiteral("Invalid or expired code."));
-    EXPECT_EQ(model.step(), AddIdentifierModel::Step::verifyCode);
+    EXPECT_EQ(model.step(), AddIdentifierStore::Step::verifyCode);
 }
 
 TEST_F(AccountScreens, NotificationChannelsChangeOptimisticallyAndRevertOnFailure)
 {
     signIn();
-    NotificationsView view(services());
+    const std::unique_ptr<NotificationsView> screen(makeNotificationsScreen(services()));
+    NotificationsView& view = *screen;
     view.show();
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->profile().has_value(); }));
-    using C = NotificationsModel::Channel;
+    using C = NotificationsStore::Channel;
     QCheckBox* quibb = view.toggle(C::quibb);
     QCheckBox* previews = view.toggle(C::previews);
     EXPECT_TRUE(quibb->isChecked());
@@ -229,13 +234,14 @@ TEST_F(AccountScreens, NotificationChannelsChangeOptimisticallyAndRevertOnFailur
     ASSERT_TRUE(processEventsUntil([&] { return !view.model()->saving(); }));
     EXPECT_TRUE(previews->isChecked()) << "a failed save puts the switch back";
     EXPECT_TRUE(state->quibbNotificationPreviewsEnabled());
-    EXPECT_EQ(view.errorLine()->text(), QString::fromLatin1(NotificationsModel::saveFailedText));
+    EXPECT_EQ(view.errorLine()->text(), QString::fromLatin1(NotificationsStore::saveFailedText));
 }
 
 TEST_F(AccountScreens, ThePushRowFollowsThisDevicesPermission)
 {
     signIn();
-    NotificationsView view(services());
+    const std::unique_ptr<NotificationsView> screen(makeNotificationsScreen(services()));
+    NotificationsView& view = *screen;
     view.show();
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->profile().has_value(); }));
     EXPECT_EQ(view.pushButton()->text(), QStringLiteral("Enable"));
@@ -264,7 +270,7 @@ TEST_F(AccountScreens, NotificationSettingsDropAnswersForAnotherSession)
     signIn();
     server->script("GET", QStringLiteral("/auth/profile"),
                    {.status = 200, .body = R"({"quibb_notifications_enabled":false})", .delayMs = 150});
-    NotificationsModel model(services());
+    NotificationsStore model(services());
     model.restart();
     state->updateToken(server->accounts().signIn(QStringLiteral("+15554443333")));
     ASSERT_TRUE(processEventsUntil([&] { return !model.isLoading(); }));
@@ -274,7 +280,7 @@ TEST_F(AccountScreens, NotificationSettingsDropAnswersForAnotherSession)
     server->script("GET", QStringLiteral("/auth/profile"), {.status = 503, .body = "down"});
     model.restart();
     ASSERT_TRUE(processEventsUntil([&] { return !model.isLoading(); }));
-    EXPECT_EQ(model.errorMessage(), QString::fromLatin1(NotificationsModel::loadFailedText));
+    EXPECT_EQ(model.errorMessage(), QString::fromLatin1(NotificationsStore::loadFailedText));
     EXPECT_FALSE(model.profile());
 }
 

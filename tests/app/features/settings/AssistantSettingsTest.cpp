@@ -1,5 +1,6 @@
 #include "Tessary/features/settings/AssistantPreferencesRequests.h"
-#include "Tessary/features/settings/AssistantSettingsModel.h"
+#include "Tessary/features/settings/AssistantSettingsScreen.h"
+#include "Tessary/features/settings/AssistantSettingsStore.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -55,13 +56,13 @@ TEST(AssistantPreferencesPatch, SendsOnlyWhatChangedAndAPairAsOneVoice)
 
 class AssistantSettings : public SettingsFixture {
 protected:
-    AssistantSettingsModel::Services services() { return {state.get(), store.get(), client.get()}; }
+    AssistantSettingsStore::Services services() { return {state.get(), store.get(), client.get()}; }
 };
 
 TEST_F(AssistantSettings, LoadsSavesAColourAndARenameResetsTheMainChat)
 {
     const QString token = signIn();
-    AssistantSettingsModel model(services());
+    AssistantSettingsStore model(services());
     runTask(model.load());
     ASSERT_TRUE(model.loaded());
     EXPECT_EQ(model.voices().size(), 13u);
@@ -72,7 +73,7 @@ TEST_F(AssistantSettings, LoadsSavesAColourAndARenameResetsTheMainChat)
     model.setDraftColor(QStringLiteral("amber"));
     EXPECT_TRUE(model.dirty());
     bool asked = false;
-    QObject::connect(&model, &AssistantSettingsModel::nameConfirmationRequested, [&] { asked = true; });
+    QObject::connect(&model, &AssistantSettingsStore::nameConfirmationRequested, [&] { asked = true; });
     model.saveTapped();
     ASSERT_TRUE(processEventsUntil([&] { return !model.saving() && !model.dirty(); }));
     EXPECT_FALSE(asked);
@@ -102,18 +103,18 @@ TEST_F(AssistantSettings, LoadsSavesAColourAndARenameResetsTheMainChat)
 TEST_F(AssistantSettings, FailuresKeepTheDraftAndAnswersForAnotherAccountAreDropped)
 {
     signIn();
-    AssistantSettingsModel model(services());
+    AssistantSettingsStore model(services());
     server->script("GET", QStringLiteral("/auth/assistant-voices"), {.status = 500});
     server->script("GET", QStringLiteral("/auth/assistant-live-voices"), {.status = 500});
     runTask(model.load());
     ASSERT_TRUE(model.loaded()) << "a failed voice list never stops the form";
-    EXPECT_EQ(model.voiceError(), QString::fromLatin1(AssistantSettingsModel::voicesFailedText));
-    EXPECT_EQ(model.liveVoiceError(), QString::fromLatin1(AssistantSettingsModel::liveVoicesFailedText));
+    EXPECT_EQ(model.voiceError(), QString::fromLatin1(AssistantSettingsStore::voicesFailedText));
+    EXPECT_EQ(model.liveVoiceError(), QString::fromLatin1(AssistantSettingsStore::liveVoicesFailedText));
 
     // A rename without the word is refused before anything is sent.
     model.setDraftName(QStringLiteral("Juniper"));
     runTask(model.save(false));
-    EXPECT_EQ(model.error(), QString::fromLatin1(AssistantSettingsModel::saveFailedText));
+    EXPECT_EQ(model.error(), QString::fromLatin1(AssistantSettingsStore::saveFailedText));
     EXPECT_EQ(requestCount("PATCH", "/auth/assistant-preferences"), 0);
     EXPECT_TRUE(model.dirty());
 
@@ -130,17 +131,19 @@ TEST_F(AssistantSettings, FailuresKeepTheDraftAndAnswersForAnotherAccountAreDrop
 
     // A load that fails says so and offers to try again.
     server->script("GET", QStringLiteral("/auth/assistant-preferences"), {.status = 500});
-    AssistantSettingsModel failing(services());
+    AssistantSettingsStore failing(services());
     runTask(failing.load());
     EXPECT_FALSE(failing.loaded());
-    EXPECT_EQ(failing.error(), QString::fromLatin1(AssistantSettingsModel::loadFailedText));
+    EXPECT_EQ(failing.error(), QString::fromLatin1(AssistantSettingsStore::loadFailedText));
 }
 
 TEST_F(AssistantSettings, ScreenShowsTheFormGuardsUnsavedEditsAndAsksBeforeARename)
 {
     signIn();
     host->resize(700, 800);
-    AssistantSettingsView view({state.get(), store.get(), client.get()}, host.get());
+    const std::unique_ptr<AssistantSettingsView> screen(
+        makeAssistantSettingsScreen({state.get(), store.get(), client.get()}, host.get()));
+    AssistantSettingsView& view = *screen;
     host->show();
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->loaded() && !view.model()->loadingVoices(); }));
     EXPECT_TRUE(view.loadingView()->isHidden());

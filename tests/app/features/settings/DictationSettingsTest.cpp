@@ -12,6 +12,7 @@
 #include "Tessary/features/dictation/ui/QuilletActivationIllustration.h"
 #include "Tessary/features/dictation/ui/QuilletSettingsView.h"
 #include "Tessary/features/dictation/ui/QuilletTryStylesView.h"
+#include "Tessary/features/settings/SettingsScreens.h"
 #include "Tessary/features/settings/ui/SettingsDestinationView.h"
 #include "Tessary/features/settings/ui/SettingsSheetView.h"
 #include "Tessary/ui/kit/KitAlert.h"
@@ -69,7 +70,7 @@ protected:
                                  QWidget* parent) { return quilletSettingsPage(d, model.get(), nullptr, parent); },
              .vocabulary = vocabulary.get()});
         stack = new NavigationStack(
-            new SettingsSheetView(
+            makeSettingsScreen(
                 SettingsServices{.appState = state.get(), .clock = &clock, .bundle = {}, .companionRow = {}}),
             [](const NavigationEntry& entry, QWidget* parent) {
                 return SettingsRoutes::page(std::get<SettingsDestination>(entry), parent);

@@ -3,6 +3,7 @@
 #include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
+#include "Tessary/features/settings/SettingsScreens.h"
 #include "Tessary/features/settings/ui/SettingsDestinationView.h"
 #include "Tessary/features/settings/ui/SettingsSheetView.h"
 #include "Tessary/platform/KeychainStore.h"
@@ -44,8 +45,7 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
     const auto pages = [](const NavigationEntry& entry, QWidget* parent) -> QWidget* {
         return SettingsRoutes::page(std::get<SettingsDestination>(entry), parent);
     };
-    auto* stack =
-        new NavigationStack(new SettingsSheetView(services()), pages, NavigationStack::Bar::always, host.get());
+    auto* stack = new NavigationStack(makeSettingsScreen(services()), pages, NavigationStack::Bar::always, host.get());
     host->resize(700, 800);
     stack->resize(700, 800);
     host->show();

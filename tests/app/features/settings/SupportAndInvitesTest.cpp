@@ -1,6 +1,8 @@
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/settings/ContactSupport.h"
-#include "Tessary/features/settings/InvitesModel.h"
+#include "Tessary/features/settings/ContactSupportScreen.h"
+#include "Tessary/features/settings/InvitesScreen.h"
+#include "Tessary/features/settings/InvitesStore.h"
 #include "Tessary/features/settings/QRencodeLibrary.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"
 #include "Tessary/features/settings/ui/InvitesView.h"
@@ -64,7 +66,7 @@ TEST(ContactSupport, DiagnosticsAndTheMessageAddress)
 TEST(FAQPage, StatesFollowTheWebViewAndALoadThatNeverEndsFails)
 {
     ManualClock clock;
-    FAQPageModel model(clock);
+    FAQPageStore model(clock);
     EXPECT_TRUE(model.isLoading());
     model.onFinished();
     EXPECT_FALSE(model.isLoading() || model.failed());
@@ -77,7 +79,7 @@ TEST(FAQPage, StatesFollowTheWebViewAndALoadThatNeverEndsFails)
     EXPECT_TRUE(model.failed()) << "a late finish keeps the failure";
     const QUuid before = model.reloadID();
     int reloads = 0;
-    QObject::connect(&model, &FAQPageModel::reloadRequested, [&] { ++reloads; });
+    QObject::connect(&model, &FAQPageStore::reloadRequested, [&] { ++reloads; });
     model.retry();
     EXPECT_EQ(reloads, 1);
     EXPECT_NE(model.reloadID(), before);
@@ -92,7 +94,9 @@ TEST_F(SupportScreen, ShowsTheStandInsFAQAndFailsOnAnErrorPage)
     URLOpener::setHandler([&](const QUrl& url) { opened << url; });
     const QString token = signIn();
     const QUrl faq = url(QStringLiteral("/faq/"));
-    ContactSupportView view(state.get(), QStringLiteral("help@tessary.app"), faq, Clock::system(), host.get());
+    const std::unique_ptr<ContactSupportView> screen(
+        makeContactSupportScreen(state.get(), QStringLiteral("help@tessary.app"), faq, Clock::system(), host.get()));
+    ContactSupportView& view = *screen;
     view.resize(600, 500);
     view.show();
     FAQPageView* page = view.page();
@@ -170,8 +174,8 @@ TEST_F(SupportScreen, EscapeInsideTheLoadedPageReachesTheScreensHolder)
         SCOPED_TRACE(claims ? "a holder that claims Escape" : "a window shortcut");
         EscapeHolder holder(claims);
         auto* column = new QVBoxLayout(&holder);
-        auto* view = new ContactSupportView(state.get(), QStringLiteral("help@tessary.app"),
-                                            url(QStringLiteral("/faq/")), Clock::system(), &holder);
+        auto* view = makeContactSupportScreen(state.get(), QStringLiteral("help@tessary.app"),
+                                              url(QStringLiteral("/faq/")), Clock::system(), &holder);
         column->addWidget(view);
         holder.resize(600, 500);
         holder.show();
@@ -210,7 +214,8 @@ TEST(FAQPageOverTLS, LoadsOnlyWhenTheTrustedRootsVouchForTheServer)
     ASSERT_NE(port, 0);
     const QUrl faq(QStringLiteral("https://127.0.0.1:%1/faq/").arg(port));
     const auto loadOnce = [&] {
-        FAQPageView page(faq);
+        const std::unique_ptr<FAQPageView> screen(makeFAQPage(faq));
+        FAQPageView& page = *screen;
         page.resize(500, 400);
         page.show();
         EXPECT_TRUE(processEventsUntil([&] { return !page.model()->isLoading(); }, 30000));
@@ -247,7 +252,7 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     const auto giveBack = qScopeGuard([&] { framed.takeCentralWidget(); });
     framed.setGeometry(80, 50, 640, 500);
     auto* stack =
-        new NavigationStack(new InvitesView(state.get(), api.get()), {}, NavigationStack::Bar::always, host.get());
+        new NavigationStack(makeInvitesScreen(state.get(), api.get()), {}, NavigationStack::Bar::always, host.get());
     auto* close = new QPushButton(QStringLiteral("Close"));
     stack->setRootLeadingItem(close);
     InvitesView& view = *qobject_cast<InvitesView*>(stack->rootPage());
@@ -327,7 +332,7 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
 TEST(QRencodeLibrary, OpensWithTheFirstCodeAndRefusesLibrariesWithoutItsFunctions)
 {
     EXPECT_FALSE(mappedLibrary("libqrencode")) << "nothing opens it before the first code";
-    EXPECT_TRUE(InvitesModel::qrCode(QStringLiteral("https://tessary.app/get")));
+    EXPECT_TRUE(InvitesStore::qrCode(QStringLiteral("https://tessary.app/get")));
     EXPECT_TRUE(mappedLibrary("libqrencode.so"));
     for (const char* soname : {"libtessary-absent.so.0", "libc.so.6"})
         EXPECT_FALSE(QRencodeLibrary::load(soname)) << soname;
@@ -348,7 +353,7 @@ TEST_F(InvitesScreen, RefusalsBecomeTheirShortTextsAndLateAnswersAreDropped)
         {500, "", "Couldn’t confirm invite"},
     };
     signIn();
-    InvitesModel model(state.get(), api.get());
+    InvitesStore model(state.get(), api.get());
     runTask(model.reload());
     model.openInvitePage();
     model.setPhone(QStringLiteral("+14155550123"));
@@ -374,12 +379,12 @@ TEST_F(InvitesScreen, RefusalsBecomeTheirShortTextsAndLateAnswersAreDropped)
 
     // QR codes: the exact text of any link that fits, none for what no code can hold.
     const QString unusual = QStringLiteral("https://tessary.app/get?n=Zoë&x=%20+");
-    const auto code = InvitesModel::qrCode(unusual);
+    const auto code = InvitesStore::qrCode(unusual);
     ASSERT_TRUE(code);
     EXPECT_EQ(decodeQR(*code), unusual.toUtf8().toStdString());
-    EXPECT_FALSE(InvitesModel::qrCode(QString(8000, u'x')));
-    EXPECT_EQ(InvitesModel::initials(QStringLiteral("ada byron king")), QStringLiteral("ab"));
-    EXPECT_EQ(InvitesModel::initials(QStringLiteral("   ")), QString());
+    EXPECT_FALSE(InvitesStore::qrCode(QString(8000, u'x')));
+    EXPECT_EQ(InvitesStore::initials(QStringLiteral("ada byron king")), QStringLiteral("ab"));
+    EXPECT_EQ(InvitesStore::initials(QStringLiteral("   ")), QString());
 }
 
 } // namespace

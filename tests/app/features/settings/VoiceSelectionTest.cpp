@@ -1,4 +1,4 @@
-#include "Tessary/features/settings/AssistantVoiceSelectionModel.h"
+#include "Tessary/features/settings/AssistantVoiceSelectionStore.h"
 #include "Tessary/features/settings/ui/AssistantVoiceSelectionView.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
 #include "StandInBackend/modules/AssistantModule.h"
@@ -18,7 +18,7 @@
 namespace tessary::test {
 namespace {
 
-using Page = AssistantVoiceSelectionModel::Destination;
+using Page = AssistantVoiceSelectionStore::Destination;
 
 AssistantVoice voice(const char* id, const char* name, std::optional<QString> live = std::nullopt,
                      std::optional<QString> accent = std::nullopt, std::optional<QString> gender = std::nullopt,
@@ -33,7 +33,7 @@ AssistantVoice voice(const char* id, const char* name, std::optional<QString> li
             .live_voice_id = std::move(live)};
 }
 
-AssistantVoiceSelectionModel::Inputs lists()
+AssistantVoiceSelectionStore::Inputs lists()
 {
     return {
         .live = {voice("cedar", "Cedar"), voice("marin", "Marin"), voice("ash", "Ash")},
@@ -72,7 +72,7 @@ private:
 TEST(VoiceSelection, PagesListsAndChoicesFollowThePairRule)
 {
     AssistantPreferences shared;
-    AssistantVoiceSelectionModel model(shared, lists(), {});
+    AssistantVoiceSelectionStore model(shared, lists(), {});
     EXPECT_EQ(model.root(), Page::common);
     EXPECT_EQ(model.title(Page::common), QStringLiteral("Quibb’s voice"));
     EXPECT_TRUE(model.showsCancel());
@@ -99,12 +99,12 @@ TEST(VoiceSelection, PagesListsAndChoicesFollowThePairRule)
 
     AssistantPreferences custom;
     custom.voice_id = QStringLiteral("11labs-aria");
-    EXPECT_EQ(AssistantVoiceSelectionModel(custom, lists(), {}).root(), Page::more);
+    EXPECT_EQ(AssistantVoiceSelectionStore(custom, lists(), {}).root(), Page::more);
 }
 
 TEST(VoiceSelection, FiltersOptionsAndRowTexts)
 {
-    AssistantVoiceSelectionModel model(AssistantPreferences{}, lists(), {});
+    AssistantVoiceSelectionStore model(AssistantPreferences{}, lists(), {});
     model.push(Page::call);
     model.setSearch(QStringLiteral("brit"));
     EXPECT_EQ(model.rows(Page::call).size(), 3u) << "the accent is searched, in any case";
@@ -117,7 +117,7 @@ TEST(VoiceSelection, FiltersOptionsAndRowTexts)
     model.pop();
     EXPECT_TRUE(model.search().isEmpty() && model.accent().isEmpty() && model.gender().isEmpty());
 
-    using O = AssistantVoiceSelectionModel::Option;
+    using O = AssistantVoiceSelectionStore::Option;
     EXPECT_EQ(model.accentOptions(),
               (std::vector<O>{
                   {"All accents", ""}, {"American", "American"}, {"British", "British"}, {"british", "british"}}));
@@ -125,13 +125,13 @@ TEST(VoiceSelection, FiltersOptionsAndRowTexts)
         model.genderOptions(),
         (std::vector<O>{{"All genders", ""}, {"Female", "female"}, {"Male", "male"}, {"Non Binary", "non binary"}}));
 
-    EXPECT_EQ(AssistantVoiceSelectionModel::rowTitle(voice("openai-Cedar", "Cedar")),
+    EXPECT_EQ(AssistantVoiceSelectionStore::rowTitle(voice("openai-Cedar", "Cedar")),
               QStringLiteral("Cedar · Default"));
-    EXPECT_EQ(AssistantVoiceSelectionModel::rowTitle(voice("openai-cedar", "Cedar")), QStringLiteral("Cedar"));
-    EXPECT_EQ(AssistantVoiceSelectionModel::rowDetails(
+    EXPECT_EQ(AssistantVoiceSelectionStore::rowTitle(voice("openai-cedar", "Cedar")), QStringLiteral("Cedar"));
+    EXPECT_EQ(AssistantVoiceSelectionStore::rowDetails(
                   voice("x", "X", std::nullopt, QStringLiteral("  "), QStringLiteral("female"))),
               QStringLiteral("female"));
-    EXPECT_FALSE(AssistantVoiceSelectionModel::rowDetails(voice("x", "X")));
+    EXPECT_FALSE(AssistantVoiceSelectionStore::rowDetails(voice("x", "X")));
 
     const std::pair<const char*, bool> samples[] = {
         {"https://cdn.example.com/a.wav", true},
@@ -143,7 +143,7 @@ TEST(VoiceSelection, FiltersOptionsAndRowTexts)
         {"not a url", false},
     };
     for (const auto& [address, usable] : samples)
-        EXPECT_EQ(AssistantVoiceSelectionModel::previewURL(
+        EXPECT_EQ(AssistantVoiceSelectionStore::previewURL(
                       voice("x", "X", std::nullopt, std::nullopt, std::nullopt, QString::fromLatin1(address)))
                       .has_value(),
                   usable)
@@ -158,7 +158,7 @@ TEST(VoiceSelection, OneSampleAtATimeStoppedByItsEventsAndHeldWhileLiveVoiceRuns
     std::vector<FakeSample*> made;
     bool liveIdle = true;
     int callStops = 0;
-    AssistantVoiceSelectionModel::Audio audio{
+    AssistantVoiceSelectionStore::Audio audio{
         .media =
             [&](const QUrl&) {
                 auto sample = std::make_unique<FakeSample>(&log);
@@ -169,7 +169,7 @@ TEST(VoiceSelection, OneSampleAtATimeStoppedByItsEventsAndHeldWhileLiveVoiceRuns
         .liveVoiceIdle = [&] { return liveIdle; },
         .watchLiveVoice = {},
     };
-    AssistantVoiceSelectionModel model(AssistantPreferences{}, lists(), audio);
+    AssistantVoiceSelectionStore model(AssistantPreferences{}, lists(), audio);
     const QUrl url(QStringLiteral("https://cdn.example.com/a.wav"));
     const auto cedar = voice("cedar", "Cedar"), ash = voice("ash", "Ash");
 
@@ -195,7 +195,7 @@ TEST(VoiceSelection, OneSampleAtATimeStoppedByItsEventsAndHeldWhileLiveVoiceRuns
     model.togglePreview(cedar, url);
     made.back()->become(CallRecordingMedia::Status::failed);
     EXPECT_FALSE(model.playing());
-    EXPECT_EQ(model.audioError(), QString::fromLatin1(AssistantVoiceSelectionModel::sampleFailedText));
+    EXPECT_EQ(model.audioError(), QString::fromLatin1(AssistantVoiceSelectionStore::sampleFailedText));
 
     liveIdle = false;
     const size_t before = made.size();
@@ -206,7 +206,7 @@ TEST(VoiceSelection, OneSampleAtATimeStoppedByItsEventsAndHeldWhileLiveVoiceRuns
 
 TEST(VoiceSelection, ThousandsOfVoicesStayAList)
 {
-    AssistantVoiceSelectionModel::Inputs big;
+    AssistantVoiceSelectionStore::Inputs big;
     for (int i = 0; i < 5000; ++i) {
         const QString id = QStringLiteral("v%1").arg(i);
         big.live.push_back({.id = id, .name = id, .recommended = false});
@@ -216,13 +216,13 @@ TEST(VoiceSelection, ThousandsOfVoicesStayAList)
                              .recommended = false,
                              .live_voice_id = id});
     }
-    auto* model = new AssistantVoiceSelectionModel(AssistantPreferences{}, big, {});
+    auto* model = new AssistantVoiceSelectionStore(AssistantPreferences{}, big, {});
     AssistantVoiceSelectionView view(model, {}, {});
     EXPECT_EQ(view.list()->model()->rowCount(), 5000);
     EXPECT_EQ(model->accentOptions().size(), 8u);
     int applied = 0;
     AssistantPreferences handed;
-    auto* second = new AssistantVoiceSelectionModel(AssistantPreferences{}, lists(), {});
+    auto* second = new AssistantVoiceSelectionStore(AssistantPreferences{}, lists(), {});
     AssistantVoiceSelectionView picker(second, {}, [&](const AssistantPreferences& p) {
         ++applied;
         handed = p;
@@ -245,11 +245,11 @@ TEST_F(VoiceSamples, SamplesComeOverTLSWithoutCredentials)
     ASSERT_FALSE(assistant.serveSamples(certificate->server()).isEmpty());
     const QJsonArray live = assistant.liveVoices();
     const auto cedar = json::decode<AssistantVoice>(live.first());
-    const auto url = AssistantVoiceSelectionModel::previewURL(cedar);
+    const auto url = AssistantVoiceSelectionStore::previewURL(cedar);
     ASSERT_TRUE(url);
     QtCallRecordingMedia::Options options;
     options.tls = certificate->client();
-    AssistantVoiceSelectionModel model(AssistantPreferences{}, {},
+    AssistantVoiceSelectionStore model(AssistantPreferences{}, {},
                                        {.media = QtCallRecordingMedia::factory(options),
                                         .stopCallPlayback = {},
                                         .liveVoiceIdle = {},

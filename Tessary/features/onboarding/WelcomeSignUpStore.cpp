@@ -1,44 +1,47 @@
-#include "Tessary/features/onboarding/WelcomeSignUpModel.h"
+#include "Tessary/features/onboarding/WelcomeSignUpStore.h"
 
 #include "Tessary/features/onboarding/OnboardingPath.h"
+#include "Tessary/state/AccountScreenServices.h"
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/account/SignInIdentifier.h"
 #include "TessaryCore/analytics/Analytics.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/AccountClient.h"
-#include "TessaryCore/net/RequestOutcome.h"
+#include "TessaryCore/net/FailureText.h"
 
 namespace tessary {
 
-WelcomeSignUpModel::WelcomeSignUpModel(AccountScreenServices services, OnboardingPath* path, QObject* parent)
-    : QObject(parent), services_(std::move(services)), path_(path)
+WelcomeSignUpStore::WelcomeSignUpStore(AccountScreenServices services, OnboardingPath* path, QObject* parent)
+    : QObject(parent), services_(std::make_unique<AccountScreenServices>(std::move(services))), path_(path)
 {
 }
 
-bool WelcomeSignUpModel::hasInput() const
+WelcomeSignUpStore::~WelcomeSignUpStore() = default;
+
+bool WelcomeSignUpStore::hasInput() const
 {
     return !trimmedIdentifierText(identifier_).isEmpty();
 }
 
-std::optional<QString> WelcomeSignUpModel::normalizedNumber() const
+std::optional<QString> WelcomeSignUpStore::normalizedNumber() const
 {
     return normalizedPhoneNumber(identifier_);
 }
 
-std::optional<QString> WelcomeSignUpModel::messageText() const
+std::optional<QString> WelcomeSignUpStore::messageText() const
 {
     return APIErrorMessage::text(errorMessage_);
 }
 
-WelcomeSignUpModel::Border WelcomeSignUpModel::border() const
+WelcomeSignUpStore::Border WelcomeSignUpStore::border() const
 {
     if (errorMessage_)
         return Border::destructive;
     return identifierFocused_ ? Border::accent : Border::separator;
 }
 
-void WelcomeSignUpModel::setIdentifier(const QString& text)
+void WelcomeSignUpStore::setIdentifier(const QString& text)
 {
     if (text == identifier_)
         return;
@@ -49,7 +52,7 @@ void WelcomeSignUpModel::setIdentifier(const QString& text)
     emit changed();
 }
 
-void WelcomeSignUpModel::setIdentifierFocused(bool focused)
+void WelcomeSignUpStore::setIdentifierFocused(bool focused)
 {
     if (focused == identifierFocused_)
         return;
@@ -59,7 +62,7 @@ void WelcomeSignUpModel::setIdentifierFocused(bool focused)
     emit changed();
 }
 
-bool WelcomeSignUpModel::validatePhoneNumber(bool includeEmpty, bool showAlert)
+bool WelcomeSignUpStore::validatePhoneNumber(bool includeEmpty, bool showAlert)
 {
     if (normalizedNumber()) {
         if (errorMessage_ == QLatin1StringView(validationMessage)) {
@@ -77,13 +80,13 @@ bool WelcomeSignUpModel::validatePhoneNumber(bool includeEmpty, bool showAlert)
     return false;
 }
 
-void WelcomeSignUpModel::dismissAlert()
+void WelcomeSignUpStore::dismissAlert()
 {
     showPhoneValidationAlert_ = false;
     emit changed();
 }
 
-void WelcomeSignUpModel::sendCode(bool showAlert)
+void WelcomeSignUpStore::sendCode(bool showAlert)
 {
     if (isLoading_ || !validatePhoneNumber(true, showAlert))
         return;
@@ -93,22 +96,22 @@ void WelcomeSignUpModel::sendCode(bool showAlert)
     isLoading_ = true;
     errorMessage_.reset();
     const QString number = normalizedNumber().value_or(identifier_);
-    if (services_.appState)
-        services_.appState->setPendingAuthIdentifier(AuthIdentifierType::phone, number);
+    if (services_->appState)
+        services_->appState->setPendingAuthIdentifier(AuthIdentifierType::phone, number);
     emit changed();
-    request(this, services_.accounts, number);
+    request(this, services_->accounts, number);
 }
 
-QCoro::Task<> WelcomeSignUpModel::request(WelcomeSignUpModel* self, AccountClient* accounts, QString phone)
+QCoro::Task<> WelcomeSignUpStore::request(WelcomeSignUpStore* self, AccountClient* accounts, QString phone)
 {
-    auto sending = outcomeOf(accounts->sendCode(AuthSendCodeRequest::withPhone(phone)));
     // The screen went away meanwhile: there is nothing left to show the outcome on.
     auto guard = GenerationGuard(self, {});
-    auto outcome = co_await guardedAwait(std::move(guard), std::move(sending));
-    if (!outcome)
+    auto sending = accounts->sendCode(AuthSendCodeRequest::withPhone(phone));
+    auto sent = co_await guardedAwait(std::move(guard), std::move(sending));
+    if (!sent)
         co_return;
-    if (!outcome->answer)
-        self->errorMessage_ = outcome->failure;
+    if (sent.failed())
+        self->errorMessage_ = localizedFailure(sent.failure());
     else if (self->path_)
         self->path_->append(OnboardingRoute::verify);
     self->isLoading_ = false;

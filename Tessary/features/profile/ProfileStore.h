@@ -1,20 +1,22 @@
 #pragma once
 
-#include "Tessary/state/AccountScreenServices.h"
 #include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/account/SignInIdentifier.h"
+#include "TessaryCore/base/Generation.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 
+#include <memory>
 #include <optional>
 
 namespace tessary {
 
+struct AccountScreenServices;
+
 // "Sign-in details": the account's e-mail address and phone number as the backend reports them, the sheet
 // that adds or changes either, and the deletion of the account. Main thread.
-class ProfileModel : public QObject {
+class ProfileStore : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* notConfirmedText = "The server did not confirm account deletion.";
@@ -27,7 +29,8 @@ public:
         bool add = false;
     };
 
-    explicit ProfileModel(AccountScreenServices services, QObject* parent = nullptr);
+    explicit ProfileStore(AccountScreenServices services, QObject* parent = nullptr);
+    ~ProfileStore() override;
 
     const std::optional<ProfileResponse>& profile() const { return profile_; }
     bool isLoading() const { return isLoading_; }
@@ -56,13 +59,18 @@ signals:
     void changed();
 
 private:
-    AccountScreenServices services_;
+    static QCoro::Task<ProfileResponse> readProfile(AccountScreenServices services, QString token);
+    static QCoro::Task<bool> deleteAndSignOut(AccountScreenServices services, QString token);
+
+    // Held apart: the widgets that draw the store see no state.
+    std::unique_ptr<AccountScreenServices> services_;
     std::optional<ProfileResponse> profile_;
     bool isLoading_ = true;
     std::optional<QString> errorMessage_;
     std::optional<IdentifierType> sheet_;
     bool confirmingDeletion_ = false;
     bool isDeletingAccount_ = false;
+    Generation loads_;
 };
 
 } // namespace tessary

@@ -1,4 +1,4 @@
-#include "Tessary/features/settings/InvitesModel.h"
+#include "Tessary/features/settings/InvitesStore.h"
 
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/settings/QRencodeLibrary.h"
@@ -13,25 +13,25 @@
 
 namespace tessary {
 
-InvitesModel::InvitesModel(QPointer<AppState> appState, InvitesAPI* api, QObject* parent)
+InvitesStore::InvitesStore(QPointer<AppState> appState, InvitesAPI* api, QObject* parent)
     : QObject(parent), appState_(std::move(appState)), api_(api)
 {
 }
 
-void InvitesModel::setPhone(const QString& phone)
+void InvitesStore::setPhone(const QString& phone)
 {
     phone_ = phone;
     emit changed();
 }
 
-void InvitesModel::setName(const QString& name)
+void InvitesStore::setName(const QString& name)
 {
     name_ = name;
     emit changed();
 }
 
 template <typename T, typename Call, typename Failure>
-QCoro::Task<> InvitesModel::exchange(Call call, std::optional<T> InvitesModel::*into, Failure failureText)
+QCoro::Task<> InvitesStore::exchange(Call call, std::optional<T> InvitesStore::*into, Failure failureText)
 {
     if (busy_ || !appState_ || !appState_->token() || !api_)
         co_return;
@@ -60,20 +60,20 @@ QCoro::Task<> InvitesModel::exchange(Call call, std::optional<T> InvitesModel::*
     emit changed();
 }
 
-QCoro::Task<> InvitesModel::load()
+QCoro::Task<> InvitesStore::load()
 {
-    return exchange([this](const QString& token) { return api_->summary(token); }, &InvitesModel::summary_,
+    return exchange([this](const QString& token) { return api_->summary(token); }, &InvitesStore::summary_,
                     [](const std::exception&) { return QString::fromUtf8(loadFailedText); });
 }
 
-QCoro::Task<> InvitesModel::reload()
+QCoro::Task<> InvitesStore::reload()
 {
     summary_.reset();
     emit changed();
     co_await load();
 }
 
-void InvitesModel::openInvitePage()
+void InvitesStore::openInvitePage()
 {
     phone_.clear();
     name_.clear();
@@ -83,20 +83,20 @@ void InvitesModel::openInvitePage()
     emit changed();
 }
 
-bool InvitesModel::sendEnabled() const
+bool InvitesStore::sendEnabled() const
 {
     return !busy_ && !trimmedWhitespaceAndNewlines(phone_).isEmpty();
 }
 
-QCoro::Task<> InvitesModel::send()
+QCoro::Task<> InvitesStore::send()
 {
     const QString phone = trimmedWhitespaceAndNewlines(phone_).toString();
     const QString name = trimmedWhitespaceAndNewlines(name_).toString();
     return exchange([this, phone, name](const QString& token) { return api_->sendInvite(phone, name, token); },
-                    &InvitesModel::result_, [](const std::exception& error) { return InviteFailure::message(error); });
+                    &InvitesStore::result_, [](const std::exception& error) { return InviteFailure::message(error); });
 }
 
-void InvitesModel::finish()
+void InvitesStore::finish()
 {
     editing_ = false;
     result_.reset();
@@ -105,7 +105,7 @@ void InvitesModel::finish()
     load();
 }
 
-void InvitesModel::leaveInvitePage()
+void InvitesStore::leaveInvitePage()
 {
     if (backHidden())
         return;
@@ -114,13 +114,13 @@ void InvitesModel::leaveInvitePage()
     emit changed();
 }
 
-void InvitesModel::sceneBecameActive()
+void InvitesStore::sceneBecameActive()
 {
     if (!editing_)
         load();
 }
 
-std::optional<MiniAppLoadVisit::Outcome> InvitesModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> InvitesStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (busy_)
@@ -132,7 +132,7 @@ std::optional<MiniAppLoadVisit::Outcome> InvitesModel::outcome() const
     return std::nullopt;
 }
 
-QString InvitesModel::countText() const
+QString InvitesStore::countText() const
 {
     return summary_ ? QString::number(summary_->available) + QStringLiteral(" available") : QString();
 }
@@ -144,7 +144,7 @@ QStringList spacePieces(const QString& text)
 }
 } // namespace
 
-QString InvitesModel::initials(const QString& name)
+QString InvitesStore::initials(const QString& name)
 {
     QString out;
     const QStringList pieces = spacePieces(name);
@@ -156,13 +156,13 @@ QString InvitesModel::initials(const QString& name)
     return out;
 }
 
-std::optional<QString> InvitesModel::firstName() const
+std::optional<QString> InvitesStore::firstName() const
 {
     const QStringList pieces = spacePieces(trimmedWhitespaceAndNewlines(name_).toString());
     return pieces.isEmpty() ? std::nullopt : std::optional<QString>(pieces.first());
 }
 
-QString InvitesModel::headline() const
+QString InvitesStore::headline() const
 {
     if (result_ && result_->status == u"already_approved")
         return QStringLiteral("Already has access.");
@@ -171,7 +171,7 @@ QString InvitesModel::headline() const
     return QStringLiteral("They’re in.");
 }
 
-std::optional<std::pair<QString, QString>> InvitesModel::resultLabel() const
+std::optional<std::pair<QString, QString>> InvitesStore::resultLabel() const
 {
     if (!result_)
         return std::nullopt;
@@ -182,23 +182,23 @@ std::optional<std::pair<QString, QString>> InvitesModel::resultLabel() const
     return std::nullopt;
 }
 
-QString InvitesModel::textActionTitle() const
+QString InvitesStore::textActionTitle() const
 {
     const auto first = firstName();
     return first ? QStringLiteral("Text ") + *first : QStringLiteral("Send a text");
 }
 
-QString InvitesModel::rowTitle(const CustomerInvitation& item)
+QString InvitesStore::rowTitle(const CustomerInvitation& item)
 {
     return item.name ? *item.name : formatUSPhone(item.phone);
 }
 
-QString InvitesModel::rowSubtitle(const CustomerInvitation& item)
+QString InvitesStore::rowSubtitle(const CustomerInvitation& item)
 {
     return item.name ? formatUSPhone(item.phone) : QString();
 }
 
-std::optional<QImage> InvitesModel::qrCode(const QString& link)
+std::optional<QImage> InvitesStore::qrCode(const QString& link)
 {
     const QRencodeLibrary* qr = QRencodeLibrary::get();
     if (!qr)

@@ -1,4 +1,4 @@
-#include "Tessary/features/settings/AssistantVoiceSelectionModel.h"
+#include "Tessary/features/settings/AssistantVoiceSelectionStore.h"
 
 #include "Tessary/features/settings/AssistantPreferencesRequests.h"
 #include "TessaryCore/base/TextTrim.h"
@@ -8,7 +8,7 @@
 
 namespace tessary {
 
-AssistantVoiceSelectionModel::AssistantVoiceSelectionModel(AssistantPreferences value, Inputs inputs, Audio audio,
+AssistantVoiceSelectionStore::AssistantVoiceSelectionStore(AssistantPreferences value, Inputs inputs, Audio audio,
                                                            QObject* parent)
     : QObject(parent), inputs_(std::move(inputs)), audio_(std::move(audio)), pending_(std::move(value)),
       root_(sharedVoiceID(pending_) ? Destination::common : Destination::more)
@@ -18,9 +18,9 @@ AssistantVoiceSelectionModel::AssistantVoiceSelectionModel(AssistantPreferences 
         audio_.watchLiveVoice(this, [this] { emit changed(); });
 }
 
-AssistantVoiceSelectionModel::~AssistantVoiceSelectionModel() = default;
+AssistantVoiceSelectionStore::~AssistantVoiceSelectionStore() = default;
 
-void AssistantVoiceSelectionModel::setInputs(Inputs inputs)
+void AssistantVoiceSelectionStore::setInputs(Inputs inputs)
 {
     inputs_ = std::move(inputs);
     emit changed();
@@ -28,13 +28,13 @@ void AssistantVoiceSelectionModel::setInputs(Inputs inputs)
 
 // ---- navigation ----
 
-void AssistantVoiceSelectionModel::push(Destination page)
+void AssistantVoiceSelectionStore::push(Destination page)
 {
     path_.append(page);
     pageChanged();
 }
 
-void AssistantVoiceSelectionModel::pop()
+void AssistantVoiceSelectionStore::pop()
 {
     if (path_.isEmpty())
         return;
@@ -42,7 +42,7 @@ void AssistantVoiceSelectionModel::pop()
     pageChanged();
 }
 
-void AssistantVoiceSelectionModel::pageChanged()
+void AssistantVoiceSelectionStore::pageChanged()
 {
     stopPreview();
     search_.clear();
@@ -51,7 +51,7 @@ void AssistantVoiceSelectionModel::pageChanged()
     emit changed();
 }
 
-QString AssistantVoiceSelectionModel::title(Destination page) const
+QString AssistantVoiceSelectionStore::title(Destination page) const
 {
     switch (page) {
     case Destination::common: return pending_.name + QStringLiteral("’s voice");
@@ -62,7 +62,7 @@ QString AssistantVoiceSelectionModel::title(Destination page) const
     return {};
 }
 
-bool AssistantVoiceSelectionModel::done()
+bool AssistantVoiceSelectionStore::done()
 {
     stopPreview();
     const Destination page = currentPage();
@@ -73,14 +73,14 @@ bool AssistantVoiceSelectionModel::done()
     return true;
 }
 
-void AssistantVoiceSelectionModel::cancel()
+void AssistantVoiceSelectionStore::cancel()
 {
     stopPreview();
 }
 
 // ---- pages ----
 
-std::optional<QString> AssistantVoiceSelectionModel::pageError(Destination page) const
+std::optional<QString> AssistantVoiceSelectionStore::pageError(Destination page) const
 {
     switch (page) {
     case Destination::live: return inputs_.liveError;
@@ -91,7 +91,7 @@ std::optional<QString> AssistantVoiceSelectionModel::pageError(Destination page)
     return std::nullopt;
 }
 
-std::vector<AssistantVoice> AssistantVoiceSelectionModel::commonVoices() const
+std::vector<AssistantVoice> AssistantVoiceSelectionStore::commonVoices() const
 {
     // Linked live ids are gathered once, so a long list is walked in linear time.
     std::set<QString> linked;
@@ -105,7 +105,7 @@ std::vector<AssistantVoice> AssistantVoiceSelectionModel::commonVoices() const
     return out;
 }
 
-bool AssistantVoiceSelectionModel::passes(const AssistantVoice& voice) const
+bool AssistantVoiceSelectionStore::passes(const AssistantVoice& voice) const
 {
     if (!search_.isEmpty()) {
         const QString haystack = voice.name + u' ' + voice.accent.value_or(QString());
@@ -119,7 +119,7 @@ bool AssistantVoiceSelectionModel::passes(const AssistantVoice& voice) const
     return true;
 }
 
-std::vector<AssistantVoice> AssistantVoiceSelectionModel::rows(Destination page) const
+std::vector<AssistantVoice> AssistantVoiceSelectionStore::rows(Destination page) const
 {
     std::vector<AssistantVoice> out;
     if (page == Destination::more)
@@ -135,7 +135,7 @@ std::vector<AssistantVoice> AssistantVoiceSelectionModel::rows(Destination page)
     return out;
 }
 
-bool AssistantVoiceSelectionModel::isChosen(const AssistantVoice& voice, Destination page) const
+bool AssistantVoiceSelectionStore::isChosen(const AssistantVoice& voice, Destination page) const
 {
     switch (page) {
     case Destination::live: return voice.id == pending_.live_voice_id;
@@ -146,7 +146,7 @@ bool AssistantVoiceSelectionModel::isChosen(const AssistantVoice& voice, Destina
     return false;
 }
 
-void AssistantVoiceSelectionModel::select(const AssistantVoice& voice, Destination page)
+void AssistantVoiceSelectionStore::select(const AssistantVoice& voice, Destination page)
 {
     if (page == Destination::live) {
         pending_.live_voice_id = voice.id;
@@ -163,37 +163,37 @@ void AssistantVoiceSelectionModel::select(const AssistantVoice& voice, Destinati
     emit changed();
 }
 
-QString AssistantVoiceSelectionModel::moreLiveName() const
+QString AssistantVoiceSelectionStore::moreLiveName() const
 {
     return AssistantVoiceRules::voiceName(pending_.live_voice_id, inputs_.live);
 }
 
-QString AssistantVoiceSelectionModel::moreCallName() const
+QString AssistantVoiceSelectionStore::moreCallName() const
 {
     return AssistantVoiceRules::voiceName(pending_.voice_id, inputs_.calls);
 }
 
 // ---- filters ----
 
-void AssistantVoiceSelectionModel::setSearch(const QString& text)
+void AssistantVoiceSelectionStore::setSearch(const QString& text)
 {
     search_ = text;
     emit changed();
 }
 
-void AssistantVoiceSelectionModel::setAccent(const QString& value)
+void AssistantVoiceSelectionStore::setAccent(const QString& value)
 {
     accent_ = value;
     emit changed();
 }
 
-void AssistantVoiceSelectionModel::setGender(const QString& value)
+void AssistantVoiceSelectionStore::setGender(const QString& value)
 {
     gender_ = value;
     emit changed();
 }
 
-std::vector<AssistantVoiceSelectionModel::Option> AssistantVoiceSelectionModel::accentOptions() const
+std::vector<AssistantVoiceSelectionStore::Option> AssistantVoiceSelectionStore::accentOptions() const
 {
     std::set<QString> distinct; // QString orders by UTF-16 code units: upper case before lower case
     for (const AssistantVoice& voice : inputs_.calls)
@@ -205,7 +205,7 @@ std::vector<AssistantVoiceSelectionModel::Option> AssistantVoiceSelectionModel::
     return out;
 }
 
-std::vector<AssistantVoiceSelectionModel::Option> AssistantVoiceSelectionModel::genderOptions() const
+std::vector<AssistantVoiceSelectionStore::Option> AssistantVoiceSelectionStore::genderOptions() const
 {
     std::set<QString> distinct;
     for (const AssistantVoice& voice : inputs_.calls)
@@ -217,13 +217,13 @@ std::vector<AssistantVoiceSelectionModel::Option> AssistantVoiceSelectionModel::
     return out;
 }
 
-QString AssistantVoiceSelectionModel::rowTitle(const AssistantVoice& voice)
+QString AssistantVoiceSelectionStore::rowTitle(const AssistantVoice& voice)
 {
     const bool isDefault = voice.id == u"cedar" || voice.id == u"openai-Cedar";
     return isDefault ? voice.name + QStringLiteral(" · Default") : voice.name;
 }
 
-std::optional<QString> AssistantVoiceSelectionModel::rowDetails(const AssistantVoice& voice)
+std::optional<QString> AssistantVoiceSelectionStore::rowDetails(const AssistantVoice& voice)
 {
     QStringList parts;
     for (const std::optional<QString>& part : {voice.accent, voice.gender})
@@ -234,7 +234,7 @@ std::optional<QString> AssistantVoiceSelectionModel::rowDetails(const AssistantV
     return parts.join(QStringLiteral(" · "));
 }
 
-std::optional<QUrl> AssistantVoiceSelectionModel::previewURL(const AssistantVoice& voice)
+std::optional<QUrl> AssistantVoiceSelectionStore::previewURL(const AssistantVoice& voice)
 {
     if (!voice.preview_audio_url)
         return std::nullopt;
@@ -248,12 +248,12 @@ std::optional<QUrl> AssistantVoiceSelectionModel::previewURL(const AssistantVoic
 
 // ---- samples ----
 
-bool AssistantVoiceSelectionModel::previewsEnabled() const
+bool AssistantVoiceSelectionStore::previewsEnabled() const
 {
     return !audio_.liveVoiceIdle || audio_.liveVoiceIdle();
 }
 
-void AssistantVoiceSelectionModel::togglePreview(const AssistantVoice& voice, const QUrl& url)
+void AssistantVoiceSelectionStore::togglePreview(const AssistantVoice& voice, const QUrl& url)
 {
     if (!previewsEnabled())
         return;
@@ -286,7 +286,7 @@ void AssistantVoiceSelectionModel::togglePreview(const AssistantVoice& voice, co
     emit changed();
 }
 
-void AssistantVoiceSelectionModel::mediaStatusChanged()
+void AssistantVoiceSelectionStore::mediaStatusChanged()
 {
     if (!player_)
         return;
@@ -299,7 +299,7 @@ void AssistantVoiceSelectionModel::mediaStatusChanged()
         player_->play(1.0f);
 }
 
-void AssistantVoiceSelectionModel::stopPreview()
+void AssistantVoiceSelectionStore::stopPreview()
 {
     if (!player_ && !playing_)
         return;

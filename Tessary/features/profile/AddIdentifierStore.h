@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -17,13 +16,13 @@ class AccountClient;
 
 // The sheet that adds or changes the account's e-mail address or phone number: the identifier, a one-time
 // code sent to it, and the profile patched with both. It tells its presenter only that it succeeded.
-class AddIdentifierModel : public QObject {
+class AddIdentifierStore : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* validationMessage = "Enter a valid phone number";
     enum class Step { enterIdentifier, verifyCode };
 
-    AddIdentifierModel(IdentifierType type, QString token, bool isChange, std::function<void()> onSuccess,
+    AddIdentifierStore(IdentifierType type, QString token, bool isChange, std::function<void()> onSuccess,
                        AccountClient* accounts, Clock& clock = Clock::system(), QObject* parent = nullptr);
 
     IdentifierType type() const { return type_; }
@@ -70,9 +69,11 @@ signals:
 
 private:
     enum class Request { send, resend };
-    static QCoro::Task<> requestCode(AddIdentifierModel* self, AccountClient* accounts, AuthSendCodeRequest body,
+    static QCoro::Task<> requestCode(AddIdentifierStore* self, AccountClient* accounts, AuthSendCodeRequest body,
                                      Request kind);
-    static QCoro::Task<> verify(QPointer<AddIdentifierModel> self, AccountClient* accounts, ProfilePatchRequest patch,
+    static QCoro::Task<> patchAndTell(AccountClient* accounts, ProfilePatchRequest patch, QString token,
+                                      std::function<void()> onSuccess);
+    static QCoro::Task<> verify(AddIdentifierStore* self, AccountClient* accounts, ProfilePatchRequest patch,
                                 QString token, std::function<void()> onSuccess);
     AuthSendCodeRequest codeRequest() const;
     QString inboxWord() const;

@@ -1,4 +1,4 @@
-#include "Tessary/features/settings/AssistantSettingsModel.h"
+#include "Tessary/features/settings/AssistantSettingsStore.h"
 
 #include "Tessary/api/APIClient.h"
 #include "Tessary/features/settings/AssistantPreferencesRequests.h"
@@ -11,47 +11,47 @@ namespace tessary {
 
 namespace R = AssistantPreferencesRequests;
 
-AssistantSettingsModel::AssistantSettingsModel(Services services, QObject* parent)
+AssistantSettingsStore::AssistantSettingsStore(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services))
 {
 }
 
-std::optional<QString> AssistantSettingsModel::token() const
+std::optional<QString> AssistantSettingsStore::token() const
 {
     return services_.appState ? services_.appState->token() : std::nullopt;
 }
 
-std::function<std::optional<QString>()> AssistantSettingsModel::session() const
+std::function<std::optional<QString>()> AssistantSettingsStore::session() const
 {
     return [this] { return token(); };
 }
 
-bool AssistantSettingsModel::tokenIs(const QString& token) const
+bool AssistantSettingsStore::tokenIs(const QString& token) const
 {
     return this->token() == std::optional<QString>(token);
 }
 
-bool AssistantSettingsModel::isValidName(const QString& name)
+bool AssistantSettingsStore::isValidName(const QString& name)
 {
     return AssistantNameRule::isValid(name);
 }
 
-bool AssistantSettingsModel::nameValid() const
+bool AssistantSettingsStore::nameValid() const
 {
     return isValidName(draft_.name);
 }
 
-const QStringList& AssistantSettingsModel::colours()
+const QStringList& AssistantSettingsStore::colours()
 {
     return AssistantColours::names();
 }
 
-QString AssistantSettingsModel::headerTitle() const
+QString AssistantSettingsStore::headerTitle() const
 {
     return draft_.name.isEmpty() ? QStringLiteral("Your assistant") : draft_.name;
 }
 
-QString AssistantSettingsModel::voiceButtonTitle() const
+QString AssistantSettingsStore::voiceButtonTitle() const
 {
     if (loadingVoices_)
         return QStringLiteral("Loading voices");
@@ -60,12 +60,12 @@ QString AssistantSettingsModel::voiceButtonTitle() const
     return QStringLiteral("Choose voice · ") + label;
 }
 
-QString AssistantSettingsModel::caption() const
+QString AssistantSettingsStore::caption() const
 {
     return draft_ == saved_ ? QStringLiteral("All changes saved") : QStringLiteral("You have unsaved changes");
 }
 
-void AssistantSettingsModel::setDraftName(const QString& name)
+void AssistantSettingsStore::setDraftName(const QString& name)
 {
     if (draft_.name == name)
         return;
@@ -73,7 +73,7 @@ void AssistantSettingsModel::setDraftName(const QString& name)
     emit changed();
 }
 
-void AssistantSettingsModel::setDraftColor(const QString& color)
+void AssistantSettingsStore::setDraftColor(const QString& color)
 {
     if (draft_.color == color)
         return;
@@ -81,13 +81,13 @@ void AssistantSettingsModel::setDraftColor(const QString& color)
     emit changed();
 }
 
-void AssistantSettingsModel::applyPicked(const AssistantPreferences& preferences)
+void AssistantSettingsStore::applyPicked(const AssistantPreferences& preferences)
 {
     draft_ = preferences;
     emit changed();
 }
 
-QCoro::Task<> AssistantSettingsModel::load()
+QCoro::Task<> AssistantSettingsStore::load()
 {
     const auto current = token();
     if (!current || !services_.api)
@@ -114,7 +114,7 @@ QCoro::Task<> AssistantSettingsModel::load()
     co_await loadVoices(token);
 }
 
-QCoro::Task<> AssistantSettingsModel::loadVoices(QString token)
+QCoro::Task<> AssistantSettingsStore::loadVoices(QString token)
 {
     if (!tokenIs(token) || !services_.api)
         co_return;
@@ -145,7 +145,7 @@ QCoro::Task<> AssistantSettingsModel::loadVoices(QString token)
     emit changed();
 }
 
-void AssistantSettingsModel::saveTapped()
+void AssistantSettingsStore::saveTapped()
 {
     if (trimmedWhitespaceAndNewlines(draft_.name) != saved_.name) {
         emit nameConfirmationRequested();
@@ -154,7 +154,7 @@ void AssistantSettingsModel::saveTapped()
     save(false);
 }
 
-QCoro::Task<> AssistantSettingsModel::save(bool confirmSessionReset)
+QCoro::Task<> AssistantSettingsStore::save(bool confirmSessionReset)
 {
     const auto current = token();
     if (!current || !services_.api || saving_)
@@ -199,12 +199,12 @@ QCoro::Task<> AssistantSettingsModel::save(bool confirmSessionReset)
     emit changed();
 }
 
-AssistantVoiceSelectionModel::Inputs AssistantSettingsModel::pickerInputs() const
+AssistantVoiceSelectionStore::Inputs AssistantSettingsStore::pickerInputs() const
 {
     return {liveVoices_, voices_, liveVoiceError_, voiceError_};
 }
 
-void AssistantSettingsModel::accountChanged()
+void AssistantSettingsStore::accountChanged()
 {
     draft_ = AssistantPreferences{};
     saved_ = AssistantPreferences{};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/state/AssistantPreferences.h"
+#include "TessaryCore/account/AssistantPreferences.h"
 #include "TessaryCore/account/AssistantVoice.h"
 #include "TessaryCore/calls/CallRecordingMedia.h"
 
@@ -18,7 +18,7 @@ namespace tessary {
 // The voice picker: one common voice for live talk and calls, or one voice each, with a sample of
 // every voice that has one. It works on a copy of the screen's draft and hands it back on "Done".
 // Main thread.
-class AssistantVoiceSelectionModel : public QObject {
+class AssistantVoiceSelectionStore : public QObject {
     Q_OBJECT
 public:
     enum class Destination { common, more, live, call };
@@ -46,8 +46,8 @@ public:
 
     static constexpr const char* sampleFailedText = "Could not play this preview. Try again.";
 
-    AssistantVoiceSelectionModel(AssistantPreferences value, Inputs inputs, Audio audio, QObject* parent = nullptr);
-    ~AssistantVoiceSelectionModel() override;
+    AssistantVoiceSelectionStore(AssistantPreferences value, Inputs inputs, Audio audio, QObject* parent = nullptr);
+    ~AssistantVoiceSelectionStore() override;
 
     void setInputs(Inputs inputs);
     const Inputs& inputs() const { return inputs_; }

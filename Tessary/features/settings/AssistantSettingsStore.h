@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tessary/features/settings/AssistantVoiceSelectionModel.h"
-#include "Tessary/state/AssistantPreferences.h"
+#include "Tessary/features/settings/AssistantVoiceSelectionStore.h"
+#include "TessaryCore/account/AssistantPreferences.h"
 #include "TessaryCore/account/AssistantVoice.h"
 
 #include <QCoroTask>
@@ -23,7 +23,7 @@ class ConversationStore;
 // "Your assistant": a draft of the account's preferences against the last value the backend gave,
 // the two voice lists, and the save that resets the main chat when the name changes. Every result
 // is dropped when the session changed while it was on its way. Main thread.
-class AssistantSettingsModel : public QObject {
+class AssistantSettingsStore : public QObject {
     Q_OBJECT
 public:
     struct Services {
@@ -31,7 +31,7 @@ public:
         QPointer<ConversationStore> store;
         APIClient* api = nullptr;
         // What the voice picker plays samples with.
-        AssistantVoiceSelectionModel::Audio audio;
+        AssistantVoiceSelectionStore::Audio audio;
         // The assistant mailbox's settings, shown under the voice; made afresh for every account.
         std::function<QWidget*(QWidget* parent)> mailboxSections;
         // The "Phone number" section of the assistant's own number; made afresh for every account.
@@ -44,7 +44,7 @@ public:
     static constexpr const char* liveVoicesFailedText =
         "Live voices are unavailable. You can still save your name and color.";
 
-    explicit AssistantSettingsModel(Services services, QObject* parent = nullptr);
+    explicit AssistantSettingsStore(Services services, QObject* parent = nullptr);
 
     const AssistantPreferences& draft() const { return draft_; }
     const AssistantPreferences& saved() const { return saved_; }
@@ -82,7 +82,7 @@ public:
     // The session changed while the screen shows: back to the defaults until the new account loads.
     void accountChanged();
     // What the voice picker is given of this screen.
-    AssistantVoiceSelectionModel::Inputs pickerInputs() const;
+    AssistantVoiceSelectionStore::Inputs pickerInputs() const;
     const Services& services() const { return services_; }
 
 signals:

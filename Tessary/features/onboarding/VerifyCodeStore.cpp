@@ -1,7 +1,8 @@
-#include "Tessary/features/onboarding/VerifyCodeModel.h"
+#include "Tessary/features/onboarding/VerifyCodeStore.h"
 
 #include "Tessary/features/onboarding/OnboardingPath.h"
 #include "Tessary/platform/DesktopNotificationPermission.h"
+#include "Tessary/state/AccountScreenServices.h"
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/account/OneTimeCode.h"
 #include "TessaryCore/analytics/Analytics.h"
@@ -10,7 +11,7 @@
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/AccountClient.h"
-#include "TessaryCore/net/RequestOutcome.h"
+#include "TessaryCore/net/FailureText.h"
 
 namespace tessary {
 
@@ -24,39 +25,41 @@ Analytics::Properties tapProperties()
 
 } // namespace
 
-VerifyCodeModel::VerifyCodeModel(AccountScreenServices services, OnboardingPath* path, QObject* parent)
-    : QObject(parent), services_(std::move(services)), path_(path)
+VerifyCodeStore::VerifyCodeStore(AccountScreenServices services, OnboardingPath* path, QObject* parent)
+    : QObject(parent), services_(std::make_unique<AccountScreenServices>(std::move(services))), path_(path)
 {
-    cooldown_ = new OTPResendCooldownTimer(*services_.clock, this);
-    connect(cooldown_, &OTPResendCooldownTimer::changed, this, &VerifyCodeModel::changed);
+    cooldown_ = new OTPResendCooldownTimer(*services_->clock, this);
+    connect(cooldown_, &OTPResendCooldownTimer::changed, this, &VerifyCodeStore::changed);
 }
 
-QString VerifyCodeModel::pendingPhone() const
+VerifyCodeStore::~VerifyCodeStore() = default;
+
+QString VerifyCodeStore::pendingPhone() const
 {
-    return services_.appState ? services_.appState->pendingAuthIdentifier() : QString();
+    return services_->appState ? services_->appState->pendingAuthIdentifier() : QString();
 }
 
-QString VerifyCodeModel::subtitle() const
+QString VerifyCodeStore::subtitle() const
 {
     return QStringLiteral("Enter the code we sent to\n") + formatUSPhone(pendingPhone());
 }
 
-bool VerifyCodeModel::verifyEnabled() const
+bool VerifyCodeStore::verifyEnabled() const
 {
     return code_.size() == oneTimeCodeLength && !isLoading_;
 }
 
-bool VerifyCodeModel::resendEnabled() const
+bool VerifyCodeStore::resendEnabled() const
 {
     return !isLoading_ && !cooldown_->waiting();
 }
 
-std::optional<QString> VerifyCodeModel::errorText() const
+std::optional<QString> VerifyCodeStore::errorText() const
 {
     return APIErrorMessage::text(errorMessage_);
 }
 
-void VerifyCodeModel::setCode(const QString& code)
+void VerifyCodeStore::setCode(const QString& code)
 {
     if (code == code_)
         return;
@@ -66,7 +69,7 @@ void VerifyCodeModel::setCode(const QString& code)
         submitCode();
 }
 
-void VerifyCodeModel::appeared()
+void VerifyCodeStore::appeared()
 {
     if (didStartInitialResendCooldown_)
         return;
@@ -75,7 +78,7 @@ void VerifyCodeModel::appeared()
     cooldown_->start();
 }
 
-void VerifyCodeModel::submitCode()
+void VerifyCodeStore::submitCode()
 {
     if (code_.size() != oneTimeCodeLength || isLoading_)
         return;
@@ -84,24 +87,15 @@ void VerifyCodeModel::submitCode()
     errorMessage_.reset();
     resendMessage_.reset();
     emit changed();
-    verify(QPointer<VerifyCodeModel>(this), services_, path_, pendingPhone(), code_);
+    verify(this, *services_, path_, pendingPhone(), code_);
 }
 
-QCoro::Task<> VerifyCodeModel::verify(QPointer<VerifyCodeModel> self, AccountScreenServices services,
-                                      QPointer<OnboardingPath> path, QString phone, QString code)
+// Verifies the code and stores the sign-in, whether or not the screen that asked is still there: storing
+// the token sends the window to the access check, which takes the flow away.
+QCoro::Task<> VerifyCodeStore::signIn(AccountScreenServices services, QPointer<OnboardingPath> path, QString phone,
+                                      QString code)
 {
-    const auto outcome = co_await outcomeOf(services.accounts->verifyPhone(phone, code));
-    if (!outcome.answer) {
-        if (self) {
-            self->errorMessage_ = outcome.failure;
-            self->isLoading_ = false;
-            emit self->changed();
-        }
-        co_return;
-    }
-    const AuthVerifyResponse& answer = *outcome.answer;
-    // The sign-in is stored whether or not this screen is still there: storing the token sends the window
-    // to the access check, which takes the flow away.
+    const AuthVerifyResponse answer = co_await services.accounts->verifyPhone(phone, code);
     if (AppState* state = services.appState) {
         state->storeUserID(answer.user_id);
         state->updateToken(answer.token);
@@ -115,13 +109,23 @@ QCoro::Task<> VerifyCodeModel::verify(QPointer<VerifyCodeModel> self, AccountScr
     } else if (AppState* state = services.appState) {
         state->completeSignIn(answer.token);
     }
-    if (self) {
-        self->isLoading_ = false;
-        emit self->changed();
-    }
 }
 
-void VerifyCodeModel::resendCode()
+QCoro::Task<> VerifyCodeStore::verify(VerifyCodeStore* self, AccountScreenServices services,
+                                      QPointer<OnboardingPath> path, QString phone, QString code)
+{
+    auto guard = GenerationGuard(self, {});
+    auto signingIn = signIn(std::move(services), std::move(path), std::move(phone), std::move(code));
+    auto done = co_await guardedAwait(std::move(guard), std::move(signingIn));
+    if (!done)
+        co_return;
+    if (done.failed())
+        self->errorMessage_ = localizedFailure(done.failure());
+    self->isLoading_ = false;
+    emit self->changed();
+}
+
+void VerifyCodeStore::resendCode()
 {
     if (isLoading_ || cooldown_->waiting())
         return;
@@ -130,18 +134,18 @@ void VerifyCodeModel::resendCode()
     errorMessage_.reset();
     resendMessage_.reset();
     emit changed();
-    resend(this, services_.accounts, pendingPhone());
+    resend(this, services_->accounts, pendingPhone());
 }
 
-QCoro::Task<> VerifyCodeModel::resend(VerifyCodeModel* self, AccountClient* accounts, QString phone)
+QCoro::Task<> VerifyCodeStore::resend(VerifyCodeStore* self, AccountClient* accounts, QString phone)
 {
-    auto sending = outcomeOf(accounts->sendCode(AuthSendCodeRequest::withPhone(phone)));
     auto guard = GenerationGuard(self, {});
-    auto outcome = co_await guardedAwait(std::move(guard), std::move(sending));
-    if (!outcome)
+    auto sending = accounts->sendCode(AuthSendCodeRequest::withPhone(phone));
+    auto sent = co_await guardedAwait(std::move(guard), std::move(sending));
+    if (!sent)
         co_return;
-    if (!outcome->answer) {
-        self->errorMessage_ = outcome->failure;
+    if (sent.failed()) {
+        self->errorMessage_ = localizedFailure(sent.failure());
     } else {
         self->cooldown_->start();
         self->resendMessage_ = QStringLiteral("Code sent. Check your messages.");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Tessary/state/AccountScreenServices.h"
 #include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/base/Generation.h"
 
@@ -8,13 +7,16 @@
 #include <QObject>
 #include <set>
 
+#include <memory>
 #include <optional>
 
 namespace tessary {
 
+struct AccountScreenServices;
+
 // The notification settings: whether this device shows notifications, and the account's two assistant
 // channels, changed optimistically one at a time. Results that arrive for another session are dropped.
-class NotificationsModel : public QObject {
+class NotificationsStore : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* loadFailedText = "Could not load notification settings. Please try again.";
@@ -24,7 +26,8 @@ public:
     // What the "Push" row shows for the device's permission.
     enum class PushRow { on, enable, settings };
 
-    explicit NotificationsModel(AccountScreenServices services, QObject* parent = nullptr);
+    explicit NotificationsStore(AccountScreenServices services, QObject* parent = nullptr);
+    ~NotificationsStore() override;
 
     const std::optional<ProfileResponse>& profile() const { return profile_; }
     bool isLoading() const { return isLoading_; }
@@ -49,12 +52,13 @@ signals:
     void settingsRequested();
 
 private:
-    static QCoro::Task<> save(NotificationsModel* model, AccountScreenServices services, Channel channel, bool value,
+    static QCoro::Task<> save(NotificationsStore* model, AccountScreenServices services, Channel channel, bool value,
                               QString token, bool previous);
     void keepPreviewsInState();
     static void write(ProfileResponse& profile, Channel channel, bool value);
 
-    AccountScreenServices services_;
+    // Held apart: the widgets that draw the store see no state.
+    std::unique_ptr<AccountScreenServices> services_;
     std::optional<ProfileResponse> profile_;
     bool isLoading_ = true;
     std::optional<QString> errorMessage_;

@@ -1,16 +1,19 @@
 #pragma once
 
-#include "Tessary/state/AccountScreenServices.h"
-
 #include <QObject>
+
+#include <memory>
 
 namespace tessary {
 
+struct AccountScreenServices;
+
 // The last onboarding step: offer notifications, then finish signing in whatever the answer. Main thread.
-class OnboardingNotificationsModel : public QObject {
+class OnboardingNotificationsStore : public QObject {
     Q_OBJECT
 public:
-    explicit OnboardingNotificationsModel(AccountScreenServices services, QObject* parent = nullptr);
+    explicit OnboardingNotificationsStore(AccountScreenServices services, QObject* parent = nullptr);
+    ~OnboardingNotificationsStore() override;
 
     static QString title() { return QString::fromUtf8("You don\u2019t have to wait here."); }
     static QString subtitle()
@@ -27,7 +30,8 @@ public:
 private:
     void finish();
 
-    AccountScreenServices services_;
+    // Held apart: the widgets that draw the store see no state.
+    std::unique_ptr<AccountScreenServices> services_;
 };
 
 // The flow's own step: a flow that comes on screen with a session already stored (a new flow after the

@@ -14,7 +14,8 @@ class KitTextButton;
 class OnboardingPath;
 class WelcomeSignUpView;
 
-// What the window shows while sign-in is not complete: one stack with the sign-up screen at its root and
+// What the window shows while sign-in is not complete, the screen of the onboarding widgets: it makes each
+// step's store and hands it to the step's widget. One stack with the sign-up screen at its root and
 // the code and notification steps pushed over it. A new flow is built each time the window comes back to
 // it; one that finds a session already stored resumes at the notification step or completes sign-in.
 class OnboardingFlowView : public QWidget {

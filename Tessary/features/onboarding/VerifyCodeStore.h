@@ -1,10 +1,11 @@
 #pragma once
 
-#include "Tessary/state/AccountScreenServices.h"
 #include "TessaryCore/account/OTPResendCooldown.h"
 
 #include <QCoroTask>
 #include <QObject>
+
+#include <memory>
 #include <QPointer>
 #include <QString>
 
@@ -12,14 +13,18 @@
 
 namespace tessary {
 
+class AccountClient;
+struct AccountScreenServices;
+
 class OnboardingPath;
 
 // The code verification screen's state and rules: six digits verify by themselves, a successful answer
 // signs the user in, and another code may be asked for once the cooldown has run out. Main thread.
-class VerifyCodeModel : public QObject {
+class VerifyCodeStore : public QObject {
     Q_OBJECT
 public:
-    VerifyCodeModel(AccountScreenServices services, OnboardingPath* path, QObject* parent = nullptr);
+    VerifyCodeStore(AccountScreenServices services, OnboardingPath* path, QObject* parent = nullptr);
+    ~VerifyCodeStore() override;
 
     const QString& code() const { return code_; }
     bool isLoading() const { return isLoading_; }
@@ -45,12 +50,15 @@ signals:
     void changed();
 
 private:
-    static QCoro::Task<> verify(QPointer<VerifyCodeModel> self, AccountScreenServices services,
-                                QPointer<OnboardingPath> path, QString phone, QString code);
-    static QCoro::Task<> resend(VerifyCodeModel* self, AccountClient* accounts, QString phone);
+    static QCoro::Task<> signIn(AccountScreenServices services, QPointer<OnboardingPath> path, QString phone,
+                                QString code);
+    static QCoro::Task<> verify(VerifyCodeStore* self, AccountScreenServices services, QPointer<OnboardingPath> path,
+                                QString phone, QString code);
+    static QCoro::Task<> resend(VerifyCodeStore* self, AccountClient* accounts, QString phone);
     QString pendingPhone() const;
 
-    AccountScreenServices services_;
+    // Held apart: the widgets that draw the store see no state.
+    std::unique_ptr<AccountScreenServices> services_;
     QPointer<OnboardingPath> path_;
     QString code_;
     bool isLoading_ = false;

@@ -18,12 +18,12 @@ class InvitesAPI;
 // Invites: how many are left and whom the user invited, a friend invited by phone number with an
 // optional name, and the result with the installation link. One request at a time; answers for
 // another session are dropped. Main thread.
-class InvitesModel : public QObject {
+class InvitesStore : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* loadFailedText = "Couldn’t load invites";
 
-    InvitesModel(QPointer<AppState> appState, InvitesAPI* api, QObject* parent = nullptr);
+    InvitesStore(QPointer<AppState> appState, InvitesAPI* api, QObject* parent = nullptr);
 
     const std::optional<InviteSummary>& summary() const { return summary_; }
     const std::optional<QString>& error() const { return error_; }
@@ -74,7 +74,7 @@ private:
     // One request under the busy flag: its answer goes to `into`, its failure to the error text, and
     // either is kept only while the session that asked is still the one signed in.
     template <typename T, typename Call, typename Failure>
-    QCoro::Task<> exchange(Call call, std::optional<T> InvitesModel::*into, Failure failureText);
+    QCoro::Task<> exchange(Call call, std::optional<T> InvitesStore::*into, Failure failureText);
 
     QPointer<AppState> appState_;
     InvitesAPI* api_;

@@ -1,7 +1,8 @@
-#include "Tessary/features/onboarding/ui/OnboardingFlowView.h"
+#include "Tessary/features/onboarding/OnboardingFlowView.h"
 
-#include "Tessary/features/onboarding/OnboardingNotificationsModel.h"
+#include "Tessary/features/onboarding/OnboardingNotificationsStore.h"
 #include "Tessary/features/onboarding/OnboardingPath.h"
+#include "Tessary/features/onboarding/OnboardingScreens.h"
 #include "Tessary/features/onboarding/ui/OnboardingNotificationsView.h"
 #include "Tessary/features/onboarding/ui/VerifyCodeView.h"
 #include "Tessary/features/onboarding/ui/WelcomeSignUpView.h"
@@ -30,7 +31,7 @@ OnboardingFlowView::OnboardingFlowView(AccountScreenServices services, QWidget* 
     layout->addWidget(back_, 0, Qt::AlignLeft);
     stack_ = new QStackedWidget(this);
     layout->addWidget(stack_, 1);
-    signUp_ = new WelcomeSignUpView(services_, path_, stack_);
+    signUp_ = makeWelcomeSignUpScreen(services_, path_, stack_);
     stack_->addWidget(signUp_);
 
     connect(back_, &KitTextButton::clicked, path_, &OnboardingPath::removeLast);
@@ -57,8 +58,8 @@ void OnboardingFlowView::syncPages()
     }
     for (qsizetype i = keep; i < routes.size(); ++i) {
         QWidget* page = routes[i] == OnboardingRoute::verify
-                            ? static_cast<QWidget*>(new VerifyCodeView(services_, path_, stack_))
-                            : new OnboardingNotificationsView(services_, stack_);
+                            ? static_cast<QWidget*>(makeVerifyCodeScreen(services_, path_, stack_))
+                            : makeOnboardingNotificationsScreen(services_, stack_);
         stack_->addWidget(page);
         pushed_.append(page);
         shown_.append(routes[i]);

@@ -1,108 +1,108 @@
-#include "Tessary/features/profile/AddIdentifierModel.h"
+#include "Tessary/features/profile/AddIdentifierStore.h"
 
 #include "TessaryCore/account/OneTimeCode.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/AccountClient.h"
-#include "TessaryCore/net/RequestOutcome.h"
+#include "TessaryCore/net/FailureText.h"
 
 namespace tessary {
 
-AddIdentifierModel::AddIdentifierModel(IdentifierType type, QString token, bool isChange,
+AddIdentifierStore::AddIdentifierStore(IdentifierType type, QString token, bool isChange,
                                        std::function<void()> onSuccess, AccountClient* accounts, Clock& clock,
                                        QObject* parent)
     : QObject(parent), type_(type), token_(std::move(token)), isChange_(isChange), onSuccess_(std::move(onSuccess)),
       accounts_(accounts)
 {
     cooldown_ = new OTPResendCooldownTimer(clock, this);
-    connect(cooldown_, &OTPResendCooldownTimer::changed, this, &AddIdentifierModel::changed);
+    connect(cooldown_, &OTPResendCooldownTimer::changed, this, &AddIdentifierStore::changed);
 }
 
-QString AddIdentifierModel::normalizedIdentifier() const
+QString AddIdentifierStore::normalizedIdentifier() const
 {
     if (type_ == IdentifierType::phone)
         return normalizedPhoneNumber(identifier_).value_or(identifier_);
     return trimmedIdentifierText(identifier_);
 }
 
-bool AddIdentifierModel::hasIdentifierInput() const
+bool AddIdentifierStore::hasIdentifierInput() const
 {
     return !trimmedIdentifierText(identifier_).isEmpty();
 }
 
-bool AddIdentifierModel::isIdentifierValid() const
+bool AddIdentifierStore::isIdentifierValid() const
 {
     return type_ == IdentifierType::phone ? normalizedPhoneNumber(identifier_).has_value()
                                           : looksLikeEmailAddress(identifier_);
 }
 
-QString AddIdentifierModel::navigationTitle() const
+QString AddIdentifierStore::navigationTitle() const
 {
     return type_ == IdentifierType::phone ? QStringLiteral("Phone") : QStringLiteral("Email");
 }
 
-QString AddIdentifierModel::title() const
+QString AddIdentifierStore::title() const
 {
     const QString verb = isChange_ ? QStringLiteral("Change your ") : QStringLiteral("Add your ");
     return verb + (type_ == IdentifierType::phone ? QStringLiteral("phone") : QStringLiteral("email"));
 }
 
-QString AddIdentifierModel::subtitle() const
+QString AddIdentifierStore::subtitle() const
 {
     return type_ == IdentifierType::phone
                ? QStringLiteral("We'll send a verification code via SMS to confirm your phone number.")
                : QStringLiteral("We'll send a verification code to confirm your email address.");
 }
 
-QString AddIdentifierModel::fieldLabel() const
+QString AddIdentifierStore::fieldLabel() const
 {
     return navigationTitle();
 }
 
-QString AddIdentifierModel::placeholder() const
+QString AddIdentifierStore::placeholder() const
 {
     return type_ == IdentifierType::phone ? QStringLiteral("(555) 123-4567") : QStringLiteral("you@example.com");
 }
 
-QString AddIdentifierModel::inboxWord() const
+QString AddIdentifierStore::inboxWord() const
 {
     return type_ == IdentifierType::phone ? QStringLiteral("messages") : QStringLiteral("inbox");
 }
 
-QString AddIdentifierModel::codeTitle() const
+QString AddIdentifierStore::codeTitle() const
 {
     return QStringLiteral("Check your ") + inboxWord();
 }
 
-QString AddIdentifierModel::codeSubtitle() const
+QString AddIdentifierStore::codeSubtitle() const
 {
     const QString shown =
         type_ == IdentifierType::phone ? formatUSPhone(normalizedIdentifier()) : normalizedIdentifier();
     return QStringLiteral("Enter the code we sent to\n") + shown;
 }
 
-bool AddIdentifierModel::sendEnabled() const
+bool AddIdentifierStore::sendEnabled() const
 {
     return !isLoading_ && (type_ == IdentifierType::phone ? hasIdentifierInput() : isIdentifierValid());
 }
 
-bool AddIdentifierModel::verifyEnabled() const
+bool AddIdentifierStore::verifyEnabled() const
 {
     return code_.size() == oneTimeCodeLength && !isLoading_;
 }
 
-bool AddIdentifierModel::resendEnabled() const
+bool AddIdentifierStore::resendEnabled() const
 {
     return !isLoading_ && !cooldown_->waiting();
 }
 
-std::optional<QString> AddIdentifierModel::errorText() const
+std::optional<QString> AddIdentifierStore::errorText() const
 {
     return APIErrorMessage::text(errorMessage_);
 }
 
-void AddIdentifierModel::setIdentifier(const QString& text)
+void AddIdentifierStore::setIdentifier(const QString& text)
 {
     // The identifier that earned the code cannot change any more.
     if (step_ != Step::enterIdentifier || text == identifier_)
@@ -113,13 +113,13 @@ void AddIdentifierModel::setIdentifier(const QString& text)
     emit changed();
 }
 
-void AddIdentifierModel::fieldFocusChanged(bool focused)
+void AddIdentifierStore::fieldFocusChanged(bool focused)
 {
     if (!focused)
         validatePhoneNumber(false, false);
 }
 
-bool AddIdentifierModel::validatePhoneNumber(bool includeEmpty, bool showAlert)
+bool AddIdentifierStore::validatePhoneNumber(bool includeEmpty, bool showAlert)
 {
     if (type_ == IdentifierType::email)
         return true;
@@ -139,19 +139,19 @@ bool AddIdentifierModel::validatePhoneNumber(bool includeEmpty, bool showAlert)
     return false;
 }
 
-void AddIdentifierModel::dismissAlert()
+void AddIdentifierStore::dismissAlert()
 {
     showPhoneValidationAlert_ = false;
     emit changed();
 }
 
-AuthSendCodeRequest AddIdentifierModel::codeRequest() const
+AuthSendCodeRequest AddIdentifierStore::codeRequest() const
 {
     return type_ == IdentifierType::phone ? AuthSendCodeRequest::withPhone(normalizedIdentifier())
                                           : AuthSendCodeRequest::withEmail(normalizedIdentifier());
 }
 
-void AddIdentifierModel::sendCode(bool showAlert)
+void AddIdentifierStore::sendCode(bool showAlert)
 {
     if (isLoading_)
         return;
@@ -163,7 +163,7 @@ void AddIdentifierModel::sendCode(bool showAlert)
     requestCode(this, accounts_, codeRequest(), Request::send);
 }
 
-void AddIdentifierModel::resendCode()
+void AddIdentifierStore::resendCode()
 {
     if (isLoading_ || cooldown_->waiting())
         return;
@@ -174,16 +174,16 @@ void AddIdentifierModel::resendCode()
     requestCode(this, accounts_, codeRequest(), Request::resend);
 }
 
-QCoro::Task<> AddIdentifierModel::requestCode(AddIdentifierModel* self, AccountClient* accounts,
+QCoro::Task<> AddIdentifierStore::requestCode(AddIdentifierStore* self, AccountClient* accounts,
                                               AuthSendCodeRequest body, Request kind)
 {
-    auto sending = outcomeOf(accounts->sendCode(std::move(body)));
     auto guard = GenerationGuard(self, {});
-    auto outcome = co_await guardedAwait(std::move(guard), std::move(sending));
-    if (!outcome)
+    auto sending = accounts->sendCode(std::move(body));
+    auto sent = co_await guardedAwait(std::move(guard), std::move(sending));
+    if (!sent)
         co_return;
-    if (!outcome->answer) {
-        self->errorMessage_ = outcome->failure;
+    if (sent.failed()) {
+        self->errorMessage_ = localizedFailure(sent.failure());
     } else {
         self->cooldown_->start();
         if (kind == Request::send)
@@ -195,7 +195,7 @@ QCoro::Task<> AddIdentifierModel::requestCode(AddIdentifierModel* self, AccountC
     emit self->changed();
 }
 
-void AddIdentifierModel::setCode(const QString& code)
+void AddIdentifierStore::setCode(const QString& code)
 {
     if (code == code_)
         return;
@@ -203,7 +203,7 @@ void AddIdentifierModel::setCode(const QString& code)
     emit changed();
 }
 
-void AddIdentifierModel::confirmCode()
+void AddIdentifierStore::confirmCode()
 {
     if (code_.size() != oneTimeCodeLength || isLoading_)
         return;
@@ -219,20 +219,28 @@ void AddIdentifierModel::confirmCode()
         patch.email = normalizedIdentifier();
         patch.email_code = code_;
     }
-    verify(QPointer<AddIdentifierModel>(this), accounts_, std::move(patch), token_, onSuccess_);
+    verify(this, accounts_, std::move(patch), token_, onSuccess_);
 }
 
-QCoro::Task<> AddIdentifierModel::verify(QPointer<AddIdentifierModel> self, AccountClient* accounts,
-                                         ProfilePatchRequest patch, QString token, std::function<void()> onSuccess)
+// The identifier changed at the backend: the presenter hears of it even when the sheet was closed meanwhile.
+QCoro::Task<> AddIdentifierStore::patchAndTell(AccountClient* accounts, ProfilePatchRequest patch, QString token,
+                                               std::function<void()> onSuccess)
 {
-    const auto outcome = co_await outcomeOf(accounts->updateProfile(std::move(patch), std::move(token)));
-    // The identifier changed at the backend: the presenter hears of it even when the sheet was closed meanwhile.
-    if (outcome.answer && onSuccess)
+    co_await accounts->updateProfile(std::move(patch), std::move(token));
+    if (onSuccess)
         onSuccess();
-    if (!self)
+}
+
+QCoro::Task<> AddIdentifierStore::verify(AddIdentifierStore* self, AccountClient* accounts, ProfilePatchRequest patch,
+                                         QString token, std::function<void()> onSuccess)
+{
+    auto guard = GenerationGuard(self, {});
+    auto patching = patchAndTell(accounts, std::move(patch), std::move(token), std::move(onSuccess));
+    auto patched = co_await guardedAwait(std::move(guard), std::move(patching));
+    if (!patched)
         co_return;
-    if (!outcome.answer)
-        self->errorMessage_ = outcome.failure;
+    if (patched.failed())
+        self->errorMessage_ = localizedFailure(patched.failure());
     else
         emit self->finished();
     self->isLoading_ = false;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Tessary/state/AccountScreenServices.h"
-
 #include <QCoroTask>
 #include <QObject>
+
+#include <memory>
 #include <QPointer>
 #include <QString>
 
@@ -11,17 +11,21 @@
 
 namespace tessary {
 
+class AccountClient;
+struct AccountScreenServices;
+
 class OnboardingPath;
 
 // The first onboarding screen's state and rules: one phone number field, checked and normalised by the
 // phone rule, a send-code request, then the verification screen. Main thread.
-class WelcomeSignUpModel : public QObject {
+class WelcomeSignUpStore : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* validationMessage = "Enter a valid phone number";
     enum class Border { destructive, accent, separator };
 
-    WelcomeSignUpModel(AccountScreenServices services, OnboardingPath* path, QObject* parent = nullptr);
+    WelcomeSignUpStore(AccountScreenServices services, OnboardingPath* path, QObject* parent = nullptr);
+    ~WelcomeSignUpStore() override;
 
     const QString& identifier() const { return identifier_; }
     bool isLoading() const { return isLoading_; }
@@ -49,9 +53,10 @@ signals:
     void changed();
 
 private:
-    static QCoro::Task<> request(WelcomeSignUpModel* self, AccountClient* accounts, QString phone);
+    static QCoro::Task<> request(WelcomeSignUpStore* self, AccountClient* accounts, QString phone);
 
-    AccountScreenServices services_;
+    // Held apart: the widgets that draw the store see no state.
+    std::unique_ptr<AccountScreenServices> services_;
     QPointer<OnboardingPath> path_;
     QString identifier_;
     bool isLoading_ = false;

@@ -1,0 +1,170 @@
+#include "Tessary/features/profile/ProfileStore.h"
+
+#include "Tessary/state/AccountScreenServices.h"
+#include "Tessary/state/AppState.h"
+#include "TessaryCore/analytics/Analytics.h"
+#include "TessaryCore/base/USPhoneFormat.h"
+#include "TessaryCore/net/AccountClient.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/net/FailureText.h"
+
+namespace tessary {
+
+ProfileStore::ProfileStore(AccountScreenServices services, QObject* parent)
+    : QObject(parent), services_(std::make_unique<AccountScreenServices>(std::move(services)))
+{
+}
+
+ProfileStore::~ProfileStore() = default;
+
+std::optional<QString> ProfileStore::token() const
+{
+    return services_->appState ? services_->appState->token() : std::nullopt;
+}
+
+ProfileStore::FirstSection ProfileStore::firstSection() const
+{
+    if (isLoading_ && !profile_)
+        return FirstSection::loading;
+    return profile_ ? FirstSection::contact : FirstSection::none;
+}
+
+bool ProfileStore::deletionVisible() const
+{
+    return token().has_value() && firstSection() != FirstSection::loading;
+}
+
+bool ProfileStore::isChange(IdentifierType type) const
+{
+    if (!profile_)
+        return false;
+    return (type == IdentifierType::email ? profile_->email : profile_->phone).has_value();
+}
+
+ProfileStore::Row ProfileStore::row(IdentifierType type) const
+{
+    Row row;
+    row.title = type == IdentifierType::email ? QStringLiteral("Email") : QStringLiteral("Phone");
+    const std::optional<QString> value =
+        profile_ ? (type == IdentifierType::email ? profile_->email : profile_->phone) : std::nullopt;
+    if (!value) {
+        row.value = QStringLiteral("Add");
+        row.add = true;
+    } else {
+        row.value = type == IdentifierType::phone ? formatUSPhone(*value) : *value;
+    }
+    return row;
+}
+
+// The profile, its e-mail address kept by the state for as long as the session that asked is signed in,
+// whether or not the screen is still there.
+QCoro::Task<ProfileResponse> ProfileStore::readProfile(AccountScreenServices services, QString token)
+{
+    auto session = GenerationGuard(services.appState, {}).account(sessionOf(services));
+    ProfileResponse answer = co_await services.accounts->profile(token);
+    if (session && !answer.email.value_or(QString()).isEmpty())
+        services.appState->storeEmail(*answer.email);
+    co_return answer;
+}
+
+QCoro::Task<> ProfileStore::loadProfile()
+{
+    const std::optional<QString> token = this->token();
+    if (!token)
+        co_return;
+    loads_.advance();
+    isLoading_ = true;
+    errorMessage_.reset();
+    emit changed();
+    // Signed out or another account meanwhile: the answer belongs to an account that is no longer here.
+    auto guard = GenerationGuard(this, {&loads_}).account(sessionOf(*services_));
+    auto reading = readProfile(*services_, *token);
+    auto answer = co_await guardedAwait(std::move(guard), std::move(reading));
+    if (!answer.owns())
+        co_return;
+    if (answer.failed())
+        errorMessage_ = localizedFailure(answer.failure());
+    else if (answer)
+        profile_ = *answer;
+    isLoading_ = false;
+    emit changed();
+}
+
+void ProfileStore::openIdentifierSheet(IdentifierType type)
+{
+    sheet_ = type;
+    emit changed();
+}
+
+void ProfileStore::sheetClosed()
+{
+    if (!sheet_)
+        return;
+    sheet_.reset();
+    if (services_->appState)
+        services_->appState->setCurrentAnalyticsScreen(AnalyticsScreen::profile);
+    emit changed();
+    loadProfile();
+}
+
+void ProfileStore::tapDeleteAccount()
+{
+    errorMessage_.reset();
+    confirmingDeletion_ = true;
+    emit changed();
+}
+
+void ProfileStore::cancelDeletion()
+{
+    confirmingDeletion_ = false;
+    emit changed();
+}
+
+void ProfileStore::confirmDeletion()
+{
+    confirmingDeletion_ = false;
+    emit changed();
+    deleteAccount();
+}
+
+// Deletes the account and signs it out once the backend confirms it, whether or not the screen is still
+// there; a session that replaced it meanwhile stays.
+QCoro::Task<bool> ProfileStore::deleteAndSignOut(AccountScreenServices services, QString token)
+{
+    auto session = GenerationGuard(services.appState, {}).account(sessionOf(services));
+    const DeleteAccountResponse answer = co_await services.accounts->deleteAccount(token);
+    const bool confirmed = answer.ok && answer.deleted;
+    if (confirmed && session)
+        services.appState->signOut();
+    co_return confirmed;
+}
+
+QCoro::Task<> ProfileStore::deleteAccount()
+{
+    if (isDeletingAccount_)
+        co_return;
+    Analytics::capture(AnalyticsEventName::delete_account_tapped,
+                       {{AnalyticsPropertyKey::screen, AnalyticsValue::fromString(QStringLiteral("profile"))}});
+    const std::optional<QString> token = this->token();
+    if (!token) {
+        errorMessage_ = QString::fromLatin1(signInAgainText);
+        emit changed();
+        co_return;
+    }
+    isDeletingAccount_ = true;
+    emit changed();
+    // The outcome is shown only to the session that asked.
+    auto guard = GenerationGuard(this, {}).account(sessionOf(*services_));
+    auto deleting = deleteAndSignOut(*services_, *token);
+    auto confirmed = co_await guardedAwait(std::move(guard), std::move(deleting));
+    if (!confirmed.ownerAlive())
+        co_return;
+    if (confirmed.failed())
+        errorMessage_ = localizedFailure(confirmed.failure());
+    else if (confirmed && !*confirmed)
+        errorMessage_ = QString::fromLatin1(notConfirmedText);
+    isDeletingAccount_ = false;
+    emit changed();
+}
+
+} // namespace tessary
