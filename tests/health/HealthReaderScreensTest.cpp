@@ -9,6 +9,8 @@
 #include "Tessary/features/health/ui/HealthRecordView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "Tessary/features/health/ui/HealthRecordsView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSessions.h"
 #include "TessaryCore/base/Completion.h"
 #include "tests/health/HealthSyncFixture.h"
 
@@ -380,6 +382,33 @@ TEST(HealthReaderPage, AStatusReadTheReaderStoppedLeavesNothingAndIsAskedAgainWh
     ASSERT_EQ(client.asked.size(), 2);
     client.answer(1, true);
     EXPECT_TRUE(view->screen().status());
+}
+
+// The mini app put away and shown again reads the reader's status once more, and only once.
+TEST(HealthReaderApp, ShownAgainReadsTheStatusOnce)
+{
+    HeldStatusClient client;
+    std::optional<QString> token = QStringLiteral("a");
+    NativeMiniAppSessions sessions;
+    NativeMiniAppSession* health =
+        sessions.session(NativeConnectorDestination::feature(QStringLiteral("health")), QStringLiteral("a"));
+    // As the host shows a session's content: installed in its session, shown while it is presented.
+    std::unique_ptr<QWidget> app(HealthReaderScreen::app(services(client, token)));
+    app->resize(400, 600);
+    health->install(app.get());
+    sessions.present(health);
+    app->show();
+    settle();
+    ASSERT_EQ(client.asked.size(), 1);
+    client.answer(0, true);
+    health->record(MiniAppLoadVisit::Outcome::ready);
+
+    sessions.close(health, false);
+    app->hide();
+    sessions.present(health);
+    app->show();
+    settle();
+    EXPECT_EQ(client.asked.size(), 2);
 }
 
 } // namespace

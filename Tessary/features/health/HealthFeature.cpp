@@ -9,7 +9,6 @@
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 
@@ -30,32 +29,31 @@ QPointer<AppleHealthSync>& engineRef()
 void install(AppleHealthSync& engine)
 {
     engineRef() = &engine;
-    FeatureScreens::add(
-        FeatureScreen::healthReader, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-            QPointer<AppState> state(env ? env->appState() : nullptr);
-            HealthServices services;
-            services.client = &NativeHealthAPI::shared();
-            services.engine = engineRef();
-            const QString given = context.token;
-            services.token = [state, given]() -> std::optional<QString> {
-                if (state)
-                    return state->token();
-                return given.isEmpty() ? std::nullopt : std::optional<QString>(given);
-            };
-            services.onAsk = context.onAsk;
-            services.assistantName = [state] { return assistantName(state.data()); };
-            auto* reader = HealthReaderScreen::page(std::move(services));
-            // The token moved: another account's status is never shown under it.
-            if (state)
-                QObject::connect(state, &AppState::didChange, reader, [reader](AppState::Field field) {
-                    if (field == AppState::Field::token)
-                        reader->runKeyed();
-                });
-            // Presenting the mini app again reads everything again.
-            NativeMiniAppReopenRefresh::attach(reader, [reader](const CancellationToken&) { reader->refresh(); });
-            return new MiniAppPageStack(reader, QStringLiteral("Health"), parent);
-        });
+    FeatureScreens::add(FeatureScreen::healthReader,
+                        [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+                            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+                            QPointer<AppState> state(env ? env->appState() : nullptr);
+                            HealthServices services;
+                            services.client = &NativeHealthAPI::shared();
+                            services.engine = engineRef();
+                            const QString given = context.token;
+                            services.token = [state, given]() -> std::optional<QString> {
+                                if (state)
+                                    return state->token();
+                                return given.isEmpty() ? std::nullopt : std::optional<QString>(given);
+                            };
+                            services.onAsk = context.onAsk;
+                            services.assistantName = [state] { return assistantName(state.data()); };
+                            MiniAppPageStack* app = HealthReaderScreen::app(std::move(services), parent);
+                            auto* reader = qobject_cast<HealthReaderView*>(app->root());
+                            // The token moved: another account's status is never shown under it.
+                            if (state)
+                                QObject::connect(state, &AppState::didChange, reader, [reader](AppState::Field field) {
+                                    if (field == AppState::Field::token)
+                                        reader->runKeyed();
+                                });
+                            return app;
+                        });
 }
 
 QWidget* appleHealthScreen(bool settingsOnly, std::function<void()> dismiss, QWidget* parent)

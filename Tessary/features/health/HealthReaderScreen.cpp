@@ -1,6 +1,7 @@
 #include "Tessary/features/health/HealthReaderScreen.h"
 
 #include "Tessary/features/health/ui/HealthReaderView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 #include "TessaryCore/net/NativeHealthClient.h"
@@ -39,6 +40,11 @@ HealthReaderScreen::HealthReaderScreen(HealthServices services, QObject* parent)
 HealthReaderView* HealthReaderScreen::page(HealthServices services, QWidget* parent)
 {
     return pageOver<HealthReaderView>(new HealthReaderScreen(std::move(services)), parent);
+}
+
+MiniAppPageStack* HealthReaderScreen::app(HealthServices services, QWidget* parent)
+{
+    return new MiniAppPageStack(page(std::move(services)), QStringLiteral("Health"), parent);
 }
 
 void HealthReaderScreen::read(bool again, CancellationToken cancel)

@@ -13,6 +13,7 @@
 namespace tessary {
 
 class HealthReaderView;
+class MiniAppPageStack;
 
 // The Health reader's read: the backend's Health status for the account, which decides between a
 // skeleton, an error, the connect prompt and the tabs. Its key is the account; a status read for it
@@ -24,6 +25,9 @@ public:
 
     // The reader over a screen of its own, which it owns.
     static HealthReaderView* page(HealthServices services, QWidget* parent = nullptr);
+    // The mini app: the reader first on its page stack, which reads it again each time the mini app
+    // is shown again.
+    static MiniAppPageStack* app(HealthServices services, QWidget* parent = nullptr);
 
     QString readKey() const override { return services_.token().value_or(QString()); }
     bool hasRead(const QString& key) const override { return loadedStatusOwner_ && *loadedStatusOwner_ == key; }
