@@ -263,6 +263,47 @@ TEST_F(VaultScreen, EditingSavesTheChangeAndTheListShowsItOnce)
     EXPECT_EQ(vaultModule().version(user, found->value("id").toString()), 2);
 }
 
+TEST_F(VaultScreen, TheBarReadsVaultOverItsPagesAndCancelOverTheEditorGreyedWhileItSaves)
+{
+    const auto backPlace = [&]() -> QAbstractButton* {
+        for (auto* button : view->findChildren<QAbstractButton*>())
+            if ((button->accessibleName() == u"Back" || button->accessibleName() == u"Cancel") && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    EXPECT_FALSE(backPlace()) << "nothing to go back to from the list";
+    EXPECT_TRUE(view->addButton()->isVisible());
+
+    view->openRow(rowTitled(QStringLiteral("Locker code")));
+    ASSERT_TRUE(backPlace());
+    EXPECT_EQ(backPlace()->text(), u"Vault");
+    EXPECT_EQ(backPlace()->accessibleName(), u"Back");
+    EXPECT_FALSE(view->addButton()->isVisible()) << "items are added from the list only";
+
+    view->detail()->editButton()->click();
+    VaultEditorPage* editor = view->editor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(backPlace());
+    EXPECT_EQ(backPlace()->text(), u"Cancel");
+    EXPECT_TRUE(backPlace()->isEnabled());
+    ASSERT_TRUE(type(editor, editor->model().draft().fields[1].label, QStringLiteral("Gym, row 5")));
+    editor->saveButton()->click();
+    ASSERT_TRUE(editor->model().busy());
+    ASSERT_TRUE(backPlace());
+    EXPECT_FALSE(backPlace()->isEnabled()) << "never left while it saves";
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(view->editor(), editor);
+    ASSERT_TRUE(waitUntil([&] { return !view->editor(); }));
+    ASSERT_TRUE(backPlace());
+    EXPECT_EQ(backPlace()->text(), u"Vault");
+    EXPECT_TRUE(backPlace()->isEnabled());
+
+    backPlace()->click();
+    EXPECT_FALSE(view->detail());
+    EXPECT_FALSE(backPlace());
+    EXPECT_TRUE(view->addButton()->isVisible());
+}
+
 TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
 {
     view->openNewItem();

@@ -42,7 +42,7 @@ QLabel* editorCaption(const QString& text, QWidget* parent)
 
 VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVaultItem> existing,
                                  NativeVaultTemplate templ, QWidget* parent)
-    : QWidget(parent), screen_(screen), session_(screen.session()),
+    : MiniAppPage(nullptr, parent), screen_(screen), session_(screen.session()),
       ownedModel_(screen.editor(std::move(existing), templ)), model_(*ownedModel_)
 {
     setAccessibleName(model_.navigationTitle());
@@ -118,6 +118,8 @@ VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVa
     outer->addWidget(saveHint_);
 
     connect(&model_, &VaultEditorStore::changed, this, &VaultEditorPage::render);
+    // A save starting or ending greys or frees the bar's Cancel.
+    connect(&model_, &VaultEditorStore::changed, this, &VaultEditorPage::barChanged);
     connect(&model_, &VaultEditorStore::saved, this, &VaultEditorPage::saved);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         cardCheck_.advance();
@@ -151,9 +153,25 @@ VaultEditorPage::~VaultEditorPage()
         guard_->release(QString::fromLatin1(exitOwner));
 }
 
+std::optional<MiniAppBackPlace> VaultEditorPage::backPlace() const
+{
+    // In words: the mini app's own close mark stands just above it.
+    return MiniAppBackPlace{.text = QStringLiteral("Cancel"),
+                            .accessibleName = QStringLiteral("Cancel"),
+                            .ink = vaultAccentColor(),
+                            .enabled = canCancel()};
+}
+
+bool VaultEditorPage::takeBack()
+{
+    if (canCancel())
+        cancel();
+    return true;
+}
+
 void VaultEditorPage::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    MiniAppPage::showEvent(event);
     if (event->spontaneous())
         return;
     if (!guard_)
@@ -172,7 +190,7 @@ void VaultEditorPage::showEvent(QShowEvent* event)
 
 void VaultEditorPage::hideEvent(QHideEvent* event)
 {
-    QWidget::hideEvent(event);
+    MiniAppPage::hideEvent(event);
     // The scanner sheet stands in the editor's place for a while; that is no leaving.
     if (event->spontaneous())
         return;

@@ -17,11 +17,10 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 namespace tessary {
 
-class KitTextButton;
+class MiniAppPageStack;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
@@ -98,9 +97,11 @@ private:
     void reset();
     void refreshRows();
     void render();
-    // The bar over the pages: back (or the editor's Cancel), the page's title, "Add item".
+    // The titles of the pages over the list.
     void syncBar();
     void push(QWidget* page);
+    // A page pushed or gone: the vault lets go of the pages that went.
+    void topChanged();
     void holdFocus();
     void openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ);
     void syncCover();
@@ -111,7 +112,6 @@ private:
     VaultItemsStore& store_;
     QString query_;
     QString filter_ = QStringLiteral("all");
-    bool backCancels_ = false;
     LoadOutcomeReport report_;
     std::optional<QString> openedID_;
     // An editor without edits goes when the vault disappears and comes back afresh when it shows
@@ -120,10 +120,10 @@ private:
     bool reopenEdit_ = false;
 
     VaultItemRows* model_;
-    KitTextButton* back_;
-    QLabel* title_;
     QPushButton* add_;
-    QStackedWidget* pages_;
+    MiniAppPageStack* stack_;
+    // The pages over the list, until they are deleted.
+    std::vector<QPointer<QWidget>> pushed_;
     QLineEdit* search_;
     QHBoxLayout* chips_;
     PaintedListView* list_;
