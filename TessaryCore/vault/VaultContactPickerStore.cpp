@@ -8,7 +8,7 @@ namespace tessary {
 
 VaultContactPickerStore::VaultContactPickerStore(Fetch fetch, std::function<std::optional<QString>()> token,
                                                  Clock& clock, QObject* parent)
-    : ChangeNotifier(parent), m_fetch(std::move(fetch)), m_token(std::move(token)), m_clock(clock)
+    : RowsNotifier(parent), m_fetch(std::move(fetch)), m_token(std::move(token)), m_clock(clock)
 {
 }
 
@@ -18,6 +18,14 @@ QString VaultContactPickerStore::initials(const QString& name)
     for (const QString& word : name.split(u' ', Qt::SkipEmptyParts).mid(0, 2))
         out += word.left(1);
     return out;
+}
+
+void VaultContactPickerStore::clearRows()
+{
+    if (m_contacts.empty())
+        return;
+    m_contacts.clear();
+    emit rowsChanged({RowChange{RowChange::Kind::reset, 0, 0}});
 }
 
 void VaultContactPickerStore::restart()
@@ -44,8 +52,8 @@ void VaultContactPickerStore::loadMore()
 void VaultContactPickerStore::accountChanged()
 {
     m_keyed.stop();
-    m_contacts.clear();
     m_generation.advance();
+    clearRows();
     emit changed();
 }
 
@@ -56,7 +64,7 @@ QCoro::Task<> VaultContactPickerStore::load(bool reset, CancellationToken cancel
         co_return;
     if (reset) {
         m_generation.advance();
-        m_contacts.clear();
+        clearRows();
         m_offset = 0;
         m_more = false;
     } else if (m_loading) {
@@ -92,15 +100,17 @@ QCoro::Task<> VaultContactPickerStore::load(bool reset, CancellationToken cancel
         QSet<QString> known;
         for (const auto& contact : m_contacts)
             known.insert(contact.id);
-        bool fresh = false;
+        const auto before = qsizetype(m_contacts.size());
         for (auto& contact : page->contacts) {
             if (known.contains(contact.id))
                 continue;
-            fresh = true;
             m_contacts.push_back(std::move(contact));
         }
+        const bool fresh = qsizetype(m_contacts.size()) > before;
         m_offset = offset + pageSize;
         m_more = page->more && fresh;
+        if (fresh)
+            emit rowsChanged({RowChange{RowChange::Kind::inserted, before, qsizetype(m_contacts.size()) - before}});
     }
     if (page.ownerAlive() && page.owns(m_generation))
         m_loading = false;

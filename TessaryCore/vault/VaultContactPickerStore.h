@@ -16,8 +16,9 @@
 namespace tessary {
 
 // The contact picker's list: the saved contacts page by page for a search, each search restarted
-// 0.2 s after its last keystroke, stale pages dropped by generation, token and query. Main thread.
-class VaultContactPickerStore : public ChangeNotifier {
+// 0.2 s after its last keystroke, stale pages dropped by generation, token and query. Its rows
+// grow by each page that arrives and start over (a reset) with a new search or account. Main thread.
+class VaultContactPickerStore : public RowsNotifier {
     Q_OBJECT
 public:
     // One page of the saved contacts from `offset`, `pageSize` long.
@@ -51,6 +52,9 @@ public:
     static QString failed() { return QStringLiteral("Try again when connected."); }
 
 private:
+    // Empty, announced as a reset when there was anything.
+    void clearRows();
+
     Fetch m_fetch;
     std::function<std::optional<QString>()> m_token;
     Clock& m_clock;

@@ -182,5 +182,38 @@ TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
     EXPECT_EQ(picker.contacts().size(), 100u); // what was listed stays
 }
 
+TEST_F(VaultOverHTTP, ThePickersRowsGrowByEachPageAndStartOverWithANewSearchOrAccount)
+{
+    ContactsAPI contacts(*client);
+    ManualClock clock;
+    clock.setAutoAdvance(true);
+    VaultContactPickerStore picker(
+        [&](QString t, QString query, int offset) {
+            return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(t));
+        },
+        [&] { return std::optional<QString>(token); }, clock);
+    std::vector<RowChange> heard;
+    QObject::connect(
+        &picker, &VaultContactPickerStore::rowsChanged, &picker,
+        [&](const std::vector<RowChange>& changes) { heard.insert(heard.end(), changes.begin(), changes.end()); });
+    using Kind = RowChange::Kind;
+    picker.restart();
+    ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
+    picker.loadMore();
+    ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
+    EXPECT_EQ(heard, (std::vector<RowChange>{{Kind::inserted, 0, 50}, {Kind::inserted, 50, 50}}));
+
+    heard.clear();
+    picker.setQuery(QStringLiteral("no such name"));
+    ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
+    EXPECT_EQ(heard, (std::vector<RowChange>{{Kind::reset, 0, 0}})) << "nothing matches: the list only starts over";
+    picker.setQuery(QString());
+    ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
+    heard.clear();
+    picker.accountChanged();
+    EXPECT_EQ(heard, (std::vector<RowChange>{{Kind::reset, 0, 0}}));
+    EXPECT_TRUE(picker.contacts().empty());
+}
+
 } // namespace
 } // namespace tessary::test

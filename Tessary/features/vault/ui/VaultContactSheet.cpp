@@ -119,6 +119,7 @@ VaultContactSheet::VaultContactSheet(VaultListScreen& screen, std::optional<QStr
     scroll_->setWidget(page);
     makeSeeThrough(scroll_);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &VaultContactSheet::pageIfShown);
+    connect(&model_, &VaultContactPickerStore::rowsChanged, this, &VaultContactSheet::applyRows);
     connect(&model_, &VaultContactPickerStore::changed, this, &VaultContactSheet::render);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         model_.accountChanged();
@@ -152,25 +153,30 @@ void VaultContactSheet::select(const NativeContact& contact)
     accept();
 }
 
-void VaultContactSheet::render()
+void VaultContactSheet::applyRows(const std::vector<RowChange>& changes)
 {
     // Rows are added as pages arrive and dropped only when the list starts over.
     const auto& contacts = model_.contacts();
-    if (contacts.size() < shownRows_) {
-        while (QLayoutItem* item = rowsColumn_->takeAt(0)) {
-            delete item->widget();
-            delete item;
+    for (const RowChange& change : changes) {
+        if (change.kind == RowChange::Kind::reset)
+            while (QLayoutItem* item = rowsColumn_->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+        if (change.kind != RowChange::Kind::reset && change.kind != RowChange::Kind::inserted)
+            continue;
+        for (qsizetype i = change.first; i < change.first + change.count; ++i) {
+            const NativeContact& contact = contacts[size_t(i)];
+            auto* row = new PickerRow(contact, selected_ && *selected_ == contact.id);
+            row->setParent(rowsPage_);
+            connect(row, &QAbstractButton::clicked, this, [this, contact] { select(contact); });
+            rowsColumn_->insertWidget(int(i), row);
         }
-        shownRows_ = 0;
     }
-    for (; shownRows_ < contacts.size(); ++shownRows_) {
-        const NativeContact& contact = contacts[shownRows_];
-        auto* row = new PickerRow(contact, selected_ && *selected_ == contact.id);
-        row->setParent(rowsPage_);
-        connect(row, &QAbstractButton::clicked, this, [this, contact] { select(contact); });
-        rowsColumn_->addWidget(row);
-    }
+}
 
+void VaultContactSheet::render()
+{
     // "Try again" may be the sender of this change: the old status rows go once it has returned.
     while (QLayoutItem* item = statusColumn_->takeAt(0)) {
         if (QWidget* w = item->widget()) {

@@ -36,6 +36,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The store's rows as it announces them: a page more, or a new start.
+    void applyRows(const std::vector<RowChange>& changes);
     void render();
     void pageIfShown();
 
@@ -50,7 +52,6 @@ private:
     QWidget* rowsPage_;
     QVBoxLayout* rowsColumn_;
     QVBoxLayout* statusColumn_;
-    size_t shownRows_ = 0;
     QWidget* pagingRow_ = nullptr;
     bool selecting_ = false;
 };
