@@ -24,9 +24,9 @@ int leadingNumber(QStringView digits, qsizetype count)
 }
 
 // The first field with exactly this label.
-NativeVaultField* labelled(std::vector<NativeVaultField>& fields, QStringView label)
+VaultField* labelled(std::vector<VaultField>& fields, QStringView label)
 {
-    for (NativeVaultField& field : fields)
+    for (VaultField& field : fields)
         if (field.label == label)
             return &field;
     return nullptr;
@@ -56,13 +56,12 @@ std::optional<QString> NativeVaultCard::role(QStringView label)
     return std::nullopt;
 }
 
-std::vector<NativeVaultField> NativeVaultCard::fields()
+std::vector<VaultField> NativeVaultCard::fields()
 {
-    std::vector<NativeVaultField> out;
+    std::vector<VaultField> out;
     for (const auto& [label, concealed] :
          {std::pair{number, true}, std::pair{expiry, false}, std::pair{code, true}, std::pair{name, false}})
-        out.push_back(
-            NativeVaultField::make(label.toString(), QStringLiteral("text"), concealed, QString(), role(label)));
+        out.push_back(VaultField::make(label.toString(), QStringLiteral("text"), concealed, QString(), role(label)));
     return out;
 }
 
@@ -153,8 +152,7 @@ bool NativeVaultCard::validExpiry(QStringView text, const QDateTime& now)
     return *month >= today.month();
 }
 
-std::optional<QString> NativeVaultCard::problem(const NativeVaultItem& card, const NativeVaultField& field,
-                                                const QDateTime& now)
+std::optional<QString> NativeVaultCard::problem(const VaultItem& card, const VaultField& field, const QDateTime& now)
 {
     const QString value = field.value.value_or(QString());
     if (trimmedWhitespaceAndNewlines(value).isEmpty())
@@ -174,15 +172,15 @@ std::optional<QString> NativeVaultCard::problem(const NativeVaultItem& card, con
     return std::nullopt;
 }
 
-std::optional<QString> NativeVaultCard::missing(const NativeVaultItem& card)
+std::optional<QString> NativeVaultCard::missing(const VaultItem& card)
 {
     QStringList names;
     for (const QStringView label : {number, code, expiry, name}) {
         // A stored card keeps its number and code when they are left unchanged.
         if (card.id && (label == number || label == code))
             continue;
-        const auto found = std::find_if(card.fields.begin(), card.fields.end(),
-                                        [&](const NativeVaultField& f) { return f.label == label; });
+        const auto found =
+            std::find_if(card.fields.begin(), card.fields.end(), [&](const VaultField& f) { return f.label == label; });
         if (found == card.fields.end() || trimmedWhitespaceAndNewlines(found->value.value_or(QString())).isEmpty())
             names << label.toString().toLower();
     }
@@ -206,9 +204,9 @@ std::optional<QString> NativeVaultCard::networkAsset(QStringView brand)
     return std::nullopt;
 }
 
-NativeVaultItem NativeVaultCard::canonicalized(NativeVaultItem item)
+VaultItem NativeVaultCard::canonicalized(VaultItem item)
 {
-    for (NativeVaultField& field : item.fields) {
+    for (VaultField& field : item.fields) {
         if (!field.role)
             continue;
         for (const auto& [label, key] : roles())
@@ -218,10 +216,10 @@ NativeVaultItem NativeVaultCard::canonicalized(NativeVaultItem item)
     return item;
 }
 
-NativeVaultItem NativeVaultCard::prepared(NativeVaultItem item)
+VaultItem NativeVaultCard::prepared(VaultItem item)
 {
     const QString numberText = item.cardValue(number);
-    for (NativeVaultField& field : item.fields) {
+    for (VaultField& field : item.fields) {
         if (field.label != number && field.label != code)
             continue;
         field.concealed = true;
@@ -233,11 +231,11 @@ NativeVaultItem NativeVaultCard::prepared(NativeVaultItem item)
         const std::pair<QStringView, QString> derived[] = {{lastFour, numberDigits.right(4)},
                                                            {network, brand(numberText)}};
         for (const auto& [label, value] : derived) {
-            if (NativeVaultField* field = labelled(item.fields, label))
+            if (VaultField* field = labelled(item.fields, label))
                 field->value = value;
             else
                 item.fields.push_back(
-                    NativeVaultField::make(label.toString(), QStringLiteral("text"), false, value, role(label)));
+                    VaultField::make(label.toString(), QStringLiteral("text"), false, value, role(label)));
         }
     }
     if (trimmedWhitespaceAndNewlines(item.title).isEmpty()) {
@@ -254,18 +252,18 @@ NativeVaultItem NativeVaultCard::prepared(NativeVaultItem item)
 
 // ---- card members of an item ----
 
-QString NativeVaultItem::cardValue(QStringView label) const
+QString VaultItem::cardValue(QStringView label) const
 {
     const auto key = NativeVaultCard::role(label);
     if (!key)
         return QString();
-    for (const NativeVaultField& field : fields)
+    for (const VaultField& field : fields)
         if (field.role == *key)
             return field.value.value_or(QString());
     return QString();
 }
 
-QString NativeVaultItem::cardSummary() const
+QString VaultItem::cardSummary() const
 {
     QStringList parts;
     const QString network = cardValue(NativeVaultCard::network);
@@ -277,11 +275,11 @@ QString NativeVaultItem::cardSummary() const
     return parts.join(u' ');
 }
 
-bool NativeVaultItem::validCard(const QDateTime& now) const
+bool VaultItem::validCard(const QDateTime& now) const
 {
-    const NativeVaultField* number = nullptr;
-    const NativeVaultField* code = nullptr;
-    for (const NativeVaultField& field : fields) {
+    const VaultField* number = nullptr;
+    const VaultField* code = nullptr;
+    for (const VaultField& field : fields) {
         if (!number && field.label == NativeVaultCard::number)
             number = &field;
         if (!code && field.label == NativeVaultCard::code)

@@ -33,7 +33,7 @@ QString NativeVaultList::filterLabel(QStringView id)
     return QStringLiteral("Other");
 }
 
-bool NativeVaultList::passesFilter(const NativeVaultItem& item, QStringView filter)
+bool NativeVaultList::passesFilter(const VaultItem& item, QStringView filter)
 {
     if (filter == u"all")
         return true;
@@ -42,7 +42,7 @@ bool NativeVaultList::passesFilter(const NativeVaultItem& item, QStringView filt
     return item.kind == filter && !item.isCard();
 }
 
-QString NativeVaultList::searchText(const NativeVaultItem& item)
+QString NativeVaultList::searchText(const VaultItem& item)
 {
     QString text = item.title;
     text += u' ';
@@ -55,8 +55,7 @@ QString NativeVaultList::searchText(const NativeVaultItem& item)
     return text;
 }
 
-bool NativeVaultList::matches(const NativeVaultItem& item, const QString& query, QStringView filter,
-                              bool cardsAllowed) const
+bool NativeVaultList::matches(const VaultItem& item, const QString& query, QStringView filter, bool cardsAllowed) const
 {
     if (item.isCard() && !cardsAllowed)
         return false;
@@ -68,7 +67,7 @@ bool NativeVaultList::matches(const NativeVaultItem& item, const QString& query,
     return m_locale.toLower(searchText(item)).contains(m_locale.toLower(query));
 }
 
-std::vector<int> NativeVaultList::visible(const std::vector<NativeVaultItem>& items,
+std::vector<int> NativeVaultList::visible(const std::vector<VaultItem>& items,
                                           const std::vector<QCollatorSortKey>& keys, const QString& query,
                                           QStringView filter, bool cardsAllowed) const
 {
@@ -90,7 +89,7 @@ std::vector<int> NativeVaultList::visible(const std::vector<NativeVaultItem>& it
     return shown;
 }
 
-QString NativeVaultList::subtitle(const NativeVaultItem& item)
+QString NativeVaultList::subtitle(const VaultItem& item)
 {
     if (item.isCard())
         return item.cardSummary();
@@ -101,10 +100,10 @@ QString NativeVaultList::subtitle(const NativeVaultItem& item)
     return parts.join(QStringLiteral(" · "));
 }
 
-void NativeVaultList::applyChange(std::vector<NativeVaultItem>& items, const std::optional<QString>& openedID,
-                                  const std::optional<NativeVaultItem>& changed)
+void NativeVaultList::applyChange(std::vector<VaultItem>& items, const std::optional<QString>& openedID,
+                                  const std::optional<VaultItem>& changed)
 {
-    std::erase_if(items, [&](const NativeVaultItem& item) { return item.id == openedID; });
+    std::erase_if(items, [&](const VaultItem& item) { return item.id == openedID; });
     if (changed)
         items.push_back(*changed);
 }

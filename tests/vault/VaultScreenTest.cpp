@@ -308,7 +308,7 @@ TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
 {
     view->openNewItem();
     ASSERT_TRUE(view->chooser());
-    view->chooseTemplate(NativeVaultTemplate::card);
+    view->chooseTemplate(VaultTemplate::card);
     VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessChecked(); }));
     // While Save waits, the editor says why: what is missing under Save, what is wrong beside its field.
@@ -489,7 +489,7 @@ TEST_F(VaultInMiniApp, AnUneditedEditorClosedWithTheMiniAppReopensWhole)
 TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 {
     view->openNewItem();
-    view->chooseTemplate(NativeVaultTemplate::login);
+    view->chooseTemplate(VaultTemplate::login);
     VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
     ASSERT_TRUE(editor->model().presetSpec());
@@ -532,7 +532,7 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 TEST_F(VaultScreen, AnItemsOwnFieldsAreShapedInTheirRows)
 {
     view->openRow(rowTitled(QStringLiteral("Locker code")));
-    NativeVaultItem own = view->detail()->item();
+    VaultItem own = view->detail()->item();
     own.template_.reset(); // an item from before templates
     view->detail()->replaceItem(own);
     view->detail()->editButton()->click();
@@ -573,7 +573,7 @@ TEST_F(VaultScreen, AnItemsOwnFieldsAreShapedInTheirRows)
 TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
 {
     view->openNewItem();
-    view->chooseTemplate(NativeVaultTemplate::card);
+    view->chooseTemplate(VaultTemplate::card);
     VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessGranted(); }));
     EXPECT_FALSE(editor->moreOptionsButton()); // a card has no further options
@@ -582,7 +582,7 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     ASSERT_TRUE(editor->scanner());
     EXPECT_TRUE(editor->scannerCoverActive());
     const QUuid shown = editor->scanSession()->id;
-    const NativeVaultItem before = editor->model().draft();
+    const VaultItem before = editor->model().draft();
     const ScanOutcome read = ScanOutcome::completed(
         {CardValidationStatus::valid, QStringLiteral("4111 1111 1111 1111"), QStringLiteral("12/30")});
     editor->handleScanOutcome(read, QUuid::createUuid()); // an older sheet's
@@ -641,7 +641,7 @@ TEST_F(VaultScreen, ACardPageShowsOnlyWithCardAccessAndItsFaceEndsInTheLastFour)
 TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
 {
     view->openRow(rowTitled(QStringLiteral("Mail")));
-    NativeVaultItem linked = view->detail()->item();
+    VaultItem linked = view->detail()->item();
     linked.contact_id = QStringLiteral("c-42");
     linked.person_name = QStringLiteral("Grace Brewster Hopper");
     view->detail()->replaceItem(linked);
@@ -668,12 +668,12 @@ TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
 
 TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
 {
-    NativeVaultItem card;
+    VaultItem card;
     card.title = QStringLiteral("Card");
     card.kind = QStringLiteral("custom");
     card.template_ = QStringLiteral("card");
-    card.fields = {NativeVaultField{QStringLiteral("n-1"), QStringLiteral("Number"), QStringLiteral("text"), false,
-                                    std::nullopt, QStringLiteral("card_number")}};
+    card.fields = {VaultField{QStringLiteral("n-1"), QStringLiteral("Number"), QStringLiteral("text"), false,
+                              std::nullopt, QStringLiteral("card_number")}};
     const auto done = [](const char* number, std::optional<QString> expiry) {
         return ScanOutcome::completed({CardValidationStatus::valid, QString::fromLatin1(number), std::move(expiry)});
     };
@@ -696,7 +696,7 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
          QString()},
     };
     for (const auto& c : cases) {
-        NativeVaultItem draft = card;
+        VaultItem draft = card;
         EXPECT_EQ(VaultCardScanSheet::apply(c.outcome, draft), c.notice);
         EXPECT_EQ(draft.cardValue(NativeVaultCard::number), c.number);
         EXPECT_EQ(draft.cardValue(NativeVaultCard::expiry), c.expiry);
@@ -728,15 +728,15 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
 TEST(VaultCardPreview, TheFaceNeverShowsMoreThanTheLastFour)
 {
     const auto card = [](std::initializer_list<std::pair<const char*, const char*>> values) {
-        NativeVaultItem item;
+        VaultItem item;
         item.template_ = QStringLiteral("card");
         for (const auto& [role, value] : values)
-            item.fields.push_back(NativeVaultField::make(QStringLiteral("x"), QStringLiteral("text"), false,
-                                                         QString::fromUtf8(value), QString::fromLatin1(role)));
+            item.fields.push_back(VaultField::make(QStringLiteral("x"), QStringLiteral("text"), false,
+                                                   QString::fromUtf8(value), QString::fromLatin1(role)));
         return item;
     };
     const struct {
-        NativeVaultItem item;
+        VaultItem item;
         const char* network;
         const char* lastFour;
         const char* name;

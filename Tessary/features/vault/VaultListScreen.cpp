@@ -57,8 +57,7 @@ void VaultListScreen::reveal(VaultSecretStore& secret, const QString& itemID, co
                 [&session, asked] { return session.token() == asked && session.active(); });
 }
 
-std::unique_ptr<VaultEditorStore> VaultListScreen::editor(std::optional<NativeVaultItem> existing,
-                                                          NativeVaultTemplate templ) const
+std::unique_ptr<VaultEditorStore> VaultListScreen::editor(std::optional<VaultItem> existing, VaultTemplate templ) const
 {
     return std::make_unique<VaultEditorStore>(std::move(existing), templ);
 }

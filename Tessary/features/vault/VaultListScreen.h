@@ -45,7 +45,7 @@ public:
     std::unique_ptr<VaultSecretStore> secret() const;
     // Reveals one field of an item (or copies it) for the account now signed in, while the window is active.
     void reveal(VaultSecretStore& secret, const QString& itemID, const QString& fieldID, bool copy) const;
-    std::unique_ptr<VaultEditorStore> editor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ) const;
+    std::unique_ptr<VaultEditorStore> editor(std::optional<VaultItem> existing, VaultTemplate templ) const;
     // The editor's form for the account now signed in, and its save.
     void readPreset(VaultEditorStore& editor) const;
     void save(VaultEditorStore& editor) const;

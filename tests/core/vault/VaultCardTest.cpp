@@ -10,17 +10,17 @@ using namespace tessary;
 
 namespace {
 
-NativeVaultField cardField(QStringView label, std::optional<QString> value, bool concealed = false)
+VaultField cardField(QStringView label, std::optional<QString> value, bool concealed = false)
 {
-    return NativeVaultField::make(label.toString(), QStringLiteral("text"), concealed, std::move(value),
-                                  NativeVaultCard::role(label));
+    return VaultField::make(label.toString(), QStringLiteral("text"), concealed, std::move(value),
+                            NativeVaultCard::role(label));
 }
 
 // A stored or new card with the four fields of the editor.
-NativeVaultItem card(std::optional<QString> number, std::optional<QString> code,
-                     QString expiry = QStringLiteral("12/30"), QString name = QStringLiteral("Ana Diaz"))
+VaultItem card(std::optional<QString> number, std::optional<QString> code, QString expiry = QStringLiteral("12/30"),
+               QString name = QStringLiteral("Ana Diaz"))
 {
-    NativeVaultItem item;
+    VaultItem item;
     item.title = QStringLiteral("Card");
     item.kind = QStringLiteral("custom");
     item.template_ = QStringLiteral("card");
@@ -100,9 +100,9 @@ TEST(NativeVaultCard, LuhnNumbersAndExpiry)
 
 TEST(NativeVaultCard, PreparedCanonicalizedAndSummary)
 {
-    NativeVaultItem item = card(QStringLiteral("4242 4242 4242 4242"), QStringLiteral("123"));
+    VaultItem item = card(QStringLiteral("4242 4242 4242 4242"), QStringLiteral("123"));
     item.title = QStringLiteral("  ");
-    const NativeVaultItem ready = NativeVaultCard::prepared(item);
+    const VaultItem ready = NativeVaultCard::prepared(item);
     EXPECT_EQ(ready.fields[0].value, QStringLiteral("4242424242424242"));
     ASSERT_EQ(ready.fields.size(), 6u);
     EXPECT_EQ(ready.fields[4].label, QStringLiteral("Last four digits"));
@@ -115,28 +115,28 @@ TEST(NativeVaultCard, PreparedCanonicalizedAndSummary)
     EXPECT_EQ(ready.cardSummary(), QStringLiteral("Visa •••• 4242"));
     EXPECT_EQ(NativeVaultCard::prepared(ready).fields.size(), 6u) << "existing derived fields are replaced";
 
-    NativeVaultItem empty = card(QString(), QString());
+    VaultItem empty = card(QString(), QString());
     empty.title.clear();
-    const NativeVaultItem untouched = NativeVaultCard::prepared(empty);
+    const VaultItem untouched = NativeVaultCard::prepared(empty);
     EXPECT_EQ(untouched.fields.size(), 4u);
     EXPECT_EQ(untouched.title, QString());
 
-    NativeVaultItem labelled = card(QStringLiteral("4242424242424242"), QStringLiteral("123"));
+    VaultItem labelled = card(QStringLiteral("4242424242424242"), QStringLiteral("123"));
     labelled.fields[0].label = QStringLiteral("Number");
     labelled.fields[0].concealed = false;
-    labelled.fields.push_back(NativeVaultField::make(QStringLiteral("Notes"), QStringLiteral("text"), false, QString(),
-                                                     QStringLiteral("notes")));
-    const NativeVaultItem canonical = NativeVaultCard::canonicalized(labelled);
+    labelled.fields.push_back(
+        VaultField::make(QStringLiteral("Notes"), QStringLiteral("text"), false, QString(), QStringLiteral("notes")));
+    const VaultItem canonical = NativeVaultCard::canonicalized(labelled);
     EXPECT_EQ(canonical.fields[0].label, QStringLiteral("Card number"));
     EXPECT_FALSE(canonical.fields[0].concealed);
     EXPECT_EQ(canonical.fields[4].label, QStringLiteral("Notes"));
     EXPECT_EQ(labelled.cardValue(NativeVaultCard::number), QStringLiteral("4242424242424242")) << "read by role";
     EXPECT_EQ(labelled.cardValue(u"Number"), QString());
 
-    NativeVaultItem lastOnly;
+    VaultItem lastOnly;
     lastOnly.fields = {cardField(NativeVaultCard::lastFour, QStringLiteral("4242"))};
     EXPECT_EQ(lastOnly.cardSummary(), QStringLiteral("•••• 4242"));
-    EXPECT_EQ(NativeVaultItem{}.cardSummary(), QString());
+    EXPECT_EQ(VaultItem{}.cardSummary(), QString());
 }
 
 TEST(NativeVaultCard, SaveCheck)
@@ -153,7 +153,7 @@ TEST(NativeVaultCard, SaveCheck)
         card(QStringLiteral("4242424242424242"), QStringLiteral("123"), QStringLiteral("12/30"), QStringLiteral(" \n"))
             .validCard(march2026));
 
-    NativeVaultItem stored = card(std::nullopt, std::nullopt);
+    VaultItem stored = card(std::nullopt, std::nullopt);
     EXPECT_FALSE(stored.validCard(march2026)) << "a new card needs its number and code";
     stored.id = QStringLiteral("item-1");
     EXPECT_TRUE(stored.validCard(march2026));
@@ -161,7 +161,7 @@ TEST(NativeVaultCard, SaveCheck)
     stored.fields.push_back(cardField(NativeVaultCard::network, QStringLiteral("American Express")));
     EXPECT_TRUE(stored.validCard(march2026)) << "the stored network decides the code's length";
 
-    NativeVaultItem plain = card(QStringLiteral("4242424242424242"), QStringLiteral("123"));
+    VaultItem plain = card(QStringLiteral("4242424242424242"), QStringLiteral("123"));
     plain.fields[2].concealed = false;
     EXPECT_FALSE(plain.validCard(march2026));
 }

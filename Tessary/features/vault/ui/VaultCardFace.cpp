@@ -46,7 +46,7 @@ QFont holderFont()
 
 } // namespace
 
-VaultCardFace::Face VaultCardFace::Face::of(const NativeVaultItem& item)
+VaultCardFace::Face VaultCardFace::Face::of(const VaultItem& item)
 {
     Face face;
     const QString number = item.cardValue(NativeVaultCard::number);
@@ -69,7 +69,7 @@ VaultCardFace::Face VaultCardFace::Face::of(const NativeVaultItem& item)
     return face;
 }
 
-VaultCardFace::VaultCardFace(const NativeVaultItem& item, QWidget* parent) : QWidget(parent), face_(Face::of(item))
+VaultCardFace::VaultCardFace(const VaultItem& item, QWidget* parent) : QWidget(parent), face_(Face::of(item))
 {
     if (face_.asset)
         mark_ = QImage(QStringLiteral(":/assets/") + *face_.asset + QStringLiteral(".png"));

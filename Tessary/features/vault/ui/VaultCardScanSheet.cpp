@@ -211,7 +211,7 @@ QString VaultCardScanSheet::statusText(ScannerMessage message)
     return configuration().text(message);
 }
 
-void VaultCardScanSheet::setCardField(QStringView label, const QString& value, bool concealed, NativeVaultItem& draft)
+void VaultCardScanSheet::setCardField(QStringView label, const QString& value, bool concealed, VaultItem& draft)
 {
     const std::optional<QString> role = NativeVaultCard::role(label);
     for (auto& field : draft.fields) {
@@ -221,10 +221,10 @@ void VaultCardScanSheet::setCardField(QStringView label, const QString& value, b
             return;
         }
     }
-    draft.fields.push_back(NativeVaultField::make(label.toString(), QStringLiteral("text"), concealed, value, role));
+    draft.fields.push_back(VaultField::make(label.toString(), QStringLiteral("text"), concealed, value, role));
 }
 
-std::optional<QString> VaultCardScanSheet::apply(const ScanOutcome& outcome, NativeVaultItem& draft)
+std::optional<QString> VaultCardScanSheet::apply(const ScanOutcome& outcome, VaultItem& draft)
 {
     if (const CardScanResult* result = outcome.result()) {
         const QString digits = NativeVaultCard::digits(result->cardNumber);

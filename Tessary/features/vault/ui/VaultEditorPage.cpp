@@ -40,8 +40,8 @@ QLabel* editorCaption(const QString& text, QWidget* parent)
 
 } // namespace
 
-VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVaultItem> existing,
-                                 NativeVaultTemplate templ, QWidget* parent)
+VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<VaultItem> existing, VaultTemplate templ,
+                                 QWidget* parent)
     : MiniAppPage(nullptr, parent), screen_(screen), session_(screen.session()),
       ownedModel_(screen.editor(std::move(existing), templ)), model_(*ownedModel_)
 {
@@ -65,13 +65,12 @@ VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVa
     loadingForm_ = editorCaption(QStringLiteral("Loading form…"), form);
     column_->addWidget(loadingForm_);
     presetFields_ = new NativeVaultPresetFields(
-        KitBinding<NativeVaultItem>{[this] { return model_.draft(); },
-                                    [this](const NativeVaultItem& d) { model_.setDraft(d); }},
+        KitBinding<VaultItem>{[this] { return model_.draft(); }, [this](const VaultItem& d) { model_.setDraft(d); }},
         model_.presetID(), false, model_.existing().has_value(), form);
     column_->addWidget(presetFields_);
     if (model_.isCardDraft()) {
         // A card's Save waits for valid values: what is wrong is said beside the field.
-        presetFields_->setNotes([this](const NativeVaultField& field) {
+        presetFields_->setNotes([this](const VaultField& field) {
             return NativeVaultCard::problem(model_.draft(), field, QDateTime::currentDateTime());
         });
         scanButton_ = new QPushButton(QStringLiteral("Scan card"), form);
@@ -257,7 +256,7 @@ void VaultEditorPage::handleScanOutcome(const ScanOutcome& outcome, const QUuid&
     if (!scanSession_ || scanSession_->id != session)
         return;
     if (session_.active() && model_.cardAccessGranted()) {
-        NativeVaultItem draft = model_.draft();
+        VaultItem draft = model_.draft();
         scanNotice_ = VaultCardScanSheet::apply(outcome, draft);
         model_.setDraft(std::move(draft));
         presetFields_->refresh();

@@ -38,7 +38,7 @@ class VaultSession;
 class VaultEditorPage : public MiniAppPage {
     Q_OBJECT
 public:
-    VaultEditorPage(VaultListScreen& screen, std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
+    VaultEditorPage(VaultListScreen& screen, std::optional<VaultItem> existing, VaultTemplate templ,
                     QWidget* parent = nullptr);
     ~VaultEditorPage() override;
 
@@ -73,7 +73,7 @@ public:
     void toggleMoreOptions();
 
 signals:
-    void saved(const NativeVaultItem& item);
+    void saved(const VaultItem& item);
     void closeRequested();
     // It disappeared without edits or a running save, so nothing of it is lost when it goes.
     void leftUntouched();

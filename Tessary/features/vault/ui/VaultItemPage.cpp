@@ -25,7 +25,7 @@
 
 namespace tessary {
 
-VaultItemPage::VaultItemPage(VaultListScreen& screen, NativeVaultItem item, QWidget* parent)
+VaultItemPage::VaultItemPage(VaultListScreen& screen, VaultItem item, QWidget* parent)
     : QWidget(parent), screen_(screen), session_(screen.session()), item_(std::move(item))
 {
     setAccessibleName(item_.isCard() ? QStringLiteral("Card") : QStringLiteral("Vault item"));
@@ -157,7 +157,7 @@ void VaultItemPage::dropSecrets()
         row->clearSecret();
 }
 
-void VaultItemPage::replaceItem(NativeVaultItem item)
+void VaultItemPage::replaceItem(VaultItem item)
 {
     item_ = std::move(item);
     render();

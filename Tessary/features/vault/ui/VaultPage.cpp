@@ -165,7 +165,7 @@ private:
 
 } // namespace
 
-void VaultItemRows::setRows(const std::vector<NativeVaultItem>* items, std::vector<int> rows)
+void VaultItemRows::setRows(const std::vector<VaultItem>* items, std::vector<int> rows)
 {
     beginResetModel();
     items_ = items;
@@ -177,7 +177,7 @@ QVariant VaultItemRows::data(const QModelIndex& index, int role) const
 {
     if (!items_ || !index.isValid() || size_t(index.row()) >= rows_.size())
         return {};
-    const NativeVaultItem& item = (*items_)[size_t(rows_[size_t(index.row())])];
+    const VaultItem& item = (*items_)[size_t(rows_[size_t(index.row())])];
     switch (role) {
     case Qt::DisplayRole: return item.title;
     case Qt::AccessibleTextRole:
@@ -341,7 +341,7 @@ void VaultPage::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
         if (reopenEdit_ && detail_ && stack_->top() == detail_)
-            openEditor(detail_->item(), NativeVaultTemplate::login);
+            openEditor(detail_->item(), VaultTemplate::login);
         else if (reopenNew_ && chooser_ && stack_->top() == chooser_)
             chooseTemplate(*reopenNew_);
         reopenEdit_ = false;
@@ -516,18 +516,18 @@ void VaultPage::openRow(int row)
 {
     if (row < 0 || size_t(row) >= model_->rows().size() || stack_->depth() > 1)
         return;
-    const NativeVaultItem& item = store_.items()[size_t(model_->rows()[size_t(row)])];
+    const VaultItem& item = store_.items()[size_t(model_->rows()[size_t(row)])];
     openedID_ = item.id;
     auto* page = new VaultItemPage(screen_, item, stack_);
     detail_ = page;
     connect(page, &VaultItemPage::changed, this,
-            [this](const std::optional<NativeVaultItem>& changed) { store_.applyChange(openedID_, changed); });
+            [this](const std::optional<VaultItem>& changed) { store_.applyChange(openedID_, changed); });
     connect(page, &VaultItemPage::closeRequested, this, [this] {
         while (stack_->depth() > 1)
             back();
     });
     connect(page, &VaultItemPage::editRequested, this,
-            [this](const NativeVaultItem& item) { openEditor(item, NativeVaultTemplate::login); });
+            [this](const VaultItem& item) { openEditor(item, VaultTemplate::login); });
     connect(page, &VaultItemPage::contactRequested, this, &VaultPage::openContact);
     push(page);
 }
@@ -559,7 +559,7 @@ void VaultPage::openContact(const QString& contactID)
     push(page);
 }
 
-void VaultPage::openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ)
+void VaultPage::openEditor(std::optional<VaultItem> existing, VaultTemplate templ)
 {
     auto* page = new VaultEditorPage(screen_, std::move(existing), templ, stack_);
     editor_ = page;
@@ -575,7 +575,7 @@ void VaultPage::openEditor(std::optional<NativeVaultItem> existing, NativeVaultT
             reopenNew_ = page->model().editorTemplate();
         back();
     });
-    connect(page, &VaultEditorPage::saved, this, [this](const NativeVaultItem& item) {
+    connect(page, &VaultEditorPage::saved, this, [this](const VaultItem& item) {
         back();
         if (detail_ && stack_->top() == detail_) {
             detail_->replaceItem(item);
@@ -594,12 +594,12 @@ void VaultPage::openNewItem()
     if (stack_->depth() > 1)
         return;
     auto* chooser = new VaultNewItemChooser(
-        store_.cardsAllowed(), [this](NativeVaultTemplate templ) { chooseTemplate(templ); }, stack_);
+        store_.cardsAllowed(), [this](VaultTemplate templ) { chooseTemplate(templ); }, stack_);
     chooser_ = chooser;
     push(chooser);
 }
 
-void VaultPage::chooseTemplate(NativeVaultTemplate templ)
+void VaultPage::chooseTemplate(VaultTemplate templ)
 {
     openEditor(std::nullopt, templ);
 }

@@ -38,13 +38,13 @@ public:
     enum Role { symbolRole = Qt::UserRole + 1, subtitleRole };
     using QAbstractListModel::QAbstractListModel;
 
-    void setRows(const std::vector<NativeVaultItem>* items, std::vector<int> rows);
+    void setRows(const std::vector<VaultItem>* items, std::vector<int> rows);
     const std::vector<int>& rows() const { return rows_; }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    const std::vector<NativeVaultItem>* items_ = nullptr;
+    const std::vector<VaultItem>* items_ = nullptr;
     std::vector<int> rows_;
 };
 
@@ -60,7 +60,7 @@ public:
     QString title() const override { return QStringLiteral("Vault"); }
     VaultListScreen& screen() const { return screen_; }
 
-    const std::vector<NativeVaultItem>& items() const { return store_.items(); }
+    const std::vector<VaultItem>& items() const { return store_.items(); }
     VaultItemRows& model() { return *model_; }
     bool loading() const { return store_.loading(); }
     const std::optional<QString>& error() const { return store_.error(); }
@@ -80,7 +80,7 @@ public:
     void setFilter(const QString& filter);
     void openRow(int row);
     void openNewItem();
-    void chooseTemplate(NativeVaultTemplate templ);
+    void chooseTemplate(VaultTemplate templ);
     void openContact(const QString& contactID);
     // Takes the top page away at once.
     void back();
@@ -103,7 +103,7 @@ private:
     // A page pushed or gone: the vault lets go of the pages that went.
     void topChanged();
     void holdFocus();
-    void openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ);
+    void openEditor(std::optional<VaultItem> existing, VaultTemplate templ);
     void syncCover();
 
     VaultListScreen& screen_;
@@ -116,7 +116,7 @@ private:
     std::optional<QString> openedID_;
     // An editor without edits goes when the vault disappears and comes back afresh when it shows
     // again: a new item's by its template, an item's from its page.
-    std::optional<NativeVaultTemplate> reopenNew_;
+    std::optional<VaultTemplate> reopenNew_;
     bool reopenEdit_ = false;
 
     VaultItemRows* model_;
