@@ -28,20 +28,12 @@ void VaultContactPickerStore::clearRows()
     emit rowsChanged({RowChange{RowChange::Kind::reset, 0, 0}});
 }
 
-void VaultContactPickerStore::restart()
-{
-    const QString key = m_token().value_or(QString()) + u':' + m_query;
-    if (m_keyed.moveTo(key))
-        load(true, m_keyed.token());
-}
-
 void VaultContactPickerStore::setQuery(QString query)
 {
     if (query == m_query)
         return;
     m_query = std::move(query);
     emit changed();
-    restart();
 }
 
 void VaultContactPickerStore::loadMore()
@@ -51,7 +43,6 @@ void VaultContactPickerStore::loadMore()
 
 void VaultContactPickerStore::accountChanged()
 {
-    m_keyed.stop();
     m_generation.advance();
     clearRows();
     emit changed();

@@ -4,7 +4,6 @@
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/contacts/NativeContactRecords.h"
 
 #include <QCoroTask>
@@ -36,8 +35,7 @@ public:
     // "No matching contacts" shows.
     bool empty() const { return !m_loading && !m_error && m_contacts.empty(); }
 
-    // The list's task, keyed by the token and the query: a new key restarts from the first page.
-    void restart();
+    // The search typed; its first page is read by whoever holds the picker's read.
     void setQuery(QString query);
     // The paging row came into view, or "Try again": the next page (the same one again after a failure).
     void loadMore();
@@ -65,7 +63,6 @@ private:
     bool m_loading = false;
     std::optional<QString> m_error;
     Generation m_generation;
-    KeyedTask m_keyed;
     CancellationToken m_paging;
 };
 

@@ -161,7 +161,7 @@ TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
             return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(t));
         },
         [&] { return std::optional<QString>(token); }, clock);
-    picker.restart();
+    picker.load(true, {});
     ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
     ASSERT_FALSE(picker.error());
     EXPECT_EQ(picker.contacts().size(), 50u);
@@ -196,7 +196,7 @@ TEST_F(VaultOverHTTP, ThePickersRowsGrowByEachPageAndStartOverWithANewSearchOrAc
         &picker, &VaultContactPickerStore::rowsChanged, &picker,
         [&](const std::vector<RowChange>& changes) { heard.insert(heard.end(), changes.begin(), changes.end()); });
     using Kind = RowChange::Kind;
-    picker.restart();
+    picker.load(true, {});
     ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
     picker.loadMore();
     ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
@@ -204,9 +204,11 @@ TEST_F(VaultOverHTTP, ThePickersRowsGrowByEachPageAndStartOverWithANewSearchOrAc
 
     heard.clear();
     picker.setQuery(QStringLiteral("no such name"));
+    picker.load(true, {});
     ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
     EXPECT_EQ(heard, (std::vector<RowChange>{{Kind::reset, 0, 0}})) << "nothing matches: the list only starts over";
     picker.setQuery(QString());
+    picker.load(true, {});
     ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
     heard.clear();
     picker.accountChanged();

@@ -529,6 +529,30 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
     EXPECT_FALSE(editor->model().draft().contact_id);
 }
 
+TEST_F(VaultScreen, TheContactPickerReadsOnceAsItShowsAndAgainForEachNewSearch)
+{
+    view->openNewItem();
+    view->chooseTemplate(VaultTemplate::login);
+    VaultEditorPage* editor = view->editor();
+    ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
+    editor->pickContact();
+    auto* picker = qobject_cast<VaultContactSheet*>(editor->contactPicker());
+    ASSERT_TRUE(picker);
+    clock.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitUntil([&] { return picker->rows().size() == 2; }));
+    EXPECT_EQ(contactRequests, 1);
+
+    picker->searchField()->setText(QStringLiteral("ada"));
+    clock.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitUntil([&] { return picker->rows().size() == 1 && !picker->model().loading(); }));
+    EXPECT_EQ(contactRequests, 2);
+    picker->searchField()->setText(QStringLiteral("ada"));
+    clock.advance(std::chrono::milliseconds(200));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(contactRequests, 2) << "the same search reads nothing more";
+    EXPECT_EQ(picker->rows().size(), 1);
+}
+
 TEST_F(VaultScreen, AnItemsOwnFieldsAreShapedInTheirRows)
 {
     view->openRow(rowTitled(QStringLiteral("Locker code")));

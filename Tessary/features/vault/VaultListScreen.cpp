@@ -80,12 +80,26 @@ void VaultListScreen::save(VaultEditorStore& editor) const
     editor.save(token, *session_.services().client, [&session, token] { return session.token() == token; });
 }
 
-std::unique_ptr<VaultContactPickerStore> VaultListScreen::contacts() const
+std::unique_ptr<VaultContactsRead> VaultListScreen::contacts() const
 {
-    VaultSession& session = session_;
-    return std::make_unique<VaultContactPickerStore>(
-        session.services().savedContacts, [&session] { return session.token(); },
-        session.services().clock ? *session.services().clock : Clock::system());
+    return std::make_unique<VaultContactsRead>(session_);
+}
+
+VaultContactsRead::VaultContactsRead(VaultSession& session)
+    : session_(session), store_(
+                             session.services().savedContacts, [&session] { return session.token(); },
+                             session.services().clock ? *session.services().clock : Clock::system())
+{
+}
+
+QString VaultContactsRead::readKey() const
+{
+    return session_.tokenText() + u':' + store_.query();
+}
+
+void VaultContactsRead::read(bool, CancellationToken cancel)
+{
+    store_.load(true, std::move(cancel));
 }
 
 bool VaultListScreen::canCheckCards() const

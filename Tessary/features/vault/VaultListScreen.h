@@ -20,6 +20,23 @@ namespace tessary {
 
 class VaultPage;
 
+// The contact picker's read: the saved contacts of the account now signed in for the search typed.
+// Each new key reads from the first page, after the store's pause for typing.
+class VaultContactsRead : public MiniAppRead {
+public:
+    explicit VaultContactsRead(VaultSession& session);
+
+    VaultContactPickerStore& store() { return store_; }
+
+    QString readKey() const override;
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
+
+private:
+    VaultSession& session_;
+    VaultContactPickerStore store_;
+};
+
 // What the vault reads and does, outside its widgets: it makes the items store and reads it for the
 // signed-in account while the window is active, and makes the stores of the pages over the list (a
 // field's revealed value, the editor, the contact picker) and runs their requests. The list's key is
@@ -50,7 +67,7 @@ public:
     void readPreset(VaultEditorStore& editor) const;
     void save(VaultEditorStore& editor) const;
     // The saved contacts the picker pages through, searched as the user types.
-    std::unique_ptr<VaultContactPickerStore> contacts() const;
+    std::unique_ptr<VaultContactsRead> contacts() const;
     void moreContacts(VaultContactPickerStore& contacts) const { contacts.loadMore(); }
 
     // Whether cards can be asked about now: the window active, an account signed in.

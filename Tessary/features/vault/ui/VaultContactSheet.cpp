@@ -61,18 +61,29 @@ protected:
     }
 };
 
+// The sheet's content: it reads the first page as it shows and again for each new search.
+class PickerPage : public MiniAppPage {
+public:
+    PickerPage(MiniAppRead& read, QWidget* parent) : MiniAppPage(&read, parent) { }
+    QString title() const override { return QStringLiteral("Choose a contact"); }
+};
+
 } // namespace
 
 VaultContactSheet::VaultContactSheet(VaultListScreen& screen, std::optional<QString> selected,
                                      std::function<void(const NativeContact&)> onSelect, QWidget* parent)
     : QDialog(parent), screen_(screen), session_(screen.session()), selected_(std::move(selected)),
-      onSelect_(std::move(onSelect)), ownedModel_(screen.contacts()), model_(*ownedModel_)
+      onSelect_(std::move(onSelect)), read_(screen.contacts()), model_(read_->store()),
+      page_(new PickerPage(*read_, this))
 {
     setWindowTitle(QStringLiteral("Choose a contact"));
     setAccessibleName(QStringLiteral("Choose a contact"));
     setModal(true);
     resize(520, 620);
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(page_);
+    auto* column = new QVBoxLayout(page_);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
     auto* bar = new QHBoxLayout;
@@ -96,7 +107,10 @@ VaultContactSheet::VaultContactSheet(VaultListScreen& screen, std::optional<QStr
     search_->setPlaceholderText(QStringLiteral("Search contacts"));
     search_->setAccessibleName(QStringLiteral("Search contacts"));
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_.setQuery(text); });
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        model_.setQuery(text);
+        page_->runKeyed();
+    });
     column->addWidget(search_);
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
@@ -128,11 +142,7 @@ VaultContactSheet::VaultContactSheet(VaultListScreen& screen, std::optional<QStr
     render();
 }
 
-void VaultContactSheet::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    model_.restart();
-}
+VaultContactSheet::~VaultContactSheet() = default;
 
 QList<QAbstractButton*> VaultContactSheet::rows() const
 {
