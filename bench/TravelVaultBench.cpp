@@ -9,7 +9,7 @@
 #include "bench/BenchStall.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "TessaryCore/travel/NativeTripsStore.h"
-#include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/VaultListRules.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchHeap.h"
 #include "bench/BenchRatio.h"
@@ -91,7 +91,7 @@ std::vector<VaultItem> vaultItems(int size)
 }
 
 struct VaultListed {
-    NativeVaultList rules;
+    VaultListRules rules;
     std::vector<VaultItem> items;
     std::vector<QCollatorSortKey> keys;
 };

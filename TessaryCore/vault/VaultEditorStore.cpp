@@ -3,7 +3,7 @@
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/net/APIError.h"
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 
 namespace tessary {
 
@@ -47,7 +47,7 @@ VaultEditorStore::VaultEditorStore(std::optional<VaultItem> existing, VaultTempl
         base.template_ = templ.rawValue();
     }
     if (base.template_ == u"card")
-        base = NativeVaultCard::canonicalized(std::move(base));
+        base = VaultCardRules::canonicalized(std::move(base));
     base.clearProtectedValues();
     m_initial = base;
     m_draft = std::move(base);
@@ -152,7 +152,7 @@ VaultItem VaultEditorStore::itemToSave(const QDateTime&) const
     if (!m_existing)
         item.title = m_draft.presetTitle();
     if (isCardDraft())
-        item = NativeVaultCard::prepared(NativeVaultCard::canonicalized(std::move(item)));
+        item = VaultCardRules::prepared(VaultCardRules::canonicalized(std::move(item)));
     if (item.kind == u"login")
         item.additional_websites = websiteLines(m_additional);
     else

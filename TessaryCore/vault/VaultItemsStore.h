@@ -3,7 +3,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/VaultListRules.h"
 #include "TessaryCore/vault/VaultClient.h"
 
 #include <QCoroTask>
@@ -25,7 +25,7 @@ public:
     // Whether the account may see cards ("vault_cards").
     using CardsAllowed = std::function<QCoro::Task<bool>(QString token)>;
 
-    VaultItemsStore(Account account, const NativeVaultList& rules, QObject* parent = nullptr);
+    VaultItemsStore(Account account, const VaultListRules& rules, QObject* parent = nullptr);
 
     const std::vector<VaultItem>& items() const { return m_items; }
     const std::vector<QCollatorSortKey>& keys() const { return m_keys; }
@@ -46,7 +46,7 @@ private:
     void announceAll();
 
     Account m_account;
-    const NativeVaultList& m_rules;
+    const VaultListRules& m_rules;
     std::vector<VaultItem> m_items;
     std::vector<QCollatorSortKey> m_keys;
     bool m_loading = true;

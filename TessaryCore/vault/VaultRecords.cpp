@@ -4,7 +4,7 @@
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/connectors/NativeDetailDate.h"
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 
 #include <QSet>
 #include <QStringList>
@@ -114,7 +114,7 @@ bool validCardRoles(const VaultItem& item)
     QSet<QString> seen;
     for (const VaultField& field : item.fields) {
         if (!field.role || seen.contains(*field.role)
-            || !std::any_of(NativeVaultCard::roles().begin(), NativeVaultCard::roles().end(),
+            || !std::any_of(VaultCardRules::roles().begin(), VaultCardRules::roles().end(),
                             [&](const auto& row) { return row.second == *field.role; }))
             return false;
         seen.insert(*field.role);
@@ -210,7 +210,7 @@ std::vector<VaultField> VaultTemplate::fields() const
         return build({{"Website", "website", false, "website"},
                       {"Username", "text", false, "username"},
                       {"Password", "text", true, "password"}});
-    case card: return NativeVaultCard::fields();
+    case card: return VaultCardRules::fields();
     case passport:
         return build({{"Name on passport", "text", false, nullptr},
                       {"Passport number", "text", true, nullptr},
@@ -296,7 +296,7 @@ QString VaultItem::presetTitle() const
     case VaultTemplate::login: return QStringLiteral("Login");
     case VaultTemplate::card: {
         const VaultField* number = withRole(fields, u"card_number");
-        const QString digits = number && number->value ? NativeVaultCard::digits(*number->value) : QString();
+        const QString digits = number && number->value ? VaultCardRules::digits(*number->value) : QString();
         return digits.isEmpty() ? QStringLiteral("Card") : QStringLiteral("Card · ") + digits.right(4);
     }
     case VaultTemplate::passport: return named(u"Name on passport", QStringLiteral("Passport"), "Passport");

@@ -16,7 +16,7 @@
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 #include "tests/cardscan/ScriptedCamera.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/Wait.h"
@@ -615,8 +615,8 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     editor->handleScanOutcome(read, shown);
     EXPECT_FALSE(editor->scanner());
     EXPECT_FALSE(editor->scannerCoverActive());
-    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), u"4111111111111111");
-    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"12/30");
+    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::number), u"4111111111111111");
+    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::expiry), u"12/30");
     EXPECT_NE(editor->model().draft(), before);
     EXPECT_EQ(editor->scanNotice(), u"Check the scanned details, then save when you’re ready.");
 
@@ -627,15 +627,15 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     ASSERT_TRUE(close);
     close->click();
     ASSERT_TRUE(waitUntil([&] { return !editor->scanner(); }));
-    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), u"4111111111111111");
+    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::number), u"4111111111111111");
 
     // To the background while scanning: the sheet closes and the number is wiped.
     editor->scanCard();
     ASSERT_TRUE(editor->scanner());
     session->setPhase(ScenePhase::background);
     EXPECT_FALSE(editor->scanner());
-    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), QString());
-    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"12/30");
+    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::number), QString());
+    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::expiry), u"12/30");
     // Back in use the check runs again.
     session->setPhase(ScenePhase::active);
     ASSERT_TRUE(waitUntil([&] { return editor->model().cardAccessChecked(); }));
@@ -722,8 +722,8 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
     for (const auto& c : cases) {
         VaultItem draft = card;
         EXPECT_EQ(VaultCardScanSheet::apply(c.outcome, draft), c.notice);
-        EXPECT_EQ(draft.cardValue(NativeVaultCard::number), c.number);
-        EXPECT_EQ(draft.cardValue(NativeVaultCard::expiry), c.expiry);
+        EXPECT_EQ(draft.cardValue(VaultCardRules::number), c.number);
+        EXPECT_EQ(draft.cardValue(VaultCardRules::expiry), c.expiry);
         if (!c.number.isEmpty()) {
             // The number went into the field found by its role: same id and label, now concealed.
             EXPECT_EQ(draft.fields[0].id, u"n-1");

@@ -3,7 +3,7 @@
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/VaultListRules.h"
 #include "TessaryCore/vault/VaultSecretStore.h"
 #include "TessaryCore/vault/VaultContactPickerStore.h"
 #include "TessaryCore/vault/VaultEditorStore.h"
@@ -53,7 +53,7 @@ public:
     VaultSession& session() const { return session_; }
     VaultItemsStore& store() { return store_; }
     const VaultItemsStore& store() const { return store_; }
-    const NativeVaultList& rules() const { return rules_; }
+    const VaultListRules& rules() const { return rules_; }
 
     // "Try again", or a new item saved: the list reads once more.
     void retry();
@@ -94,7 +94,7 @@ signals:
 
 private:
     VaultSession& session_;
-    NativeVaultList rules_;
+    VaultListRules rules_;
     VaultItemsStore store_;
     int revision_ = 0;
     // The key of the last keyed read, its token and whether it was answered: a read the hidden page

@@ -1,5 +1,5 @@
 #include "TessaryCore/base/UuidText.h"
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/vault/VaultRecords.h"
 
@@ -207,7 +207,7 @@ TEST(VaultItem, ValidityCountsCharactersAndChecksRoles)
     card.title = QStringLiteral("Visa");
     card.kind = QStringLiteral("custom");
     card.template_ = QStringLiteral("card");
-    card.fields = NativeVaultCard::fields();
+    card.fields = VaultCardRules::fields();
     card.fields[0].value = QStringLiteral("4242424242424242");
     card.fields[1].value = QStringLiteral("12/30");
     card.fields[2].value = QStringLiteral("123");

@@ -1,4 +1,4 @@
-#include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/VaultListRules.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ VaultItem listItem(const char* title, const char* kind, const char* templ = null
     return item;
 }
 
-std::vector<QString> titlesOf(const NativeVaultList& rules, const std::vector<VaultItem>& items, const QString& query,
+std::vector<QString> titlesOf(const VaultListRules& rules, const std::vector<VaultItem>& items, const QString& query,
                               QStringView filter, bool cards)
 {
     std::vector<QCollatorSortKey> keys;
@@ -33,7 +33,7 @@ std::vector<QString> titlesOf(const NativeVaultList& rules, const std::vector<Va
 
 TEST(VaultListTest, TitlesSortByNumberAndIgnoreCaseKeepingEqualOnesInOrder)
 {
-    NativeVaultList rules(QLocale(QLocale::English, QLocale::UnitedStates));
+    VaultListRules rules(QLocale(QLocale::English, QLocale::UnitedStates));
     auto first = listItem("mail", "login");
     first.person_name = QStringLiteral("first");
     auto second = listItem("Mail", "login");
@@ -46,7 +46,7 @@ TEST(VaultListTest, TitlesSortByNumberAndIgnoreCaseKeepingEqualOnesInOrder)
 
 TEST(VaultListTest, SearchReadsTitlesNamesAndVisibleValuesButNeverConcealedOnes)
 {
-    NativeVaultList rules(QLocale(QLocale::English, QLocale::UnitedStates));
+    VaultListRules rules(QLocale(QLocale::English, QLocale::UnitedStates));
     auto login = listItem(
         "Mail", "login", "login",
         {VaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false, QStringLiteral("ada@example.com")),
@@ -66,7 +66,7 @@ TEST(VaultListTest, SearchReadsTitlesNamesAndVisibleValuesButNeverConcealedOnes)
 
 TEST(VaultListTest, FiltersAndTheCardGate)
 {
-    NativeVaultList rules;
+    VaultListRules rules;
     const std::vector<VaultItem> items{listItem("Visa", "custom", "card"), listItem("Mail", "login", "login"),
                                        listItem("Passport", "document", "passport"),
                                        listItem("Wi-Fi", "custom", "wifi")};
@@ -84,8 +84,8 @@ TEST(VaultListTest, FiltersAndTheCardGate)
     };
     for (const auto& c : cases)
         EXPECT_EQ(titlesOf(rules, items, {}, QString::fromLatin1(c.filter), c.cards), c.titles) << c.filter;
-    EXPECT_EQ(NativeVaultList::filters(false), (QStringList{"all", "login", "document", "custom"}));
-    EXPECT_EQ(NativeVaultList::filterLabel(u"custom"), u"Other");
+    EXPECT_EQ(VaultListRules::filters(false), (QStringList{"all", "login", "document", "custom"}));
+    EXPECT_EQ(VaultListRules::filterLabel(u"custom"), u"Other");
 }
 
 TEST(VaultListTest, AChangeReplacesTheOpenedItemOnceAndADeletionRemovesIt)
@@ -93,14 +93,14 @@ TEST(VaultListTest, AChangeReplacesTheOpenedItemOnceAndADeletionRemovesIt)
     std::vector<VaultItem> items{listItem("A", "custom"), listItem("B", "custom")};
     auto changed = listItem("A", "custom");
     changed.title = QStringLiteral("A2");
-    NativeVaultList::applyChange(items, QStringLiteral("A"), changed);
+    VaultListRules::applyChange(items, QStringLiteral("A"), changed);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items.back().title, u"A2");
-    NativeVaultList::applyChange(items, QStringLiteral("B"), std::nullopt);
+    VaultListRules::applyChange(items, QStringLiteral("B"), std::nullopt);
     ASSERT_EQ(items.size(), 1u);
     auto person = listItem("P", "login");
     person.person_name = QStringLiteral("Ada");
-    EXPECT_EQ(NativeVaultList::subtitle(person), u"Ada · Login");
+    EXPECT_EQ(VaultListRules::subtitle(person), u"Ada · Login");
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/TextTrim.h"
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -213,7 +213,7 @@ QString VaultCardScanSheet::statusText(ScannerMessage message)
 
 void VaultCardScanSheet::setCardField(QStringView label, const QString& value, bool concealed, VaultItem& draft)
 {
-    const std::optional<QString> role = NativeVaultCard::role(label);
+    const std::optional<QString> role = VaultCardRules::role(label);
     for (auto& field : draft.fields) {
         if (field.label == label || (role && field.role == role)) {
             field.value = value;
@@ -227,11 +227,11 @@ void VaultCardScanSheet::setCardField(QStringView label, const QString& value, b
 std::optional<QString> VaultCardScanSheet::apply(const ScanOutcome& outcome, VaultItem& draft)
 {
     if (const CardScanResult* result = outcome.result()) {
-        const QString digits = NativeVaultCard::digits(result->cardNumber);
+        const QString digits = VaultCardRules::digits(result->cardNumber);
         if (!digits.isEmpty())
-            setCardField(NativeVaultCard::number, digits, true, draft);
+            setCardField(VaultCardRules::number, digits, true, draft);
         if (result->expiry && !trimmedWhitespaceAndNewlines(*result->expiry).isEmpty())
-            setCardField(NativeVaultCard::expiry, *result->expiry, false, draft);
+            setCardField(VaultCardRules::expiry, *result->expiry, false, draft);
         return QStringLiteral("Check the scanned details, then save when you’re ready.");
     }
     if (std::holds_alternative<ScanOutcome::Failed>(outcome.value))

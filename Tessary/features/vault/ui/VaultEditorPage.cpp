@@ -14,7 +14,7 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -71,7 +71,7 @@ VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<VaultIte
     if (model_.isCardDraft()) {
         // A card's Save waits for valid values: what is wrong is said beside the field.
         presetFields_->setNotes([this](const VaultField& field) {
-            return NativeVaultCard::problem(model_.draft(), field, QDateTime::currentDateTime());
+            return VaultCardRules::problem(model_.draft(), field, QDateTime::currentDateTime());
         });
         scanButton_ = new QPushButton(QStringLiteral("Scan card"), form);
         setSymbolIcon(scanButton_, QStringLiteral("camera"), vaultAccentColor(), 15);
@@ -339,7 +339,7 @@ void VaultEditorPage::render()
     save_->setEnabled(!model_.saveDisabled());
     const std::optional<QString> hint =
         model_.isCardDraft() && model_.saveDisabled() && !model_.loadingPreset() && !model_.uncertain()
-            ? NativeVaultCard::missing(model_.draft())
+            ? VaultCardRules::missing(model_.draft())
             : std::nullopt;
     saveHint_->setText(hint.value_or(QString()));
     saveHint_->setAccessibleName(hint.value_or(QString()));

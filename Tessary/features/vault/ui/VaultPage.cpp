@@ -182,9 +182,9 @@ QVariant VaultItemRows::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: return item.title;
     case Qt::AccessibleTextRole:
         // The card preview's rule: a card reads ", ending in " and its last four, never more.
-        return item.title + QStringLiteral(", ") + NativeVaultList::subtitle(item);
+        return item.title + QStringLiteral(", ") + VaultListRules::subtitle(item);
     case symbolRole: return item.symbol();
-    case subtitleRole: return NativeVaultList::subtitle(item);
+    case subtitleRole: return VaultListRules::subtitle(item);
     default: return {};
     }
 }
@@ -424,8 +424,8 @@ void VaultPage::render()
         delete item->widget();
         delete item;
     }
-    for (const QString& id : NativeVaultList::filters(store_.cardsAllowed())) {
-        auto* chip = new VaultChip(NativeVaultList::filterLabel(id), id == filter_, this);
+    for (const QString& id : VaultListRules::filters(store_.cardsAllowed())) {
+        auto* chip = new VaultChip(VaultListRules::filterLabel(id), id == filter_, this);
         connect(chip, &QAbstractButton::clicked, this, [this, id] { setFilter(id); });
         chips_->addWidget(chip);
     }

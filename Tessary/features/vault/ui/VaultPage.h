@@ -4,7 +4,7 @@
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/vault/VaultItemsStore.h"
-#include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/VaultListRules.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -108,7 +108,7 @@ private:
 
     VaultListScreen& screen_;
     VaultSession& session_;
-    const NativeVaultList& rules_;
+    const VaultListRules& rules_;
     VaultItemsStore& store_;
     QString query_;
     QString filter_ = QStringLiteral("all");

@@ -1,4 +1,4 @@
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 
 #include "TessaryCore/base/DecimalText.h"
 #include "TessaryCore/base/TextCount.h"
@@ -34,7 +34,7 @@ VaultField* labelled(std::vector<VaultField>& fields, QStringView label)
 
 } // namespace
 
-const std::vector<std::pair<QString, QString>>& NativeVaultCard::roles()
+const std::vector<std::pair<QString, QString>>& VaultCardRules::roles()
 {
     static const std::vector<std::pair<QString, QString>> table{
         {number.toString(), QStringLiteral("card_number")},
@@ -48,7 +48,7 @@ const std::vector<std::pair<QString, QString>>& NativeVaultCard::roles()
     return table;
 }
 
-std::optional<QString> NativeVaultCard::role(QStringView label)
+std::optional<QString> VaultCardRules::role(QStringView label)
 {
     for (const auto& [canonical, key] : roles())
         if (canonical == label)
@@ -56,7 +56,7 @@ std::optional<QString> NativeVaultCard::role(QStringView label)
     return std::nullopt;
 }
 
-std::vector<VaultField> NativeVaultCard::fields()
+std::vector<VaultField> VaultCardRules::fields()
 {
     std::vector<VaultField> out;
     for (const auto& [label, concealed] :
@@ -65,7 +65,7 @@ std::vector<VaultField> NativeVaultCard::fields()
     return out;
 }
 
-QString NativeVaultCard::digits(QStringView text)
+QString VaultCardRules::digits(QStringView text)
 {
     QString out;
     out.reserve(text.size());
@@ -75,7 +75,7 @@ QString NativeVaultCard::digits(QStringView text)
     return out;
 }
 
-QString NativeVaultCard::brand(QStringView text)
+QString VaultCardRules::brand(QStringView text)
 {
     const QString d = digits(text);
     if (d.startsWith(u'4'))
@@ -93,7 +93,7 @@ QString NativeVaultCard::brand(QStringView text)
     return QStringLiteral("Card");
 }
 
-QString NativeVaultCard::formattedNumber(QStringView text)
+QString VaultCardRules::formattedNumber(QStringView text)
 {
     const QString d = digits(text);
     static constexpr int amex[] = {4, 6, 5};
@@ -110,7 +110,7 @@ QString NativeVaultCard::formattedNumber(QStringView text)
     return parts.join(u' ');
 }
 
-bool NativeVaultCard::validNumber(QStringView text)
+bool VaultCardRules::validNumber(QStringView text)
 {
     const QString d = digits(text);
     if (d.size() < 12 || d.size() > 19)
@@ -133,7 +133,7 @@ bool NativeVaultCard::validNumber(QStringView text)
     return sum % 10 == 0;
 }
 
-bool NativeVaultCard::validExpiry(QStringView text, const QDateTime& now)
+bool VaultCardRules::validExpiry(QStringView text, const QDateTime& now)
 {
     QList<QStringView> pieces;
     for (const QStringView piece : text.split(u'/'))
@@ -152,7 +152,7 @@ bool NativeVaultCard::validExpiry(QStringView text, const QDateTime& now)
     return *month >= today.month();
 }
 
-std::optional<QString> NativeVaultCard::problem(const VaultItem& card, const VaultField& field, const QDateTime& now)
+std::optional<QString> VaultCardRules::problem(const VaultItem& card, const VaultField& field, const QDateTime& now)
 {
     const QString value = field.value.value_or(QString());
     if (trimmedWhitespaceAndNewlines(value).isEmpty())
@@ -164,7 +164,7 @@ std::optional<QString> NativeVaultCard::problem(const VaultItem& card, const Vau
         return QStringLiteral("Enter the expiration as MM/YY, this month or later.");
     if (field.label == code) {
         const QString cardNumber = card.cardValue(number);
-        const QString network = cardNumber.isEmpty() ? card.cardValue(NativeVaultCard::network) : brand(cardNumber);
+        const QString network = cardNumber.isEmpty() ? card.cardValue(VaultCardRules::network) : brand(cardNumber);
         const qsizetype length = network == u"American Express" ? 4 : 3;
         if (digits(value) != value || value.size() != length)
             return QStringLiteral("Enter the %1-digit security code.").arg(length);
@@ -172,7 +172,7 @@ std::optional<QString> NativeVaultCard::problem(const VaultItem& card, const Vau
     return std::nullopt;
 }
 
-std::optional<QString> NativeVaultCard::missing(const VaultItem& card)
+std::optional<QString> VaultCardRules::missing(const VaultItem& card)
 {
     QStringList names;
     for (const QStringView label : {number, code, expiry, name}) {
@@ -191,7 +191,7 @@ std::optional<QString> NativeVaultCard::missing(const VaultItem& card)
     return QStringLiteral("Enter the ") + listed + QStringLiteral(" to save.");
 }
 
-std::optional<QString> NativeVaultCard::networkAsset(QStringView brand)
+std::optional<QString> VaultCardRules::networkAsset(QStringView brand)
 {
     static const struct {
         QStringView brand;
@@ -204,7 +204,7 @@ std::optional<QString> NativeVaultCard::networkAsset(QStringView brand)
     return std::nullopt;
 }
 
-VaultItem NativeVaultCard::canonicalized(VaultItem item)
+VaultItem VaultCardRules::canonicalized(VaultItem item)
 {
     for (VaultField& field : item.fields) {
         if (!field.role)
@@ -216,7 +216,7 @@ VaultItem NativeVaultCard::canonicalized(VaultItem item)
     return item;
 }
 
-VaultItem NativeVaultCard::prepared(VaultItem item)
+VaultItem VaultCardRules::prepared(VaultItem item)
 {
     const QString numberText = item.cardValue(number);
     for (VaultField& field : item.fields) {
@@ -254,7 +254,7 @@ VaultItem NativeVaultCard::prepared(VaultItem item)
 
 QString VaultItem::cardValue(QStringView label) const
 {
-    const auto key = NativeVaultCard::role(label);
+    const auto key = VaultCardRules::role(label);
     if (!key)
         return QString();
     for (const VaultField& field : fields)
@@ -266,8 +266,8 @@ QString VaultItem::cardValue(QStringView label) const
 QString VaultItem::cardSummary() const
 {
     QStringList parts;
-    const QString network = cardValue(NativeVaultCard::network);
-    const QString last = cardValue(NativeVaultCard::lastFour);
+    const QString network = cardValue(VaultCardRules::network);
+    const QString last = cardValue(VaultCardRules::lastFour);
     if (!network.isEmpty())
         parts.append(network);
     if (!last.isEmpty())
@@ -280,24 +280,24 @@ bool VaultItem::validCard(const QDateTime& now) const
     const VaultField* number = nullptr;
     const VaultField* code = nullptr;
     for (const VaultField& field : fields) {
-        if (!number && field.label == NativeVaultCard::number)
+        if (!number && field.label == VaultCardRules::number)
             number = &field;
-        if (!code && field.label == NativeVaultCard::code)
+        if (!code && field.label == VaultCardRules::code)
             code = &field;
     }
     if (!number || !code || !number->concealed || !code->concealed)
         return false;
-    if (!NativeVaultCard::validExpiry(cardValue(NativeVaultCard::expiry), now))
+    if (!VaultCardRules::validExpiry(cardValue(VaultCardRules::expiry), now))
         return false;
-    if (trimmedWhitespaceAndNewlines(cardValue(NativeVaultCard::name)).isEmpty())
+    if (trimmedWhitespaceAndNewlines(cardValue(VaultCardRules::name)).isEmpty())
         return false;
-    if (!number->value ? !id.has_value() : !NativeVaultCard::validNumber(*number->value))
+    if (!number->value ? !id.has_value() : !VaultCardRules::validNumber(*number->value))
         return false;
     if (!code->value)
         return id.has_value();
-    const QString brand = number->value ? NativeVaultCard::brand(*number->value) : cardValue(NativeVaultCard::network);
+    const QString brand = number->value ? VaultCardRules::brand(*number->value) : cardValue(VaultCardRules::network);
     const qsizetype length = brand == u"American Express" ? 4 : 3;
-    return graphemeCount(*code->value) == length && NativeVaultCard::digits(*code->value) == *code->value;
+    return graphemeCount(*code->value) == length && VaultCardRules::digits(*code->value) == *code->value;
 }
 
 } // namespace tessary

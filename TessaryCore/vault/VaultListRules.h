@@ -12,9 +12,9 @@ namespace tessary {
 // The vault list's rules: which items a filter and a search show, in what order, and the row texts.
 // Searching reads the title, the person name and the values of fields that are not concealed; a
 // concealed value never takes part.
-class NativeVaultList {
+class VaultListRules {
 public:
-    explicit NativeVaultList(const QLocale& locale = QLocale());
+    explicit VaultListRules(const QLocale& locale = QLocale());
 
     // "all", "card", "login", "document", "custom" with "All", "Cards", …, "Other"; the card chip only
     // while cards are allowed.

@@ -14,7 +14,7 @@ namespace tessary {
 
 // The rules particular to items of the card template: canonical labels and their role keys,
 // digits, brand, grouping, the Luhn check, expiry and the preparation before saving. Pure functions.
-struct NativeVaultCard {
+struct VaultCardRules {
     static constexpr QStringView number = u"Card number";
     static constexpr QStringView code = u"Security code";
     static constexpr QStringView expiry = u"Expiration";
