@@ -9,7 +9,7 @@
 #include "bench/BenchStall.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "TessaryCore/travel/NativeTripsStore.h"
-#include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/VaultListRules.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchHeap.h"
 #include "bench/BenchRatio.h"
@@ -73,26 +73,26 @@ void BM_TripsPageMerge(benchmark::State& state)
 }
 BENCHMARK(BM_TripsPageMerge)->Unit(benchmark::kMicrosecond);
 
-std::vector<NativeVaultItem> vaultItems(int size)
+std::vector<VaultItem> vaultItems(int size)
 {
-    std::vector<NativeVaultItem> items;
+    std::vector<VaultItem> items;
     for (int i = 0; i < size; ++i) {
-        NativeVaultItem item;
+        VaultItem item;
         item.id = QStringLiteral("%1").arg(i);
         item.title = QStringLiteral("Account %1 %2").arg((i * 7919) % size).arg(i % 3 ? u"mail" : u"Bank");
         item.kind = QStringLiteral("login");
         item.person_name = QStringLiteral("Ada Lovelace");
-        item.fields = {NativeVaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false,
-                                              QStringLiteral("ada%1").arg(i)),
-                       NativeVaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, std::nullopt)};
+        item.fields = {
+            VaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false, QStringLiteral("ada%1").arg(i)),
+            VaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, std::nullopt)};
         items.push_back(std::move(item));
     }
     return items;
 }
 
 struct VaultListed {
-    NativeVaultList rules;
-    std::vector<NativeVaultItem> items;
+    VaultListRules rules;
+    std::vector<VaultItem> items;
     std::vector<QCollatorSortKey> keys;
 };
 

@@ -152,11 +152,11 @@ QCoro::Task<> ContactsAPI::deleteContact(NativeContact contact, QString token)
     co_await std::move(pending);
 }
 
-QCoro::Task<std::vector<NativeVaultItem>> ContactsAPI::linkedVaultItems(QString contactID, QString token)
+QCoro::Task<std::vector<VaultItem>> ContactsAPI::linkedVaultItems(QString contactID, QString token)
 {
     APIClient::QueryItems items;
     items.append({QStringLiteral("contact_id"), contactID});
-    auto pending = api_.get<std::vector<NativeVaultItem>>(QStringLiteral("api/v1/vault/items"), items, token);
+    auto pending = api_.get<std::vector<VaultItem>>(QStringLiteral("api/v1/vault/items"), items, token);
     co_return co_await std::move(pending);
 }
 

@@ -73,7 +73,7 @@ public:
     QCoro::Task<NativeContact> saveContact(NativeContactFields fields, std::optional<NativeContact> existing,
                                            QString token) override;
     QCoro::Task<> deleteContact(NativeContact contact, QString token) override;
-    QCoro::Task<std::vector<NativeVaultItem>> linkedVaultItems(QString contactID, QString token) override;
+    QCoro::Task<std::vector<VaultItem>> linkedVaultItems(QString contactID, QString token) override;
 
     // The page a Google answer makes: "connections" when present, else the people of "results";
     // more only for a browse (no query) with a next token.

@@ -69,7 +69,7 @@ QCoro::Task<> DetailStore::load(CancellationToken cancel)
         co_return;
     // The page shows without the linked items when they cannot be read.
     m_vaultError = items.failed();
-    m_linkedVault = items.failed() ? std::vector<NativeVaultItem>{} : std::move(*items);
+    m_linkedVault = items.failed() ? std::vector<VaultItem>{} : std::move(*items);
     emit changed();
 }
 

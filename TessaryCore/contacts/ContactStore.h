@@ -46,7 +46,7 @@ public:
 
     const std::optional<NativeContact>& contact() const { return m_contact; }
     const std::optional<QString>& error() const { return m_error; }
-    const std::vector<NativeVaultItem>& linkedVault() const { return m_linkedVault; }
+    const std::vector<VaultItem>& linkedVault() const { return m_linkedVault; }
     bool vaultError() const { return m_vaultError; }
     bool busy() const { return m_busy; }
 
@@ -73,7 +73,7 @@ private:
 
     std::optional<NativeContact> m_contact;
     std::optional<QString> m_error;
-    std::vector<NativeVaultItem> m_linkedVault;
+    std::vector<VaultItem> m_linkedVault;
     bool m_vaultError = false;
     bool m_busy = false;
     Generation m_loadID;

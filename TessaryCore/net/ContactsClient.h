@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/contacts/NativeContactRecords.h"
-#include "TessaryCore/vault/NativeVaultItem.h"
+#include "TessaryCore/vault/VaultRecords.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -27,7 +27,7 @@ public:
                                                    QString token) = 0;
     virtual QCoro::Task<> deleteContact(NativeContact contact, QString token) = 0;
     // The vault items linked to a saved contact.
-    virtual QCoro::Task<std::vector<NativeVaultItem>> linkedVaultItems(QString contactID, QString token) = 0;
+    virtual QCoro::Task<std::vector<VaultItem>> linkedVaultItems(QString contactID, QString token) = 0;
 };
 
 // Whether a failure means the source no longer gives access: unauthorized, or 401, 403, 404, 409.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/json/JsonCodec.h"
-#include "TessaryCore/vault/NativeVaultItem.h"
+#include "TessaryCore/vault/VaultRecords.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ struct NativeVaultPreset {
     bool operator==(const NativeVaultPreset&) const = default;
 
     // One empty vault field per preset field, in order, each with a new identifier.
-    std::vector<NativeVaultField> freshFields() const;
+    std::vector<VaultField> freshFields() const;
 
     static constexpr auto jsonFields()
     {
@@ -76,7 +76,7 @@ struct NativeVaultRequestResponse {
     QString state;
     std::optional<NativeVaultPreset> preset{};
     std::optional<QString> title{};
-    std::optional<std::vector<NativeVaultField>> fields{};
+    std::optional<std::vector<VaultField>> fields{};
     std::optional<NativeVerificationRequest> verification{};
 
     bool operator==(const NativeVaultRequestResponse&) const = default;

@@ -8,7 +8,7 @@ namespace tessary {
 
 VaultContactPickerStore::VaultContactPickerStore(Fetch fetch, std::function<std::optional<QString>()> token,
                                                  Clock& clock, QObject* parent)
-    : ChangeNotifier(parent), m_fetch(std::move(fetch)), m_token(std::move(token)), m_clock(clock)
+    : RowsNotifier(parent), m_fetch(std::move(fetch)), m_token(std::move(token)), m_clock(clock)
 {
 }
 
@@ -20,11 +20,12 @@ QString VaultContactPickerStore::initials(const QString& name)
     return out;
 }
 
-void VaultContactPickerStore::restart()
+void VaultContactPickerStore::clearRows()
 {
-    const QString key = m_token().value_or(QString()) + u':' + m_query;
-    if (m_keyed.moveTo(key))
-        load(true, m_keyed.token());
+    if (m_contacts.empty())
+        return;
+    m_contacts.clear();
+    emit rowsChanged({RowChange{RowChange::Kind::reset, 0, 0}});
 }
 
 void VaultContactPickerStore::setQuery(QString query)
@@ -33,7 +34,6 @@ void VaultContactPickerStore::setQuery(QString query)
         return;
     m_query = std::move(query);
     emit changed();
-    restart();
 }
 
 void VaultContactPickerStore::loadMore()
@@ -43,9 +43,8 @@ void VaultContactPickerStore::loadMore()
 
 void VaultContactPickerStore::accountChanged()
 {
-    m_keyed.stop();
-    m_contacts.clear();
     m_generation.advance();
+    clearRows();
     emit changed();
 }
 
@@ -56,7 +55,7 @@ QCoro::Task<> VaultContactPickerStore::load(bool reset, CancellationToken cancel
         co_return;
     if (reset) {
         m_generation.advance();
-        m_contacts.clear();
+        clearRows();
         m_offset = 0;
         m_more = false;
     } else if (m_loading) {
@@ -92,15 +91,17 @@ QCoro::Task<> VaultContactPickerStore::load(bool reset, CancellationToken cancel
         QSet<QString> known;
         for (const auto& contact : m_contacts)
             known.insert(contact.id);
-        bool fresh = false;
+        const auto before = qsizetype(m_contacts.size());
         for (auto& contact : page->contacts) {
             if (known.contains(contact.id))
                 continue;
-            fresh = true;
             m_contacts.push_back(std::move(contact));
         }
+        const bool fresh = qsizetype(m_contacts.size()) > before;
         m_offset = offset + pageSize;
         m_more = page->more && fresh;
+        if (fresh)
+            emit rowsChanged({RowChange{RowChange::Kind::inserted, before, qsizetype(m_contacts.size()) - before}});
     }
     if (page.owns(&VaultContactPickerStore::m_generation))
         m_loading = false;

@@ -4,7 +4,6 @@
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/contacts/NativeContactRecords.h"
 
 #include <QCoroTask>
@@ -16,8 +15,9 @@
 namespace tessary {
 
 // The contact picker's list: the saved contacts page by page for a search, each search restarted
-// 0.2 s after its last keystroke, stale pages dropped by generation, token and query. Main thread.
-class VaultContactPickerStore : public ChangeNotifier {
+// 0.2 s after its last keystroke, stale pages dropped by generation, token and query. Its rows
+// grow by each page that arrives and start over (a reset) with a new search or account. Main thread.
+class VaultContactPickerStore : public RowsNotifier {
     Q_OBJECT
 public:
     // One page of the saved contacts from `offset`, `pageSize` long.
@@ -35,8 +35,7 @@ public:
     // "No matching contacts" shows.
     bool empty() const { return !m_loading && !m_error && m_contacts.empty(); }
 
-    // The list's task, keyed by the token and the query: a new key restarts from the first page.
-    void restart();
+    // The search typed; its first page is read by whoever holds the picker's read.
     void setQuery(QString query);
     // The paging row came into view, or "Try again": the next page (the same one again after a failure).
     void loadMore();
@@ -51,6 +50,9 @@ public:
     static QString failed() { return QStringLiteral("Try again when connected."); }
 
 private:
+    // Empty, announced as a reset when there was anything.
+    void clearRows();
+
     Fetch m_fetch;
     std::function<std::optional<QString>()> m_token;
     Clock& m_clock;
@@ -61,7 +63,6 @@ private:
     bool m_loading = false;
     std::optional<QString> m_error;
     Generation m_generation;
-    KeyedTask m_keyed;
     CancellationToken m_paging;
 };
 

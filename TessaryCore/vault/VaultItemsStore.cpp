@@ -4,7 +4,7 @@
 
 namespace tessary {
 
-VaultItemsStore::VaultItemsStore(Account account, const NativeVaultList& rules, QObject* parent)
+VaultItemsStore::VaultItemsStore(Account account, const VaultListRules& rules, QObject* parent)
     : RowsNotifier(parent), m_account(std::move(account)), m_rules(rules)
 {
 }
@@ -63,9 +63,9 @@ QCoro::Task<> VaultItemsStore::load(QString token, VaultClient& client, CardsAll
     emit changed();
 }
 
-void VaultItemsStore::applyChange(const std::optional<QString>& id, const std::optional<NativeVaultItem>& changed)
+void VaultItemsStore::applyChange(const std::optional<QString>& id, const std::optional<VaultItem>& changed)
 {
-    NativeVaultList::applyChange(m_items, id, changed);
+    VaultListRules::applyChange(m_items, id, changed);
     sortAgain();
     announceAll();
     emit this->changed();

@@ -3,7 +3,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/VaultListRules.h"
 #include "TessaryCore/vault/VaultClient.h"
 
 #include <QCoroTask>
@@ -25,9 +25,9 @@ public:
     // Whether the account may see cards ("vault_cards").
     using CardsAllowed = std::function<QCoro::Task<bool>(QString token)>;
 
-    VaultItemsStore(Account account, const NativeVaultList& rules, QObject* parent = nullptr);
+    VaultItemsStore(Account account, const VaultListRules& rules, QObject* parent = nullptr);
 
-    const std::vector<NativeVaultItem>& items() const { return m_items; }
+    const std::vector<VaultItem>& items() const { return m_items; }
     const std::vector<QCollatorSortKey>& keys() const { return m_keys; }
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
@@ -35,7 +35,7 @@ public:
 
     QCoro::Task<> load(QString token, VaultClient& client, CardsAllowed cards, CancellationToken cancel);
     // The item of an item's page was saved (its new value) or deleted (none).
-    void applyChange(const std::optional<QString>& id, const std::optional<NativeVaultItem>& changed);
+    void applyChange(const std::optional<QString>& id, const std::optional<VaultItem>& changed);
     // Empty, with nothing in flight applying any more.
     void reset();
 
@@ -46,8 +46,8 @@ private:
     void announceAll();
 
     Account m_account;
-    const NativeVaultList& m_rules;
-    std::vector<NativeVaultItem> m_items;
+    const VaultListRules& m_rules;
+    std::vector<VaultItem> m_items;
     std::vector<QCollatorSortKey> m_keys;
     bool m_loading = true;
     std::optional<QString> m_error;

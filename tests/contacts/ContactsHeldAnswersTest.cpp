@@ -68,7 +68,7 @@ public:
         const Count count(answered);
         co_await std::move(call);
     }
-    QCoro::Task<std::vector<NativeVaultItem>> linkedVaultItems(QString contactID, QString token) override
+    QCoro::Task<std::vector<VaultItem>> linkedVaultItems(QString contactID, QString token) override
     {
         auto call = m_inner.linkedVaultItems(contactID, token);
         co_return co_await counted(std::move(call));

@@ -14,7 +14,7 @@ public:
     std::vector<HeldRequest<NativeContact, NativeContactSource, QString, QString>> contacts;
     std::vector<HeldRequest<NativeContact, NativeContactFields, std::optional<NativeContact>, QString>> saves;
     std::vector<HeldRequest<bool, NativeContact, QString>> deletions;
-    std::vector<HeldRequest<std::vector<NativeVaultItem>, QString, QString>> vaults;
+    std::vector<HeldRequest<std::vector<VaultItem>, QString, QString>> vaults;
 
     ~FakeContactsClient() override { endAll(); }
     // Requests still waiting end with a failure, so no suspended caller outlives the test.
@@ -53,7 +53,7 @@ public:
     {
         co_await hold(deletions, contact, token);
     }
-    QCoro::Task<std::vector<NativeVaultItem>> linkedVaultItems(QString contactID, QString token) override
+    QCoro::Task<std::vector<VaultItem>> linkedVaultItems(QString contactID, QString token) override
     {
         return hold(vaults, contactID, token);
     }

@@ -164,6 +164,68 @@ TEST(MiniAppPageStack, APagesBarItemShowsWhileItIsOnTopAndGoesWithIt)
     EXPECT_TRUE(first->isVisibleTo(s.stack));
 }
 
+// A page that says how the back place reads over it and answers it itself, as an editor's Cancel.
+class CancelPage : public Page {
+public:
+    using Page::Page;
+    std::optional<MiniAppBackPlace> backPlace() const override
+    {
+        return MiniAppBackPlace{
+            .text = QStringLiteral("Cancel"), .accessibleName = QStringLiteral("Cancel"), .enabled = !saving};
+    }
+    bool takeBack() override
+    {
+        ++cancels;
+        return true;
+    }
+
+    bool saving = false;
+    int cancels = 0;
+};
+
+TEST(MiniAppPageStack, TheBackPlaceReadsAsTheStackOrItsTopPageSaysAndThePageMayAnswerIt)
+{
+    Stacked s;
+    s.stack->setBackPlace(MiniAppBackPlace{.text = QStringLiteral("Vault"), .symbol = QStringLiteral("chevron.left")});
+    KitTextButton* back = s.stack->backButton();
+    EXPECT_FALSE(s.backShown()) << "nothing to go back to on the first page";
+
+    auto* item = new QLabel(QStringLiteral("item"));
+    s.stack->push(item, QStringLiteral("Item"));
+    EXPECT_EQ(back->text(), u"Vault") << "the stack's words, not the page below's title";
+    EXPECT_EQ(back->accessibleName(), u"Back");
+    EXPECT_TRUE(back->isEnabled());
+
+    auto* editor = new CancelPage(QStringLiteral("Edit"));
+    s.stack->push(editor);
+    EXPECT_EQ(back->text(), u"Cancel");
+    EXPECT_EQ(back->accessibleName(), u"Cancel");
+    editor->saving = true;
+    emit editor->barChanged();
+    EXPECT_FALSE(back->isEnabled()) << "greyed while the page says so";
+    back->click();
+    EXPECT_EQ(editor->cancels, 0);
+    editor->saving = false;
+    emit editor->barChanged();
+    ASSERT_TRUE(back->isEnabled());
+
+    // The back place and Escape go to the page, which stays until it goes itself.
+    back->click();
+    s.stack->setFocus();
+    QTest::keyClick(s.stack, Qt::Key_Escape);
+    EXPECT_EQ(editor->cancels, 2);
+    EXPECT_EQ(s.stack->top(), editor);
+    EXPECT_TRUE(s.stack->holds(editor));
+    s.stack->pop();
+    EXPECT_EQ(s.stack->top(), item);
+    EXPECT_FALSE(s.stack->holds(editor));
+    EXPECT_EQ(back->text(), u"Vault");
+    EXPECT_TRUE(back->isEnabled());
+
+    s.stack->setBackPlace(std::nullopt);
+    EXPECT_EQ(back->text(), QStringLiteral("\u2039 Boards"));
+}
+
 // The mini app's holder: it sees the keys the stack does not take.
 struct Holder : QWidget {
     int escapes = 0;

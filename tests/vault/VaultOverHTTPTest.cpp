@@ -18,7 +18,7 @@ using standin::VaultModule;
 
 class VaultOverHTTP : public VaultFixture {
 protected:
-    NativeVaultItem itemTitled(const QString& title)
+    VaultItem itemTitled(const QString& title)
     {
         for (const auto& item : runTask(vault->vaultItems(token)))
             if (item.title == title)
@@ -48,7 +48,7 @@ TEST_F(VaultOverHTTP, TheListHoldsEveryTemplateWithoutConcealedValuesAndCardsOnl
 
 TEST_F(VaultOverHTTP, RevealSendsTheIdsAsReceivedAndAnswersOneValue)
 {
-    const NativeVaultItem mail = itemTitled(QStringLiteral("Mail"));
+    const VaultItem mail = itemTitled(QStringLiteral("Mail"));
     const QString upper = mail.id->toUpper();
     EXPECT_EQ(runTask(vault->revealVaultField(upper, mail.fields[1].id, token)), u"tr0ub4dor&3");
     const auto sent = server->requests().back();
@@ -73,7 +73,7 @@ TEST_F(VaultOverHTTP, RevealSendsTheIdsAsReceivedAndAnswersOneValue)
 
 TEST_F(VaultOverHTTP, SavesSendTheEncodersKeysAndReallyChangeTheItem)
 {
-    NativeVaultItem mail = itemTitled(QStringLiteral("Mail"));
+    VaultItem mail = itemTitled(QStringLiteral("Mail"));
     mail.title = QStringLiteral("  Mail at work \n");
     mail.person_name = QStringLiteral("Ada");
     const auto stored = runTask(vault->saveVaultItem(mail, token));
@@ -91,12 +91,11 @@ TEST_F(VaultOverHTTP, SavesSendTheEncodersKeysAndReallyChangeTheItem)
     // The concealed password travelled without a value and is still the stored one.
     EXPECT_EQ(runTask(vault->revealVaultField(*mail.id, mail.fields[1].id, token)), u"tr0ub4dor&3");
 
-    NativeVaultItem note;
+    VaultItem note;
     note.title = QStringLiteral("Gate code");
     note.kind = QStringLiteral("custom");
     note.template_ = QStringLiteral("custom");
-    note.fields = {
-        NativeVaultField::make(QStringLiteral("Code"), QStringLiteral("text"), true, QStringLiteral("1234"))};
+    note.fields = {VaultField::make(QStringLiteral("Code"), QStringLiteral("text"), true, QStringLiteral("1234"))};
     note.additional_websites = std::vector<QString>{QStringLiteral("https://x.example")};
     const auto created = runTask(vault->saveVaultItem(note, token));
     EXPECT_TRUE(created.id);
@@ -107,12 +106,12 @@ TEST_F(VaultOverHTTP, SavesSendTheEncodersKeysAndReallyChangeTheItem)
 
 TEST_F(VaultOverHTTP, InvalidItemsAndIdsSendNothing)
 {
-    NativeVaultItem mail = itemTitled(QStringLiteral("Mail"));
+    VaultItem mail = itemTitled(QStringLiteral("Mail"));
     server->clearRequests();
-    NativeVaultItem badID = mail;
+    VaultItem badID = mail;
     badID.id = QStringLiteral("42");
     EXPECT_TRUE(isInvalidURL(failureOf(vault->saveVaultItem(badID, token))));
-    NativeVaultItem blank = mail;
+    VaultItem blank = mail;
     blank.title = QStringLiteral("   ");
     EXPECT_TRUE(isInvalidURL(failureOf(vault->saveVaultItem(blank, token))));
     EXPECT_TRUE(isInvalidURL(failureOf(vault->deleteVaultItem(QStringLiteral("a/b"), token))));
@@ -121,7 +120,7 @@ TEST_F(VaultOverHTTP, InvalidItemsAndIdsSendNothing)
 
 TEST_F(VaultOverHTTP, ASaveStoredButAnsweredWithAFailureIsNeverSentAgainFromThatEditor)
 {
-    VaultEditorStore editor(itemTitled(QStringLiteral("Mail")), NativeVaultTemplate::login);
+    VaultEditorStore editor(itemTitled(QStringLiteral("Mail")), VaultTemplate::login);
     auto draft = editor.draft();
     draft.title = QStringLiteral("Mail 2");
     editor.setDraft(draft);
@@ -136,7 +135,7 @@ TEST_F(VaultOverHTTP, ASaveStoredButAnsweredWithAFailureIsNeverSentAgainFromThat
 
 TEST_F(VaultOverHTTP, DeleteSucceedsOnAnEmptyAnswerAndTheItemIsGone)
 {
-    const NativeVaultItem mail = itemTitled(QStringLiteral("Mail"));
+    const VaultItem mail = itemTitled(QStringLiteral("Mail"));
     runTask(vault->deleteVaultItem(*mail.id, token));
     for (const auto& item : runTask(vault->vaultItems(token)))
         EXPECT_NE(item.id, mail.id);
@@ -144,7 +143,7 @@ TEST_F(VaultOverHTTP, DeleteSucceedsOnAnEmptyAnswerAndTheItemIsGone)
 
 TEST_F(VaultOverHTTP, TheRevealedValueHolderCopiesWithoutKeeping)
 {
-    const NativeVaultItem mail = itemTitled(QStringLiteral("Mail"));
+    const VaultItem mail = itemTitled(QStringLiteral("Mail"));
     std::vector<QString> copies;
     VaultSecretStore secret([&](const QString& v) { copies.push_back(v); });
     runTask(secret.load(*mail.id, mail.fields[1].id, token, true, *vault, [] { return true; }));
@@ -162,7 +161,7 @@ TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
             return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(t));
         },
         [&] { return std::optional<QString>(token); }, clock);
-    picker.restart();
+    picker.load(true, {});
     ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
     ASSERT_FALSE(picker.error());
     EXPECT_EQ(picker.contacts().size(), 50u);
@@ -180,6 +179,41 @@ TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
     ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
     EXPECT_EQ(picker.error(), VaultContactPickerStore::failed());
     EXPECT_EQ(picker.contacts().size(), 100u); // what was listed stays
+}
+
+TEST_F(VaultOverHTTP, ThePickersRowsGrowByEachPageAndStartOverWithANewSearchOrAccount)
+{
+    ContactsAPI contacts(*client);
+    ManualClock clock;
+    clock.setAutoAdvance(true);
+    VaultContactPickerStore picker(
+        [&](QString t, QString query, int offset) {
+            return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(t));
+        },
+        [&] { return std::optional<QString>(token); }, clock);
+    std::vector<RowChange> heard;
+    QObject::connect(
+        &picker, &VaultContactPickerStore::rowsChanged, &picker,
+        [&](const std::vector<RowChange>& changes) { heard.insert(heard.end(), changes.begin(), changes.end()); });
+    using Kind = RowChange::Kind;
+    picker.load(true, {});
+    ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
+    picker.loadMore();
+    ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
+    EXPECT_EQ(heard, (std::vector<RowChange>{{Kind::inserted, 0, 50}, {Kind::inserted, 50, 50}}));
+
+    heard.clear();
+    picker.setQuery(QStringLiteral("no such name"));
+    picker.load(true, {});
+    ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
+    EXPECT_EQ(heard, (std::vector<RowChange>{{Kind::reset, 0, 0}})) << "nothing matches: the list only starts over";
+    picker.setQuery(QString());
+    picker.load(true, {});
+    ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
+    heard.clear();
+    picker.accountChanged();
+    EXPECT_EQ(heard, (std::vector<RowChange>{{Kind::reset, 0, 0}}));
+    EXPECT_TRUE(picker.contacts().empty());
 }
 
 } // namespace

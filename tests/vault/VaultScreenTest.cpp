@@ -16,7 +16,7 @@
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 #include "tests/cardscan/ScriptedCamera.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/Wait.h"
@@ -263,11 +263,52 @@ TEST_F(VaultScreen, EditingSavesTheChangeAndTheListShowsItOnce)
     EXPECT_EQ(vaultModule().version(user, found->value("id").toString()), 2);
 }
 
+TEST_F(VaultScreen, TheBarReadsVaultOverItsPagesAndCancelOverTheEditorGreyedWhileItSaves)
+{
+    const auto backPlace = [&]() -> QAbstractButton* {
+        for (auto* button : view->findChildren<QAbstractButton*>())
+            if ((button->accessibleName() == u"Back" || button->accessibleName() == u"Cancel") && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    EXPECT_FALSE(backPlace()) << "nothing to go back to from the list";
+    EXPECT_TRUE(view->addButton()->isVisible());
+
+    view->openRow(rowTitled(QStringLiteral("Locker code")));
+    ASSERT_TRUE(backPlace());
+    EXPECT_EQ(backPlace()->text(), u"Vault");
+    EXPECT_EQ(backPlace()->accessibleName(), u"Back");
+    EXPECT_FALSE(view->addButton()->isVisible()) << "items are added from the list only";
+
+    view->detail()->editButton()->click();
+    VaultEditorPage* editor = view->editor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(backPlace());
+    EXPECT_EQ(backPlace()->text(), u"Cancel");
+    EXPECT_TRUE(backPlace()->isEnabled());
+    ASSERT_TRUE(type(editor, editor->model().draft().fields[1].label, QStringLiteral("Gym, row 5")));
+    editor->saveButton()->click();
+    ASSERT_TRUE(editor->model().busy());
+    ASSERT_TRUE(backPlace());
+    EXPECT_FALSE(backPlace()->isEnabled()) << "never left while it saves";
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(view->editor(), editor);
+    ASSERT_TRUE(waitUntil([&] { return !view->editor(); }));
+    ASSERT_TRUE(backPlace());
+    EXPECT_EQ(backPlace()->text(), u"Vault");
+    EXPECT_TRUE(backPlace()->isEnabled());
+
+    backPlace()->click();
+    EXPECT_FALSE(view->detail());
+    EXPECT_FALSE(backPlace());
+    EXPECT_TRUE(view->addButton()->isVisible());
+}
+
 TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
 {
     view->openNewItem();
     ASSERT_TRUE(view->chooser());
-    view->chooseTemplate(NativeVaultTemplate::card);
+    view->chooseTemplate(VaultTemplate::card);
     VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessChecked(); }));
     // While Save waits, the editor says why: what is missing under Save, what is wrong beside its field.
@@ -448,7 +489,7 @@ TEST_F(VaultInMiniApp, AnUneditedEditorClosedWithTheMiniAppReopensWhole)
 TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 {
     view->openNewItem();
-    view->chooseTemplate(NativeVaultTemplate::login);
+    view->chooseTemplate(VaultTemplate::login);
     VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
     ASSERT_TRUE(editor->model().presetSpec());
@@ -488,10 +529,34 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
     EXPECT_FALSE(editor->model().draft().contact_id);
 }
 
+TEST_F(VaultScreen, TheContactPickerReadsOnceAsItShowsAndAgainForEachNewSearch)
+{
+    view->openNewItem();
+    view->chooseTemplate(VaultTemplate::login);
+    VaultEditorPage* editor = view->editor();
+    ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
+    editor->pickContact();
+    auto* picker = qobject_cast<VaultContactSheet*>(editor->contactPicker());
+    ASSERT_TRUE(picker);
+    clock.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitUntil([&] { return picker->rows().size() == 2; }));
+    EXPECT_EQ(contactRequests, 1);
+
+    picker->searchField()->setText(QStringLiteral("ada"));
+    clock.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitUntil([&] { return picker->rows().size() == 1 && !picker->model().loading(); }));
+    EXPECT_EQ(contactRequests, 2);
+    picker->searchField()->setText(QStringLiteral("ada"));
+    clock.advance(std::chrono::milliseconds(200));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(contactRequests, 2) << "the same search reads nothing more";
+    EXPECT_EQ(picker->rows().size(), 1);
+}
+
 TEST_F(VaultScreen, AnItemsOwnFieldsAreShapedInTheirRows)
 {
     view->openRow(rowTitled(QStringLiteral("Locker code")));
-    NativeVaultItem own = view->detail()->item();
+    VaultItem own = view->detail()->item();
     own.template_.reset(); // an item from before templates
     view->detail()->replaceItem(own);
     view->detail()->editButton()->click();
@@ -532,7 +597,7 @@ TEST_F(VaultScreen, AnItemsOwnFieldsAreShapedInTheirRows)
 TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
 {
     view->openNewItem();
-    view->chooseTemplate(NativeVaultTemplate::card);
+    view->chooseTemplate(VaultTemplate::card);
     VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessGranted(); }));
     EXPECT_FALSE(editor->moreOptionsButton()); // a card has no further options
@@ -541,7 +606,7 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     ASSERT_TRUE(editor->scanner());
     EXPECT_TRUE(editor->scannerCoverActive());
     const QUuid shown = editor->scanSession()->id;
-    const NativeVaultItem before = editor->model().draft();
+    const VaultItem before = editor->model().draft();
     const ScanOutcome read = ScanOutcome::completed(
         {CardValidationStatus::valid, QStringLiteral("4111 1111 1111 1111"), QStringLiteral("12/30")});
     editor->handleScanOutcome(read, QUuid::createUuid()); // an older sheet's
@@ -550,8 +615,8 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     editor->handleScanOutcome(read, shown);
     EXPECT_FALSE(editor->scanner());
     EXPECT_FALSE(editor->scannerCoverActive());
-    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), u"4111111111111111");
-    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"12/30");
+    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::number), u"4111111111111111");
+    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::expiry), u"12/30");
     EXPECT_NE(editor->model().draft(), before);
     EXPECT_EQ(editor->scanNotice(), u"Check the scanned details, then save when you’re ready.");
 
@@ -562,15 +627,15 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     ASSERT_TRUE(close);
     close->click();
     ASSERT_TRUE(waitUntil([&] { return !editor->scanner(); }));
-    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), u"4111111111111111");
+    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::number), u"4111111111111111");
 
     // To the background while scanning: the sheet closes and the number is wiped.
     editor->scanCard();
     ASSERT_TRUE(editor->scanner());
     session->setPhase(ScenePhase::background);
     EXPECT_FALSE(editor->scanner());
-    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), QString());
-    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"12/30");
+    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::number), QString());
+    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::expiry), u"12/30");
     // Back in use the check runs again.
     session->setPhase(ScenePhase::active);
     ASSERT_TRUE(waitUntil([&] { return editor->model().cardAccessChecked(); }));
@@ -600,7 +665,7 @@ TEST_F(VaultScreen, ACardPageShowsOnlyWithCardAccessAndItsFaceEndsInTheLastFour)
 TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
 {
     view->openRow(rowTitled(QStringLiteral("Mail")));
-    NativeVaultItem linked = view->detail()->item();
+    VaultItem linked = view->detail()->item();
     linked.contact_id = QStringLiteral("c-42");
     linked.person_name = QStringLiteral("Grace Brewster Hopper");
     view->detail()->replaceItem(linked);
@@ -627,12 +692,12 @@ TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
 
 TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
 {
-    NativeVaultItem card;
+    VaultItem card;
     card.title = QStringLiteral("Card");
     card.kind = QStringLiteral("custom");
     card.template_ = QStringLiteral("card");
-    card.fields = {NativeVaultField{QStringLiteral("n-1"), QStringLiteral("Number"), QStringLiteral("text"), false,
-                                    std::nullopt, QStringLiteral("card_number")}};
+    card.fields = {VaultField{QStringLiteral("n-1"), QStringLiteral("Number"), QStringLiteral("text"), false,
+                              std::nullopt, QStringLiteral("card_number")}};
     const auto done = [](const char* number, std::optional<QString> expiry) {
         return ScanOutcome::completed({CardValidationStatus::valid, QString::fromLatin1(number), std::move(expiry)});
     };
@@ -655,10 +720,10 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
          QString()},
     };
     for (const auto& c : cases) {
-        NativeVaultItem draft = card;
+        VaultItem draft = card;
         EXPECT_EQ(VaultCardScanSheet::apply(c.outcome, draft), c.notice);
-        EXPECT_EQ(draft.cardValue(NativeVaultCard::number), c.number);
-        EXPECT_EQ(draft.cardValue(NativeVaultCard::expiry), c.expiry);
+        EXPECT_EQ(draft.cardValue(VaultCardRules::number), c.number);
+        EXPECT_EQ(draft.cardValue(VaultCardRules::expiry), c.expiry);
         if (!c.number.isEmpty()) {
             // The number went into the field found by its role: same id and label, now concealed.
             EXPECT_EQ(draft.fields[0].id, u"n-1");
@@ -687,15 +752,15 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
 TEST(VaultCardPreview, TheFaceNeverShowsMoreThanTheLastFour)
 {
     const auto card = [](std::initializer_list<std::pair<const char*, const char*>> values) {
-        NativeVaultItem item;
+        VaultItem item;
         item.template_ = QStringLiteral("card");
         for (const auto& [role, value] : values)
-            item.fields.push_back(NativeVaultField::make(QStringLiteral("x"), QStringLiteral("text"), false,
-                                                         QString::fromUtf8(value), QString::fromLatin1(role)));
+            item.fields.push_back(VaultField::make(QStringLiteral("x"), QStringLiteral("text"), false,
+                                                   QString::fromUtf8(value), QString::fromLatin1(role)));
         return item;
     };
     const struct {
-        NativeVaultItem item;
+        VaultItem item;
         const char* network;
         const char* lastFour;
         const char* name;

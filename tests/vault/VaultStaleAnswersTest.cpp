@@ -46,11 +46,11 @@ protected:
         VaultFixture::SetUp();
         other = server->accounts().signIn(QStringLiteral("+15550199"));
         // The first account holds one item more than the other, so whose list is shown is plain.
-        NativeVaultItem extra;
+        VaultItem extra;
         extra.title = QStringLiteral("Only the first account's");
         extra.kind = QStringLiteral("custom");
         extra.fields = {
-            NativeVaultField::make(QStringLiteral("Note"), QStringLiteral("text"), false, QStringLiteral("first"))};
+            VaultField::make(QStringLiteral("Note"), QStringLiteral("text"), false, QStringLiteral("first"))};
         extraID = *runTask(vault->saveVaultItem(extra, token)).id;
         open();
     }
@@ -239,14 +239,14 @@ TEST_F(VaultStaleAnswers, AnEditorTakesOnlyTheFormAndTheSaveStillWanted)
         {"the form of a new login", "GET",
          [&] {
              view->openNewItem();
-             view->chooseTemplate(NativeVaultTemplate::login);
+             view->chooseTemplate(VaultTemplate::login);
          }},
         {"a save", "PUT",
          [&] {
              view->openRow(rowTitled(QStringLiteral("Locker code")));
              view->detail()->editButton()->click();
              VaultEditorPage* editor = view->editor();
-             NativeVaultItem draft = editor->model().draft();
+             VaultItem draft = editor->model().draft();
              draft.title += QStringLiteral(", moved");
              editor->model().setDraft(draft);
              editor->save();

@@ -25,18 +25,18 @@ using Endpoint = standin::VaultRequestModule::Endpoint;
 
 namespace {
 
-NativeVaultField field(const char* label, const char* type = "text", bool concealed = false, const char* role = nullptr,
-                       std::optional<QString> value = QString())
+VaultField field(const char* label, const char* type = "text", bool concealed = false, const char* role = nullptr,
+                 std::optional<QString> value = QString())
 {
-    NativeVaultField f = NativeVaultField::make(QString::fromLatin1(label), QString::fromLatin1(type), concealed, value,
-                                                role ? std::optional(QString::fromLatin1(role)) : std::nullopt);
+    VaultField f = VaultField::make(QString::fromLatin1(label), QString::fromLatin1(type), concealed, value,
+                                    role ? std::optional(QString::fromLatin1(role)) : std::nullopt);
     f.id = QString::fromLatin1(label); // readable ids
     return f;
 }
 
-NativeVaultItem item(std::vector<NativeVaultField> fields)
+VaultItem item(std::vector<VaultField> fields)
 {
-    NativeVaultItem i;
+    VaultItem i;
     i.title = QStringLiteral("Item");
     i.kind = QStringLiteral("custom");
     i.fields = std::move(fields);
@@ -47,7 +47,7 @@ NativeVaultItem item(std::vector<NativeVaultField> fields)
 
 TEST(NativeVaultPresetRules, LayoutOfRequestsAndTheEditor)
 {
-    const NativeVaultItem login =
+    const VaultItem login =
         item({field("Website", "website", false, "website", QStringLiteral("https://acme.example.com")),
               field("Username", "text", false, "username"), field("Password", "text", true, "password")});
     auto l = NativeVaultPresetLayout::of(login, QStringLiteral("login"), true, false, false);
@@ -60,7 +60,7 @@ TEST(NativeVaultPresetRules, LayoutOfRequestsAndTheEditor)
     l = NativeVaultPresetLayout::of(login, QStringLiteral("login"), true, false, true);
     EXPECT_TRUE(l.nameOnTop && l.contextRows);
     EXPECT_EQ(l.summaryButton, QStringLiteral("Done"));
-    NativeVaultItem emptySite = login;
+    VaultItem emptySite = login;
     emptySite.fields[0].value = QString();
     l = NativeVaultPresetLayout::of(emptySite, QStringLiteral("login"), true, false, false);
     EXPECT_TRUE(l.nameOnTop && l.contextRows);
@@ -70,7 +70,7 @@ TEST(NativeVaultPresetRules, LayoutOfRequestsAndTheEditor)
     EXPECT_TRUE(l.nameOnTop);
     EXPECT_EQ(l.mainFields, (QStringList{"Website", "Username", "Password"}));
 
-    const NativeVaultItem membership =
+    const VaultItem membership =
         item({field("Program", "text", false, nullptr, QStringLiteral("Skyline")),
               field("Website", "website", false, "website", QStringLiteral("https://sky.example")), field("Number"),
               field("Expires", "date")});
@@ -80,7 +80,7 @@ TEST(NativeVaultPresetRules, LayoutOfRequestsAndTheEditor)
     EXPECT_EQ(l.disclosureFields, QStringList{"Expires"});
     EXPECT_EQ(l.disclosureTitle, QStringLiteral("Expiration date"));
 
-    const NativeVaultItem card = item(
+    const VaultItem card = item(
         {field("Card number", "text", true, "card_number"), field("Billing", "address", false, "card_billing_address"),
          field("Network", "text", false, "card_network"), field("Last", "text", false, "card_last_four")});
     l = NativeVaultPresetLayout::of(card, QStringLiteral("card"), true, false, false);
@@ -114,7 +114,7 @@ TEST(NativeVaultPresetRules, InputsAndWrites)
     EXPECT_EQ(NativeVaultFieldInput::of(field("When", "date"), false, false).control,
               NativeVaultFieldInput::Control::date);
 
-    NativeVaultItem draft = item({field("Password", "text", true, "password", QStringLiteral("old")), field("Note")});
+    VaultItem draft = item({field("Password", "text", true, "password", QStringLiteral("old")), field("Note")});
     NativeVaultPresetValues::write(draft, QStringLiteral("Password"), QString(), true);
     EXPECT_FALSE(draft.fields[0].value);
     NativeVaultPresetValues::write(draft, QStringLiteral("Note"), QString(), true);
@@ -131,9 +131,8 @@ TEST(NativeVaultPresetRules, InputsAndWrites)
 
 TEST(NativeVaultPresetFields, RevealsAndHidesAgainInTheBackground)
 {
-    NativeVaultItem draft =
-        item({field("Username", "text", false, "username"), field("Password", "text", true, "password")});
-    NativeVaultPresetFields fields({[&] { return draft; }, [&](const NativeVaultItem& d) { draft = d; }},
+    VaultItem draft = item({field("Username", "text", false, "username"), field("Password", "text", true, "password")});
+    NativeVaultPresetFields fields({[&] { return draft; }, [&](const VaultItem& d) { draft = d; }},
                                    QStringLiteral("login"), false, false);
     fields.show();
     auto* password = qobject_cast<QLineEdit*>(fields.input(QStringLiteral("Password")));
@@ -293,7 +292,7 @@ TEST_F(VaultForms, TheFormCoversItselfAndWipesSecretsInTheBackground)
     QTest::keyClicks(username, QStringLiteral("ada"));
     EXPECT_EQ(view.screen().draft().fields[1].value, QStringLiteral("ada"));
     EXPECT_EQ(username->text(), QStringLiteral("ada"));
-    NativeVaultItem draft = view.screen().draft();
+    VaultItem draft = view.screen().draft();
     draft.fields[2].value = QStringLiteral("pw");
     view.screen().setDraft(draft);
     EXPECT_TRUE(view.action()->isEnabled());
@@ -321,7 +320,7 @@ TEST_F(VaultForms, EscapeClosesTheFormButNotWhileItSends)
     ASSERT_TRUE(test::waitUntil([&] { return view.presetFields() != nullptr; }));
     QApplication::setActiveWindow(&view);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    NativeVaultItem draft = view.screen().draft();
+    VaultItem draft = view.screen().draft();
     draft.fields[1].value = QStringLiteral("ada");
     draft.fields[2].value = QStringLiteral("pw");
     view.screen().setDraft(draft);

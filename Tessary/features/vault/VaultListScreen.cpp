@@ -57,8 +57,7 @@ void VaultListScreen::reveal(VaultSecretStore& secret, const QString& itemID, co
                 [&session, asked] { return session.token() == asked && session.active(); });
 }
 
-std::unique_ptr<VaultEditorStore> VaultListScreen::editor(std::optional<NativeVaultItem> existing,
-                                                          NativeVaultTemplate templ) const
+std::unique_ptr<VaultEditorStore> VaultListScreen::editor(std::optional<VaultItem> existing, VaultTemplate templ) const
 {
     return std::make_unique<VaultEditorStore>(std::move(existing), templ);
 }
@@ -81,12 +80,26 @@ void VaultListScreen::save(VaultEditorStore& editor) const
     editor.save(token, *session_.services().client, [&session, token] { return session.token() == token; });
 }
 
-std::unique_ptr<VaultContactPickerStore> VaultListScreen::contacts() const
+std::unique_ptr<VaultContactsRead> VaultListScreen::contacts() const
 {
-    VaultSession& session = session_;
-    return std::make_unique<VaultContactPickerStore>(
-        session.services().savedContacts, [&session] { return session.token(); },
-        session.services().clock ? *session.services().clock : Clock::system());
+    return std::make_unique<VaultContactsRead>(session_);
+}
+
+VaultContactsRead::VaultContactsRead(VaultSession& session)
+    : session_(session), store_(
+                             session.services().savedContacts, [&session] { return session.token(); },
+                             session.services().clock ? *session.services().clock : Clock::system())
+{
+}
+
+QString VaultContactsRead::readKey() const
+{
+    return session_.tokenText() + u':' + store_.query();
+}
+
+void VaultContactsRead::read(bool, CancellationToken cancel)
+{
+    store_.load(true, std::move(cancel));
 }
 
 bool VaultListScreen::canCheckCards() const

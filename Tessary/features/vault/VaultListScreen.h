@@ -3,7 +3,7 @@
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/VaultListRules.h"
 #include "TessaryCore/vault/VaultSecretStore.h"
 #include "TessaryCore/vault/VaultContactPickerStore.h"
 #include "TessaryCore/vault/VaultEditorStore.h"
@@ -19,6 +19,23 @@ class QWidget;
 namespace tessary {
 
 class VaultPage;
+
+// The contact picker's read: the saved contacts of the account now signed in for the search typed.
+// Each new key reads from the first page, after the store's pause for typing.
+class VaultContactsRead : public MiniAppRead {
+public:
+    explicit VaultContactsRead(VaultSession& session);
+
+    VaultContactPickerStore& store() { return store_; }
+
+    QString readKey() const override;
+    bool hasRead(const QString&) const override { return false; }
+    void read(bool again, CancellationToken cancel) override;
+
+private:
+    VaultSession& session_;
+    VaultContactPickerStore store_;
+};
 
 // What the vault reads and does, outside its widgets: it makes the items store and reads it for the
 // signed-in account while the window is active, and makes the stores of the pages over the list (a
@@ -36,7 +53,7 @@ public:
     VaultSession& session() const { return session_; }
     VaultItemsStore& store() { return store_; }
     const VaultItemsStore& store() const { return store_; }
-    const NativeVaultList& rules() const { return rules_; }
+    const VaultListRules& rules() const { return rules_; }
 
     // "Try again", or a new item saved: the list reads once more.
     void retry();
@@ -45,12 +62,12 @@ public:
     std::unique_ptr<VaultSecretStore> secret() const;
     // Reveals one field of an item (or copies it) for the account now signed in, while the window is active.
     void reveal(VaultSecretStore& secret, const QString& itemID, const QString& fieldID, bool copy) const;
-    std::unique_ptr<VaultEditorStore> editor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ) const;
+    std::unique_ptr<VaultEditorStore> editor(std::optional<VaultItem> existing, VaultTemplate templ) const;
     // The editor's form for the account now signed in, and its save.
     void readPreset(VaultEditorStore& editor) const;
     void save(VaultEditorStore& editor) const;
     // The saved contacts the picker pages through, searched as the user types.
-    std::unique_ptr<VaultContactPickerStore> contacts() const;
+    std::unique_ptr<VaultContactsRead> contacts() const;
     void moreContacts(VaultContactPickerStore& contacts) const { contacts.loadMore(); }
 
     // Whether cards can be asked about now: the window active, an account signed in.
@@ -77,7 +94,7 @@ signals:
 
 private:
     VaultSession& session_;
-    NativeVaultList rules_;
+    VaultListRules rules_;
     VaultItemsStore store_;
     int revision_ = 0;
     // The key of the last keyed read, its token and whether it was answered: a read the hidden page

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/style/Theme.h"
 #include "TessaryCore/base/KeyedTask.h"
 
 #include <QWidget>
@@ -23,6 +24,16 @@ public:
     virtual void read(bool again, CancellationToken cancel) = 0;
 };
 
+// How the bar's back place reads over a page: its words (a sheet's "Cancel" in place of the page
+// below's title), a symbol before them in place of the "‹", its ink, and whether it can be pressed.
+struct MiniAppBackPlace {
+    QString text;
+    QString accessibleName; // "Back" when empty
+    std::optional<QString> symbol;
+    std::optional<DynamicColour> ink;
+    bool enabled = true;
+};
+
 // A page of a mini app: its title, whether the back control may show, the item it puts at the
 // bar's trailing edge, and its read. While the page is visible the read follows its key: a new key
 // cancels the read in flight and starts another, unless what is loaded answers it; hiding the page
@@ -42,6 +53,12 @@ public:
     // goes back to, and goes there on goBack(); it tells of a change with barChanged().
     virtual std::optional<QString> backTo() const { return std::nullopt; }
     virtual void goBack() { }
+    // The back place over this page when it reads otherwise than the stack's own; barChanged() when
+    // it changes.
+    virtual std::optional<MiniAppBackPlace> backPlace() const { return std::nullopt; }
+    // The back place or Escape over this page: true when the page answers it itself (its Cancel,
+    // which may ask first); false and the stack goes back.
+    virtual bool takeBack() { return false; }
 
     // Reads the first page again whatever is loaded.
     void refresh();

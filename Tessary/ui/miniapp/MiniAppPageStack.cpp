@@ -31,7 +31,7 @@ MiniAppPageStack::MiniAppPageStack(QWidget* parent) : QWidget(parent)
     back_ = new KitTextButton(QString(), MiniDesignText::font(TextStyle::body), 44, 0, barBox);
     back_->setObjectName(QStringLiteral("back"));
     back_->setAccessibleName(tr("Back"));
-    connect(back_, &QAbstractButton::clicked, this, &MiniAppPageStack::pop);
+    connect(back_, &QAbstractButton::clicked, this, &MiniAppPageStack::goBack);
     title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                  Palette::primaryText(), barBox);
     title_->setAlignment(Qt::AlignCenter);
@@ -131,6 +131,13 @@ void MiniAppPageStack::pop()
     removeTop();
 }
 
+void MiniAppPageStack::goBack()
+{
+    if (auto* page = entries_.size() > 1 ? qobject_cast<MiniAppPage*>(top()) : nullptr; page && page->takeBack())
+        return;
+    pop();
+}
+
 void MiniAppPageStack::removeTop()
 {
     Entry gone = entries_.back();
@@ -166,6 +173,17 @@ void MiniAppPageStack::setTitle(QWidget* page, const QString& title)
         if (e.page == page)
             e.title = title;
     syncBar();
+}
+
+void MiniAppPageStack::setBackPlace(std::optional<MiniAppBackPlace> place)
+{
+    backPlace_ = std::move(place);
+    syncBar();
+}
+
+bool MiniAppPageStack::holds(const QWidget* page) const
+{
+    return page && std::any_of(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.page == page; });
 }
 
 void MiniAppPageStack::setRootLeading(QWidget* item)
@@ -257,9 +275,23 @@ void MiniAppPageStack::syncBar()
         rootLeading_->setVisible(!pushed);
     if (manage_)
         manage_->setVisible(!pushed && makeManage_);
-    if (pushed)
+    std::optional<MiniAppBackPlace> place = pushed && topPage ? topPage->backPlace() : std::nullopt;
+    if (!place && pushed)
+        place = backPlace_;
+    if (place) {
+        back_->setText(place->text);
+        back_->setSymbol(place->symbol);
+        back_->setInk(place->ink.value_or(Palette::kitInk()));
+        back_->setAccessibleName(place->accessibleName.isEmpty() ? tr("Back") : place->accessibleName);
+    } else {
+        back_->setSymbol(std::nullopt);
+        back_->setInk(Palette::kitInk());
+        back_->setAccessibleName(tr("Back"));
+    }
+    back_->setEnabled(!place || place->enabled);
+    if (pushed && !place)
         back_->setText(QStringLiteral("\u2039 ") + titleOf(entries_[entries_.size() - 2]));
-    else if (first)
+    else if (!pushed && first)
         back_->setText(QStringLiteral("\u2039 ") + *first->backTo());
     title_->setText(titleOf(top));
 
@@ -290,7 +322,7 @@ void MiniAppPageStack::syncBar()
     // The window's back action (Escape) goes back a page here first; the window's bar stays as it is.
     if (NavigationStack* navigation = NavigationStack::of(this)) {
         if (pushed || first)
-            navigation->setInnerPage(this, {.back = [this] { pop(); }, .ownBar = true});
+            navigation->setInnerPage(this, {.back = [this] { goBack(); }, .ownBar = true});
         else
             navigation->clearInnerPage(this);
     }
@@ -308,7 +340,7 @@ void MiniAppPageStack::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    pop();
+    goBack();
     event->accept();
 }
 

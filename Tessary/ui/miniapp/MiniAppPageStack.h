@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tessary/ui/miniapp/MiniAppPage.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -13,7 +15,6 @@ class QToolButton;
 namespace tessary {
 
 class KitTextButton;
-class MiniAppPage;
 class MiniDesignLabel;
 
 // The pages of a mini app: the first page with pages pushed over it, under a bar with the back
@@ -37,9 +38,17 @@ public:
     void push(MiniAppPage* page);
     // Back one page, unless the top page must not be left.
     void pop();
+    // The back place, Escape and the window's back action: the top page may answer it itself (its
+    // Cancel); else back one page.
+    void goBack();
     // Goes back until `page` is on top (nothing when it is not on the stack).
     void popTo(QWidget* page);
     void setTitle(QWidget* page, const QString& title);
+    // How the back place reads over pages that do not say (a mini app's own name in its accent);
+    // none: "‹ " and the title of the page below.
+    void setBackPlace(std::optional<MiniAppBackPlace> place);
+    // Whether `page` is on the stack.
+    bool holds(const QWidget* page) const;
     // An item at the bar's leading edge while the first page is on top (a sheet's "Cancel"); the stack takes it.
     void setRootLeading(QWidget* item);
     // The "…" at the bar's trailing edge on the first page, named `label`: it pushes the page `make`
@@ -97,6 +106,7 @@ private:
     MiniDesignLabel* title_;
     QWidget* trailingSlot_;
     QPointer<QWidget> rootLeading_;
+    std::optional<MiniAppBackPlace> backPlace_;
     QToolButton* manage_ = nullptr;
     std::function<QWidget*(QWidget*)> makeManage_;
     QPointer<QWidget> shownTrailing_;

@@ -1,4 +1,4 @@
-#include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/VaultListRules.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@ using namespace tessary;
 
 namespace {
 
-NativeVaultItem listItem(const char* title, const char* kind, const char* templ = nullptr,
-                         std::vector<NativeVaultField> fields = {})
+VaultItem listItem(const char* title, const char* kind, const char* templ = nullptr,
+                   std::vector<VaultField> fields = {})
 {
-    NativeVaultItem item;
+    VaultItem item;
     item.id = QString::fromLatin1(title);
     item.title = QString::fromUtf8(title);
     item.kind = QString::fromLatin1(kind);
@@ -19,8 +19,8 @@ NativeVaultItem listItem(const char* title, const char* kind, const char* templ 
     return item;
 }
 
-std::vector<QString> titlesOf(const NativeVaultList& rules, const std::vector<NativeVaultItem>& items,
-                              const QString& query, QStringView filter, bool cards)
+std::vector<QString> titlesOf(const VaultListRules& rules, const std::vector<VaultItem>& items, const QString& query,
+                              QStringView filter, bool cards)
 {
     std::vector<QCollatorSortKey> keys;
     for (const auto& item : items)
@@ -33,28 +33,27 @@ std::vector<QString> titlesOf(const NativeVaultList& rules, const std::vector<Na
 
 TEST(VaultListTest, TitlesSortByNumberAndIgnoreCaseKeepingEqualOnesInOrder)
 {
-    NativeVaultList rules(QLocale(QLocale::English, QLocale::UnitedStates));
+    VaultListRules rules(QLocale(QLocale::English, QLocale::UnitedStates));
     auto first = listItem("mail", "login");
     first.person_name = QStringLiteral("first");
     auto second = listItem("Mail", "login");
     second.person_name = QStringLiteral("second");
-    const std::vector<NativeVaultItem> items{listItem("Locker 10", "custom"), first, listItem("Locker 2", "custom"),
-                                             second, listItem("atlas", "custom")};
+    const std::vector<VaultItem> items{listItem("Locker 10", "custom"), first, listItem("Locker 2", "custom"), second,
+                                       listItem("atlas", "custom")};
     EXPECT_EQ(titlesOf(rules, items, {}, u"all", true),
               (std::vector<QString>{"atlas", "Locker 2", "Locker 10", "mail", "Mail"}));
 }
 
 TEST(VaultListTest, SearchReadsTitlesNamesAndVisibleValuesButNeverConcealedOnes)
 {
-    NativeVaultList rules(QLocale(QLocale::English, QLocale::UnitedStates));
+    VaultListRules rules(QLocale(QLocale::English, QLocale::UnitedStates));
     auto login = listItem(
         "Mail", "login", "login",
-        {NativeVaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false,
-                                QStringLiteral("ada@example.com")),
-         NativeVaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, QStringLiteral("hunter2"))});
+        {VaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false, QStringLiteral("ada@example.com")),
+         VaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, QStringLiteral("hunter2"))});
     login.person_name = QStringLiteral("Ada Lovelace");
     login.additional_websites = std::vector<QString>{QStringLiteral("https://extra.example")};
-    const std::vector<NativeVaultItem> items{login};
+    const std::vector<VaultItem> items{login};
     struct Case {
         const char* query;
         bool found;
@@ -67,10 +66,10 @@ TEST(VaultListTest, SearchReadsTitlesNamesAndVisibleValuesButNeverConcealedOnes)
 
 TEST(VaultListTest, FiltersAndTheCardGate)
 {
-    NativeVaultList rules;
-    const std::vector<NativeVaultItem> items{listItem("Visa", "custom", "card"), listItem("Mail", "login", "login"),
-                                             listItem("Passport", "document", "passport"),
-                                             listItem("Wi-Fi", "custom", "wifi")};
+    VaultListRules rules;
+    const std::vector<VaultItem> items{listItem("Visa", "custom", "card"), listItem("Mail", "login", "login"),
+                                       listItem("Passport", "document", "passport"),
+                                       listItem("Wi-Fi", "custom", "wifi")};
     struct Case {
         const char* filter;
         bool cards;
@@ -85,23 +84,23 @@ TEST(VaultListTest, FiltersAndTheCardGate)
     };
     for (const auto& c : cases)
         EXPECT_EQ(titlesOf(rules, items, {}, QString::fromLatin1(c.filter), c.cards), c.titles) << c.filter;
-    EXPECT_EQ(NativeVaultList::filters(false), (QStringList{"all", "login", "document", "custom"}));
-    EXPECT_EQ(NativeVaultList::filterLabel(u"custom"), u"Other");
+    EXPECT_EQ(VaultListRules::filters(false), (QStringList{"all", "login", "document", "custom"}));
+    EXPECT_EQ(VaultListRules::filterLabel(u"custom"), u"Other");
 }
 
 TEST(VaultListTest, AChangeReplacesTheOpenedItemOnceAndADeletionRemovesIt)
 {
-    std::vector<NativeVaultItem> items{listItem("A", "custom"), listItem("B", "custom")};
+    std::vector<VaultItem> items{listItem("A", "custom"), listItem("B", "custom")};
     auto changed = listItem("A", "custom");
     changed.title = QStringLiteral("A2");
-    NativeVaultList::applyChange(items, QStringLiteral("A"), changed);
+    VaultListRules::applyChange(items, QStringLiteral("A"), changed);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items.back().title, u"A2");
-    NativeVaultList::applyChange(items, QStringLiteral("B"), std::nullopt);
+    VaultListRules::applyChange(items, QStringLiteral("B"), std::nullopt);
     ASSERT_EQ(items.size(), 1u);
     auto person = listItem("P", "login");
     person.person_name = QStringLiteral("Ada");
-    EXPECT_EQ(NativeVaultList::subtitle(person), u"Ada · Login");
+    EXPECT_EQ(VaultListRules::subtitle(person), u"Ada · Login");
 }
 
 } // namespace

@@ -189,7 +189,7 @@ void ContactDetailView::render()
                                                   QStringLiteral("lock"), vault));
             else if (model_.linkedVault().empty())
                 l->addWidget(new MiniAppFootnote(QStringLiteral("No linked items."), vault));
-            for (const NativeVaultItem& item : model_.linkedVault())
+            for (const VaultItem& item : model_.linkedVault())
                 l->addWidget(
                     new MiniDesignRow(item.title, NativeContactText::capitalized(item.kind),
                                       item.kind == u"login" ? QStringLiteral("key") : QStringLiteral("lock.doc"),

@@ -1,7 +1,7 @@
 #include "Tessary/features/vault/ui/VaultCardFace.h"
 
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -46,30 +46,30 @@ QFont holderFont()
 
 } // namespace
 
-VaultCardFace::Face VaultCardFace::Face::of(const NativeVaultItem& item)
+VaultCardFace::Face VaultCardFace::Face::of(const VaultItem& item)
 {
     Face face;
-    const QString number = item.cardValue(NativeVaultCard::number);
-    const QString network = item.cardValue(NativeVaultCard::network);
+    const QString number = item.cardValue(VaultCardRules::number);
+    const QString network = item.cardValue(VaultCardRules::network);
     if (!number.isEmpty())
-        face.networkName = NativeVaultCard::brand(number);
+        face.networkName = VaultCardRules::brand(number);
     else if (!network.isEmpty())
         face.networkName = network;
     else
         face.networkName = QStringLiteral("Card");
-    const QString digits = NativeVaultCard::digits(number);
-    face.lastFour = digits.size() >= 4 ? digits.right(4) : item.cardValue(NativeVaultCard::lastFour);
-    const QString name = item.cardValue(NativeVaultCard::name);
+    const QString digits = VaultCardRules::digits(number);
+    face.lastFour = digits.size() >= 4 ? digits.right(4) : item.cardValue(VaultCardRules::lastFour);
+    const QString name = item.cardValue(VaultCardRules::name);
     face.name = name.isEmpty() ? QStringLiteral("YOUR CARD") : name.toUpper();
-    const QString expiry = item.cardValue(NativeVaultCard::expiry);
+    const QString expiry = item.cardValue(VaultCardRules::expiry);
     face.expiry = expiry.isEmpty() ? QStringLiteral("MM/YY") : expiry;
-    face.asset = NativeVaultCard::networkAsset(face.networkName);
+    face.asset = VaultCardRules::networkAsset(face.networkName);
     face.accessibleLabel = face.networkName + QStringLiteral(", ending in ")
                            + (face.lastFour.isEmpty() ? QStringLiteral("not entered") : face.lastFour);
     return face;
 }
 
-VaultCardFace::VaultCardFace(const NativeVaultItem& item, QWidget* parent) : QWidget(parent), face_(Face::of(item))
+VaultCardFace::VaultCardFace(const VaultItem& item, QWidget* parent) : QWidget(parent), face_(Face::of(item))
 {
     if (face_.asset)
         mark_ = QImage(QStringLiteral(":/assets/") + *face_.asset + QStringLiteral(".png"));

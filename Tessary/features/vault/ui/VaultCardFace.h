@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/vault/NativeVaultItem.h"
+#include "TessaryCore/vault/VaultRecords.h"
 
 #include <QImage>
 #include <QWidget>
@@ -23,10 +23,10 @@ public:
         std::optional<QString> asset;
         QString accessibleLabel;
 
-        static Face of(const NativeVaultItem& item);
+        static Face of(const VaultItem& item);
     };
 
-    explicit VaultCardFace(const NativeVaultItem& item, QWidget* parent = nullptr);
+    explicit VaultCardFace(const VaultItem& item, QWidget* parent = nullptr);
 
     const Face& face() const { return face_; }
     bool hasHeightForWidth() const override { return true; }

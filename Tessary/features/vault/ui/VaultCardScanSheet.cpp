@@ -6,7 +6,7 @@
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/TextTrim.h"
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -211,9 +211,9 @@ QString VaultCardScanSheet::statusText(ScannerMessage message)
     return configuration().text(message);
 }
 
-void VaultCardScanSheet::setCardField(QStringView label, const QString& value, bool concealed, NativeVaultItem& draft)
+void VaultCardScanSheet::setCardField(QStringView label, const QString& value, bool concealed, VaultItem& draft)
 {
-    const std::optional<QString> role = NativeVaultCard::role(label);
+    const std::optional<QString> role = VaultCardRules::role(label);
     for (auto& field : draft.fields) {
         if (field.label == label || (role && field.role == role)) {
             field.value = value;
@@ -221,17 +221,17 @@ void VaultCardScanSheet::setCardField(QStringView label, const QString& value, b
             return;
         }
     }
-    draft.fields.push_back(NativeVaultField::make(label.toString(), QStringLiteral("text"), concealed, value, role));
+    draft.fields.push_back(VaultField::make(label.toString(), QStringLiteral("text"), concealed, value, role));
 }
 
-std::optional<QString> VaultCardScanSheet::apply(const ScanOutcome& outcome, NativeVaultItem& draft)
+std::optional<QString> VaultCardScanSheet::apply(const ScanOutcome& outcome, VaultItem& draft)
 {
     if (const CardScanResult* result = outcome.result()) {
-        const QString digits = NativeVaultCard::digits(result->cardNumber);
+        const QString digits = VaultCardRules::digits(result->cardNumber);
         if (!digits.isEmpty())
-            setCardField(NativeVaultCard::number, digits, true, draft);
+            setCardField(VaultCardRules::number, digits, true, draft);
         if (result->expiry && !trimmedWhitespaceAndNewlines(*result->expiry).isEmpty())
-            setCardField(NativeVaultCard::expiry, *result->expiry, false, draft);
+            setCardField(VaultCardRules::expiry, *result->expiry, false, draft);
         return QStringLiteral("Check the scanned details, then save when you’re ready.");
     }
     if (std::holds_alternative<ScanOutcome::Failed>(outcome.value))

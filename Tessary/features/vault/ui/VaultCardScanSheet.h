@@ -2,7 +2,7 @@
 
 #include "CardScanKit/CardScannerView/CardScannerView.h"
 
-#include "TessaryCore/vault/NativeVaultItem.h"
+#include "TessaryCore/vault/VaultRecords.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -30,9 +30,9 @@ public:
 
     static CardScannerConfiguration configuration();
     // Puts a completed scan into the card draft; the notice for the editor, or none.
-    static std::optional<QString> apply(const ScanOutcome& outcome, NativeVaultItem& draft);
+    static std::optional<QString> apply(const ScanOutcome& outcome, VaultItem& draft);
     // The first field with the label, or with the label's role, gets the value; else a new field.
-    static void setCardField(QStringView label, const QString& value, bool concealed, NativeVaultItem& draft);
+    static void setCardField(QStringView label, const QString& value, bool concealed, VaultItem& draft);
     // The status line: the vault's own sentence for a refused camera, else the scanner's text.
     static QString statusText(ScannerMessage message);
 

@@ -61,18 +61,29 @@ protected:
     }
 };
 
+// The sheet's content: it reads the first page as it shows and again for each new search.
+class PickerPage : public MiniAppPage {
+public:
+    PickerPage(MiniAppRead& read, QWidget* parent) : MiniAppPage(&read, parent) { }
+    QString title() const override { return QStringLiteral("Choose a contact"); }
+};
+
 } // namespace
 
 VaultContactSheet::VaultContactSheet(VaultListScreen& screen, std::optional<QString> selected,
                                      std::function<void(const NativeContact&)> onSelect, QWidget* parent)
     : QDialog(parent), screen_(screen), session_(screen.session()), selected_(std::move(selected)),
-      onSelect_(std::move(onSelect)), ownedModel_(screen.contacts()), model_(*ownedModel_)
+      onSelect_(std::move(onSelect)), read_(screen.contacts()), model_(read_->store()),
+      page_(new PickerPage(*read_, this))
 {
     setWindowTitle(QStringLiteral("Choose a contact"));
     setAccessibleName(QStringLiteral("Choose a contact"));
     setModal(true);
     resize(520, 620);
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(page_);
+    auto* column = new QVBoxLayout(page_);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
     auto* bar = new QHBoxLayout;
@@ -96,7 +107,10 @@ VaultContactSheet::VaultContactSheet(VaultListScreen& screen, std::optional<QStr
     search_->setPlaceholderText(QStringLiteral("Search contacts"));
     search_->setAccessibleName(QStringLiteral("Search contacts"));
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_.setQuery(text); });
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        model_.setQuery(text);
+        page_->runKeyed();
+    });
     column->addWidget(search_);
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
@@ -119,6 +133,7 @@ VaultContactSheet::VaultContactSheet(VaultListScreen& screen, std::optional<QStr
     scroll_->setWidget(page);
     makeSeeThrough(scroll_);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &VaultContactSheet::pageIfShown);
+    connect(&model_, &VaultContactPickerStore::rowsChanged, this, &VaultContactSheet::applyRows);
     connect(&model_, &VaultContactPickerStore::changed, this, &VaultContactSheet::render);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         model_.accountChanged();
@@ -127,11 +142,7 @@ VaultContactSheet::VaultContactSheet(VaultListScreen& screen, std::optional<QStr
     render();
 }
 
-void VaultContactSheet::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    model_.restart();
-}
+VaultContactSheet::~VaultContactSheet() = default;
 
 QList<QAbstractButton*> VaultContactSheet::rows() const
 {
@@ -152,25 +163,30 @@ void VaultContactSheet::select(const NativeContact& contact)
     accept();
 }
 
-void VaultContactSheet::render()
+void VaultContactSheet::applyRows(const std::vector<RowChange>& changes)
 {
     // Rows are added as pages arrive and dropped only when the list starts over.
     const auto& contacts = model_.contacts();
-    if (contacts.size() < shownRows_) {
-        while (QLayoutItem* item = rowsColumn_->takeAt(0)) {
-            delete item->widget();
-            delete item;
+    for (const RowChange& change : changes) {
+        if (change.kind == RowChange::Kind::reset)
+            while (QLayoutItem* item = rowsColumn_->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+        if (change.kind != RowChange::Kind::reset && change.kind != RowChange::Kind::inserted)
+            continue;
+        for (qsizetype i = change.first; i < change.first + change.count; ++i) {
+            const NativeContact& contact = contacts[size_t(i)];
+            auto* row = new PickerRow(contact, selected_ && *selected_ == contact.id);
+            row->setParent(rowsPage_);
+            connect(row, &QAbstractButton::clicked, this, [this, contact] { select(contact); });
+            rowsColumn_->insertWidget(int(i), row);
         }
-        shownRows_ = 0;
     }
-    for (; shownRows_ < contacts.size(); ++shownRows_) {
-        const NativeContact& contact = contacts[shownRows_];
-        auto* row = new PickerRow(contact, selected_ && *selected_ == contact.id);
-        row->setParent(rowsPage_);
-        connect(row, &QAbstractButton::clicked, this, [this, contact] { select(contact); });
-        rowsColumn_->addWidget(row);
-    }
+}
 
+void VaultContactSheet::render()
+{
     // "Try again" may be the sender of this change: the old status rows go once it has returned.
     while (QLayoutItem* item = statusColumn_->takeAt(0)) {
         if (QWidget* w = item->widget()) {

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace tessary {
 
+class MiniAppPage;
+class VaultContactsRead;
 class VaultListScreen;
 class VaultSession;
 
@@ -25,6 +27,7 @@ class VaultContactSheet : public QDialog {
 public:
     VaultContactSheet(VaultListScreen& screen, std::optional<QString> selected,
                       std::function<void(const NativeContact&)> onSelect, QWidget* parent = nullptr);
+    ~VaultContactSheet() override;
 
     VaultContactPickerStore& model() { return model_; }
     QLineEdit* searchField() const { return search_; }
@@ -32,10 +35,9 @@ public:
     QList<QAbstractButton*> rows() const;
     void select(const NativeContact& contact);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    // The store's rows as it announces them: a page more, or a new start.
+    void applyRows(const std::vector<RowChange>& changes);
     void render();
     void pageIfShown();
 
@@ -43,14 +45,15 @@ private:
     VaultSession& session_;
     std::optional<QString> selected_;
     std::function<void(const NativeContact&)> onSelect_;
-    std::unique_ptr<VaultContactPickerStore> ownedModel_;
+    std::unique_ptr<VaultContactsRead> read_;
     VaultContactPickerStore& model_;
+    // Holds the sheet's content and reads the contacts while it shows and as the search moves.
+    MiniAppPage* page_;
     QLineEdit* search_;
     QScrollArea* scroll_;
     QWidget* rowsPage_;
     QVBoxLayout* rowsColumn_;
     QVBoxLayout* statusColumn_;
-    size_t shownRows_ = 0;
     QWidget* pagingRow_ = nullptr;
     bool selecting_ = false;
 };

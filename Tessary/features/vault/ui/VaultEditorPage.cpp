@@ -14,7 +14,7 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -40,9 +40,9 @@ QLabel* editorCaption(const QString& text, QWidget* parent)
 
 } // namespace
 
-VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVaultItem> existing,
-                                 NativeVaultTemplate templ, QWidget* parent)
-    : QWidget(parent), screen_(screen), session_(screen.session()),
+VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<VaultItem> existing, VaultTemplate templ,
+                                 QWidget* parent)
+    : MiniAppPage(nullptr, parent), screen_(screen), session_(screen.session()),
       ownedModel_(screen.editor(std::move(existing), templ)), model_(*ownedModel_)
 {
     setAccessibleName(model_.navigationTitle());
@@ -65,14 +65,13 @@ VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVa
     loadingForm_ = editorCaption(QStringLiteral("Loading form…"), form);
     column_->addWidget(loadingForm_);
     presetFields_ = new NativeVaultPresetFields(
-        KitBinding<NativeVaultItem>{[this] { return model_.draft(); },
-                                    [this](const NativeVaultItem& d) { model_.setDraft(d); }},
+        KitBinding<VaultItem>{[this] { return model_.draft(); }, [this](const VaultItem& d) { model_.setDraft(d); }},
         model_.presetID(), false, model_.existing().has_value(), form);
     column_->addWidget(presetFields_);
     if (model_.isCardDraft()) {
         // A card's Save waits for valid values: what is wrong is said beside the field.
-        presetFields_->setNotes([this](const NativeVaultField& field) {
-            return NativeVaultCard::problem(model_.draft(), field, QDateTime::currentDateTime());
+        presetFields_->setNotes([this](const VaultField& field) {
+            return VaultCardRules::problem(model_.draft(), field, QDateTime::currentDateTime());
         });
         scanButton_ = new QPushButton(QStringLiteral("Scan card"), form);
         setSymbolIcon(scanButton_, QStringLiteral("camera"), vaultAccentColor(), 15);
@@ -118,6 +117,8 @@ VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVa
     outer->addWidget(saveHint_);
 
     connect(&model_, &VaultEditorStore::changed, this, &VaultEditorPage::render);
+    // A save starting or ending greys or frees the bar's Cancel.
+    connect(&model_, &VaultEditorStore::changed, this, &VaultEditorPage::barChanged);
     connect(&model_, &VaultEditorStore::saved, this, &VaultEditorPage::saved);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
         cardCheck_.advance();
@@ -151,9 +152,25 @@ VaultEditorPage::~VaultEditorPage()
         guard_->release(QString::fromLatin1(exitOwner));
 }
 
+std::optional<MiniAppBackPlace> VaultEditorPage::backPlace() const
+{
+    // In words: the mini app's own close mark stands just above it.
+    return MiniAppBackPlace{.text = QStringLiteral("Cancel"),
+                            .accessibleName = QStringLiteral("Cancel"),
+                            .ink = vaultAccentColor(),
+                            .enabled = canCancel()};
+}
+
+bool VaultEditorPage::takeBack()
+{
+    if (canCancel())
+        cancel();
+    return true;
+}
+
 void VaultEditorPage::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    MiniAppPage::showEvent(event);
     if (event->spontaneous())
         return;
     if (!guard_)
@@ -172,7 +189,7 @@ void VaultEditorPage::showEvent(QShowEvent* event)
 
 void VaultEditorPage::hideEvent(QHideEvent* event)
 {
-    QWidget::hideEvent(event);
+    MiniAppPage::hideEvent(event);
     // The scanner sheet stands in the editor's place for a while; that is no leaving.
     if (event->spontaneous())
         return;
@@ -239,7 +256,7 @@ void VaultEditorPage::handleScanOutcome(const ScanOutcome& outcome, const QUuid&
     if (!scanSession_ || scanSession_->id != session)
         return;
     if (session_.active() && model_.cardAccessGranted()) {
-        NativeVaultItem draft = model_.draft();
+        VaultItem draft = model_.draft();
         scanNotice_ = VaultCardScanSheet::apply(outcome, draft);
         model_.setDraft(std::move(draft));
         presetFields_->refresh();
@@ -322,7 +339,7 @@ void VaultEditorPage::render()
     save_->setEnabled(!model_.saveDisabled());
     const std::optional<QString> hint =
         model_.isCardDraft() && model_.saveDisabled() && !model_.loadingPreset() && !model_.uncertain()
-            ? NativeVaultCard::missing(model_.draft())
+            ? VaultCardRules::missing(model_.draft())
             : std::nullopt;
     saveHint_->setText(hint.value_or(QString()));
     saveHint_->setAccessibleName(hint.value_or(QString()));

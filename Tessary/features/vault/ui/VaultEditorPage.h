@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/Generation.h"
 #include "Tessary/features/vault/ui/VaultCardScanSheet.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/vault/VaultEditorStore.h"
 
 #include <QPointer>
@@ -30,14 +31,14 @@ class VaultListScreen;
 class VaultSession;
 
 // The item editor: the server's form of the item (the preset fields), "Scan card" for a card, the
-// further options of other items, and "Save to vault". Its "Cancel" is its host's: the vault's bar
-// holds it in the back button's place, so the page has one way out. Sensitive values are wiped after every save,
+// further options of other items, and "Save to vault". Its "Cancel" stands in the bar's back place,
+// so the page has one way out. Sensitive values are wiped after every save,
 // when the window goes to the background, when the account changes, when card access goes and
 // when the editor closes.
-class VaultEditorPage : public QWidget {
+class VaultEditorPage : public MiniAppPage {
     Q_OBJECT
 public:
-    VaultEditorPage(VaultListScreen& screen, std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
+    VaultEditorPage(VaultListScreen& screen, std::optional<VaultItem> existing, VaultTemplate templ,
                     QWidget* parent = nullptr);
     ~VaultEditorPage() override;
 
@@ -45,8 +46,12 @@ public:
     MiniDesignAction* saveButton() const { return save_; }
     // Under Save: what a card still needs before it can be saved; hidden otherwise.
     QLabel* saveHint() const { return saveHint_; }
-    // Whether its host's "Cancel" may run cancel(): never while it saves.
+    // Whether the bar's "Cancel" may run cancel(): never while it saves.
     bool canCancel() const { return !model_.busy(); }
+    QString title() const override { return accessibleName(); }
+    std::optional<MiniAppBackPlace> backPlace() const override;
+    // The back place and Escape run cancel(), never while it saves.
+    bool takeBack() override;
     NativeVaultPresetFields* presetFields() const { return presetFields_; }
     // Null for a card, which has no further options.
     KitTextButton* moreOptionsButton() const { return more_; }
@@ -68,7 +73,7 @@ public:
     void toggleMoreOptions();
 
 signals:
-    void saved(const NativeVaultItem& item);
+    void saved(const VaultItem& item);
     void closeRequested();
     // It disappeared without edits or a running save, so nothing of it is lost when it goes.
     void leftUntouched();

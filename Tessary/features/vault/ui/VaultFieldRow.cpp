@@ -14,7 +14,7 @@
 
 namespace tessary {
 
-VaultFieldRow::VaultFieldRow(VaultListScreen& screen, QString itemID, NativeVaultField field, QWidget* parent)
+VaultFieldRow::VaultFieldRow(VaultListScreen& screen, QString itemID, VaultField field, QWidget* parent)
     : QWidget(parent), screen_(screen), session_(screen.session()), itemID_(std::move(itemID)),
       field_(std::move(field)), ownedSecret_(screen.secret()), secret_(*ownedSecret_)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/vault/NativeVaultItem.h"
+#include "TessaryCore/vault/VaultRecords.h"
 #include "TessaryCore/vault/VaultSecretStore.h"
 
 #include <QWidget>
@@ -22,7 +22,7 @@ class VaultSession;
 class VaultFieldRow : public QWidget {
     Q_OBJECT
 public:
-    VaultFieldRow(VaultListScreen& screen, QString itemID, NativeVaultField field, QWidget* parent = nullptr);
+    VaultFieldRow(VaultListScreen& screen, QString itemID, VaultField field, QWidget* parent = nullptr);
     ~VaultFieldRow() override;
 
     const VaultSecretStore& secret() const { return secret_; }
@@ -49,7 +49,7 @@ private:
     VaultListScreen& screen_;
     VaultSession& session_;
     QString itemID_;
-    NativeVaultField field_;
+    VaultField field_;
     std::unique_ptr<VaultSecretStore> ownedSecret_;
     VaultSecretStore& secret_;
     QLabel* value_;

@@ -12,7 +12,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -25,7 +25,7 @@
 
 namespace tessary {
 
-VaultItemPage::VaultItemPage(VaultListScreen& screen, NativeVaultItem item, QWidget* parent)
+VaultItemPage::VaultItemPage(VaultListScreen& screen, VaultItem item, QWidget* parent)
     : QWidget(parent), screen_(screen), session_(screen.session()), item_(std::move(item))
 {
     setAccessibleName(item_.isCard() ? QStringLiteral("Card") : QStringLiteral("Vault item"));
@@ -157,7 +157,7 @@ void VaultItemPage::dropSecrets()
         row->clearSecret();
 }
 
-void VaultItemPage::replaceItem(NativeVaultItem item)
+void VaultItemPage::replaceItem(VaultItem item)
 {
     item_ = std::move(item);
     render();
@@ -242,7 +242,7 @@ void VaultItemPage::render()
                                           MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
     const QString itemID = item_.id.value_or(QString());
     for (const auto& field : item_.fields) {
-        if (item_.isCard() && (field.label == NativeVaultCard::lastFour || field.label == NativeVaultCard::network))
+        if (item_.isCard() && (field.label == VaultCardRules::lastFour || field.label == VaultCardRules::network))
             continue;
         auto* row = new VaultFieldRow(screen_, itemID, field, page);
         rows_.push_back(row);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/vault/NativeVaultItem.h"
+#include "TessaryCore/vault/VaultRecords.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,10 +32,10 @@ class VaultSession;
 class VaultItemPage : public QWidget {
     Q_OBJECT
 public:
-    VaultItemPage(VaultListScreen& screen, NativeVaultItem item, QWidget* parent = nullptr);
+    VaultItemPage(VaultListScreen& screen, VaultItem item, QWidget* parent = nullptr);
     ~VaultItemPage() override;
 
-    const NativeVaultItem& item() const { return item_; }
+    const VaultItem& item() const { return item_; }
     bool busy() const { return busy_; }
     const std::optional<QString>& error() const { return error_; }
     qint64 secretEpoch() const { return secretEpoch_; }
@@ -50,7 +50,7 @@ public:
     void checkCardAccess();
 
     // The editor saved this item.
-    void replaceItem(NativeVaultItem item);
+    void replaceItem(VaultItem item);
     void askToDelete();
     void confirmDelete();
     // Drops every revealed value on the page.
@@ -59,11 +59,11 @@ public:
     static QString initials(const std::optional<QString>& name);
 
 signals:
-    void editRequested(const NativeVaultItem& item);
+    void editRequested(const VaultItem& item);
     // The linked contact's page, for the saved contact with this id.
     void contactRequested(const QString& contactID);
     // The item after an edit, or none after a deletion.
-    void changed(const std::optional<NativeVaultItem>& item);
+    void changed(const std::optional<VaultItem>& item);
     void closeRequested();
 
 protected:
@@ -76,7 +76,7 @@ private:
 
     VaultListScreen& screen_;
     VaultSession& session_;
-    NativeVaultItem item_;
+    VaultItem item_;
     bool busy_ = false;
     std::optional<QString> error_;
     qint64 secretEpoch_ = 0;

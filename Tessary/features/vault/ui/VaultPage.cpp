@@ -17,6 +17,7 @@
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultSurface.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
@@ -33,7 +34,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -152,9 +152,20 @@ protected:
     }
 };
 
+// The first page: the list under the vault's name, "Add item" at the bar's trailing edge.
+class VaultListPane : public MiniAppPage {
+public:
+    VaultListPane(QWidget* add, QWidget* parent) : MiniAppPage(nullptr, parent), add_(add) { }
+    QString title() const override { return QStringLiteral("Vault"); }
+    QWidget* barItem() override { return add_; }
+
+private:
+    QWidget* add_;
+};
+
 } // namespace
 
-void VaultItemRows::setRows(const std::vector<NativeVaultItem>* items, std::vector<int> rows)
+void VaultItemRows::setRows(const std::vector<VaultItem>* items, std::vector<int> rows)
 {
     beginResetModel();
     items_ = items;
@@ -166,14 +177,14 @@ QVariant VaultItemRows::data(const QModelIndex& index, int role) const
 {
     if (!items_ || !index.isValid() || size_t(index.row()) >= rows_.size())
         return {};
-    const NativeVaultItem& item = (*items_)[size_t(rows_[size_t(index.row())])];
+    const VaultItem& item = (*items_)[size_t(rows_[size_t(index.row())])];
     switch (role) {
     case Qt::DisplayRole: return item.title;
     case Qt::AccessibleTextRole:
         // The card preview's rule: a card reads ", ending in " and its last four, never more.
-        return item.title + QStringLiteral(", ") + NativeVaultList::subtitle(item);
+        return item.title + QStringLiteral(", ") + VaultListRules::subtitle(item);
     case symbolRole: return item.symbol();
-    case subtitleRole: return NativeVaultList::subtitle(item);
+    case subtitleRole: return VaultListRules::subtitle(item);
     default: return {};
     }
 }
@@ -188,30 +199,15 @@ VaultPage::VaultPage(VaultListScreen& screen, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 8, 16, 8);
-    back_ = new KitTextButton(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body), 44, 44, this);
-    back_->setSymbol(QStringLiteral("chevron.left"));
-    back_->setInk(vaultAccentColor());
-    back_->setAccessibleName(QStringLiteral("Back"));
-    connect(back_, &QAbstractButton::clicked, this, &VaultPage::goBack);
-    bar->addWidget(back_);
-    bar->addStretch(1);
-    title_ = new MiniDesignLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                 vaultPrimaryTextColor(), this);
-    bar->addWidget(title_);
-    bar->addStretch(1);
     add_ = new QPushButton(this);
     setSymbolIcon(add_, QStringLiteral("plus"), vaultAccentColor(), 15);
     add_->setFlat(true);
     add_->setAccessibleName(QStringLiteral("Add item"));
     add_->setToolTip(QStringLiteral("Add item"));
     connect(add_, &QPushButton::clicked, this, &VaultPage::openNewItem);
-    bar->addWidget(add_);
-    column->addLayout(bar);
 
-    pages_ = new QStackedWidget(this);
-    auto* listPage = new QWidget(pages_);
+    auto* root = new VaultListPane(add_, this);
+    auto* listPage = new QWidget(root);
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(24, 0, 24, 0);
     listColumn->setSpacing(18);
@@ -289,8 +285,15 @@ VaultPage::VaultPage(VaultListScreen& screen, QWidget* parent)
     listColumn->addWidget(emptyBlock_);
     filler_ = new QWidget(listPage);
     listColumn->addWidget(filler_, 1);
-    pages_->addWidget(readableWidth(listPage, MiniDesignPageLayout::list));
-    column->addWidget(pages_, 1);
+    auto* rootColumn = new QVBoxLayout(root);
+    rootColumn->setContentsMargins(0, 0, 0, 0);
+    rootColumn->addWidget(readableWidth(listPage, MiniDesignPageLayout::list));
+    stack_ = new MiniAppPageStack(root, this);
+    // Back reads the vault's name in its accent on every page over the list; the editor says "Cancel".
+    stack_->setBackPlace(MiniAppBackPlace{
+        .text = QStringLiteral("Vault"), .symbol = QStringLiteral("chevron.left"), .ink = vaultAccentColor()});
+    connect(stack_, &MiniAppPageStack::topChanged, this, &VaultPage::topChanged);
+    column->addWidget(stack_, 1);
 
     // Over everything while the window is not active: nothing of the vault shows in a switcher or
     // a screen grab of the inactive window.
@@ -305,7 +308,7 @@ VaultPage::VaultPage(VaultListScreen& screen, QWidget* parent)
     connect(&screen_, &VaultListScreen::keyMoved, this, &VaultPage::runKeyed);
     // The desktop's refresh gesture: a read now, whatever the window's state; the newest read wins.
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] {
-        if (pages_->count() == 1)
+        if (stack_->depth() == 1)
             refresh();
     });
     refreshRows();
@@ -316,8 +319,10 @@ VaultPage::VaultPage(VaultListScreen& screen, QWidget* parent)
 VaultPage::~VaultPage()
 {
     // The pages hide as the vault goes (an unedited editor says so then): nothing is left to hear it.
-    for (int i = 0; i < pages_->count(); ++i)
-        disconnect(pages_->widget(i), nullptr, this, nullptr);
+    for (const QPointer<QWidget>& page : pushed_)
+        if (page)
+            disconnect(page, nullptr, this, nullptr);
+    disconnect(stack_, nullptr, this, nullptr);
     if (editor_)
         disconnect(&editor_->model(), nullptr, this, nullptr);
 }
@@ -335,9 +340,9 @@ VaultEditorPage* VaultPage::editor() const
 void VaultPage::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
-        if (reopenEdit_ && detail_ && pages_->currentWidget() == detail_)
-            openEditor(detail_->item(), NativeVaultTemplate::login);
-        else if (reopenNew_ && chooser_ && pages_->currentWidget() == chooser_)
+        if (reopenEdit_ && detail_ && stack_->top() == detail_)
+            openEditor(detail_->item(), VaultTemplate::login);
+        else if (reopenNew_ && chooser_ && stack_->top() == chooser_)
             chooseTemplate(*reopenNew_);
         reopenEdit_ = false;
         reopenNew_.reset();
@@ -347,7 +352,7 @@ void VaultPage::showEvent(QShowEvent* event)
 
 void VaultPage::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Cancel) && pages_->count() > 1) {
+    if (event->matches(QKeySequence::Cancel) && stack_->depth() > 1) {
         goBack();
         event->accept();
         return;
@@ -375,7 +380,7 @@ void VaultPage::reset()
     search_->clear();
     reopenEdit_ = false;
     reopenNew_.reset();
-    while (pages_->count() > 1)
+    while (stack_->depth() > 1)
         back();
     refreshRows();
     render();
@@ -419,8 +424,8 @@ void VaultPage::render()
         delete item->widget();
         delete item;
     }
-    for (const QString& id : NativeVaultList::filters(store_.cardsAllowed())) {
-        auto* chip = new VaultChip(NativeVaultList::filterLabel(id), id == filter_, this);
+    for (const QString& id : VaultListRules::filters(store_.cardsAllowed())) {
+        auto* chip = new VaultChip(VaultListRules::filterLabel(id), id == filter_, this);
         connect(chip, &QAbstractButton::clicked, this, [this, id] { setFilter(id); });
         chips_->addWidget(chip);
     }
@@ -451,26 +456,39 @@ void VaultPage::render()
 
 void VaultPage::syncBar()
 {
-    back_->setVisible(pages_->count() > 1);
-    // Over the editor the back button is the editor's "Cancel", which asks before edits are lost.
-    const bool editing = editor_ && pages_->currentWidget() == editor_;
-    if (editing != backCancels_) {
-        backCancels_ = editing;
-        back_->setText(editing ? QStringLiteral("Cancel") : QStringLiteral("Vault"));
-        back_->setAccessibleName(editing ? QStringLiteral("Cancel") : QStringLiteral("Back"));
-        // In words: the mini app's own close mark stands just above it.
-        back_->setSymbol(editing ? std::nullopt : std::optional<QString>(QStringLiteral("chevron.left")));
-    }
-    back_->setEnabled(!editing || editor_->canCancel());
-    add_->setVisible(pages_->count() == 1);
-    QWidget* top = pages_->currentWidget();
-    title_->setText(pages_->count() == 1 ? QStringLiteral("Vault") : top->accessibleName());
+    // A page over the list is named by what it says of itself; the editor names itself.
+    for (const QPointer<QWidget>& page : pushed_)
+        if (page && !qobject_cast<MiniAppPage*>(page.data()))
+            stack_->setTitle(page, page->accessibleName());
 }
 
 void VaultPage::push(QWidget* page)
 {
-    pages_->addWidget(page);
-    pages_->setCurrentWidget(page);
+    pushed_.push_back(page);
+    if (auto* own = qobject_cast<MiniAppPage*>(page))
+        stack_->push(own);
+    else
+        stack_->push(page, page->accessibleName());
+}
+
+void VaultPage::topChanged()
+{
+    // A page the stack let go of is deleted once the signal that asked for it has returned; nested
+    // event loops run this too.
+    std::erase_if(pushed_, [this](const QPointer<QWidget>& page) {
+        if (!page || stack_->holds(page))
+            return !page;
+        QTimer::singleShot(0, this, [page] { delete page.data(); });
+        return true;
+    });
+    if (detail_ && !stack_->holds(detail_))
+        detail_ = nullptr;
+    if (editor_ && !stack_->holds(editor_))
+        editor_ = nullptr;
+    if (chooser_ && !stack_->holds(chooser_))
+        chooser_ = nullptr;
+    if (contact_ && !stack_->holds(contact_))
+        contact_ = nullptr;
     holdFocus();
     render();
 }
@@ -485,59 +503,38 @@ void VaultPage::holdFocus()
 
 void VaultPage::goBack()
 {
-    if (editor_ && pages_->currentWidget() == editor_) {
-        if (editor_->canCancel())
-            editor_->cancel();
-        return;
-    }
-    back();
+    stack_->goBack();
 }
 
 void VaultPage::back()
 {
-    if (pages_->count() <= 1)
-        return;
-    QWidget* top = pages_->widget(pages_->count() - 1);
-    pages_->removeWidget(top);
-    pages_->setCurrentIndex(pages_->count() - 1);
-    top->hide();
-    if (top == detail_)
-        detail_ = nullptr;
-    if (top == editor_)
-        editor_ = nullptr;
-    if (top == chooser_)
-        chooser_ = nullptr;
-    if (top == contact_)
-        contact_ = nullptr;
-    // After the signal that asked for it has returned; nested event loops run this too.
-    QTimer::singleShot(0, this, [page = QPointer<QWidget>(top)] { delete page.data(); });
-    holdFocus();
-    render();
+    if (stack_->depth() > 1)
+        stack_->pop();
 }
 
 void VaultPage::openRow(int row)
 {
-    if (row < 0 || size_t(row) >= model_->rows().size() || pages_->count() > 1)
+    if (row < 0 || size_t(row) >= model_->rows().size() || stack_->depth() > 1)
         return;
-    const NativeVaultItem& item = store_.items()[size_t(model_->rows()[size_t(row)])];
+    const VaultItem& item = store_.items()[size_t(model_->rows()[size_t(row)])];
     openedID_ = item.id;
-    auto* page = new VaultItemPage(screen_, item, pages_);
+    auto* page = new VaultItemPage(screen_, item, stack_);
     detail_ = page;
     connect(page, &VaultItemPage::changed, this,
-            [this](const std::optional<NativeVaultItem>& changed) { store_.applyChange(openedID_, changed); });
+            [this](const std::optional<VaultItem>& changed) { store_.applyChange(openedID_, changed); });
     connect(page, &VaultItemPage::closeRequested, this, [this] {
-        while (pages_->count() > 1)
+        while (stack_->depth() > 1)
             back();
     });
     connect(page, &VaultItemPage::editRequested, this,
-            [this](const NativeVaultItem& item) { openEditor(item, NativeVaultTemplate::login); });
+            [this](const VaultItem& item) { openEditor(item, VaultTemplate::login); });
     connect(page, &VaultItemPage::contactRequested, this, &VaultPage::openContact);
     push(page);
 }
 
 void VaultPage::openContact(const QString& contactID)
 {
-    if (!detail_ || pages_->currentWidget() != detail_)
+    if (!detail_ || stack_->top() != detail_)
         return;
     QWidget* page = nullptr;
     // The contacts feature draws a contact's page; without a session it is empty.
@@ -550,28 +547,27 @@ void VaultPage::openContact(const QString& contactID)
                                                                .initialSource = NativeContactSource::quibb},
                                          .token = *token,
                                          .onAsk = session_.services().onAsk};
-            page = (*factory)(context, pages_);
+            page = (*factory)(context, stack_);
         } else {
-            page = new PendingScreen(PendingScreen::unavailableText(), pages_);
+            page = new PendingScreen(PendingScreen::unavailableText(), stack_);
         }
     }
     if (!page)
-        page = new QWidget(pages_);
+        page = new QWidget(stack_);
     page->setAccessibleName(QStringLiteral("Contact"));
     contact_ = page;
     push(page);
 }
 
-void VaultPage::openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ)
+void VaultPage::openEditor(std::optional<VaultItem> existing, VaultTemplate templ)
 {
-    auto* page = new VaultEditorPage(screen_, std::move(existing), templ, pages_);
+    auto* page = new VaultEditorPage(screen_, std::move(existing), templ, stack_);
     editor_ = page;
     connect(page, &VaultEditorPage::closeRequested, this, &VaultPage::back);
-    connect(&page->model(), &VaultEditorStore::changed, this, &VaultPage::syncBar);
     // Its wipe on disappearing would leave an unedited editor changed and without its username, so
     // it goes with the vault instead (deleted once the hiding is over). One with edits stays as left.
     connect(page, &VaultEditorPage::leftUntouched, this, [this, page] {
-        if (page != editor_ || pages_->currentWidget() != page || isVisible())
+        if (page != editor_ || stack_->top() != page || isVisible())
             return;
         if (page->model().existing())
             reopenEdit_ = true;
@@ -579,13 +575,13 @@ void VaultPage::openEditor(std::optional<NativeVaultItem> existing, NativeVaultT
             reopenNew_ = page->model().editorTemplate();
         back();
     });
-    connect(page, &VaultEditorPage::saved, this, [this](const NativeVaultItem& item) {
+    connect(page, &VaultEditorPage::saved, this, [this](const VaultItem& item) {
         back();
-        if (detail_ && pages_->currentWidget() == detail_) {
+        if (detail_ && stack_->top() == detail_) {
             detail_->replaceItem(item);
         } else {
             // A new item: the list reads again and brings it.
-            while (pages_->count() > 1)
+            while (stack_->depth() > 1)
                 back();
             screen_.retry();
         }
@@ -595,15 +591,15 @@ void VaultPage::openEditor(std::optional<NativeVaultItem> existing, NativeVaultT
 
 void VaultPage::openNewItem()
 {
-    if (pages_->count() > 1)
+    if (stack_->depth() > 1)
         return;
     auto* chooser = new VaultNewItemChooser(
-        store_.cardsAllowed(), [this](NativeVaultTemplate templ) { chooseTemplate(templ); }, pages_);
+        store_.cardsAllowed(), [this](VaultTemplate templ) { chooseTemplate(templ); }, stack_);
     chooser_ = chooser;
     push(chooser);
 }
 
-void VaultPage::chooseTemplate(NativeVaultTemplate templ)
+void VaultPage::chooseTemplate(VaultTemplate templ)
 {
     openEditor(std::nullopt, templ);
 }

@@ -4,7 +4,7 @@
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/vault/VaultItemsStore.h"
-#include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/VaultListRules.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -17,11 +17,10 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 namespace tessary {
 
-class KitTextButton;
+class MiniAppPageStack;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
@@ -39,13 +38,13 @@ public:
     enum Role { symbolRole = Qt::UserRole + 1, subtitleRole };
     using QAbstractListModel::QAbstractListModel;
 
-    void setRows(const std::vector<NativeVaultItem>* items, std::vector<int> rows);
+    void setRows(const std::vector<VaultItem>* items, std::vector<int> rows);
     const std::vector<int>& rows() const { return rows_; }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    const std::vector<NativeVaultItem>* items_ = nullptr;
+    const std::vector<VaultItem>* items_ = nullptr;
     std::vector<int> rows_;
 };
 
@@ -61,7 +60,7 @@ public:
     QString title() const override { return QStringLiteral("Vault"); }
     VaultListScreen& screen() const { return screen_; }
 
-    const std::vector<NativeVaultItem>& items() const { return store_.items(); }
+    const std::vector<VaultItem>& items() const { return store_.items(); }
     VaultItemRows& model() { return *model_; }
     bool loading() const { return store_.loading(); }
     const std::optional<QString>& error() const { return store_.error(); }
@@ -81,7 +80,7 @@ public:
     void setFilter(const QString& filter);
     void openRow(int row);
     void openNewItem();
-    void chooseTemplate(NativeVaultTemplate templ);
+    void chooseTemplate(VaultTemplate templ);
     void openContact(const QString& contactID);
     // Takes the top page away at once.
     void back();
@@ -98,32 +97,33 @@ private:
     void reset();
     void refreshRows();
     void render();
-    // The bar over the pages: back (or the editor's Cancel), the page's title, "Add item".
+    // The titles of the pages over the list.
     void syncBar();
     void push(QWidget* page);
+    // A page pushed or gone: the vault lets go of the pages that went.
+    void topChanged();
     void holdFocus();
-    void openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ);
+    void openEditor(std::optional<VaultItem> existing, VaultTemplate templ);
     void syncCover();
 
     VaultListScreen& screen_;
     VaultSession& session_;
-    const NativeVaultList& rules_;
+    const VaultListRules& rules_;
     VaultItemsStore& store_;
     QString query_;
     QString filter_ = QStringLiteral("all");
-    bool backCancels_ = false;
     LoadOutcomeReport report_;
     std::optional<QString> openedID_;
     // An editor without edits goes when the vault disappears and comes back afresh when it shows
     // again: a new item's by its template, an item's from its page.
-    std::optional<NativeVaultTemplate> reopenNew_;
+    std::optional<VaultTemplate> reopenNew_;
     bool reopenEdit_ = false;
 
     VaultItemRows* model_;
-    KitTextButton* back_;
-    QLabel* title_;
     QPushButton* add_;
-    QStackedWidget* pages_;
+    MiniAppPageStack* stack_;
+    // The pages over the list, until they are deleted.
+    std::vector<QPointer<QWidget>> pushed_;
     QLineEdit* search_;
     QHBoxLayout* chips_;
     PaintedListView* list_;

@@ -1,4 +1,4 @@
-#include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/vault/VaultCardRules.h"
 
 #include "TessaryCore/base/DecimalText.h"
 #include "TessaryCore/base/TextCount.h"
@@ -24,9 +24,9 @@ int leadingNumber(QStringView digits, qsizetype count)
 }
 
 // The first field with exactly this label.
-NativeVaultField* labelled(std::vector<NativeVaultField>& fields, QStringView label)
+VaultField* labelled(std::vector<VaultField>& fields, QStringView label)
 {
-    for (NativeVaultField& field : fields)
+    for (VaultField& field : fields)
         if (field.label == label)
             return &field;
     return nullptr;
@@ -34,7 +34,7 @@ NativeVaultField* labelled(std::vector<NativeVaultField>& fields, QStringView la
 
 } // namespace
 
-const std::vector<std::pair<QString, QString>>& NativeVaultCard::roles()
+const std::vector<std::pair<QString, QString>>& VaultCardRules::roles()
 {
     static const std::vector<std::pair<QString, QString>> table{
         {number.toString(), QStringLiteral("card_number")},
@@ -48,7 +48,7 @@ const std::vector<std::pair<QString, QString>>& NativeVaultCard::roles()
     return table;
 }
 
-std::optional<QString> NativeVaultCard::role(QStringView label)
+std::optional<QString> VaultCardRules::role(QStringView label)
 {
     for (const auto& [canonical, key] : roles())
         if (canonical == label)
@@ -56,17 +56,16 @@ std::optional<QString> NativeVaultCard::role(QStringView label)
     return std::nullopt;
 }
 
-std::vector<NativeVaultField> NativeVaultCard::fields()
+std::vector<VaultField> VaultCardRules::fields()
 {
-    std::vector<NativeVaultField> out;
+    std::vector<VaultField> out;
     for (const auto& [label, concealed] :
          {std::pair{number, true}, std::pair{expiry, false}, std::pair{code, true}, std::pair{name, false}})
-        out.push_back(
-            NativeVaultField::make(label.toString(), QStringLiteral("text"), concealed, QString(), role(label)));
+        out.push_back(VaultField::make(label.toString(), QStringLiteral("text"), concealed, QString(), role(label)));
     return out;
 }
 
-QString NativeVaultCard::digits(QStringView text)
+QString VaultCardRules::digits(QStringView text)
 {
     QString out;
     out.reserve(text.size());
@@ -76,7 +75,7 @@ QString NativeVaultCard::digits(QStringView text)
     return out;
 }
 
-QString NativeVaultCard::brand(QStringView text)
+QString VaultCardRules::brand(QStringView text)
 {
     const QString d = digits(text);
     if (d.startsWith(u'4'))
@@ -94,7 +93,7 @@ QString NativeVaultCard::brand(QStringView text)
     return QStringLiteral("Card");
 }
 
-QString NativeVaultCard::formattedNumber(QStringView text)
+QString VaultCardRules::formattedNumber(QStringView text)
 {
     const QString d = digits(text);
     static constexpr int amex[] = {4, 6, 5};
@@ -111,7 +110,7 @@ QString NativeVaultCard::formattedNumber(QStringView text)
     return parts.join(u' ');
 }
 
-bool NativeVaultCard::validNumber(QStringView text)
+bool VaultCardRules::validNumber(QStringView text)
 {
     const QString d = digits(text);
     if (d.size() < 12 || d.size() > 19)
@@ -134,7 +133,7 @@ bool NativeVaultCard::validNumber(QStringView text)
     return sum % 10 == 0;
 }
 
-bool NativeVaultCard::validExpiry(QStringView text, const QDateTime& now)
+bool VaultCardRules::validExpiry(QStringView text, const QDateTime& now)
 {
     QList<QStringView> pieces;
     for (const QStringView piece : text.split(u'/'))
@@ -153,8 +152,7 @@ bool NativeVaultCard::validExpiry(QStringView text, const QDateTime& now)
     return *month >= today.month();
 }
 
-std::optional<QString> NativeVaultCard::problem(const NativeVaultItem& card, const NativeVaultField& field,
-                                                const QDateTime& now)
+std::optional<QString> VaultCardRules::problem(const VaultItem& card, const VaultField& field, const QDateTime& now)
 {
     const QString value = field.value.value_or(QString());
     if (trimmedWhitespaceAndNewlines(value).isEmpty())
@@ -166,7 +164,7 @@ std::optional<QString> NativeVaultCard::problem(const NativeVaultItem& card, con
         return QStringLiteral("Enter the expiration as MM/YY, this month or later.");
     if (field.label == code) {
         const QString cardNumber = card.cardValue(number);
-        const QString network = cardNumber.isEmpty() ? card.cardValue(NativeVaultCard::network) : brand(cardNumber);
+        const QString network = cardNumber.isEmpty() ? card.cardValue(VaultCardRules::network) : brand(cardNumber);
         const qsizetype length = network == u"American Express" ? 4 : 3;
         if (digits(value) != value || value.size() != length)
             return QStringLiteral("Enter the %1-digit security code.").arg(length);
@@ -174,15 +172,15 @@ std::optional<QString> NativeVaultCard::problem(const NativeVaultItem& card, con
     return std::nullopt;
 }
 
-std::optional<QString> NativeVaultCard::missing(const NativeVaultItem& card)
+std::optional<QString> VaultCardRules::missing(const VaultItem& card)
 {
     QStringList names;
     for (const QStringView label : {number, code, expiry, name}) {
         // A stored card keeps its number and code when they are left unchanged.
         if (card.id && (label == number || label == code))
             continue;
-        const auto found = std::find_if(card.fields.begin(), card.fields.end(),
-                                        [&](const NativeVaultField& f) { return f.label == label; });
+        const auto found =
+            std::find_if(card.fields.begin(), card.fields.end(), [&](const VaultField& f) { return f.label == label; });
         if (found == card.fields.end() || trimmedWhitespaceAndNewlines(found->value.value_or(QString())).isEmpty())
             names << label.toString().toLower();
     }
@@ -193,7 +191,7 @@ std::optional<QString> NativeVaultCard::missing(const NativeVaultItem& card)
     return QStringLiteral("Enter the ") + listed + QStringLiteral(" to save.");
 }
 
-std::optional<QString> NativeVaultCard::networkAsset(QStringView brand)
+std::optional<QString> VaultCardRules::networkAsset(QStringView brand)
 {
     static const struct {
         QStringView brand;
@@ -206,9 +204,9 @@ std::optional<QString> NativeVaultCard::networkAsset(QStringView brand)
     return std::nullopt;
 }
 
-NativeVaultItem NativeVaultCard::canonicalized(NativeVaultItem item)
+VaultItem VaultCardRules::canonicalized(VaultItem item)
 {
-    for (NativeVaultField& field : item.fields) {
+    for (VaultField& field : item.fields) {
         if (!field.role)
             continue;
         for (const auto& [label, key] : roles())
@@ -218,10 +216,10 @@ NativeVaultItem NativeVaultCard::canonicalized(NativeVaultItem item)
     return item;
 }
 
-NativeVaultItem NativeVaultCard::prepared(NativeVaultItem item)
+VaultItem VaultCardRules::prepared(VaultItem item)
 {
     const QString numberText = item.cardValue(number);
-    for (NativeVaultField& field : item.fields) {
+    for (VaultField& field : item.fields) {
         if (field.label != number && field.label != code)
             continue;
         field.concealed = true;
@@ -233,11 +231,11 @@ NativeVaultItem NativeVaultCard::prepared(NativeVaultItem item)
         const std::pair<QStringView, QString> derived[] = {{lastFour, numberDigits.right(4)},
                                                            {network, brand(numberText)}};
         for (const auto& [label, value] : derived) {
-            if (NativeVaultField* field = labelled(item.fields, label))
+            if (VaultField* field = labelled(item.fields, label))
                 field->value = value;
             else
                 item.fields.push_back(
-                    NativeVaultField::make(label.toString(), QStringLiteral("text"), false, value, role(label)));
+                    VaultField::make(label.toString(), QStringLiteral("text"), false, value, role(label)));
         }
     }
     if (trimmedWhitespaceAndNewlines(item.title).isEmpty()) {
@@ -254,22 +252,22 @@ NativeVaultItem NativeVaultCard::prepared(NativeVaultItem item)
 
 // ---- card members of an item ----
 
-QString NativeVaultItem::cardValue(QStringView label) const
+QString VaultItem::cardValue(QStringView label) const
 {
-    const auto key = NativeVaultCard::role(label);
+    const auto key = VaultCardRules::role(label);
     if (!key)
         return QString();
-    for (const NativeVaultField& field : fields)
+    for (const VaultField& field : fields)
         if (field.role == *key)
             return field.value.value_or(QString());
     return QString();
 }
 
-QString NativeVaultItem::cardSummary() const
+QString VaultItem::cardSummary() const
 {
     QStringList parts;
-    const QString network = cardValue(NativeVaultCard::network);
-    const QString last = cardValue(NativeVaultCard::lastFour);
+    const QString network = cardValue(VaultCardRules::network);
+    const QString last = cardValue(VaultCardRules::lastFour);
     if (!network.isEmpty())
         parts.append(network);
     if (!last.isEmpty())
@@ -277,29 +275,29 @@ QString NativeVaultItem::cardSummary() const
     return parts.join(u' ');
 }
 
-bool NativeVaultItem::validCard(const QDateTime& now) const
+bool VaultItem::validCard(const QDateTime& now) const
 {
-    const NativeVaultField* number = nullptr;
-    const NativeVaultField* code = nullptr;
-    for (const NativeVaultField& field : fields) {
-        if (!number && field.label == NativeVaultCard::number)
+    const VaultField* number = nullptr;
+    const VaultField* code = nullptr;
+    for (const VaultField& field : fields) {
+        if (!number && field.label == VaultCardRules::number)
             number = &field;
-        if (!code && field.label == NativeVaultCard::code)
+        if (!code && field.label == VaultCardRules::code)
             code = &field;
     }
     if (!number || !code || !number->concealed || !code->concealed)
         return false;
-    if (!NativeVaultCard::validExpiry(cardValue(NativeVaultCard::expiry), now))
+    if (!VaultCardRules::validExpiry(cardValue(VaultCardRules::expiry), now))
         return false;
-    if (trimmedWhitespaceAndNewlines(cardValue(NativeVaultCard::name)).isEmpty())
+    if (trimmedWhitespaceAndNewlines(cardValue(VaultCardRules::name)).isEmpty())
         return false;
-    if (!number->value ? !id.has_value() : !NativeVaultCard::validNumber(*number->value))
+    if (!number->value ? !id.has_value() : !VaultCardRules::validNumber(*number->value))
         return false;
     if (!code->value)
         return id.has_value();
-    const QString brand = number->value ? NativeVaultCard::brand(*number->value) : cardValue(NativeVaultCard::network);
+    const QString brand = number->value ? VaultCardRules::brand(*number->value) : cardValue(VaultCardRules::network);
     const qsizetype length = brand == u"American Express" ? 4 : 3;
-    return graphemeCount(*code->value) == length && NativeVaultCard::digits(*code->value) == *code->value;
+    return graphemeCount(*code->value) == length && VaultCardRules::digits(*code->value) == *code->value;
 }
 
 } // namespace tessary

@@ -1,3 +1,5 @@
+#include "Tessary/features/vault/VaultListScreen.h"
+#include "Tessary/features/vault/VaultSession.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/vault/VaultContactPickerStore.h"
 #include "tests/support/HeldRequest.h"
@@ -29,8 +31,33 @@ NativeContactPage pickerPage(std::initializer_list<const char*> ids, bool more)
     return page;
 }
 
+// The sheet's content: it reads as it shows and as the search moves.
+class PickerPage : public MiniAppPage {
+public:
+    using MiniAppPage::MiniAppPage;
+    QString title() const override { return QStringLiteral("Choose a contact"); }
+};
+
+// The picker's read under a page shown offscreen, the contacts held until the test answers.
 class VaultContactPicker : public ::testing::Test {
 protected:
+    std::unique_ptr<VaultSession> makeSession()
+    {
+        VaultSession::Services services;
+        services.clock = &clock;
+        services.savedContacts = [this](QString t, QString q, int offset) {
+            return hold(requests, std::move(t), std::move(q), std::move(offset));
+        };
+        return std::make_unique<VaultSession>(QStringLiteral("tok"), std::move(services));
+    }
+    // The sheet shows: its first read.
+    void show() { page.show(); }
+    // The search typed, as the sheet hands it on.
+    void search(const QString& query)
+    {
+        model.setQuery(query);
+        page.runKeyed();
+    }
     void TearDown() override
     {
         for (auto& r : requests)
@@ -44,16 +71,15 @@ protected:
     using Held = HeldRequest<NativeContactPage, QString, QString, int>;
     std::vector<Held> requests;
     ManualClock clock;
-    std::optional<QString> token = QStringLiteral("tok");
-    VaultContactPickerStore model{[this](QString t, QString q, int offset) {
-                                      return hold(requests, std::move(t), std::move(q), std::move(offset));
-                                  },
-                                  [this] { return token; }, clock};
+    std::unique_ptr<VaultSession> session = makeSession();
+    VaultContactsRead read{*session};
+    VaultContactPickerStore& model = read.store();
+    PickerPage page{&read};
 };
 
 TEST_F(VaultContactPicker, AnEmptySearchAsksForTheFirstFiftyAndPagesByFiftyUntilNothingNewArrives)
 {
-    model.restart();
+    show();
     EXPECT_TRUE(model.loading());
     EXPECT_TRUE(requests.empty());
     settleWait();
@@ -80,7 +106,7 @@ TEST_F(VaultContactPicker, AnEmptySearchAsksForTheFirstFiftyAndPagesByFiftyUntil
     EXPECT_FALSE(model.more());
 
     // An empty page with more to come also stops.
-    model.setQuery(QStringLiteral("z"));
+    search(QStringLiteral("z"));
     settleWait();
     requests.back().answer(pickerPage({}, true));
     ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
@@ -90,19 +116,19 @@ TEST_F(VaultContactPicker, AnEmptySearchAsksForTheFirstFiftyAndPagesByFiftyUntil
 
 TEST_F(VaultContactPicker, QuickTypingSendsOneRequestAndStaleAnswersAreDropped)
 {
-    model.restart();
-    model.setQuery(QStringLiteral("g"));
+    show();
+    search(QStringLiteral("g"));
     clock.advance(100ms);
-    model.setQuery(QStringLiteral("gr"));
+    search(QStringLiteral("gr"));
     clock.advance(100ms);
-    model.setQuery(QStringLiteral("gra"));
+    search(QStringLiteral("gra"));
     settleWait();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].get<1>(), u"gra");
     EXPECT_FALSE(model.error()); // the cancelled waits report nothing
 
     // The text changed again before the restarted load ran: the answer for "gra" is dropped.
-    model.setQuery(QStringLiteral("gr"));
+    search(QStringLiteral("gr"));
     requests[0].answer(pickerPage({"a"}, false));
     QCoreApplication::processEvents();
     EXPECT_TRUE(model.contacts().empty());
@@ -121,7 +147,7 @@ TEST_F(VaultContactPicker, QuickTypingSendsOneRequestAndStaleAnswersAreDropped)
 
     // Another account: what was in flight no longer applies, and nothing is reported.
     model.accountChanged();
-    token = QStringLiteral("other");
+    session->setToken(QStringLiteral("other"));
     requests[2].fail(APIError::invalidURL());
     QCoreApplication::processEvents();
     EXPECT_FALSE(model.error());
@@ -130,8 +156,8 @@ TEST_F(VaultContactPicker, QuickTypingSendsOneRequestAndStaleAnswersAreDropped)
 
 TEST_F(VaultContactPicker, NoSessionAsksForNothingAndInitialsTakeTwoWords)
 {
-    token.reset();
-    model.restart();
+    session->setToken(std::nullopt);
+    show();
     settleWait();
     EXPECT_TRUE(requests.empty());
     EXPECT_TRUE(model.empty());

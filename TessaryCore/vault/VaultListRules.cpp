@@ -1,17 +1,17 @@
-#include "TessaryCore/vault/NativeVaultList.h"
+#include "TessaryCore/vault/VaultListRules.h"
 
 #include <algorithm>
 #include <numeric>
 
 namespace tessary {
 
-NativeVaultList::NativeVaultList(const QLocale& locale) : m_collator(locale), m_locale(locale)
+VaultListRules::VaultListRules(const QLocale& locale) : m_collator(locale), m_locale(locale)
 {
     m_collator.setNumericMode(true);
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
-QStringList NativeVaultList::filters(bool cardsAllowed)
+QStringList VaultListRules::filters(bool cardsAllowed)
 {
     QStringList ids{QStringLiteral("all")};
     if (cardsAllowed)
@@ -20,7 +20,7 @@ QStringList NativeVaultList::filters(bool cardsAllowed)
     return ids;
 }
 
-QString NativeVaultList::filterLabel(QStringView id)
+QString VaultListRules::filterLabel(QStringView id)
 {
     if (id == u"all")
         return QStringLiteral("All");
@@ -33,7 +33,7 @@ QString NativeVaultList::filterLabel(QStringView id)
     return QStringLiteral("Other");
 }
 
-bool NativeVaultList::passesFilter(const NativeVaultItem& item, QStringView filter)
+bool VaultListRules::passesFilter(const VaultItem& item, QStringView filter)
 {
     if (filter == u"all")
         return true;
@@ -42,7 +42,7 @@ bool NativeVaultList::passesFilter(const NativeVaultItem& item, QStringView filt
     return item.kind == filter && !item.isCard();
 }
 
-QString NativeVaultList::searchText(const NativeVaultItem& item)
+QString VaultListRules::searchText(const VaultItem& item)
 {
     QString text = item.title;
     text += u' ';
@@ -55,8 +55,7 @@ QString NativeVaultList::searchText(const NativeVaultItem& item)
     return text;
 }
 
-bool NativeVaultList::matches(const NativeVaultItem& item, const QString& query, QStringView filter,
-                              bool cardsAllowed) const
+bool VaultListRules::matches(const VaultItem& item, const QString& query, QStringView filter, bool cardsAllowed) const
 {
     if (item.isCard() && !cardsAllowed)
         return false;
@@ -68,9 +67,8 @@ bool NativeVaultList::matches(const NativeVaultItem& item, const QString& query,
     return m_locale.toLower(searchText(item)).contains(m_locale.toLower(query));
 }
 
-std::vector<int> NativeVaultList::visible(const std::vector<NativeVaultItem>& items,
-                                          const std::vector<QCollatorSortKey>& keys, const QString& query,
-                                          QStringView filter, bool cardsAllowed) const
+std::vector<int> VaultListRules::visible(const std::vector<VaultItem>& items, const std::vector<QCollatorSortKey>& keys,
+                                         const QString& query, QStringView filter, bool cardsAllowed) const
 {
     std::vector<int> shown;
     shown.reserve(items.size());
@@ -90,7 +88,7 @@ std::vector<int> NativeVaultList::visible(const std::vector<NativeVaultItem>& it
     return shown;
 }
 
-QString NativeVaultList::subtitle(const NativeVaultItem& item)
+QString VaultListRules::subtitle(const VaultItem& item)
 {
     if (item.isCard())
         return item.cardSummary();
@@ -101,10 +99,10 @@ QString NativeVaultList::subtitle(const NativeVaultItem& item)
     return parts.join(QStringLiteral(" · "));
 }
 
-void NativeVaultList::applyChange(std::vector<NativeVaultItem>& items, const std::optional<QString>& openedID,
-                                  const std::optional<NativeVaultItem>& changed)
+void VaultListRules::applyChange(std::vector<VaultItem>& items, const std::optional<QString>& openedID,
+                                 const std::optional<VaultItem>& changed)
 {
-    std::erase_if(items, [&](const NativeVaultItem& item) { return item.id == openedID; });
+    std::erase_if(items, [&](const VaultItem& item) { return item.id == openedID; });
     if (changed)
         items.push_back(*changed);
 }

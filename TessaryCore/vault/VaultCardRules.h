@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/vault/NativeVaultItem.h"
+#include "TessaryCore/vault/VaultRecords.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,7 +14,7 @@ namespace tessary {
 
 // The rules particular to items of the card template: canonical labels and their role keys,
 // digits, brand, grouping, the Luhn check, expiry and the preparation before saving. Pure functions.
-struct NativeVaultCard {
+struct VaultCardRules {
     static constexpr QStringView number = u"Card number";
     static constexpr QStringView code = u"Security code";
     static constexpr QStringView expiry = u"Expiration";
@@ -28,7 +28,7 @@ struct NativeVaultCard {
     // The role key of a canonical label; none for another text.
     static std::optional<QString> role(QStringView label);
     // The four empty fields of a new card: number, expiry, code, name.
-    static std::vector<NativeVaultField> fields();
+    static std::vector<VaultField> fields();
 
     // The ASCII digits of the text; other digits are dropped.
     static QString digits(QStringView text);
@@ -45,17 +45,16 @@ struct NativeVaultCard {
 
     // Why a card's field keeps it from being saved, said beside the field: a number, code or expiry
     // typed but not valid. Nothing for a field still empty or of another label.
-    static std::optional<QString> problem(const NativeVaultItem& card, const NativeVaultField& field,
-                                          const QDateTime& now);
+    static std::optional<QString> problem(const VaultItem& card, const VaultField& field, const QDateTime& now);
     // The fields a new card still needs before it can be saved, in a sentence ("Enter the card
     // number and name on card to save."); nothing when none is missing.
-    static std::optional<QString> missing(const NativeVaultItem& card);
+    static std::optional<QString> missing(const VaultItem& card);
 
     // Fields holding a card role take that role's canonical label.
-    static NativeVaultItem canonicalized(NativeVaultItem item);
+    static VaultItem canonicalized(VaultItem item);
     // Ready to save: number and code concealed and reduced to digits, last four and network set,
     // a blank title named after them.
-    static NativeVaultItem prepared(NativeVaultItem item);
+    static VaultItem prepared(VaultItem item);
 };
 
 } // namespace tessary
