@@ -6,7 +6,7 @@
 #include "Tessary/api/GoogleFilesAPI.h"
 #include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
 #include "Tessary/api/OutlookAPI.h"
-#include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarView.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
 #include "Tessary/features/google/ui/AgendaViews.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
@@ -80,9 +80,9 @@ QWidget* quibbCalendar(Services services, QWidget* parent)
         context.onAsk = onAsk;
         return (*factory)(context, holder);
     };
-    return new NativeQuibbCalendarView({&AssistantCalendarAPI::shared(), services.connections, services.appState,
-                                        services.tokens, services.onAsk, emailSettings, nullptr, DeviceCalendar{}},
-                                       parent);
+    auto* screen = new QuibbCalendarScreen({&AssistantCalendarAPI::shared(), services.connections, services.appState,
+                                            services.tokens, services.onAsk, emailSettings, nullptr, DeviceCalendar{}});
+    return new QuibbCalendarView(screen, parent);
 }
 
 } // namespace
@@ -109,8 +109,8 @@ QWidget* tasks(Services services, QWidget* parent)
     return gated(
         services, session, GoogleConnectionTarget::tasks(),
         [google, tokens, session](const QString& token, const ServiceConnection&, QWidget* holder) {
-            return new GoogleTaskListsView(new TaskListsScreen(*google, token, tokens), *session, DeviceCalendar{},
-                                           holder);
+            return new MiniAppPageStack(new GoogleTaskListsView(new TaskListsScreen(*google, token, tokens), *session),
+                                        holder);
         },
         parent);
 }

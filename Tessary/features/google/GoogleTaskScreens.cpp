@@ -90,12 +90,16 @@ TaskListsScreen::TaskListsScreen(GoogleCommunicationClient& client, QString toke
     : QObject(parent), client_(client), token_(token), tokens_(tokens),
       store_(client, std::move(token), std::move(tokens))
 {
-    store_.loadIfNeeded();
 }
 
-void TaskListsScreen::readAgain(CancellationToken cancel)
+void TaskListsScreen::read(bool, CancellationToken cancel)
 {
     store_.load(false, std::move(cancel));
+}
+
+void TaskListsScreen::readAgain()
+{
+    store_.load(false);
 }
 
 void TaskListsScreen::more()

@@ -96,9 +96,9 @@ private:
     NativeGoogleTaskCollectionModel store_;
 };
 
-// The task lists of the Tasks screen, read once the screen is made unless they were read already;
-// the chosen list's tasks.
-class TaskListsScreen : public QObject {
+// The task lists of the Tasks screen, read when its page first shows and again when the mini app
+// comes back; the chosen list's tasks. The page owns the screen.
+class TaskListsScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     TaskListsScreen(GoogleCommunicationClient& client, QString token, NativeGoogleTaskListsModel::TokenSource tokens,
@@ -106,8 +106,12 @@ public:
 
     NativeGoogleTaskListsModel& store() { return store_; }
 
-    // "Refresh task lists", "Try again" and the mini app shown again (ended by `cancel`).
-    void readAgain(CancellationToken cancel = {});
+    QString readKey() const override { return token_; }
+    bool hasRead(const QString&) const override { return store_.loaded(); }
+    void read(bool again, CancellationToken cancel) override;
+
+    // "Refresh task lists" and "Try again".
+    void readAgain();
     // The next page of lists, once the chooser's progress row is in view.
     void more();
     // The tasks of `list`, for its view to own.

@@ -14,7 +14,6 @@
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
 #include <QHBoxLayout>
@@ -285,16 +284,14 @@ void GoogleTaskCollectionView::open(int row)
 
 GoogleTaskListsView::GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession& session, DeviceCalendar device,
                                          QWidget* parent)
-    : QWidget(parent), screen_(*screen), session_(session), device_(std::move(device)), model_(screen->store()),
-      choosing_(this)
+    : MiniAppPage(screen, parent), screen_(*screen), session_(session), device_(std::move(device)),
+      model_(screen->store()), choosing_(this)
 {
     screen->setParent(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     faces_ = new QStackedWidget;
-    pages_ =
-        new MiniAppPageStack(readableWidth(faces_, MiniDesignPageLayout::list), QStringLiteral("Google Tasks"), this);
-    outer->addWidget(pages_);
+    outer->addWidget(readableWidth(faces_, MiniDesignPageLayout::list));
 
     main_ = new QWidget(faces_);
     auto* layout = new QVBoxLayout(main_);
@@ -373,8 +370,12 @@ GoogleTaskListsView::GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession
     faces_->addWidget(chooser_);
 
     connect(&model_, &ChangeNotifier::changed, this, &GoogleTaskListsView::render);
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { screen_.readAgain(cancel); });
     render();
+}
+
+MiniAppPageStack* GoogleTaskListsView::pages() const
+{
+    return MiniAppPageStack::of(this);
 }
 
 void GoogleTaskListsView::setChoosingList(bool choosing)

@@ -136,8 +136,9 @@ private:
     PaintedListView* list_;
 };
 
-// The Tasks screen inside its gate: the task lists, the chooser and the chosen list's tasks.
-class GoogleTaskListsView : public QWidget {
+// The Tasks screen inside its gate, the first page of its stack: the task lists, the chooser and
+// the chosen list's tasks.
+class GoogleTaskListsView : public MiniAppPage {
     Q_OBJECT
 public:
     // The view owns `screen`.
@@ -150,7 +151,9 @@ public:
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignEmpty* empty() const { return empty_; }
     GoogleTaskCollectionView* collection() const { return collection_; }
-    MiniAppPageStack* pages() const { return pages_; }
+    // The stack the page sits in, where the task pages go.
+    MiniAppPageStack* pages() const;
+    QString title() const override { return QStringLiteral("Google Tasks"); }
     // The chooser of lists.
     QWidget* chooser() const { return chooser_; }
     PaintedListView* chooserList() const { return chooserList_; }
@@ -170,7 +173,6 @@ private:
     NativeMiniAppPresentation<bool> choosing_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
-    MiniAppPageStack* pages_;
     QStackedWidget* faces_;
     QWidget* main_;
     QPushButton* chooserButton_;

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
-#include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/base/Clock.h"
-#include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/google/QuibbCalendarAgendaModel.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarDetailView.h"
+#include "Tessary/features/google/QuibbCalendarScreens.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +16,6 @@ class QVBoxLayout;
 
 namespace tessary {
 
-class AppState;
 class GoogleReadPage;
 class MiniAppPageStack;
 class MiniAppDetailPage;
@@ -32,25 +28,15 @@ class AgendaWeekPicker;
 
 // The assistant's own calendar: one week at a time, every event or only open invitations,
 // searchable, grouped by day; a row opens the event's page, "New event" asks the assistant.
-class NativeQuibbCalendarView : public QWidget, public MiniAppRead {
+class QuibbCalendarView : public QWidget {
     Q_OBJECT
 public:
-    struct Services {
-        QuibbCalendarClient* calendar = nullptr;
-        ConnectionsClient* connections = nullptr;
-        AppState* appState = nullptr;
-        QuibbCalendarAgendaModel::TokenSource tokens;
-        std::function<void(const QuibbHandoff&)> onAsk;
-        // The assistant's e-mail and calendar settings, which the set-up card opens over the week.
-        std::function<QWidget*(QWidget* parent)> emailSettings;
-        Clock* clock = nullptr;
-        DeviceCalendar device;
-    };
-
-    explicit NativeQuibbCalendarView(Services services, QWidget* parent = nullptr);
-    ~NativeQuibbCalendarView() override;
+    // The view owns `screen`.
+    explicit QuibbCalendarView(QuibbCalendarScreen* screen, QWidget* parent = nullptr);
+    ~QuibbCalendarView() override;
 
     QuibbCalendarAgendaModel& model() { return model_; }
+    QuibbCalendarScreen& screen() { return screen_; }
     AgendaWeekPicker* picker() const { return picker_; }
     QButtonGroup* modes() const { return modes_; }
     QLineEdit* searchField() const { return search_; }
@@ -62,7 +48,7 @@ public:
     QLabel* emptyLabel() const { return empty_; }
     MiniDesignNotice* coverageNotice() const { return coverage_; }
     QWidget* contentView() const { return content_; }
-    NativeQuibbCalendarDetail* openDetail() const { return detail_; }
+    QuibbCalendarDetailView* openDetail() const { return detail_; }
 
     // Opens the event's page over the week.
     void open(const QString& eventID);
@@ -70,18 +56,13 @@ public:
     void openEmailSettings();
     void back();
 
-    // The week's page reads the week, the mode and the account shown.
-    QString readKey() const override { return model_.loadKey(); }
-    bool hasRead(const QString& key) const override { return model_.loadedKey() == key; }
-    void read(bool again, CancellationToken cancel) override;
-
 private:
     void render();
     void renderRows();
     QWidget* makeContent(QuibbCalendarAgendaModel::Content content);
 
-    Services services_;
-    QuibbCalendarAgendaModel model_;
+    QuibbCalendarScreen& screen_;
+    QuibbCalendarAgendaModel& model_;
     MiniAppPageStack* pages_;
     GoogleReadPage* weekPage_;
     MiniAppDetailPage* page_;
@@ -101,7 +82,7 @@ private:
     QWidget* rows_;
     QVBoxLayout* rowsLayout_;
     MiniDesignNotice* coverage_;
-    QPointer<NativeQuibbCalendarDetail> detail_;
+    QPointer<QuibbCalendarDetailView> detail_;
 };
 
 } // namespace tessary

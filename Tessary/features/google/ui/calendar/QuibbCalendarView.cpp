@@ -1,13 +1,12 @@
-#include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarView.h"
 
-#include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
-#include "Tessary/features/google/calendar/QuibbCalendarRow.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarDetailView.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarRow.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/features/google/ui/AgendaViews.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -51,13 +50,12 @@ MiniDesignNotice* makeFailureNotice(QWidget* parent)
 
 } // namespace
 
-NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)),
-      model_(*services_.calendar, *services_.connections, services_.tokens,
-             services_.clock ? *services_.clock : Clock::system(), services_.device)
+QuibbCalendarView::QuibbCalendarView(QuibbCalendarScreen* screen, QWidget* parent)
+    : QWidget(parent), screen_(*screen), model_(screen->store())
 {
+    screen->setParent(this);
     auto* outer = stack(this, 0);
-    weekPage_ = new GoogleReadPage(this, QStringLiteral("Calendar"));
+    weekPage_ = new GoogleReadPage(screen, QStringLiteral("Calendar"));
     auto* root = weekPage_;
     QVBoxLayout* rootLayout = stack(root, 0);
     // The bar keeps its item; the button in it comes and goes with the week.
@@ -67,10 +65,7 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
     barItem->layout()->addWidget(newEvent_);
     setSymbolIcon(newEvent_, QStringLiteral("plus"), Palette::accent(), 14);
     newEvent_->setFlat(true);
-    connect(newEvent_, &QPushButton::clicked, this, [this] {
-        if (services_.onAsk)
-            services_.onAsk(model_.newEventHandoff());
-    });
+    connect(newEvent_, &QPushButton::clicked, this, [this] { screen_.askNewEvent(); });
     root->setBarItem(barItem);
     page_ = new MiniAppDetailPage(MiniDesignPageLayout::list, root);
     rootLayout->addWidget(page_, 1);
@@ -79,9 +74,9 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
 
     week_ = new QWidget(page_);
     QVBoxLayout* weekLayout = stack(week_, 12);
-    const Clock* clock = services_.clock ? services_.clock : &Clock::system();
+    const Clock* clock = &screen_.clock();
     picker_ = new AgendaWeekPicker(
-        services_.device, [clock] { return clock->now(); }, week_);
+        screen_.device(), [clock] { return clock->now(); }, week_);
     picker_->setDate(model_.day());
     connect(picker_, &AgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) {
         model_.setDay(day);
@@ -118,7 +113,7 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
     notice_ = makeFailureNotice(week_);
     retry_ = new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { model_.load(); }, week_);
+        [this] { screen_.readAgain(); }, week_);
     empty_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), week_);
     empty_->setWordWrap(false);
     empty_->setAlignment(Qt::AlignCenter);
@@ -134,27 +129,16 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
     page_->column()->addWidget(week_);
     page_->column()->addStretch();
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeQuibbCalendarView::render);
-    onReturnToApplication(this, [this] { model_.load(); });
-    onRefreshKey(page_, [this] { model_.load(); });
-    if (services_.appState)
-        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field != AppState::Field::token)
-                return;
-            model_.sessionChanged();
-            weekPage_->runKeyed();
-        });
+    connect(&model_, &ChangeNotifier::changed, this, &QuibbCalendarView::render);
+    onReturnToApplication(this, [this] { screen_.readAgain(); });
+    onRefreshKey(page_, [this] { screen_.readAgain(); });
+    connect(&screen_, &QuibbCalendarScreen::sessionChanged, weekPage_, &MiniAppPage::runKeyed);
     render();
 }
 
-NativeQuibbCalendarView::~NativeQuibbCalendarView() = default;
+QuibbCalendarView::~QuibbCalendarView() = default;
 
-void NativeQuibbCalendarView::read(bool, CancellationToken cancel)
-{
-    model_.load(std::move(cancel));
-}
-
-QWidget* NativeQuibbCalendarView::makeContent(Content content)
+QWidget* QuibbCalendarView::makeContent(Content content)
 {
     auto* box = new QWidget(page_);
     QVBoxLayout* layout = stack(box, 20, content == Content::loading ? 0 : 20);
@@ -166,8 +150,7 @@ QWidget* NativeQuibbCalendarView::makeContent(Content content)
         break;
     case Content::setup: {
         const auto& connection = model_.connection();
-        const QString name =
-            services_.appState ? services_.appState->assistantPreferences().name : AssistantPreferences{}.name;
+        const QString name = screen_.assistantName();
         layout->addWidget(new AssistantEmailSetupView(
             name, connection && connection->account, true, [this] { openEmailSettings(); }, box));
         break;
@@ -176,7 +159,7 @@ QWidget* NativeQuibbCalendarView::makeContent(Content content)
         layout->addWidget(makeFailureNotice(box));
         auto* retry = new MiniDesignAction(
             QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-            std::nullopt, [this] { model_.load(); }, box);
+            std::nullopt, [this] { screen_.readAgain(); }, box);
         retry->setObjectName(QStringLiteral("retry"));
         retry->setEnabled(!model_.loading());
         layout->addWidget(retry);
@@ -190,7 +173,7 @@ QWidget* NativeQuibbCalendarView::makeContent(Content content)
     return box;
 }
 
-void NativeQuibbCalendarView::render()
+void QuibbCalendarView::render()
 {
     const Content content = model_.content();
     // Failure blocks are made again so their "Try again" follows the load.
@@ -226,7 +209,7 @@ void NativeQuibbCalendarView::render()
             session->record(*outcome);
 }
 
-void NativeQuibbCalendarView::renderRows()
+void QuibbCalendarView::renderRows()
 {
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
         if (QWidget* old = item->widget()) {
@@ -258,26 +241,25 @@ void NativeQuibbCalendarView::renderRows()
     }
 }
 
-void NativeQuibbCalendarView::open(const QString& eventID)
+void QuibbCalendarView::open(const QString& eventID)
 {
     back();
-    detail_ = new NativeQuibbCalendarDetail(*services_.calendar, eventID, services_.appState, services_.tokens,
-                                            services_.onAsk, services_.device);
+    detail_ = new QuibbCalendarDetailView(screen_.openEvent(eventID));
     pages_->push(detail_.data());
 }
 
-void NativeQuibbCalendarView::openEmailSettings()
+void QuibbCalendarView::openEmailSettings()
 {
-    if (!services_.emailSettings)
+    if (!screen_.hasEmailSettings())
         return;
     back();
-    QWidget* settings = services_.emailSettings(pages_);
+    QWidget* settings = screen_.emailSettings(pages_);
     if (!settings)
         return;
     pages_->push(settings, QStringLiteral("Email & Calendar"));
 }
 
-void NativeQuibbCalendarView::back()
+void QuibbCalendarView::back()
 {
     detail_ = nullptr;
     pages_->popTo(pages_->root());

@@ -1,11 +1,9 @@
-#include "Tessary/state/AssistantName.h"
-#include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarDetailView.h"
 
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
-#include "Tessary/features/google/calendar/QuibbCalendarStyle.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarStyle.h"
 #include "Tessary/platform/URLOpener.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -103,14 +101,10 @@ MiniDesignAction* action(const QString& title, MiniDesignActionKind kind, std::f
 
 } // namespace
 
-NativeQuibbCalendarDetail::NativeQuibbCalendarDetail(QuibbCalendarClient& client, QString id, AppState* appState,
-                                                     QuibbCalendarDetailModel::TokenSource tokens,
-                                                     std::function<void(const QuibbHandoff&)> onAsk,
-                                                     DeviceCalendar device, QWidget* parent)
-    : MiniAppPage(nullptr, parent), model_(client, std::move(id), std::move(tokens), std::move(device)),
-      appState_(appState), onAsk_(std::move(onAsk))
+QuibbCalendarDetailView::QuibbCalendarDetailView(QuibbEventScreen* screen, QWidget* parent)
+    : MiniAppPage(screen, parent), screen_(*screen), model_(screen->store())
 {
-    setRead(this);
+    screen->setParent(this);
     setWindowTitle(QStringLiteral("Event"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -122,35 +116,25 @@ NativeQuibbCalendarDetail::NativeQuibbCalendarDetail(QuibbCalendarClient& client
         QStringLiteral("It may have changed or been removed. Try again to read the latest version."),
         QStringLiteral("info.circle"), page_);
     retry_ = action(
-        QStringLiteral("Try again"), MiniDesignActionKind::secondary, [this] { model_.load(); }, page_);
+        QStringLiteral("Try again"), MiniDesignActionKind::secondary, [this] { screen_.readAgain(); }, page_);
     page_->column()->addWidget(loading_);
     page_->column()->addWidget(notice_);
     page_->column()->addWidget(retry_);
     page_->column()->addStretch();
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeQuibbCalendarDetail::render);
-    onReturnToApplication(this, [this] { model_.load(); });
-    onRefreshKey(this, [this] { model_.load(); });
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token)
-                runKeyed();
-        });
+    connect(&model_, &ChangeNotifier::changed, this, &QuibbCalendarDetailView::render);
+    onReturnToApplication(this, [this] { screen_.readAgain(); });
+    onRefreshKey(this, [this] { screen_.readAgain(); });
+    connect(screen, &QuibbEventScreen::sessionChanged, this, &MiniAppPage::runKeyed);
     render();
 }
 
-void NativeQuibbCalendarDetail::read(bool, CancellationToken cancel)
+void QuibbCalendarDetailView::ask(Action which)
 {
-    model_.load(std::move(cancel));
+    screen_.ask(which);
 }
 
-void NativeQuibbCalendarDetail::ask(Action which)
-{
-    if (const auto handoff = model_.handoff(which); handoff && onAsk_)
-        onAsk_(*handoff);
-}
-
-void NativeQuibbCalendarDetail::render()
+void QuibbCalendarDetailView::render()
 {
     loading_->setVisible(model_.showsLoading());
     notice_->setVisible(model_.error());
@@ -178,7 +162,7 @@ void NativeQuibbCalendarDetail::render()
     page_->column()->insertWidget(page_->column()->indexOf(loading_) + 1, sections_);
 }
 
-QWidget* NativeQuibbCalendarDetail::eventSection(const QuibbCalendarEvent& event, QWidget* parent)
+QWidget* QuibbCalendarDetailView::eventSection(const QuibbCalendarEvent& event, QWidget* parent)
 {
     QWidget* box = column(parent, 12);
     auto* layout = box->layout();
@@ -231,8 +215,7 @@ QWidget* NativeQuibbCalendarDetail::eventSection(const QuibbCalendarEvent& event
     return box;
 }
 
-QWidget* NativeQuibbCalendarDetail::peopleSection(const std::vector<QuibbCalendarEvent::Person>& people,
-                                                  QWidget* parent)
+QWidget* QuibbCalendarDetailView::peopleSection(const std::vector<QuibbCalendarEvent::Person>& people, QWidget* parent)
 {
     QWidget* box = column(parent, 12);
     for (const auto& person : people) {
@@ -255,7 +238,7 @@ QWidget* NativeQuibbCalendarDetail::peopleSection(const std::vector<QuibbCalenda
     return box;
 }
 
-QWidget* NativeQuibbCalendarDetail::responseSection(QWidget* parent)
+QWidget* QuibbCalendarDetailView::responseSection(QWidget* parent)
 {
     QWidget* box = column(parent, 12);
     auto* own = text(model_.response(), TextStyle::body, Palette::secondaryText(), box);
@@ -271,11 +254,11 @@ QWidget* NativeQuibbCalendarDetail::responseSection(QWidget* parent)
     return box;
 }
 
-QWidget* NativeQuibbCalendarDetail::actionsSection(QWidget* parent)
+QWidget* QuibbCalendarDetailView::actionsSection(QWidget* parent)
 {
     QWidget* box = column(parent, 12);
     box->layout()->addWidget(new AskQuibbButton(
-        assistantName(appState_.data()), std::nullopt, [this] { ask(Action::ask); }, box));
+        screen_.assistantName(), std::nullopt, [this] { ask(Action::ask); }, box));
     if (!model_.repliesByEmail()) {
         box->layout()->addWidget(action(
             QStringLiteral("Reschedule"), MiniDesignActionKind::secondary, [this] { ask(Action::reschedule); }, box));

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/google/QuibbCalendarDetailModel.h"
+#include "Tessary/features/google/QuibbCalendarScreens.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +11,6 @@ class QVBoxLayout;
 
 namespace tessary {
 
-class AppState;
 class MiniAppDetailPage;
 class MiniDesignAction;
 class MiniDesignLoading;
@@ -21,13 +18,11 @@ class MiniDesignNotice;
 
 // The page of one event of the assistant's calendar. It changes nothing itself: every action and
 // every reply goes to the chat as an unsent draft.
-class NativeQuibbCalendarDetail : public MiniAppPage, public MiniAppRead {
+class QuibbCalendarDetailView : public MiniAppPage {
     Q_OBJECT
 public:
-    NativeQuibbCalendarDetail(QuibbCalendarClient& client, QString id, AppState* appState,
-                              QuibbCalendarDetailModel::TokenSource tokens,
-                              std::function<void(const QuibbHandoff&)> onAsk, DeviceCalendar device = {},
-                              QWidget* parent = nullptr);
+    // The page owns `screen`.
+    explicit QuibbCalendarDetailView(QuibbEventScreen* screen, QWidget* parent = nullptr);
 
     QuibbCalendarDetailModel& model() { return model_; }
     QWidget* sections() const { return sections_; }
@@ -37,11 +32,6 @@ public:
 
     QString title() const override { return QStringLiteral("Event"); }
 
-    // A new account reads the event again.
-    QString readKey() const override { return model_.loadKey(); }
-    bool hasRead(const QString& key) const override { return model_.loadedKey() == key; }
-    void read(bool again, CancellationToken cancel) override;
-
 private:
     void render();
     void ask(QuibbCalendarDetailModel::Action action);
@@ -50,9 +40,8 @@ private:
     QWidget* responseSection(QWidget* parent);
     QWidget* actionsSection(QWidget* parent);
 
-    QuibbCalendarDetailModel model_;
-    QPointer<AppState> appState_;
-    std::function<void(const QuibbHandoff&)> onAsk_;
+    QuibbEventScreen& screen_;
+    QuibbCalendarDetailModel& model_;
     MiniAppDetailPage* page_;
     MiniDesignLoading* loading_;
     QWidget* sections_ = nullptr;

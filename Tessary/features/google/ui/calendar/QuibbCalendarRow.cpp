@@ -1,6 +1,6 @@
-#include "Tessary/features/google/calendar/QuibbCalendarRow.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarRow.h"
 
-#include "Tessary/features/google/calendar/QuibbCalendarStyle.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarStyle.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 
