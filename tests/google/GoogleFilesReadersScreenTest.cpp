@@ -5,7 +5,7 @@
 #include "Tessary/api/GoogleFilesAPI.h"
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
-#include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
+#include "TessaryCore/google/GoogleFileLibraryStore.h"
 #include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "TessaryCore/base/ManualClock.h"
@@ -258,7 +258,7 @@ TEST_F(GoogleFilesStandIn, RepeatedAndEndlessTokensFromTheStandInNeverLoopOnThei
     module.repeatedToken = QStringLiteral("p50");
     ManualClock clock;
     clock.setAutoAdvance(true);
-    NativeGoogleFileLibraryModel library(files, clock, NativeGoogleFileKind::drive, token);
+    GoogleFileLibraryStore library(files, clock, NativeGoogleFileKind::drive, token);
     library.appear();
     ASSERT_TRUE(waitUntil([&] { return !library.loading() && library.rows().size() == 50; }));
     library.loadMore();

@@ -69,7 +69,7 @@ struct Screen {
         auto* view = qobject_cast<T*>(top);
         return view ? view : top->findChild<T*>();
     }
-    void settle() { clock.advance(NativeGoogleFileLibraryModel::debounce); }
+    void settle() { clock.advance(GoogleFileLibraryStore::debounce); }
     void grant(std::vector<QString> words = everything)
     {
         ASSERT_FALSE(client.checks.empty());

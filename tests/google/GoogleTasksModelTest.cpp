@@ -1,5 +1,5 @@
 #include "Tessary/features/google/ui/GoogleTaskRows.h"
-#include "TessaryCore/google/NativeGoogleTasksModel.h"
+#include "TessaryCore/google/GoogleTaskStores.h"
 #include "tests/google/FakeTaskClients.h"
 #include "tests/support/Wait.h"
 
@@ -59,7 +59,7 @@ TEST(GoogleTaskLists, PagesWithoutRepeatsKeepTheChoiceAndDropStaleAnswers)
 {
     FakeTasksClient client;
     std::optional<QString> session = tok;
-    NativeGoogleTaskListsModel model(client, tok, [&] { return session; });
+    GoogleTaskListsStore model(client, tok, [&] { return session; });
     model.load(false);
     ASSERT_EQ(client.listPages.size(), 1u);
     EXPECT_EQ(client.listPages[0].get<0>(), std::nullopt);
@@ -130,7 +130,7 @@ TEST(GoogleTaskLists, OutcomesOfAFirstLoad)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeTasksClient client;
-        NativeGoogleTaskListsModel model(client, tok, [] { return std::optional<QString>(tok); });
+        GoogleTaskListsStore model(client, tok, [] { return std::optional<QString>(tok); });
         model.load(false);
         EXPECT_TRUE(model.showsSkeleton());
         if (c.fails)
@@ -146,7 +146,7 @@ TEST(GoogleTaskLists, OutcomesOfAFirstLoad)
 struct Collection {
     FakeTasksClient client;
     std::optional<QString> session = tok;
-    NativeGoogleTaskCollectionModel model{client, taskList(QStringLiteral("L/1")), tok, [this] { return session; }};
+    GoogleTaskCollectionStore model{client, taskList(QStringLiteral("L/1")), tok, [this] { return session; }};
 
     void answer(size_t i, std::vector<NativeGoogleTask> items, std::optional<QString> next = std::nullopt)
     {
@@ -265,19 +265,19 @@ TEST(GoogleTaskCollection, SearchAndGroupsCoverTheLoadedTasks)
         EXPECT_EQ(rows.noTasks(), k.open.isEmpty() && k.completed.isEmpty());
     }
     EXPECT_EQ(c.model.emptyTitle(), QStringLiteral("No matches among loaded tasks"));
-    EXPECT_EQ(NativeGoogleTaskCollectionModel::completedLabel(2), QStringLiteral("Completed (2)"));
+    EXPECT_EQ(GoogleTaskCollectionStore::completedLabel(2), QStringLiteral("Completed (2)"));
 }
 
 struct Page {
     FakeTasksClient client;
     std::optional<QString> session = tok;
     std::shared_ptr<NativeGoogleTaskControl> control;
-    std::unique_ptr<NativeGoogleTaskDetailModel> model;
+    std::unique_ptr<GoogleTaskDetailStore> model;
 
     explicit Page(NativeGoogleTask task)
     {
         control = NativeGoogleTaskControl::create(std::move(task), client);
-        model = std::make_unique<NativeGoogleTaskDetailModel>(
+        model = std::make_unique<GoogleTaskDetailStore>(
             client, QStringLiteral("L/1"), control, tok, [this] { return session; },
             DeviceCalendar{QTimeZone(QByteArrayLiteral("Europe/Berlin")),
                            QLocale(QLocale::English, QLocale::UnitedStates)});
@@ -351,7 +351,7 @@ TEST(GoogleParentTask, TheListsControlIsUsedWhenItHasOne)
     c.model.load(false);
     c.answer(0, {googleTask("parent"), googleTask("child")});
     const auto listed = c.model.find(QStringLiteral("parent"));
-    NativeGoogleParentTaskModel parent(
+    GoogleParentTaskStore parent(
         c.client, QStringLiteral("L/1"), QStringLiteral("parent"), tok, [&] { return c.session; },
         [&](const NativeGoogleTask& t) { return c.model.control(t); });
     parent.load();

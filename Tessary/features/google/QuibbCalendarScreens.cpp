@@ -6,7 +6,7 @@
 namespace tessary {
 
 QuibbEventScreen::QuibbEventScreen(QuibbCalendarClient& client, QString id, AppState* appState,
-                                   QuibbCalendarDetailModel::TokenSource tokens,
+                                   QuibbCalendarEventStore::TokenSource tokens,
                                    std::function<void(const QuibbHandoff&)> onAsk, DeviceCalendar device,
                                    QObject* parent)
     : QObject(parent), store_(client, std::move(id), std::move(tokens), std::move(device)), appState_(appState),
@@ -34,7 +34,7 @@ void QuibbEventScreen::readAgain()
     store_.load();
 }
 
-void QuibbEventScreen::ask(QuibbCalendarDetailModel::Action action)
+void QuibbEventScreen::ask(QuibbCalendarEventStore::Action action)
 {
     if (const auto handoff = store_.handoff(action); handoff && onAsk_)
         onAsk_(*handoff);

@@ -4,8 +4,8 @@
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/google/QuibbCalendarAgendaModel.h"
-#include "TessaryCore/google/QuibbCalendarDetailModel.h"
+#include "TessaryCore/google/QuibbCalendarAgendaStore.h"
+#include "TessaryCore/google/QuibbCalendarEventStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,10 +22,10 @@ class QuibbEventScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     QuibbEventScreen(QuibbCalendarClient& client, QString id, AppState* appState,
-                     QuibbCalendarDetailModel::TokenSource tokens, std::function<void(const QuibbHandoff&)> onAsk,
+                     QuibbCalendarEventStore::TokenSource tokens, std::function<void(const QuibbHandoff&)> onAsk,
                      DeviceCalendar device = {}, QObject* parent = nullptr);
 
-    QuibbCalendarDetailModel& store() { return store_; }
+    QuibbCalendarEventStore& store() { return store_; }
     QString assistantName() const;
 
     QString readKey() const override { return store_.loadKey(); }
@@ -34,14 +34,14 @@ public:
 
     // "Try again", the refresh key and the return to the application.
     void readAgain();
-    void ask(QuibbCalendarDetailModel::Action action);
+    void ask(QuibbCalendarEventStore::Action action);
 
 signals:
     // The app's session moved: the page reads its key again.
     void sessionChanged();
 
 private:
-    QuibbCalendarDetailModel store_;
+    QuibbCalendarEventStore store_;
     QPointer<AppState> appState_;
     std::function<void(const QuibbHandoff&)> onAsk_;
 };
@@ -55,7 +55,7 @@ public:
         QuibbCalendarClient* calendar = nullptr;
         ConnectionsClient* connections = nullptr;
         AppState* appState = nullptr;
-        QuibbCalendarAgendaModel::TokenSource tokens;
+        QuibbCalendarAgendaStore::TokenSource tokens;
         std::function<void(const QuibbHandoff&)> onAsk;
         // The assistant's e-mail and calendar settings, which the set-up card opens over the week.
         std::function<QWidget*(QWidget* parent)> emailSettings;
@@ -65,7 +65,7 @@ public:
 
     explicit QuibbCalendarScreen(Services services, QObject* parent = nullptr);
 
-    QuibbCalendarAgendaModel& store() { return store_; }
+    QuibbCalendarAgendaStore& store() { return store_; }
     const Clock& clock() const { return services_.clock ? *services_.clock : Clock::system(); }
     const DeviceCalendar& device() const { return services_.device; }
     QString assistantName() const;
@@ -91,7 +91,7 @@ signals:
 
 private:
     Services services_;
-    QuibbCalendarAgendaModel store_;
+    QuibbCalendarAgendaStore store_;
 };
 
 } // namespace tessary

@@ -315,28 +315,28 @@ void NativeGoogleDocumentReaderView::render()
 
 // ---- sheet reader ----
 
-void NativeGoogleSheetTableModel::setValues(const std::optional<NativeGoogleSheetValues>& values,
-                                            std::optional<NativeGoogleFilesInput::Bounds> bounds)
+void GoogleSheetTableRows::setValues(const std::optional<NativeGoogleSheetValues>& values,
+                                     std::optional<NativeGoogleFilesInput::Bounds> bounds)
 {
     beginResetModel();
     rows_ = values ? values->rows() : std::vector<std::vector<NativeGoogleSheetValues::Cell>>{};
-    if (rows_.size() > size_t(NativeGoogleSheetGridModel::maxRows))
-        rows_.resize(size_t(NativeGoogleSheetGridModel::maxRows));
+    if (rows_.size() > size_t(GoogleSheetGridStore::maxRows))
+        rows_.resize(size_t(GoogleSheetGridStore::maxRows));
     bounds_ = bounds.value_or(NativeGoogleFilesInput::Bounds{1, 0, 1, 0});
     endResetModel();
 }
 
-int NativeGoogleSheetTableModel::rowCount(const QModelIndex& parent) const
+int GoogleSheetTableRows::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-int NativeGoogleSheetTableModel::columnCount(const QModelIndex& parent) const
+int GoogleSheetTableRows::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(std::max<qint64>(0, bounds_.lastColumn - bounds_.column + 1));
 }
 
-QVariant NativeGoogleSheetTableModel::data(const QModelIndex& index, int role) const
+QVariant GoogleSheetTableRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
@@ -345,7 +345,7 @@ QVariant NativeGoogleSheetTableModel::data(const QModelIndex& index, int role) c
     return size_t(index.column()) < row.size() ? row[size_t(index.column())].text() : QString();
 }
 
-QVariant NativeGoogleSheetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant GoogleSheetTableRows::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole)
         return {};
@@ -363,7 +363,7 @@ NativeGoogleSheetGridView::NativeGoogleSheetGridView(NativeGoogleFilesContext co
     layout->setContentsMargins(0, 0, 0, 0);
     title_ = textLabel(model_.title(), TextStyle::subheadline, this, true, QFont::DemiBold);
     layout->addWidget(title_);
-    tableModel_ = new NativeGoogleSheetTableModel(this);
+    tableModel_ = new GoogleSheetTableRows(this);
     table_ = new QTableView(this);
     table_->setModel(tableModel_);
     table_->setAccessibleName(QStringLiteral("Spreadsheet formatted values"));
@@ -759,7 +759,7 @@ void NativeGoogleSlidesReaderView::render()
         slides_->clear();
         const auto& all = *presentation->slides;
         for (size_t i = 0; i < all.size(); ++i)
-            slides_->addItem(NativeGoogleSlidesReaderModel::slideLabel(qsizetype(i) + 1, qsizetype(all.size())),
+            slides_->addItem(GoogleSlidesReaderStore::slideLabel(qsizetype(i) + 1, qsizetype(all.size())),
                              all[i].objectId);
         slides_->setCurrentIndex(slides_->findData(slide->objectId));
     }

@@ -4,9 +4,9 @@
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/NativeGoogleDocumentContent.h"
-#include "TessaryCore/google/NativeGoogleDocumentReaderModel.h"
-#include "TessaryCore/google/NativeGoogleSheetReaderModel.h"
-#include "TessaryCore/google/NativeGoogleSlidesReaderModel.h"
+#include "TessaryCore/google/GoogleDocumentReaderStore.h"
+#include "TessaryCore/google/GoogleSheetReaderStore.h"
+#include "TessaryCore/google/GoogleSlidesReaderStore.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -57,7 +57,7 @@ class NativeGoogleDocumentReaderView : public NativeGoogleReaderPage {
 public:
     NativeGoogleDocumentReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
 
-    NativeGoogleDocumentReaderModel& model() { return model_; }
+    GoogleDocumentReaderStore& model() { return model_; }
     QLabel* titleLabel() const { return title_; }
     QComboBox* tabPicker() const { return tabs_; }
     QLabel* sectionTitle() const { return section_; }
@@ -79,7 +79,7 @@ private:
     void render();
 
     NativeGoogleFilesContext context_;
-    NativeGoogleDocumentReaderModel model_;
+    GoogleDocumentReaderStore model_;
     // The document version and tab whose text is laid out.
     std::optional<std::pair<qint64, QString>> shown_;
     QWidget* loaded_;
@@ -98,7 +98,7 @@ private:
 };
 
 // The cell values of one range as a painted table: column letters and row numbers as headers.
-class NativeGoogleSheetTableModel : public QAbstractTableModel {
+class GoogleSheetTableRows : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -121,10 +121,10 @@ class NativeGoogleSheetGridView : public QWidget {
 public:
     NativeGoogleSheetGridView(NativeGoogleFilesContext context, QString id, QString tab, QString cells,
                               std::function<void()> onAccessLost, QWidget* parent = nullptr);
-    NativeGoogleSheetGridModel& model() { return model_; }
+    GoogleSheetGridStore& model() { return model_; }
     QLabel* title() const { return title_; }
     QTableView* table() const { return table_; }
-    NativeGoogleSheetTableModel* tableModel() const { return tableModel_; }
+    GoogleSheetTableRows* tableModel() const { return tableModel_; }
     QLabel* noValues() const { return noValues_; }
     QLabel* count() const { return count_; }
     QLabel* errorText() const { return error_; }
@@ -137,11 +137,11 @@ private:
     void render();
 
     NativeGoogleFilesContext context_;
-    NativeGoogleSheetGridModel model_;
+    GoogleSheetGridStore model_;
     KeyedTask task_;
     QLabel* title_;
     QTableView* table_;
-    NativeGoogleSheetTableModel* tableModel_;
+    GoogleSheetTableRows* tableModel_;
     QLabel* noValues_;
     QLabel* count_;
     QLabel* loadingValues_;
@@ -155,7 +155,7 @@ class NativeGoogleSheetReaderView : public NativeGoogleReaderPage {
     Q_OBJECT
 public:
     NativeGoogleSheetReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
-    NativeGoogleSheetReaderModel& model() { return model_; }
+    GoogleSheetReaderStore& model() { return model_; }
     QComboBox* tabPicker() const { return tabs_; }
     QLineEdit* range() const { return range_; }
     QPushButton* view() const { return view_; }
@@ -172,7 +172,7 @@ private:
     void render();
 
     NativeGoogleFilesContext context_;
-    NativeGoogleSheetReaderModel model_;
+    GoogleSheetReaderStore model_;
     QString gridKey_;
     QWidget* loaded_;
     QLabel* title_;
@@ -196,7 +196,7 @@ class NativeGoogleSlideThumbnailView : public QWidget {
 public:
     NativeGoogleSlideThumbnailView(NativeGoogleFilesContext context, QString id, QString pageID,
                                    std::function<void()> onAccessLost, QWidget* parent = nullptr);
-    NativeGoogleSlideThumbnailModel& model() { return model_; }
+    GoogleSlideThumbnailStore& model() { return model_; }
     QLabel* picture() const { return picture_; }
     QLabel* status() const { return status_; }
     QWidget* unavailable() const { return unavailable_; }
@@ -213,7 +213,7 @@ private:
     void fetch(const QUrl& url);
 
     NativeGoogleFilesContext context_;
-    NativeGoogleSlideThumbnailModel model_;
+    GoogleSlideThumbnailStore model_;
     KeyedTask task_;
     QPointer<MiniAppImageLoader> loader_;
     std::optional<QUrl> fetched_;
@@ -230,7 +230,7 @@ class NativeGoogleSlidesReaderView : public NativeGoogleReaderPage {
     Q_OBJECT
 public:
     NativeGoogleSlidesReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
-    NativeGoogleSlidesReaderModel& model() { return model_; }
+    GoogleSlidesReaderStore& model() { return model_; }
     QComboBox* slidePicker() const { return slides_; }
     NativeGoogleSlideThumbnailView* thumbnail() const { return thumbnail_; }
     QLabel* slideText() const { return text_; }
@@ -247,7 +247,7 @@ private:
     void render();
 
     NativeGoogleFilesContext context_;
-    NativeGoogleSlidesReaderModel model_;
+    GoogleSlidesReaderStore model_;
     QString thumbnailPage_;
     QWidget* loaded_;
     QLabel* title_;

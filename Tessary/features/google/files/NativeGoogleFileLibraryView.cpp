@@ -46,7 +46,7 @@ const QString chipLabels[] = {QStringLiteral("All types"), QStringLiteral("Folde
 // ---- library ----
 
 NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContext context, NativeGoogleFileKind kind,
-                                                         NativeGoogleFileLibraryModel::Options options,
+                                                         GoogleFileLibraryStore::Options options,
                                                          MiniAppPageStack* navigation, QWidget* parent)
     : QWidget(parent), context_(std::move(context)),
       model_(*context_.client, *context_.clock, kind, context_.token, std::move(options))
@@ -143,13 +143,13 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
             auto* chip = new QPushButton(chipLabels[i], filterRow_);
             chip->setCheckable(true);
             chip->setFont(MiniDesignText::font(TextStyle::subheadline));
-            chip->setChecked(NativeGoogleFileLibraryModel::filters[i] == model_.filter());
+            chip->setChecked(GoogleFileLibraryStore::filters[i] == model_.filter());
             filters_->addButton(chip, i);
             row->addWidget(chip);
         }
         row->addStretch(1);
         connect(filters_, &QButtonGroup::idClicked, this,
-                [this](int id) { model_.setFilter(NativeGoogleFileLibraryModel::filters[id]); });
+                [this](int id) { model_.setFilter(GoogleFileLibraryStore::filters[id]); });
     }
     filterRow_->setVisible(drive);
     layout->addWidget(filterRow_);
@@ -157,7 +157,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
     skeleton_ = new NativeGoogleFilesSkeleton(this);
     layout->addWidget(skeleton_);
 
-    listModel_ = new NativeGoogleFileListModel(drive, this);
+    listModel_ = new GoogleFileListRows(drive, this);
     list_ = new QListView(this);
     onPage(list_);
     list_->setModel(listModel_);
@@ -230,7 +230,7 @@ void NativeGoogleFileLibraryView::reload()
 
 void NativeGoogleFileLibraryView::render()
 {
-    using Block = NativeGoogleFileLibraryModel::Block;
+    using Block = GoogleFileLibraryStore::Block;
     const Block block = model_.block();
     const bool browsing = block == Block::browsing;
     const bool listing = browsing && model_.canBrowse() && model_.listingCurrent();
@@ -244,7 +244,7 @@ void NativeGoogleFileLibraryView::render()
     connect_->titleView()->setText(model_.connectTitle());
     missingDriveBlock_->setVisible(browsing && !model_.canBrowse());
     filterRow_->setVisible(model_.kind() == NativeGoogleFileKind::drive && browsing);
-    if (QAbstractButton* chip = filters_->button(int(NativeGoogleFileLibraryModel::filters.indexOf(model_.filter()))))
+    if (QAbstractButton* chip = filters_->button(int(GoogleFileLibraryStore::filters.indexOf(model_.filter()))))
         chip->setChecked(true);
     skeleton_->setVisible(model_.showsSkeleton());
 
@@ -318,8 +318,7 @@ void NativeGoogleFileLibraryView::open(int row)
         return;
     if (model_.kind() == NativeGoogleFileKind::drive) {
         if (file->isFolder()) {
-            NativeGoogleFileLibraryModel::Options options{file->id, file->name, model_.filter(),
-                                                          model_.externalRefresh()};
+            GoogleFileLibraryStore::Options options{file->id, file->name, model_.filter(), model_.externalRefresh()};
             push(new NativeGoogleFileLibraryView(context_, NativeGoogleFileKind::drive, std::move(options),
                                                  navigation_));
             return;
@@ -397,7 +396,7 @@ void NativeGoogleFileLibraryView::left()
 QWidget* makeGoogleFilesScreen(NativeGoogleFilesContext context, NativeGoogleFileKind kind, qint64 externalRefresh,
                                QWidget* parent)
 {
-    NativeGoogleFileLibraryModel::Options options;
+    GoogleFileLibraryStore::Options options;
     options.externalRefresh = externalRefresh;
     auto* library = new NativeGoogleFileLibraryView(std::move(context), kind, std::move(options), nullptr);
     auto* navigation = new MiniAppPageStack(library, library->windowTitle(), parent);

@@ -3,7 +3,7 @@
 #include "Tessary/ui/kit/ShownRows.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
+#include "TessaryCore/google/GoogleFileLibraryStore.h"
 
 #include <QWidget>
 
@@ -24,7 +24,7 @@ class AppState;
 class MiniAppPageStack;
 class MiniDesignAction;
 class MiniDesignEmpty;
-class NativeGoogleFileListModel;
+class GoogleFileListRows;
 class NativeGoogleFilesFailure;
 class NativeGoogleFilesSkeleton;
 
@@ -46,10 +46,10 @@ class NativeGoogleFileLibraryView : public QWidget {
     Q_OBJECT
 public:
     NativeGoogleFileLibraryView(NativeGoogleFilesContext context, NativeGoogleFileKind kind,
-                                NativeGoogleFileLibraryModel::Options options, MiniAppPageStack* navigation,
+                                GoogleFileLibraryStore::Options options, MiniAppPageStack* navigation,
                                 QWidget* parent = nullptr);
 
-    NativeGoogleFileLibraryModel& model() { return model_; }
+    GoogleFileLibraryStore& model() { return model_; }
     QLabel* title() const { return title_; }
     QLineEdit* search() const { return search_; }
     QToolButton* options() const { return options_; }
@@ -57,7 +57,7 @@ public:
     QAbstractButton* openLinkButton() const { return openLink_; }
     QButtonGroup* filters() const { return filters_; }
     QListView* list() const { return list_; }
-    NativeGoogleFileListModel* listModel() const { return listModel_; }
+    GoogleFileListRows* listModel() const { return listModel_; }
     QLabel* email() const { return email_; }
     MiniDesignEmpty* unavailable() const { return unavailable_; }
     MiniDesignEmpty* connectBlock() const { return connect_; }
@@ -93,7 +93,7 @@ private:
     void left();
 
     NativeGoogleFilesContext context_;
-    NativeGoogleFileLibraryModel model_;
+    GoogleFileLibraryStore model_;
     MiniAppPageStack* navigation_ = nullptr;
     // What runs when the stack goes below each depth this library pushed to.
     std::vector<std::pair<int, std::function<void()>>> leaves_;
@@ -118,7 +118,7 @@ private:
     QButtonGroup* filters_;
     NativeGoogleFilesSkeleton* skeleton_;
     QListView* list_;
-    NativeGoogleFileListModel* listModel_;
+    GoogleFileListRows* listModel_;
     MiniDesignEmpty* empty_;
     QLabel* incomplete_;
     QLabel* sample_;

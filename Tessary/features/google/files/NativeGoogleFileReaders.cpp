@@ -164,11 +164,11 @@ void NativeDriveFileReaderView::render()
     previewFailure_->setVisible(model_.previewError());
     loadingPreview_->setVisible(model_.loading());
 
-    const auto bytes = NativeDriveFileReaderModel::size(*file);
+    const auto bytes = DriveFileReaderStore::size(*file);
     size_->setVisible(bytes.has_value());
     if (bytes)
         size_->setText(QStringLiteral("Size: ") + QLocale().formattedDataSize(*bytes, 1, QLocale::DataSizeSIFormat));
-    access_->setText(QStringLiteral("Access: ") + NativeDriveFileReaderModel::access(*file));
+    access_->setText(QStringLiteral("Access: ") + DriveFileReaderStore::access(*file));
 }
 
 } // namespace tessary

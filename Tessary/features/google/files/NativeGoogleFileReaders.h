@@ -2,7 +2,7 @@
 
 #include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
-#include "TessaryCore/google/NativeDriveFileReaderModel.h"
+#include "TessaryCore/google/DriveFileReaderStore.h"
 
 #include <QWidget>
 
@@ -31,7 +31,7 @@ class NativeDriveFileReaderView : public NativeGoogleReaderPage {
 public:
     NativeDriveFileReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
 
-    NativeDriveFileReaderModel& model() { return model_; }
+    DriveFileReaderStore& model() { return model_; }
     QLabel* name() const { return name_; }
     QLabel* type() const { return type_; }
     QWidget* sections() const { return sections_; }
@@ -58,7 +58,7 @@ private:
     void render();
 
     NativeGoogleFilesContext context_;
-    NativeDriveFileReaderModel model_;
+    DriveFileReaderStore model_;
     QString shownPreview_;
     QWidget* sections_;
     QLabel* name_;

@@ -118,13 +118,9 @@ void NativeGoogleFileMark::paint(QPainter& painter, const QRectF& frame, const N
 
 // ---- list model ----
 
-NativeGoogleFileListModel::NativeGoogleFileListModel(bool split, QObject* parent)
-    : QAbstractListModel(parent), split_(split)
-{
-}
+GoogleFileListRows::GoogleFileListRows(bool split, QObject* parent) : QAbstractListModel(parent), split_(split) { }
 
-void NativeGoogleFileListModel::sync(const std::vector<NativeGoogleFile>* rows, bool appended,
-                                     const QString& filesHeader)
+void GoogleFileListRows::sync(const std::vector<NativeGoogleFile>* rows, bool appended, const QString& filesHeader)
 {
     const bool headerChanged = filesHeader != filesHeader_;
     filesHeader_ = filesHeader;
@@ -167,7 +163,7 @@ void NativeGoogleFileListModel::sync(const std::vector<NativeGoogleFile>* rows, 
     }
 }
 
-int NativeGoogleFileListModel::rowCount(const QModelIndex& parent) const
+int GoogleFileListRows::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !rows_)
         return 0;
@@ -175,7 +171,7 @@ int NativeGoogleFileListModel::rowCount(const QModelIndex& parent) const
     return folderSectionSize() + 1 + int(others_.size());
 }
 
-int NativeGoogleFileListModel::at(int row) const
+int GoogleFileListRows::at(int row) const
 {
     const int folderSize = folderSectionSize();
     if (row < folderSize)
@@ -185,7 +181,7 @@ int NativeGoogleFileListModel::at(int row) const
     return others_[size_t(row - folderSize - 1)];
 }
 
-const NativeGoogleFile* NativeGoogleFileListModel::file(int row) const
+const NativeGoogleFile* GoogleFileListRows::file(int row) const
 {
     if (row < 0 || row >= rowCount())
         return nullptr;
@@ -193,7 +189,7 @@ const NativeGoogleFile* NativeGoogleFileListModel::file(int row) const
     return i < 0 ? nullptr : &(*rows_)[size_t(i)];
 }
 
-QVariant NativeGoogleFileListModel::data(const QModelIndex& index, int role) const
+QVariant GoogleFileListRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
@@ -226,7 +222,7 @@ bool NativeGoogleFileRowDelegate::oneLine(const QFontMetrics& metrics, const QSt
 
 QSize NativeGoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    if (index.data(NativeGoogleFileListModel::headerRole).isValid())
+    if (index.data(GoogleFileListRows::headerRole).isValid())
         return QSize(0, QFontMetrics(nameFont()).height() + 16);
     const int text = QFontMetrics(nameFont()).height() + 5 + 2 * QFontMetrics(captionFont()).height() + 3;
     // The list stretches its rows to its width: the view's own width here would overflow its viewport.
@@ -238,7 +234,7 @@ void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionVie
 {
     painter->save();
     const QRect r = option.rect;
-    const QVariant header = index.data(NativeGoogleFileListModel::headerRole);
+    const QVariant header = index.data(GoogleFileListRows::headerRole);
     if (header.isValid()) {
         painter->setFont(nameFont());
         painter->setPen(option.palette.color(QPalette::Text));
@@ -247,7 +243,7 @@ void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionVie
         painter->restore();
         return;
     }
-    const auto* list = qobject_cast<const NativeGoogleFileListModel*>(index.model());
+    const auto* list = qobject_cast<const GoogleFileListRows*>(index.model());
     const NativeGoogleFile* f = list ? list->file(index.row()) : nullptr;
     if (!f) {
         painter->restore();
@@ -263,7 +259,7 @@ void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     const QFontMetrics nameMetrics(nameFont());
     const QFontMetrics captionMetrics(captionFont());
     const QString type = f->typeLabel();
-    const QString date = index.data(NativeGoogleFileListModel::metadataRole).toString();
+    const QString date = index.data(GoogleFileListRows::metadataRole).toString();
     const bool single = oneLine(captionMetrics, type, date, width);
     const int textHeight = nameMetrics.height() + 5 + captionMetrics.height() * (single ? 1 : 2) + (single ? 0 : 3);
     int y = r.center().y() - textHeight / 2;

@@ -76,13 +76,13 @@ struct NativeGoogleFileMark {
 
 // The listing as a painted model: section headers and file rows. Rows only grow by pages, so
 // a page adds its own rows without rebuilding the rest.
-class NativeGoogleFileListModel : public QAbstractListModel {
+class GoogleFileListRows : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { fileRole = Qt::UserRole + 1, headerRole, metadataRole };
 
     // `split` puts folders in their own section first (Drive).
-    NativeGoogleFileListModel(bool split, QObject* parent = nullptr);
+    GoogleFileListRows(bool split, QObject* parent = nullptr);
 
     // Shows `rows`; `appended` says the first rows are the ones already shown.
     void sync(const std::vector<NativeGoogleFile>* rows, bool appended, const QString& filesHeader);

@@ -81,12 +81,12 @@ std::optional<QString> progressText(bool shown, const QString& text)
 
 } // namespace
 
-GoogleTaskRows::GoogleTaskRows(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device, QObject* parent)
+GoogleTaskRows::GoogleTaskRows(GoogleTaskCollectionStore& tasks, DeviceCalendar device, QObject* parent)
     : GoogleProgressRows(parent), tasks_(tasks), device_(std::move(device))
 {
-    connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksReset, this, &GoogleTaskRows::reset);
-    connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksAppended, this, &GoogleTaskRows::append);
-    connect(&tasks_, &NativeGoogleTaskCollectionModel::taskChanged, this, &GoogleTaskRows::taskChanged);
+    connect(&tasks_, &GoogleTaskCollectionStore::tasksReset, this, &GoogleTaskRows::reset);
+    connect(&tasks_, &GoogleTaskCollectionStore::tasksAppended, this, &GoogleTaskRows::append);
+    connect(&tasks_, &GoogleTaskCollectionStore::taskChanged, this, &GoogleTaskRows::taskChanged);
     connect(&tasks_, &ChangeNotifier::changed, this, &GoogleTaskRows::stateChanged);
     reset();
 }
@@ -140,7 +140,7 @@ QVariant GoogleTaskRows::data(const QModelIndex& index, int role) const
         return int(k);
     if (k == Kind::group) {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return NativeGoogleTaskCollectionModel::completedLabel(qsizetype(completed_.size()));
+            return GoogleTaskCollectionStore::completedLabel(qsizetype(completed_.size()));
         if (role == expandedRole)
             return expanded_;
         return {};
@@ -343,11 +343,11 @@ void GoogleTaskRows::stateChanged()
 
 // ---- the chooser's rows ----
 
-GoogleTaskListRows::GoogleTaskListRows(NativeGoogleTaskListsModel& lists, QObject* parent)
+GoogleTaskListRows::GoogleTaskListRows(GoogleTaskListsStore& lists, QObject* parent)
     : GoogleProgressRows(parent), lists_(lists)
 {
-    connect(&lists_, &NativeGoogleTaskListsModel::listsReset, this, &GoogleTaskListRows::reset);
-    connect(&lists_, &NativeGoogleTaskListsModel::listsAppended, this, &GoogleTaskListRows::append);
+    connect(&lists_, &GoogleTaskListsStore::listsReset, this, &GoogleTaskListRows::reset);
+    connect(&lists_, &GoogleTaskListsStore::listsAppended, this, &GoogleTaskListRows::append);
     connect(&lists_, &ChangeNotifier::changed, this, &GoogleTaskListRows::stateChanged);
     reset();
 }

@@ -2,7 +2,7 @@
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/google/NativeGoogleTasksModel.h"
+#include "TessaryCore/google/GoogleTaskStores.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -33,7 +33,7 @@ public:
         selectedRole
     };
 
-    GoogleTaskRows(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device, QObject* parent = nullptr);
+    GoogleTaskRows(GoogleTaskCollectionStore& tasks, DeviceCalendar device, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -66,7 +66,7 @@ private:
     int shownCompleted() const { return expanded_ ? int(completed_.size()) : 0; }
     void groupChanged();
 
-    NativeGoogleTaskCollectionModel& tasks_;
+    GoogleTaskCollectionStore& tasks_;
     DeviceCalendar device_;
     std::vector<Control> open_;
     std::vector<Control> completed_;
@@ -80,7 +80,7 @@ private:
 class GoogleTaskListRows : public GoogleProgressRows {
     Q_OBJECT
 public:
-    explicit GoogleTaskListRows(NativeGoogleTaskListsModel& lists, QObject* parent = nullptr);
+    explicit GoogleTaskListRows(GoogleTaskListsStore& lists, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -94,7 +94,7 @@ private:
     void stateChanged();
     void redraw(const std::optional<QString>& id);
 
-    NativeGoogleTaskListsModel& lists_;
+    GoogleTaskListsStore& lists_;
     QHash<QString, int> rows_;
     int shown_ = 0;
     std::optional<QString> selected_;

@@ -207,7 +207,7 @@ GoogleTaskCollectionView::GoogleTaskCollectionView(TaskCollectionScreen* screen,
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Search loaded tasks"));
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, &model_, &NativeGoogleTaskCollectionModel::setQuery);
+    connect(search_, &QLineEdit::textChanged, &model_, &GoogleTaskCollectionStore::setQuery);
     note_ = new QLabel(QStringLiteral("Search and completion groups cover loaded tasks."), this);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading tasks"), 4, this);
     notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("checklist"), this);

@@ -24,18 +24,18 @@ namespace tessary {
 
 namespace {
 
-using Action = QuibbCalendarDetailModel::Action;
+using Action = QuibbCalendarEventStore::Action;
 
 // The tilted date card at the head of the page; decoration only.
 class DateTile : public QWidget {
 public:
-    DateTile(QuibbCalendarDetailModel::DateTile texts, QWidget* parent) : QWidget(parent), texts_(std::move(texts))
+    DateTile(QuibbCalendarEventStore::DateTile texts, QWidget* parent) : QWidget(parent), texts_(std::move(texts))
     {
         setAccessibleName(QString());
         setObjectName(QStringLiteral("dateTile"));
         setMinimumHeight(150);
     }
-    const QuibbCalendarDetailModel::DateTile& texts() const { return texts_; }
+    const QuibbCalendarEventStore::DateTile& texts() const { return texts_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -71,7 +71,7 @@ protected:
     }
 
 private:
-    QuibbCalendarDetailModel::DateTile texts_;
+    QuibbCalendarEventStore::DateTile texts_;
 };
 
 MiniDesignLabel* text(const QString& value, TextStyle style, const DynamicColour& colour, QWidget* parent,
@@ -219,7 +219,7 @@ QWidget* QuibbCalendarDetailView::peopleSection(const std::vector<QuibbCalendarE
 {
     QWidget* box = column(parent, 12);
     for (const auto& person : people) {
-        const auto shown = QuibbCalendarDetailModel::attendee(person);
+        const auto shown = QuibbCalendarEventStore::attendee(person);
         auto* row = new QWidget(box);
         row->setObjectName(QStringLiteral("attendee"));
         auto* line = new QHBoxLayout(row);

@@ -24,7 +24,7 @@ public:
     // The page owns `screen`.
     explicit QuibbCalendarDetailView(QuibbEventScreen* screen, QWidget* parent = nullptr);
 
-    QuibbCalendarDetailModel& model() { return model_; }
+    QuibbCalendarEventStore& model() { return model_; }
     QWidget* sections() const { return sections_; }
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignAction* retry() const { return retry_; }
@@ -34,14 +34,14 @@ public:
 
 private:
     void render();
-    void ask(QuibbCalendarDetailModel::Action action);
+    void ask(QuibbCalendarEventStore::Action action);
     QWidget* eventSection(const QuibbCalendarEvent& event, QWidget* parent);
     QWidget* peopleSection(const std::vector<QuibbCalendarEvent::Person>& people, QWidget* parent);
     QWidget* responseSection(QWidget* parent);
     QWidget* actionsSection(QWidget* parent);
 
     QuibbEventScreen& screen_;
-    QuibbCalendarDetailModel& model_;
+    QuibbCalendarEventStore& model_;
     MiniAppDetailPage* page_;
     MiniDesignLoading* loading_;
     QWidget* sections_ = nullptr;

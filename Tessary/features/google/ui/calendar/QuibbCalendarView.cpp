@@ -31,7 +31,7 @@ namespace tessary {
 
 namespace {
 
-using Content = QuibbCalendarAgendaModel::Content;
+using Content = QuibbCalendarAgendaStore::Content;
 
 QVBoxLayout* stack(QWidget* box, int spacing, int margin = 0)
 {

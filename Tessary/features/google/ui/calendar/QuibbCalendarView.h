@@ -35,7 +35,7 @@ public:
     explicit QuibbCalendarView(QuibbCalendarScreen* screen, QWidget* parent = nullptr);
     ~QuibbCalendarView() override;
 
-    QuibbCalendarAgendaModel& model() { return model_; }
+    QuibbCalendarAgendaStore& model() { return model_; }
     QuibbCalendarScreen& screen() { return screen_; }
     AgendaWeekPicker* picker() const { return picker_; }
     QButtonGroup* modes() const { return modes_; }
@@ -59,16 +59,16 @@ public:
 private:
     void render();
     void renderRows();
-    QWidget* makeContent(QuibbCalendarAgendaModel::Content content);
+    QWidget* makeContent(QuibbCalendarAgendaStore::Content content);
 
     QuibbCalendarScreen& screen_;
-    QuibbCalendarAgendaModel& model_;
+    QuibbCalendarAgendaStore& model_;
     MiniAppPageStack* pages_;
     GoogleReadPage* weekPage_;
     MiniAppDetailPage* page_;
     QWidget* week_;
     QWidget* content_ = nullptr;
-    std::optional<QuibbCalendarAgendaModel::Content> shown_;
+    std::optional<QuibbCalendarAgendaStore::Content> shown_;
     QPushButton* newEvent_;
     AgendaWeekPicker* picker_;
     QLabel* account_;

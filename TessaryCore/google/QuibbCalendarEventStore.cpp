@@ -1,4 +1,4 @@
-#include "TessaryCore/google/QuibbCalendarDetailModel.h"
+#include "TessaryCore/google/QuibbCalendarEventStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
@@ -16,14 +16,14 @@ QString spaced(const QString& status)
 
 } // namespace
 
-QuibbCalendarDetailModel::QuibbCalendarDetailModel(QuibbCalendarClient& client, QString id, TokenSource tokens,
-                                                   DeviceCalendar device, QObject* parent)
+QuibbCalendarEventStore::QuibbCalendarEventStore(QuibbCalendarClient& client, QString id, TokenSource tokens,
+                                                 DeviceCalendar device, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_tokens(std::move(tokens)),
       m_device(std::move(device))
 {
 }
 
-QCoro::Task<> QuibbCalendarDetailModel::load(CancellationToken cancel)
+QCoro::Task<> QuibbCalendarEventStore::load(CancellationToken cancel)
 {
     const auto session = m_tokens();
     if (!session)
@@ -48,7 +48,7 @@ QCoro::Task<> QuibbCalendarDetailModel::load(CancellationToken cancel)
     emit changed();
 }
 
-QString QuibbCalendarDetailModel::question(Action action)
+QString QuibbCalendarEventStore::question(Action action)
 {
     const QString tail = QStringLiteral(" this invitation on my Quibb calendar.");
     switch (action) {
@@ -62,7 +62,7 @@ QString QuibbCalendarDetailModel::question(Action action)
     return QStringLiteral("Help me with this event on my Quibb calendar.");
 }
 
-std::optional<QuibbHandoff> QuibbCalendarDetailModel::handoff(Action action) const
+std::optional<QuibbHandoff> QuibbCalendarEventStore::handoff(Action action) const
 {
     if (!m_event)
         return std::nullopt;
@@ -71,33 +71,33 @@ std::optional<QuibbHandoff> QuibbCalendarDetailModel::handoff(Action action) con
     return handoff;
 }
 
-bool QuibbCalendarDetailModel::cancelled() const
+bool QuibbCalendarEventStore::cancelled() const
 {
     return m_event && m_event->status == QStringLiteral("cancelled");
 }
 
-QString QuibbCalendarDetailModel::when() const
+QString QuibbCalendarEventStore::when() const
 {
     return m_event ? m_event->dateLabel(m_device) + QStringLiteral(" \u00B7 ") + m_event->timeLabel(m_device)
                    : QString();
 }
 
-std::optional<QUrl> QuibbCalendarDetailModel::locationLink() const
+std::optional<QUrl> QuibbCalendarEventStore::locationLink() const
 {
     return m_event ? GoogleCommunicationPresentation::safeURL(m_event->location) : std::nullopt;
 }
 
-bool QuibbCalendarDetailModel::repliesByEmail() const
+bool QuibbCalendarEventStore::repliesByEmail() const
 {
     return m_event && m_event->source == QStringLiteral("email");
 }
 
-QString QuibbCalendarDetailModel::response() const
+QString QuibbCalendarEventStore::response() const
 {
     return m_event && m_event->responseStatus ? spaced(*m_event->responseStatus) : QStringLiteral("Not available");
 }
 
-std::optional<QuibbCalendarDetailModel::DateTile> QuibbCalendarDetailModel::dateTile() const
+std::optional<QuibbCalendarEventStore::DateTile> QuibbCalendarEventStore::dateTile() const
 {
     const auto date = m_event ? m_event->date(m_device) : std::nullopt;
     if (!date)
@@ -108,7 +108,7 @@ std::optional<QuibbCalendarDetailModel::DateTile> QuibbCalendarDetailModel::date
     return DateTile{format(u"MMM").toUpper(), format(u"d"), format(u"EEEE")};
 }
 
-QuibbCalendarDetailModel::Attendee QuibbCalendarDetailModel::attendee(const QuibbCalendarEvent::Person& person)
+QuibbCalendarEventStore::Attendee QuibbCalendarEventStore::attendee(const QuibbCalendarEvent::Person& person)
 {
     const QString source = person.name ? *person.name : person.email.value_or(QString());
     Attendee out;

@@ -59,13 +59,13 @@ private:
 };
 
 // The Outlook event page: the event read by its id, its body as plain text, organiser and guests.
-class NativeOutlookEventModel : public ChangeNotifier {
+class OutlookEventStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
-    NativeOutlookEventModel(OutlookClient& client, QString id, QString token, TokenSource tokens,
-                            DeviceCalendar device = {}, QObject* parent = nullptr);
+    OutlookEventStore(OutlookClient& client, QString id, QString token, TokenSource tokens, DeviceCalendar device = {},
+                      QObject* parent = nullptr);
 
     const QString& id() const { return m_id; }
     const std::optional<NativeOutlookEvent>& event() const { return m_load.item(); }
@@ -107,14 +107,14 @@ private:
 
 // The Google Calendar event page: the event read by its calendar and event ids, its time, meeting
 // link, description and guests, and the three hand-offs.
-class NativeCalendarEventModel : public ChangeNotifier {
+class CalendarEventStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
-    NativeCalendarEventModel(GoogleCommunicationClient& client, QString calendarID, QString id, QString token,
-                             QString account, bool writable, TokenSource tokens, DeviceCalendar device = {},
-                             QObject* parent = nullptr);
+    CalendarEventStore(GoogleCommunicationClient& client, QString calendarID, QString id, QString token,
+                       QString account, bool writable, TokenSource tokens, DeviceCalendar device = {},
+                       QObject* parent = nullptr);
 
     const QString& calendarID() const { return m_calendarID; }
     const QString& id() const { return m_id; }

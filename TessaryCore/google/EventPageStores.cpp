@@ -1,8 +1,8 @@
-#include "TessaryCore/google/NativeEventPagesModel.h"
+#include "TessaryCore/google/EventPageStores.h"
 
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
-#include "TessaryCore/google/NativeOutlookAgendaModel.h"
+#include "TessaryCore/google/OutlookAgendaStore.h"
 
 #include <QRegularExpression>
 
@@ -28,21 +28,21 @@ QString completeDate(const QDateTime& instant, const DeviceCalendar& device)
 
 // ---- Outlook ----
 
-NativeOutlookEventModel::NativeOutlookEventModel(OutlookClient& client, QString id, QString token, TokenSource tokens,
-                                                 DeviceCalendar device, QObject* parent)
+OutlookEventStore::OutlookEventStore(OutlookClient& client, QString id, QString token, TokenSource tokens,
+                                     DeviceCalendar device, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token)),
       m_tokens(std::move(tokens)), m_device(std::move(device))
 {
 }
 
-QCoro::Task<> NativeOutlookEventModel::load(CancellationToken cancel)
+QCoro::Task<> OutlookEventStore::load(CancellationToken cancel)
 {
     co_await m_load.load(
         this, m_token, m_tokens, [this] { return m_client.outlookEvent(m_id, m_token); }, [this] { emit changed(); },
         std::move(cancel));
 }
 
-std::optional<QString> NativeOutlookEventModel::responseLabel(const std::optional<QString>& response)
+std::optional<QString> OutlookEventStore::responseLabel(const std::optional<QString>& response)
 {
     if (!response)
         return std::nullopt;
@@ -55,8 +55,7 @@ std::optional<QString> NativeOutlookEventModel::responseLabel(const std::optiona
     return std::nullopt;
 }
 
-NativeOutlookEventModel::Summary NativeOutlookEventModel::summary(const NativeOutlookEvent& event,
-                                                                  const DeviceCalendar& device)
+OutlookEventStore::Summary OutlookEventStore::summary(const NativeOutlookEvent& event, const DeviceCalendar& device)
 {
     Summary s;
     s.title = event.subject.value_or(QStringLiteral("Untitled event"));
@@ -73,7 +72,7 @@ NativeOutlookEventModel::Summary NativeOutlookEventModel::summary(const NativeOu
     return s;
 }
 
-NativeOutlookEventModel::Person NativeOutlookEventModel::person(const NativeOutlookEvent::Person& person)
+OutlookEventStore::Person OutlookEventStore::person(const NativeOutlookEvent::Person& person)
 {
     const auto& address = person.emailAddress;
     Person p;
@@ -85,7 +84,7 @@ NativeOutlookEventModel::Person NativeOutlookEventModel::person(const NativeOutl
     return p;
 }
 
-QString NativeOutlookEventModel::plainText(const NativeOutlookEvent& event)
+QString OutlookEventStore::plainText(const NativeOutlookEvent& event)
 {
     if (!event.body)
         return event.bodyPreview.value_or(QString());
@@ -111,7 +110,7 @@ QString NativeOutlookEventModel::plainText(const NativeOutlookEvent& event)
     return text.trimmed();
 }
 
-QuibbHandoff NativeOutlookEventModel::handoff(const NativeOutlookEvent& event, const DeviceCalendar& device)
+QuibbHandoff OutlookEventStore::handoff(const NativeOutlookEvent& event, const DeviceCalendar& device)
 {
     QuibbHandoff h;
     h.question = QStringLiteral("Help me with this Outlook event.");
@@ -128,28 +127,28 @@ QuibbHandoff NativeOutlookEventModel::handoff(const NativeOutlookEvent& event, c
 
 // ---- Google Calendar ----
 
-NativeCalendarEventModel::NativeCalendarEventModel(GoogleCommunicationClient& client, QString calendarID, QString id,
-                                                   QString token, QString account, bool writable, TokenSource tokens,
-                                                   DeviceCalendar device, QObject* parent)
+CalendarEventStore::CalendarEventStore(GoogleCommunicationClient& client, QString calendarID, QString id, QString token,
+                                       QString account, bool writable, TokenSource tokens, DeviceCalendar device,
+                                       QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_calendarID(std::move(calendarID)), m_id(std::move(id)),
       m_token(std::move(token)), m_account(std::move(account)), m_writable(writable), m_tokens(std::move(tokens)),
       m_device(std::move(device))
 {
 }
 
-QCoro::Task<> NativeCalendarEventModel::load(CancellationToken cancel)
+QCoro::Task<> CalendarEventStore::load(CancellationToken cancel)
 {
     co_await m_load.load(
         this, m_token, m_tokens, [this] { return m_client.googleCalendarEvent(m_calendarID, m_id, m_token); },
         [this] { emit changed(); }, std::move(cancel));
 }
 
-bool NativeCalendarEventModel::attachable() const
+bool CalendarEventStore::attachable() const
 {
     return P::supportsCalendarHandoff(m_id);
 }
 
-bool NativeCalendarEventModel::offersReply(const NativeCalendarEvent& event) const
+bool CalendarEventStore::offersReply(const NativeCalendarEvent& event) const
 {
     if (!attachable() || m_account.isEmpty() || !event.attendees)
         return false;
@@ -158,30 +157,30 @@ bool NativeCalendarEventModel::offersReply(const NativeCalendarEvent& event) con
                        [&](const NativeCalendarEvent::Attendee& a) { return a.email && a.email->toLower() == me; });
 }
 
-QString NativeCalendarEventModel::title(const NativeCalendarEvent& event)
+QString CalendarEventStore::title(const NativeCalendarEvent& event)
 {
     return event.title.value_or(QStringLiteral("Untitled event"));
 }
 
-bool NativeCalendarEventModel::canceled(const NativeCalendarEvent& event)
+bool CalendarEventStore::canceled(const NativeCalendarEvent& event)
 {
     return event.status == QStringLiteral("cancelled");
 }
 
-bool NativeCalendarEventModel::recurring(const NativeCalendarEvent& event)
+bool CalendarEventStore::recurring(const NativeCalendarEvent& event)
 {
     return event.recurrence && !event.recurrence->empty();
 }
 
-QString NativeCalendarEventModel::allDayEndSuffix(const QDateTime& firstDay, const QDateTime& lastDay,
-                                                  const DeviceCalendar& device)
+QString CalendarEventStore::allDayEndSuffix(const QDateTime& firstDay, const QDateTime& lastDay,
+                                            const DeviceCalendar& device)
 {
     if (lastDay.toTimeZone(device.zone).date() <= firstDay.toTimeZone(device.zone).date())
         return QString();
     return QStringLiteral(" \u2013 ") + formatMediumDate(lastDay, device.zone, device.locale);
 }
 
-QStringList NativeCalendarEventModel::timeBlock(const NativeCalendarEvent& event, const DeviceCalendar& device)
+QStringList CalendarEventStore::timeBlock(const NativeCalendarEvent& event, const DeviceCalendar& device)
 {
     if (event.start && P::isDateOnly(*event.start)) {
         const auto first = P::day(event.start, device);
@@ -201,18 +200,18 @@ QStringList NativeCalendarEventModel::timeBlock(const NativeCalendarEvent& event
     return {completeDate(*start, device), P::calendarTime(event, device), zoneLine(device)};
 }
 
-std::optional<QUrl> NativeCalendarEventModel::meetingURL(const NativeCalendarEvent& event)
+std::optional<QUrl> CalendarEventStore::meetingURL(const NativeCalendarEvent& event)
 {
     return P::safeURL(event.conferenceUrl);
 }
 
-QString NativeCalendarEventModel::descriptionText(const QString& description)
+QString CalendarEventStore::descriptionText(const QString& description)
 {
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     return QString(description).replace(tags, QString());
 }
 
-NativeCalendarEventModel::Guest NativeCalendarEventModel::guest(const NativeCalendarEvent::Attendee& attendee)
+CalendarEventStore::Guest CalendarEventStore::guest(const NativeCalendarEvent::Attendee& attendee)
 {
     Guest g{attendee.email.value_or(QStringLiteral("Guest")), std::nullopt};
     if (attendee.responseStatus) {
@@ -228,7 +227,7 @@ NativeCalendarEventModel::Guest NativeCalendarEventModel::guest(const NativeCale
     return g;
 }
 
-QuibbHandoff NativeCalendarEventModel::handoff(Ask ask) const
+QuibbHandoff CalendarEventStore::handoff(Ask ask) const
 {
     QuibbHandoff h;
     const auto& shown = event();

@@ -16,10 +16,10 @@ namespace tessary {
 
 // One workbook: its readable tabs, the applied A1 range and the range typed, checked against
 // the A1 form and the tab's grid before anything is asked. Main thread only.
-class NativeGoogleSheetReaderModel : public ChangeNotifier {
+class GoogleSheetReaderStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    NativeGoogleSheetReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
+    GoogleSheetReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
 
     const QString& id() const { return m_id; }
     const std::optional<NativeGoogleWorkbook>& workbook() const { return m_workbook; }
@@ -58,14 +58,14 @@ private:
 };
 
 // The values of one range of one tab; one load at a time.
-class NativeGoogleSheetGridModel : public ChangeNotifier {
+class GoogleSheetGridStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr qsizetype maxTabLength = 150;
     static constexpr qsizetype maxRows = 200;
 
-    NativeGoogleSheetGridModel(GoogleFilesClient& client, QString id, QString tab, QString cells, QString token,
-                               std::function<void()> onAccessLost, QObject* parent = nullptr);
+    GoogleSheetGridStore(GoogleFilesClient& client, QString id, QString tab, QString cells, QString token,
+                         std::function<void()> onAccessLost, QObject* parent = nullptr);
 
     const std::optional<NativeGoogleSheetValues>& values() const { return m_values; }
     bool loading() const { return m_loading; }

@@ -36,13 +36,13 @@ struct OutlookTimes {
 // The Outlook week agenda: one week from the selected day, cursor paging that never follows a
 // cursor twice and stops on a page without anything new, search over loaded events and grouping
 // by day. Only the newest load for the unchanged session and week may change it. Main thread only.
-class NativeOutlookAgendaModel : public ChangeNotifier {
+class OutlookAgendaStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
-    NativeOutlookAgendaModel(OutlookClient& client, QString token, TokenSource tokens, QDateTime now,
-                             DeviceCalendar device = {}, QObject* parent = nullptr);
+    OutlookAgendaStore(OutlookClient& client, QString token, TokenSource tokens, QDateTime now,
+                       DeviceCalendar device = {}, QObject* parent = nullptr);
 
     const QDateTime& day() const { return m_day; }
     void setDay(const QDateTime& day);

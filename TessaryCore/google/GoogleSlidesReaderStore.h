@@ -16,10 +16,10 @@ namespace tessary {
 
 // One presentation: its slides, the chosen slide (kept across refreshes while it exists), its
 // text and the hand-off. Main thread only.
-class NativeGoogleSlidesReaderModel : public ChangeNotifier {
+class GoogleSlidesReaderStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    NativeGoogleSlidesReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
+    GoogleSlidesReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
 
     const QString& id() const { return m_id; }
     const std::optional<NativeGooglePresentation>& presentation() const { return m_presentation; }
@@ -50,11 +50,11 @@ private:
 };
 
 // The address of one slide's picture, asked for afresh each time it comes on screen.
-class NativeGoogleSlideThumbnailModel : public ChangeNotifier {
+class GoogleSlideThumbnailStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    NativeGoogleSlideThumbnailModel(GoogleFilesClient& client, QString id, QString pageID, QString token,
-                                    std::function<void()> onAccessLost, QObject* parent = nullptr);
+    GoogleSlideThumbnailStore(GoogleFilesClient& client, QString id, QString pageID, QString token,
+                              std::function<void()> onAccessLost, QObject* parent = nullptr);
 
     const std::optional<QUrl>& url() const { return m_url; }
     bool loading() const { return m_loading; }

@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeGoogleDocumentReaderModel.h"
+#include "TessaryCore/google/GoogleDocumentReaderStore.h"
 
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
 #include "TessaryCore/google/NativeGoogleFileRead.h"
@@ -6,9 +6,9 @@
 
 namespace tessary {
 
-using DocumentModel = NativeGoogleDocumentReaderModel;
+using DocumentModel = GoogleDocumentReaderStore;
 
-DocumentModel::NativeGoogleDocumentReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+DocumentModel::GoogleDocumentReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
 {
 }

@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeOutlookAgendaModel.h"
+#include "TessaryCore/google/OutlookAgendaStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
@@ -93,42 +93,42 @@ bool OutlookTimes::precedes(const NativeOutlookEvent& a, const NativeOutlookEven
     return startA.has_value() && !startB;
 }
 
-NativeOutlookAgendaModel::NativeOutlookAgendaModel(OutlookClient& client, QString token, TokenSource tokens,
-                                                   QDateTime now, DeviceCalendar device, QObject* parent)
+OutlookAgendaStore::OutlookAgendaStore(OutlookClient& client, QString token, TokenSource tokens, QDateTime now,
+                                       DeviceCalendar device, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
       m_device(std::move(device)), m_day(std::move(now))
 {
 }
 
-void NativeOutlookAgendaModel::setDay(const QDateTime& day)
+void OutlookAgendaStore::setDay(const QDateTime& day)
 {
     assign(m_day, day);
 }
 
-void NativeOutlookAgendaModel::setQuery(const QString& query)
+void OutlookAgendaStore::setQuery(const QString& query)
 {
     assign(m_query, query);
 }
 
-std::pair<QString, QString> NativeOutlookAgendaModel::weekRange() const
+std::pair<QString, QString> OutlookAgendaStore::weekRange() const
 {
     return P::range(m_day, 7, m_device);
 }
 
-bool NativeOutlookAgendaModel::sessionHolds() const
+bool OutlookAgendaStore::sessionHolds() const
 {
     const auto now = m_tokens();
     return now && *now == m_token;
 }
 
-QCoro::Task<> NativeOutlookAgendaModel::loadIfNeeded(CancellationToken cancel)
+QCoro::Task<> OutlookAgendaStore::loadIfNeeded(CancellationToken cancel)
 {
     if (weekCurrent())
         co_return;
     co_await load(false, std::move(cancel));
 }
 
-QCoro::Task<> NativeOutlookAgendaModel::load(bool more, CancellationToken cancel)
+QCoro::Task<> OutlookAgendaStore::load(bool more, CancellationToken cancel)
 {
     std::optional<QString> requestCursor;
     if (more) {
@@ -178,7 +178,7 @@ QCoro::Task<> NativeOutlookAgendaModel::load(bool more, CancellationToken cancel
     emit changed();
 }
 
-bool NativeOutlookAgendaModel::matches(const NativeOutlookEvent& event) const
+bool OutlookAgendaStore::matches(const NativeOutlookEvent& event) const
 {
     if (m_query.isEmpty())
         return true;
@@ -189,7 +189,7 @@ bool NativeOutlookAgendaModel::matches(const NativeOutlookEvent& event) const
     return m_device.locale.toLower(text).contains(m_device.locale.toLower(m_query));
 }
 
-std::vector<NativeOutlookEvent> NativeOutlookAgendaModel::visibleEvents() const
+std::vector<NativeOutlookEvent> OutlookAgendaStore::visibleEvents() const
 {
     std::vector<NativeOutlookEvent> out;
     if (!weekCurrent())
@@ -217,7 +217,7 @@ std::vector<NativeOutlookEvent> NativeOutlookAgendaModel::visibleEvents() const
     return out;
 }
 
-std::vector<NativeOutlookAgendaModel::DaySection> NativeOutlookAgendaModel::sections() const
+std::vector<OutlookAgendaStore::DaySection> OutlookAgendaStore::sections() const
 {
     std::vector<DaySection> out;
     QHash<QString, size_t> index;
@@ -234,35 +234,35 @@ std::vector<NativeOutlookAgendaModel::DaySection> NativeOutlookAgendaModel::sect
     return out;
 }
 
-QString NativeOutlookAgendaModel::sectionTitle(const QString& key, const DeviceCalendar& device)
+QString OutlookAgendaStore::sectionTitle(const QString& key, const DeviceCalendar& device)
 {
     const auto day = P::day(key, device);
     return day ? formatMediumDate(*day, device.zone, device.locale)
                : QStringLiteral("Original calendar dates unavailable");
 }
 
-bool NativeOutlookAgendaModel::anyVisible() const
+bool OutlookAgendaStore::anyVisible() const
 {
     return weekCurrent() && std::any_of(m_events.begin(), m_events.end(), [this](const auto& e) { return matches(e); });
 }
 
-bool NativeOutlookAgendaModel::showsEmpty() const
+bool OutlookAgendaStore::showsEmpty() const
 {
     return weekCurrent() && !m_loading && !m_error && !anyVisible();
 }
 
-QString NativeOutlookAgendaModel::emptyTitle() const
+QString OutlookAgendaStore::emptyTitle() const
 {
     return m_query.isEmpty() ? QStringLiteral("Nothing on the calendar") : QStringLiteral("No matching events");
 }
 
-QString NativeOutlookAgendaModel::emptyMessage() const
+QString OutlookAgendaStore::emptyMessage() const
 {
     return m_query.isEmpty() ? QStringLiteral("Events for this week will appear here.")
                              : QStringLiteral("Try another search.");
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeOutlookAgendaModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> OutlookAgendaStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (m_loading)

@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
+#include "TessaryCore/google/GoogleFileLibraryStore.h"
 
 #include "TessaryCore/base/CursorPaging.h"
 #include "TessaryCore/base/GuardedAwait.h"
@@ -7,10 +7,10 @@
 
 namespace tessary {
 
-using LibraryModel = NativeGoogleFileLibraryModel;
+using LibraryModel = GoogleFileLibraryStore;
 
-LibraryModel::NativeGoogleFileLibraryModel(GoogleFilesClient& client, Clock& clock, NativeGoogleFileKind kind,
-                                           QString token, Options options, QObject* parent)
+LibraryModel::GoogleFileLibraryStore(GoogleFilesClient& client, Clock& clock, NativeGoogleFileKind kind, QString token,
+                                     Options options, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_clock(clock), m_kind(kind), m_token(std::move(token)),
       m_folder(kind == NativeGoogleFileKind::drive ? std::move(options.folder) : QString()),
       m_folderName(std::move(options.folderName)),
@@ -19,7 +19,7 @@ LibraryModel::NativeGoogleFileLibraryModel(GoogleFilesClient& client, Clock& clo
 {
 }
 
-LibraryModel::~NativeGoogleFileLibraryModel()
+LibraryModel::~GoogleFileLibraryStore()
 {
     // A keyed load waiting out the pause ends here, while the state it would look at stands.
     m_keyed.stop();

@@ -38,7 +38,7 @@ private:
 
 // What the task lists and a list's tasks share: the session the screen was opened with, the page
 // cursors, and a load that only the newest request for that session may apply. Main thread only.
-class NativeGoogleTaskPagedModel : public ChangeNotifier {
+class GoogleTaskPagedStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -56,7 +56,7 @@ public:
     QCoro::Task<> loadIfNeeded(CancellationToken cancel = {});
 
 protected:
-    NativeGoogleTaskPagedModel(QString token, TokenSource tokens, QObject* parent);
+    GoogleTaskPagedStore(QString token, TokenSource tokens, QObject* parent);
 
     struct Start {
         std::optional<QString> pageToken;
@@ -83,11 +83,11 @@ protected:
 };
 
 // The task lists of the Tasks screen: paged, each id once, and which one is chosen. Main thread only.
-class NativeGoogleTaskListsModel : public NativeGoogleTaskPagedModel {
+class GoogleTaskListsStore : public GoogleTaskPagedStore {
     Q_OBJECT
 public:
-    NativeGoogleTaskListsModel(GoogleCommunicationClient& client, QString token, TokenSource tokens,
-                               QObject* parent = nullptr);
+    GoogleTaskListsStore(GoogleCommunicationClient& client, QString token, TokenSource tokens,
+                         QObject* parent = nullptr);
 
     const std::vector<NativeGoogleTaskList>& lists() const { return m_lists; }
     const std::optional<QString>& selectedList() const { return m_selected; }
@@ -117,13 +117,13 @@ private:
 
 // The tasks of one list: paged, one shared control per task id, a local search and the split into
 // open and completed tasks. A reload never overwrites a control changed since it began. Main thread only.
-class NativeGoogleTaskCollectionModel : public NativeGoogleTaskPagedModel {
+class GoogleTaskCollectionStore : public GoogleTaskPagedStore {
     Q_OBJECT
 public:
     using Control = std::shared_ptr<NativeGoogleTaskControl>;
 
-    NativeGoogleTaskCollectionModel(GoogleCommunicationClient& client, NativeGoogleTaskList list, QString token,
-                                    TokenSource tokens, QObject* parent = nullptr);
+    GoogleTaskCollectionStore(GoogleCommunicationClient& client, NativeGoogleTaskList list, QString token,
+                              TokenSource tokens, QObject* parent = nullptr);
 
     const NativeGoogleTaskList& list() const { return m_list; }
     const std::vector<QString>& ids() const { return m_ids.ids(); }
@@ -173,14 +173,14 @@ private:
 
 // One task's page: the control's values, a re-read that yields to changes and checks, the status
 // change and check, and the hand-off. Main thread only.
-class NativeGoogleTaskDetailModel : public ChangeNotifier {
+class GoogleTaskDetailStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
     using Control = std::shared_ptr<NativeGoogleTaskControl>;
 
-    NativeGoogleTaskDetailModel(GoogleCommunicationClient& client, QString listID, Control control, QString token,
-                                TokenSource tokens, DeviceCalendar device = {}, QObject* parent = nullptr);
+    GoogleTaskDetailStore(GoogleCommunicationClient& client, QString listID, Control control, QString token,
+                          TokenSource tokens, DeviceCalendar device = {}, QObject* parent = nullptr);
 
     const Control& control() const { return m_control; }
     const QString& listID() const { return m_listID; }
@@ -215,15 +215,15 @@ private:
 };
 
 // The page behind "View parent task": loads the parent by id, then shows it through its control.
-class NativeGoogleParentTaskModel : public ChangeNotifier {
+class GoogleParentTaskStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
     using Control = std::shared_ptr<NativeGoogleTaskControl>;
     using ControlFor = std::function<Control(const NativeGoogleTask&)>;
 
-    NativeGoogleParentTaskModel(GoogleCommunicationClient& client, QString listID, QString id, QString token,
-                                TokenSource tokens, ControlFor controlFor, QObject* parent = nullptr);
+    GoogleParentTaskStore(GoogleCommunicationClient& client, QString listID, QString id, QString token,
+                          TokenSource tokens, ControlFor controlFor, QObject* parent = nullptr);
 
     const Control& control() const { return m_control; }
     bool error() const { return m_error; }

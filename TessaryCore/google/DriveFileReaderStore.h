@@ -13,12 +13,12 @@ namespace tessary {
 
 // One Drive file: its details, then its text preview where the file allows one. One details
 // load at a time; loaded details stay on screen while they refresh. Main thread only.
-class NativeDriveFileReaderModel : public ChangeNotifier {
+class DriveFileReaderStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr qsizetype previewLimit = 100000;
 
-    NativeDriveFileReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
+    DriveFileReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
 
     const QString& id() const { return m_id; }
     const std::optional<NativeGoogleFile>& file() const { return m_file; }

@@ -15,10 +15,10 @@ namespace tessary {
 
 // One Google Docs document: the newest load wins, the chosen tab survives a refresh while the
 // document still has it, and loss of Google access clears what is shown. Main thread only.
-class NativeGoogleDocumentReaderModel : public ChangeNotifier {
+class GoogleDocumentReaderStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    NativeGoogleDocumentReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
+    GoogleDocumentReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
 
     const QString& id() const { return m_id; }
     const std::optional<NativeGoogleDocument>& document() const { return m_document; }

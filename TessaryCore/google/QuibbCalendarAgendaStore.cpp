@@ -1,4 +1,4 @@
-#include "TessaryCore/google/QuibbCalendarAgendaModel.h"
+#include "TessaryCore/google/QuibbCalendarAgendaStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/InternetDateTime.h"
@@ -15,7 +15,7 @@ namespace tessary {
 
 using P = GoogleCommunicationPresentation;
 
-QuibbCalendarAgendaModel::QuibbCalendarAgendaModel(QuibbCalendarClient& client, ConnectionsClient& connections,
+QuibbCalendarAgendaStore::QuibbCalendarAgendaStore(QuibbCalendarClient& client, ConnectionsClient& connections,
                                                    TokenSource tokens, Clock& clock, DeviceCalendar device,
                                                    QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_connections(connections), m_tokens(std::move(tokens)), m_clock(clock),
@@ -24,7 +24,7 @@ QuibbCalendarAgendaModel::QuibbCalendarAgendaModel(QuibbCalendarClient& client, 
 }
 
 template <typename T>
-void QuibbCalendarAgendaModel::refilter(T& slot, T value)
+void QuibbCalendarAgendaStore::refilter(T& slot, T value)
 {
     if (slot == value)
         return;
@@ -33,38 +33,38 @@ void QuibbCalendarAgendaModel::refilter(T& slot, T value)
     emit changed();
 }
 
-void QuibbCalendarAgendaModel::setDay(const QDateTime& day)
+void QuibbCalendarAgendaStore::setDay(const QDateTime& day)
 {
     refilter(m_day, day);
 }
 
-void QuibbCalendarAgendaModel::setInvitationsOnly(bool on)
+void QuibbCalendarAgendaStore::setInvitationsOnly(bool on)
 {
     refilter(m_invitationsOnly, on);
 }
 
-void QuibbCalendarAgendaModel::setSearch(const QString& text)
+void QuibbCalendarAgendaStore::setSearch(const QString& text)
 {
     refilter(m_search, text);
 }
 
-QString QuibbCalendarAgendaModel::loadKey() const
+QString QuibbCalendarAgendaStore::loadKey() const
 {
     return m_tokens().value_or(QString()) + QuibbCalendarAgenda::window(m_day, m_device).first;
 }
 
-void QuibbCalendarAgendaModel::sessionChanged()
+void QuibbCalendarAgendaStore::sessionChanged()
 {
     regroup();
     emit changed();
 }
 
-QDate QuibbCalendarAgendaModel::weekStartDay() const
+QDate QuibbCalendarAgendaStore::weekStartDay() const
 {
     return P::weekStart(m_day, m_device).toTimeZone(m_device.zone).date();
 }
 
-QCoro::Task<> QuibbCalendarAgendaModel::load(CancellationToken cancel)
+QCoro::Task<> QuibbCalendarAgendaStore::load(CancellationToken cancel)
 {
     const auto session = m_tokens();
     if (!session)
@@ -108,7 +108,7 @@ QCoro::Task<> QuibbCalendarAgendaModel::load(CancellationToken cancel)
     emit changed();
 }
 
-void QuibbCalendarAgendaModel::apply(std::vector<QuibbCalendarEvent> events, const QString& recurringThrough,
+void QuibbCalendarAgendaStore::apply(std::vector<QuibbCalendarEvent> events, const QString& recurringThrough,
                                      const QString& key)
 {
     m_events = std::move(events);
@@ -126,7 +126,7 @@ void QuibbCalendarAgendaModel::apply(std::vector<QuibbCalendarEvent> events, con
     regroup();
 }
 
-void QuibbCalendarAgendaModel::regroup()
+void QuibbCalendarAgendaStore::regroup()
 {
     m_visible.clear();
     m_sections.clear();
@@ -158,14 +158,14 @@ void QuibbCalendarAgendaModel::regroup()
               [](const DaySection& a, const DaySection& b) { return a.day < b.day; });
 }
 
-QString QuibbCalendarAgendaModel::sectionTitle(const QDate& day) const
+QString QuibbCalendarAgendaStore::sectionTitle(const QDate& day) const
 {
     if (day == m_clock.now().toTimeZone(m_device.zone).date())
         return QStringLiteral("Today");
     return formatDateTemplate(day.startOfDay(m_device.zone), u"EEEEMMMd", m_device.zone, m_device.locale);
 }
 
-QuibbCalendarAgendaModel::Content QuibbCalendarAgendaModel::content() const
+QuibbCalendarAgendaStore::Content QuibbCalendarAgendaStore::content() const
 {
     if (m_connection && !connected() && !m_loading && !m_error)
         return m_connection->status == QStringLiteral("unavailable") ? Content::unavailable : Content::setup;
@@ -176,14 +176,14 @@ QuibbCalendarAgendaModel::Content QuibbCalendarAgendaModel::content() const
     return Content::loading;
 }
 
-QString QuibbCalendarAgendaModel::emptyText() const
+QString QuibbCalendarAgendaStore::emptyText() const
 {
     if (m_search.isEmpty())
         return m_invitationsOnly ? QStringLiteral("No invitations this week.") : QStringLiteral("No events this week.");
     return m_invitationsOnly ? QStringLiteral("No matching invitations.") : QStringLiteral("No matching events.");
 }
 
-bool QuibbCalendarAgendaModel::showsCoverageNotice() const
+bool QuibbCalendarAgendaStore::showsCoverageNotice() const
 {
     if (!connected() || !m_recurringThrough)
         return false;
@@ -191,7 +191,7 @@ bool QuibbCalendarAgendaModel::showsCoverageNotice() const
     return weekEnd > *m_recurringThrough;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> QuibbCalendarAgendaModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> QuibbCalendarAgendaStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (m_loading)
@@ -205,7 +205,7 @@ std::optional<MiniAppLoadVisit::Outcome> QuibbCalendarAgendaModel::outcome() con
     return std::nullopt;
 }
 
-QuibbHandoff QuibbCalendarAgendaModel::newEventHandoff() const
+QuibbHandoff QuibbCalendarAgendaStore::newEventHandoff() const
 {
     QuibbHandoff handoff;
     handoff.question = QStringLiteral("Create an event on my Quibb calendar for ")
@@ -219,7 +219,7 @@ QuibbHandoff QuibbCalendarAgendaModel::newEventHandoff() const
     return handoff;
 }
 
-QString QuibbCalendarAgendaModel::timeColumn(const QuibbCalendarEvent& event) const
+QString QuibbCalendarAgendaStore::timeColumn(const QuibbCalendarEvent& event) const
 {
     if (event.allDay.value_or(false))
         return QStringLiteral("All day");
@@ -227,7 +227,7 @@ QString QuibbCalendarAgendaModel::timeColumn(const QuibbCalendarEvent& event) co
     return start ? formatShortTime(*start, m_device.zone, m_device.locale) : QStringLiteral("\u2014");
 }
 
-bool QuibbCalendarAgendaModel::startedBeforeToday(const QuibbCalendarEvent& event) const
+bool QuibbCalendarAgendaStore::startedBeforeToday(const QuibbCalendarEvent& event) const
 {
     const auto date = event.date(m_device);
     return date && *date < m_clock.now().toTimeZone(m_device.zone).date().startOfDay(m_device.zone);

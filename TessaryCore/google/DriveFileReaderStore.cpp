@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeDriveFileReaderModel.h"
+#include "TessaryCore/google/DriveFileReaderStore.h"
 
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/google/NativeGoogleFileRead.h"
@@ -9,9 +9,9 @@
 
 namespace tessary {
 
-using DriveModel = NativeDriveFileReaderModel;
+using DriveModel = DriveFileReaderStore;
 
-DriveModel::NativeDriveFileReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+DriveModel::DriveFileReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
 {
 }

@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeGoogleSlidesReaderModel.h"
+#include "TessaryCore/google/GoogleSlidesReaderStore.h"
 
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
 #include "TessaryCore/google/NativeGoogleFileRead.h"
@@ -6,10 +6,10 @@
 
 namespace tessary {
 
-using SlidesReader = NativeGoogleSlidesReaderModel;
-using Thumbnail = NativeGoogleSlideThumbnailModel;
+using SlidesReader = GoogleSlidesReaderStore;
+using Thumbnail = GoogleSlideThumbnailStore;
 
-SlidesReader::NativeGoogleSlidesReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+SlidesReader::GoogleSlidesReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
 {
 }
@@ -77,8 +77,8 @@ std::optional<QUrl> SlidesReader::providerURL() const
                                               slide ? std::optional<QString>(slide->objectId) : std::nullopt);
 }
 
-Thumbnail::NativeGoogleSlideThumbnailModel(GoogleFilesClient& client, QString id, QString pageID, QString token,
-                                           std::function<void()> onAccessLost, QObject* parent)
+Thumbnail::GoogleSlideThumbnailStore(GoogleFilesClient& client, QString id, QString pageID, QString token,
+                                     std::function<void()> onAccessLost, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_pageID(std::move(pageID)),
       m_token(std::move(token)), m_onAccessLost(std::move(onAccessLost))
 {

@@ -21,13 +21,13 @@ namespace tessary {
 // The Google Calendar week agenda: the calendar list, the events of one calendar's week for a
 // search, cancelled events left out, grouping by local day. Only the newest events load for the
 // unchanged session and key may change what shows. Main thread only.
-class NativeCalendarAgendaModel : public ChangeNotifier {
+class CalendarAgendaStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
-    NativeCalendarAgendaModel(GoogleCommunicationClient& client, QString token, TokenSource tokens, QDateTime now,
-                              DeviceCalendar device = {}, QObject* parent = nullptr);
+    CalendarAgendaStore(GoogleCommunicationClient& client, QString token, TokenSource tokens, QDateTime now,
+                        DeviceCalendar device = {}, QObject* parent = nullptr);
 
     const std::vector<NativeCalendarInfo>& calendars() const { return m_calendars; }
     const QString& calendarID() const { return m_calendarID; }

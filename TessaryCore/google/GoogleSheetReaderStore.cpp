@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeGoogleSheetReaderModel.h"
+#include "TessaryCore/google/GoogleSheetReaderStore.h"
 
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/google/NativeGoogleFileRead.h"
@@ -6,10 +6,10 @@
 
 namespace tessary {
 
-using SheetReader = NativeGoogleSheetReaderModel;
-using Grid = NativeGoogleSheetGridModel;
+using SheetReader = GoogleSheetReaderStore;
+using Grid = GoogleSheetGridStore;
 
-SheetReader::NativeGoogleSheetReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+SheetReader::GoogleSheetReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
 {
 }
@@ -103,8 +103,8 @@ QString SheetReader::gridKey() const
     return (tab ? QString::number(tab->sheetId) : QString()) + u':' + m_cells;
 }
 
-Grid::NativeGoogleSheetGridModel(GoogleFilesClient& client, QString id, QString tab, QString cells, QString token,
-                                 std::function<void()> onAccessLost, QObject* parent)
+Grid::GoogleSheetGridStore(GoogleFilesClient& client, QString id, QString tab, QString cells, QString token,
+                           std::function<void()> onAccessLost, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_tab(std::move(tab)), m_cells(std::move(cells)),
       m_token(std::move(token)), m_onAccessLost(std::move(onAccessLost))
 {

@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeGoogleTasksModel.h"
+#include "TessaryCore/google/GoogleTaskStores.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
@@ -36,24 +36,24 @@ bool holds(const std::function<std::optional<QString>()>& tokens, const QString&
 
 // ---- paging ----
 
-NativeGoogleTaskPagedModel::NativeGoogleTaskPagedModel(QString token, TokenSource tokens, QObject* parent)
+GoogleTaskPagedStore::GoogleTaskPagedStore(QString token, TokenSource tokens, QObject* parent)
     : ChangeNotifier(parent), m_token(std::move(token)), m_tokens(std::move(tokens))
 {
 }
 
-bool NativeGoogleTaskPagedModel::sessionHolds() const
+bool GoogleTaskPagedStore::sessionHolds() const
 {
     return holds(m_tokens, m_token);
 }
 
-QCoro::Task<> NativeGoogleTaskPagedModel::loadIfNeeded(CancellationToken cancel)
+QCoro::Task<> GoogleTaskPagedStore::loadIfNeeded(CancellationToken cancel)
 {
     if (m_loaded)
         co_return;
     co_await load(false, std::move(cancel));
 }
 
-std::optional<NativeGoogleTaskPagedModel::Start> NativeGoogleTaskPagedModel::start(bool more, CancellationToken cancel)
+std::optional<GoogleTaskPagedStore::Start> GoogleTaskPagedStore::start(bool more, CancellationToken cancel)
 {
     if (!sessionHolds())
         return std::nullopt;
@@ -69,14 +69,14 @@ std::optional<NativeGoogleTaskPagedModel::Start> NativeGoogleTaskPagedModel::sta
     return started;
 }
 
-void NativeGoogleTaskPagedModel::pageApplied(const Start& started, const std::optional<QString>& offered,
-                                             qsizetype before, qsizetype after)
+void GoogleTaskPagedStore::pageApplied(const Start& started, const std::optional<QString>& offered, qsizetype before,
+                                       qsizetype after)
 {
     m_paging.applied(started.pageToken, offered, before, after);
     m_loaded = true;
 }
 
-void NativeGoogleTaskPagedModel::finish(const Start& started)
+void GoogleTaskPagedStore::finish(const Start& started)
 {
     if (m_request.isCurrent(started.request))
         m_loading = false;
@@ -85,13 +85,13 @@ void NativeGoogleTaskPagedModel::finish(const Start& started)
 
 // ---- task lists ----
 
-NativeGoogleTaskListsModel::NativeGoogleTaskListsModel(GoogleCommunicationClient& client, QString token,
-                                                       TokenSource tokens, QObject* parent)
-    : NativeGoogleTaskPagedModel(std::move(token), std::move(tokens), parent), m_client(client)
+GoogleTaskListsStore::GoogleTaskListsStore(GoogleCommunicationClient& client, QString token, TokenSource tokens,
+                                           QObject* parent)
+    : GoogleTaskPagedStore(std::move(token), std::move(tokens), parent), m_client(client)
 {
 }
 
-std::optional<NativeGoogleTaskList> NativeGoogleTaskListsModel::selected() const
+std::optional<NativeGoogleTaskList> GoogleTaskListsStore::selected() const
 {
     if (!m_selected)
         return std::nullopt;
@@ -101,12 +101,12 @@ std::optional<NativeGoogleTaskList> NativeGoogleTaskListsModel::selected() const
     return std::nullopt;
 }
 
-void NativeGoogleTaskListsModel::select(const QString& id)
+void GoogleTaskListsStore::select(const QString& id)
 {
     assign(m_selected, std::optional<QString>(id));
 }
 
-QCoro::Task<> NativeGoogleTaskListsModel::load(bool more, CancellationToken cancel)
+QCoro::Task<> GoogleTaskListsStore::load(bool more, CancellationToken cancel)
 {
     const auto started = start(more, std::move(cancel));
     if (!started)
@@ -140,19 +140,19 @@ QCoro::Task<> NativeGoogleTaskListsModel::load(bool more, CancellationToken canc
     finish(*started);
 }
 
-QString NativeGoogleTaskListsModel::headerTitle() const
+QString GoogleTaskListsStore::headerTitle() const
 {
     const auto list = selected();
     return list ? list->title : QStringLiteral("Task lists");
 }
 
-QString NativeGoogleTaskListsModel::headerValue() const
+QString GoogleTaskListsStore::headerValue() const
 {
     const auto list = selected();
     return list ? list->title : QStringLiteral("Choose a list");
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeGoogleTaskListsModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> GoogleTaskListsStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (m_loading)
@@ -166,11 +166,10 @@ std::optional<MiniAppLoadVisit::Outcome> NativeGoogleTaskListsModel::outcome() c
 
 // ---- the tasks of one list ----
 
-NativeGoogleTaskCollectionModel::NativeGoogleTaskCollectionModel(GoogleCommunicationClient& client,
-                                                                 NativeGoogleTaskList list, QString token,
-                                                                 TokenSource tokens, QObject* parent)
-    : NativeGoogleTaskPagedModel(std::move(token), std::move(tokens), parent), m_client(client),
-      m_list(std::move(list)), m_controls(client)
+GoogleTaskCollectionStore::GoogleTaskCollectionStore(GoogleCommunicationClient& client, NativeGoogleTaskList list,
+                                                     QString token, TokenSource tokens, QObject* parent)
+    : GoogleTaskPagedStore(std::move(token), std::move(tokens), parent), m_client(client), m_list(std::move(list)),
+      m_controls(client)
 {
     // A change made on a task's page redraws its row.
     m_controls.setOnCreated([this](const Control& made) {
@@ -180,7 +179,7 @@ NativeGoogleTaskCollectionModel::NativeGoogleTaskCollectionModel(GoogleCommunica
     });
 }
 
-void NativeGoogleTaskCollectionModel::setQuery(const QString& query)
+void GoogleTaskCollectionStore::setQuery(const QString& query)
 {
     if (m_query == query)
         return;
@@ -189,17 +188,17 @@ void NativeGoogleTaskCollectionModel::setQuery(const QString& query)
     emit changed();
 }
 
-void NativeGoogleTaskCollectionModel::setShowCompleted(bool show)
+void GoogleTaskCollectionStore::setShowCompleted(bool show)
 {
     assign(m_showCompleted, show);
 }
 
-NativeGoogleTaskCollectionModel::Control NativeGoogleTaskCollectionModel::control(const NativeGoogleTask& task)
+GoogleTaskCollectionStore::Control GoogleTaskCollectionStore::control(const NativeGoogleTask& task)
 {
     return m_controls.control(task);
 }
 
-bool NativeGoogleTaskCollectionModel::matchesQuery(const NativeGoogleTask& task) const
+bool GoogleTaskCollectionStore::matchesQuery(const NativeGoogleTask& task) const
 {
     if (m_query.isEmpty())
         return true;
@@ -207,7 +206,7 @@ bool NativeGoogleTaskCollectionModel::matchesQuery(const NativeGoogleTask& task)
     return text.contains(m_query, Qt::CaseInsensitive);
 }
 
-std::vector<NativeGoogleTaskCollectionModel::Control> NativeGoogleTaskCollectionModel::visibleControls() const
+std::vector<GoogleTaskCollectionStore::Control> GoogleTaskCollectionStore::visibleControls() const
 {
     std::vector<Control> out;
     out.reserve(m_ids.ids().size());
@@ -217,7 +216,7 @@ std::vector<NativeGoogleTaskCollectionModel::Control> NativeGoogleTaskCollection
     return out;
 }
 
-NativeGoogleTaskCollectionModel::Groups NativeGoogleTaskCollectionModel::groups() const
+GoogleTaskCollectionStore::Groups GoogleTaskCollectionStore::groups() const
 {
     Groups out;
     for (auto& c : visibleControls())
@@ -225,7 +224,7 @@ NativeGoogleTaskCollectionModel::Groups NativeGoogleTaskCollectionModel::groups(
     return out;
 }
 
-QCoro::Task<> NativeGoogleTaskCollectionModel::load(bool more, CancellationToken cancel)
+QCoro::Task<> GoogleTaskCollectionStore::load(bool more, CancellationToken cancel)
 {
     const qint64 moment = NativeGoogleTaskControl::moment();
     const auto started = start(more, std::move(cancel));
@@ -261,33 +260,33 @@ QCoro::Task<> NativeGoogleTaskCollectionModel::load(bool more, CancellationToken
     finish(*started);
 }
 
-QString NativeGoogleTaskCollectionModel::noticeTitle() const
+QString GoogleTaskCollectionStore::noticeTitle() const
 {
     return m_ids.size() ? QStringLiteral("Tasks couldn’t refresh") : QStringLiteral("Tasks couldn’t load");
 }
 
-QString NativeGoogleTaskCollectionModel::noticeMessage() const
+QString GoogleTaskCollectionStore::noticeMessage() const
 {
     return m_ids.size() ? QStringLiteral("Previously loaded tasks remain available.")
                         : QStringLiteral("Check your connection and try again.");
 }
 
-bool NativeGoogleTaskCollectionModel::showsEmpty(const Groups& groups) const
+bool GoogleTaskCollectionStore::showsEmpty(const Groups& groups) const
 {
     return groups.open.empty() && groups.completed.empty() && !m_loading && !m_error;
 }
 
-QString NativeGoogleTaskCollectionModel::emptyTitle() const
+QString GoogleTaskCollectionStore::emptyTitle() const
 {
     return next() ? QStringLiteral("No matches among loaded tasks") : QStringLiteral("No matching tasks");
 }
 
-QString NativeGoogleTaskCollectionModel::completedLabel(qsizetype count)
+QString GoogleTaskCollectionStore::completedLabel(qsizetype count)
 {
     return QStringLiteral("Completed (") + QString::number(count) + u')';
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeGoogleTaskCollectionModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> GoogleTaskCollectionStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (m_loading)
@@ -301,21 +300,20 @@ std::optional<MiniAppLoadVisit::Outcome> NativeGoogleTaskCollectionModel::outcom
 
 // ---- one task's page ----
 
-NativeGoogleTaskDetailModel::NativeGoogleTaskDetailModel(GoogleCommunicationClient& client, QString listID,
-                                                         Control control, QString token, TokenSource tokens,
-                                                         DeviceCalendar device, QObject* parent)
+GoogleTaskDetailStore::GoogleTaskDetailStore(GoogleCommunicationClient& client, QString listID, Control control,
+                                             QString token, TokenSource tokens, DeviceCalendar device, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_listID(std::move(listID)), m_control(std::move(control)),
       m_token(std::move(token)), m_tokens(std::move(tokens)), m_device(std::move(device))
 {
     connect(m_control.get(), &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
-bool NativeGoogleTaskDetailModel::sessionHolds() const
+bool GoogleTaskDetailStore::sessionHolds() const
 {
     return holds(m_tokens, m_token);
 }
 
-QCoro::Task<> NativeGoogleTaskDetailModel::refresh(CancellationToken cancel)
+QCoro::Task<> GoogleTaskDetailStore::refresh(CancellationToken cancel)
 {
     if (m_control->busy())
         co_return;
@@ -338,7 +336,7 @@ QCoro::Task<> NativeGoogleTaskDetailModel::refresh(CancellationToken cancel)
         assign(m_error, false);
 }
 
-QCoro::Task<> NativeGoogleTaskDetailModel::changeStatus()
+QCoro::Task<> GoogleTaskDetailStore::changeStatus()
 {
     if (!sessionHolds())
         co_return;
@@ -346,7 +344,7 @@ QCoro::Task<> NativeGoogleTaskDetailModel::changeStatus()
     co_await control->toggleCompletion(m_listID, m_token);
 }
 
-QCoro::Task<> NativeGoogleTaskDetailModel::checkStatus()
+QCoro::Task<> GoogleTaskDetailStore::checkStatus()
 {
     if (!sessionHolds())
         co_return;
@@ -354,7 +352,7 @@ QCoro::Task<> NativeGoogleTaskDetailModel::checkStatus()
     co_await control->checkStatus(m_listID, m_token);
 }
 
-QuibbHandoff NativeGoogleTaskDetailModel::handoff() const
+QuibbHandoff GoogleTaskDetailStore::handoff() const
 {
     const NativeGoogleTask& task = m_control->task();
     QuibbHandoff h;
@@ -369,22 +367,22 @@ QuibbHandoff NativeGoogleTaskDetailModel::handoff() const
     return h;
 }
 
-QString NativeGoogleTaskDetailModel::title() const
+QString GoogleTaskDetailStore::title() const
 {
     return m_control->task().title.value_or(QStringLiteral("Untitled task"));
 }
 
-QString NativeGoogleTaskDetailModel::stateText() const
+QString GoogleTaskDetailStore::stateText() const
 {
     return m_control->task().status == Status::completed ? QStringLiteral("Completed") : QStringLiteral("To do");
 }
 
-std::optional<QString> NativeGoogleTaskDetailModel::scheduledDate() const
+std::optional<QString> GoogleTaskDetailStore::scheduledDate() const
 {
     return P::dayLabel(m_control->task().due, m_device);
 }
 
-std::optional<QString> NativeGoogleTaskDetailModel::completedDate() const
+std::optional<QString> GoogleTaskDetailStore::completedDate() const
 {
     const auto at = P::instant(m_control->task().completed);
     if (!at)
@@ -392,7 +390,7 @@ std::optional<QString> NativeGoogleTaskDetailModel::completedDate() const
     return formatMediumDate(*at, m_device.zone, m_device.locale);
 }
 
-QString NativeGoogleTaskDetailModel::statusButtonTitle() const
+QString GoogleTaskDetailStore::statusButtonTitle() const
 {
     if (m_control->busy())
         return QStringLiteral("Updating…");
@@ -400,27 +398,26 @@ QString NativeGoogleTaskDetailModel::statusButtonTitle() const
                                                          : QStringLiteral("Complete task");
 }
 
-bool NativeGoogleTaskDetailModel::statusButtonEnabled() const
+bool GoogleTaskDetailStore::statusButtonEnabled() const
 {
     return !m_control->busy() && !m_control->uncertain() && !m_error;
 }
 
-QString NativeGoogleTaskDetailModel::checkButtonTitle() const
+QString GoogleTaskDetailStore::checkButtonTitle() const
 {
     return m_control->busy() ? QStringLiteral("Checking…") : QStringLiteral("Check status");
 }
 
 // ---- the parent's page ----
 
-NativeGoogleParentTaskModel::NativeGoogleParentTaskModel(GoogleCommunicationClient& client, QString listID, QString id,
-                                                         QString token, TokenSource tokens, ControlFor controlFor,
-                                                         QObject* parent)
+GoogleParentTaskStore::GoogleParentTaskStore(GoogleCommunicationClient& client, QString listID, QString id,
+                                             QString token, TokenSource tokens, ControlFor controlFor, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_listID(std::move(listID)), m_id(std::move(id)),
       m_token(std::move(token)), m_tokens(std::move(tokens)), m_controlFor(std::move(controlFor))
 {
 }
 
-QCoro::Task<> NativeGoogleParentTaskModel::load(CancellationToken cancel)
+QCoro::Task<> GoogleParentTaskStore::load(CancellationToken cancel)
 {
     if (!holds(m_tokens, m_token))
         co_return;

@@ -24,7 +24,7 @@ namespace tessary {
 // The assistant calendar's week: the "agentmail" connection check, the week's agenda, and what the
 // screen shows of them (mode, search, day sections, notices, outcome). Only the newest load for
 // the unchanged account and week may change what shows. Main thread only.
-class QuibbCalendarAgendaModel : public ChangeNotifier {
+class QuibbCalendarAgendaStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -37,7 +37,7 @@ public:
         std::vector<const QuibbCalendarEvent*> events;
     };
 
-    QuibbCalendarAgendaModel(QuibbCalendarClient& client, ConnectionsClient& connections, TokenSource tokens,
+    QuibbCalendarAgendaStore(QuibbCalendarClient& client, ConnectionsClient& connections, TokenSource tokens,
                              Clock& clock, DeviceCalendar device = {}, QObject* parent = nullptr);
 
     const QDateTime& day() const { return m_day; }

@@ -19,15 +19,15 @@ namespace tessary {
 
 // One event of the assistant's calendar, read afresh, and what its page shows. Loads may overlap;
 // only the newest for the unchanged account applies. Every action is a hand-off to the chat.
-class QuibbCalendarDetailModel : public ChangeNotifier {
+class QuibbCalendarEventStore : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
     enum class Action { ask, reschedule, cancel, accept, maybe, decline };
 
-    QuibbCalendarDetailModel(QuibbCalendarClient& client, QString id, TokenSource tokens, DeviceCalendar device = {},
-                             QObject* parent = nullptr);
+    QuibbCalendarEventStore(QuibbCalendarClient& client, QString id, TokenSource tokens, DeviceCalendar device = {},
+                            QObject* parent = nullptr);
 
     const QString& id() const { return m_id; }
     const std::optional<QuibbCalendarEvent>& event() const { return m_event; }

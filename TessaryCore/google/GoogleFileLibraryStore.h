@@ -29,7 +29,7 @@ struct NativeGoogleFileLibraryOptions {
 // One Google files library (Drive, Docs, Sheets or Slides, or a Drive folder): the connection's
 // grant, the listing page by page merged by id, the debounced search and the type filter, and
 // the guards that drop answers for an older search, filter, account or load. Main thread only.
-class NativeGoogleFileLibraryModel : public ChangeNotifier {
+class GoogleFileLibraryStore : public ChangeNotifier {
     Q_OBJECT
 public:
     // What the list shows under the account row once the connection is known.
@@ -41,9 +41,9 @@ public:
     static inline const QStringList filters{QStringLiteral("all"), QStringLiteral("folders"),
                                             QStringLiteral("documents"), QStringLiteral("images")};
 
-    NativeGoogleFileLibraryModel(GoogleFilesClient& client, Clock& clock, NativeGoogleFileKind kind, QString token,
-                                 Options options = {}, QObject* parent = nullptr);
-    ~NativeGoogleFileLibraryModel() override;
+    GoogleFileLibraryStore(GoogleFilesClient& client, Clock& clock, NativeGoogleFileKind kind, QString token,
+                           Options options = {}, QObject* parent = nullptr);
+    ~GoogleFileLibraryStore() override;
 
     // ---- inputs ----
     NativeGoogleFileKind kind() const { return m_kind; }

@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeCalendarAgendaModel.h"
+#include "TessaryCore/google/CalendarAgendaStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
@@ -20,25 +20,24 @@ bool oneOf(const QString& role, std::initializer_list<const char*> roles)
 }
 } // namespace
 
-NativeCalendarAgendaModel::NativeCalendarAgendaModel(GoogleCommunicationClient& client, QString token,
-                                                     TokenSource tokens, QDateTime now, DeviceCalendar device,
-                                                     QObject* parent)
+CalendarAgendaStore::CalendarAgendaStore(GoogleCommunicationClient& client, QString token, TokenSource tokens,
+                                         QDateTime now, DeviceCalendar device, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
       m_device(std::move(device)), m_day(std::move(now))
 {
 }
 
-void NativeCalendarAgendaModel::setCalendarID(const QString& id)
+void CalendarAgendaStore::setCalendarID(const QString& id)
 {
     assign(m_calendarID, id);
 }
 
-void NativeCalendarAgendaModel::setDay(const QDateTime& day)
+void CalendarAgendaStore::setDay(const QDateTime& day)
 {
     assign(m_day, day);
 }
 
-void NativeCalendarAgendaModel::setInput(const QString& input)
+void CalendarAgendaStore::setInput(const QString& input)
 {
     if (input == m_input)
         return;
@@ -48,29 +47,29 @@ void NativeCalendarAgendaModel::setInput(const QString& input)
     emit changed();
 }
 
-void NativeCalendarAgendaModel::submitSearch()
+void CalendarAgendaStore::submitSearch()
 {
     assign(m_query, m_input.trimmed());
 }
 
-bool NativeCalendarAgendaModel::sessionHolds() const
+bool CalendarAgendaStore::sessionHolds() const
 {
     const auto now = m_tokens();
     return now && *now == m_token;
 }
 
-QString NativeCalendarAgendaModel::loadKey() const
+QString CalendarAgendaStore::loadKey() const
 {
     return m_calendarID + P::range(m_day, 7, m_device).first + m_query;
 }
 
-const std::vector<NativeCalendarEvent>& NativeCalendarAgendaModel::visibleEvents() const
+const std::vector<NativeCalendarEvent>& CalendarAgendaStore::visibleEvents() const
 {
     static const std::vector<NativeCalendarEvent> none;
     return keyLoaded() ? m_events : none;
 }
 
-std::optional<NativeCalendarInfo> NativeCalendarAgendaModel::selectedCalendar() const
+std::optional<NativeCalendarInfo> CalendarAgendaStore::selectedCalendar() const
 {
     const bool primary = m_calendarID == QStringLiteral("primary");
     for (const auto& c : m_calendars) {
@@ -80,7 +79,7 @@ std::optional<NativeCalendarInfo> NativeCalendarAgendaModel::selectedCalendar() 
     return std::nullopt;
 }
 
-std::vector<NativeCalendarInfo> NativeCalendarAgendaModel::offeredCalendars() const
+std::vector<NativeCalendarInfo> CalendarAgendaStore::offeredCalendars() const
 {
     std::vector<NativeCalendarInfo> out;
     std::copy_if(m_calendars.begin(), m_calendars.end(), std::back_inserter(out), [](const NativeCalendarInfo& c) {
@@ -89,13 +88,13 @@ std::vector<NativeCalendarInfo> NativeCalendarAgendaModel::offeredCalendars() co
     return out;
 }
 
-bool NativeCalendarAgendaModel::writable() const
+bool CalendarAgendaStore::writable() const
 {
     const auto selected = selectedCalendar();
     return selected && oneOf(selected->accessRole, {"owner", "writer", "writerWithoutPrivateAccess"});
 }
 
-std::vector<NativeCalendarAgendaModel::DaySection> NativeCalendarAgendaModel::sections() const
+std::vector<CalendarAgendaStore::DaySection> CalendarAgendaStore::sections() const
 {
     std::vector<DaySection> out;
     QHash<QString, size_t> index;
@@ -114,13 +113,13 @@ std::vector<NativeCalendarAgendaModel::DaySection> NativeCalendarAgendaModel::se
     return out;
 }
 
-QString NativeCalendarAgendaModel::sectionTitle(const QString& key, const DeviceCalendar& device)
+QString CalendarAgendaStore::sectionTitle(const QString& key, const DeviceCalendar& device)
 {
     const auto day = key.isEmpty() ? std::nullopt : P::day(key, device);
     return day ? formatMediumDate(*day, device.zone, device.locale) : QStringLiteral("Date unavailable");
 }
 
-QStringList NativeCalendarAgendaModel::timeZoneNote() const
+QStringList CalendarAgendaStore::timeZoneNote() const
 {
     const QString deviceZone = QString::fromUtf8(m_device.zone.id());
     QStringList lines{QStringLiteral("Event times shown in ") + QString(deviceZone).replace(u'_', u' ')};
@@ -130,7 +129,7 @@ QStringList NativeCalendarAgendaModel::timeZoneNote() const
     return lines;
 }
 
-QuibbHandoff NativeCalendarAgendaModel::newEventHandoff() const
+QuibbHandoff CalendarAgendaStore::newEventHandoff() const
 {
     QuibbHandoff h;
     h.question = QStringLiteral("Help me create an event in this Google Calendar.");
@@ -144,7 +143,7 @@ QuibbHandoff NativeCalendarAgendaModel::newEventHandoff() const
     return h;
 }
 
-QCoro::Task<> NativeCalendarAgendaModel::loadCalendars(CancellationToken cancel)
+QCoro::Task<> CalendarAgendaStore::loadCalendars(CancellationToken cancel)
 {
     if (!sessionHolds())
         co_return;
@@ -164,7 +163,7 @@ QCoro::Task<> NativeCalendarAgendaModel::loadCalendars(CancellationToken cancel)
     emit changed();
 }
 
-QCoro::Task<> NativeCalendarAgendaModel::loadEvents(CancellationToken cancel)
+QCoro::Task<> CalendarAgendaStore::loadEvents(CancellationToken cancel)
 {
     if (!sessionHolds())
         co_return;
@@ -199,18 +198,18 @@ QCoro::Task<> NativeCalendarAgendaModel::loadEvents(CancellationToken cancel)
     emit changed();
 }
 
-QString NativeCalendarAgendaModel::emptyTitle() const
+QString CalendarAgendaStore::emptyTitle() const
 {
     return m_query.isEmpty() ? QStringLiteral("No events this week") : QStringLiteral("No matching events");
 }
 
-QString NativeCalendarAgendaModel::emptyMessage() const
+QString CalendarAgendaStore::emptyMessage() const
 {
     return m_query.isEmpty() ? QStringLiteral("Events for this week will appear here.")
                              : QStringLiteral("Try another search.");
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeCalendarAgendaModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> CalendarAgendaStore::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (m_loading || !m_calendarsLoaded)
