@@ -37,7 +37,7 @@ bool holds(const std::function<std::optional<QString>()>& tokens, const QString&
 // ---- paging ----
 
 GoogleTaskPagedStore::GoogleTaskPagedStore(QString token, TokenSource tokens, QObject* parent)
-    : ChangeNotifier(parent), m_token(std::move(token)), m_tokens(std::move(tokens))
+    : RowsNotifier(parent), m_token(std::move(token)), m_tokens(std::move(tokens))
 {
 }
 
@@ -131,10 +131,11 @@ QCoro::Task<> GoogleTaskListsStore::load(bool more, CancellationToken cancel)
             pageApplied(*started, page->nextPageToken, before, m_ids.size());
             if (!m_selected || !m_ids.contains(*m_selected))
                 m_selected = m_lists.empty() ? std::nullopt : std::optional<QString>(m_lists.front().id);
+            using Kind = RowChange::Kind;
             if (more)
-                emit listsAppended(before);
+                emit rowsChanged({{Kind::inserted, before, m_ids.size() - before}});
             else
-                emit listsReset();
+                emit rowsChanged({{Kind::reset, 0, m_ids.size()}});
         }
     }
     finish(*started);

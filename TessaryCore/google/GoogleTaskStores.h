@@ -38,7 +38,7 @@ private:
 
 // What the task lists and a list's tasks share: the session the screen was opened with, the page
 // cursors, and a load that only the newest request for that session may apply. Main thread only.
-class GoogleTaskPagedStore : public ChangeNotifier {
+class GoogleTaskPagedStore : public RowsNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -102,14 +102,9 @@ public:
     bool showsEmpty() const { return !selected() && !m_loading && !m_error; }
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
-signals:
-    // A next page added lists from `first` on.
-    void listsAppended(qsizetype first);
-    // A first page replaced the lists.
-    void listsReset();
-
 private:
     GoogleCommunicationClient& m_client;
+    // A first page announces the lists' reset, a next page the rows it added.
     std::vector<NativeGoogleTaskList> m_lists;
     NativeOrderedIDs m_ids;
     std::optional<QString> m_selected;

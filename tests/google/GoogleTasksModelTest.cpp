@@ -60,6 +60,12 @@ TEST(GoogleTaskLists, PagesWithoutRepeatsKeepTheChoiceAndDropStaleAnswers)
     FakeTasksClient client;
     std::optional<QString> session = tok;
     GoogleTaskListsStore model(client, tok, [&] { return session; });
+    std::vector<RowChange> announced;
+    QObject::connect(&model, &RowsNotifier::rowsChanged, [&](const std::vector<RowChange>& changes) {
+        announced.insert(announced.end(), changes.begin(), changes.end());
+    });
+    GoogleTaskListRows rows(model);
+    using Kind = RowChange::Kind;
     model.load(false);
     ASSERT_EQ(client.listPages.size(), 1u);
     EXPECT_EQ(client.listPages[0].get<0>(), std::nullopt);
@@ -69,6 +75,9 @@ TEST(GoogleTaskLists, PagesWithoutRepeatsKeepTheChoiceAndDropStaleAnswers)
     EXPECT_EQ(ids(model.lists()), (QStringList{"a", "b"}));
     EXPECT_EQ(model.selectedList(), QStringLiteral("a")) << "the first list is chosen";
     EXPECT_EQ(model.next(), QStringLiteral("p1"));
+    EXPECT_EQ(announced, (std::vector<RowChange>{{Kind::reset, 0, 2}})) << "a first page replaces the rows";
+    ASSERT_EQ(rows.rowCount(), 3) << "the lists and the progress row";
+    EXPECT_EQ(rows.listID(1), QStringLiteral("b"));
     model.select(QStringLiteral("b"));
 
     // A next page in flight is superseded by a full reload; its late answer is ignored.
@@ -91,6 +100,12 @@ TEST(GoogleTaskLists, PagesWithoutRepeatsKeepTheChoiceAndDropStaleAnswers)
     client.listPages[3].answer({std::vector{taskList("d")}, QStringLiteral("p1")});
     ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
     EXPECT_EQ(ids(model.lists()), (QStringList{"b", "c", "d"}));
+    EXPECT_EQ(announced, (std::vector<RowChange>{{Kind::reset, 0, 2}, {Kind::reset, 0, 2}, {Kind::inserted, 2, 1}}))
+        << "the stale page announces nothing, a next page only its own rows";
+    ASSERT_EQ(rows.rowCount(), 3) << "no progress row once paging ended";
+    EXPECT_EQ(rows.listID(2), QStringLiteral("d"));
+    EXPECT_EQ(rows.index(2).data(GoogleTaskRows::selectedRole), false);
+    EXPECT_EQ(rows.index(0).data(GoogleTaskRows::selectedRole), true);
     EXPECT_EQ(model.next(), std::nullopt);
     EXPECT_EQ(model.outcome(), std::nullopt) << "the collection reports for a chosen list";
 

@@ -88,15 +88,15 @@ public:
     // The id of a list's row; none for the progress row.
     std::optional<QString> listID(int row) const;
 
+protected:
+    void followRowChange(const RowChange& change) override;
+
 private:
-    void reset();
-    void append(qsizetype first);
     void stateChanged();
     void redraw(const std::optional<QString>& id);
 
     GoogleTaskListsStore& lists_;
     QHash<QString, int> rows_;
-    int shown_ = 0;
     std::optional<QString> selected_;
 };
 
