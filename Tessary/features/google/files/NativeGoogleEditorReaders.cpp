@@ -2,7 +2,7 @@
 #include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
 
 #include "Tessary/features/google/files/NativeGoogleFileReaders.h"
-#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"

@@ -1,6 +1,6 @@
 #include "Tessary/features/google/files/NativeGoogleFileReaders.h"
 
-#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
-#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/NativeGoogleFileLibraryView.h"
+#include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
 #include "TessaryCore/google/DriveFileReaderStore.h"
 
 #include <QWidget>

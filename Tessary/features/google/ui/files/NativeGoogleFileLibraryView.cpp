@@ -1,11 +1,10 @@
-#include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
+#include "Tessary/features/google/ui/files/NativeGoogleFileLibraryView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
-#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
-#include "Tessary/features/google/files/NativeGoogleFileReaders.h"
-#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
-#include "Tessary/features/google/files/NativeGoogleOpenLinkView.h"
+#include "Tessary/features/google/GoogleFileScreens.h"
+#include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/NativeGoogleOpenLinkView.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -45,12 +44,12 @@ const QString chipLabels[] = {QStringLiteral("All types"), QStringLiteral("Folde
 
 // ---- library ----
 
-NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContext context, NativeGoogleFileKind kind,
-                                                         GoogleFileLibraryStore::Options options,
-                                                         MiniAppPageStack* navigation, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)),
-      model_(*context_.client, *context_.clock, kind, context_.token, std::move(options))
+NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(GoogleFileLibraryScreen* screen, MiniAppPageStack* navigation,
+                                                         QWidget* parent)
+    : QWidget(parent), screen_(*screen), context_(screen->context()), model_(screen->store())
 {
+    screen->setParent(this);
+    const NativeGoogleFileKind kind = model_.kind();
     setNavigation(navigation);
     const bool drive = kind == NativeGoogleFileKind::drive;
     QVBoxLayout* layout = listColumnLayout(this);
@@ -66,7 +65,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
     options_->setAccessibleName(QStringLiteral("File options"));
     options_->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(options_);
-    refreshAction_ = menu->addAction(QStringLiteral("Refresh files"), this, [this] { model_.refreshFiles(); });
+    refreshAction_ = menu->addAction(QStringLiteral("Refresh files"), this, [this] { screen_.refreshFiles(); });
     menu->addAction(QStringLiteral("Manage Google access"), this, [this] {
         if (context_.onManage)
             context_.onManage();
@@ -98,7 +97,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
         block->addWidget(unavailable_);
         block->addWidget(new MiniDesignAction(
             QStringLiteral("Check again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-            std::nullopt, [this] { model_.refreshFiles(); }, unavailableBlock_));
+            std::nullopt, [this] { screen_.refreshFiles(); }, unavailableBlock_));
     }
     layout->addWidget(unavailableBlock_);
     connectBlockHolder_ = new QWidget(this);
@@ -184,7 +183,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
     layout->addWidget(loadingMore_);
     updating_ = textLabel(QStringLiteral("Updating files"), TextStyle::footnote, this, true);
     layout->addWidget(updating_);
-    failure_ = new NativeGoogleFilesFailure([this] { model_.retry(); },
+    failure_ = new NativeGoogleFilesFailure([this] { screen_.retry(); },
                                             [this] {
                                                 if (context_.onManage)
                                                     context_.onManage();
@@ -195,8 +194,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleFileLibraryView::render);
     // Shown again in its session: the first page loads at once.
-    NativeMiniAppReopenRefresh::attach(this,
-                                       [this](const CancellationToken& cancel) { model_.load(QString(), cancel); });
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { screen_.readAgain(cancel); });
     render();
 }
 
@@ -204,14 +202,14 @@ void NativeGoogleFileLibraryView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        model_.appear();
+        screen_.appear();
 }
 
 void NativeGoogleFileLibraryView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
-        model_.disappear();
+        screen_.disappear();
 }
 
 void NativeGoogleFileLibraryView::keyPressEvent(QKeyEvent* event)
@@ -225,7 +223,7 @@ void NativeGoogleFileLibraryView::keyPressEvent(QKeyEvent* event)
 
 void NativeGoogleFileLibraryView::reload()
 {
-    model_.load(QString());
+    screen_.readAgain();
 }
 
 void NativeGoogleFileLibraryView::render()
@@ -308,7 +306,7 @@ void NativeGoogleFileLibraryView::loadMoreAtEnd()
 {
     const QScrollBar* bar = list_->verticalScrollBar();
     if (isVisible() && loadingMore_->isVisible() && bar->value() == bar->maximum())
-        model_.loadMore();
+        screen_.more();
 }
 
 void NativeGoogleFileLibraryView::open(int row)
@@ -318,12 +316,10 @@ void NativeGoogleFileLibraryView::open(int row)
         return;
     if (model_.kind() == NativeGoogleFileKind::drive) {
         if (file->isFolder()) {
-            GoogleFileLibraryStore::Options options{file->id, file->name, model_.filter(), model_.externalRefresh()};
-            push(new NativeGoogleFileLibraryView(context_, NativeGoogleFileKind::drive, std::move(options),
-                                                 navigation_));
+            push(new NativeGoogleFileLibraryView(screen_.openFolder(*file), navigation_));
             return;
         }
-        push(makeGoogleFileReader(context_, NativeGoogleFileKind::drive, file->id));
+        push(screen_.openReader(NativeGoogleFileKind::drive, file->id));
         return;
     }
     openReader(file->id);
@@ -334,7 +330,7 @@ void NativeGoogleFileLibraryView::openReader(const QString& id)
     if (!navigation_)
         return;
     QPointer<NativeGoogleFileLibraryView> self(this);
-    reader_ = makeGoogleFileReader(context_, model_.kind(), id);
+    reader_ = screen_.openReader(model_.kind(), id);
     push(reader_, [self] {
         if (!self)
             return;
@@ -357,7 +353,7 @@ void NativeGoogleFileLibraryView::presentOpenLink()
         model_.kind(),
         [self](const QString& id) {
             if (self)
-                self->model_.openByLink(id);
+                self->screen_.openByLink(id);
         },
         [self] {
             if (self)
@@ -391,21 +387,6 @@ void NativeGoogleFileLibraryView::left()
         leaves_.pop_back();
         leave();
     }
-}
-
-QWidget* makeGoogleFilesScreen(NativeGoogleFilesContext context, NativeGoogleFileKind kind, qint64 externalRefresh,
-                               QWidget* parent)
-{
-    GoogleFileLibraryStore::Options options;
-    options.externalRefresh = externalRefresh;
-    auto* library = new NativeGoogleFileLibraryView(std::move(context), kind, std::move(options), nullptr);
-    auto* navigation = new MiniAppPageStack(library, library->windowTitle(), parent);
-    library->setNavigation(navigation);
-    // A closed connection sheet of the router asks the library to read again.
-    if (auto* router = qobject_cast<NativeFeatureDestinationView*>(parent))
-        QObject::connect(router, &NativeFeatureDestinationView::externalRefreshChanged, library,
-                         [library](qint64 value) { library->model().setExternalRefresh(value); });
-    return navigation;
 }
 
 } // namespace tessary

@@ -1,4 +1,4 @@
-#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
 
 #include "Tessary/ui/style/Palette.h"
 
@@ -21,25 +21,25 @@ namespace tessary {
 
 namespace {
 
-using Row = NativeGoogleFileRowPresentation;
+using FileRow = NativeGoogleFileRowPresentation;
 
-constexpr int markWidth = 36;
-constexpr int markHeight = 42;
-constexpr int padding = 13;
-constexpr int spacing = 14;
+constexpr int fileMarkWidth = 36;
+constexpr int fileMarkHeight = 42;
+constexpr int filePadding = 13;
+constexpr int fileSpacing = 14;
 
-QFont nameFont()
+QFont fileNameFont()
 {
     return MiniDesignText::font(TextStyle::body, QFont::DemiBold);
 }
 
-QFont captionFont()
+QFont fileCaptionFont()
 {
     return MiniDesignText::font(TextStyle::caption);
 }
 
 // The kit's secondary colour, as every painted row of the application has it.
-QColor secondary()
+QColor fileSecondary()
 {
     return Palette::secondaryLabel().current();
 }
@@ -92,7 +92,7 @@ void NativeGoogleFilesFailure::setMessage(const QString& message)
 
 void NativeGoogleFileMark::paint(QPainter& painter, const QRectF& frame, const NativeGoogleFile& file)
 {
-    const Row::Mark mark = Row::mark(file);
+    const FileRow::Mark mark = FileRow::mark(file);
     if (mark.asset) {
         // The app's own artwork for the three editors: a page in the editor's colour.
         const QColor colour = mark.name == u"connection-docs"     ? QColor(0x42, 0x85, 0xF4)
@@ -112,7 +112,7 @@ void NativeGoogleFileMark::paint(QPainter& painter, const QRectF& frame, const N
         painter.restore();
         return;
     }
-    const QColor tint = mark.tint == Row::Tint::red ? QColor(0xFF, 0x3B, 0x30) : QColor(0x00, 0x7A, 0xFF);
+    const QColor tint = mark.tint == FileRow::Tint::red ? QColor(0xFF, 0x3B, 0x30) : QColor(0x00, 0x7A, 0xFF);
     SystemSymbol::paint(painter, frame, mark.name, tint, MiniDesignText::pointSize(TextStyle::title2));
 }
 
@@ -203,8 +203,8 @@ QVariant GoogleFileListRows::data(const QModelIndex& index, int role) const
     const NativeGoogleFile& f = (*rows_)[size_t(i)];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return Row::name(f) + u'\n' + Row::metadata(f, device_);
-    case metadataRole: return Row::date(f, device_).value_or(QString());
+    case Qt::AccessibleTextRole: return FileRow::name(f) + u'\n' + FileRow::metadata(f, device_);
+    case metadataRole: return FileRow::date(f, device_).value_or(QString());
     case fileRole: return i;
     default: return {};
     }
@@ -223,10 +223,10 @@ bool NativeGoogleFileRowDelegate::oneLine(const QFontMetrics& metrics, const QSt
 QSize NativeGoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     if (index.data(GoogleFileListRows::headerRole).isValid())
-        return QSize(0, QFontMetrics(nameFont()).height() + 16);
-    const int text = QFontMetrics(nameFont()).height() + 5 + 2 * QFontMetrics(captionFont()).height() + 3;
+        return QSize(0, QFontMetrics(fileNameFont()).height() + 16);
+    const int text = QFontMetrics(fileNameFont()).height() + 5 + 2 * QFontMetrics(fileCaptionFont()).height() + 3;
     // The list stretches its rows to its width: the view's own width here would overflow its viewport.
-    return QSize(0, 2 * padding + std::max(markHeight, text));
+    return QSize(0, 2 * filePadding + std::max(fileMarkHeight, text));
 }
 
 void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -236,7 +236,7 @@ void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     const QRect r = option.rect;
     const QVariant header = index.data(GoogleFileListRows::headerRole);
     if (header.isValid()) {
-        painter->setFont(nameFont());
+        painter->setFont(fileNameFont());
         painter->setPen(option.palette.color(QPalette::Text));
         painter->drawText(r.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
                           header.toString());
@@ -251,25 +251,25 @@ void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     }
     if (option.state & QStyle::State_Selected)
         painter->fillRect(r, option.palette.color(QPalette::Highlight).lighter(170));
-    const QRectF mark(r.left() + 12, r.center().y() - markHeight / 2.0, markWidth, markHeight);
+    const QRectF mark(r.left() + 12, r.center().y() - fileMarkHeight / 2.0, fileMarkWidth, fileMarkHeight);
     NativeGoogleFileMark::paint(*painter, mark, *f);
 
-    const int x = int(mark.right()) + spacing;
+    const int x = int(mark.right()) + fileSpacing;
     const int width = r.right() - 12 - x;
-    const QFontMetrics nameMetrics(nameFont());
-    const QFontMetrics captionMetrics(captionFont());
+    const QFontMetrics nameMetrics(fileNameFont());
+    const QFontMetrics captionMetrics(fileCaptionFont());
     const QString type = f->typeLabel();
     const QString date = index.data(GoogleFileListRows::metadataRole).toString();
     const bool single = oneLine(captionMetrics, type, date, width);
     const int textHeight = nameMetrics.height() + 5 + captionMetrics.height() * (single ? 1 : 2) + (single ? 0 : 3);
     int y = r.center().y() - textHeight / 2;
-    painter->setFont(nameFont());
+    painter->setFont(fileNameFont());
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(QRect(x, y, width, nameMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine,
-                      nameMetrics.elidedText(Row::name(*f), Qt::ElideRight, width));
+                      nameMetrics.elidedText(FileRow::name(*f), Qt::ElideRight, width));
     y += nameMetrics.height() + 5;
-    painter->setFont(captionFont());
-    painter->setPen(secondary());
+    painter->setFont(fileCaptionFont());
+    painter->setPen(fileSecondary());
     if (single) {
         const QString line = date.isEmpty() ? type : type + QStringLiteral(" · ") + date;
         painter->drawText(QRect(x, y, width, captionMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine, line);

@@ -21,6 +21,7 @@ class QToolButton;
 namespace tessary {
 
 class AppState;
+class GoogleFileLibraryScreen;
 class MiniAppPageStack;
 class MiniDesignAction;
 class MiniDesignEmpty;
@@ -45,8 +46,8 @@ struct NativeGoogleFilesContext {
 class NativeGoogleFileLibraryView : public QWidget {
     Q_OBJECT
 public:
-    NativeGoogleFileLibraryView(NativeGoogleFilesContext context, NativeGoogleFileKind kind,
-                                GoogleFileLibraryStore::Options options, MiniAppPageStack* navigation,
+    // The view owns `screen`.
+    NativeGoogleFileLibraryView(GoogleFileLibraryScreen* screen, MiniAppPageStack* navigation,
                                 QWidget* parent = nullptr);
 
     GoogleFileLibraryStore& model() { return model_; }
@@ -92,8 +93,9 @@ private:
     void push(QWidget* page, std::function<void()> onLeave = {});
     void left();
 
+    GoogleFileLibraryScreen& screen_;
     NativeGoogleFilesContext context_;
-    GoogleFileLibraryStore model_;
+    GoogleFileLibraryStore& model_;
     MiniAppPageStack* navigation_ = nullptr;
     // What runs when the stack goes below each depth this library pushed to.
     std::vector<std::pair<int, std::function<void()>>> leaves_;
@@ -126,9 +128,5 @@ private:
     QLabel* updating_;
     NativeGoogleFilesFailure* failure_;
 };
-
-// The entry screens: one library of the kind at the top level, filter "all", no folder.
-QWidget* makeGoogleFilesScreen(NativeGoogleFilesContext context, NativeGoogleFileKind kind, qint64 externalRefresh,
-                               QWidget* parent = nullptr);
 
 } // namespace tessary

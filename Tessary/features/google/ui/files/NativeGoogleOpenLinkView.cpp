@@ -1,4 +1,4 @@
-#include "Tessary/features/google/files/NativeGoogleOpenLinkView.h"
+#include "Tessary/features/google/ui/files/NativeGoogleOpenLinkView.h"
 
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
