@@ -7,7 +7,7 @@
 #include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/google/GoogleFileLibraryStore.h"
-#include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
+#include "Tessary/features/google/ui/files/NativeGoogleEditorReaders.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/google/FakeGoogleFilesClient.h"
@@ -65,7 +65,7 @@ struct Reader {
 TEST(GoogleFilesReaders, TheDocumentShowsItsTabsAndLaysLongTextOutInSlices)
 {
     Reader r;
-    NativeGoogleDocumentReaderView view(r.context(), QStringLiteral("doc_1"));
+    NativeGoogleDocumentReaderView view(new GoogleDocumentReaderScreen(r.context(), QStringLiteral("doc_1")));
     view.resize(600, 800);
     view.show();
     ASSERT_EQ(r.client.documents.size(), 1u);
@@ -103,7 +103,7 @@ TEST(GoogleFilesReaders, TheDocumentShowsItsTabsAndLaysLongTextOutInSlices)
 TEST(GoogleFilesReaders, TheSheetAppliesATypedRangeAndShowsItsValues)
 {
     Reader r;
-    NativeGoogleSheetReaderView view(r.context(), QStringLiteral("book"));
+    NativeGoogleSheetReaderView view(new GoogleSheetReaderScreen(r.context(), QStringLiteral("book")));
     view.resize(600, 800);
     view.show();
     NativeGoogleWorkbook book;
@@ -160,7 +160,7 @@ class GoogleFilesStandIn : public StandInFixture { };
 TEST_F(GoogleFilesStandIn, TheChosenSlidesPictureIsFetchedWithoutTheSession)
 {
     Reader r;
-    NativeGoogleSlidesReaderView view(r.context(), QStringLiteral("deck"));
+    NativeGoogleSlidesReaderView view(new GoogleSlidesReaderScreen(r.context(), QStringLiteral("deck")));
     view.resize(600, 900);
     view.show();
     NativeGooglePresentation deck;

@@ -1,6 +1,6 @@
 #include "Tessary/features/google/GoogleFileScreens.h"
 #include "Tessary/features/google/ui/files/NativeGoogleFileLibraryView.h"
-#include "Tessary/features/google/files/NativeGoogleFileReaders.h"
+#include "Tessary/features/google/ui/files/NativeGoogleFileReaders.h"
 #include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
 #include "Tessary/features/google/ui/files/NativeGoogleOpenLinkView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"

@@ -1,6 +1,6 @@
 #include "Tessary/features/google/GoogleFileScreens.h"
 
-#include "Tessary/features/google/files/NativeGoogleFileReaders.h"
+#include "Tessary/features/google/ui/files/NativeGoogleFileReaders.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 

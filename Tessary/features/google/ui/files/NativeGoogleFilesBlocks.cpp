@@ -281,14 +281,10 @@ void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     painter->restore();
 }
 
-NativeGoogleReaderPage::NativeGoogleReaderPage(QWidget* parent) : MiniAppPage(nullptr, parent)
+NativeGoogleReaderPage::NativeGoogleReaderPage(MiniAppRead* read, QObject* screen, QWidget* parent)
+    : MiniAppPage(read, parent)
 {
-    setRead(this);
-}
-
-void NativeGoogleReaderPage::read(bool, CancellationToken cancel)
-{
-    readFile(std::move(cancel));
+    screen->setParent(this);
 }
 
 void NativeGoogleReaderPage::keyPressEvent(QKeyEvent* event)

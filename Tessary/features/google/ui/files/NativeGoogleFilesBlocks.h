@@ -26,19 +26,15 @@ QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool se
 
 // A file reader's page: each appearance reads the file again, hiding the page stops the read, and the
 // Refresh key stands for pulling the page down. Its read key is the session and the file.
-class NativeGoogleReaderPage : public MiniAppPage, public MiniAppRead {
+class NativeGoogleReaderPage : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit NativeGoogleReaderPage(QWidget* parent = nullptr);
+    // `read` is the reader's screen, which the page owns.
+    explicit NativeGoogleReaderPage(MiniAppRead* read, QObject* screen, QWidget* parent = nullptr);
 
     QString title() const override { return windowTitle(); }
-    bool hasRead(const QString&) const override { return false; }
-    void read(bool again, CancellationToken cancel) override;
 
 protected:
-    // Reads the file; `cancel` ends with the page's read (none for a refresh).
-    virtual void readFile(CancellationToken cancel) = 0;
-
     void keyPressEvent(QKeyEvent* event) override;
 };
 

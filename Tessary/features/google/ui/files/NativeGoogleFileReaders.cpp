@@ -1,4 +1,4 @@
-#include "Tessary/features/google/files/NativeGoogleFileReaders.h"
+#include "Tessary/features/google/ui/files/NativeGoogleFileReaders.h"
 
 #include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
 #include "Tessary/platform/URLOpener.h"
@@ -7,7 +7,6 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
-#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "TessaryCore/google/NativeGoogleFilesHandoff.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
@@ -29,21 +28,9 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
 
 } // namespace
 
-QWidget* makeGoogleFileReader(const NativeGoogleFilesContext& context, NativeGoogleFileKind kind, const QString& id,
-                              QWidget* parent)
-{
-    switch (kind) {
-    case NativeGoogleFileKind::drive: return new NativeDriveFileReaderView(context, id, parent);
-    case NativeGoogleFileKind::docs:
-    case NativeGoogleFileKind::sheets:
-    case NativeGoogleFileKind::slides: break;
-    }
-    return makeEditorReader(context, kind, id, parent);
-}
-
-NativeDriveFileReaderView::NativeDriveFileReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent)
-    : NativeGoogleReaderPage(parent), context_(std::move(context)),
-      model_(*context_.client, std::move(id), context_.token)
+NativeDriveFileReaderView::NativeDriveFileReaderView(DriveFileReaderScreen* screen, QWidget* parent)
+    : NativeGoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()),
+      model_(screen->store())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -60,14 +47,14 @@ NativeDriveFileReaderView::NativeDriveFileReaderView(NativeGoogleFilesContext co
     sections->addWidget(name_);
     sections->addWidget(type_);
     auto* ask = new AskQuibbButton(
-        assistantName(context_.appState), std::nullopt,
+        screen_.assistantName(), std::nullopt,
         [this] {
             if (model_.file() && context_.onAsk)
                 context_.onAsk(NativeGoogleFilesHandoff::drive(*model_.file()));
         },
         sections_);
     ask_ = ask;
-    followAssistantName(context_.appState, ask_, [ask](const QString& name) { ask->setAssistantName(name); });
+    screen_.followAssistantName(ask_, [ask](const QString& name) { ask->setAssistantName(name); });
     sections->addWidget(ask_);
     openInDrive_ = new MiniDesignAction(
         QStringLiteral("Open in Drive"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::secondary, false,
@@ -117,7 +104,7 @@ NativeDriveFileReaderView::NativeDriveFileReaderView(NativeGoogleFilesContext co
 
     skeleton_ = new NativeGoogleFilesSkeleton(page);
     column->addWidget(skeleton_);
-    failure_ = new NativeGoogleFilesFailure([this] { model_.loadDetails(); },
+    failure_ = new NativeGoogleFilesFailure([this] { screen_.readAgain(); },
                                             [this] {
                                                 if (context_.onManage)
                                                     context_.onManage();
@@ -132,7 +119,7 @@ NativeDriveFileReaderView::NativeDriveFileReaderView(NativeGoogleFilesContext co
 
 void NativeDriveFileReaderView::refresh()
 {
-    model_.loadDetails();
+    screen_.readAgain();
 }
 
 void NativeDriveFileReaderView::render()

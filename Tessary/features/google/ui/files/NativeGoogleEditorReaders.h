@@ -2,7 +2,7 @@
 
 #include "Tessary/features/google/ui/files/NativeGoogleFileLibraryView.h"
 #include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
-#include "TessaryCore/base/KeyedTask.h"
+#include "Tessary/features/google/GoogleReaderScreens.h"
 #include "TessaryCore/google/NativeGoogleDocumentContent.h"
 #include "TessaryCore/google/GoogleDocumentReaderStore.h"
 #include "TessaryCore/google/GoogleSheetReaderStore.h"
@@ -22,7 +22,6 @@ class QTableView;
 
 namespace tessary {
 
-class MiniAppImageLoader;
 class MiniDesignAction;
 class NativeGoogleFilesFailure;
 class NativeGoogleFilesSkeleton;
@@ -55,7 +54,7 @@ private:
 class NativeGoogleDocumentReaderView : public NativeGoogleReaderPage {
     Q_OBJECT
 public:
-    NativeGoogleDocumentReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
+    explicit NativeGoogleDocumentReaderView(GoogleDocumentReaderScreen* screen, QWidget* parent = nullptr);
 
     GoogleDocumentReaderStore& model() { return model_; }
     QLabel* titleLabel() const { return title_; }
@@ -71,15 +70,12 @@ public:
     NativeGoogleFilesSkeleton* skeleton() const { return skeleton_; }
     NativeGoogleFilesFailure* failure() const { return failure_; }
 
-protected:
-    QString readKey() const override { return context_.token + u':' + model_.id(); }
-    void readFile(CancellationToken cancel) override { model_.load(std::move(cancel)); }
-
 private:
     void render();
 
+    GoogleDocumentReaderScreen& screen_;
     NativeGoogleFilesContext context_;
-    GoogleDocumentReaderStore model_;
+    GoogleDocumentReaderStore& model_;
     // The document version and tab whose text is laid out.
     std::optional<std::pair<qint64, QString>> shown_;
     QWidget* loaded_;
@@ -119,8 +115,8 @@ private:
 class NativeGoogleSheetGridView : public QWidget {
     Q_OBJECT
 public:
-    NativeGoogleSheetGridView(NativeGoogleFilesContext context, QString id, QString tab, QString cells,
-                              std::function<void()> onAccessLost, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    explicit NativeGoogleSheetGridView(GoogleSheetGridScreen* screen, QWidget* parent = nullptr);
     GoogleSheetGridStore& model() { return model_; }
     QLabel* title() const { return title_; }
     QTableView* table() const { return table_; }
@@ -136,9 +132,9 @@ protected:
 private:
     void render();
 
+    GoogleSheetGridScreen& screen_;
     NativeGoogleFilesContext context_;
-    GoogleSheetGridStore model_;
-    KeyedTask task_;
+    GoogleSheetGridStore& model_;
     QLabel* title_;
     QTableView* table_;
     GoogleSheetTableRows* tableModel_;
@@ -154,7 +150,7 @@ private:
 class NativeGoogleSheetReaderView : public NativeGoogleReaderPage {
     Q_OBJECT
 public:
-    NativeGoogleSheetReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
+    explicit NativeGoogleSheetReaderView(GoogleSheetReaderScreen* screen, QWidget* parent = nullptr);
     GoogleSheetReaderStore& model() { return model_; }
     QComboBox* tabPicker() const { return tabs_; }
     QLineEdit* range() const { return range_; }
@@ -164,15 +160,12 @@ public:
     MiniDesignAction* ask() const { return ask_; }
     NativeGoogleFilesFailure* failure() const { return failure_; }
 
-protected:
-    QString readKey() const override { return context_.token + u':' + model_.id(); }
-    void readFile(CancellationToken cancel) override { model_.load(std::move(cancel)); }
-
 private:
     void render();
 
+    GoogleSheetReaderScreen& screen_;
     NativeGoogleFilesContext context_;
-    GoogleSheetReaderStore model_;
+    GoogleSheetReaderStore& model_;
     QString gridKey_;
     QWidget* loaded_;
     QLabel* title_;
@@ -194,8 +187,8 @@ private:
 class NativeGoogleSlideThumbnailView : public QWidget {
     Q_OBJECT
 public:
-    NativeGoogleSlideThumbnailView(NativeGoogleFilesContext context, QString id, QString pageID,
-                                   std::function<void()> onAccessLost, QWidget* parent = nullptr);
+    // The view owns `screen`.
+    explicit NativeGoogleSlideThumbnailView(GoogleSlideThumbnailScreen* screen, QWidget* parent = nullptr);
     GoogleSlideThumbnailStore& model() { return model_; }
     QLabel* picture() const { return picture_; }
     QLabel* status() const { return status_; }
@@ -212,10 +205,8 @@ private:
     void render();
     void fetch(const QUrl& url);
 
-    NativeGoogleFilesContext context_;
-    GoogleSlideThumbnailStore model_;
-    KeyedTask task_;
-    QPointer<MiniAppImageLoader> loader_;
+    GoogleSlideThumbnailScreen& screen_;
+    GoogleSlideThumbnailStore& model_;
     std::optional<QUrl> fetched_;
     QImage image_;
     bool imageFailed_ = false;
@@ -229,7 +220,7 @@ private:
 class NativeGoogleSlidesReaderView : public NativeGoogleReaderPage {
     Q_OBJECT
 public:
-    NativeGoogleSlidesReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
+    explicit NativeGoogleSlidesReaderView(GoogleSlidesReaderScreen* screen, QWidget* parent = nullptr);
     GoogleSlidesReaderStore& model() { return model_; }
     QComboBox* slidePicker() const { return slides_; }
     NativeGoogleSlideThumbnailView* thumbnail() const { return thumbnail_; }
@@ -239,15 +230,12 @@ public:
     MiniDesignAction* ask() const { return ask_; }
     NativeGoogleFilesFailure* failure() const { return failure_; }
 
-protected:
-    QString readKey() const override { return context_.token + u':' + model_.id(); }
-    void readFile(CancellationToken cancel) override { model_.load(std::move(cancel)); }
-
 private:
     void render();
 
+    GoogleSlidesReaderScreen& screen_;
     NativeGoogleFilesContext context_;
-    GoogleSlidesReaderStore model_;
+    GoogleSlidesReaderStore& model_;
     QString thumbnailPage_;
     QWidget* loaded_;
     QLabel* title_;

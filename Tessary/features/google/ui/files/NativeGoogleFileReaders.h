@@ -2,7 +2,7 @@
 
 #include "Tessary/features/google/ui/files/NativeGoogleFileLibraryView.h"
 #include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
-#include "TessaryCore/google/DriveFileReaderStore.h"
+#include "Tessary/features/google/GoogleReaderScreens.h"
 
 #include <QWidget>
 
@@ -17,19 +17,11 @@ class NativeGoogleFilesFailure;
 class NativeGoogleFilesSkeleton;
 class TextPreviewView;
 
-// The reader of the library's kind for one file id; the file's type plays no part.
-QWidget* makeGoogleFileReader(const NativeGoogleFilesContext& context, NativeGoogleFileKind kind, const QString& id,
-                              QWidget* parent = nullptr);
-
-// The document, sheet and slides readers.
-QWidget* makeEditorReader(const NativeGoogleFilesContext& context, NativeGoogleFileKind kind, const QString& id,
-                          QWidget* parent = nullptr);
-
 // One Drive file: name and type, the text preview, size and edit access, ask and open in Drive.
 class NativeDriveFileReaderView : public NativeGoogleReaderPage {
     Q_OBJECT
 public:
-    NativeDriveFileReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
+    explicit NativeDriveFileReaderView(DriveFileReaderScreen* screen, QWidget* parent = nullptr);
 
     DriveFileReaderStore& model() { return model_; }
     QLabel* name() const { return name_; }
@@ -50,15 +42,12 @@ public:
     // Pull to refresh.
     void refresh();
 
-protected:
-    QString readKey() const override { return context_.token + u':' + model_.id(); }
-    void readFile(CancellationToken cancel) override { model_.loadDetails(std::move(cancel)); }
-
 private:
     void render();
 
+    DriveFileReaderScreen& screen_;
     NativeGoogleFilesContext context_;
-    DriveFileReaderStore model_;
+    DriveFileReaderStore& model_;
     QString shownPreview_;
     QWidget* sections_;
     QLabel* name_;

@@ -1,13 +1,11 @@
-#include "Tessary/state/AssistantName.h"
-#include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
+#include "Tessary/features/google/ui/files/NativeGoogleEditorReaders.h"
 
-#include "Tessary/features/google/files/NativeGoogleFileReaders.h"
+#include "Tessary/features/google/ui/files/NativeGoogleFileReaders.h"
 #include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/miniapp/MiniAppImageLoader.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/google/NativeGoogleFilesHandoff.h"
@@ -80,18 +78,6 @@ QWidget* askBar(QWidget* ask)
 }
 
 } // namespace
-
-QWidget* makeEditorReader(const NativeGoogleFilesContext& context, NativeGoogleFileKind kind, const QString& id,
-                          QWidget* parent)
-{
-    switch (kind) {
-    case NativeGoogleFileKind::docs: return new NativeGoogleDocumentReaderView(context, id, parent);
-    case NativeGoogleFileKind::sheets: return new NativeGoogleSheetReaderView(context, id, parent);
-    case NativeGoogleFileKind::slides: return new NativeGoogleSlidesReaderView(context, id, parent);
-    case NativeGoogleFileKind::drive: break;
-    }
-    return new NativeDriveFileReaderView(context, id, parent);
-}
 
 // ---- content ----
 
@@ -198,10 +184,9 @@ void NativeGoogleDocumentContentView::appendSlice()
 
 // ---- document reader ----
 
-NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(NativeGoogleFilesContext context, QString id,
-                                                               QWidget* parent)
-    : NativeGoogleReaderPage(parent), context_(std::move(context)),
-      model_(*context_.client, std::move(id), context_.token)
+NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(GoogleDocumentReaderScreen* screen, QWidget* parent)
+    : NativeGoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()),
+      model_(screen->store())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -210,7 +195,7 @@ NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(NativeGoogleFiles
     bar->setContentsMargins(24, 8, 24, 0);
     bar->addStretch(1);
     refresh_ = new QPushButton(QStringLiteral("Refresh document"), this);
-    connect(refresh_, &QPushButton::clicked, this, [this] { model_.load(); });
+    connect(refresh_, &QPushButton::clicked, this, [this] { screen_.readAgain(); });
     bar->addWidget(refresh_);
     outer->addLayout(bar);
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
@@ -249,7 +234,7 @@ NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(NativeGoogleFiles
     column->addWidget(skeleton_);
     refreshing_ = textLabel(QStringLiteral("Refreshing document"), TextStyle::footnote, page, true);
     column->addWidget(refreshing_);
-    failure_ = new NativeGoogleFilesFailure([this] { model_.load(); },
+    failure_ = new NativeGoogleFilesFailure([this] { screen_.readAgain(); },
                                             [this] {
                                                 if (context_.onManage)
                                                     context_.onManage();
@@ -261,7 +246,7 @@ NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(NativeGoogleFiles
     column->addWidget(openLink_, 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    ask_ = new AskQuibbButton(assistantName(context_.appState), std::nullopt, [this] {
+    ask_ = new AskQuibbButton(screen_.assistantName(), std::nullopt, [this] {
         if (model_.document() && context_.onAsk)
             context_.onAsk(NativeGoogleFilesHandoff::document(*model_.document()));
     });
@@ -354,11 +339,10 @@ QVariant GoogleSheetTableRows::headerData(int section, Qt::Orientation orientati
     return QString::number(bounds_.row + section);
 }
 
-NativeGoogleSheetGridView::NativeGoogleSheetGridView(NativeGoogleFilesContext context, QString id, QString tab,
-                                                     QString cells, std::function<void()> onAccessLost, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)),
-      model_(*context_.client, std::move(id), std::move(tab), std::move(cells), context_.token, std::move(onAccessLost))
+NativeGoogleSheetGridView::NativeGoogleSheetGridView(GoogleSheetGridScreen* screen, QWidget* parent)
+    : QWidget(parent), screen_(*screen), context_(screen->context()), model_(screen->store())
 {
+    screen->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     title_ = textLabel(model_.title(), TextStyle::subheadline, this, true, QFont::DemiBold);
@@ -388,7 +372,7 @@ NativeGoogleSheetGridView::NativeGoogleSheetGridView(NativeGoogleFilesContext co
     });
     layout->addWidget(manage_, 0, Qt::AlignLeft);
     refresh_ = new QPushButton(this);
-    connect(refresh_, &QPushButton::clicked, this, [this] { model_.load(); });
+    connect(refresh_, &QPushButton::clicked, this, [this] { screen_.readAgain(); });
     layout->addWidget(refresh_, 0, Qt::AlignLeft);
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleSheetGridView::render);
     render();
@@ -397,8 +381,8 @@ NativeGoogleSheetGridView::NativeGoogleSheetGridView(NativeGoogleFilesContext co
 void NativeGoogleSheetGridView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && task_.moveTo(context_.token))
-        model_.load(task_.token());
+    if (!event->spontaneous())
+        screen_.shown();
 }
 
 void NativeGoogleSheetGridView::render()
@@ -419,9 +403,9 @@ void NativeGoogleSheetGridView::render()
     refresh_->setEnabled(!model_.loading());
 }
 
-NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent)
-    : NativeGoogleReaderPage(parent), context_(std::move(context)),
-      model_(*context_.client, std::move(id), context_.token)
+NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(GoogleSheetReaderScreen* screen, QWidget* parent)
+    : NativeGoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()),
+      model_(screen->store())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -491,7 +475,7 @@ NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(NativeGoogleFilesContex
 
     skeleton_ = new NativeGoogleFilesSkeleton(page);
     column->addWidget(skeleton_);
-    failure_ = new NativeGoogleFilesFailure([this] { model_.load(); },
+    failure_ = new NativeGoogleFilesFailure([this] { screen_.readAgain(); },
                                             [this] {
                                                 if (context_.onManage)
                                                     context_.onManage();
@@ -499,7 +483,7 @@ NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(NativeGoogleFilesContex
                                             page);
     column->addWidget(failure_);
     column->addStretch(1);
-    ask_ = new AskQuibbButton(assistantName(context_.appState), std::nullopt, [this] {
+    ask_ = new AskQuibbButton(screen_.assistantName(), std::nullopt, [this] {
         const auto tab = model_.selectedTab();
         if (model_.workbook() && tab && context_.onAsk)
             context_.onAsk(NativeGoogleFilesHandoff::sheet(*model_.workbook(), tab->title, model_.cells()));
@@ -548,13 +532,12 @@ void NativeGoogleSheetReaderView::render()
         retire(grid_);
         if (tab) {
             QPointer<NativeGoogleSheetReaderView> self(this);
-            grid_ = new NativeGoogleSheetGridView(
-                context_, workbook->spreadsheetId, tab->title, model_.cells(),
-                [self] {
-                    if (self)
-                        self->model_.accessLost();
-                },
-                gridHolder_);
+            grid_ = new NativeGoogleSheetGridView(screen_.openGrid(workbook->spreadsheetId, tab->title, model_.cells(),
+                                                                   [self] {
+                                                                       if (self)
+                                                                           self->model_.accessLost();
+                                                                   }),
+                                                  gridHolder_);
             gridHolder_->layout()->addWidget(grid_);
             grid_->show();
         }
@@ -563,12 +546,10 @@ void NativeGoogleSheetReaderView::render()
 
 // ---- slides reader ----
 
-NativeGoogleSlideThumbnailView::NativeGoogleSlideThumbnailView(NativeGoogleFilesContext context, QString id,
-                                                               QString pageID, std::function<void()> onAccessLost,
-                                                               QWidget* parent)
-    : QWidget(parent), context_(std::move(context)),
-      model_(*context_.client, std::move(id), std::move(pageID), context_.token, std::move(onAccessLost))
+NativeGoogleSlideThumbnailView::NativeGoogleSlideThumbnailView(GoogleSlideThumbnailScreen* screen, QWidget* parent)
+    : QWidget(parent), screen_(*screen), model_(screen->store())
 {
+    screen->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(textLabel(QStringLiteral("Preview"), TextStyle::subheadline, this, true, QFont::DemiBold));
@@ -586,26 +567,37 @@ NativeGoogleSlideThumbnailView::NativeGoogleSlideThumbnailView(NativeGoogleFiles
     stack->addWidget(textLabel(QStringLiteral("Preview unavailable"), TextStyle::body, unavailable_, true));
     retry_ = new QPushButton(QStringLiteral("Retry preview"), unavailable_);
     retry_->setFlat(true);
-    connect(retry_, &QPushButton::clicked, this, [this] { model_.load(); });
+    connect(retry_, &QPushButton::clicked, this, [this] { screen_.readAgain(); });
     stack->addWidget(retry_, 0, Qt::AlignLeft);
     layout->addWidget(unavailable_);
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleSlideThumbnailView::render);
+    connect(screen, &GoogleSlideThumbnailScreen::pictureLoaded, this, [this](const QUrl& from, const QImage& image) {
+        if (fetched_ != from)
+            return;
+        image_ = image;
+        render();
+    });
+    connect(screen, &GoogleSlideThumbnailScreen::pictureFailed, this, [this](const QUrl& from) {
+        if (fetched_ != from)
+            return;
+        imageFailed_ = true;
+        model_.imageFailed();
+    });
     render();
 }
 
 void NativeGoogleSlideThumbnailView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Every appearance asks for a fresh address; nothing is cached.
-    if (!event->spontaneous() && task_.moveTo(context_.token))
-        model_.load(task_.token());
+    if (!event->spontaneous())
+        screen_.shown();
 }
 
 void NativeGoogleSlideThumbnailView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
-        task_.stop();
+        screen_.hidden();
 }
 
 void NativeGoogleSlideThumbnailView::resizeEvent(QResizeEvent* event)
@@ -616,26 +608,10 @@ void NativeGoogleSlideThumbnailView::resizeEvent(QResizeEvent* event)
 
 void NativeGoogleSlideThumbnailView::fetch(const QUrl& url)
 {
-    // A loader per address: no cookie, cache, session or redirect, 8 MiB within 30 s, decoded
-    // off the window's thread within the picture budget.
-    delete loader_;
     image_ = QImage();
     imageFailed_ = false;
     fetched_ = url;
-    loader_ = new MiniAppImageLoader(MiniAppImageLoader::Limits{8LL * 1024 * 1024, std::chrono::seconds(30), 0}, this);
-    connect(loader_, &MiniAppImageLoader::loaded, this, [this](const QUrl& from, const QImage& image) {
-        if (fetched_ != from)
-            return;
-        image_ = image;
-        render();
-    });
-    connect(loader_, &MiniAppImageLoader::failed, this, [this](const QUrl& from) {
-        if (fetched_ != from)
-            return;
-        imageFailed_ = true;
-        model_.imageFailed();
-    });
-    loader_->load(url);
+    screen_.fetch(url);
 }
 
 void NativeGoogleSlideThumbnailView::render()
@@ -660,10 +636,9 @@ void NativeGoogleSlideThumbnailView::render()
     retry_->setEnabled(!model_.loading());
 }
 
-NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesContext context, QString id,
-                                                           QWidget* parent)
-    : NativeGoogleReaderPage(parent), context_(std::move(context)),
-      model_(*context_.client, std::move(id), context_.token)
+NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(GoogleSlidesReaderScreen* screen, QWidget* parent)
+    : NativeGoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()),
+      model_(screen->store())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -712,7 +687,7 @@ NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesCont
     column->addWidget(skeleton_);
     refreshing_ = textLabel(QStringLiteral("Refreshing presentation"), TextStyle::footnote, page, true);
     column->addWidget(refreshing_);
-    failure_ = new NativeGoogleFilesFailure([this] { model_.load(); },
+    failure_ = new NativeGoogleFilesFailure([this] { screen_.readAgain(); },
                                             [this] {
                                                 if (context_.onManage)
                                                     context_.onManage();
@@ -720,7 +695,7 @@ NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesCont
                                             page);
     column->addWidget(failure_);
     column->addStretch(1);
-    ask_ = new AskQuibbButton(assistantName(context_.appState), std::nullopt, [this] {
+    ask_ = new AskQuibbButton(screen_.assistantName(), std::nullopt, [this] {
         if (!model_.presentation() || !context_.onAsk)
             return;
         const auto* slide = model_.currentSlide();
@@ -772,13 +747,13 @@ void NativeGoogleSlidesReaderView::render()
         thumbnailPage_ = slide->objectId;
         retire(thumbnail_);
         QPointer<NativeGoogleSlidesReaderView> self(this);
-        thumbnail_ = new NativeGoogleSlideThumbnailView(
-            context_, presentation->presentationId, slide->objectId,
-            [self] {
-                if (self)
-                    self->model_.accessLost();
-            },
-            thumbnailHolder_);
+        thumbnail_ =
+            new NativeGoogleSlideThumbnailView(screen_.openThumbnail(presentation->presentationId, slide->objectId,
+                                                                     [self] {
+                                                                         if (self)
+                                                                             self->model_.accessLost();
+                                                                     }),
+                                               thumbnailHolder_);
         thumbnailHolder_->layout()->addWidget(thumbnail_);
         thumbnail_->show();
     }
