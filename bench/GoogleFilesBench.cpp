@@ -4,8 +4,8 @@
 #include "BenchApplication.h"
 #include "BenchRatio.h"
 
-#include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
-#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/GoogleEditorReaders.h"
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
 #include "TessaryCore/google/NativeGoogleDocumentContent.h"
 #include "TessaryCore/google/GoogleFileLibraryStore.h"
 
@@ -151,7 +151,7 @@ using tessary::bench::application;
 void BM_GoogleDocumentFirstSlice(benchmark::State& state)
 {
     application();
-    NativeGoogleDocumentContentView view;
+    GoogleDocumentContentView view;
     view.resize(600, 800);
     bench::ratioOf(state, 200, 100000, documentElements, [&view](const auto& elements) {
         view.setContent(NativeGoogleDocumentContent::build(elements));

@@ -196,7 +196,7 @@ ShownTasks shownTasks(int size)
     ShownTasks s{taskList(size), nullptr, nullptr, nullptr};
     s.rows = std::make_unique<GoogleTaskRows>(*s.tasks.model, newYork);
     s.view = std::make_unique<PaintedListView>();
-    s.view->setItemDelegate(new NativeGoogleTaskRowDelegate);
+    s.view->setItemDelegate(new GoogleTaskRowDelegate);
     s.view->setModel(s.rows.get());
     s.view->resize(420, 800);
     s.view->show();

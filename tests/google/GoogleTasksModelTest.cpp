@@ -274,7 +274,7 @@ TEST(GoogleTaskCollection, SearchAndGroupsCoverTheLoadedTasks)
         EXPECT_EQ(c.model.showsEmpty(groups), k.open.isEmpty() && k.completed.isEmpty());
         QStringList shown;
         for (int r = 0; r < rows.rowCount(); ++r)
-            if (rows.kind(r) == NativeGoogleTaskRowKind::task)
+            if (rows.kind(r) == GoogleTaskRowKind::task)
                 shown << rows.index(r).data(GoogleTaskRows::idRole).toString();
         EXPECT_EQ(shown, k.open + k.completed);
         EXPECT_EQ(rows.noTasks(), k.open.isEmpty() && k.completed.isEmpty());

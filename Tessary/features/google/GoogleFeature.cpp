@@ -5,7 +5,7 @@
 #include "Tessary/api/GoogleCommunicationAPI.h"
 #include "Tessary/api/GoogleFilesAPI.h"
 #include "Tessary/features/google/GoogleFileScreens.h"
-#include "Tessary/features/google/ui/files/NativeGoogleFileLibraryView.h"
+#include "Tessary/features/google/ui/files/GoogleFileLibraryView.h"
 #include "Tessary/api/OutlookAPI.h"
 #include "Tessary/features/google/ui/calendar/QuibbCalendarView.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
@@ -159,13 +159,13 @@ void installFiles()
     for (const auto& [screen, kind] : libraries) {
         FeatureScreens::add(screen, [kind](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
             const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-            NativeGoogleFilesContext files{&GoogleFilesAPI::shared(),
-                                           &Clock::system(),
-                                           context.token,
-                                           context.onAsk,
-                                           context.onGoogleManage,
-                                           {},
-                                           env ? env->appState() : nullptr};
+            GoogleFilesContext files{&GoogleFilesAPI::shared(),
+                                     &Clock::system(),
+                                     context.token,
+                                     context.onAsk,
+                                     context.onGoogleManage,
+                                     {},
+                                     env ? env->appState() : nullptr};
             return makeGoogleFilesScreen(std::move(files), kind, context.externalRefresh, parent);
         });
     }

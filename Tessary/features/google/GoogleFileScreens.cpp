@@ -1,12 +1,12 @@
 #include "Tessary/features/google/GoogleFileScreens.h"
 
-#include "Tessary/features/google/ui/files/NativeGoogleFileReaders.h"
+#include "Tessary/features/google/ui/files/GoogleFileReaders.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
 namespace tessary {
 
-GoogleFileLibraryScreen::GoogleFileLibraryScreen(NativeGoogleFilesContext context, NativeGoogleFileKind kind,
+GoogleFileLibraryScreen::GoogleFileLibraryScreen(GoogleFilesContext context, NativeGoogleFileKind kind,
                                                  GoogleFileLibraryStore::Options options, QObject* parent)
     : QObject(parent), context_(std::move(context)),
       store_(*context_.client, *context_.clock, kind, context_.token, std::move(options))
@@ -59,13 +59,13 @@ QWidget* GoogleFileLibraryScreen::openReader(NativeGoogleFileKind kind, const QS
     return makeGoogleFileReader(context_, kind, id);
 }
 
-QWidget* makeGoogleFilesScreen(NativeGoogleFilesContext context, NativeGoogleFileKind kind, qint64 externalRefresh,
+QWidget* makeGoogleFilesScreen(GoogleFilesContext context, NativeGoogleFileKind kind, qint64 externalRefresh,
                                QWidget* parent)
 {
     GoogleFileLibraryStore::Options options;
     options.externalRefresh = externalRefresh;
     auto* screen = new GoogleFileLibraryScreen(std::move(context), kind, std::move(options));
-    auto* library = new NativeGoogleFileLibraryView(screen, nullptr);
+    auto* library = new GoogleFileLibraryView(screen, nullptr);
     auto* navigation = new MiniAppPageStack(library, library->windowTitle(), parent);
     library->setNavigation(navigation);
     // A closed connection sheet of the router asks the library to read again.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/google/ui/files/NativeGoogleFileLibraryView.h"
+#include "Tessary/features/google/ui/files/GoogleFileLibraryView.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/google/GoogleFileLibraryStore.h"
 
@@ -13,11 +13,11 @@ namespace tessary {
 class GoogleFileLibraryScreen : public QObject {
     Q_OBJECT
 public:
-    GoogleFileLibraryScreen(NativeGoogleFilesContext context, NativeGoogleFileKind kind,
+    GoogleFileLibraryScreen(GoogleFilesContext context, NativeGoogleFileKind kind,
                             GoogleFileLibraryStore::Options options, QObject* parent = nullptr);
 
     GoogleFileLibraryStore& store() { return store_; }
-    const NativeGoogleFilesContext& context() const { return context_; }
+    const GoogleFilesContext& context() const { return context_; }
 
     // The view came on screen or went: the keyed read follows it.
     void appear();
@@ -37,12 +37,12 @@ public:
     QWidget* openReader(NativeGoogleFileKind kind, const QString& id) const;
 
 private:
-    NativeGoogleFilesContext context_;
+    GoogleFilesContext context_;
     GoogleFileLibraryStore store_;
 };
 
 // The entry screens: one library of the kind at the top level, filter "all", no folder.
-QWidget* makeGoogleFilesScreen(NativeGoogleFilesContext context, NativeGoogleFileKind kind, qint64 externalRefresh,
+QWidget* makeGoogleFilesScreen(GoogleFilesContext context, NativeGoogleFileKind kind, qint64 externalRefresh,
                                QWidget* parent = nullptr);
 
 } // namespace tessary

@@ -1,13 +1,13 @@
 #include "Tessary/features/google/GoogleReaderScreens.h"
 
-#include "Tessary/features/google/ui/files/NativeGoogleEditorReaders.h"
-#include "Tessary/features/google/ui/files/NativeGoogleFileReaders.h"
+#include "Tessary/features/google/ui/files/GoogleEditorReaders.h"
+#include "Tessary/features/google/ui/files/GoogleFileReaders.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/miniapp/MiniAppImageLoader.h"
 
 namespace tessary {
 
-GoogleReaderScreen::GoogleReaderScreen(NativeGoogleFilesContext context, QObject* parent)
+GoogleReaderScreen::GoogleReaderScreen(GoogleFilesContext context, QObject* parent)
     : QObject(parent), context_(std::move(context))
 {
 }
@@ -22,7 +22,7 @@ void GoogleReaderScreen::followAssistantName(QObject* receiver, std::function<vo
     tessary::followAssistantName(context_.appState, receiver, std::move(apply));
 }
 
-DriveFileReaderScreen::DriveFileReaderScreen(NativeGoogleFilesContext context, QString id, QObject* parent)
+DriveFileReaderScreen::DriveFileReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
     : GoogleReaderScreen(std::move(context), parent), store_(*context_.client, std::move(id), context_.token)
 {
 }
@@ -37,7 +37,7 @@ void DriveFileReaderScreen::readAgain()
     store_.loadDetails();
 }
 
-GoogleDocumentReaderScreen::GoogleDocumentReaderScreen(NativeGoogleFilesContext context, QString id, QObject* parent)
+GoogleDocumentReaderScreen::GoogleDocumentReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
     : GoogleReaderScreen(std::move(context), parent), store_(*context_.client, std::move(id), context_.token)
 {
 }
@@ -52,7 +52,7 @@ void GoogleDocumentReaderScreen::readAgain()
     store_.load();
 }
 
-GoogleSheetGridScreen::GoogleSheetGridScreen(NativeGoogleFilesContext context, QString id, QString tab, QString cells,
+GoogleSheetGridScreen::GoogleSheetGridScreen(GoogleFilesContext context, QString id, QString tab, QString cells,
                                              std::function<void()> onAccessLost, QObject* parent)
     : QObject(parent), context_(std::move(context)),
       store_(*context_.client, std::move(id), std::move(tab), std::move(cells), context_.token, std::move(onAccessLost))
@@ -70,7 +70,7 @@ void GoogleSheetGridScreen::readAgain()
     store_.load();
 }
 
-GoogleSheetReaderScreen::GoogleSheetReaderScreen(NativeGoogleFilesContext context, QString id, QObject* parent)
+GoogleSheetReaderScreen::GoogleSheetReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
     : GoogleReaderScreen(std::move(context), parent), store_(*context_.client, std::move(id), context_.token)
 {
 }
@@ -92,7 +92,7 @@ GoogleSheetGridScreen* GoogleSheetReaderScreen::openGrid(QString spreadsheet, QS
                                      std::move(onAccessLost));
 }
 
-GoogleSlideThumbnailScreen::GoogleSlideThumbnailScreen(NativeGoogleFilesContext context, QString id, QString pageID,
+GoogleSlideThumbnailScreen::GoogleSlideThumbnailScreen(GoogleFilesContext context, QString id, QString pageID,
                                                        std::function<void()> onAccessLost, QObject* parent)
     : QObject(parent), context_(std::move(context)),
       store_(*context_.client, std::move(id), std::move(pageID), context_.token, std::move(onAccessLost))
@@ -127,7 +127,7 @@ void GoogleSlideThumbnailScreen::fetch(const QUrl& url)
     loader_->load(url);
 }
 
-GoogleSlidesReaderScreen::GoogleSlidesReaderScreen(NativeGoogleFilesContext context, QString id, QObject* parent)
+GoogleSlidesReaderScreen::GoogleSlidesReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
     : GoogleReaderScreen(std::move(context), parent), store_(*context_.client, std::move(id), context_.token)
 {
 }
@@ -149,16 +149,19 @@ GoogleSlideThumbnailScreen* GoogleSlidesReaderScreen::openThumbnail(QString pres
                                           std::move(onAccessLost));
 }
 
-QWidget* makeGoogleFileReader(const NativeGoogleFilesContext& context, NativeGoogleFileKind kind, const QString& id,
+QWidget* makeGoogleFileReader(const GoogleFilesContext& context, NativeGoogleFileKind kind, const QString& id,
                               QWidget* parent)
 {
     switch (kind) {
-    case NativeGoogleFileKind::docs: return new NativeGoogleDocumentReaderView(new GoogleDocumentReaderScreen(context, id), parent);
-    case NativeGoogleFileKind::sheets: return new NativeGoogleSheetReaderView(new GoogleSheetReaderScreen(context, id), parent);
-    case NativeGoogleFileKind::slides: return new NativeGoogleSlidesReaderView(new GoogleSlidesReaderScreen(context, id), parent);
+    case NativeGoogleFileKind::docs:
+        return new GoogleDocumentReaderView(new GoogleDocumentReaderScreen(context, id), parent);
+    case NativeGoogleFileKind::sheets:
+        return new GoogleSheetReaderView(new GoogleSheetReaderScreen(context, id), parent);
+    case NativeGoogleFileKind::slides:
+        return new GoogleSlidesReaderView(new GoogleSlidesReaderScreen(context, id), parent);
     case NativeGoogleFileKind::drive: break;
     }
-    return new NativeDriveFileReaderView(new DriveFileReaderScreen(context, id), parent);
+    return new DriveFileReaderView(new DriveFileReaderScreen(context, id), parent);
 }
 
 } // namespace tessary

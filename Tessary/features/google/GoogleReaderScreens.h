@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/google/ui/files/NativeGoogleFileLibraryView.h"
+#include "Tessary/features/google/ui/files/GoogleFileLibraryView.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/DriveFileReaderStore.h"
@@ -24,7 +24,7 @@ class MiniAppImageLoader;
 class GoogleReaderScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
-    const NativeGoogleFilesContext& context() const { return context_; }
+    const GoogleFilesContext& context() const { return context_; }
     QString assistantName() const;
     // Runs `apply` with the assistant's new name while `receiver` lives.
     void followAssistantName(QObject* receiver, std::function<void(const QString&)> apply) const;
@@ -32,17 +32,17 @@ public:
     bool hasRead(const QString&) const override { return false; }
 
 protected:
-    GoogleReaderScreen(NativeGoogleFilesContext context, QObject* parent);
+    GoogleReaderScreen(GoogleFilesContext context, QObject* parent);
     QString readKeyFor(const QString& id) const { return context_.token + u':' + id; }
 
-    NativeGoogleFilesContext context_;
+    GoogleFilesContext context_;
 };
 
 // One Drive file's details and preview.
 class DriveFileReaderScreen : public GoogleReaderScreen {
     Q_OBJECT
 public:
-    DriveFileReaderScreen(NativeGoogleFilesContext context, QString id, QObject* parent = nullptr);
+    DriveFileReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
     DriveFileReaderStore& store() { return store_; }
     QString readKey() const override { return readKeyFor(store_.id()); }
     void read(bool again, CancellationToken cancel) override;
@@ -57,7 +57,7 @@ private:
 class GoogleDocumentReaderScreen : public GoogleReaderScreen {
     Q_OBJECT
 public:
-    GoogleDocumentReaderScreen(NativeGoogleFilesContext context, QString id, QObject* parent = nullptr);
+    GoogleDocumentReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
     GoogleDocumentReaderStore& store() { return store_; }
     QString readKey() const override { return readKeyFor(store_.id()); }
     void read(bool again, CancellationToken cancel) override;
@@ -71,16 +71,16 @@ private:
 class GoogleSheetGridScreen : public QObject {
     Q_OBJECT
 public:
-    GoogleSheetGridScreen(NativeGoogleFilesContext context, QString id, QString tab, QString cells,
+    GoogleSheetGridScreen(GoogleFilesContext context, QString id, QString tab, QString cells,
                           std::function<void()> onAccessLost, QObject* parent = nullptr);
     GoogleSheetGridStore& store() { return store_; }
-    const NativeGoogleFilesContext& context() const { return context_; }
+    const GoogleFilesContext& context() const { return context_; }
     // The grid came on screen: the values are read unless they were for this session.
     void shown();
     void readAgain();
 
 private:
-    NativeGoogleFilesContext context_;
+    GoogleFilesContext context_;
     GoogleSheetGridStore store_;
     KeyedTask task_;
 };
@@ -89,7 +89,7 @@ private:
 class GoogleSheetReaderScreen : public GoogleReaderScreen {
     Q_OBJECT
 public:
-    GoogleSheetReaderScreen(NativeGoogleFilesContext context, QString id, QObject* parent = nullptr);
+    GoogleSheetReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
     GoogleSheetReaderStore& store() { return store_; }
     QString readKey() const override { return readKeyFor(store_.id()); }
     void read(bool again, CancellationToken cancel) override;
@@ -107,7 +107,7 @@ private:
 class GoogleSlideThumbnailScreen : public QObject {
     Q_OBJECT
 public:
-    GoogleSlideThumbnailScreen(NativeGoogleFilesContext context, QString id, QString pageID,
+    GoogleSlideThumbnailScreen(GoogleFilesContext context, QString id, QString pageID,
                                std::function<void()> onAccessLost, QObject* parent = nullptr);
     GoogleSlideThumbnailStore& store() { return store_; }
     void shown();
@@ -121,7 +121,7 @@ signals:
     void pictureFailed(const QUrl& from);
 
 private:
-    NativeGoogleFilesContext context_;
+    GoogleFilesContext context_;
     GoogleSlideThumbnailStore store_;
     KeyedTask task_;
     QPointer<MiniAppImageLoader> loader_;
@@ -131,7 +131,7 @@ private:
 class GoogleSlidesReaderScreen : public GoogleReaderScreen {
     Q_OBJECT
 public:
-    GoogleSlidesReaderScreen(NativeGoogleFilesContext context, QString id, QObject* parent = nullptr);
+    GoogleSlidesReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
     GoogleSlidesReaderStore& store() { return store_; }
     QString readKey() const override { return readKeyFor(store_.id()); }
     void read(bool again, CancellationToken cancel) override;
@@ -145,7 +145,7 @@ private:
 };
 
 // The reader of the library's kind for one file id; the file's type plays no part.
-QWidget* makeGoogleFileReader(const NativeGoogleFilesContext& context, NativeGoogleFileKind kind, const QString& id,
+QWidget* makeGoogleFileReader(const GoogleFilesContext& context, NativeGoogleFileKind kind, const QString& id,
                               QWidget* parent = nullptr);
 
 } // namespace tessary

@@ -358,7 +358,7 @@ int GoogleTaskListRows::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : followedCount() + progressRows();
 }
 
-NativeGoogleTaskRowKind GoogleTaskListRows::kind(int row) const
+GoogleTaskRowKind GoogleTaskListRows::kind(int row) const
 {
     return row < followedCount() ? Kind::list : Kind::progress;
 }
@@ -425,7 +425,7 @@ void GoogleTaskListRows::stateChanged()
 
 // ---- painting ----
 
-QSize NativeGoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize GoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto k = Kind(index.data(GoogleTaskRows::kindRole).toInt());
     if (k == Kind::group)
@@ -442,8 +442,7 @@ QSize NativeGoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, 
     return QSize(option.rect.width(), height);
 }
 
-void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) const
+void GoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
     const QRect r = option.rect;

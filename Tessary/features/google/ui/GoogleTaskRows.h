@@ -14,7 +14,7 @@
 namespace tessary {
 
 // What a row of the Tasks screen's lists shows.
-enum class NativeGoogleTaskRowKind { task, group, progress, list };
+enum class GoogleTaskRowKind { task, group, progress, list };
 
 // The rows of a task list as a model: the open tasks, the "Completed (n)" group with its tasks when
 // expanded, and the "Loading more tasks…" row. A control's change touches its own row (or moves it
@@ -22,7 +22,7 @@ enum class NativeGoogleTaskRowKind { task, group, progress, list };
 class GoogleTaskRows : public GoogleProgressRows {
     Q_OBJECT
 public:
-    using Kind = NativeGoogleTaskRowKind;
+    using Kind = GoogleTaskRowKind;
     enum Role {
         kindRole = Qt::UserRole + 1,
         idRole,
@@ -84,7 +84,7 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    NativeGoogleTaskRowKind kind(int row) const;
+    GoogleTaskRowKind kind(int row) const;
     // The id of a list's row; none for the progress row.
     std::optional<QString> listID(int row) const;
 
@@ -102,7 +102,7 @@ private:
 
 // Paints a task row (the completion mark, the title, the scheduled date, an unconfirmed change),
 // the completed group's disclosure row, a progress row and a task list's row in the chooser.
-class NativeGoogleTaskRowDelegate : public QStyledItemDelegate {
+class GoogleTaskRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

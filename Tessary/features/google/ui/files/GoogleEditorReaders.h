@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tessary/features/google/ui/files/NativeGoogleFileLibraryView.h"
-#include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/GoogleFileLibraryView.h"
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
 #include "Tessary/features/google/GoogleReaderScreens.h"
 #include "TessaryCore/google/NativeGoogleDocumentContent.h"
 #include "TessaryCore/google/GoogleDocumentReaderStore.h"
@@ -23,18 +23,18 @@ class QTableView;
 namespace tessary {
 
 class MiniDesignAction;
-class NativeGoogleFilesFailure;
-class NativeGoogleFilesSkeleton;
+class GoogleFilesFailure;
+class GoogleFilesSkeleton;
 
 // A document body or tab as rows: paragraphs with bold, italic and checked links, tables as
 // grids, tables of contents as plain text. Built with text formats, never markup, and a few
 // rows per turn of the event loop so a long document never holds up the window.
-class NativeGoogleDocumentContentView : public QTextBrowser {
+class GoogleDocumentContentView : public QTextBrowser {
     Q_OBJECT
 public:
     static constexpr int rowsPerSlice = 8;
 
-    explicit NativeGoogleDocumentContentView(QWidget* parent = nullptr);
+    explicit GoogleDocumentContentView(QWidget* parent = nullptr);
     void setContent(NativeGoogleDocumentContent content);
     const NativeGoogleDocumentContent& content() const { return content_; }
     bool isComplete() const { return at_ >= content_.rows.size(); }
@@ -51,30 +51,30 @@ private:
 };
 
 // One Google Docs document: title and link, tab picker, the tab's text, ask and refresh.
-class NativeGoogleDocumentReaderView : public NativeGoogleReaderPage {
+class GoogleDocumentReaderView : public GoogleReaderPage {
     Q_OBJECT
 public:
-    explicit NativeGoogleDocumentReaderView(GoogleDocumentReaderScreen* screen, QWidget* parent = nullptr);
+    explicit GoogleDocumentReaderView(GoogleDocumentReaderScreen* screen, QWidget* parent = nullptr);
 
     GoogleDocumentReaderStore& model() { return model_; }
     QLabel* titleLabel() const { return title_; }
     QComboBox* tabPicker() const { return tabs_; }
     QLabel* sectionTitle() const { return section_; }
     QLabel* noBody() const { return noBody_; }
-    NativeGoogleDocumentContentView* content() const { return content_; }
+    GoogleDocumentContentView* content() const { return content_; }
     QLabel* limitedNotice() const { return limited_; }
     QLabel* refreshing() const { return refreshing_; }
     QPushButton* refreshButton() const { return refresh_; }
     MiniDesignAction* ask() const { return ask_; }
     QWidget* openLink() const { return openLink_; }
-    NativeGoogleFilesSkeleton* skeleton() const { return skeleton_; }
-    NativeGoogleFilesFailure* failure() const { return failure_; }
+    GoogleFilesSkeleton* skeleton() const { return skeleton_; }
+    GoogleFilesFailure* failure() const { return failure_; }
 
 private:
     void render();
 
     GoogleDocumentReaderScreen& screen_;
-    NativeGoogleFilesContext context_;
+    GoogleFilesContext context_;
     GoogleDocumentReaderStore& model_;
     // The document version and tab whose text is laid out.
     std::optional<std::pair<qint64, QString>> shown_;
@@ -83,14 +83,14 @@ private:
     QComboBox* tabs_;
     QLabel* section_;
     QLabel* noBody_;
-    NativeGoogleDocumentContentView* content_;
+    GoogleDocumentContentView* content_;
     QLabel* limited_;
     QLabel* refreshing_;
     QPushButton* refresh_;
     MiniDesignAction* ask_;
     QWidget* openLink_;
-    NativeGoogleFilesSkeleton* skeleton_;
-    NativeGoogleFilesFailure* failure_;
+    GoogleFilesSkeleton* skeleton_;
+    GoogleFilesFailure* failure_;
 };
 
 // The cell values of one range as a painted table: column letters and row numbers as headers.
@@ -112,11 +112,11 @@ private:
 };
 
 // One range of one tab: its values, loaded once per identity, with retry and refresh.
-class NativeGoogleSheetGridView : public QWidget {
+class GoogleSheetGridView : public QWidget {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    explicit NativeGoogleSheetGridView(GoogleSheetGridScreen* screen, QWidget* parent = nullptr);
+    explicit GoogleSheetGridView(GoogleSheetGridScreen* screen, QWidget* parent = nullptr);
     GoogleSheetGridStore& model() { return model_; }
     QLabel* title() const { return title_; }
     QTableView* table() const { return table_; }
@@ -133,7 +133,7 @@ private:
     void render();
 
     GoogleSheetGridScreen& screen_;
-    NativeGoogleFilesContext context_;
+    GoogleFilesContext context_;
     GoogleSheetGridStore& model_;
     QLabel* title_;
     QTableView* table_;
@@ -147,24 +147,24 @@ private:
 };
 
 // One workbook: title and link, tab picker, the A1 range and its grid, ask and refresh.
-class NativeGoogleSheetReaderView : public NativeGoogleReaderPage {
+class GoogleSheetReaderView : public GoogleReaderPage {
     Q_OBJECT
 public:
-    explicit NativeGoogleSheetReaderView(GoogleSheetReaderScreen* screen, QWidget* parent = nullptr);
+    explicit GoogleSheetReaderView(GoogleSheetReaderScreen* screen, QWidget* parent = nullptr);
     GoogleSheetReaderStore& model() { return model_; }
     QComboBox* tabPicker() const { return tabs_; }
     QLineEdit* range() const { return range_; }
     QPushButton* view() const { return view_; }
     QLabel* validation() const { return validation_; }
-    NativeGoogleSheetGridView* grid() const { return grid_; }
+    GoogleSheetGridView* grid() const { return grid_; }
     MiniDesignAction* ask() const { return ask_; }
-    NativeGoogleFilesFailure* failure() const { return failure_; }
+    GoogleFilesFailure* failure() const { return failure_; }
 
 private:
     void render();
 
     GoogleSheetReaderScreen& screen_;
-    NativeGoogleFilesContext context_;
+    GoogleFilesContext context_;
     GoogleSheetReaderStore& model_;
     QString gridKey_;
     QWidget* loaded_;
@@ -176,19 +176,19 @@ private:
     QPushButton* view_;
     QLabel* validation_;
     QWidget* gridHolder_;
-    QPointer<NativeGoogleSheetGridView> grid_;
+    QPointer<GoogleSheetGridView> grid_;
     QLabel* noTabs_;
     MiniDesignAction* ask_;
-    NativeGoogleFilesSkeleton* skeleton_;
-    NativeGoogleFilesFailure* failure_;
+    GoogleFilesSkeleton* skeleton_;
+    GoogleFilesFailure* failure_;
 };
 
 // One slide's picture: its address from the backend, the picture fetched without the session.
-class NativeGoogleSlideThumbnailView : public QWidget {
+class GoogleSlideThumbnailView : public QWidget {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    explicit NativeGoogleSlideThumbnailView(GoogleSlideThumbnailScreen* screen, QWidget* parent = nullptr);
+    explicit GoogleSlideThumbnailView(GoogleSlideThumbnailScreen* screen, QWidget* parent = nullptr);
     GoogleSlideThumbnailStore& model() { return model_; }
     QLabel* picture() const { return picture_; }
     QLabel* status() const { return status_; }
@@ -217,24 +217,24 @@ private:
 };
 
 // One presentation: title and link, slide picker, the slide's picture and text, ask and refresh.
-class NativeGoogleSlidesReaderView : public NativeGoogleReaderPage {
+class GoogleSlidesReaderView : public GoogleReaderPage {
     Q_OBJECT
 public:
-    explicit NativeGoogleSlidesReaderView(GoogleSlidesReaderScreen* screen, QWidget* parent = nullptr);
+    explicit GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen, QWidget* parent = nullptr);
     GoogleSlidesReaderStore& model() { return model_; }
     QComboBox* slidePicker() const { return slides_; }
-    NativeGoogleSlideThumbnailView* thumbnail() const { return thumbnail_; }
+    GoogleSlideThumbnailView* thumbnail() const { return thumbnail_; }
     QLabel* slideText() const { return text_; }
     QLabel* limitedNotice() const { return limited_; }
     QLabel* noSlides() const { return noSlides_; }
     MiniDesignAction* ask() const { return ask_; }
-    NativeGoogleFilesFailure* failure() const { return failure_; }
+    GoogleFilesFailure* failure() const { return failure_; }
 
 private:
     void render();
 
     GoogleSlidesReaderScreen& screen_;
-    NativeGoogleFilesContext context_;
+    GoogleFilesContext context_;
     GoogleSlidesReaderStore& model_;
     QString thumbnailPage_;
     QWidget* loaded_;
@@ -243,14 +243,14 @@ private:
     QWidget* slideBlocks_;
     QComboBox* slides_;
     QWidget* thumbnailHolder_;
-    QPointer<NativeGoogleSlideThumbnailView> thumbnail_;
+    QPointer<GoogleSlideThumbnailView> thumbnail_;
     QLabel* text_;
     QLabel* limited_;
     QLabel* noSlides_;
     QLabel* refreshing_;
     MiniDesignAction* ask_;
-    NativeGoogleFilesSkeleton* skeleton_;
-    NativeGoogleFilesFailure* failure_;
+    GoogleFilesSkeleton* skeleton_;
+    GoogleFilesFailure* failure_;
 };
 
 } // namespace tessary

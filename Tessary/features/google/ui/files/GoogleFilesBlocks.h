@@ -26,11 +26,11 @@ QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool se
 
 // A file reader's page: each appearance reads the file again, hiding the page stops the read, and the
 // Refresh key stands for pulling the page down. Its read key is the session and the file.
-class NativeGoogleReaderPage : public MiniAppPage {
+class GoogleReaderPage : public MiniAppPage {
     Q_OBJECT
 public:
     // `read` is the reader's screen, which the page owns.
-    explicit NativeGoogleReaderPage(MiniAppRead* read, QObject* screen, QWidget* parent = nullptr);
+    explicit GoogleReaderPage(MiniAppRead* read, QObject* screen, QWidget* parent = nullptr);
 
     QString title() const override { return windowTitle(); }
 
@@ -39,10 +39,10 @@ protected:
 };
 
 // The placeholder every Google files screen shows while its first load runs.
-class NativeGoogleFilesSkeleton : public QWidget {
+class GoogleFilesSkeleton : public QWidget {
     Q_OBJECT
 public:
-    explicit NativeGoogleFilesSkeleton(QWidget* parent = nullptr);
+    explicit GoogleFilesSkeleton(QWidget* parent = nullptr);
     MiniDesignLoading* loading() const { return loading_; }
 
 private:
@@ -50,10 +50,10 @@ private:
 };
 
 // The failure block: the screen's message, "Try again" and "Manage Google access", always both.
-class NativeGoogleFilesFailure : public QWidget {
+class GoogleFilesFailure : public QWidget {
     Q_OBJECT
 public:
-    NativeGoogleFilesFailure(std::function<void()> retry, std::function<void()> onManage, QWidget* parent = nullptr);
+    GoogleFilesFailure(std::function<void()> retry, std::function<void()> onManage, QWidget* parent = nullptr);
     void setMessage(const QString& message);
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignAction* retryAction() const { return retry_; }
@@ -103,7 +103,7 @@ private:
 };
 
 // Paints a header or a file row: the mark, the name, the type and date on one line or two.
-class NativeGoogleFileRowDelegate : public QStyledItemDelegate {
+class GoogleFileRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

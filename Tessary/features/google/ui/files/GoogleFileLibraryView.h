@@ -26,11 +26,11 @@ class MiniAppPageStack;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class GoogleFileListRows;
-class NativeGoogleFilesFailure;
-class NativeGoogleFilesSkeleton;
+class GoogleFilesFailure;
+class GoogleFilesSkeleton;
 
 // What every Google files screen is handed and passes on unchanged.
-struct NativeGoogleFilesContext {
+struct GoogleFilesContext {
     GoogleFilesClient* client = nullptr;
     Clock* clock = nullptr;
     QString token;
@@ -43,12 +43,11 @@ struct NativeGoogleFilesContext {
 };
 
 // One Google Drive, Docs, Sheets or Slides library, or a Drive folder.
-class NativeGoogleFileLibraryView : public QWidget {
+class GoogleFileLibraryView : public QWidget {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    NativeGoogleFileLibraryView(GoogleFileLibraryScreen* screen, MiniAppPageStack* navigation,
-                                QWidget* parent = nullptr);
+    GoogleFileLibraryView(GoogleFileLibraryScreen* screen, MiniAppPageStack* navigation, QWidget* parent = nullptr);
 
     GoogleFileLibraryStore& model() { return model_; }
     QLabel* title() const { return title_; }
@@ -63,13 +62,13 @@ public:
     MiniDesignEmpty* unavailable() const { return unavailable_; }
     MiniDesignEmpty* connectBlock() const { return connect_; }
     QLabel* missingDrive() const { return missingDrive_; }
-    NativeGoogleFilesSkeleton* skeleton() const { return skeleton_; }
+    GoogleFilesSkeleton* skeleton() const { return skeleton_; }
     MiniDesignEmpty* empty() const { return empty_; }
     QLabel* incompleteNote() const { return incomplete_; }
     QLabel* sampleNote() const { return sample_; }
     QLabel* loadingMore() const { return loadingMore_; }
     QLabel* updating() const { return updating_; }
-    NativeGoogleFilesFailure* failure() const { return failure_; }
+    GoogleFilesFailure* failure() const { return failure_; }
 
     // The stack the library pushes its folders, readers and the open-by-link sheet onto.
     void setNavigation(MiniAppPageStack* navigation);
@@ -94,7 +93,7 @@ private:
     void left();
 
     GoogleFileLibraryScreen& screen_;
-    NativeGoogleFilesContext context_;
+    GoogleFilesContext context_;
     GoogleFileLibraryStore& model_;
     MiniAppPageStack* navigation_ = nullptr;
     // What runs when the stack goes below each depth this library pushed to.
@@ -118,7 +117,7 @@ private:
     QLabel* missingDrive_;
     QWidget* filterRow_;
     QButtonGroup* filters_;
-    NativeGoogleFilesSkeleton* skeleton_;
+    GoogleFilesSkeleton* skeleton_;
     QListView* list_;
     GoogleFileListRows* listModel_;
     MiniDesignEmpty* empty_;
@@ -126,7 +125,7 @@ private:
     QLabel* sample_;
     QLabel* loadingMore_;
     QLabel* updating_;
-    NativeGoogleFilesFailure* failure_;
+    GoogleFilesFailure* failure_;
 };
 
 } // namespace tessary

@@ -1,4 +1,4 @@
-#include "Tessary/features/google/ui/files/NativeGoogleOpenLinkView.h"
+#include "Tessary/features/google/ui/files/GoogleOpenLinkView.h"
 
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
@@ -11,9 +11,8 @@
 
 namespace tessary {
 
-NativeGoogleOpenLinkView::NativeGoogleOpenLinkView(NativeGoogleFileKind kind,
-                                                   std::function<void(const QString&)> onOpen,
-                                                   std::function<void()> dismiss, QWidget* parent)
+GoogleOpenLinkView::GoogleOpenLinkView(NativeGoogleFileKind kind, std::function<void(const QString&)> onOpen,
+                                       std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), kind_(kind), onOpen_(std::move(onOpen))
 {
     const QString title = NativeGoogleFileKinds::title(kind);
@@ -46,12 +45,12 @@ NativeGoogleOpenLinkView::NativeGoogleOpenLinkView(NativeGoogleFileKind kind,
     error_->setVisible(false);
     layout->addWidget(error_);
     open_ = new QPushButton(QStringLiteral("Open file"), this);
-    connect(open_, &QPushButton::clicked, this, &NativeGoogleOpenLinkView::open);
+    connect(open_, &QPushButton::clicked, this, &GoogleOpenLinkView::open);
     layout->addWidget(open_, 0, Qt::AlignLeft);
     layout->addStretch(1);
 }
 
-void NativeGoogleOpenLinkView::open()
+void GoogleOpenLinkView::open()
 {
     if (const auto id = NativeGoogleFilesInput::id(field_->text(), kind_)) {
         onOpen_(*id);

@@ -1,10 +1,10 @@
-#include "Tessary/features/google/ui/files/NativeGoogleFileLibraryView.h"
+#include "Tessary/features/google/ui/files/GoogleFileLibraryView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 
 #include "Tessary/features/google/GoogleFileScreens.h"
-#include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
-#include "Tessary/features/google/ui/files/NativeGoogleOpenLinkView.h"
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/GoogleOpenLinkView.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -44,8 +44,8 @@ const QString chipLabels[] = {QStringLiteral("All types"), QStringLiteral("Folde
 
 // ---- library ----
 
-NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(GoogleFileLibraryScreen* screen, MiniAppPageStack* navigation,
-                                                         QWidget* parent)
+GoogleFileLibraryView::GoogleFileLibraryView(GoogleFileLibraryScreen* screen, MiniAppPageStack* navigation,
+                                             QWidget* parent)
     : QWidget(parent), screen_(*screen), context_(screen->context()), model_(screen->store())
 {
     screen->setParent(this);
@@ -73,7 +73,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(GoogleFileLibraryScreen
     options_->setMenu(menu);
     bar->addWidget(options_);
     openLink_ = new QPushButton(QStringLiteral("Open by link"), this);
-    connect(openLink_, &QAbstractButton::clicked, this, &NativeGoogleFileLibraryView::presentOpenLink);
+    connect(openLink_, &QAbstractButton::clicked, this, &GoogleFileLibraryView::presentOpenLink);
     bar->addWidget(openLink_);
     layout->addLayout(bar);
 
@@ -153,14 +153,14 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(GoogleFileLibraryScreen
     filterRow_->setVisible(drive);
     layout->addWidget(filterRow_);
 
-    skeleton_ = new NativeGoogleFilesSkeleton(this);
+    skeleton_ = new GoogleFilesSkeleton(this);
     layout->addWidget(skeleton_);
 
     listModel_ = new GoogleFileListRows(drive, this);
     list_ = new QListView(this);
     onPage(list_);
     list_->setModel(listModel_);
-    list_->setItemDelegate(new NativeGoogleFileRowDelegate(list_));
+    list_->setItemDelegate(new GoogleFileRowDelegate(list_));
     list_->setUniformItemSizes(false);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Rows take the list's width.
@@ -168,7 +168,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(GoogleFileLibraryScreen
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGoogleFileLibraryView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GoogleFileLibraryView::loadMoreAtEnd);
     layout->addWidget(list_, 1);
 
     empty_ =
@@ -183,36 +183,36 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(GoogleFileLibraryScreen
     layout->addWidget(loadingMore_);
     updating_ = textLabel(QStringLiteral("Updating files"), TextStyle::footnote, this, true);
     layout->addWidget(updating_);
-    failure_ = new NativeGoogleFilesFailure([this] { screen_.retry(); },
-                                            [this] {
-                                                if (context_.onManage)
-                                                    context_.onManage();
-                                            },
-                                            this);
+    failure_ = new GoogleFilesFailure([this] { screen_.retry(); },
+                                      [this] {
+                                          if (context_.onManage)
+                                              context_.onManage();
+                                      },
+                                      this);
     layout->addWidget(failure_);
     layout->addStretch(0);
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleFileLibraryView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleFileLibraryView::render);
     // Shown again in its session: the first page loads at once.
     NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { screen_.readAgain(cancel); });
     render();
 }
 
-void NativeGoogleFileLibraryView::showEvent(QShowEvent* event)
+void GoogleFileLibraryView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         screen_.appear();
 }
 
-void NativeGoogleFileLibraryView::hideEvent(QHideEvent* event)
+void GoogleFileLibraryView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         screen_.disappear();
 }
 
-void NativeGoogleFileLibraryView::keyPressEvent(QKeyEvent* event)
+void GoogleFileLibraryView::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Refresh)) {
         reload();
@@ -221,12 +221,12 @@ void NativeGoogleFileLibraryView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void NativeGoogleFileLibraryView::reload()
+void GoogleFileLibraryView::reload()
 {
     screen_.readAgain();
 }
 
-void NativeGoogleFileLibraryView::render()
+void GoogleFileLibraryView::render()
 {
     using Block = GoogleFileLibraryStore::Block;
     const Block block = model_.block();
@@ -299,24 +299,24 @@ void NativeGoogleFileLibraryView::render()
     }
 
     // The load-more row at the end asks once the list has laid out.
-    QMetaObject::invokeMethod(this, &NativeGoogleFileLibraryView::loadMoreAtEnd, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &GoogleFileLibraryView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void NativeGoogleFileLibraryView::loadMoreAtEnd()
+void GoogleFileLibraryView::loadMoreAtEnd()
 {
     const QScrollBar* bar = list_->verticalScrollBar();
     if (isVisible() && loadingMore_->isVisible() && bar->value() == bar->maximum())
         screen_.more();
 }
 
-void NativeGoogleFileLibraryView::open(int row)
+void GoogleFileLibraryView::open(int row)
 {
     const NativeGoogleFile* file = listModel_->file(row);
     if (!file || !navigation_)
         return;
     if (model_.kind() == NativeGoogleFileKind::drive) {
         if (file->isFolder()) {
-            push(new NativeGoogleFileLibraryView(screen_.openFolder(*file), navigation_));
+            push(new GoogleFileLibraryView(screen_.openFolder(*file), navigation_));
             return;
         }
         push(screen_.openReader(NativeGoogleFileKind::drive, file->id));
@@ -325,11 +325,11 @@ void NativeGoogleFileLibraryView::open(int row)
     openReader(file->id);
 }
 
-void NativeGoogleFileLibraryView::openReader(const QString& id)
+void GoogleFileLibraryView::openReader(const QString& id)
 {
     if (!navigation_)
         return;
-    QPointer<NativeGoogleFileLibraryView> self(this);
+    QPointer<GoogleFileLibraryView> self(this);
     reader_ = screen_.openReader(model_.kind(), id);
     push(reader_, [self] {
         if (!self)
@@ -340,7 +340,7 @@ void NativeGoogleFileLibraryView::openReader(const QString& id)
     model_.setSelection(id);
 }
 
-void NativeGoogleFileLibraryView::presentOpenLink()
+void GoogleFileLibraryView::presentOpenLink()
 {
     // Without a rule of its own, the sheet follows the mini app's session: nothing is raised while it is hidden.
     const NativeMiniAppSession* session = NativeMiniAppSession::of(this);
@@ -348,8 +348,8 @@ void NativeGoogleFileLibraryView::presentOpenLink()
     model_.setOpenLink(true, presented);
     if (!model_.openLink() || openLinkSheet_ || !navigation_)
         return;
-    QPointer<NativeGoogleFileLibraryView> self(this);
-    auto* sheet = new NativeGoogleOpenLinkView(
+    QPointer<GoogleFileLibraryView> self(this);
+    auto* sheet = new GoogleOpenLinkView(
         model_.kind(),
         [self](const QString& id) {
             if (self)
@@ -366,21 +366,21 @@ void NativeGoogleFileLibraryView::presentOpenLink()
     });
 }
 
-void NativeGoogleFileLibraryView::setNavigation(MiniAppPageStack* navigation)
+void GoogleFileLibraryView::setNavigation(MiniAppPageStack* navigation)
 {
     navigation_ = navigation;
     if (navigation)
-        connect(navigation, &MiniAppPageStack::topChanged, this, &NativeGoogleFileLibraryView::left);
+        connect(navigation, &MiniAppPageStack::topChanged, this, &GoogleFileLibraryView::left);
 }
 
-void NativeGoogleFileLibraryView::push(QWidget* page, std::function<void()> onLeave)
+void GoogleFileLibraryView::push(QWidget* page, std::function<void()> onLeave)
 {
     navigation_->push(page, page->windowTitle());
     if (onLeave)
         leaves_.emplace_back(navigation_->depth(), std::move(onLeave));
 }
 
-void NativeGoogleFileLibraryView::left()
+void GoogleFileLibraryView::left()
 {
     while (!leaves_.empty() && leaves_.back().first > navigation_->depth()) {
         const auto leave = std::move(leaves_.back().second);

@@ -1,7 +1,7 @@
-#include "Tessary/features/google/ui/files/NativeGoogleEditorReaders.h"
+#include "Tessary/features/google/ui/files/GoogleEditorReaders.h"
 
-#include "Tessary/features/google/ui/files/NativeGoogleFileReaders.h"
-#include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/GoogleFileReaders.h"
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -81,7 +81,7 @@ QWidget* askBar(QWidget* ask)
 
 // ---- content ----
 
-NativeGoogleDocumentContentView::NativeGoogleDocumentContentView(QWidget* parent) : QTextBrowser(parent)
+GoogleDocumentContentView::GoogleDocumentContentView(QWidget* parent) : QTextBrowser(parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -100,7 +100,7 @@ NativeGoogleDocumentContentView::NativeGoogleDocumentContentView(QWidget* parent
     });
 }
 
-void NativeGoogleDocumentContentView::setContent(NativeGoogleDocumentContent content)
+void GoogleDocumentContentView::setContent(NativeGoogleDocumentContent content)
 {
     ++generation_;
     content_ = std::move(content);
@@ -109,7 +109,7 @@ void NativeGoogleDocumentContentView::setContent(NativeGoogleDocumentContent con
     appendSlice();
 }
 
-void NativeGoogleDocumentContentView::appendSlice()
+void GoogleDocumentContentView::appendSlice()
 {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
@@ -184,9 +184,8 @@ void NativeGoogleDocumentContentView::appendSlice()
 
 // ---- document reader ----
 
-NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(GoogleDocumentReaderScreen* screen, QWidget* parent)
-    : NativeGoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()),
-      model_(screen->store())
+GoogleDocumentReaderView::GoogleDocumentReaderView(GoogleDocumentReaderScreen* screen, QWidget* parent)
+    : GoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -219,7 +218,7 @@ NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(GoogleDocumentRea
     loaded->addWidget(section_);
     noBody_ = textLabel(QStringLiteral("No body text returned for this tab."), TextStyle::body, loaded_, true);
     loaded->addWidget(noBody_);
-    content_ = new NativeGoogleDocumentContentView(loaded_);
+    content_ = new GoogleDocumentContentView(loaded_);
     content_->setMinimumHeight(320);
     loaded->addWidget(content_, 1);
     limited_ = textLabel(QStringLiteral("Preview is limited. Open Google Docs for the complete document."),
@@ -230,16 +229,16 @@ NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(GoogleDocumentRea
         loaded_));
     column->addWidget(loaded_);
 
-    skeleton_ = new NativeGoogleFilesSkeleton(page);
+    skeleton_ = new GoogleFilesSkeleton(page);
     column->addWidget(skeleton_);
     refreshing_ = textLabel(QStringLiteral("Refreshing document"), TextStyle::footnote, page, true);
     column->addWidget(refreshing_);
-    failure_ = new NativeGoogleFilesFailure([this] { screen_.readAgain(); },
-                                            [this] {
-                                                if (context_.onManage)
-                                                    context_.onManage();
-                                            },
-                                            page);
+    failure_ = new GoogleFilesFailure([this] { screen_.readAgain(); },
+                                      [this] {
+                                          if (context_.onManage)
+                                              context_.onManage();
+                                      },
+                                      page);
     column->addWidget(failure_);
     openLink_ = linkButton(QStringLiteral("Open in Google Docs"),
                            NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::docs, model_.id()), page);
@@ -252,11 +251,11 @@ NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(GoogleDocumentRea
     });
     page->setBottomBar(askBar(ask_));
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleDocumentReaderView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleDocumentReaderView::render);
     render();
 }
 
-void NativeGoogleDocumentReaderView::render()
+void GoogleDocumentReaderView::render()
 {
     const auto& document = model_.document();
     loaded_->setVisible(document.has_value());
@@ -339,7 +338,7 @@ QVariant GoogleSheetTableRows::headerData(int section, Qt::Orientation orientati
     return QString::number(bounds_.row + section);
 }
 
-NativeGoogleSheetGridView::NativeGoogleSheetGridView(GoogleSheetGridScreen* screen, QWidget* parent)
+GoogleSheetGridView::GoogleSheetGridView(GoogleSheetGridScreen* screen, QWidget* parent)
     : QWidget(parent), screen_(*screen), context_(screen->context()), model_(screen->store())
 {
     screen->setParent(this);
@@ -374,18 +373,18 @@ NativeGoogleSheetGridView::NativeGoogleSheetGridView(GoogleSheetGridScreen* scre
     refresh_ = new QPushButton(this);
     connect(refresh_, &QPushButton::clicked, this, [this] { screen_.readAgain(); });
     layout->addWidget(refresh_, 0, Qt::AlignLeft);
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleSheetGridView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleSheetGridView::render);
     render();
 }
 
-void NativeGoogleSheetGridView::showEvent(QShowEvent* event)
+void GoogleSheetGridView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         screen_.shown();
 }
 
-void NativeGoogleSheetGridView::render()
+void GoogleSheetGridView::render()
 {
     const auto& values = model_.values();
     const auto bounds = model_.bounds();
@@ -403,9 +402,8 @@ void NativeGoogleSheetGridView::render()
     refresh_->setEnabled(!model_.loading());
 }
 
-NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(GoogleSheetReaderScreen* screen, QWidget* parent)
-    : NativeGoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()),
-      model_(screen->store())
+GoogleSheetReaderView::GoogleSheetReaderView(GoogleSheetReaderScreen* screen, QWidget* parent)
+    : GoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -473,14 +471,14 @@ NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(GoogleSheetReaderScreen
     loaded->addWidget(noTabs_);
     column->addWidget(loaded_);
 
-    skeleton_ = new NativeGoogleFilesSkeleton(page);
+    skeleton_ = new GoogleFilesSkeleton(page);
     column->addWidget(skeleton_);
-    failure_ = new NativeGoogleFilesFailure([this] { screen_.readAgain(); },
-                                            [this] {
-                                                if (context_.onManage)
-                                                    context_.onManage();
-                                            },
-                                            page);
+    failure_ = new GoogleFilesFailure([this] { screen_.readAgain(); },
+                                      [this] {
+                                          if (context_.onManage)
+                                              context_.onManage();
+                                      },
+                                      page);
     column->addWidget(failure_);
     column->addStretch(1);
     ask_ = new AskQuibbButton(screen_.assistantName(), std::nullopt, [this] {
@@ -489,11 +487,11 @@ NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(GoogleSheetReaderScreen
             context_.onAsk(NativeGoogleFilesHandoff::sheet(*model_.workbook(), tab->title, model_.cells()));
     });
     page->setBottomBar(askBar(ask_));
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleSheetReaderView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleSheetReaderView::render);
     render();
 }
 
-void NativeGoogleSheetReaderView::render()
+void GoogleSheetReaderView::render()
 {
     const auto& workbook = model_.workbook();
     const auto tab = model_.selectedTab();
@@ -531,13 +529,13 @@ void NativeGoogleSheetReaderView::render()
         gridKey_ = key;
         retire(grid_);
         if (tab) {
-            QPointer<NativeGoogleSheetReaderView> self(this);
-            grid_ = new NativeGoogleSheetGridView(screen_.openGrid(workbook->spreadsheetId, tab->title, model_.cells(),
-                                                                   [self] {
-                                                                       if (self)
-                                                                           self->model_.accessLost();
-                                                                   }),
-                                                  gridHolder_);
+            QPointer<GoogleSheetReaderView> self(this);
+            grid_ = new GoogleSheetGridView(screen_.openGrid(workbook->spreadsheetId, tab->title, model_.cells(),
+                                                             [self] {
+                                                                 if (self)
+                                                                     self->model_.accessLost();
+                                                             }),
+                                            gridHolder_);
             gridHolder_->layout()->addWidget(grid_);
             grid_->show();
         }
@@ -546,7 +544,7 @@ void NativeGoogleSheetReaderView::render()
 
 // ---- slides reader ----
 
-NativeGoogleSlideThumbnailView::NativeGoogleSlideThumbnailView(GoogleSlideThumbnailScreen* screen, QWidget* parent)
+GoogleSlideThumbnailView::GoogleSlideThumbnailView(GoogleSlideThumbnailScreen* screen, QWidget* parent)
     : QWidget(parent), screen_(*screen), model_(screen->store())
 {
     screen->setParent(this);
@@ -570,7 +568,7 @@ NativeGoogleSlideThumbnailView::NativeGoogleSlideThumbnailView(GoogleSlideThumbn
     connect(retry_, &QPushButton::clicked, this, [this] { screen_.readAgain(); });
     stack->addWidget(retry_, 0, Qt::AlignLeft);
     layout->addWidget(unavailable_);
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleSlideThumbnailView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleSlideThumbnailView::render);
     connect(screen, &GoogleSlideThumbnailScreen::pictureLoaded, this, [this](const QUrl& from, const QImage& image) {
         if (fetched_ != from)
             return;
@@ -586,27 +584,27 @@ NativeGoogleSlideThumbnailView::NativeGoogleSlideThumbnailView(GoogleSlideThumbn
     render();
 }
 
-void NativeGoogleSlideThumbnailView::showEvent(QShowEvent* event)
+void GoogleSlideThumbnailView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         screen_.shown();
 }
 
-void NativeGoogleSlideThumbnailView::hideEvent(QHideEvent* event)
+void GoogleSlideThumbnailView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         screen_.hidden();
 }
 
-void NativeGoogleSlideThumbnailView::resizeEvent(QResizeEvent* event)
+void GoogleSlideThumbnailView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     render();
 }
 
-void NativeGoogleSlideThumbnailView::fetch(const QUrl& url)
+void GoogleSlideThumbnailView::fetch(const QUrl& url)
 {
     image_ = QImage();
     imageFailed_ = false;
@@ -614,7 +612,7 @@ void NativeGoogleSlideThumbnailView::fetch(const QUrl& url)
     screen_.fetch(url);
 }
 
-void NativeGoogleSlideThumbnailView::render()
+void GoogleSlideThumbnailView::render()
 {
     const auto& url = model_.url();
     if (url && url != fetched_ && !model_.error())
@@ -636,9 +634,8 @@ void NativeGoogleSlideThumbnailView::render()
     retry_->setEnabled(!model_.loading());
 }
 
-NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(GoogleSlidesReaderScreen* screen, QWidget* parent)
-    : NativeGoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()),
-      model_(screen->store())
+GoogleSlidesReaderView::GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen, QWidget* parent)
+    : GoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -683,16 +680,16 @@ NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(GoogleSlidesReaderScr
     noSlides_ = textLabel(QStringLiteral("No slides returned."), TextStyle::body, loaded_, true);
     loaded->addWidget(noSlides_);
     column->addWidget(loaded_);
-    skeleton_ = new NativeGoogleFilesSkeleton(page);
+    skeleton_ = new GoogleFilesSkeleton(page);
     column->addWidget(skeleton_);
     refreshing_ = textLabel(QStringLiteral("Refreshing presentation"), TextStyle::footnote, page, true);
     column->addWidget(refreshing_);
-    failure_ = new NativeGoogleFilesFailure([this] { screen_.readAgain(); },
-                                            [this] {
-                                                if (context_.onManage)
-                                                    context_.onManage();
-                                            },
-                                            page);
+    failure_ = new GoogleFilesFailure([this] { screen_.readAgain(); },
+                                      [this] {
+                                          if (context_.onManage)
+                                              context_.onManage();
+                                      },
+                                      page);
     column->addWidget(failure_);
     column->addStretch(1);
     ask_ = new AskQuibbButton(screen_.assistantName(), std::nullopt, [this] {
@@ -703,11 +700,11 @@ NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(GoogleSlidesReaderScr
             *model_.presentation(), slide ? std::optional<QString>(slide->objectId) : std::nullopt));
     });
     page->setBottomBar(askBar(ask_));
-    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleSlidesReaderView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &GoogleSlidesReaderView::render);
     render();
 }
 
-void NativeGoogleSlidesReaderView::render()
+void GoogleSlidesReaderView::render()
 {
     const auto& presentation = model_.presentation();
     loaded_->setVisible(presentation.has_value());
@@ -746,14 +743,13 @@ void NativeGoogleSlidesReaderView::render()
     if (slide->objectId != thumbnailPage_) {
         thumbnailPage_ = slide->objectId;
         retire(thumbnail_);
-        QPointer<NativeGoogleSlidesReaderView> self(this);
-        thumbnail_ =
-            new NativeGoogleSlideThumbnailView(screen_.openThumbnail(presentation->presentationId, slide->objectId,
-                                                                     [self] {
-                                                                         if (self)
-                                                                             self->model_.accessLost();
-                                                                     }),
-                                               thumbnailHolder_);
+        QPointer<GoogleSlidesReaderView> self(this);
+        thumbnail_ = new GoogleSlideThumbnailView(screen_.openThumbnail(presentation->presentationId, slide->objectId,
+                                                                        [self] {
+                                                                            if (self)
+                                                                                self->model_.accessLost();
+                                                                        }),
+                                                  thumbnailHolder_);
         thumbnailHolder_->layout()->addWidget(thumbnail_);
         thumbnail_->show();
     }

@@ -1,6 +1,6 @@
-#include "Tessary/features/google/ui/files/NativeGoogleFileReaders.h"
+#include "Tessary/features/google/ui/files/GoogleFileReaders.h"
 
-#include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -28,9 +28,8 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
 
 } // namespace
 
-NativeDriveFileReaderView::NativeDriveFileReaderView(DriveFileReaderScreen* screen, QWidget* parent)
-    : NativeGoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()),
-      model_(screen->store())
+DriveFileReaderView::DriveFileReaderView(DriveFileReaderScreen* screen, QWidget* parent)
+    : GoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -102,27 +101,27 @@ NativeDriveFileReaderView::NativeDriveFileReaderView(DriveFileReaderScreen* scre
     sections->addWidget(access_);
     column->addWidget(sections_);
 
-    skeleton_ = new NativeGoogleFilesSkeleton(page);
+    skeleton_ = new GoogleFilesSkeleton(page);
     column->addWidget(skeleton_);
-    failure_ = new NativeGoogleFilesFailure([this] { screen_.readAgain(); },
-                                            [this] {
-                                                if (context_.onManage)
-                                                    context_.onManage();
-                                            },
-                                            page);
+    failure_ = new GoogleFilesFailure([this] { screen_.readAgain(); },
+                                      [this] {
+                                          if (context_.onManage)
+                                              context_.onManage();
+                                      },
+                                      page);
     column->addWidget(failure_);
     column->addStretch(1);
 
-    connect(&model_, &ChangeNotifier::changed, this, &NativeDriveFileReaderView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &DriveFileReaderView::render);
     render();
 }
 
-void NativeDriveFileReaderView::refresh()
+void DriveFileReaderView::refresh()
 {
     screen_.readAgain();
 }
 
-void NativeDriveFileReaderView::render()
+void DriveFileReaderView::render()
 {
     const auto& file = model_.file();
     sections_->setVisible(file.has_value());

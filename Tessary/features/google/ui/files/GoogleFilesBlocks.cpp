@@ -1,4 +1,4 @@
-#include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
 
 #include "Tessary/ui/style/Palette.h"
 
@@ -58,7 +58,7 @@ QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool se
     return label;
 }
 
-NativeGoogleFilesSkeleton::NativeGoogleFilesSkeleton(QWidget* parent) : QWidget(parent)
+GoogleFilesSkeleton::GoogleFilesSkeleton(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,8 +66,7 @@ NativeGoogleFilesSkeleton::NativeGoogleFilesSkeleton(QWidget* parent) : QWidget(
     layout->addWidget(loading_);
 }
 
-NativeGoogleFilesFailure::NativeGoogleFilesFailure(std::function<void()> retry, std::function<void()> onManage,
-                                                   QWidget* parent)
+GoogleFilesFailure::GoogleFilesFailure(std::function<void()> retry, std::function<void()> onManage, QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -85,7 +84,7 @@ NativeGoogleFilesFailure::NativeGoogleFilesFailure(std::function<void()> retry, 
     layout->addWidget(manage_);
 }
 
-void NativeGoogleFilesFailure::setMessage(const QString& message)
+void GoogleFilesFailure::setMessage(const QString& message)
 {
     notice_->messageView()->setText(message);
 }
@@ -212,15 +211,14 @@ QVariant GoogleFileListRows::data(const QModelIndex& index, int role) const
 
 // ---- row painting ----
 
-bool NativeGoogleFileRowDelegate::oneLine(const QFontMetrics& metrics, const QString& type, const QString& date,
-                                          int width)
+bool GoogleFileRowDelegate::oneLine(const QFontMetrics& metrics, const QString& type, const QString& date, int width)
 {
     if (date.isEmpty())
         return true;
     return metrics.horizontalAdvance(type + QStringLiteral(" · ") + date) + 10 <= width;
 }
 
-QSize NativeGoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+QSize GoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     if (index.data(GoogleFileListRows::headerRole).isValid())
         return QSize(0, QFontMetrics(fileNameFont()).height() + 16);
@@ -229,8 +227,7 @@ QSize NativeGoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem&, const Q
     return QSize(0, 2 * filePadding + std::max(fileMarkHeight, text));
 }
 
-void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) const
+void GoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
     const QRect r = option.rect;
@@ -281,13 +278,12 @@ void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     painter->restore();
 }
 
-NativeGoogleReaderPage::NativeGoogleReaderPage(MiniAppRead* read, QObject* screen, QWidget* parent)
-    : MiniAppPage(read, parent)
+GoogleReaderPage::GoogleReaderPage(MiniAppRead* read, QObject* screen, QWidget* parent) : MiniAppPage(read, parent)
 {
     screen->setParent(this);
 }
 
-void NativeGoogleReaderPage::keyPressEvent(QKeyEvent* event)
+void GoogleReaderPage::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Refresh)) {
         refresh();

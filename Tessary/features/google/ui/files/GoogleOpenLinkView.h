@@ -14,11 +14,11 @@ namespace tessary {
 
 // The sheet that opens a Google file from a pasted link or a typed file ID. It sends nothing;
 // the library closes it once a file opens.
-class NativeGoogleOpenLinkView : public QWidget {
+class GoogleOpenLinkView : public QWidget {
     Q_OBJECT
 public:
-    NativeGoogleOpenLinkView(NativeGoogleFileKind kind, std::function<void(const QString&)> onOpen,
-                             std::function<void()> dismiss, QWidget* parent = nullptr);
+    GoogleOpenLinkView(NativeGoogleFileKind kind, std::function<void(const QString&)> onOpen,
+                       std::function<void()> dismiss, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return field_; }
     QLabel* error() const { return error_; }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tessary/features/google/ui/files/NativeGoogleFileLibraryView.h"
-#include "Tessary/features/google/ui/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/GoogleFileLibraryView.h"
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
 #include "Tessary/features/google/GoogleReaderScreens.h"
 
 #include <QWidget>
@@ -13,15 +13,15 @@ namespace tessary {
 
 class MiniAppDetailPage;
 class MiniDesignAction;
-class NativeGoogleFilesFailure;
-class NativeGoogleFilesSkeleton;
+class GoogleFilesFailure;
+class GoogleFilesSkeleton;
 class TextPreviewView;
 
 // One Drive file: name and type, the text preview, size and edit access, ask and open in Drive.
-class NativeDriveFileReaderView : public NativeGoogleReaderPage {
+class DriveFileReaderView : public GoogleReaderPage {
     Q_OBJECT
 public:
-    explicit NativeDriveFileReaderView(DriveFileReaderScreen* screen, QWidget* parent = nullptr);
+    explicit DriveFileReaderView(DriveFileReaderScreen* screen, QWidget* parent = nullptr);
 
     DriveFileReaderStore& model() { return model_; }
     QLabel* name() const { return name_; }
@@ -37,8 +37,8 @@ public:
     QLabel* accessFact() const { return access_; }
     MiniDesignAction* openInDrive() const { return openInDrive_; }
     MiniDesignAction* ask() const { return ask_; }
-    NativeGoogleFilesSkeleton* skeleton() const { return skeleton_; }
-    NativeGoogleFilesFailure* failure() const { return failure_; }
+    GoogleFilesSkeleton* skeleton() const { return skeleton_; }
+    GoogleFilesFailure* failure() const { return failure_; }
     // Pull to refresh.
     void refresh();
 
@@ -46,7 +46,7 @@ private:
     void render();
 
     DriveFileReaderScreen& screen_;
-    NativeGoogleFilesContext context_;
+    GoogleFilesContext context_;
     DriveFileReaderStore& model_;
     QString shownPreview_;
     QWidget* sections_;
@@ -62,8 +62,8 @@ private:
     QLabel* loadingPreview_;
     QLabel* size_;
     QLabel* access_;
-    NativeGoogleFilesSkeleton* skeleton_;
-    NativeGoogleFilesFailure* failure_;
+    GoogleFilesSkeleton* skeleton_;
+    GoogleFilesFailure* failure_;
 };
 
 } // namespace tessary
