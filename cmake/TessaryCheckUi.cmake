@@ -1,9 +1,11 @@
 # tessary_check_ui(<folder>): the widgets under <folder> make no store and start no load. What gives one
-# away: constructing a type named …Store, or calling load…() or reload…() on anything. A widget that
-# needs data is handed it by its screen; a widget's input goes back to the screen, which loads.
+# away here: constructing a type named …Store, or calling load…() or reload…() on something named as a
+# store or a model. A picture or a web page loading what it shows is no such load; the check that knows
+# them apart by type is scripts/check-tidy.sh. A widget that needs data is handed it by its screen; a
+# widget's input goes back to the screen, which loads.
 # Run as a script (cmake -DFOLDER=<folder> -P TessaryCheckUi.cmake) it is the test that catches an edit
 # made after configuring.
-set(TESSARY_UI_FORBIDDEN "new [A-Za-z_]*Store *[({]|make_(unique|shared)<[A-Za-z_:]*Store>|(->|\\.)(re)?load([A-Z][A-Za-z]*)?\\(")
+set(TESSARY_UI_FORBIDDEN "new [A-Za-z_]*Store *[({]|make_(unique|shared)<[A-Za-z_:]*Store>|(store|model|Store|Model)[A-Za-z_]*(\\(\\))?(->|\\.)(re)?load([A-Z][A-Za-z]*)?\\(")
 function(tessary_check_ui folder)
   file(GLOB_RECURSE sources ${folder}/*.cpp ${folder}/*.h)
   foreach(source ${sources})

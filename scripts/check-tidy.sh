@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The static checks of a Clang build's translation units: clang-tidy's (.clang-tidy) and one query of
-# our own, a capturing lambda coroutine called as a temporary (its captures die with the lambda at the
-# end of the statement, before the coroutine resumes).
+# The static checks of a Clang build's translation units: clang-tidy's (.clang-tidy) and two queries of
+# our own: a capturing lambda coroutine called as a temporary (its captures die with the lambda at the
+# end of the statement, before the coroutine resumes), and a widget of a feature held apart (UI_APART in
+# Tessary/features/CMakeLists.txt) that starts a load of one of our stores or models: by its type, so a
+# picture or a web page loading what it shows is not taken for one.
 #
 #   bash scripts/check-tidy.sh [--all] [BUILD_DIR]     BUILD_DIR defaults to build/test
 #
@@ -72,23 +74,29 @@ echo "check-tidy: $count units"
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-matcher='cxxOperatorCallExpr(hasArgument(0, ignoringImplicit(lambdaExpr(hasAnyCapture(lambdaCapture()), hasDescendant(coawaitExpr())))))'
-export tidy query matcher build out
+capture='cxxOperatorCallExpr(hasArgument(0, ignoringImplicit(lambdaExpr(hasAnyCapture(lambdaCapture()), hasDescendant(coawaitExpr()))))).bind("capture")'
+apart="$(sed -nE 's/^tessary_add_feature\(([a-z]+) UI_APART.*/\1/p' Tessary/features/CMakeLists.txt | paste -sd '|')"
+store='cxxRecordDecl(matchesName("^::tessary::"), isDerivedFrom("QObject"), unless(isDerivedFrom("QWidget")), unless(isDerivedFrom("QAbstractItemModel")))'
+uiload="cxxMemberCallExpr(isExpansionInFileMatching(\"/Tessary/features/($apart)/ui/\"), callee(cxxMethodDecl(matchesName(\"::(re)?load([A-Z][A-Za-z]*)?\$\"), ofClass($store)))).bind(\"uiload\")"
+export tidy query capture uiload build out
 check_unit() {
   local unit="$1" name
   name="$(echo "$unit" | md5sum | cut -c1-12)"
   "$tidy" -p "$build" --quiet "$unit" >"$out/$name.tidy" 2>/dev/null || true
-  "$query" -p "$build" -c "set output diag" -c "m $matcher" "$unit" >"$out/$name.query" 2>/dev/null || true
+  "$query" -p "$build" -c "set output diag" -c "set bind-root false" -c "m $capture" -c "m $uiload" "$unit" \
+    >"$out/$name.query" 2>/dev/null || true
 }
 export -f check_unit
 echo "$units" | xargs -P "${JOBS:-$(nproc)}" -I{} bash -c 'check_unit "$1"' _ {}
 
 # Only what is said of our own files counts; each finding once, however many units include it.
 found="$(cat "$out"/*.tidy 2>/dev/null | grep -E '^/.*: (error|warning): ' | grep -v "/usr/" | sort -u || true)"
-captures="$(cat "$out"/*.query 2>/dev/null | grep -E '^/.*: note: "root" binds here' | grep -v "/usr/" | sort -u \
-  | sed 's/: note: "root" binds here/: error: a capturing lambda coroutine called as a temporary: its captures end before it resumes; pass them as parameters/' || true)"
-if [ -n "$found$captures" ]; then
-  printf '%s\n' "$found" "$captures" | grep -v '^$'
+captures="$(cat "$out"/*.query 2>/dev/null | grep -E '^/.*: note: "capture" binds here' | grep -v "/usr/" | sort -u \
+  | sed 's/: note: "capture" binds here/: error: a capturing lambda coroutine called as a temporary: its captures end before it resumes; pass them as parameters/' || true)"
+loads="$(cat "$out"/*.query 2>/dev/null | grep -E '^/.*: note: "uiload" binds here' | grep -v "/usr/" | sort -u \
+  | sed 's/: note: "uiload" binds here/: error: a widget starts a load of a store; its screen outside ui\/ does that/' || true)"
+if [ -n "$found$captures$loads" ]; then
+  printf '%s\n' "$found" "$captures" "$loads" | grep -v '^$'
   echo "check-tidy: the findings above need a change"
   exit 1
 fi

@@ -88,11 +88,20 @@ public:
 
     explicit operator bool() const { return isCurrent(); }
 
-    // The owner lives and `counter` is still where the work found it: what the work set up under
-    // that counter (a loading flag) is still its own to clear, even when its answer is stale. Naming
-    // a member of a gone owner is itself undefined, so a counter of the owner's own is named only
-    // after ownerAlive(): `guard.ownerAlive() && guard.owns(m_request)`.
-    bool owns(const Generation& counter) const { return ownerAlive() && counter.isCurrent(captured(counter)); }
+    // The owner lives and its `counter` is still where the work found it: what the work set up under
+    // that counter (a loading flag) is still its own to clear, even when its answer is stale. The
+    // counter is named as a member, `guard.owns(&Store::m_request)`, and read only once the owner is
+    // known to live: naming `m_request` of a gone owner would itself be undefined.
+    template <typename Owner>
+    bool owns(Generation Owner::*counter) const
+    {
+        const QObject* owner = m_owner.data();
+        if (!owner)
+            return false;
+        Q_ASSERT(dynamic_cast<const Owner*>(owner));
+        const Generation& held = static_cast<const Owner*>(owner)->*counter;
+        return held.isCurrent(captured(held));
+    }
     // The owner lives and none of the captured counters moved.
     bool owns() const
     {

@@ -39,8 +39,13 @@ public:
     bool failed() const { return m_current && m_failure; }
     // The failure of a current answer; none for a value or a stale answer.
     std::exception_ptr failure() const { return m_current ? m_failure : nullptr; }
-    // For the cleanup a stale answer still owes: the owner lives and `counter` is still the work's own.
-    bool owns(const Generation& counter) const { return m_guard.owns(counter); }
+    // For the cleanup a stale answer still owes: the owner lives and its `counter` is still the work's
+    // own (`answer.owns(&Store::m_request)`).
+    template <typename Owner>
+    bool owns(Generation Owner::*counter) const
+    {
+        return m_guard.owns(counter);
+    }
     // The same for every counter of the guard, without naming a member of an owner that may be gone.
     bool owns() const { return m_guard.owns(); }
     bool ownerAlive() const { return m_guard.ownerAlive(); }
@@ -166,9 +171,11 @@ QCoro::Task<GuardedAnswer<T>> busyAwait(ChangeNotifier& store, Generation& gener
         generation.advance();
     busy = true;
     emit store.changed();
+    const qint64 started = generation.value();
     auto guard = GenerationGuard(&store, {&generation}).cancelledBy(std::move(cancel));
     auto answer = co_await guardedAwait(std::move(guard), std::move(call));
-    if (answer.owns(generation))
+    // `generation` and `busy` are the store's: read only while it lives.
+    if (answer.ownerAlive() && generation.isCurrent(started))
         busy = false;
     co_return answer;
 }

@@ -298,7 +298,7 @@ QCoro::Task<> NativeCallsStore::load(bool more, CancellationToken cancel)
             rowsChanged();
     }
     // A load that was taken over leaves the flag to the one that took over.
-    if (guard.ownerAlive() && guard.owns(m_requests))
+    if (guard.owns(&NativeCallsStore::m_requests))
         m_loading = false;
     emit changed();
     updateTasks();

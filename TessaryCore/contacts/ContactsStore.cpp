@@ -199,7 +199,7 @@ QCoro::Task<> ListStore::load(bool more, CancellationToken cancel)
         co_return;
     if (!answer) {
         // The latest load ended, for nothing: no "loading" is left behind it.
-        if (answer.ownerAlive() && answer.owns(m_requestID) && m_loading) {
+        if (answer.owns(&ListStore::m_requestID) && m_loading) {
             m_loading = false;
             emit changed();
         }

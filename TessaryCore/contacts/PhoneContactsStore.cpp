@@ -435,7 +435,7 @@ QCoro::Task<> PhoneContactsStore::loadDirectory(QString query, bool append)
         directoryVersion_.advance();
         error_.reset();
     }
-    if (page.owns(epoch_) && page.owns(directoryRequest_))
+    if (page.owns(&PhoneContactsStore::epoch_) && page.owns(&PhoneContactsStore::directoryRequest_))
         directoryLoading_ = false;
     notify();
 }

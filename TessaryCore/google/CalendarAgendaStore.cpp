@@ -193,7 +193,7 @@ QCoro::Task<> CalendarAgendaStore::loadEvents(CancellationToken cancel)
         }
         m_loadedKey = key;
     }
-    if (events.ownerAlive() && events.owns(m_request))
+    if (events.owns(&CalendarAgendaStore::m_request))
         m_loading = false;
     emit changed();
 }

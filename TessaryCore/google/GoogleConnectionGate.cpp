@@ -34,7 +34,7 @@ QCoro::Task<> GoogleConnectionGate::load(CancellationToken cancel)
         m_summary = std::move(*answer);
         m_summaryToken = token;
     }
-    if (answer.ownerAlive() && answer.owns(m_request))
+    if (answer.owns(&GoogleConnectionGate::m_request))
         m_loading = false;
     emit changed();
 }

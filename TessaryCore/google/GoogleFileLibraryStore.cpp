@@ -226,7 +226,7 @@ QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
     emit changed();
 
     const auto end = [&] {
-        if (guard.ownerAlive() && guard.owns(m_request))
+        if (guard.owns(&LibraryModel::m_request))
             m_loading = false;
         emit changed();
     };

@@ -111,7 +111,7 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
             m_loadedKey = requestKey;
         }
     }
-    if (page.ownerAlive() && page.owns(m_request))
+    if (page.owns(&NativeGmailInboxModel::m_request))
         m_loading = false;
     emit changed();
 }

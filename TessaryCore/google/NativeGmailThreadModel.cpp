@@ -69,7 +69,7 @@ QCoro::Task<> NativeGmailThreadModel::load(bool more, CancellationToken cancel)
                 m_extra.clear();
         }
     }
-    if (page.ownerAlive() && page.owns(m_request))
+    if (page.owns(&NativeGmailThreadModel::m_request))
         m_loading = false;
     emit changed();
 }
@@ -102,7 +102,7 @@ QCoro::Task<> NativeGmailThreadModel::loadRest(NativeGmailMessage message, Cance
             m_extra.insert(message.id, std::move(extended));
         }
     }
-    if (rest.ownerAlive() && rest.owns(m_request))
+    if (rest.owns(&NativeGmailThreadModel::m_request))
         m_busy.reset();
     emit changed();
 }

@@ -173,7 +173,7 @@ QCoro::Task<> OutlookAgendaStore::load(bool more, CancellationToken cancel)
         m_cursor = grew && next && !next->isEmpty() && !m_consumedCursors.contains(*next) ? next : std::nullopt;
         m_loadedDay = start;
     }
-    if (page.ownerAlive() && page.owns(m_request))
+    if (page.owns(&OutlookAgendaStore::m_request))
         m_loading = false;
     emit changed();
 }

@@ -103,7 +103,7 @@ QCoro::Task<> QuibbCalendarAgendaStore::load(CancellationToken cancel)
     }
     if (failed)
         m_error = true;
-    if (connection.ownerAlive() && connection.owns(m_request))
+    if (connection.owns(&QuibbCalendarAgendaStore::m_request))
         m_loading = false;
     emit changed();
 }

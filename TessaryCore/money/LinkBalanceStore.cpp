@@ -228,7 +228,7 @@ QCoro::Task<> LinkBalanceStore::load(CancellationToken cancel)
         m_error = true;
         m_loadedKey = loadKey();
     }
-    if (record.ownerAlive() && record.owns(m_attempt))
+    if (record.owns(&LinkBalanceStore::m_attempt))
         m_loading = false;
     emit changed();
     announce();

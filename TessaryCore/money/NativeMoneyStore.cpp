@@ -347,7 +347,7 @@ QCoro::Task<> NativeMoneyStore::load(CancellationToken cancel)
         m_loadedPeriod = periodKey();
         m_needsAccess = false;
     }
-    if (snapshot.ownerAlive() && snapshot.owns(m_attempt))
+    if (snapshot.owns(&NativeMoneyStore::m_attempt))
         m_loading = false;
     emit changed();
     announce();

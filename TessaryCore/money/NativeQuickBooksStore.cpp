@@ -37,7 +37,7 @@ QCoro::Task<> NativeQuickBooksStore::load(CancellationToken cancel)
     auto loaded = co_await guardedAwait(std::move(guard), std::move(request));
     // An older load leaves everything to the newest; one of another account or a cancelled one
     // only ends its busy state.
-    if (!loaded.ownerAlive() || !loaded.owns(m_generation))
+    if (!loaded.ownerAlive() || !loaded.owns(&NativeQuickBooksStore::m_generation))
         co_return;
     if (loaded.failed())
         m_error = QString::fromUtf8(errorText);

@@ -119,7 +119,7 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
             set(m_error, std::optional<QString>(QString::fromUtf8(linkErrorText)));
     }
     if (!next || next.failed()) {
-        finish(next.ownerAlive() && next.owns(m_attempt));
+        finish(next.owns(&NativeWalletStore::m_attempt));
         co_return;
     }
     const std::optional<QString> held = m_connection ? m_connection->generation : std::nullopt;
@@ -137,7 +137,7 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
         m_purchaseError.reset();
         m_methodError.reset();
         emit changed();
-        finish(next.ownerAlive() && next.owns(m_attempt));
+        finish(next.owns(&NativeWalletStore::m_attempt));
         co_return;
     }
 
@@ -204,7 +204,7 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
     for (QCoro::Task<>& part : parts)
         co_await std::move(part);
     if (next.ownerAlive())
-        finish(next.ownerAlive() && next.owns(m_attempt));
+        finish(next.owns(&NativeWalletStore::m_attempt));
 }
 
 void NativeWalletStore::openPurchase(const QString& id)

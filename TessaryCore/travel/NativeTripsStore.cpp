@@ -107,7 +107,7 @@ QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& clie
     if (!page.ownerAlive())
         co_return;
     if (!page) {
-        if (page.ownerAlive() && page.owns(m_epoch))
+        if (page.owns(&NativeTripsStore::m_epoch))
             finish(own);
         co_return;
     }
@@ -152,7 +152,7 @@ QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& clie
         co_return;
     if (prefetched && *prefetched)
         assign(m_loadedOwner, std::optional<QString>(token));
-    if (prefetched.ownerAlive() && prefetched.owns(m_epoch))
+    if (prefetched.owns(&NativeTripsStore::m_epoch))
         finish(own);
 }
 

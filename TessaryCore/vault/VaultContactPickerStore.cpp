@@ -75,7 +75,7 @@ QCoro::Task<> VaultContactPickerStore::load(bool reset, CancellationToken cancel
         if (!waited.ownerAlive())
             co_return;
         if (!waited) {
-            if (waited.ownerAlive() && waited.owns(m_generation)) {
+            if (waited.owns(&VaultContactPickerStore::m_generation)) {
                 m_loading = false;
                 emit changed();
             }
@@ -102,7 +102,7 @@ QCoro::Task<> VaultContactPickerStore::load(bool reset, CancellationToken cancel
         m_offset = offset + pageSize;
         m_more = page->more && fresh;
     }
-    if (page.ownerAlive() && page.owns(m_generation))
+    if (page.owns(&VaultContactPickerStore::m_generation))
         m_loading = false;
     emit changed();
 }

@@ -38,7 +38,7 @@ QCoro::Task<> VaultItemsStore::load(QString token, VaultClient& client, CardsAll
         if (!allowed.ownerAlive())
             co_return;
         if (!allowed) {
-            if (allowed.ownerAlive() && allowed.owns(m_requests))
+            if (allowed.owns(&VaultItemsStore::m_requests))
                 m_loading = false;
             emit changed();
             co_return;
@@ -58,7 +58,7 @@ QCoro::Task<> VaultItemsStore::load(QString token, VaultClient& client, CardsAll
         sortAgain();
         announceAll();
     }
-    if (loaded.ownerAlive() && loaded.owns(m_requests))
+    if (loaded.owns(&VaultItemsStore::m_requests))
         m_loading = false;
     emit changed();
 }

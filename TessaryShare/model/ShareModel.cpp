@@ -1,6 +1,6 @@
 #include "TessaryShare/model/ShareModel.h"
 
-#include <QPointer>
+#include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
 
@@ -9,11 +9,26 @@ namespace {
 using Kind = ShareError::Kind;
 
 // A ShareError says why; anything else is a failed send.
-QString sendFailure(const std::exception& error)
+QString sendFailure(const std::exception_ptr& failure)
 {
-    if (const auto* share = dynamic_cast<const ShareError*>(&error))
-        return share->text();
-    return ShareError::text(Kind::failed);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ShareError& error) {
+        return error.text();
+    } catch (...) {
+        return ShareError::text(Kind::failed);
+    }
+}
+
+QString contentFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return ShareContent::describe(error);
+    } catch (...) {
+        return ShareError::text(Kind::failed);
+    }
 }
 
 } // namespace
@@ -23,7 +38,19 @@ ShareModel::ShareModel(Services services, std::optional<ShareContent> content, Q
 {
 }
 
-ShareModel::~ShareModel() = default;
+ShareModel::~ShareModel()
+{
+    // The client aborts what is still out as it goes, and the answer comes back at once, while this
+    // model is still being destroyed: it must find the sheet closed.
+    closed_.advance();
+    client_.reset();
+}
+
+// The sheet's work is wanted until it closes; it has one account for its life.
+GenerationGuard ShareModel::wanted() const
+{
+    return GenerationGuard(this, {&closed_});
+}
 
 template <typename T>
 void ShareModel::set(T& field, T value)
@@ -54,18 +81,16 @@ QCoro::Task<> ShareModel::start(std::vector<ShareAttachment> attachments, Cancel
     if (loaded_)
         co_return;
     loaded_ = true;
-    QPointer<ShareModel> self(this);
     std::optional<QuibbWidgetSession> session;
-    try {
-        if (services_.loadSession) {
-            auto loading = services_.loadSession();
-            session = co_await std::move(loading);
-        }
-    } catch (const std::exception&) {
+    if (services_.loadSession) {
+        auto loading = services_.loadSession();
+        auto read = co_await guardedAwait(wanted(), std::move(loading));
+        if (!read)
+            co_return;
         // The read's own failure is not shown: the user can only sign in again.
+        if (!read.failed())
+            session = std::move(*read);
     }
-    if (!self)
-        co_return;
     // A session naming another server, or a token unfit for a header, is no session of the application's.
     if (!session || !ShareClient::usable(*session, services_.origin)) {
         set(error_, std::optional<QString>(ShareError::text(Kind::signIn)));
@@ -77,15 +102,12 @@ QCoro::Task<> ShareModel::start(std::vector<ShareAttachment> attachments, Cancel
 
     // The chat list loads beside the content; both end before the start does.
     auto chats = loadChats();
-    try {
-        auto loading = ShareContent::load(std::move(attachments), cancel);
-        ShareContent content = co_await std::move(loading);
-        if (self)
-            set(content_, std::optional<ShareContent>(std::move(content)));
-    } catch (const std::exception& error) {
-        if (self)
-            set(error_, std::optional<QString>(ShareContent::describe(error)));
-    }
+    auto loading = ShareContent::load(std::move(attachments), cancel);
+    auto content = co_await guardedAwait(wanted(), std::move(loading));
+    if (content.failed())
+        set(error_, std::optional<QString>(contentFailure(content.failure())));
+    else if (content)
+        set(content_, std::optional<ShareContent>(std::move(*content)));
     co_await std::move(chats);
 }
 
@@ -93,24 +115,19 @@ QCoro::Task<> ShareModel::loadChats()
 {
     if (!client_)
         co_return;
-    QPointer<ShareModel> self(this);
     set(loadingChats_, true);
     set(chatError_, false);
-    std::vector<ConversationChat> chats;
-    bool failed = false;
-    try {
-        auto loading = client_->chats();
-        for (ConversationChat& chat : co_await std::move(loading))
-            if (!chat.is_main)
-                chats.push_back(std::move(chat));
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (!self)
+    auto loading = client_->chats();
+    auto loaded = co_await guardedAwait(wanted(), std::move(loading));
+    if (!loaded)
         co_return;
-    chats_ = std::move(chats);
+    chats_.clear();
+    if (!loaded.failed())
+        for (ConversationChat& chat : *loaded)
+            if (!chat.is_main)
+                chats_.push_back(std::move(chat));
     emit chatsChanged();
-    set(chatError_, failed);
+    set(chatError_, loaded.failed());
     set(loadingChats_, false);
     emit changed();
 }
@@ -129,40 +146,33 @@ QCoro::Task<bool> ShareModel::send()
 {
     if (!canSend())
         co_return false;
-    QPointer<ShareModel> self(this);
     set(busy_, true);
     set(error_, std::optional<QString>());
-    const auto fail = [this](const QString& text) {
-        set(error_, std::optional<QString>(text));
+    const auto fail = [this](const std::exception_ptr& failure) {
+        set(error_, std::optional<QString>(sendFailure(failure)));
         set(busy_, false);
     };
-    try {
-        auto checking = client_->checkAccount();
-        co_await std::move(checking);
-    } catch (const std::exception& error) {
-        if (self)
-            fail(sendFailure(error));
+    auto checking = client_->checkAccount();
+    auto checked = co_await guardedAwait(wanted(), std::move(checking));
+    if (!checked)
+        co_return false;
+    if (checked.failed()) {
+        fail(checked.failure());
         co_return false;
     }
-    if (!self)
-        co_return false;
     if (!submission_) {
         if (destination_.kind == Destination::Kind::newChat) {
-            std::optional<ConversationChat> created;
-            try {
-                auto creating = client_->createChat();
-                created = co_await std::move(creating);
-            } catch (const std::exception&) {
-            }
-            if (!self)
+            auto creating = client_->createChat();
+            auto created = co_await guardedAwait(wanted(), std::move(creating));
+            if (!created)
                 co_return false;
-            if (!created) {
+            if (created.failed()) {
                 // The backend may have made it all the same: the reloaded list offers it.
                 set(newChatUnconfirmed_, true);
                 set(error_, std::optional<QString>(ShareError::text(Kind::newChatUnconfirmed)));
                 auto reloading = loadChats();
-                co_await std::move(reloading);
-                if (self)
+                auto reloaded = co_await guardedAwait(wanted(), std::move(reloading));
+                if (reloaded.ownerAlive())
                     set(busy_, false);
                 co_return false;
             }
@@ -173,16 +183,14 @@ QCoro::Task<bool> ShareModel::send()
                                                                                        : std::nullopt};
         emit changed();
     }
-    try {
-        auto submitting = client_->submitTurn(*submission_);
-        co_await std::move(submitting);
-    } catch (const std::exception& error) {
-        if (self)
-            fail(sendFailure(error));
+    auto submitting = client_->submitTurn(*submission_);
+    auto submitted = co_await guardedAwait(wanted(), std::move(submitting));
+    if (!submitted)
+        co_return false;
+    if (submitted.failed()) {
+        fail(submitted.failure());
         co_return false;
     }
-    if (!self)
-        co_return true;
     set(busy_, false);
     co_return true;
 }

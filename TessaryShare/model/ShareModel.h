@@ -2,6 +2,7 @@
 
 #include "TessaryShare/client/ShareClient.h"
 #include "TessaryShare/content/ShareContent.h"
+#include "TessaryCore/base/Generation.h"
 
 #include <QObject>
 
@@ -72,6 +73,7 @@ signals:
 private:
     template <typename T>
     void set(T& field, T value);
+    GenerationGuard wanted() const;
 
     Services services_;
     std::optional<ShareContent> content_;
@@ -86,6 +88,7 @@ private:
     std::optional<ShareSubmission> submission_;
     std::unique_ptr<ShareClient> client_;
     bool loaded_ = false;
+    Generation closed_;
 };
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #include "tests/share/ShareFixture.h"
 
 #include "StandInBackend/modules/SideChatModule.h"
+#include "tests/support/Wait.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -132,6 +133,44 @@ TEST_F(ModelFixture, AChangedAccountStopsTheSendBeforeAnythingIsFrozen)
     EXPECT_TRUE(model->busy());
     EXPECT_FALSE(test::runTask(model->send()));
     EXPECT_TRUE(test::runTask(std::move(first)));
+}
+
+// The sheet closes while the stand-in holds an answer: the answer, once it comes, is applied to nothing.
+TEST_F(ModelFixture, ASheetClosedWhileItsChatsOrItsTurnAreOutKeepsNothingOfTheAnswer)
+{
+    const struct {
+        const char* what;
+        QByteArray method;
+        QByteArray path;
+    } cases[] = {
+        {"the chat list", "GET", "/api/v1/conversations/chats"},
+        {"the turn", "POST", "/api/v1/conversations/turns"},
+    };
+    for (const auto& held : cases) {
+        SCOPED_TRACE(held.what);
+        model = std::make_unique<ShareModel>(services());
+        const qsizetype before = sent(held.path).size();
+        server->script(held.method, held.path, {.delayMs = 300});
+        std::optional<QCoro::Task<>> starting;
+        std::optional<QCoro::Task<bool>> sending;
+        if (held.method == "GET") {
+            starting.emplace(model->start({ShareAttachment::ofText("shared")}));
+        } else {
+            start();
+            sending.emplace(model->send());
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return sent(held.path).size() > before; }, 5000));
+        int announced = 0;
+        QObject::connect(model.get(), &ShareModel::changed, [&] { ++announced; });
+        QObject::connect(model.get(), &ShareModel::chatsChanged, [&] { ++announced; });
+        model.reset();
+        EXPECT_EQ(announced, 0) << "a closing sheet announces nothing";
+        if (starting)
+            test::runTask(std::move(*starting));
+        if (sending)
+            EXPECT_FALSE(test::runTask(std::move(*sending)));
+        EXPECT_EQ(sent(held.path).size(), before + 1) << "nothing is asked again for a closed sheet";
+    }
 }
 
 // A session that names another server, or that the application's own origin would not take, gets its token

@@ -197,7 +197,7 @@ QCoro::Task<> NativeFilesModel::load(bool more, bool keyed)
             cursor_ = page->next_cursor;
         }
     }
-    if (page.owns(request_)) {
+    if (page.owns(&NativeFilesModel::request_)) {
         loading_ = false;
         loadingMore_ = false;
     }

@@ -148,7 +148,7 @@ QCoro::Task<> HealthMetricScreen::loadPoints(CancellationToken cancel)
     if (!answer.ownerAlive())
         co_return;
     // A read the page stopped (it hid, its key moved) leaves no loading behind it.
-    if (answer.owns(metricRequest_))
+    if (answer.owns(&HealthMetricScreen::metricRequest_))
         loading_ = false;
     if (answer.failed()) {
         error_ = refreshFailure();

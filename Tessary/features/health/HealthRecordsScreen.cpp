@@ -96,7 +96,7 @@ QCoro::Task<> HealthRecordsScreen::fetch(qint64 offset, CancellationToken cancel
     auto page = co_await guardedAwait(std::move(guard), std::move(request));
     if (!page.ownerAlive())
         co_return;
-    const bool current = page.owns(requestID_);
+    const bool current = page.owns(&HealthRecordsScreen::requestID_);
     if (current)
         loading_ = false;
     if (!page || !token) {

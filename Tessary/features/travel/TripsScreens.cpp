@@ -155,7 +155,7 @@ QCoro::Task<> TripScreen::run(bool checkEligibility, CancellationToken cancel)
     } else if (detail) {
         data_ = std::move(*detail);
     }
-    if (detail.owns(attempt_))
+    if (detail.owns(&TripScreen::attempt_))
         loading_ = false;
     emit changed();
 }

@@ -75,7 +75,7 @@ public:
         auto guard = GenerationGuard(this, {&m_generation}).account(token_).cancelledBy(std::move(cancel));
         auto request = client_.fetch();
         auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-        if (answer.owns())
+        if (answer.owns(&ListStore::m_generation))
             loading = false;
         if (answer.failed()) {
             error = true;
