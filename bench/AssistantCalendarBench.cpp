@@ -5,7 +5,7 @@
 
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/google/QuibbCalendarAgenda.h"
-#include "TessaryCore/google/QuibbCalendarAgendaModel.h"
+#include "TessaryCore/google/QuibbCalendarAgendaStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,7 +108,7 @@ struct WeekSubject {
     ImmediateCalendar calendar;
     ImmediateConnections connections;
     ManualClock clock{QDateTime(QDate(2024, 3, 6), QTime(14, 0), QTimeZone::utc())};
-    std::unique_ptr<QuibbCalendarAgendaModel> model;
+    std::unique_ptr<QuibbCalendarAgendaStore> model;
     bool longer = false;
 };
 
@@ -119,7 +119,7 @@ void BM_AssistantCalendarSearchKeystroke(benchmark::State& state)
         [](int count) {
             auto subject = std::make_unique<WeekSubject>();
             subject->calendar.week = events(count, 0);
-            subject->model = std::make_unique<QuibbCalendarAgendaModel>(
+            subject->model = std::make_unique<QuibbCalendarAgendaStore>(
                 subject->calendar, subject->connections, [] { return std::optional<QString>(QStringLiteral("tok")); },
                 subject->clock, calendarZone);
             subject->model->load();

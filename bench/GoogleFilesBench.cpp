@@ -4,10 +4,10 @@
 #include "BenchApplication.h"
 #include "BenchRatio.h"
 
-#include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
-#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/GoogleEditorReaders.h"
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
 #include "TessaryCore/google/NativeGoogleDocumentContent.h"
-#include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
+#include "TessaryCore/google/GoogleFileLibraryStore.h"
 
 #include "bench/BenchHeap.h"
 
@@ -54,7 +54,7 @@ Listing listing(int size)
     Listing l;
     l.size = size;
     for (int from = 0; from < size; from += filesPageSize)
-        NativeGoogleFileLibraryModel::mergePage(l.rows, l.ids, page(from));
+        GoogleFileLibraryStore::mergePage(l.rows, l.ids, page(from));
     l.next = page(size);
     return l;
 }
@@ -72,7 +72,7 @@ void BM_GoogleFilesPageMerge(benchmark::State& state)
     bench::ratioOf(
         state, filesPageSize, 10000, listing,
         [](Listing& l) {
-            benchmark::DoNotOptimize(NativeGoogleFileLibraryModel::mergePage(l.rows, l.ids, std::move(l.next)));
+            benchmark::DoNotOptimize(GoogleFileLibraryStore::mergePage(l.rows, l.ids, std::move(l.next)));
         },
         undo);
 }
@@ -81,12 +81,12 @@ BENCHMARK(BM_GoogleFilesPageMerge)->Unit(benchmark::kMicrosecond);
 // The list's rows for one more page: only that page's rows are looked at.
 struct Shown {
     Listing listing;
-    std::unique_ptr<NativeGoogleFileListModel> model;
+    std::unique_ptr<GoogleFileListRows> model;
 };
 
 Shown shown(int size)
 {
-    Shown s{listing(size), std::make_unique<NativeGoogleFileListModel>(true)};
+    Shown s{listing(size), std::make_unique<GoogleFileListRows>(true)};
     s.model->sync(&s.listing.rows, false, QStringLiteral("Files"));
     s.listing.rows.reserve(size_t(size + filesPageSize));
     return s;
@@ -97,7 +97,7 @@ void BM_GoogleFilesRowsForAPage(benchmark::State& state)
     bench::ratioOf(
         state, filesPageSize, 10000, shown,
         [](Shown& s) {
-            NativeGoogleFileLibraryModel::mergePage(s.listing.rows, s.listing.ids, std::move(s.listing.next));
+            GoogleFileLibraryStore::mergePage(s.listing.rows, s.listing.ids, std::move(s.listing.next));
             s.model->sync(&s.listing.rows, true, QStringLiteral("Files"));
             benchmark::DoNotOptimize(s.model->rowCount());
         },
@@ -151,7 +151,7 @@ using tessary::bench::application;
 void BM_GoogleDocumentFirstSlice(benchmark::State& state)
 {
     application();
-    NativeGoogleDocumentContentView view;
+    GoogleDocumentContentView view;
     view.resize(600, 800);
     bench::ratioOf(state, 200, 100000, documentElements, [&view](const auto& elements) {
         view.setContent(NativeGoogleDocumentContent::build(elements));

@@ -17,10 +17,10 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 
 #include "TessaryCore/base/CursorPaging.h"
-#include "TessaryCore/google/NativeCalendarAgendaModel.h"
+#include "TessaryCore/google/CalendarAgendaStore.h"
 #include "TessaryCore/google/GmailInboxStore.h"
-#include "TessaryCore/google/NativeGoogleTasksModel.h"
-#include "TessaryCore/google/NativeOutlookAgendaModel.h"
+#include "TessaryCore/google/GoogleTaskStores.h"
+#include "TessaryCore/google/OutlookAgendaStore.h"
 
 #include "bench/BenchHeap.h"
 
@@ -138,12 +138,12 @@ struct Loaded {
     std::unique_ptr<Model> model;
 };
 
-Loaded<NativeGoogleTaskCollectionModel> taskList(int size)
+Loaded<GoogleTaskCollectionStore> taskList(int size)
 {
-    Loaded<NativeGoogleTaskCollectionModel> l;
+    Loaded<GoogleTaskCollectionStore> l;
     l.client->first = size;
-    l.model = std::make_unique<NativeGoogleTaskCollectionModel>(*l.client, NativeGoogleTaskList{"L", "List"}, token,
-                                                                &session);
+    l.model =
+        std::make_unique<GoogleTaskCollectionStore>(*l.client, NativeGoogleTaskList{"L", "List"}, token, &session);
     l.model->load(false);
     return l;
 }
@@ -183,7 +183,7 @@ using tessary::bench::application;
 
 // A list of tasks on screen, with the control of one task in view.
 struct ShownTasks {
-    Loaded<NativeGoogleTaskCollectionModel> tasks;
+    Loaded<GoogleTaskCollectionStore> tasks;
     std::unique_ptr<GoogleTaskRows> rows;
     std::unique_ptr<PaintedListView> view;
     std::shared_ptr<NativeGoogleTaskControl> control;
@@ -196,7 +196,7 @@ ShownTasks shownTasks(int size)
     ShownTasks s{taskList(size), nullptr, nullptr, nullptr};
     s.rows = std::make_unique<GoogleTaskRows>(*s.tasks.model, newYork);
     s.view = std::make_unique<PaintedListView>();
-    s.view->setItemDelegate(new NativeGoogleTaskRowDelegate);
+    s.view->setItemDelegate(new GoogleTaskRowDelegate);
     s.view->setModel(s.rows.get());
     s.view->resize(420, 800);
     s.view->show();
@@ -375,11 +375,11 @@ std::vector<NativeCalendarEvent> week(int count)
     return events;
 }
 
-Loaded<NativeCalendarAgendaModel> calendarWeek(int size)
+Loaded<CalendarAgendaStore> calendarWeek(int size)
 {
-    Loaded<NativeCalendarAgendaModel> l;
+    Loaded<CalendarAgendaStore> l;
     l.client->week = week(size);
-    l.model = std::make_unique<NativeCalendarAgendaModel>(*l.client, token, &session, weekOf, newYork);
+    l.model = std::make_unique<CalendarAgendaStore>(*l.client, token, &session, weekOf, newYork);
     l.model->loadEvents();
     return l;
 }
@@ -393,11 +393,11 @@ void BM_CalendarWeekByDay(benchmark::State& state)
 }
 BENCHMARK(BM_CalendarWeekByDay)->Unit(benchmark::kMicrosecond);
 
-Loaded<NativeOutlookAgendaModel> outlookWeek(int size)
+Loaded<OutlookAgendaStore> outlookWeek(int size)
 {
-    Loaded<NativeOutlookAgendaModel> l;
+    Loaded<OutlookAgendaStore> l;
     l.client->week = week(size);
-    l.model = std::make_unique<NativeOutlookAgendaModel>(*l.client, token, &session, weekOf, newYork);
+    l.model = std::make_unique<OutlookAgendaStore>(*l.client, token, &session, weekOf, newYork);
     l.model->load(false);
     l.model->setQuery(QStringLiteral("meeting 4"));
     return l;

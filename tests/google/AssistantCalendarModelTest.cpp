@@ -1,7 +1,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/google/QuibbCalendarAgenda.h"
-#include "TessaryCore/google/QuibbCalendarAgendaModel.h"
-#include "TessaryCore/google/QuibbCalendarDetailModel.h"
+#include "TessaryCore/google/QuibbCalendarAgendaStore.h"
+#include "TessaryCore/google/QuibbCalendarEventStore.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/google/FakeQuibbCalendar.h"
 #include "tests/support/RunTask.h"
@@ -12,7 +12,7 @@
 namespace tessary::test {
 namespace {
 
-using Content = QuibbCalendarAgendaModel::Content;
+using Content = QuibbCalendarAgendaStore::Content;
 using Outcome = MiniAppLoadVisit::Outcome;
 
 const DeviceCalendar nyAssistantCalendarModel{QTimeZone(QByteArrayLiteral("America/New_York")),
@@ -154,7 +154,7 @@ protected:
     // Wednesday 2024-03-06, 09:15 in New York.
     ManualClock clock{QDateTime(QDate(2024, 3, 6), QTime(14, 15), QTimeZone::utc())};
     std::optional<QString> session = QStringLiteral("tok");
-    QuibbCalendarAgendaModel model{client, connections, [this] { return session; }, clock, nyAssistantCalendarModel};
+    QuibbCalendarAgendaStore model{client, connections, [this] { return session; }, clock, nyAssistantCalendarModel};
 
     void TearDown() override
     {
@@ -392,7 +392,7 @@ TEST(AssistantCalendarDetail, LoadsKeepsTheShownEventOnFailureAndDropsOtherAccou
 {
     FakeQuibbCalendar client;
     std::optional<QString> session = QStringLiteral("tok");
-    QuibbCalendarDetailModel model(
+    QuibbCalendarEventStore model(
         client, QStringLiteral("evt-1"), [&] { return session; }, nyAssistantCalendarModel);
     EXPECT_TRUE(model.showsLoading());
     EXPECT_EQ(model.loadKey(), QStringLiteral("tokevt-1"));
@@ -424,9 +424,9 @@ TEST(AssistantCalendarDetail, EveryActionHandsOnTheEventWithItsOwnQuestion)
 {
     FakeQuibbCalendar client;
     std::optional<QString> session = QStringLiteral("tok");
-    QuibbCalendarDetailModel model(
+    QuibbCalendarEventStore model(
         client, QStringLiteral("evt-1"), [&] { return session; }, nyAssistantCalendarModel);
-    using A = QuibbCalendarDetailModel::Action;
+    using A = QuibbCalendarEventStore::Action;
     EXPECT_FALSE(model.handoff(A::ask).has_value()) << "nothing to hand on before the event is read";
     model.load();
     QuibbCalendarEvent event = quibbEvent("evt-1", "2024-03-06T15:00:00Z", "Planning");
@@ -481,7 +481,7 @@ TEST(AssistantCalendarDetail, PeopleRepliesLocationsAndTheDateTile)
         {{std::nullopt, std::nullopt, std::nullopt}, "", "Attendee", std::nullopt, "No response"},
     };
     for (const Case& c : cases) {
-        const auto shown = QuibbCalendarDetailModel::attendee(c.person);
+        const auto shown = QuibbCalendarEventStore::attendee(c.person);
         EXPECT_EQ(shown.initials, QString::fromLatin1(c.initials));
         EXPECT_EQ(shown.primary, QString::fromLatin1(c.primary));
         EXPECT_EQ(shown.email, c.email);
@@ -490,7 +490,7 @@ TEST(AssistantCalendarDetail, PeopleRepliesLocationsAndTheDateTile)
 
     FakeQuibbCalendar client;
     std::optional<QString> session = QStringLiteral("tok");
-    QuibbCalendarDetailModel model(
+    QuibbCalendarEventStore model(
         client, QStringLiteral("e"), [&] { return session; }, nyAssistantCalendarModel);
     const auto show = [&](QuibbCalendarEvent event) {
         model.load();

@@ -1,6 +1,6 @@
-#include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
-#include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
-#include "Tessary/features/google/calendar/QuibbCalendarRow.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarDetailView.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarView.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarRow.h"
 #include "Tessary/features/google/ui/AgendaViews.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -57,19 +57,19 @@ protected:
     ManualClock clock{QDateTime(QDate(2024, 3, 6), QTime(14, 15), QTimeZone::utc())};
     std::optional<QString> session = QStringLiteral("tok");
     std::vector<QuibbHandoff> asked;
-    std::unique_ptr<NativeQuibbCalendarView> view;
+    std::unique_ptr<QuibbCalendarView> view;
 
     void open()
     {
-        view = std::make_unique<NativeQuibbCalendarView>(
-            NativeQuibbCalendarView::Services{&client,
-                                              &connections,
-                                              nullptr,
-                                              [this] { return session; },
-                                              [this](const QuibbHandoff& h) { asked.push_back(h); },
-                                              {},
-                                              &clock,
-                                              nyAssistantCalendarScreen});
+        view = std::make_unique<QuibbCalendarView>(
+            new QuibbCalendarScreen(QuibbCalendarScreen::Services{&client,
+                                                                  &connections,
+                                                                  nullptr,
+                                                                  [this] { return session; },
+                                                                  [this](const QuibbHandoff& h) { asked.push_back(h); },
+                                                                  {},
+                                                                  &clock,
+                                                                  nyAssistantCalendarScreen}));
         view->resize(480, 1400);
         view->show();
     }
@@ -137,7 +137,7 @@ TEST_F(AssistantCalendarScreenTest, BrowsesTheWeekAndRepliesToAnInvitationThroug
     // The event page: read afresh, the reply goes to the chat unsent.
     view->open(QStringLiteral("invite-1"));
     ASSERT_TRUE(view->openDetail());
-    NativeQuibbCalendarDetail* detail = view->openDetail();
+    QuibbCalendarDetailView* detail = view->openDetail();
     EXPECT_TRUE(shownTexts(detail).contains(QStringLiteral("Loading event")));
     ASSERT_EQ(client.events.size(), 1u);
     EXPECT_EQ(client.events[0].get<0>(), QStringLiteral("invite-1"));
@@ -239,9 +239,9 @@ TEST_F(AssistantCalendarScreenTest, ComingBackToTheApplicationReadsTheWeekAgain)
 
 TEST_F(AssistantCalendarScreenTest, TheEventPageWordsAFailureAndKeepsTheEventOnAFailedRefresh)
 {
-    NativeQuibbCalendarDetail detail(
+    QuibbCalendarDetailView detail(new QuibbEventScreen(
         client, QStringLiteral("e1"), nullptr, [this] { return session; },
-        [this](const QuibbHandoff& h) { asked.push_back(h); }, nyAssistantCalendarScreen);
+        [this](const QuibbHandoff& h) { asked.push_back(h); }, nyAssistantCalendarScreen));
     detail.resize(480, 1200);
     detail.show();
     ASSERT_EQ(client.events.size(), 1u);

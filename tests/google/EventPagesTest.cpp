@@ -71,7 +71,7 @@ TEST(OutlookEventPage, BodiesBecomePlainText)
         NativeOutlookEvent e = outlookEvent("2026-01-05T09:00:00", "2026-01-05T10:00:00", false);
         e.body = c.body;
         e.bodyPreview = c.preview;
-        EXPECT_EQ(NativeOutlookEventModel::plainText(e), c.text);
+        EXPECT_EQ(OutlookEventStore::plainText(e), c.text);
     }
 }
 
@@ -96,7 +96,7 @@ TEST(OutlookEventPage, DatesPeopleAndTheHandOff)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto s = NativeOutlookEventModel::summary(c.event, nyEventPages);
+        const auto s = OutlookEventStore::summary(c.event, nyEventPages);
         EXPECT_EQ(s.date, c.date);
         EXPECT_EQ(spaced(s.time), c.time);
         EXPECT_EQ(s.zone.has_value(), c.zone);
@@ -108,14 +108,14 @@ TEST(OutlookEventPage, DatesPeopleAndTheHandOff)
                                            std::nullopt,
                                            NativeOutlookEvent::Response{QStringLiteral("TentativelyAccepted")}};
     NativeOutlookEvent::Person nobody{};
-    EXPECT_EQ(NativeOutlookEventModel::person(both).address, QStringLiteral("ann@x.test"));
-    EXPECT_EQ(NativeOutlookEventModel::person(both).response, QStringLiteral("Tentative"));
-    EXPECT_EQ(NativeOutlookEventModel::person(addressOnly).name, QStringLiteral("bo@x.test"));
-    EXPECT_EQ(NativeOutlookEventModel::person(addressOnly).address, std::nullopt);
-    EXPECT_EQ(NativeOutlookEventModel::person(addressOnly).response, std::nullopt) << "labels are case-sensitive";
-    EXPECT_EQ(NativeOutlookEventModel::person(nobody).name, QStringLiteral("Guest"));
+    EXPECT_EQ(OutlookEventStore::person(both).address, QStringLiteral("ann@x.test"));
+    EXPECT_EQ(OutlookEventStore::person(both).response, QStringLiteral("Tentative"));
+    EXPECT_EQ(OutlookEventStore::person(addressOnly).name, QStringLiteral("bo@x.test"));
+    EXPECT_EQ(OutlookEventStore::person(addressOnly).address, std::nullopt);
+    EXPECT_EQ(OutlookEventStore::person(addressOnly).response, std::nullopt) << "labels are case-sensitive";
+    EXPECT_EQ(OutlookEventStore::person(nobody).name, QStringLiteral("Guest"));
 
-    const QuibbHandoff h = NativeOutlookEventModel::handoff(cases[3].event, nyEventPages);
+    const QuibbHandoff h = OutlookEventStore::handoff(cases[3].event, nyEventPages);
     EXPECT_EQ(h.title, QStringLiteral("Outlook: Untitled event"));
     EXPECT_EQ(spaced(*h.scopeDetail), QStringLiteral("Monday, January 5, 2026 · 9:00 AM – 10:30 AM"));
     EXPECT_EQ(h.source->source, QuibbSourceReference::Source::outlook);
@@ -186,7 +186,7 @@ TEST(CalendarEventPage, TimeBlocksAcrossAllDayRangesAndADSTChange)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(spaced(NativeCalendarEventModel::timeBlock(c.event, nyEventPages)), c.lines);
+        EXPECT_EQ(spaced(CalendarEventStore::timeBlock(c.event, nyEventPages)), c.lines);
     }
 }
 
@@ -202,12 +202,12 @@ TEST(CalendarEventPage, MeetingLinksIdsGuestsAndHandOffs)
         SCOPED_TRACE(l.url);
         NativeCalendarEvent e = calendarEvent(std::nullopt, std::nullopt);
         e.conferenceUrl = QString::fromLatin1(l.url);
-        EXPECT_EQ(NativeCalendarEventModel::meetingURL(e).has_value(), l.joins);
+        EXPECT_EQ(CalendarEventStore::meetingURL(e).has_value(), l.joins);
     }
 
     FakeTasksClient client;
     const auto model = [&](QString id, QString account, bool writable) {
-        return std::make_unique<NativeCalendarEventModel>(
+        return std::make_unique<CalendarEventStore>(
             client, QStringLiteral("primary"), std::move(id), tok, std::move(account), writable,
             [] { return std::optional<QString>(tok); }, nyEventPages);
     };
@@ -219,10 +219,9 @@ TEST(CalendarEventPage, MeetingLinksIdsGuestsAndHandOffs)
     EXPECT_FALSE(model("abc.1", "me@x.test", true)->offersReply(invited)) << "an id that cannot go to the chat";
     EXPECT_FALSE(model("abc.1", "me@x.test", true)->offersEdit());
     EXPECT_FALSE(model(QString(1025, u'a'), "me@x.test", true)->attachable());
-    EXPECT_EQ(NativeCalendarEventModel::guest(invited.attendees->at(0)).email, QStringLiteral("Guest"));
-    EXPECT_EQ(NativeCalendarEventModel::guest(invited.attendees->at(1)).response,
-              QStringLiteral("Response unavailable"));
-    EXPECT_EQ(NativeCalendarEventModel::descriptionText(QStringLiteral("<p>Bring &amp; share</p>")),
+    EXPECT_EQ(CalendarEventStore::guest(invited.attendees->at(0)).email, QStringLiteral("Guest"));
+    EXPECT_EQ(CalendarEventStore::guest(invited.attendees->at(1)).response, QStringLiteral("Response unavailable"));
+    EXPECT_EQ(CalendarEventStore::descriptionText(QStringLiteral("<p>Bring &amp; share</p>")),
               QStringLiteral("Bring &amp; share"));
 
     auto page = model("abc", "me@x.test", true);
@@ -231,14 +230,14 @@ TEST(CalendarEventPage, MeetingLinksIdsGuestsAndHandOffs)
     loaded.location = QStringLiteral("Room 4");
     client.events.at(0).answer(loaded);
     ASSERT_TRUE(waitUntil([&] { return page->event().has_value(); }));
-    const QuibbHandoff ask = page->handoff(NativeCalendarEventModel::Ask::question);
+    const QuibbHandoff ask = page->handoff(CalendarEventStore::Ask::question);
     EXPECT_EQ(ask.title, QStringLiteral("Calendar event"));
     EXPECT_EQ(ask.scopeDetail, QStringLiteral("2024-03-10 · Room 4"));
     EXPECT_EQ(ask.source->calendarID, QStringLiteral("primary"));
     EXPECT_EQ(ask.source->eventID, QStringLiteral("abc"));
-    EXPECT_EQ(page->handoff(NativeCalendarEventModel::Ask::reply).question,
+    EXPECT_EQ(page->handoff(CalendarEventStore::Ask::reply).question,
               QStringLiteral("Help me respond to this Google Calendar invitation."));
-    EXPECT_EQ(page->handoff(NativeCalendarEventModel::Ask::edit).scopeDetail, std::nullopt);
+    EXPECT_EQ(page->handoff(CalendarEventStore::Ask::edit).scopeDetail, std::nullopt);
 }
 
 TEST(CalendarEventPage, JoinMeetingOpensOnlyAnHttpsLink)

@@ -1,5 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
+#include "TessaryCore/google/GoogleFileLibraryStore.h"
 #include "tests/google/FakeGoogleFilesClient.h"
 #include "tests/support/Wait.h"
 
@@ -9,7 +9,7 @@ namespace tessary::test {
 namespace {
 
 using Kind = NativeGoogleFileKind;
-using Model = NativeGoogleFileLibraryModel;
+using Model = GoogleFileLibraryStore;
 using O = MiniAppLoadVisit::Outcome;
 using namespace std::chrono_literals;
 

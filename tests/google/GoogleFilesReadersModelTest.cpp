@@ -1,6 +1,6 @@
-#include "TessaryCore/google/NativeDriveFileReaderModel.h"
+#include "TessaryCore/google/DriveFileReaderStore.h"
 #include "TessaryCore/google/NativeGoogleDocumentContent.h"
-#include "TessaryCore/google/NativeGoogleDocumentReaderModel.h"
+#include "TessaryCore/google/GoogleDocumentReaderStore.h"
 #include "TessaryCore/google/NativeGoogleFileRowPresentation.h"
 #include "tests/google/FakeGoogleFilesClient.h"
 
@@ -171,7 +171,7 @@ NativeGoogleDocument document(std::vector<std::pair<QString, QString>> tabs)
 TEST(GoogleDocumentReader, TheNewestLoadWinsAndTheTabSurvivesWhileItExists)
 {
     FakeGoogleFilesClient client;
-    NativeGoogleDocumentReaderModel model(client, QStringLiteral("doc"), QStringLiteral("tok"));
+    GoogleDocumentReaderStore model(client, QStringLiteral("doc"), QStringLiteral("tok"));
     model.load();
     model.load();
     client.documents[1].answer(document({{"t1", "One"}, {"t2", "Two"}}));
@@ -211,7 +211,7 @@ TEST(GoogleDocumentReader, TheNewestLoadWinsAndTheTabSurvivesWhileItExists)
 
     NativeGoogleDocument untitled = document({});
     untitled.title.clear();
-    NativeGoogleDocumentReaderModel other(client, QStringLiteral("doc"), QStringLiteral("tok"));
+    GoogleDocumentReaderStore other(client, QStringLiteral("doc"), QStringLiteral("tok"));
     other.load();
     client.documents.back().answer(untitled);
     flush();
@@ -238,7 +238,7 @@ TEST(GoogleDriveReader, PreviewRulesByCapabilityAndFailure)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeGoogleFilesClient fake;
-        NativeDriveFileReaderModel model(fake, QStringLiteral("f"), QStringLiteral("tok"));
+        DriveFileReaderStore model(fake, QStringLiteral("f"), QStringLiteral("tok"));
         model.loadDetails();
         NativeGoogleFile f = googleFile("f", QString::fromLatin1(c.mime));
         if (c.canDownload)
@@ -249,7 +249,7 @@ TEST(GoogleDriveReader, PreviewRulesByCapabilityAndFailure)
         EXPECT_EQ(model.previewUnavailable(), QString::fromUtf8(c.unavailable));
     }
 
-    NativeDriveFileReaderModel model(client, QStringLiteral("f"), QStringLiteral("tok"));
+    DriveFileReaderStore model(client, QStringLiteral("f"), QStringLiteral("tok"));
     model.loadDetails();
     model.loadDetails();
     ASSERT_EQ(client.details.size(), 1u) << "one details load at a time";
@@ -281,7 +281,7 @@ TEST(GoogleDriveReader, PreviewRulesByCapabilityAndFailure)
     for (const auto& s : sizes) {
         NativeGoogleFile f = googleFile("f");
         f.size = QString::fromLatin1(s.size);
-        EXPECT_EQ(NativeDriveFileReaderModel::size(f), s.value) << s.size;
+        EXPECT_EQ(DriveFileReaderStore::size(f), s.value) << s.size;
     }
 }
 

@@ -3,10 +3,11 @@
 #include "StandInBackend/modules/GoogleFilesModule.h"
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/GoogleFilesAPI.h"
-#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
+#include "Tessary/features/google/GoogleFileScreens.h"
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
-#include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
-#include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
+#include "TessaryCore/google/GoogleFileLibraryStore.h"
+#include "Tessary/features/google/ui/files/GoogleEditorReaders.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/google/FakeGoogleFilesClient.h"
@@ -55,7 +56,7 @@ struct Reader {
     FakeGoogleFilesClient client;
     ManualClock clock;
     std::vector<QuibbHandoff> asked;
-    NativeGoogleFilesContext context()
+    GoogleFilesContext context()
     {
         return {&client, &clock, QStringLiteral("tok"), [this](const QuibbHandoff& h) { asked.push_back(h); }, {}};
     }
@@ -64,7 +65,7 @@ struct Reader {
 TEST(GoogleFilesReaders, TheDocumentShowsItsTabsAndLaysLongTextOutInSlices)
 {
     Reader r;
-    NativeGoogleDocumentReaderView view(r.context(), QStringLiteral("doc_1"));
+    GoogleDocumentReaderView view(new GoogleDocumentReaderScreen(r.context(), QStringLiteral("doc_1")));
     view.resize(600, 800);
     view.show();
     ASSERT_EQ(r.client.documents.size(), 1u);
@@ -102,7 +103,7 @@ TEST(GoogleFilesReaders, TheDocumentShowsItsTabsAndLaysLongTextOutInSlices)
 TEST(GoogleFilesReaders, TheSheetAppliesATypedRangeAndShowsItsValues)
 {
     Reader r;
-    NativeGoogleSheetReaderView view(r.context(), QStringLiteral("book"));
+    GoogleSheetReaderView view(new GoogleSheetReaderScreen(r.context(), QStringLiteral("book")));
     view.resize(600, 800);
     view.show();
     NativeGoogleWorkbook book;
@@ -159,7 +160,7 @@ class GoogleFilesStandIn : public StandInFixture { };
 TEST_F(GoogleFilesStandIn, TheChosenSlidesPictureIsFetchedWithoutTheSession)
 {
     Reader r;
-    NativeGoogleSlidesReaderView view(r.context(), QStringLiteral("deck"));
+    GoogleSlidesReaderView view(new GoogleSlidesReaderScreen(r.context(), QStringLiteral("deck")));
     view.resize(600, 900);
     view.show();
     NativeGooglePresentation deck;
@@ -229,7 +230,7 @@ TEST_F(GoogleFilesStandIn, DriveAgainstTheStandInListsPagesAndEntersFolders)
     auto* navigation = static_cast<MiniAppPageStack*>(root.get());
     root->resize(480, 700);
     root->show();
-    auto* library = qobject_cast<NativeGoogleFileLibraryView*>(navigation->top());
+    auto* library = qobject_cast<GoogleFileLibraryView*>(navigation->top());
     ASSERT_TRUE(library);
     // The first page fits no screen: rows come in pages as the list is scrolled.
     ASSERT_TRUE(waitUntil([&] { return library->listModel()->rowCount() >= 52; }));
@@ -239,7 +240,7 @@ TEST_F(GoogleFilesStandIn, DriveAgainstTheStandInListsPagesAndEntersFolders)
     ASSERT_TRUE(waitUntil([&] { return library->listModel()->rowCount() >= 102; }));
 
     library->open(1);
-    auto* folder = qobject_cast<NativeGoogleFileLibraryView*>(navigation->top());
+    auto* folder = qobject_cast<GoogleFileLibraryView*>(navigation->top());
     ASSERT_TRUE(folder);
     ASSERT_TRUE(waitUntil([&] { return folder->listModel()->rowCount() > 2; }));
     EXPECT_EQ(folder->title()->text(), QStringLiteral("Projects 1"));
@@ -258,7 +259,7 @@ TEST_F(GoogleFilesStandIn, RepeatedAndEndlessTokensFromTheStandInNeverLoopOnThei
     module.repeatedToken = QStringLiteral("p50");
     ManualClock clock;
     clock.setAutoAdvance(true);
-    NativeGoogleFileLibraryModel library(files, clock, NativeGoogleFileKind::drive, token);
+    GoogleFileLibraryStore library(files, clock, NativeGoogleFileKind::drive, token);
     library.appear();
     ASSERT_TRUE(waitUntil([&] { return !library.loading() && library.rows().size() == 50; }));
     library.loadMore();

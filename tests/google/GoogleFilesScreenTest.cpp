@@ -1,7 +1,8 @@
-#include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
-#include "Tessary/features/google/files/NativeGoogleFileReaders.h"
-#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
-#include "Tessary/features/google/files/NativeGoogleOpenLinkView.h"
+#include "Tessary/features/google/GoogleFileScreens.h"
+#include "Tessary/features/google/ui/files/GoogleFileLibraryView.h"
+#include "Tessary/features/google/ui/files/GoogleFileReaders.h"
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
+#include "Tessary/features/google/ui/files/GoogleOpenLinkView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -49,18 +50,18 @@ struct Screen {
 
     explicit Screen(Kind kind)
     {
-        NativeGoogleFilesContext context{&client, &clock, QStringLiteral("tok"),
-                                         [this](const QuibbHandoff& h) { asked.push_back(h); }, [this] { ++manages; }};
+        GoogleFilesContext context{&client, &clock, QStringLiteral("tok"),
+                                   [this](const QuibbHandoff& h) { asked.push_back(h); }, [this] { ++manages; }};
         root.reset(makeGoogleFilesScreen(std::move(context), kind, 0));
         navigation = static_cast<MiniAppPageStack*>(root.get());
         root->resize(480, 700);
         root->show();
     }
-    NativeGoogleFileLibraryView* library() const
+    GoogleFileLibraryView* library() const
     {
         QWidget* top = navigation->top();
-        auto* view = qobject_cast<NativeGoogleFileLibraryView*>(top);
-        return view ? view : top->findChild<NativeGoogleFileLibraryView*>();
+        auto* view = qobject_cast<GoogleFileLibraryView*>(top);
+        return view ? view : top->findChild<GoogleFileLibraryView*>();
     }
     template <typename T>
     T* topAs() const
@@ -69,7 +70,7 @@ struct Screen {
         auto* view = qobject_cast<T*>(top);
         return view ? view : top->findChild<T*>();
     }
-    void settle() { clock.advance(NativeGoogleFileLibraryModel::debounce); }
+    void settle() { clock.advance(GoogleFileLibraryStore::debounce); }
     void grant(std::vector<QString> words = everything)
     {
         ASSERT_FALSE(client.checks.empty());
@@ -89,7 +90,7 @@ struct Screen {
 TEST(GoogleFilesScreen, DriveListsFoldersAndFilesFiltersSearchesAndPages)
 {
     Screen s(Kind::drive);
-    NativeGoogleFileLibraryView* library = s.library();
+    GoogleFileLibraryView* library = s.library();
     EXPECT_EQ(library->title()->text(), QStringLiteral("Google Drive"));
     EXPECT_TRUE(library->skeleton()->isVisible());
     s.settle();
@@ -150,7 +151,7 @@ TEST(GoogleFilesScreen, ANewListingOpensAtItsTopAndAsksForNoPageUntilItsEndIsRea
     page.files = files;
     s.client.listings[0].answer(page);
     flush();
-    NativeGoogleFileLibraryView* library = s.library();
+    GoogleFileLibraryView* library = s.library();
     QScrollBar* bar = library->list()->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return library->list()->isVisible() && bar->maximum() > 0; }));
     bar->setValue(bar->maximum());
@@ -186,7 +187,7 @@ TEST(GoogleFilesScreen, AFolderOpensFilteredAndGoingBackKeepsTheListingWithoutAR
 
     s.library()->open(1);
     ASSERT_EQ(s.navigation->depth(), 2);
-    NativeGoogleFileLibraryView* nested = s.library();
+    GoogleFileLibraryView* nested = s.library();
     EXPECT_EQ(nested->title()->text(), QStringLiteral("Holiday"));
     EXPECT_EQ(s.navigation->title(), QStringLiteral("Holiday")) << "the stack's bar names the folder";
     EXPECT_TRUE(nested->search()->text().isEmpty());
@@ -212,7 +213,7 @@ TEST(GoogleFilesScreen, DocsWithoutDriveOffersOnlyTheLinkWhichOpensTheReader)
     Screen s(Kind::docs);
     s.settle();
     s.grant({QStringLiteral("docs")});
-    NativeGoogleFileLibraryView* library = s.library();
+    GoogleFileLibraryView* library = s.library();
     ASSERT_TRUE(waitUntil([&] { return library->missingDrive()->isVisible(); }));
     EXPECT_EQ(library->missingDrive()->text(),
               QStringLiteral("Browsing files needs Google Drive access. You can still open a link."));
@@ -221,7 +222,7 @@ TEST(GoogleFilesScreen, DocsWithoutDriveOffersOnlyTheLinkWhichOpensTheReader)
     ASSERT_TRUE(library->openLinkButton()->isVisible());
 
     library->openLinkButton()->click();
-    auto* sheet = s.topAs<NativeGoogleOpenLinkView>();
+    auto* sheet = s.topAs<GoogleOpenLinkView>();
     ASSERT_TRUE(sheet);
     sheet->field()->setText(QStringLiteral("https://docs.google.com/spreadsheets/d/abc/edit"));
     sheet->openButton()->click();
@@ -230,7 +231,7 @@ TEST(GoogleFilesScreen, DocsWithoutDriveOffersOnlyTheLinkWhichOpensTheReader)
     sheet->field()->setText(QStringLiteral("https://docs.google.com/document/d/doc_1-x/edit?tab=t.0#heading"));
     EXPECT_TRUE(sheet->error()->isVisible()) << "editing does not clear the message";
     sheet->openButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !s.topAs<NativeGoogleOpenLinkView>(); }));
+    ASSERT_TRUE(waitUntil([&] { return !s.topAs<GoogleOpenLinkView>(); }));
     EXPECT_EQ(library->model().selection(), QStringLiteral("doc_1-x"));
     EXPECT_FALSE(library->model().openLink());
     EXPECT_EQ(s.navigation->depth(), 2) << "the reader replaced the sheet";
@@ -256,7 +257,7 @@ TEST(GoogleFilesScreen, FailuresShowTheBlockAndAccessLossTheReconnectBlock)
     Screen s(Kind::sheets);
     s.settle();
     s.grant();
-    NativeGoogleFileLibraryView* library = s.library();
+    GoogleFileLibraryView* library = s.library();
     s.client.listings.back().failStatus(500);
     flush();
     ASSERT_TRUE(waitUntil([&] { return library->failure()->isVisible(); }));
@@ -291,7 +292,7 @@ TEST(GoogleFilesScreen, TheDriveReaderShowsDetailsAndTheCutPreview)
     flush();
     ASSERT_TRUE(waitUntil([&] { return s.library()->listModel()->rowCount() == 2; }));
     s.library()->open(1);
-    auto* reader = s.topAs<NativeDriveFileReaderView>();
+    auto* reader = s.topAs<DriveFileReaderView>();
     ASSERT_TRUE(reader);
     ASSERT_EQ(s.client.details.size(), 1u);
     EXPECT_EQ(s.client.details[0].get<0>(), QStringLiteral("t1"));

@@ -1,5 +1,5 @@
-#include "TessaryCore/google/NativeGoogleSheetReaderModel.h"
-#include "TessaryCore/google/NativeGoogleSlidesReaderModel.h"
+#include "TessaryCore/google/GoogleSheetReaderStore.h"
+#include "TessaryCore/google/GoogleSlidesReaderStore.h"
 #include "tests/google/FakeGoogleFilesClient.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ NativeGoogleWorkbook workbook(std::vector<NativeGoogleSheetTab> tabs)
 TEST(GoogleSheetReader, RangesAreCheckedAgainstTheFormAndTheTabsGrid)
 {
     FakeGoogleFilesClient client;
-    NativeGoogleSheetReaderModel model(client, QStringLiteral("book"), QStringLiteral("tok"));
+    GoogleSheetReaderStore model(client, QStringLiteral("book"), QStringLiteral("tok"));
     EXPECT_EQ(model.cells(), QStringLiteral("A1:H50"));
     model.load();
     client.workbooks[0].answer(workbook({tab(9, "Chart", std::nullopt, QStringLiteral("OBJECT")),
@@ -94,8 +94,8 @@ TEST(GoogleSheetReader, TheGridRefusesOddRequestsAndReportsLostAccessLast)
                    {"book", QString(151, u't'), "A1:B2"},
                    {"book", QStringLiteral("Sales"), "A1:B201"}};
     for (const auto& r : refused) {
-        NativeGoogleSheetGridModel grid(client, QString::fromLatin1(r.id), r.tab, QString::fromLatin1(r.cells),
-                                        QStringLiteral("tok"), {});
+        GoogleSheetGridStore grid(client, QString::fromLatin1(r.id), r.tab, QString::fromLatin1(r.cells),
+                                  QStringLiteral("tok"), {});
         grid.load();
         flush();
         EXPECT_TRUE(grid.error());
@@ -104,8 +104,8 @@ TEST(GoogleSheetReader, TheGridRefusesOddRequestsAndReportsLostAccessLast)
     EXPECT_TRUE(client.values_.empty()) << "nothing was sent";
 
     int lost = 0;
-    NativeGoogleSheetGridModel grid(client, QStringLiteral("book"), QString(150, u't'), QStringLiteral("B2:C3"),
-                                    QStringLiteral("tok"), [&] { ++lost; });
+    GoogleSheetGridStore grid(client, QStringLiteral("book"), QString(150, u't'), QStringLiteral("B2:C3"),
+                              QStringLiteral("tok"), [&] { ++lost; });
     grid.load();
     grid.load();
     ASSERT_EQ(client.values_.size(), 1u) << "one load at a time";
@@ -147,14 +147,14 @@ NativeGooglePresentation deck(int slides)
 TEST(GoogleSlidesReader, TheChosenSlideSurvivesRefreshesAndPicturesNeedASafeAddress)
 {
     FakeGoogleFilesClient client;
-    NativeGoogleSlidesReaderModel model(client, QStringLiteral("deck"), QStringLiteral("tok"));
+    GoogleSlidesReaderStore model(client, QStringLiteral("deck"), QStringLiteral("tok"));
     EXPECT_TRUE(model.pageID().isEmpty());
     model.load();
     client.presentations[0].answer(deck(12));
     flush();
     EXPECT_EQ(model.pageID(), QStringLiteral("s1"));
     model.setPageID(QStringLiteral("s3"));
-    EXPECT_EQ(NativeGoogleSlidesReaderModel::slideLabel(3, 12), QStringLiteral("Slide 3 of 12"));
+    EXPECT_EQ(GoogleSlidesReaderStore::slideLabel(3, 12), QStringLiteral("Slide 3 of 12"));
     EXPECT_TRUE(model.providerURL()->toString().endsWith(QStringLiteral("#slide=id.s3")));
     model.load();
     client.presentations[1].answer(deck(12));
@@ -193,8 +193,8 @@ TEST(GoogleSlidesReader, TheChosenSlideSurvivesRefreshesAndPicturesNeedASafeAddr
     for (const auto& t : thumbnails) {
         SCOPED_TRACE(t.page);
         FakeGoogleFilesClient fake;
-        NativeGoogleSlideThumbnailModel thumbnail(fake, QString::fromLatin1(t.id), QString::fromLatin1(t.page),
-                                                  QStringLiteral("tok"), {});
+        GoogleSlideThumbnailStore thumbnail(fake, QString::fromLatin1(t.id), QString::fromLatin1(t.page),
+                                            QStringLiteral("tok"), {});
         thumbnail.load();
         if (!fake.thumbnails.empty())
             fake.thumbnails[0].answer({t.answer});

@@ -1,5 +1,5 @@
 #include "Tessary/features/google/ui/GoogleTaskRows.h"
-#include "TessaryCore/google/NativeGoogleTasksModel.h"
+#include "TessaryCore/google/GoogleTaskStores.h"
 #include "tests/google/FakeTaskClients.h"
 #include "tests/support/Wait.h"
 
@@ -59,7 +59,13 @@ TEST(GoogleTaskLists, PagesWithoutRepeatsKeepTheChoiceAndDropStaleAnswers)
 {
     FakeTasksClient client;
     std::optional<QString> session = tok;
-    NativeGoogleTaskListsModel model(client, tok, [&] { return session; });
+    GoogleTaskListsStore model(client, tok, [&] { return session; });
+    std::vector<RowChange> announced;
+    QObject::connect(&model, &RowsNotifier::rowsChanged, [&](const std::vector<RowChange>& changes) {
+        announced.insert(announced.end(), changes.begin(), changes.end());
+    });
+    GoogleTaskListRows rows(model);
+    using Kind = RowChange::Kind;
     model.load(false);
     ASSERT_EQ(client.listPages.size(), 1u);
     EXPECT_EQ(client.listPages[0].get<0>(), std::nullopt);
@@ -69,6 +75,9 @@ TEST(GoogleTaskLists, PagesWithoutRepeatsKeepTheChoiceAndDropStaleAnswers)
     EXPECT_EQ(ids(model.lists()), (QStringList{"a", "b"}));
     EXPECT_EQ(model.selectedList(), QStringLiteral("a")) << "the first list is chosen";
     EXPECT_EQ(model.next(), QStringLiteral("p1"));
+    EXPECT_EQ(announced, (std::vector<RowChange>{{Kind::reset, 0, 2}})) << "a first page replaces the rows";
+    ASSERT_EQ(rows.rowCount(), 3) << "the lists and the progress row";
+    EXPECT_EQ(rows.listID(1), QStringLiteral("b"));
     model.select(QStringLiteral("b"));
 
     // A next page in flight is superseded by a full reload; its late answer is ignored.
@@ -91,6 +100,12 @@ TEST(GoogleTaskLists, PagesWithoutRepeatsKeepTheChoiceAndDropStaleAnswers)
     client.listPages[3].answer({std::vector{taskList("d")}, QStringLiteral("p1")});
     ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
     EXPECT_EQ(ids(model.lists()), (QStringList{"b", "c", "d"}));
+    EXPECT_EQ(announced, (std::vector<RowChange>{{Kind::reset, 0, 2}, {Kind::reset, 0, 2}, {Kind::inserted, 2, 1}}))
+        << "the stale page announces nothing, a next page only its own rows";
+    ASSERT_EQ(rows.rowCount(), 3) << "no progress row once paging ended";
+    EXPECT_EQ(rows.listID(2), QStringLiteral("d"));
+    EXPECT_EQ(rows.index(2).data(GoogleTaskRows::selectedRole), false);
+    EXPECT_EQ(rows.index(0).data(GoogleTaskRows::selectedRole), true);
     EXPECT_EQ(model.next(), std::nullopt);
     EXPECT_EQ(model.outcome(), std::nullopt) << "the collection reports for a chosen list";
 
@@ -130,7 +145,7 @@ TEST(GoogleTaskLists, OutcomesOfAFirstLoad)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeTasksClient client;
-        NativeGoogleTaskListsModel model(client, tok, [] { return std::optional<QString>(tok); });
+        GoogleTaskListsStore model(client, tok, [] { return std::optional<QString>(tok); });
         model.load(false);
         EXPECT_TRUE(model.showsSkeleton());
         if (c.fails)
@@ -146,7 +161,7 @@ TEST(GoogleTaskLists, OutcomesOfAFirstLoad)
 struct Collection {
     FakeTasksClient client;
     std::optional<QString> session = tok;
-    NativeGoogleTaskCollectionModel model{client, taskList(QStringLiteral("L/1")), tok, [this] { return session; }};
+    GoogleTaskCollectionStore model{client, taskList(QStringLiteral("L/1")), tok, [this] { return session; }};
 
     void answer(size_t i, std::vector<NativeGoogleTask> items, std::optional<QString> next = std::nullopt)
     {
@@ -259,25 +274,25 @@ TEST(GoogleTaskCollection, SearchAndGroupsCoverTheLoadedTasks)
         EXPECT_EQ(c.model.showsEmpty(groups), k.open.isEmpty() && k.completed.isEmpty());
         QStringList shown;
         for (int r = 0; r < rows.rowCount(); ++r)
-            if (rows.kind(r) == NativeGoogleTaskRowKind::task)
+            if (rows.kind(r) == GoogleTaskRowKind::task)
                 shown << rows.index(r).data(GoogleTaskRows::idRole).toString();
         EXPECT_EQ(shown, k.open + k.completed);
         EXPECT_EQ(rows.noTasks(), k.open.isEmpty() && k.completed.isEmpty());
     }
     EXPECT_EQ(c.model.emptyTitle(), QStringLiteral("No matches among loaded tasks"));
-    EXPECT_EQ(NativeGoogleTaskCollectionModel::completedLabel(2), QStringLiteral("Completed (2)"));
+    EXPECT_EQ(GoogleTaskCollectionStore::completedLabel(2), QStringLiteral("Completed (2)"));
 }
 
 struct Page {
     FakeTasksClient client;
     std::optional<QString> session = tok;
     std::shared_ptr<NativeGoogleTaskControl> control;
-    std::unique_ptr<NativeGoogleTaskDetailModel> model;
+    std::unique_ptr<GoogleTaskDetailStore> model;
 
     explicit Page(NativeGoogleTask task)
     {
         control = NativeGoogleTaskControl::create(std::move(task), client);
-        model = std::make_unique<NativeGoogleTaskDetailModel>(
+        model = std::make_unique<GoogleTaskDetailStore>(
             client, QStringLiteral("L/1"), control, tok, [this] { return session; },
             DeviceCalendar{QTimeZone(QByteArrayLiteral("Europe/Berlin")),
                            QLocale(QLocale::English, QLocale::UnitedStates)});
@@ -351,7 +366,7 @@ TEST(GoogleParentTask, TheListsControlIsUsedWhenItHasOne)
     c.model.load(false);
     c.answer(0, {googleTask("parent"), googleTask("child")});
     const auto listed = c.model.find(QStringLiteral("parent"));
-    NativeGoogleParentTaskModel parent(
+    GoogleParentTaskStore parent(
         c.client, QStringLiteral("L/1"), QStringLiteral("parent"), tok, [&] { return c.session; },
         [&](const NativeGoogleTask& t) { return c.model.control(t); });
     parent.load();

@@ -72,6 +72,13 @@ int taskRow(const GoogleTaskRows* rows, const QString& title, bool completed)
     return row >= 0 && rows->index(row).data(GoogleTaskRows::completedRole).toBool() == completed ? row : -1;
 }
 
+GoogleTaskListsView* shownLists(GoogleConnectionGateView* gate)
+{
+    auto* stack = qobject_cast<MiniAppPageStack*>(gate->content());
+    auto* lists = stack ? qobject_cast<GoogleTaskListsView*>(stack->root()) : nullptr;
+    return lists && lists->isVisible() ? lists : nullptr;
+}
+
 struct TasksScreen {
     FakeConnectionStatusClient connections;
     FakeTasksClient google;
@@ -97,7 +104,8 @@ struct TasksScreen {
         host.resize(500, 800);
         host.show();
     }
-    GoogleTaskListsView* screen() const { return qobject_cast<GoogleTaskListsView*>(gate->content()); }
+    // The first page of the Tasks stack, once it shows (it reads as it shows).
+    GoogleTaskListsView* screen() const { return shownLists(gate); }
 };
 
 TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
@@ -343,6 +351,28 @@ TEST(TasksScreen, AFailedFirstLoadShowsTheNoticeAndReportsAnError)
     EXPECT_EQ(s.recorder.outcomes, (std::vector<Outcome>{Outcome::error}));
 }
 
+TEST(TasksScreen, TheListsAreReadAgainOnceEachTimeTheMiniAppComesBack)
+{
+    TasksScreen s;
+    s.connections.checks[0].answer(granting("tasks"));
+    ASSERT_TRUE(waitUntil([&] { return s.screen() != nullptr; }));
+    ASSERT_EQ(s.google.listPages.size(), 1u) << "the first page reads as it shows";
+    const NativeGoogleTaskPage<NativeGoogleTaskList> lists{std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}},
+                                                           std::nullopt};
+    s.google.listPages[0].answer(lists);
+    ASSERT_TRUE(waitUntil([&] { return s.screen()->model().loaded(); }));
+
+    for (std::size_t reads = 2; reads <= 3; ++reads) {
+        s.host.hide();
+        s.host.show();
+        ASSERT_TRUE(waitUntil([&] { return s.google.listPages.size() == reads; }));
+        s.google.listPages.back().answer(lists);
+        ASSERT_TRUE(waitUntil([&] { return !s.screen()->model().loading(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.google.listPages.size(), reads) << "one read per return";
+    }
+}
+
 TEST(TasksScreen, TheGateChecksAgainOnlyWhenTheApplicationReturnsToTheForeground)
 {
     TasksScreen s;
@@ -392,9 +422,8 @@ TEST_F(TasksAtTheStandIn, TickingATaskChangesTheStoredCopyAndAFailedChangeAsksFo
     auto* gate = static_cast<GoogleConnectionGateView*>(root.get());
     root->resize(500, 900);
     root->show();
-    ASSERT_TRUE(waitUntil([&] { return gate->content() != nullptr; }));
-    auto* screen = qobject_cast<GoogleTaskListsView*>(gate->content());
-    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitUntil([&] { return shownLists(gate) != nullptr; }));
+    GoogleTaskListsView* screen = shownLists(gate);
     ASSERT_TRUE(waitUntil([&] { return screen->collection() && screen->collection()->rows()->rowCount() > 0; }));
     GoogleTaskCollectionView* collection = screen->collection();
     const int row = taskRow(collection->rows(), QStringLiteral("Call the dentist"), false);

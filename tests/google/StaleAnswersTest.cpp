@@ -3,19 +3,19 @@
 #include "Tessary/features/files/NativeFilesModel.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/google/GoogleConnectionGate.h"
-#include "TessaryCore/google/NativeCalendarAgendaModel.h"
-#include "TessaryCore/google/NativeDriveFileReaderModel.h"
-#include "TessaryCore/google/NativeEventPagesModel.h"
+#include "TessaryCore/google/CalendarAgendaStore.h"
+#include "TessaryCore/google/DriveFileReaderStore.h"
+#include "TessaryCore/google/EventPageStores.h"
 #include "TessaryCore/google/GmailInboxStore.h"
 #include "TessaryCore/google/GmailThreadStore.h"
-#include "TessaryCore/google/NativeGoogleDocumentReaderModel.h"
-#include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
-#include "TessaryCore/google/NativeGoogleSheetReaderModel.h"
-#include "TessaryCore/google/NativeGoogleSlidesReaderModel.h"
-#include "TessaryCore/google/NativeGoogleTasksModel.h"
-#include "TessaryCore/google/NativeOutlookAgendaModel.h"
-#include "TessaryCore/google/QuibbCalendarAgendaModel.h"
-#include "TessaryCore/google/QuibbCalendarDetailModel.h"
+#include "TessaryCore/google/GoogleDocumentReaderStore.h"
+#include "TessaryCore/google/GoogleFileLibraryStore.h"
+#include "TessaryCore/google/GoogleSheetReaderStore.h"
+#include "TessaryCore/google/GoogleSlidesReaderStore.h"
+#include "TessaryCore/google/GoogleTaskStores.h"
+#include "TessaryCore/google/OutlookAgendaStore.h"
+#include "TessaryCore/google/QuibbCalendarAgendaStore.h"
+#include "TessaryCore/google/QuibbCalendarEventStore.h"
 #include "tests/google/FakeGoogleFilesClient.h"
 #include "tests/google/FakeQuibbCalendar.h"
 #include "tests/google/FakeTaskClients.h"
@@ -151,7 +151,7 @@ NativeCalendarEvent calendarEvent(bool newer)
 
 struct GoogleWeek : Session {
     FakeGoogleClient client;
-    NativeCalendarAgendaModel model{client, QStringLiteral("tok"), tokens(), friday, newYork};
+    CalendarAgendaStore model{client, QStringLiteral("tok"), tokens(), friday, newYork};
 
     void start() override { running.push_back(model.loadEvents(cancel)); }
     void startNewer() override
@@ -180,7 +180,7 @@ std::vector<NativeCalendarInfo> calendarList(bool newer)
 
 struct GoogleCalendars : Session {
     FakeGoogleClient client;
-    NativeCalendarAgendaModel model{client, QStringLiteral("tok"), tokens(), friday, newYork};
+    CalendarAgendaStore model{client, QStringLiteral("tok"), tokens(), friday, newYork};
 
     void start() override { running.push_back(model.loadCalendars(cancel)); }
     void startNewer() override
@@ -210,7 +210,7 @@ NativeOutlookPage outlookPage(bool newer)
 
 struct OutlookWeek : Session {
     FakeOutlookClient client;
-    NativeOutlookAgendaModel model{client, QStringLiteral("tok"), tokens(), friday, newYork};
+    OutlookAgendaStore model{client, QStringLiteral("tok"), tokens(), friday, newYork};
 
     void start() override { running.push_back(model.load(false, cancel)); }
     void startNewer() override
@@ -230,7 +230,7 @@ struct OutlookWeek : Session {
 
 struct GoogleEvent : Session {
     FakeTasksClient client;
-    NativeCalendarEventModel model{
+    CalendarEventStore model{
         client, QStringLiteral("primary"), QStringLiteral("e1"), QStringLiteral("tok"), {}, true, tokens(), newYork};
 
     void start() override { running.push_back(model.load(cancel)); }
@@ -245,7 +245,7 @@ struct GoogleEvent : Session {
 
 struct OutlookEvent : Session {
     FakeOutlookClient client;
-    NativeOutlookEventModel model{client, QStringLiteral("o1"), QStringLiteral("tok"), tokens(), newYork};
+    OutlookEventStore model{client, QStringLiteral("o1"), QStringLiteral("tok"), tokens(), newYork};
 
     void start() override { running.push_back(model.load(cancel)); }
     void startNewer() override
@@ -269,7 +269,7 @@ struct AssistantWeek : Session {
     FakeQuibbCalendar client;
     FakeConnectionStatusClient connections;
     ManualClock clock{friday.toUTC()};
-    QuibbCalendarAgendaModel model{client, connections, tokens(), clock, newYork};
+    QuibbCalendarAgendaStore model{client, connections, tokens(), clock, newYork};
 
     ~AssistantWeek() override
     {
@@ -301,7 +301,7 @@ struct AssistantWeek : Session {
 
 struct AssistantEvent : Session {
     FakeQuibbCalendar client;
-    QuibbCalendarDetailModel model{client, QStringLiteral("ev"), tokens(), newYork};
+    QuibbCalendarEventStore model{client, QStringLiteral("ev"), tokens(), newYork};
 
     void start() override { running.push_back(model.load(cancel)); }
     void startNewer() override
@@ -325,7 +325,7 @@ NativeGoogleTaskPage<NativeGoogleTaskList> listsPage(bool newer)
 
 struct TaskLists : Session {
     FakeTasksClient client;
-    NativeGoogleTaskListsModel model{client, QStringLiteral("tok"), tokens()};
+    GoogleTaskListsStore model{client, QStringLiteral("tok"), tokens()};
 
     void start() override { running.push_back(model.load(false, cancel)); }
     void startNewer() override
@@ -350,8 +350,8 @@ NativeGoogleTaskPage<NativeGoogleTask> tasksPage(bool newer)
 
 struct TasksOfAList : Session {
     FakeTasksClient client;
-    NativeGoogleTaskCollectionModel model{client, NativeGoogleTaskList{QStringLiteral("l"), QStringLiteral("List")},
-                                          QStringLiteral("tok"), tokens()};
+    GoogleTaskCollectionStore model{client, NativeGoogleTaskList{QStringLiteral("l"), QStringLiteral("List")},
+                                    QStringLiteral("tok"), tokens()};
 
     void start() override { running.push_back(model.load(false, cancel)); }
     void startNewer() override
@@ -371,7 +371,7 @@ struct TaskDetail : Session {
     FakeTasksClient client;
     std::shared_ptr<NativeGoogleTaskControl> control = NativeGoogleTaskControl::create(
         googleTask(QStringLiteral("t"), NativeGoogleTask::Status::needsAction, QStringLiteral("first")), client);
-    NativeGoogleTaskDetailModel model{client, QStringLiteral("l"), control, QStringLiteral("tok"), tokens()};
+    GoogleTaskDetailStore model{client, QStringLiteral("l"), control, QStringLiteral("tok"), tokens()};
 
     void start() override { running.push_back(model.refresh(cancel)); }
     void startNewer() override
@@ -390,7 +390,7 @@ struct TaskDetail : Session {
 
 struct ParentTask : Session {
     FakeTasksClient client;
-    NativeGoogleParentTaskModel model{
+    GoogleParentTaskStore model{
         client,
         QStringLiteral("l"),
         QStringLiteral("p"),
@@ -423,7 +423,7 @@ struct ParentTask : Session {
 struct FileLibrary : Session {
     FakeGoogleFilesClient client;
     ManualClock clock;
-    NativeGoogleFileLibraryModel model{client, clock, NativeGoogleFileKind::drive, QStringLiteral("tok")};
+    GoogleFileLibraryStore model{client, clock, NativeGoogleFileKind::drive, QStringLiteral("tok")};
 
     void load(CancellationToken token)
     {
@@ -470,7 +470,7 @@ struct Reader : Session {
     QString shown() const override { return model ? read() : last; }
 };
 
-struct DriveReader : Reader<NativeDriveFileReaderModel> {
+struct DriveReader : Reader<DriveFileReaderStore> {
     void start() override { running.push_back(model->loadDetails(cancel)); }
     // One read of a file runs at a time.
     bool startsNewer() const override { return false; }
@@ -494,7 +494,7 @@ NativeGoogleDocument document(bool newer)
     return d;
 }
 
-struct DocumentReader : Reader<NativeGoogleDocumentReaderModel> {
+struct DocumentReader : Reader<GoogleDocumentReaderStore> {
     void start() override { running.push_back(model->load(cancel)); }
     void startNewer() override
     {
@@ -516,7 +516,7 @@ NativeGoogleWorkbook workbook(bool newer)
     return w;
 }
 
-struct SheetReader : Reader<NativeGoogleSheetReaderModel> {
+struct SheetReader : Reader<GoogleSheetReaderStore> {
     void start() override { running.push_back(model->load(cancel)); }
     void startNewer() override
     {
@@ -539,7 +539,7 @@ NativeGooglePresentation presentation(bool newer)
     return p;
 }
 
-struct SlidesReader : Reader<NativeGoogleSlidesReaderModel> {
+struct SlidesReader : Reader<GoogleSlidesReaderStore> {
     void start() override { running.push_back(model->load(cancel)); }
     void startNewer() override
     {

@@ -5,8 +5,7 @@
 namespace tessary {
 
 OutlookEventScreen::OutlookEventScreen(OutlookClient& client, QString id, QString token,
-                                       NativeOutlookEventModel::TokenSource tokens, DeviceCalendar device,
-                                       QObject* parent)
+                                       OutlookEventStore::TokenSource tokens, DeviceCalendar device, QObject* parent)
     : QObject(parent), store_(client, std::move(id), std::move(token), std::move(tokens), std::move(device))
 {
 }
@@ -18,8 +17,7 @@ void OutlookEventScreen::read(bool, CancellationToken cancel)
 
 CalendarEventScreen::CalendarEventScreen(GoogleCommunicationClient& client, QString calendarID, QString id,
                                          QString token, QString account, bool writable,
-                                         NativeCalendarEventModel::TokenSource tokens, DeviceCalendar device,
-                                         QObject* parent)
+                                         CalendarEventStore::TokenSource tokens, DeviceCalendar device, QObject* parent)
     : QObject(parent), store_(client, std::move(calendarID), std::move(id), std::move(token), std::move(account),
                               writable, std::move(tokens), std::move(device))
 {
@@ -30,9 +28,8 @@ void CalendarEventScreen::read(bool, CancellationToken cancel)
     store_.load(std::move(cancel));
 }
 
-OutlookAgendaScreen::OutlookAgendaScreen(OutlookClient& client, QString token,
-                                         NativeOutlookAgendaModel::TokenSource tokens, QDateTime now,
-                                         DeviceCalendar device, QObject* parent)
+OutlookAgendaScreen::OutlookAgendaScreen(OutlookClient& client, QString token, OutlookAgendaStore::TokenSource tokens,
+                                         QDateTime now, DeviceCalendar device, QObject* parent)
     : QObject(parent), client_(client), token_(token), tokens_(tokens),
       store_(client, std::move(token), std::move(tokens), std::move(now), std::move(device))
 {
@@ -64,7 +61,7 @@ void OutlookAgendaScreen::read(bool, CancellationToken cancel)
 }
 
 CalendarAgendaScreen::CalendarAgendaScreen(GoogleCommunicationClient& client, QString token,
-                                           NativeCalendarAgendaModel::TokenSource tokens, QDateTime now,
+                                           CalendarAgendaStore::TokenSource tokens, QDateTime now,
                                            DeviceCalendar device, QObject* parent)
     : QObject(parent), client_(client), token_(token), tokens_(tokens),
       store_(client, std::move(token), std::move(tokens), std::move(now), std::move(device))

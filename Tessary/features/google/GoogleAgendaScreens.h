@@ -2,9 +2,9 @@
 
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/google/NativeCalendarAgendaModel.h"
-#include "TessaryCore/google/NativeEventPagesModel.h"
-#include "TessaryCore/google/NativeOutlookAgendaModel.h"
+#include "TessaryCore/google/CalendarAgendaStore.h"
+#include "TessaryCore/google/EventPageStores.h"
+#include "TessaryCore/google/OutlookAgendaStore.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -16,17 +16,17 @@ namespace tessary {
 class OutlookEventScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
-    OutlookEventScreen(OutlookClient& client, QString id, QString token, NativeOutlookEventModel::TokenSource tokens,
+    OutlookEventScreen(OutlookClient& client, QString id, QString token, OutlookEventStore::TokenSource tokens,
                        DeviceCalendar device = {}, QObject* parent = nullptr);
 
-    NativeOutlookEventModel& store() { return store_; }
+    OutlookEventStore& store() { return store_; }
 
     QString readKey() const override { return store_.id(); }
     bool hasRead(const QString&) const override { return false; }
     void read(bool again, CancellationToken cancel) override;
 
 private:
-    NativeOutlookEventModel store_;
+    OutlookEventStore store_;
 };
 
 // One Google Calendar event, read by its calendar and event ids, again on each appearance.
@@ -34,17 +34,17 @@ class CalendarEventScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     CalendarEventScreen(GoogleCommunicationClient& client, QString calendarID, QString id, QString token,
-                        QString account, bool writable, NativeCalendarEventModel::TokenSource tokens,
+                        QString account, bool writable, CalendarEventStore::TokenSource tokens,
                         DeviceCalendar device = {}, QObject* parent = nullptr);
 
-    NativeCalendarEventModel& store() { return store_; }
+    CalendarEventStore& store() { return store_; }
 
     QString readKey() const override { return store_.id(); }
     bool hasRead(const QString&) const override { return false; }
     void read(bool again, CancellationToken cancel) override;
 
 private:
-    NativeCalendarEventModel store_;
+    CalendarEventStore store_;
 };
 
 // Outlook's week as its page reads it: the agenda store, and the account the event pages read for.
@@ -52,13 +52,13 @@ private:
 class OutlookAgendaScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
-    OutlookAgendaScreen(OutlookClient& client, QString token, NativeOutlookAgendaModel::TokenSource tokens,
-                        QDateTime now, DeviceCalendar device, QObject* parent = nullptr);
+    OutlookAgendaScreen(OutlookClient& client, QString token, OutlookAgendaStore::TokenSource tokens, QDateTime now,
+                        DeviceCalendar device, QObject* parent = nullptr);
 
-    NativeOutlookAgendaModel& store() { return store_; }
+    OutlookAgendaStore& store() { return store_; }
     OutlookClient& client() const { return client_; }
     const QString& token() const { return token_; }
-    const NativeOutlookAgendaModel::TokenSource& tokens() const { return tokens_; }
+    const OutlookAgendaStore::TokenSource& tokens() const { return tokens_; }
 
     // The next page of the week, once the progress row shows.
     void more();
@@ -72,22 +72,21 @@ public:
 private:
     OutlookClient& client_;
     QString token_;
-    NativeOutlookAgendaModel::TokenSource tokens_;
-    NativeOutlookAgendaModel store_;
+    OutlookAgendaStore::TokenSource tokens_;
+    OutlookAgendaStore store_;
 };
 
 // Google Calendar's week: the calendars to choose from and the chosen one's events.
 class CalendarAgendaScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
-    CalendarAgendaScreen(GoogleCommunicationClient& client, QString token,
-                         NativeCalendarAgendaModel::TokenSource tokens, QDateTime now, DeviceCalendar device,
-                         QObject* parent = nullptr);
+    CalendarAgendaScreen(GoogleCommunicationClient& client, QString token, CalendarAgendaStore::TokenSource tokens,
+                         QDateTime now, DeviceCalendar device, QObject* parent = nullptr);
 
-    NativeCalendarAgendaModel& store() { return store_; }
+    CalendarAgendaStore& store() { return store_; }
     GoogleCommunicationClient& client() const { return client_; }
     const QString& token() const { return token_; }
-    const NativeCalendarAgendaModel::TokenSource& tokens() const { return tokens_; }
+    const CalendarAgendaStore::TokenSource& tokens() const { return tokens_; }
 
     // "Retry calendars"; "Try again" under the events.
     void readCalendars();
@@ -105,8 +104,8 @@ private:
 
     GoogleCommunicationClient& client_;
     QString token_;
-    NativeCalendarAgendaModel::TokenSource tokens_;
-    NativeCalendarAgendaModel store_;
+    CalendarAgendaStore::TokenSource tokens_;
+    CalendarAgendaStore store_;
 };
 
 } // namespace tessary

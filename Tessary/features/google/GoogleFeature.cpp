@@ -4,9 +4,10 @@
 #include "Tessary/api/ConnectionsAPI.h"
 #include "Tessary/api/GoogleCommunicationAPI.h"
 #include "Tessary/api/GoogleFilesAPI.h"
-#include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
+#include "Tessary/features/google/GoogleFileScreens.h"
+#include "Tessary/features/google/ui/files/GoogleFileLibraryView.h"
 #include "Tessary/api/OutlookAPI.h"
-#include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
+#include "Tessary/features/google/ui/calendar/QuibbCalendarView.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
 #include "Tessary/features/google/ui/AgendaViews.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
@@ -80,9 +81,9 @@ QWidget* quibbCalendar(Services services, QWidget* parent)
         context.onAsk = onAsk;
         return (*factory)(context, holder);
     };
-    return new NativeQuibbCalendarView({&AssistantCalendarAPI::shared(), services.connections, services.appState,
-                                        services.tokens, services.onAsk, emailSettings, nullptr, DeviceCalendar{}},
-                                       parent);
+    auto* screen = new QuibbCalendarScreen({&AssistantCalendarAPI::shared(), services.connections, services.appState,
+                                            services.tokens, services.onAsk, emailSettings, nullptr, DeviceCalendar{}});
+    return new QuibbCalendarView(screen, parent);
 }
 
 } // namespace
@@ -109,8 +110,8 @@ QWidget* tasks(Services services, QWidget* parent)
     return gated(
         services, session, GoogleConnectionTarget::tasks(),
         [google, tokens, session](const QString& token, const ServiceConnection&, QWidget* holder) {
-            return new GoogleTaskListsView(new TaskListsScreen(*google, token, tokens), *session, DeviceCalendar{},
-                                           holder);
+            return new MiniAppPageStack(new GoogleTaskListsView(new TaskListsScreen(*google, token, tokens), *session),
+                                        holder);
         },
         parent);
 }
@@ -158,13 +159,13 @@ void installFiles()
     for (const auto& [screen, kind] : libraries) {
         FeatureScreens::add(screen, [kind](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
             const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-            NativeGoogleFilesContext files{&GoogleFilesAPI::shared(),
-                                           &Clock::system(),
-                                           context.token,
-                                           context.onAsk,
-                                           context.onGoogleManage,
-                                           {},
-                                           env ? env->appState() : nullptr};
+            GoogleFilesContext files{&GoogleFilesAPI::shared(),
+                                     &Clock::system(),
+                                     context.token,
+                                     context.onAsk,
+                                     context.onGoogleManage,
+                                     {},
+                                     env ? env->appState() : nullptr};
             return makeGoogleFilesScreen(std::move(files), kind, context.externalRefresh, parent);
         });
     }

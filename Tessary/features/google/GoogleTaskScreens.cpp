@@ -6,9 +6,8 @@ namespace tessary {
 
 TaskDetailScreen::TaskDetailScreen(GoogleCommunicationClient& client, QString listID,
                                    std::shared_ptr<NativeGoogleTaskControl> control, QString token,
-                                   NativeGoogleTaskDetailModel::TokenSource tokens,
-                                   NativeGoogleParentTaskModel::ControlFor controlFor, DeviceCalendar device,
-                                   QObject* parent)
+                                   GoogleTaskDetailStore::TokenSource tokens,
+                                   GoogleParentTaskStore::ControlFor controlFor, DeviceCalendar device, QObject* parent)
     : QObject(parent), client_(client), tokens_(tokens), controlFor_(std::move(controlFor)), device_(device),
       store_(client, std::move(listID), std::move(control), std::move(token), std::move(tokens), std::move(device))
 {
@@ -30,9 +29,8 @@ TaskParentScreen* TaskDetailScreen::openParent(const QString& id) const
 }
 
 TaskParentScreen::TaskParentScreen(GoogleCommunicationClient& client, QString listID, QString id, QString token,
-                                   NativeGoogleParentTaskModel::TokenSource tokens,
-                                   NativeGoogleParentTaskModel::ControlFor controlFor, DeviceCalendar device,
-                                   QObject* parent)
+                                   GoogleParentTaskStore::TokenSource tokens,
+                                   GoogleParentTaskStore::ControlFor controlFor, DeviceCalendar device, QObject* parent)
     : QObject(parent), client_(client), listID_(listID), id_(id), token_(token), tokens_(tokens),
       controlFor_(controlFor), device_(std::move(device)),
       store_(client, std::move(listID), std::move(id), std::move(token), std::move(tokens), std::move(controlFor))
@@ -55,7 +53,7 @@ TaskDetailScreen* TaskParentScreen::openDetail() const
 }
 
 TaskCollectionScreen::TaskCollectionScreen(GoogleCommunicationClient& client, NativeGoogleTaskList list, QString token,
-                                           NativeGoogleTaskCollectionModel::TokenSource tokens, QObject* parent)
+                                           GoogleTaskCollectionStore::TokenSource tokens, QObject* parent)
     : QObject(parent), client_(client), tokens_(tokens),
       store_(client, std::move(list), std::move(token), std::move(tokens))
 {
@@ -76,9 +74,9 @@ TaskDetailScreen* TaskCollectionScreen::openTask(std::shared_ptr<NativeGoogleTas
                                                  DeviceCalendar device)
 {
     // A parent read from a task's page shares the list's control of it while the list lives.
-    QPointer<NativeGoogleTaskCollectionModel> collection(&store_);
+    QPointer<GoogleTaskCollectionStore> collection(&store_);
     GoogleCommunicationClient* client = &client_;
-    NativeGoogleParentTaskModel::ControlFor controlFor = [collection, client](const NativeGoogleTask& task) {
+    GoogleParentTaskStore::ControlFor controlFor = [collection, client](const NativeGoogleTask& task) {
         return collection ? collection->control(task) : NativeGoogleTaskControl::create(task, *client);
     };
     return new TaskDetailScreen(client_, store_.list().id, std::move(control), store_.token(), tokens_,
@@ -86,16 +84,20 @@ TaskDetailScreen* TaskCollectionScreen::openTask(std::shared_ptr<NativeGoogleTas
 }
 
 TaskListsScreen::TaskListsScreen(GoogleCommunicationClient& client, QString token,
-                                 NativeGoogleTaskListsModel::TokenSource tokens, QObject* parent)
+                                 GoogleTaskListsStore::TokenSource tokens, QObject* parent)
     : QObject(parent), client_(client), token_(token), tokens_(tokens),
       store_(client, std::move(token), std::move(tokens))
 {
-    store_.loadIfNeeded();
 }
 
-void TaskListsScreen::readAgain(CancellationToken cancel)
+void TaskListsScreen::read(bool, CancellationToken cancel)
 {
     store_.load(false, std::move(cancel));
+}
+
+void TaskListsScreen::readAgain()
+{
+    store_.load(false);
 }
 
 void TaskListsScreen::more()

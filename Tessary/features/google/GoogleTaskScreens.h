@@ -2,7 +2,7 @@
 
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/google/NativeGoogleTasksModel.h"
+#include "TessaryCore/google/GoogleTaskStores.h"
 
 #include <QObject>
 
@@ -19,11 +19,10 @@ class TaskDetailScreen : public QObject, public MiniAppRead {
 public:
     TaskDetailScreen(GoogleCommunicationClient& client, QString listID,
                      std::shared_ptr<NativeGoogleTaskControl> control, QString token,
-                     NativeGoogleTaskDetailModel::TokenSource tokens,
-                     NativeGoogleParentTaskModel::ControlFor controlFor, DeviceCalendar device,
-                     QObject* parent = nullptr);
+                     GoogleTaskDetailStore::TokenSource tokens, GoogleParentTaskStore::ControlFor controlFor,
+                     DeviceCalendar device, QObject* parent = nullptr);
 
-    NativeGoogleTaskDetailModel& store() { return store_; }
+    GoogleTaskDetailStore& store() { return store_; }
 
     QString readKey() const override { return store_.control()->task().id; }
     bool hasRead(const QString&) const override { return false; }
@@ -36,10 +35,10 @@ public:
 
 private:
     GoogleCommunicationClient& client_;
-    NativeGoogleTaskDetailModel::TokenSource tokens_;
-    NativeGoogleParentTaskModel::ControlFor controlFor_;
+    GoogleTaskDetailStore::TokenSource tokens_;
+    GoogleParentTaskStore::ControlFor controlFor_;
     DeviceCalendar device_;
-    NativeGoogleTaskDetailModel store_;
+    GoogleTaskDetailStore store_;
 };
 
 // The parent task's page reads the parent on each appearance.
@@ -47,11 +46,10 @@ class TaskParentScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
     TaskParentScreen(GoogleCommunicationClient& client, QString listID, QString id, QString token,
-                     NativeGoogleParentTaskModel::TokenSource tokens,
-                     NativeGoogleParentTaskModel::ControlFor controlFor, DeviceCalendar device,
-                     QObject* parent = nullptr);
+                     GoogleParentTaskStore::TokenSource tokens, GoogleParentTaskStore::ControlFor controlFor,
+                     DeviceCalendar device, QObject* parent = nullptr);
 
-    NativeGoogleParentTaskModel& store() { return store_; }
+    GoogleParentTaskStore& store() { return store_; }
 
     QString readKey() const override { return id_; }
     bool hasRead(const QString&) const override { return false; }
@@ -67,10 +65,10 @@ private:
     QString listID_;
     QString id_;
     QString token_;
-    NativeGoogleParentTaskModel::TokenSource tokens_;
-    NativeGoogleParentTaskModel::ControlFor controlFor_;
+    GoogleParentTaskStore::TokenSource tokens_;
+    GoogleParentTaskStore::ControlFor controlFor_;
     DeviceCalendar device_;
-    NativeGoogleParentTaskModel store_;
+    GoogleParentTaskStore store_;
 };
 
 // The tasks of one list, read once the screen is made unless they were read already; further pages
@@ -79,9 +77,9 @@ class TaskCollectionScreen : public QObject {
     Q_OBJECT
 public:
     TaskCollectionScreen(GoogleCommunicationClient& client, NativeGoogleTaskList list, QString token,
-                         NativeGoogleTaskCollectionModel::TokenSource tokens, QObject* parent = nullptr);
+                         GoogleTaskCollectionStore::TokenSource tokens, QObject* parent = nullptr);
 
-    NativeGoogleTaskCollectionModel& store() { return store_; }
+    GoogleTaskCollectionStore& store() { return store_; }
 
     // "Try again" and the return to the foreground.
     void readAgain();
@@ -92,22 +90,26 @@ public:
 
 private:
     GoogleCommunicationClient& client_;
-    NativeGoogleTaskCollectionModel::TokenSource tokens_;
-    NativeGoogleTaskCollectionModel store_;
+    GoogleTaskCollectionStore::TokenSource tokens_;
+    GoogleTaskCollectionStore store_;
 };
 
-// The task lists of the Tasks screen, read once the screen is made unless they were read already;
-// the chosen list's tasks.
-class TaskListsScreen : public QObject {
+// The task lists of the Tasks screen, read when its page first shows and again when the mini app
+// comes back; the chosen list's tasks. The page owns the screen.
+class TaskListsScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
-    TaskListsScreen(GoogleCommunicationClient& client, QString token, NativeGoogleTaskListsModel::TokenSource tokens,
+    TaskListsScreen(GoogleCommunicationClient& client, QString token, GoogleTaskListsStore::TokenSource tokens,
                     QObject* parent = nullptr);
 
-    NativeGoogleTaskListsModel& store() { return store_; }
+    GoogleTaskListsStore& store() { return store_; }
 
-    // "Refresh task lists", "Try again" and the mini app shown again (ended by `cancel`).
-    void readAgain(CancellationToken cancel = {});
+    QString readKey() const override { return token_; }
+    bool hasRead(const QString&) const override { return store_.loaded(); }
+    void read(bool again, CancellationToken cancel) override;
+
+    // "Refresh task lists" and "Try again".
+    void readAgain();
     // The next page of lists, once the chooser's progress row is in view.
     void more();
     // The tasks of `list`, for its view to own.
@@ -116,8 +118,8 @@ public:
 private:
     GoogleCommunicationClient& client_;
     QString token_;
-    NativeGoogleTaskListsModel::TokenSource tokens_;
-    NativeGoogleTaskListsModel store_;
+    GoogleTaskListsStore::TokenSource tokens_;
+    GoogleTaskListsStore store_;
 };
 
 } // namespace tessary

@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeCalendarAgendaModel.h"
+#include "TessaryCore/google/CalendarAgendaStore.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/support/RunTask.h"
 
@@ -35,8 +35,8 @@ NativeCalendarInfo calendar(QString id, QString role, bool primary = false, std:
 struct CalendarFixture {
     FakeGoogleClient client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeCalendarAgendaModel agenda{client, QStringLiteral("tok"), [this] { return session; },
-                                     QDateTime(QDate(2024, 3, 8), QTime(15, 0), newYork.zone), newYork};
+    CalendarAgendaStore agenda{client, QStringLiteral("tok"), [this] { return session; },
+                               QDateTime(QDate(2024, 3, 8), QTime(15, 0), newYork.zone), newYork};
 
     void calendars(std::vector<NativeCalendarInfo> list)
     {
@@ -70,13 +70,13 @@ TEST(CalendarAgenda, LoadsTheWeekGroupedByLocalDayWithoutCancelledEvents)
     runTask(std::move(events));
     const auto sections = f.agenda.sections();
     ASSERT_EQ(sections.size(), 3u);
-    EXPECT_EQ(NativeCalendarAgendaModel::sectionTitle(sections[0].key, newYork), QStringLiteral("Date unavailable"));
+    EXPECT_EQ(CalendarAgendaStore::sectionTitle(sections[0].key, newYork), QStringLiteral("Date unavailable"));
     // 03:30 UTC on the 9th is the evening of the 8th in New York.
     EXPECT_EQ(sections[1].key, QStringLiteral("2024-03-08"));
     ASSERT_EQ(sections[2].events.size(), 3u);
     EXPECT_EQ(sections[2].events[0].id, QStringLiteral("bday"));
     EXPECT_EQ(sections[2].events[1].id, QStringLiteral("early"));
-    EXPECT_EQ(NativeCalendarAgendaModel::sectionTitle(sections[2].key, newYork), QStringLiteral("Mar 10, 2024"));
+    EXPECT_EQ(CalendarAgendaStore::sectionTitle(sections[2].key, newYork), QStringLiteral("Mar 10, 2024"));
     EXPECT_EQ(f.agenda.outcome(), std::nullopt) << "no outcome before the calendar list finished";
 
     f.agenda.setInput(QStringLiteral("  dentist "));

@@ -1,4 +1,4 @@
-#include "TessaryCore/google/NativeOutlookAgendaModel.h"
+#include "TessaryCore/google/OutlookAgendaStore.h"
 #include "tests/support/HeldRequest.h"
 #include "tests/support/RunTask.h"
 
@@ -71,8 +71,8 @@ TEST(OutlookTimes, DayKeysAndLabelsReadZonelessTimesAsUTC)
 struct AgendaFixture {
     FakeOutlookClient client;
     std::optional<QString> session = QStringLiteral("tok");
-    NativeOutlookAgendaModel agenda{client, QStringLiteral("tok"), [this] { return session; },
-                                    QDateTime(QDate(2024, 3, 8), QTime(15, 0), newYork.zone), newYork};
+    OutlookAgendaStore agenda{client, QStringLiteral("tok"), [this] { return session; },
+                              QDateTime(QDate(2024, 3, 8), QTime(15, 0), newYork.zone), newYork};
 
     void answer(size_t i, NativeOutlookPage p, QCoro::Task<> task)
     {
@@ -99,13 +99,13 @@ TEST(OutlookAgenda, LoadsTheWeekFromTheSelectedDayAndGroupsItByDay)
     const auto sections = f.agenda.sections();
     ASSERT_EQ(sections.size(), 3u);
     EXPECT_EQ(sections[0].key, QString());
-    EXPECT_EQ(NativeOutlookAgendaModel::sectionTitle(sections[0].key, newYork),
+    EXPECT_EQ(OutlookAgendaStore::sectionTitle(sections[0].key, newYork),
               QStringLiteral("Original calendar dates unavailable"));
     EXPECT_EQ(sections[1].key, QStringLiteral("2024-03-09"));
     ASSERT_EQ(sections[2].events.size(), 3u);
     EXPECT_EQ(sections[2].events[0].id, QStringLiteral("allday"));
     EXPECT_EQ(sections[2].events[1].id, QStringLiteral("early"));
-    EXPECT_EQ(NativeOutlookAgendaModel::sectionTitle(sections[2].key, newYork), QStringLiteral("Mar 10, 2024"));
+    EXPECT_EQ(OutlookAgendaStore::sectionTitle(sections[2].key, newYork), QStringLiteral("Mar 10, 2024"));
     EXPECT_EQ(f.agenda.visibleEvents().back().id, QStringLiteral("bad")) << "unreadable starts go last";
 
     f.agenda.setQuery(QStringLiteral("EARLY"));

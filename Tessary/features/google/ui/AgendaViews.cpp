@@ -309,12 +309,12 @@ void OutlookAgendaView::syncRows()
             if (!model_.matches(e))
                 continue;
             const QString key = OutlookTimes::dayKey(e, device_);
-            rows_->insert(key, NativeOutlookAgendaModel::sectionTitle(key, device_), entry(e));
+            rows_->insert(key, OutlookAgendaStore::sectionTitle(key, device_), entry(e));
         }
     } else {
         std::vector<AgendaRows::Day> days;
         for (const auto& day : model_.sections()) {
-            AgendaRows::Day d{day.key, NativeOutlookAgendaModel::sectionTitle(day.key, device_), {}};
+            AgendaRows::Day d{day.key, OutlookAgendaStore::sectionTitle(day.key, device_), {}};
             for (const auto& e : day.events)
                 d.entries.push_back(entry(e));
             days.push_back(std::move(d));
@@ -425,7 +425,7 @@ void CalendarAgendaView::syncRows()
     using P = GoogleCommunicationPresentation;
     std::vector<AgendaRows::Day> days;
     for (const auto& day : model_.sections()) {
-        AgendaRows::Day d{day.key, NativeCalendarAgendaModel::sectionTitle(day.key, device_), {}};
+        AgendaRows::Day d{day.key, CalendarAgendaStore::sectionTitle(day.key, device_), {}};
         for (const auto& e : day.events) {
             QString detail = P::calendarTime(e, device_);
             if (e.location)

@@ -8,8 +8,8 @@
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/google/NativeCalendarAgendaModel.h"
-#include "TessaryCore/google/NativeOutlookAgendaModel.h"
+#include "TessaryCore/google/CalendarAgendaStore.h"
+#include "TessaryCore/google/OutlookAgendaStore.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -128,7 +128,7 @@ public:
     // The page owns `screen`.
     OutlookAgendaView(OutlookAgendaScreen* screen, QString account, DeviceCalendar device,
                       std::function<QDateTime()> now, MiniAppSession& session, QWidget* parent = nullptr);
-    NativeOutlookAgendaModel& model() { return model_; }
+    OutlookAgendaStore& model() { return model_; }
 
 private:
     void dayChanged(const QDateTime& day) override;
@@ -141,7 +141,7 @@ private:
 
     OutlookAgendaScreen& screen_;
     MiniAppSession& session_;
-    NativeOutlookAgendaModel& model_;
+    OutlookAgendaStore& model_;
     QString shownQuery_;
 };
 
@@ -151,7 +151,7 @@ public:
     // The page owns `screen`.
     CalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalendar device, std::function<QDateTime()> now,
                        MiniAppSession& session, QString account = {}, QWidget* parent = nullptr);
-    NativeCalendarAgendaModel& model() { return model_; }
+    CalendarAgendaStore& model() { return model_; }
     QComboBox* chooser() const { return chooser_; }
     QPushButton* newEvent() const { return newEvent_; }
     MiniDesignNotice* calendarNotice() const { return calendarNotice_; }
@@ -167,7 +167,7 @@ private:
     CalendarAgendaScreen& screen_;
     QString account_;
     MiniAppSession& session_;
-    NativeCalendarAgendaModel& model_;
+    CalendarAgendaStore& model_;
     QComboBox* chooser_;
     QPushButton* newEvent_;
     MiniDesignNotice* calendarNotice_;

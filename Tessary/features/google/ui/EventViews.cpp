@@ -136,7 +136,7 @@ void OutlookEventView::render()
     const auto& event = model_.event();
     if (!event)
         return;
-    const auto s = NativeOutlookEventModel::summary(*event, device_);
+    const auto s = OutlookEventStore::summary(*event, device_);
     layout->addWidget(titleLine(line(s.title, false, false, true)));
     if (s.canceled)
         layout->addWidget(line(QStringLiteral("Canceled event"), true));
@@ -154,18 +154,18 @@ void OutlookEventView::render()
         session_.assistantName(), std::nullopt,
         [this] {
             if (model_.event())
-                session_.ask(NativeOutlookEventModel::handoff(*model_.event(), device_));
+                session_.ask(OutlookEventStore::handoff(*model_.event(), device_));
         },
         content()));
 
-    const QString description = NativeOutlookEventModel::plainText(*event);
+    const QString description = OutlookEventStore::plainText(*event);
     if (!description.isEmpty()) {
         QWidget* box = section(QStringLiteral("Description"));
         box->layout()->addWidget(line(description, false, false, true));
         layout->addWidget(box);
     }
     const auto personRows = [this](QWidget* box, const NativeOutlookEvent::Person& person) {
-        const auto p = NativeOutlookEventModel::person(person);
+        const auto p = OutlookEventStore::person(person);
         box->layout()->addWidget(line(p.name, false, false, true));
         if (p.address)
             box->layout()->addWidget(line(*p.address, true, true, true));
@@ -210,7 +210,7 @@ MiniDesignAction* CalendarEventView::joinMeeting() const
 
 void CalendarEventView::render()
 {
-    using M = NativeCalendarEventModel;
+    using M = CalendarEventStore;
     drawStates(model_.showsSkeleton(), model_.error());
     QVBoxLayout* layout = freshContent();
     join_ = nullptr;

@@ -57,12 +57,12 @@ public:
     // The view owns `screen`.
     OutlookEventView(OutlookEventScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
                      QWidget* parent = nullptr);
-    NativeOutlookEventModel& model() { return model_; }
+    OutlookEventStore& model() { return model_; }
 
 private:
     void render();
 
-    NativeOutlookEventModel& model_;
+    OutlookEventStore& model_;
     MiniAppSession& session_;
     DeviceCalendar device_;
 };
@@ -76,13 +76,13 @@ public:
     // The view owns `screen`.
     CalendarEventView(CalendarEventScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
                       OpenURL openURL = {}, QWidget* parent = nullptr);
-    NativeCalendarEventModel& model() { return model_; }
+    CalendarEventStore& model() { return model_; }
     MiniDesignAction* joinMeeting() const;
 
 private:
     void render();
 
-    NativeCalendarEventModel& model_;
+    CalendarEventStore& model_;
     MiniAppSession& session_;
     DeviceCalendar device_;
     OpenURL openURL_;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "TessaryCore/base/ListRows.h"
+
 #include <QFont>
 #include <QString>
 
@@ -29,15 +30,15 @@ struct GoogleListRows {
 };
 
 // A list model whose last row may be the progress row ("Loading more …"): it comes, changes and goes
-// on its own, without touching the rows before it.
-class GoogleProgressRows : public QAbstractListModel {
+// on its own, without touching the rows before it. The rows before it may follow a store's RowChanges.
+class GoogleProgressRows : public ListRows {
     Q_OBJECT
 public:
     // The progress row's text; none while there is none.
     const std::optional<QString>& progress() const { return progress_; }
 
 protected:
-    using QAbstractListModel::QAbstractListModel;
+    using ListRows::ListRows;
     // Shows, changes or removes the progress row after the `rows` before it.
     void setProgress(std::optional<QString> text, int rows);
     // Inside a reset of the model: the row is taken as it is, without announcing it.

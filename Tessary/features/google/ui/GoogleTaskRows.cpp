@@ -81,12 +81,12 @@ std::optional<QString> progressText(bool shown, const QString& text)
 
 } // namespace
 
-GoogleTaskRows::GoogleTaskRows(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device, QObject* parent)
+GoogleTaskRows::GoogleTaskRows(GoogleTaskCollectionStore& tasks, DeviceCalendar device, QObject* parent)
     : GoogleProgressRows(parent), tasks_(tasks), device_(std::move(device))
 {
-    connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksReset, this, &GoogleTaskRows::reset);
-    connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksAppended, this, &GoogleTaskRows::append);
-    connect(&tasks_, &NativeGoogleTaskCollectionModel::taskChanged, this, &GoogleTaskRows::taskChanged);
+    connect(&tasks_, &GoogleTaskCollectionStore::tasksReset, this, &GoogleTaskRows::reset);
+    connect(&tasks_, &GoogleTaskCollectionStore::tasksAppended, this, &GoogleTaskRows::append);
+    connect(&tasks_, &GoogleTaskCollectionStore::taskChanged, this, &GoogleTaskRows::taskChanged);
     connect(&tasks_, &ChangeNotifier::changed, this, &GoogleTaskRows::stateChanged);
     reset();
 }
@@ -140,7 +140,7 @@ QVariant GoogleTaskRows::data(const QModelIndex& index, int role) const
         return int(k);
     if (k == Kind::group) {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return NativeGoogleTaskCollectionModel::completedLabel(qsizetype(completed_.size()));
+            return GoogleTaskCollectionStore::completedLabel(qsizetype(completed_.size()));
         if (role == expandedRole)
             return expanded_;
         return {};
@@ -343,28 +343,29 @@ void GoogleTaskRows::stateChanged()
 
 // ---- the chooser's rows ----
 
-GoogleTaskListRows::GoogleTaskListRows(NativeGoogleTaskListsModel& lists, QObject* parent)
+GoogleTaskListRows::GoogleTaskListRows(GoogleTaskListsStore& lists, QObject* parent)
     : GoogleProgressRows(parent), lists_(lists)
 {
-    connect(&lists_, &NativeGoogleTaskListsModel::listsReset, this, &GoogleTaskListRows::reset);
-    connect(&lists_, &NativeGoogleTaskListsModel::listsAppended, this, &GoogleTaskListRows::append);
+    connect(&lists_, &RowsNotifier::rowsChanged, this,
+            [this](const std::vector<RowChange>& changes) { applyRowChanges(changes); });
     connect(&lists_, &ChangeNotifier::changed, this, &GoogleTaskListRows::stateChanged);
-    reset();
+    adoptRows(int(lists_.lists().size()));
+    followRowChange({RowChange::Kind::reset, 0, qsizetype(lists_.lists().size())});
 }
 
 int GoogleTaskListRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : shown_ + progressRows();
+    return parent.isValid() ? 0 : followedCount() + progressRows();
 }
 
-NativeGoogleTaskRowKind GoogleTaskListRows::kind(int row) const
+GoogleTaskRowKind GoogleTaskListRows::kind(int row) const
 {
-    return row < shown_ ? Kind::list : Kind::progress;
+    return row < followedCount() ? Kind::list : Kind::progress;
 }
 
 std::optional<QString> GoogleTaskListRows::listID(int row) const
 {
-    if (row < 0 || row >= shown_)
+    if (row < 0 || row >= followedCount())
         return std::nullopt;
     return lists_.lists()[size_t(row)].id;
 }
@@ -391,30 +392,18 @@ QVariant GoogleTaskListRows::data(const QModelIndex& index, int role) const
     }
 }
 
-void GoogleTaskListRows::reset()
+void GoogleTaskListRows::followRowChange(const RowChange& change)
 {
-    beginResetModel();
-    rows_.clear();
-    shown_ = int(lists_.lists().size());
-    for (int i = 0; i < shown_; ++i)
-        rows_.insert(lists_.lists()[size_t(i)].id, i);
-    selected_ = lists_.selectedList();
-    resetProgress(progressText(lists_.showsProgressRow(), moreLists));
-    endResetModel();
-}
-
-void GoogleTaskListRows::append(qsizetype first)
-{
-    const int count = int(lists_.lists().size());
-    if (first != shown_ || count <= shown_) {
-        reset();
-        return;
+    const auto& lists = lists_.lists();
+    if (change.kind == RowChange::Kind::reset) {
+        rows_.clear();
+        selected_ = lists_.selectedList();
+        resetProgress(progressText(lists_.showsProgressRow(), moreLists));
     }
-    beginInsertRows({}, shown_, count - 1);
-    for (int i = shown_; i < count; ++i)
-        rows_.insert(lists_.lists()[size_t(i)].id, i);
-    shown_ = count;
-    endInsertRows();
+    // The rows from the change on are numbered anew; a page only ever adds rows at the end.
+    const int from = change.kind == RowChange::Kind::reset ? 0 : int(change.first);
+    for (int i = from; i < followedCount(); ++i)
+        rows_.insert(lists[size_t(i)].id, i);
 }
 
 void GoogleTaskListRows::redraw(const std::optional<QString>& id)
@@ -431,12 +420,12 @@ void GoogleTaskListRows::stateChanged()
         redraw(before);
         redraw(selected_);
     }
-    setProgress(progressText(lists_.showsProgressRow(), moreLists), shown_);
+    setProgress(progressText(lists_.showsProgressRow(), moreLists), followedCount());
 }
 
 // ---- painting ----
 
-QSize NativeGoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize GoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto k = Kind(index.data(GoogleTaskRows::kindRole).toInt());
     if (k == Kind::group)
@@ -453,8 +442,7 @@ QSize NativeGoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, 
     return QSize(option.rect.width(), height);
 }
 
-void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) const
+void GoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
     const QRect r = option.rect;

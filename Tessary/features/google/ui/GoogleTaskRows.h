@@ -2,7 +2,7 @@
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
 #include "TessaryCore/base/DeviceCalendar.h"
-#include "TessaryCore/google/NativeGoogleTasksModel.h"
+#include "TessaryCore/google/GoogleTaskStores.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -14,7 +14,7 @@
 namespace tessary {
 
 // What a row of the Tasks screen's lists shows.
-enum class NativeGoogleTaskRowKind { task, group, progress, list };
+enum class GoogleTaskRowKind { task, group, progress, list };
 
 // The rows of a task list as a model: the open tasks, the "Completed (n)" group with its tasks when
 // expanded, and the "Loading more tasks…" row. A control's change touches its own row (or moves it
@@ -22,7 +22,7 @@ enum class NativeGoogleTaskRowKind { task, group, progress, list };
 class GoogleTaskRows : public GoogleProgressRows {
     Q_OBJECT
 public:
-    using Kind = NativeGoogleTaskRowKind;
+    using Kind = GoogleTaskRowKind;
     enum Role {
         kindRole = Qt::UserRole + 1,
         idRole,
@@ -33,7 +33,7 @@ public:
         selectedRole
     };
 
-    GoogleTaskRows(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device, QObject* parent = nullptr);
+    GoogleTaskRows(GoogleTaskCollectionStore& tasks, DeviceCalendar device, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -66,7 +66,7 @@ private:
     int shownCompleted() const { return expanded_ ? int(completed_.size()) : 0; }
     void groupChanged();
 
-    NativeGoogleTaskCollectionModel& tasks_;
+    GoogleTaskCollectionStore& tasks_;
     DeviceCalendar device_;
     std::vector<Control> open_;
     std::vector<Control> completed_;
@@ -80,29 +80,29 @@ private:
 class GoogleTaskListRows : public GoogleProgressRows {
     Q_OBJECT
 public:
-    explicit GoogleTaskListRows(NativeGoogleTaskListsModel& lists, QObject* parent = nullptr);
+    explicit GoogleTaskListRows(GoogleTaskListsStore& lists, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    NativeGoogleTaskRowKind kind(int row) const;
+    GoogleTaskRowKind kind(int row) const;
     // The id of a list's row; none for the progress row.
     std::optional<QString> listID(int row) const;
 
+protected:
+    void followRowChange(const RowChange& change) override;
+
 private:
-    void reset();
-    void append(qsizetype first);
     void stateChanged();
     void redraw(const std::optional<QString>& id);
 
-    NativeGoogleTaskListsModel& lists_;
+    GoogleTaskListsStore& lists_;
     QHash<QString, int> rows_;
-    int shown_ = 0;
     std::optional<QString> selected_;
 };
 
 // Paints a task row (the completion mark, the title, the scheduled date, an unconfirmed change),
 // the completed group's disclosure row, a progress row and a task list's row in the chooser.
-class NativeGoogleTaskRowDelegate : public QStyledItemDelegate {
+class GoogleTaskRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

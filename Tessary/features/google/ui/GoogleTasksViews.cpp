@@ -14,7 +14,6 @@
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
 #include <QHBoxLayout>
@@ -208,7 +207,7 @@ GoogleTaskCollectionView::GoogleTaskCollectionView(TaskCollectionScreen* screen,
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Search loaded tasks"));
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, &model_, &NativeGoogleTaskCollectionModel::setQuery);
+    connect(search_, &QLineEdit::textChanged, &model_, &GoogleTaskCollectionStore::setQuery);
     note_ = new QLabel(QStringLiteral("Search and completion groups cover loaded tasks."), this);
     loading_ = new MiniDesignLoading(QStringLiteral("Loading tasks"), 4, this);
     notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("checklist"), this);
@@ -219,7 +218,7 @@ GoogleTaskCollectionView::GoogleTaskCollectionView(TaskCollectionScreen* screen,
     rows_ = new GoogleTaskRows(model_, device_, this);
     list_ = new PaintedListView(this);
     onPage(list_);
-    list_->setItemDelegate(new NativeGoogleTaskRowDelegate(list_));
+    list_->setItemDelegate(new GoogleTaskRowDelegate(list_));
     list_->setModel(rows_);
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { open(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
@@ -285,16 +284,14 @@ void GoogleTaskCollectionView::open(int row)
 
 GoogleTaskListsView::GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession& session, DeviceCalendar device,
                                          QWidget* parent)
-    : QWidget(parent), screen_(*screen), session_(session), device_(std::move(device)), model_(screen->store()),
-      choosing_(this)
+    : MiniAppPage(screen, parent), screen_(*screen), session_(session), device_(std::move(device)),
+      model_(screen->store()), choosing_(this)
 {
     screen->setParent(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     faces_ = new QStackedWidget;
-    pages_ =
-        new MiniAppPageStack(readableWidth(faces_, MiniDesignPageLayout::list), QStringLiteral("Google Tasks"), this);
-    outer->addWidget(pages_);
+    outer->addWidget(readableWidth(faces_, MiniDesignPageLayout::list));
 
     main_ = new QWidget(faces_);
     auto* layout = new QVBoxLayout(main_);
@@ -349,7 +346,7 @@ GoogleTaskListsView::GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession
     chooserRows_ = new GoogleTaskListRows(model_, this);
     chooserList_ = new PaintedListView(chooser_);
     onPage(chooserList_);
-    chooserList_->setItemDelegate(new NativeGoogleTaskRowDelegate(chooserList_));
+    chooserList_->setItemDelegate(new GoogleTaskRowDelegate(chooserList_));
     chooserList_->setModel(chooserRows_);
     const auto choose = [this](const QModelIndex& index) {
         if (const auto id = chooserRows_->listID(index.row())) {
@@ -373,8 +370,12 @@ GoogleTaskListsView::GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession
     faces_->addWidget(chooser_);
 
     connect(&model_, &ChangeNotifier::changed, this, &GoogleTaskListsView::render);
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { screen_.readAgain(cancel); });
     render();
+}
+
+MiniAppPageStack* GoogleTaskListsView::pages() const
+{
+    return MiniAppPageStack::of(this);
 }
 
 void GoogleTaskListsView::setChoosingList(bool choosing)

@@ -4,7 +4,7 @@
 #include "Tessary/features/google/GoogleTaskScreens.h"
 #include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
-#include "TessaryCore/google/NativeGoogleTasksModel.h"
+#include "TessaryCore/google/GoogleTaskStores.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,7 +38,7 @@ public:
     GoogleTaskDetailView(TaskDetailScreen* screen, MiniAppSession& session, DeviceCalendar device,
                          QWidget* parent = nullptr);
 
-    NativeGoogleTaskDetailModel& model() { return model_; }
+    GoogleTaskDetailStore& model() { return model_; }
     MiniDesignAction* statusButton() const { return status_; }
     MiniDesignAction* checkButton() const { return check_; }
     QLabel* notice() const { return notice_; }
@@ -54,7 +54,7 @@ private:
     TaskDetailScreen& screen_;
     MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleTaskDetailModel& model_;
+    GoogleTaskDetailStore& model_;
     QLabel* title_;
     QLabel* state_;
     QWidget* facts_;
@@ -76,7 +76,7 @@ public:
     GoogleParentTaskView(TaskParentScreen* screen, MiniAppSession& session, DeviceCalendar device,
                          QWidget* parent = nullptr);
 
-    NativeGoogleParentTaskModel& model() { return model_; }
+    GoogleParentTaskStore& model() { return model_; }
     GoogleTaskDetailView* detail() const { return detail_; }
     QString title() const override { return windowTitle(); }
 
@@ -86,7 +86,7 @@ private:
     TaskParentScreen& screen_;
     MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleParentTaskModel& model_;
+    GoogleParentTaskStore& model_;
     QVBoxLayout* layout_;
     MiniDesignLoading* loading_;
     MiniDesignNotice* error_;
@@ -103,7 +103,7 @@ public:
     GoogleTaskCollectionView(TaskCollectionScreen* screen, MiniAppSession& session, DeviceCalendar device,
                              QWidget* parent = nullptr);
 
-    NativeGoogleTaskCollectionModel& model() { return model_; }
+    GoogleTaskCollectionStore& model() { return model_; }
     PaintedListView* list() const { return list_; }
     GoogleTaskRows* rows() const { return rows_; }
     QLineEdit* search() const { return search_; }
@@ -123,7 +123,7 @@ private:
     TaskCollectionScreen& screen_;
     MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleTaskCollectionModel& model_;
+    GoogleTaskCollectionStore& model_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
     QLineEdit* search_;
@@ -136,21 +136,24 @@ private:
     PaintedListView* list_;
 };
 
-// The Tasks screen inside its gate: the task lists, the chooser and the chosen list's tasks.
-class GoogleTaskListsView : public QWidget {
+// The Tasks screen inside its gate, the first page of its stack: the task lists, the chooser and
+// the chosen list's tasks.
+class GoogleTaskListsView : public MiniAppPage {
     Q_OBJECT
 public:
     // The view owns `screen`.
     GoogleTaskListsView(TaskListsScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
                         QWidget* parent = nullptr);
 
-    NativeGoogleTaskListsModel& model() { return model_; }
+    GoogleTaskListsStore& model() { return model_; }
     QPushButton* chooserButton() const { return chooserButton_; }
     QPushButton* refreshButton() const { return refresh_; }
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignEmpty* empty() const { return empty_; }
     GoogleTaskCollectionView* collection() const { return collection_; }
-    MiniAppPageStack* pages() const { return pages_; }
+    // The stack the page sits in, where the task pages go.
+    MiniAppPageStack* pages() const;
+    QString title() const override { return QStringLiteral("Google Tasks"); }
     // The chooser of lists.
     QWidget* chooser() const { return chooser_; }
     PaintedListView* chooserList() const { return chooserList_; }
@@ -166,11 +169,10 @@ private:
     TaskListsScreen& screen_;
     MiniAppSession& session_;
     DeviceCalendar device_;
-    NativeGoogleTaskListsModel& model_;
+    GoogleTaskListsStore& model_;
     NativeMiniAppPresentation<bool> choosing_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
-    MiniAppPageStack* pages_;
     QStackedWidget* faces_;
     QWidget* main_;
     QPushButton* chooserButton_;

@@ -1,0 +1,295 @@
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
+
+#include "Tessary/ui/style/Palette.h"
+
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "TessaryCore/google/NativeGoogleFileRowPresentation.h"
+
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+using FileRow = NativeGoogleFileRowPresentation;
+
+constexpr int fileMarkWidth = 36;
+constexpr int fileMarkHeight = 42;
+constexpr int filePadding = 13;
+constexpr int fileSpacing = 14;
+
+QFont fileNameFont()
+{
+    return MiniDesignText::font(TextStyle::body, QFont::DemiBold);
+}
+
+QFont fileCaptionFont()
+{
+    return MiniDesignText::font(TextStyle::caption);
+}
+
+// The kit's secondary colour, as every painted row of the application has it.
+QColor fileSecondary()
+{
+    return Palette::secondaryLabel().current();
+}
+
+} // namespace
+
+QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool secondary, QFont::Weight weight)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(MiniDesignText::font(style, weight));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+GoogleFilesSkeleton::GoogleFilesSkeleton(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    loading_ = new MiniDesignLoading(QStringLiteral("Loading files"), 4, this);
+    layout->addWidget(loading_);
+}
+
+GoogleFilesFailure::GoogleFilesFailure(std::function<void()> retry, std::function<void()> onManage, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(16);
+    layout->setAlignment(Qt::AlignHCenter);
+    notice_ = new MiniDesignNotice(QStringLiteral("Files couldn’t load"), QString(),
+                                   QStringLiteral("doc.badge.ellipsis"), this);
+    retry_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::primary, false,
+                                  std::nullopt, std::nullopt, std::move(retry), this);
+    manage_ =
+        new MiniDesignAction(QStringLiteral("Manage Google access"), std::nullopt, MiniDesignActionKind::secondary,
+                             false, std::nullopt, std::nullopt, std::move(onManage), this);
+    layout->addWidget(notice_);
+    layout->addWidget(retry_);
+    layout->addWidget(manage_);
+}
+
+void GoogleFilesFailure::setMessage(const QString& message)
+{
+    notice_->messageView()->setText(message);
+}
+
+void NativeGoogleFileMark::paint(QPainter& painter, const QRectF& frame, const NativeGoogleFile& file)
+{
+    const FileRow::Mark mark = FileRow::mark(file);
+    if (mark.asset) {
+        // The app's own artwork for the three editors: a page in the editor's colour.
+        const QColor colour = mark.name == u"connection-docs"     ? QColor(0x42, 0x85, 0xF4)
+                              : mark.name == u"connection-sheets" ? QColor(0x0F, 0x9D, 0x58)
+                                                                  : QColor(0xF4, 0xB4, 0x00);
+        const QRectF page = QRectF(0, 0, 28, 36).translated(frame.center() - QPointF(14, 18));
+        QPainterPath path;
+        path.addRoundedRect(page, 4, 4);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(path, colour);
+        painter.setPen(QPen(Qt::white, 2));
+        for (int line = 0; line < 3; ++line) {
+            const double y = page.top() + 14 + line * 6;
+            painter.drawLine(QPointF(page.left() + 6, y), QPointF(page.right() - 6, y));
+        }
+        painter.restore();
+        return;
+    }
+    const QColor tint = mark.tint == FileRow::Tint::red ? QColor(0xFF, 0x3B, 0x30) : QColor(0x00, 0x7A, 0xFF);
+    SystemSymbol::paint(painter, frame, mark.name, tint, MiniDesignText::pointSize(TextStyle::title2));
+}
+
+// ---- list model ----
+
+GoogleFileListRows::GoogleFileListRows(bool split, QObject* parent) : QAbstractListModel(parent), split_(split) { }
+
+void GoogleFileListRows::sync(const std::vector<NativeGoogleFile>* rows, bool appended, const QString& filesHeader)
+{
+    const bool headerChanged = filesHeader != filesHeader_;
+    filesHeader_ = filesHeader;
+    if (!rows || !appended || rows != rows_ || rows->size() < synced_) {
+        beginResetModel();
+        rows_ = rows;
+        folders_.clear();
+        others_.clear();
+        synced_ = 0;
+        endResetModel();
+    }
+    if (!rows_)
+        return;
+    // Only the rows past the ones shown are looked at.
+    std::vector<int> newFolders;
+    std::vector<int> newOthers;
+    for (size_t i = synced_; i < rows_->size(); ++i) {
+        if (split_ && (*rows_)[i].isFolder())
+            newFolders.push_back(int(i));
+        else
+            newOthers.push_back(int(i));
+    }
+    synced_ = rows_->size();
+    if (!newFolders.empty()) {
+        const int first = folders_.empty() ? 0 : folderSectionSize();
+        const int count = int(newFolders.size()) + (folders_.empty() ? 1 : 0);
+        beginInsertRows({}, first, first + count - 1);
+        folders_.insert(folders_.end(), newFolders.begin(), newFolders.end());
+        endInsertRows();
+    }
+    if (!newOthers.empty()) {
+        const int first = rowCount();
+        beginInsertRows({}, first, first + int(newOthers.size()) - 1);
+        others_.insert(others_.end(), newOthers.begin(), newOthers.end());
+        endInsertRows();
+    }
+    if (headerChanged && rowCount() > 0) {
+        const int header = folderSectionSize();
+        emit dataChanged(index(header), index(header));
+    }
+}
+
+int GoogleFileListRows::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !rows_)
+        return 0;
+    // The files section keeps its header also when only folders are listed.
+    return folderSectionSize() + 1 + int(others_.size());
+}
+
+int GoogleFileListRows::at(int row) const
+{
+    const int folderSize = folderSectionSize();
+    if (row < folderSize)
+        return row == 0 ? -1 : folders_[size_t(row - 1)];
+    if (row == folderSize)
+        return -2;
+    return others_[size_t(row - folderSize - 1)];
+}
+
+const NativeGoogleFile* GoogleFileListRows::file(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    const int i = at(row);
+    return i < 0 ? nullptr : &(*rows_)[size_t(i)];
+}
+
+QVariant GoogleFileListRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int i = at(index.row());
+    if (i < 0) {
+        const QString header = i == -1 ? QStringLiteral("Folders") : filesHeader_;
+        if (role == Qt::DisplayRole || role == headerRole)
+            return header;
+        return {};
+    }
+    const NativeGoogleFile& f = (*rows_)[size_t(i)];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return FileRow::name(f) + u'\n' + FileRow::metadata(f, device_);
+    case metadataRole: return FileRow::date(f, device_).value_or(QString());
+    case fileRole: return i;
+    default: return {};
+    }
+}
+
+// ---- row painting ----
+
+bool GoogleFileRowDelegate::oneLine(const QFontMetrics& metrics, const QString& type, const QString& date, int width)
+{
+    if (date.isEmpty())
+        return true;
+    return metrics.horizontalAdvance(type + QStringLiteral(" · ") + date) + 10 <= width;
+}
+
+QSize GoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    if (index.data(GoogleFileListRows::headerRole).isValid())
+        return QSize(0, QFontMetrics(fileNameFont()).height() + 16);
+    const int text = QFontMetrics(fileNameFont()).height() + 5 + 2 * QFontMetrics(fileCaptionFont()).height() + 3;
+    // The list stretches its rows to its width: the view's own width here would overflow its viewport.
+    return QSize(0, 2 * filePadding + std::max(fileMarkHeight, text));
+}
+
+void GoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    const QRect r = option.rect;
+    const QVariant header = index.data(GoogleFileListRows::headerRole);
+    if (header.isValid()) {
+        painter->setFont(fileNameFont());
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(r.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                          header.toString());
+        painter->restore();
+        return;
+    }
+    const auto* list = qobject_cast<const GoogleFileListRows*>(index.model());
+    const NativeGoogleFile* f = list ? list->file(index.row()) : nullptr;
+    if (!f) {
+        painter->restore();
+        return;
+    }
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(r, option.palette.color(QPalette::Highlight).lighter(170));
+    const QRectF mark(r.left() + 12, r.center().y() - fileMarkHeight / 2.0, fileMarkWidth, fileMarkHeight);
+    NativeGoogleFileMark::paint(*painter, mark, *f);
+
+    const int x = int(mark.right()) + fileSpacing;
+    const int width = r.right() - 12 - x;
+    const QFontMetrics nameMetrics(fileNameFont());
+    const QFontMetrics captionMetrics(fileCaptionFont());
+    const QString type = f->typeLabel();
+    const QString date = index.data(GoogleFileListRows::metadataRole).toString();
+    const bool single = oneLine(captionMetrics, type, date, width);
+    const int textHeight = nameMetrics.height() + 5 + captionMetrics.height() * (single ? 1 : 2) + (single ? 0 : 3);
+    int y = r.center().y() - textHeight / 2;
+    painter->setFont(fileNameFont());
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->drawText(QRect(x, y, width, nameMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine,
+                      nameMetrics.elidedText(FileRow::name(*f), Qt::ElideRight, width));
+    y += nameMetrics.height() + 5;
+    painter->setFont(fileCaptionFont());
+    painter->setPen(fileSecondary());
+    if (single) {
+        const QString line = date.isEmpty() ? type : type + QStringLiteral(" · ") + date;
+        painter->drawText(QRect(x, y, width, captionMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine, line);
+    } else {
+        painter->drawText(QRect(x, y, width, captionMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine, type);
+        painter->drawText(QRect(x, y + captionMetrics.height() + 3, width, captionMetrics.height()),
+                          Qt::AlignLeft | Qt::TextSingleLine, date);
+    }
+    painter->restore();
+}
+
+GoogleReaderPage::GoogleReaderPage(MiniAppRead* read, QObject* screen, QWidget* parent) : MiniAppPage(read, parent)
+{
+    screen->setParent(this);
+}
+
+void GoogleReaderPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh)) {
+        refresh();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace tessary

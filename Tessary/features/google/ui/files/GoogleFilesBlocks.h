@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/google/NativeGoogleFileModels.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+
+namespace tessary {
+
+class MiniDesignAction;
+class MiniDesignLoading;
+class MiniDesignNotice;
+
+// Backend text as plain, selectable, wrapping text in a kit style.
+QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool secondary = false,
+                  QFont::Weight weight = QFont::Normal);
+
+// A file reader's page: each appearance reads the file again, hiding the page stops the read, and the
+// Refresh key stands for pulling the page down. Its read key is the session and the file.
+class GoogleReaderPage : public MiniAppPage {
+    Q_OBJECT
+public:
+    // `read` is the reader's screen, which the page owns.
+    explicit GoogleReaderPage(MiniAppRead* read, QObject* screen, QWidget* parent = nullptr);
+
+    QString title() const override { return windowTitle(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The placeholder every Google files screen shows while its first load runs.
+class GoogleFilesSkeleton : public QWidget {
+    Q_OBJECT
+public:
+    explicit GoogleFilesSkeleton(QWidget* parent = nullptr);
+    MiniDesignLoading* loading() const { return loading_; }
+
+private:
+    MiniDesignLoading* loading_;
+};
+
+// The failure block: the screen's message, "Try again" and "Manage Google access", always both.
+class GoogleFilesFailure : public QWidget {
+    Q_OBJECT
+public:
+    GoogleFilesFailure(std::function<void()> retry, std::function<void()> onManage, QWidget* parent = nullptr);
+    void setMessage(const QString& message);
+    MiniDesignNotice* notice() const { return notice_; }
+    MiniDesignAction* retryAction() const { return retry_; }
+    MiniDesignAction* manageAction() const { return manage_; }
+
+private:
+    MiniDesignNotice* notice_;
+    MiniDesignAction* retry_;
+    MiniDesignAction* manage_;
+};
+
+// The icon of a file, drawn into a 36 × 42 frame.
+struct NativeGoogleFileMark {
+    static void paint(QPainter& painter, const QRectF& frame, const NativeGoogleFile& file);
+};
+
+// The listing as a painted model: section headers and file rows. Rows only grow by pages, so
+// a page adds its own rows without rebuilding the rest.
+class GoogleFileListRows : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { fileRole = Qt::UserRole + 1, headerRole, metadataRole };
+
+    // `split` puts folders in their own section first (Drive).
+    GoogleFileListRows(bool split, QObject* parent = nullptr);
+
+    // Shows `rows`; `appended` says the first rows are the ones already shown.
+    void sync(const std::vector<NativeGoogleFile>* rows, bool appended, const QString& filesHeader);
+    const NativeGoogleFile* file(int row) const;
+    void setDevice(DeviceCalendar device) { device_ = std::move(device); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    // Position of a list row: a header (-1 folders, -2 files) or an index into rows.
+    int at(int row) const;
+    int folderSectionSize() const { return folders_.empty() ? 0 : 1 + int(folders_.size()); }
+
+    bool split_;
+    const std::vector<NativeGoogleFile>* rows_ = nullptr;
+    std::vector<int> folders_;
+    std::vector<int> others_;
+    size_t synced_ = 0;
+    QString filesHeader_;
+    DeviceCalendar device_;
+};
+
+// Paints a header or a file row: the mark, the name, the type and date on one line or two.
+class GoogleFileRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Whether type and date share one line at this width.
+    static bool oneLine(const QFontMetrics& metrics, const QString& type, const QString& date, int width);
+};
+
+} // namespace tessary

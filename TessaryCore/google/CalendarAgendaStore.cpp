@@ -1,0 +1,224 @@
+#include "TessaryCore/google/CalendarAgendaStore.h"
+
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/google/GoogleCommunicationPresentation.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <iterator>
+
+namespace tessary {
+
+using P = GoogleCommunicationPresentation;
+
+namespace {
+bool oneOf(const QString& role, std::initializer_list<const char*> roles)
+{
+    return std::any_of(roles.begin(), roles.end(), [&](const char* r) { return role == QLatin1String(r); });
+}
+} // namespace
+
+CalendarAgendaStore::CalendarAgendaStore(GoogleCommunicationClient& client, QString token, TokenSource tokens,
+                                         QDateTime now, DeviceCalendar device, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
+      m_device(std::move(device)), m_day(std::move(now))
+{
+}
+
+void CalendarAgendaStore::setCalendarID(const QString& id)
+{
+    assign(m_calendarID, id);
+}
+
+void CalendarAgendaStore::setDay(const QDateTime& day)
+{
+    assign(m_day, day);
+}
+
+void CalendarAgendaStore::setInput(const QString& input)
+{
+    if (input == m_input)
+        return;
+    m_input = input;
+    if (m_input.isEmpty())
+        m_query.clear();
+    emit changed();
+}
+
+void CalendarAgendaStore::submitSearch()
+{
+    assign(m_query, m_input.trimmed());
+}
+
+bool CalendarAgendaStore::sessionHolds() const
+{
+    const auto now = m_tokens();
+    return now && *now == m_token;
+}
+
+QString CalendarAgendaStore::loadKey() const
+{
+    return m_calendarID + P::range(m_day, 7, m_device).first + m_query;
+}
+
+const std::vector<NativeCalendarEvent>& CalendarAgendaStore::visibleEvents() const
+{
+    static const std::vector<NativeCalendarEvent> none;
+    return keyLoaded() ? m_events : none;
+}
+
+std::optional<NativeCalendarInfo> CalendarAgendaStore::selectedCalendar() const
+{
+    const bool primary = m_calendarID == QStringLiteral("primary");
+    for (const auto& c : m_calendars) {
+        if (c.id == m_calendarID || (primary && c.primary))
+            return c;
+    }
+    return std::nullopt;
+}
+
+std::vector<NativeCalendarInfo> CalendarAgendaStore::offeredCalendars() const
+{
+    std::vector<NativeCalendarInfo> out;
+    std::copy_if(m_calendars.begin(), m_calendars.end(), std::back_inserter(out), [](const NativeCalendarInfo& c) {
+        return !c.primary && oneOf(c.accessRole, {"owner", "writer", "reader", "writerWithoutPrivateAccess"});
+    });
+    return out;
+}
+
+bool CalendarAgendaStore::writable() const
+{
+    const auto selected = selectedCalendar();
+    return selected && oneOf(selected->accessRole, {"owner", "writer", "writerWithoutPrivateAccess"});
+}
+
+std::vector<CalendarAgendaStore::DaySection> CalendarAgendaStore::sections() const
+{
+    std::vector<DaySection> out;
+    QHash<QString, size_t> index;
+    for (const auto& event : visibleEvents()) {
+        const QString key = P::eventDay(event, m_device);
+        auto it = index.constFind(key);
+        if (it == index.cend()) {
+            it = index.insert(key, out.size());
+            out.push_back({key, {}});
+        }
+        out[*it].events.push_back(event);
+    }
+    std::sort(out.begin(), out.end(), [](const DaySection& a, const DaySection& b) { return a.key < b.key; });
+    for (auto& section : out)
+        section.events = P::orderedCalendarEvents(std::move(section.events));
+    return out;
+}
+
+QString CalendarAgendaStore::sectionTitle(const QString& key, const DeviceCalendar& device)
+{
+    const auto day = key.isEmpty() ? std::nullopt : P::day(key, device);
+    return day ? formatMediumDate(*day, device.zone, device.locale) : QStringLiteral("Date unavailable");
+}
+
+QStringList CalendarAgendaStore::timeZoneNote() const
+{
+    const QString deviceZone = QString::fromUtf8(m_device.zone.id());
+    QStringList lines{QStringLiteral("Event times shown in ") + QString(deviceZone).replace(u'_', u' ')};
+    const auto selected = selectedCalendar();
+    if (selected && selected->timeZone && *selected->timeZone != deviceZone)
+        lines << QStringLiteral("Calendar time zone: ") + *selected->timeZone;
+    return lines;
+}
+
+QuibbHandoff CalendarAgendaStore::newEventHandoff() const
+{
+    QuibbHandoff h;
+    h.question = QStringLiteral("Help me create an event in this Google Calendar.");
+    const auto selected = selectedCalendar();
+    h.title = selected ? selected->name : QStringLiteral("Google Calendar");
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::calendar;
+    source.calendarID = m_calendarID;
+    h.source = source;
+    h.behavior = QuibbHandoff::Behavior::holdQuestion;
+    return h;
+}
+
+QCoro::Task<> CalendarAgendaStore::loadCalendars(CancellationToken cancel)
+{
+    if (!sessionHolds())
+        co_return;
+    m_calendarRequest.advance();
+    auto guard = GenerationGuard(this, {&m_calendarRequest}).account(m_tokens).cancelledBy(std::move(cancel));
+    auto request = m_client.calendars(m_token);
+    auto list = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!list)
+        co_return;
+    if (list.failed()) {
+        m_calendarError = true;
+    } else {
+        m_calendars = std::move(*list);
+        m_calendarError = false;
+    }
+    m_calendarsLoaded = true;
+    emit changed();
+}
+
+QCoro::Task<> CalendarAgendaStore::loadEvents(CancellationToken cancel)
+{
+    if (!sessionHolds())
+        co_return;
+    const QString key = loadKey();
+    const auto [start, end] = P::range(m_day, 7, m_device);
+    const QString calendar = m_calendarID;
+    const QString query = m_query;
+    m_request.advance();
+    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
+    m_loading = true;
+    m_error = false;
+    emit changed();
+
+    auto request = m_client.calendarEvents(calendar, start, end, query, m_token);
+    auto events = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!events.ownerAlive())
+        co_return;
+    if (events.failed()) {
+        m_error = true;
+    } else if (events && loadKey() == key) {
+        // The week, the calendar and the search it was asked for: an answer for another is dropped.
+        m_events.clear();
+        ++m_eventsGeneration;
+        for (auto& e : *events) {
+            if (e.status != QStringLiteral("cancelled"))
+                m_events.push_back(std::move(e));
+        }
+        m_loadedKey = key;
+    }
+    if (events.owns(&CalendarAgendaStore::m_request))
+        m_loading = false;
+    emit changed();
+}
+
+QString CalendarAgendaStore::emptyTitle() const
+{
+    return m_query.isEmpty() ? QStringLiteral("No events this week") : QStringLiteral("No matching events");
+}
+
+QString CalendarAgendaStore::emptyMessage() const
+{
+    return m_query.isEmpty() ? QStringLiteral("Events for this week will appear here.")
+                             : QStringLiteral("Try another search.");
+}
+
+std::optional<MiniAppLoadVisit::Outcome> CalendarAgendaStore::outcome() const
+{
+    using O = MiniAppLoadVisit::Outcome;
+    if (m_loading || !m_calendarsLoaded)
+        return std::nullopt;
+    if (m_error)
+        return keyLoaded() ? O::partial : O::error;
+    if (keyLoaded())
+        return m_calendarError ? O::partial : m_events.empty() ? O::empty : O::ready;
+    return std::nullopt;
+}
+
+} // namespace tessary

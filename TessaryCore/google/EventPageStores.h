@@ -1,0 +1,164 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/google/GoogleCommunicationClient.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// A page that loads one item by its id: the newest load for the unchanged session wins, a refresh
+// keeps what is shown, and any failure is only a flag. Main thread only.
+template <typename Item>
+class NativeItemLoad {
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+
+    const std::optional<Item>& item() const { return m_item; }
+    bool error() const { return m_error; }
+
+    // `fetch` is called once; `changed` after every change of state.
+    template <typename Fetch>
+    QCoro::Task<> load(const QObject* owner, QString token, TokenSource tokens, Fetch fetch,
+                       std::function<void()> changed, CancellationToken cancel)
+    {
+        // A page made for an account that is no longer signed in reads nothing.
+        if (tokens() != token)
+            co_return;
+        m_request.advance();
+        auto guard = GenerationGuard(owner, {&m_request}).account(std::move(tokens)).cancelledBy(std::move(cancel));
+        m_error = false;
+        changed();
+        auto request = fetch();
+        auto read = co_await guardedAwait(std::move(guard), std::move(request));
+        if (!read)
+            co_return;
+        if (read.failed())
+            m_error = true;
+        else
+            m_item = std::move(*read);
+        changed();
+    }
+
+private:
+    std::optional<Item> m_item;
+    bool m_error = false;
+    Generation m_request;
+};
+
+// The Outlook event page: the event read by its id, its body as plain text, organiser and guests.
+class OutlookEventStore : public ChangeNotifier {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+
+    OutlookEventStore(OutlookClient& client, QString id, QString token, TokenSource tokens, DeviceCalendar device = {},
+                      QObject* parent = nullptr);
+
+    const QString& id() const { return m_id; }
+    const std::optional<NativeOutlookEvent>& event() const { return m_load.item(); }
+    bool error() const { return m_load.error(); }
+    bool showsSkeleton() const { return !event() && !error(); }
+    QCoro::Task<> load(CancellationToken cancel = {});
+
+    // The summary's lines after the title, in order; each only when it applies.
+    struct Summary {
+        QString title;
+        bool canceled = false;
+        bool occurrence = false;
+        QString date;
+        QString time;
+        std::optional<QString> zone;
+        std::optional<QString> location;
+        std::optional<QString> response;
+    };
+    static Summary summary(const NativeOutlookEvent& event, const DeviceCalendar& device = {});
+    struct Person {
+        QString name;
+        std::optional<QString> address;
+        std::optional<QString> response;
+    };
+    static Person person(const NativeOutlookEvent::Person& person);
+    static std::optional<QString> responseLabel(const std::optional<QString>& response);
+    // The body as text: HTML reduced to its words, anything else as written.
+    static QString plainText(const NativeOutlookEvent& event);
+    static QuibbHandoff handoff(const NativeOutlookEvent& event, const DeviceCalendar& device = {});
+
+private:
+    OutlookClient& m_client;
+    QString m_id;
+    QString m_token;
+    TokenSource m_tokens;
+    DeviceCalendar m_device;
+    NativeItemLoad<NativeOutlookEvent> m_load;
+};
+
+// The Google Calendar event page: the event read by its calendar and event ids, its time, meeting
+// link, description and guests, and the three hand-offs.
+class CalendarEventStore : public ChangeNotifier {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+
+    CalendarEventStore(GoogleCommunicationClient& client, QString calendarID, QString id, QString token,
+                       QString account, bool writable, TokenSource tokens, DeviceCalendar device = {},
+                       QObject* parent = nullptr);
+
+    const QString& calendarID() const { return m_calendarID; }
+    const QString& id() const { return m_id; }
+    bool writable() const { return m_writable; }
+    const std::optional<NativeCalendarEvent>& event() const { return m_load.item(); }
+    bool error() const { return m_load.error(); }
+    bool showsSkeleton() const { return !event() && !error(); }
+    QCoro::Task<> load(CancellationToken cancel = {});
+
+    // The event id can go to the chat: 1 to 1024 ASCII letters, digits, "_" or "-".
+    bool attachable() const;
+    bool offersEdit() const { return attachable() && m_writable; }
+    bool offersReply(const NativeCalendarEvent& event) const;
+
+    static QString title(const NativeCalendarEvent& event);
+    static bool canceled(const NativeCalendarEvent& event);
+    static bool recurring(const NativeCalendarEvent& event);
+    // The time block: one line for an all-day event (none when its date does not read), three
+    // lines (date, times, zone) for a timed one, "Time unavailable" otherwise.
+    static QStringList timeBlock(const NativeCalendarEvent& event, const DeviceCalendar& device = {});
+    static QString allDayEndSuffix(const QDateTime& firstDay, const QDateTime& lastDay,
+                                   const DeviceCalendar& device = {});
+    // The link behind "Join meeting": https only, with a host and no user info.
+    static std::optional<QUrl> meetingURL(const NativeCalendarEvent& event);
+    static QString descriptionText(const QString& description);
+    struct Guest {
+        QString email;
+        std::optional<QString> response;
+    };
+    static Guest guest(const NativeCalendarEvent::Attendee& attendee);
+
+    enum class Ask { question, edit, reply };
+    QuibbHandoff handoff(Ask ask) const;
+
+private:
+    GoogleCommunicationClient& m_client;
+    QString m_calendarID;
+    QString m_id;
+    QString m_token;
+    QString m_account;
+    bool m_writable;
+    TokenSource m_tokens;
+    DeviceCalendar m_device;
+    NativeItemLoad<NativeCalendarEvent> m_load;
+};
+
+} // namespace tessary

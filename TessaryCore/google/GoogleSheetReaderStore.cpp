@@ -1,0 +1,151 @@
+#include "TessaryCore/google/GoogleSheetReaderStore.h"
+
+#include "TessaryCore/base/TextCount.h"
+#include "TessaryCore/google/NativeGoogleFileRead.h"
+#include "TessaryCore/net/APIError.h"
+
+namespace tessary {
+
+using SheetReader = GoogleSheetReaderStore;
+using Grid = GoogleSheetGridStore;
+
+SheetReader::GoogleSheetReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
+{
+}
+
+std::optional<NativeGoogleSheetTab> SheetReader::selectedTab() const
+{
+    if (!m_workbook)
+        return std::nullopt;
+    const auto tabs = m_workbook->readableTabs();
+    for (const auto& tab : tabs)
+        if (m_selectedTab && tab.sheetId == *m_selectedTab)
+            return tab;
+    return tabs.empty() ? std::nullopt : std::optional<NativeGoogleSheetTab>(tabs.front());
+}
+
+QCoro::Task<> SheetReader::load(CancellationToken cancel)
+{
+    auto read =
+        co_await readGoogleFile<NativeGoogleWorkbook>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
+                                                      [this] { return m_client.workbook(m_id, m_token); });
+    if (!read)
+        co_return;
+    if (!read.failed()) {
+        m_workbook = std::move(*read);
+        const auto tabs = m_workbook->readableTabs();
+        const bool kept = m_selectedTab && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) {
+                              return t.sheetId == *m_selectedTab;
+                          });
+        if (!kept) {
+            m_selectedTab = tabs.empty() ? std::nullopt : std::optional<qint64>(tabs.front().sheetId);
+            m_cells = tabs.empty() ? QStringLiteral("A1:H50") : tabs.front().defaultRange();
+            m_input = m_cells;
+        }
+    } else {
+        if (NativeGoogleFilesInput::accessLost(read.failure()))
+            m_workbook.reset();
+        m_error = m_workbook ? QStringLiteral("Couldn’t refresh this workbook. Loaded details are kept here.")
+                             : QStringLiteral("Couldn’t open this workbook. Check access and try again.");
+    }
+    m_loading = false;
+    emit changed();
+}
+
+void SheetReader::selectTab(qint64 sheetID)
+{
+    if (m_selectedTab == sheetID)
+        return;
+    m_selectedTab = sheetID;
+    if (const auto tab = selectedTab()) {
+        m_cells = tab->defaultRange();
+        m_input = m_cells;
+        m_validation.reset();
+    }
+    emit changed();
+}
+
+void SheetReader::applyRange()
+{
+    const QString normal = m_input.trimmed().toUpper();
+    const auto bounds = NativeGoogleFilesInput::range(normal);
+    if (!bounds) {
+        m_validation = QStringLiteral("Use an A1 range, up to 200 rows and 26 columns.");
+        emit changed();
+        return;
+    }
+    const auto tab = selectedTab();
+    if (tab && tab->gridProperties
+        && (tab->gridProperties->columnCount < bounds->lastColumn || tab->gridProperties->rowCount < bounds->lastRow)) {
+        m_validation = QStringLiteral("Choose a range within this tab’s %1 rows and %2 columns.")
+                           .arg(tab->gridProperties->rowCount)
+                           .arg(tab->gridProperties->columnCount);
+        emit changed();
+        return;
+    }
+    m_cells = normal;
+    m_input = normal;
+    m_validation.reset();
+    emit changed();
+}
+
+void SheetReader::accessLost()
+{
+    m_workbook.reset();
+    m_error = QStringLiteral("Google access changed. Restore access to view this workbook.");
+    emit changed();
+}
+
+QString SheetReader::gridKey() const
+{
+    const auto tab = selectedTab();
+    return (tab ? QString::number(tab->sheetId) : QString()) + u':' + m_cells;
+}
+
+Grid::GoogleSheetGridStore(GoogleFilesClient& client, QString id, QString tab, QString cells, QString token,
+                           std::function<void()> onAccessLost, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_tab(std::move(tab)), m_cells(std::move(cells)),
+      m_token(std::move(token)), m_onAccessLost(std::move(onAccessLost))
+{
+}
+
+QString Grid::errorText() const
+{
+    return m_values ? QStringLiteral("Couldn’t refresh values. Loaded values are kept here.")
+                    : QStringLiteral("Couldn’t load values. Try again.");
+}
+
+QCoro::Task<> Grid::load(CancellationToken cancel)
+{
+    if (m_loading)
+        co_return;
+    m_loading = true;
+    m_error = false;
+    emit changed();
+    auto guard = GenerationGuard(this, {}).cancelledBy(std::move(cancel));
+    // The checks a caller could skip are made again here: nothing odd leaves the device.
+    const bool valid = NativeGoogleFilesInput::validID(m_id) && NativeGoogleFilesInput::range(m_cells)
+                       && !m_tab.isEmpty() && graphemeCount(m_tab) <= maxTabLength;
+    auto request = checkedGoogleCall<NativeGoogleSheetValues>(
+        valid, [this] { return m_client.values(m_id, m_tab, m_cells, m_token); });
+    auto values = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!values.ownerAlive())
+        co_return;
+    bool lost = false;
+    if (values && !values.failed()) {
+        m_values = std::move(*values);
+    } else if (values.failed()) {
+        lost = NativeGoogleFilesInput::accessLost(values.failure());
+        if (lost)
+            m_values.reset();
+        m_error = true;
+    }
+    m_loading = false;
+    emit changed();
+    // Last: the reader may replace this grid when it hears of it.
+    if (values.ownerAlive() && lost && m_onAccessLost)
+        m_onAccessLost();
+}
+
+} // namespace tessary

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/CursorPaging.h"
+#include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/google/GoogleCommunicationClient.h"
+#include "TessaryCore/google/NativeGoogleTaskControl.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// Ids in first-seen order with a set beside them, so appending a page costs its own size.
+class NativeOrderedIDs {
+public:
+    const std::vector<QString>& ids() const { return m_ids; }
+    bool contains(const QString& id) const { return m_seen.contains(id); }
+    // False when the id was there already.
+    bool append(const QString& id);
+    void clear();
+    qsizetype size() const { return qsizetype(m_ids.size()); }
+
+private:
+    std::vector<QString> m_ids;
+    QSet<QString> m_seen;
+};
+
+// What the task lists and a list's tasks share: the session the screen was opened with, the page
+// cursors, and a load that only the newest request for that session may apply. Main thread only.
+class GoogleTaskPagedStore : public RowsNotifier {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+
+    const QString& token() const { return m_token; }
+    const std::optional<QString>& next() const { return m_paging.next(); }
+    const QSet<QString>& consumedCursors() const { return m_paging.consumed(); }
+    bool loading() const { return m_loading; }
+    bool loaded() const { return m_loaded; }
+    bool error() const { return m_error; }
+    bool showsProgressRow() const { return next() && !m_error; }
+
+    // `more` false loads the first page again, `more` true the page after the last one loaded.
+    virtual QCoro::Task<> load(bool more, CancellationToken cancel = {}) = 0;
+    QCoro::Task<> loadIfNeeded(CancellationToken cancel = {});
+
+protected:
+    GoogleTaskPagedStore(QString token, TokenSource tokens, QObject* parent);
+
+    struct Start {
+        std::optional<QString> pageToken;
+        qint64 request;
+        // Its answer applies for the same session, to the newest request, not cancelled.
+        GenerationGuard guard;
+    };
+    // The start of a load: its page token, request and guard, loading shown; nothing when a next page
+    // may not start or the session moved on.
+    std::optional<Start> start(bool more, CancellationToken cancel);
+    // A page applied that grew the list from `before` to `after` items.
+    void pageApplied(const Start& started, const std::optional<QString>& offered, qsizetype before, qsizetype after);
+    // After the request, in every case: only the newest load ends `loading`.
+    void finish(const Start& started);
+    bool sessionHolds() const;
+
+    QString m_token;
+    TokenSource m_tokens;
+    CursorPaging m_paging;
+    bool m_loading = false;
+    bool m_loaded = false;
+    bool m_error = false;
+    Generation m_request;
+};
+
+// The task lists of the Tasks screen: paged, each id once, and which one is chosen. Main thread only.
+class GoogleTaskListsStore : public GoogleTaskPagedStore {
+    Q_OBJECT
+public:
+    GoogleTaskListsStore(GoogleCommunicationClient& client, QString token, TokenSource tokens,
+                         QObject* parent = nullptr);
+
+    const std::vector<NativeGoogleTaskList>& lists() const { return m_lists; }
+    const std::optional<QString>& selectedList() const { return m_selected; }
+    std::optional<NativeGoogleTaskList> selected() const;
+
+    void select(const QString& id);
+    QCoro::Task<> load(bool more, CancellationToken cancel = {}) override;
+
+    QString headerTitle() const;
+    QString headerValue() const;
+    bool showsSkeleton() const { return !selected() && m_loading; }
+    bool showsEmpty() const { return !selected() && !m_loading && !m_error; }
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
+
+private:
+    GoogleCommunicationClient& m_client;
+    // A first page announces the lists' reset, a next page the rows it added.
+    std::vector<NativeGoogleTaskList> m_lists;
+    NativeOrderedIDs m_ids;
+    std::optional<QString> m_selected;
+};
+
+// The tasks of one list: paged, one shared control per task id, a local search and the split into
+// open and completed tasks. A reload never overwrites a control changed since it began. Main thread only.
+class GoogleTaskCollectionStore : public GoogleTaskPagedStore {
+    Q_OBJECT
+public:
+    using Control = std::shared_ptr<NativeGoogleTaskControl>;
+
+    GoogleTaskCollectionStore(GoogleCommunicationClient& client, NativeGoogleTaskList list, QString token,
+                              TokenSource tokens, QObject* parent = nullptr);
+
+    const NativeGoogleTaskList& list() const { return m_list; }
+    const std::vector<QString>& ids() const { return m_ids.ids(); }
+    const QString& query() const { return m_query; }
+    void setQuery(const QString& query);
+    bool showCompleted() const { return m_showCompleted; }
+    void setShowCompleted(bool show);
+
+    // The control of the task's id; made from `task` the first time the id is seen.
+    Control control(const NativeGoogleTask& task);
+    Control find(const QString& id) const { return m_controls.find(id); }
+    bool matchesQuery(const NativeGoogleTask& task) const;
+    std::vector<Control> visibleControls() const;
+    struct Groups {
+        std::vector<Control> open;
+        std::vector<Control> completed;
+    };
+    Groups groups() const;
+
+    QCoro::Task<> load(bool more, CancellationToken cancel = {}) override;
+
+    bool showsNote() const { return next().has_value(); }
+    bool showsSkeleton() const { return m_loading && m_ids.size() == 0; }
+    QString noticeTitle() const;
+    QString noticeMessage() const;
+    bool showsEmpty(const Groups& groups) const;
+    QString emptyTitle() const;
+    static QString completedLabel(qsizetype count);
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
+
+signals:
+    // One task's control changed; a shown row redraws alone. Sent before `changed`.
+    void taskChanged(NativeGoogleTaskControl* control);
+    // `ids` were replaced (a first page) or the search changed: every row may differ.
+    void tasksReset();
+    // A next page added `ids` from `first` on.
+    void tasksAppended(qsizetype first);
+
+private:
+    GoogleCommunicationClient& m_client;
+    NativeGoogleTaskList m_list;
+    NativeGoogleTaskControls m_controls;
+    NativeOrderedIDs m_ids;
+    QString m_query;
+    bool m_showCompleted = false;
+};
+
+// One task's page: the control's values, a re-read that yields to changes and checks, the status
+// change and check, and the hand-off. Main thread only.
+class GoogleTaskDetailStore : public ChangeNotifier {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+    using Control = std::shared_ptr<NativeGoogleTaskControl>;
+
+    GoogleTaskDetailStore(GoogleCommunicationClient& client, QString listID, Control control, QString token,
+                          TokenSource tokens, DeviceCalendar device = {}, QObject* parent = nullptr);
+
+    const Control& control() const { return m_control; }
+    const QString& listID() const { return m_listID; }
+    const QString& token() const { return m_token; }
+    bool error() const { return m_error; }
+
+    QCoro::Task<> refresh(CancellationToken cancel = {});
+    // Each starts only while the session the page was opened with holds.
+    QCoro::Task<> changeStatus();
+    QCoro::Task<> checkStatus();
+    QuibbHandoff handoff() const;
+
+    QString title() const;
+    QString stateText() const;
+    std::optional<QString> scheduledDate() const;
+    std::optional<QString> completedDate() const;
+    QString statusButtonTitle() const;
+    bool statusButtonEnabled() const;
+    QString checkButtonTitle() const;
+
+private:
+    bool sessionHolds() const;
+
+    GoogleCommunicationClient& m_client;
+    QString m_listID;
+    Control m_control;
+    QString m_token;
+    TokenSource m_tokens;
+    DeviceCalendar m_device;
+    bool m_error = false;
+    Generation m_request;
+};
+
+// The page behind "View parent task": loads the parent by id, then shows it through its control.
+class GoogleParentTaskStore : public ChangeNotifier {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+    using Control = std::shared_ptr<NativeGoogleTaskControl>;
+    using ControlFor = std::function<Control(const NativeGoogleTask&)>;
+
+    GoogleParentTaskStore(GoogleCommunicationClient& client, QString listID, QString id, QString token,
+                          TokenSource tokens, ControlFor controlFor, QObject* parent = nullptr);
+
+    const Control& control() const { return m_control; }
+    bool error() const { return m_error; }
+    QCoro::Task<> load(CancellationToken cancel = {});
+
+private:
+    GoogleCommunicationClient& m_client;
+    QString m_listID;
+    QString m_id;
+    QString m_token;
+    TokenSource m_tokens;
+    ControlFor m_controlFor;
+    Control m_control;
+    bool m_error = false;
+    Generation m_request;
+};
+
+} // namespace tessary

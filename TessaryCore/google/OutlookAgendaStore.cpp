@@ -1,0 +1,277 @@
+#include "TessaryCore/google/OutlookAgendaStore.h"
+
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/google/GoogleCommunicationPresentation.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <tuple>
+#include <iterator>
+
+namespace tessary {
+
+using P = GoogleCommunicationPresentation;
+
+std::optional<QDateTime> OutlookTimes::date(const QString& text)
+{
+    static const QRegularExpression zoned(QStringLiteral("(?:[Zz]|[+-][0-9]{2}:[0-9]{2})$"));
+    return P::instant(zoned.match(text).hasMatch() ? text : text + QLatin1Char('Z'));
+}
+
+bool OutlookTimes::hasMidnightBounds(const NativeOutlookEvent& event)
+{
+    static const QRegularExpression midnight(QStringLiteral("T00:00:00(?:\\.0+)?(?:Z)?$"));
+    return midnight.match(event.start.dateTime).hasMatch() && midnight.match(event.end.dateTime).hasMatch();
+}
+
+QString OutlookTimes::dayKey(const NativeOutlookEvent& event, const DeviceCalendar& device)
+{
+    if (event.isAllDay.value_or(false))
+        return hasMidnightBounds(event) ? event.start.dateTime.left(10) : QString();
+    const auto start = date(event.start.dateTime);
+    return start ? P::dateKey(*start, device) : QString();
+}
+
+QString OutlookTimes::timeLabel(const NativeOutlookEvent& event, const DeviceCalendar& device)
+{
+    if (event.isAllDay.value_or(false))
+        return QStringLiteral("All day");
+    const auto start = date(event.start.dateTime);
+    if (!start)
+        return QStringLiteral("Time unavailable");
+    QString text = formatShortTime(*start, device.zone, device.locale);
+    if (const auto end = date(event.end.dateTime))
+        text += QStringLiteral(" – ") + formatShortTime(*end, device.zone, device.locale);
+    return text;
+}
+
+QString OutlookTimes::dateLabel(const NativeOutlookEvent& event, const DeviceCalendar& device)
+{
+    const QString unavailable = QStringLiteral("Original calendar dates unavailable");
+    if (event.isAllDay.value_or(false)) {
+        if (!hasMidnightBounds(event))
+            return unavailable;
+        const auto first = P::day(event.start.dateTime, device);
+        const auto end = P::day(event.end.dateTime, device);
+        if (!first || !end)
+            return unavailable;
+        const QDate lastDate = end->toTimeZone(device.zone).date().addDays(-1);
+        if (!lastDate.isValid())
+            return unavailable;
+        const QString firstText = formatMediumDate(*first, device.zone, device.locale);
+        if (lastDate == first->toTimeZone(device.zone).date())
+            return firstText;
+        const QDateTime last = lastDate.startOfDay(device.zone).addSecs(12 * 3600);
+        return firstText + QStringLiteral(" \u2013 ") + formatMediumDate(last, device.zone, device.locale);
+    }
+    const auto start = date(event.start.dateTime);
+    if (!start)
+        return QStringLiteral("Date unavailable");
+    return device.locale.toString(start->toTimeZone(device.zone).date(), QLocale::LongFormat);
+}
+
+QString OutlookTimes::timeColumn(const NativeOutlookEvent& event, const DeviceCalendar& device)
+{
+    if (event.isAllDay.value_or(false))
+        return QStringLiteral("All day");
+    const auto start = date(event.start.dateTime);
+    return start ? formatShortTime(*start, device.zone, device.locale) : QStringLiteral("—");
+}
+
+bool OutlookTimes::precedes(const NativeOutlookEvent& a, const NativeOutlookEvent& b)
+{
+    const bool allDayA = a.isAllDay.value_or(false);
+    const bool allDayB = b.isAllDay.value_or(false);
+    if (allDayA != allDayB)
+        return allDayA;
+    const auto startA = date(a.start.dateTime);
+    const auto startB = date(b.start.dateTime);
+    if (startA && startB)
+        return *startA < *startB;
+    return startA.has_value() && !startB;
+}
+
+OutlookAgendaStore::OutlookAgendaStore(OutlookClient& client, QString token, TokenSource tokens, QDateTime now,
+                                       DeviceCalendar device, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
+      m_device(std::move(device)), m_day(std::move(now))
+{
+}
+
+void OutlookAgendaStore::setDay(const QDateTime& day)
+{
+    assign(m_day, day);
+}
+
+void OutlookAgendaStore::setQuery(const QString& query)
+{
+    assign(m_query, query);
+}
+
+std::pair<QString, QString> OutlookAgendaStore::weekRange() const
+{
+    return P::range(m_day, 7, m_device);
+}
+
+bool OutlookAgendaStore::sessionHolds() const
+{
+    const auto now = m_tokens();
+    return now && *now == m_token;
+}
+
+QCoro::Task<> OutlookAgendaStore::loadIfNeeded(CancellationToken cancel)
+{
+    if (weekCurrent())
+        co_return;
+    co_await load(false, std::move(cancel));
+}
+
+QCoro::Task<> OutlookAgendaStore::load(bool more, CancellationToken cancel)
+{
+    std::optional<QString> requestCursor;
+    if (more) {
+        if (m_loading || !weekCurrent() || !m_cursor || m_consumedCursors.contains(*m_cursor))
+            co_return;
+        requestCursor = m_cursor;
+    } else {
+        m_consumedCursors.clear();
+    }
+    if (!sessionHolds())
+        co_return;
+    const auto [start, end] = weekRange();
+    m_request.advance();
+    auto guard = GenerationGuard(this, {&m_request}).account(m_tokens).cancelledBy(std::move(cancel));
+    m_loading = true;
+    m_error = false;
+    emit changed();
+
+    auto request = m_client.agenda(start, end, requestCursor, m_token);
+    auto page = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!page.ownerAlive())
+        co_return;
+    if (page.failed()) {
+        m_error = true;
+    } else if (page && weekRange().first == start) {
+        if (!more) {
+            m_events.clear();
+            m_ids.clear();
+            ++m_eventsGeneration;
+        }
+        const size_t previous = m_events.size();
+        for (auto& event : page->value) {
+            if (m_ids.contains(event.id))
+                continue;
+            m_ids.insert(event.id);
+            m_events.push_back(std::move(event));
+        }
+        if (requestCursor)
+            m_consumedCursors.insert(*requestCursor);
+        const auto& next = page->cursor;
+        const bool grew = m_events.size() > previous;
+        m_cursor = grew && next && !next->isEmpty() && !m_consumedCursors.contains(*next) ? next : std::nullopt;
+        m_loadedDay = start;
+    }
+    if (page.owns(&OutlookAgendaStore::m_request))
+        m_loading = false;
+    emit changed();
+}
+
+bool OutlookAgendaStore::matches(const NativeOutlookEvent& event) const
+{
+    if (m_query.isEmpty())
+        return true;
+    const QString text = event.subject.value_or(QString()) + QLatin1Char(' ')
+                         + (event.location ? event.location->displayName.value_or(QString()) : QString())
+                         + QLatin1Char(' ')
+                         + (event.organizer ? event.organizer->emailAddress.name.value_or(QString()) : QString());
+    return m_device.locale.toLower(text).contains(m_device.locale.toLower(m_query));
+}
+
+std::vector<NativeOutlookEvent> OutlookAgendaStore::visibleEvents() const
+{
+    std::vector<NativeOutlookEvent> out;
+    if (!weekCurrent())
+        return out;
+    // Each start is read once, not at every comparison; the order is the one precedes() gives.
+    struct Keyed {
+        bool timed;
+        bool unread;
+        qint64 msecs;
+        const NativeOutlookEvent* event;
+    };
+    std::vector<Keyed> keyed;
+    for (const auto& e : m_events) {
+        if (!matches(e))
+            continue;
+        const auto start = OutlookTimes::date(e.start.dateTime);
+        keyed.push_back({!e.isAllDay.value_or(false), !start, start ? start->toMSecsSinceEpoch() : 0, &e});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.timed, a.unread, a.msecs) < std::tie(b.timed, b.unread, b.msecs);
+    });
+    out.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        out.push_back(*k.event);
+    return out;
+}
+
+std::vector<OutlookAgendaStore::DaySection> OutlookAgendaStore::sections() const
+{
+    std::vector<DaySection> out;
+    QHash<QString, size_t> index;
+    for (auto& event : visibleEvents()) {
+        const QString key = OutlookTimes::dayKey(event, m_device);
+        auto it = index.constFind(key);
+        if (it == index.cend()) {
+            it = index.insert(key, out.size());
+            out.push_back({key, {}});
+        }
+        out[*it].events.push_back(std::move(event));
+    }
+    std::sort(out.begin(), out.end(), [](const DaySection& a, const DaySection& b) { return a.key < b.key; });
+    return out;
+}
+
+QString OutlookAgendaStore::sectionTitle(const QString& key, const DeviceCalendar& device)
+{
+    const auto day = P::day(key, device);
+    return day ? formatMediumDate(*day, device.zone, device.locale)
+               : QStringLiteral("Original calendar dates unavailable");
+}
+
+bool OutlookAgendaStore::anyVisible() const
+{
+    return weekCurrent() && std::any_of(m_events.begin(), m_events.end(), [this](const auto& e) { return matches(e); });
+}
+
+bool OutlookAgendaStore::showsEmpty() const
+{
+    return weekCurrent() && !m_loading && !m_error && !anyVisible();
+}
+
+QString OutlookAgendaStore::emptyTitle() const
+{
+    return m_query.isEmpty() ? QStringLiteral("Nothing on the calendar") : QStringLiteral("No matching events");
+}
+
+QString OutlookAgendaStore::emptyMessage() const
+{
+    return m_query.isEmpty() ? QStringLiteral("Events for this week will appear here.")
+                             : QStringLiteral("Try another search.");
+}
+
+std::optional<MiniAppLoadVisit::Outcome> OutlookAgendaStore::outcome() const
+{
+    using O = MiniAppLoadVisit::Outcome;
+    if (m_loading)
+        return std::nullopt;
+    if (m_error)
+        return weekCurrent() ? O::partial : O::error;
+    if (weekCurrent())
+        return anyVisible() ? O::ready : O::empty;
+    return std::nullopt;
+}
+
+} // namespace tessary
