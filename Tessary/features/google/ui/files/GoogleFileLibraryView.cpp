@@ -11,7 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
+#include "Tessary/ui/miniapp/MiniAppReopenRefresh.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 
@@ -194,7 +194,7 @@ GoogleFileLibraryView::GoogleFileLibraryView(GoogleFileLibraryScreen* screen, Mi
 
     connect(&model_, &ChangeNotifier::changed, this, &GoogleFileLibraryView::render);
     // Shown again in its session: the first page loads at once.
-    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { screen_.readAgain(cancel); });
+    MiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { screen_.readAgain(cancel); });
     render();
 }
 

@@ -1,4 +1,4 @@
-#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
+#include "Tessary/ui/miniapp/MiniAppReopenRefresh.h"
 
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 
@@ -7,31 +7,31 @@
 
 namespace tessary {
 
-NativeMiniAppReopenRefresh* NativeMiniAppReopenRefresh::attach(QWidget* content, Action action)
+MiniAppReopenRefresh* MiniAppReopenRefresh::attach(QWidget* content, Action action)
 {
-    return new NativeMiniAppReopenRefresh(content, std::move(action));
+    return new MiniAppReopenRefresh(content, std::move(action));
 }
 
-NativeMiniAppReopenRefresh::NativeMiniAppReopenRefresh(QWidget* content, Action action)
+MiniAppReopenRefresh::MiniAppReopenRefresh(QWidget* content, Action action)
     : QObject(content), content_(content), action_(std::move(action))
 {
     content->installEventFilter(this);
     check();
 }
 
-NativeMiniAppReopenRefresh::~NativeMiniAppReopenRefresh()
+MiniAppReopenRefresh::~MiniAppReopenRefresh()
 {
     running_.cancel();
 }
 
-bool NativeMiniAppReopenRefresh::eventFilter(QObject* watched, QEvent* event)
+bool MiniAppReopenRefresh::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == content_ && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange))
         check();
     return QObject::eventFilter(watched, event);
 }
 
-void NativeMiniAppReopenRefresh::check()
+void MiniAppReopenRefresh::check()
 {
     NativeMiniAppSession* session = NativeMiniAppSession::of(content_);
     if (session != session_) {
@@ -39,7 +39,7 @@ void NativeMiniAppReopenRefresh::check()
             disconnect(session_, nullptr, this, nullptr);
         session_ = session;
         if (session)
-            connect(session, &NativeMiniAppSession::changed, this, &NativeMiniAppReopenRefresh::check);
+            connect(session, &NativeMiniAppSession::changed, this, &MiniAppReopenRefresh::check);
     }
     if (!session || !content_->isVisible())
         return;

@@ -17,14 +17,14 @@ class NativeMiniAppSession;
 // presentation (the screen does its own first load), once for every later one, however often the
 // content is shown and hidden within it. A new presentation cancels a refresh still running, and so
 // does the content going away. Outside a session it never runs.
-class NativeMiniAppReopenRefresh : public QObject {
+class MiniAppReopenRefresh : public QObject {
     Q_OBJECT
 public:
     // The screen's refresh; it stops early when the token is cancelled.
     using Action = std::function<void(const CancellationToken& cancel)>;
 
     // Attaches to `content` (and lives as long as it).
-    static NativeMiniAppReopenRefresh* attach(QWidget* content, Action action);
+    static MiniAppReopenRefresh* attach(QWidget* content, Action action);
 
     qint64 refreshedPresentation() const { return refreshed_; }
 
@@ -32,8 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    NativeMiniAppReopenRefresh(QWidget* content, Action action);
-    ~NativeMiniAppReopenRefresh() override;
+    MiniAppReopenRefresh(QWidget* content, Action action);
+    ~MiniAppReopenRefresh() override;
     void check();
 
     QWidget* content_;
