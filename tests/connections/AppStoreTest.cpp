@@ -1,3 +1,4 @@
+#include "Tessary/features/connections/ConnectionScreens.h"
 #include "Tessary/features/connections/NativeConnectorStoreModel.h"
 #include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -40,13 +41,13 @@ TEST_F(AppStore, SectionsSearchStatusesAndActions)
 {
     NativeConnectorStoreModel model(*store);
     EXPECT_TRUE(model.loading());
-    EXPECT_FALSE(model.loadOutcome());
+    EXPECT_FALSE(model.visitOutcome());
     module().setConnection(user, QStringLiteral("google"),
                            QJsonObject{{"status", "connected"}, {"capabilities", QJsonArray{"gmail"}}});
     module().setConnection(user, QStringLiteral("natural"), QJsonObject{{"status", "unavailable"}});
     runTask(store->refresh(token));
     runTask(store->customMCP().refresh(token));
-    EXPECT_EQ(model.loadOutcome(), MiniAppLoadVisit::Outcome::ready);
+    EXPECT_EQ(model.visitOutcome(), MiniAppLoadVisit::Outcome::ready);
     const auto sections = model.sections(QString());
     QStringList titles;
     for (const auto& s : sections)
@@ -81,7 +82,7 @@ TEST_F(AppStore, SectionsSearchStatusesAndActions)
     runTask(store->refresh(token));
     EXPECT_TRUE(model.unavailable());
     EXPECT_EQ(model.perform(gmail, true), NativeConnectorStoreModel::Action::none);
-    EXPECT_EQ(model.loadOutcome(), MiniAppLoadVisit::Outcome::partial);
+    EXPECT_EQ(model.visitOutcome(), MiniAppLoadVisit::Outcome::partial);
     EXPECT_EQ(model.title(), QStringLiteral("Connect Store"));
 }
 
@@ -108,6 +109,7 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
             return new QWidget(parent);
         },
         &host);
+    view->setOpenApp(&ConnectionScreens::openApp);
     host.resize(800, 900);
     view->resize(800, 900);
     host.show();

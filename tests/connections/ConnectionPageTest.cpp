@@ -1,3 +1,4 @@
+#include "Tessary/features/connections/ConnectionScreens.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
@@ -160,12 +161,12 @@ TEST_F(ConnectionPage, ConnectsGoogleCalendarThroughTheBrowserAndTheCallback)
 {
     TestBrowser browser;
     auto calendar = page("calendar");
-    EXPECT_FALSE(calendar->loadOutcome()) << "still loading";
+    EXPECT_FALSE(calendar->visitOutcome()) << "still loading";
     runTask(store->refresh(token));
     runTask(calendar->loadConnection());
     EXPECT_EQ(calendar->selected(), (std::set<QString>{QStringLiteral("calendar")}))
         << "the page's own service is chosen";
-    EXPECT_EQ(calendar->loadOutcome(), MiniAppLoadVisit::Outcome::accessRequired);
+    EXPECT_EQ(calendar->visitOutcome(), MiniAppLoadVisit::Outcome::accessRequired);
     EXPECT_EQ(calendar->title(), QStringLiteral("Google"));
     EXPECT_EQ(calendar->accessOptions().size(), 8u);
     calendar->toggle(QStringLiteral("gmail"));
@@ -397,7 +398,9 @@ TEST_F(ConnectionPage, EveryKindOfConnectPageTakesItsPressesWhileASignInRuns)
     runTask(store->refresh(token));
     {
         TestBrowser browser;
-        NativeConnectionDetailView google(page("calendar").release());
+        const std::unique_ptr<NativeConnectionDetailView> googlePage(
+            ConnectionScreens::detail(page("calendar").release()));
+        NativeConnectionDetailView& google = *googlePage;
         google.resize(960, 720);
         google.show();
         ASSERT_TRUE(press(google, QStringLiteral("Add Gmail")));
@@ -413,7 +416,9 @@ TEST_F(ConnectionPage, EveryKindOfConnectPageTakesItsPressesWhileASignInRuns)
     {
         TestBrowser browser;
         browser.follows = false;
-        NativeConnectionDetailView monday(page("monday").release());
+        const std::unique_ptr<NativeConnectionDetailView> mondayPage(
+            ConnectionScreens::detail(page("monday").release()));
+        NativeConnectionDetailView& monday = *mondayPage;
         monday.resize(960, 720);
         monday.show();
         ASSERT_TRUE(press(monday, QStringLiteral("Connect Monday")));

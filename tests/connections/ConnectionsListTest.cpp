@@ -1,3 +1,4 @@
+#include "Tessary/features/connections/ConnectionScreens.h"
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 #include "Tessary/features/connections/NativeConnectionsListModel.h"
 #include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
@@ -35,7 +36,7 @@ TEST_F(ConnectionsList, ServicesSitUnderTheirTabsByState)
 {
     NativeConnectionsListModel list(sources());
     EXPECT_TRUE(list.present(true).loading);
-    EXPECT_FALSE(list.loadOutcome());
+    EXPECT_FALSE(list.visitOutcome());
 
     module().setConnection(user, QStringLiteral("natural"), QJsonObject{{"status", "unavailable"}});
     runTask(store->refresh(token));
@@ -45,7 +46,7 @@ TEST_F(ConnectionsList, ServicesSitUnderTheirTabsByState)
     EXPECT_EQ(connected.welcomeMessage, QStringLiteral("Connect the apps you use with Wren."));
     EXPECT_EQ(names(list.present(false).sections.at(0)), (QStringList{"Desktop Contacts", "Desktop Health"}))
         << "device syncs follow their own state";
-    EXPECT_EQ(list.loadOutcome(), MiniAppLoadVisit::Outcome::ready);
+    EXPECT_EQ(list.visitOutcome(), MiniAppLoadVisit::Outcome::ready);
 
     module().setConnection(user, QStringLiteral("google"),
                            QJsonObject{{"status", "connected"}, {"capabilities", QJsonArray{"gmail", "calendar"}}});
@@ -82,7 +83,7 @@ TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssista
         sources(), [this]() -> std::optional<QString> { return token; },
         [this](const ConnectionService& service, QWidget* parent) -> QWidget* {
             ConnectionPageServices services{store.get(), [this] { return std::optional(token); }, {}};
-            return new NativeConnectionDetailView(new NativeConnectionDetailModel(service, services, false), parent);
+            return ConnectionScreens::detail(new NativeConnectionDetailModel(service, services, false), parent);
         });
     view.resize(800, 900);
     view.show();

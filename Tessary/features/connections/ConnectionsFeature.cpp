@@ -5,6 +5,7 @@
 #include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/features/connections/ConnectionScreens.h"
 #include "Tessary/features/connections/ConnectorIconSource.h"
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 #include "Tessary/features/connections/NativeLauncherModel.h"
@@ -125,12 +126,12 @@ QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoa
         return deviceContacts().page(parent);
     ConnectionPageServices services{&store(), tokenOf(parent), {}};
     auto* view =
-        new NativeConnectionDetailView(new NativeConnectionDetailModel(service, services, reportsInitialLoad), parent);
+        ConnectionScreens::detail(new NativeConnectionDetailModel(service, services, reportsInitialLoad), parent);
     if (const ScreenEnvironment* env = ScreenEnvironment::of(parent); env && env->appState()) {
         QObject::connect(env->appState(), &AppState::didChange, view, [view](AppState::Field field) {
             if (field == AppState::Field::token) {
                 view->model().cancelOperation();
-                view->reload();
+                view->model().loadConnection();
             }
         });
     }
@@ -143,7 +144,7 @@ QWidget* connectionSetup(const NativeSetupLink& link, AppState* appState, std::f
     NativeConnectionSetupView::Pages pages{
         std::move(sms), std::move(mailbox),
         [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); }};
-    return new NativeConnectionSetupView(link, appState, store(), std::move(pages), parent);
+    return ConnectionScreens::setup(link, appState, store(), std::move(pages), parent);
 }
 
 QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn, QWidget* parent)
@@ -303,6 +304,7 @@ QWidget* connectorStore(QWidget* parent)
         store(), tokenOf(parent),
         [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); },
         [](QWidget* holder) { return customMCPScreen(std::nullopt, false, holder); }, parent);
+    view->setOpenApp(&ConnectionScreens::openApp);
     if (state) {
         QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
             if (field == AppState::Field::token)

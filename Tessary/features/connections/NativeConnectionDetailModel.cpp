@@ -1,5 +1,6 @@
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/ConnectionDiagnostics.h"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ bool NativeConnectionDetailModel::showsFinancialInsights() const
     return m_service.provider == u"link" && c && c->financial_insights_available == true;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeConnectionDetailModel::loadOutcome() const
+std::optional<MiniAppLoadVisit::Outcome> NativeConnectionDetailModel::visitOutcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (!m_reportsInitialLoad)
@@ -269,19 +270,15 @@ QCoro::Task<> NativeConnectionDetailModel::loadConnection(CancellationToken canc
     if (!token)
         co_return;
     m_load.advance();
-    const GenerationGuard current(this, {&m_load});
-    const AccountGuard guard(*token, m_services.token, cancel);
-    std::optional<ServiceConnection> loaded;
-    try {
-        loaded = co_await store().client().serviceConnection(m_service.provider, *token);
-    } catch (...) {
-    }
-    if (!current.isCurrent() || !guard.holds())
+    auto guard = GenerationGuard(this, {&m_load}).account(m_services.token).cancelledBy(cancel);
+    auto request = store().client().serviceConnection(m_service.provider, *token);
+    auto loaded = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!loaded)
         co_return;
-    if (loaded)
-        store().setSummary(m_service.provider, *loaded);
-    else
+    if (loaded.failed())
         setError(QString::fromUtf8(loadFailedText));
+    else
+        store().setSummary(m_service.provider, *loaded);
     if (m_service.capability && !granted(*m_service.capability)) {
         auto next = m_selected;
         next.insert(*m_service.capability);

@@ -56,7 +56,7 @@ public:
     bool showsDisconnect() const;
     bool showsPaymentAccess() const;
     bool showsFinancialInsights() const;
-    std::optional<MiniAppLoadVisit::Outcome> loadOutcome() const;
+    std::optional<MiniAppLoadVisit::Outcome> visitOutcome() const;
     // The disconnect confirmation's title and message.
     QString confirmTitle() const;
     QString confirmMessage() const;

@@ -40,6 +40,29 @@ void NativeFileThumbnailModel::cancel()
     cancel_ = CancellationToken();
 }
 
+void NativeFileThumbnailModel::drawn()
+{
+    if (drawn_)
+        return;
+    drawn_ = true;
+    loadedKey_ = key();
+    load();
+}
+
+void NativeFileThumbnailModel::keyMayHaveMoved()
+{
+    if (drawn_ && key() != loadedKey_) {
+        loadedKey_ = key();
+        load();
+    }
+}
+
+void NativeFileThumbnailModel::hidden()
+{
+    cancel();
+    drawn_ = false;
+}
+
 QCoro::Task<> NativeFileThumbnailModel::load()
 {
     cancel();

@@ -41,6 +41,13 @@ public:
     // The card left the view.
     void cancel();
 
+    // What the card tells of itself. Drawn means on screen: the first draw since it showed loads.
+    void drawn();
+    // The card, shown, may stand for another key now (the session changed): loads again if it does.
+    void keyMayHaveMoved();
+    // Hidden: the load stops, and the next draw loads afresh.
+    void hidden();
+
     // A picture scaled while decoding to at most 160 pixels on its longer side, orientation applied.
     static std::optional<QImage> thumbnailImage(const QByteArray& bytes);
     // The first page of a PDF, fitted into 112 by 144 points.
@@ -56,6 +63,8 @@ private:
     std::optional<QImage> image_;
     std::optional<QString> text_;
     CancellationToken cancel_;
+    QString loadedKey_;
+    bool drawn_ = false;
 };
 
 } // namespace tessary

@@ -4,7 +4,7 @@
 #include "Tessary/app/TessaryWindow.h"
 #include "Tessary/api/AnalyticsIngestionAPI.h"
 #include "Tessary/api/PostHogBatchClient.h"
-#include "Tessary/features/chat/ui/ConversationView.h"
+#include "Tessary/features/chat/ConversationView.h"
 #include "Tessary/features/chat/ui/QuibbHeaderView.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppHost.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"

@@ -1,6 +1,5 @@
 #include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
 
-#include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
@@ -10,8 +9,10 @@
 
 namespace tessary {
 
-NativeConnectedAppActions::NativeConnectedAppActions(QString id, const NativeConnectionStore& store, QWidget* parent)
-    : QPushButton(parent), id_(std::move(id)), store_(store), known_(NativeConnector::find(id_).has_value())
+NativeConnectedAppActions::NativeConnectedAppActions(QString id, const NativeConnectionStore& store, OpenApp openApp,
+                                                     QWidget* parent)
+    : QPushButton(parent), id_(std::move(id)), store_(store), openApp_(std::move(openApp)),
+      known_(NativeConnector::find(id_).has_value())
 {
     if (!known_) {
         hide();
@@ -45,10 +46,8 @@ void NativeConnectedAppActions::open()
     if (!known_)
         return;
     const auto destination = NativeConnectorDestination::feature(id_);
-    if (const ScreenEnvironment* env = ScreenEnvironment::of(this); env && env->open().perform) {
-        env->open().perform(destination);
+    if (openApp_ && openApp_(this, destination))
         return;
-    }
     if (NavigationStack* stack = NavigationStack::of(this))
         stack->push(destination);
 }

@@ -32,23 +32,18 @@ using ConnectionsWidgets::label;
 
 } // namespace
 
-NativeConnectionDetailView::NativeConnectionDetailView(NativeConnectionDetailModel* model, QWidget* parent)
-    : QWidget(parent), model_(model)
+NativeConnectionDetailView::NativeConnectionDetailView(NativeConnectionDetailModel* model, OpenApp openApp,
+                                                       QWidget* parent)
+    : QWidget(parent), model_(model), openApp_(std::move(openApp))
 {
     model_->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] { rebuild(); }));
     rebuild();
-    reload();
 }
 
 NativeConnectionDetailView::~NativeConnectionDetailView() = default;
-
-void NativeConnectionDetailView::reload()
-{
-    model_->loadConnection();
-}
 
 void NativeConnectionDetailView::hideEvent(QHideEvent* event)
 {
@@ -120,7 +115,7 @@ void NativeConnectionDetailView::rebuild()
         if (m.service().provider != u"google")
             column->addWidget(new NativeConnectedAppActions(m.service().provider == u"link" ? QStringLiteral("wallet")
                                                                                             : m.service().id,
-                                                            m.store(), page),
+                                                            m.store(), openApp_, page),
                               0, Qt::AlignLeft);
     }
 
@@ -168,7 +163,7 @@ void NativeConnectionDetailView::rebuild()
             if (m.service().provider == u"google" && isConnected(status) && granted)
                 list->addWidget(
                     new NativeConnectedAppActions(ConnectorPresentation::catalogID(option.id, QStringLiteral("google")),
-                                                  m.store(), services),
+                                                  m.store(), openApp_, services),
                     0, Qt::AlignLeft);
         }
         column->addWidget(new MiniDesignSection(QStringLiteral("Services"), services, page));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
+
 #include <QWidget>
 
 namespace tessary {
@@ -7,17 +9,16 @@ namespace tessary {
 class NativeConnectionDetailModel;
 
 // A provider's connection page: header, access choices, the connect and disconnect actions and
-// the outcome of the last operation. Redrawn from its model on every change.
+// the outcome of the last operation. Redrawn from its model on every change; its screen loads the
+// connection (ConnectionScreens::detail).
 class NativeConnectionDetailView : public QWidget {
     Q_OBJECT
 public:
-    // Takes the model over.
-    explicit NativeConnectionDetailView(NativeConnectionDetailModel* model, QWidget* parent = nullptr);
+    // Takes the model over; an app's "Open" goes through `openApp`.
+    NativeConnectionDetailView(NativeConnectionDetailModel* model, OpenApp openApp, QWidget* parent = nullptr);
     ~NativeConnectionDetailView() override;
 
     NativeConnectionDetailModel& model() const { return *model_; }
-    // Loads the connection (again) for the current account: on showing and on a token change.
-    void reload();
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -27,6 +28,7 @@ private:
     void confirm();
 
     NativeConnectionDetailModel* model_;
+    OpenApp openApp_;
     QWidget* content_ = nullptr;
     bool confirmShown_ = false;
 };

@@ -1,6 +1,5 @@
 #include "Tessary/features/connections/ui/NativeConnectionSetupView.h"
 
-#include "Tessary/state/AppState.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 
 #include <QHideEvent>
@@ -9,9 +8,10 @@
 
 namespace tessary {
 
-NativeConnectionSetupView::NativeConnectionSetupView(NativeSetupLink link, AppState* appState,
+NativeConnectionSetupView::NativeConnectionSetupView(NativeSetupLink link,
+                                                     std::function<std::optional<QString>()> token,
                                                      NativeConnectionStore& store, Pages pages, QWidget* parent)
-    : QWidget(parent), link_(std::move(link)), appState_(appState), store_(store),
+    : QWidget(parent), link_(std::move(link)), token_(std::move(token)), store_(store),
       route_(NativeConnectionSetupRoute::of(link_))
 {
     auto* layout = new QVBoxLayout(this);
@@ -28,17 +28,17 @@ NativeConnectionSetupView::NativeConnectionSetupView(NativeSetupLink link, AppSt
         layout->addWidget(page_);
     else
         layout->addStretch();
-    if (appState_) {
-        connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token && isVisible())
-                refresh();
-        });
-    }
 }
 
 NativeConnectionSetupView::~NativeConnectionSetupView()
 {
     running_.cancel();
+}
+
+void NativeConnectionSetupView::sessionChanged()
+{
+    if (isVisible())
+        refresh();
 }
 
 void NativeConnectionSetupView::showEvent(QShowEvent* event)
@@ -61,7 +61,7 @@ void NativeConnectionSetupView::refresh()
     running_.cancel();
     running_ = CancellationToken();
     ++refreshes_;
-    const std::optional<QString> token = appState_ ? appState_->token() : std::nullopt;
+    const std::optional<QString> token = token_ ? token_() : std::nullopt;
     store_.refresh(token, std::nullopt, running_);
 }
 

@@ -8,14 +8,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace tessary {
 
-class AppState;
 class NativeConnectionStore;
 
 // Where a set-up link from the chat lands: one existing screen chosen by the link, with the
-// application's connection state refreshed while it shows and again for every new session.
+// application's connection state refreshed while it shows and again for every new session (its
+// screen, ConnectionScreens::setup, tells it of one).
 class NativeConnectionSetupView : public QWidget {
     Q_OBJECT
 public:
@@ -26,9 +27,12 @@ public:
         std::function<QWidget*(const ConnectionService&, QWidget* parent)> connection;
     };
 
-    NativeConnectionSetupView(NativeSetupLink link, AppState* appState, NativeConnectionStore& store, Pages pages,
-                              QWidget* parent = nullptr);
+    NativeConnectionSetupView(NativeSetupLink link, std::function<std::optional<QString>()> token,
+                              NativeConnectionStore& store, Pages pages, QWidget* parent = nullptr);
     ~NativeConnectionSetupView() override;
+
+    // Another session signed in: refreshes under it while shown.
+    void sessionChanged();
 
     NativeConnectionSetupRoute route() const { return route_; }
     QWidget* page() const { return page_; }
@@ -42,7 +46,7 @@ private:
     void refresh();
 
     NativeSetupLink link_;
-    QPointer<AppState> appState_;
+    std::function<std::optional<QString>()> token_;
     NativeConnectionStore& store_;
     NativeConnectionSetupRoute route_;
     QWidget* page_ = nullptr;

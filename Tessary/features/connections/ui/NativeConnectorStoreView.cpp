@@ -3,7 +3,6 @@
 #include "Tessary/features/connections/ui/ConnectionLogo.h"
 #include "Tessary/features/connections/ui/ConnectionSheet.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
-#include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
@@ -141,7 +140,7 @@ void NativeConnectorStoreView::report()
 {
     if (reported_)
         return;
-    const auto outcome = model_.loadOutcome();
+    const auto outcome = model_.visitOutcome();
     MiniAppLoadRecorder* session = MiniAppLoadRecorder::of(this);
     if (outcome && session) {
         reported_ = true;
@@ -154,8 +153,8 @@ void NativeConnectorStoreView::perform(const Entry& entry)
     switch (model_.perform(entry, presented(this))) {
     case NativeConnectorStoreModel::Action::none: return;
     case NativeConnectorStoreModel::Action::open:
-        if (const ScreenEnvironment* env = ScreenEnvironment::of(this); env && env->open().perform)
-            env->open().perform(NativeConnectorDestination::feature(entry.catalogID()));
+        if (openApp_)
+            openApp_(this, NativeConnectorDestination::feature(entry.catalogID()));
         return;
     case NativeConnectorStoreModel::Action::setUp: {
         if (sheet_)

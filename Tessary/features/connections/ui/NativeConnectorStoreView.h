@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/connections/NativeConnectorStoreModel.h"
+#include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -38,6 +39,8 @@ public:
                              PageFactory setupPage, CustomFactory addCustom, QWidget* parent = nullptr);
 
     const NativeConnectorStoreModel& model() const { return model_; }
+    // How "Open" opens an app (ConnectionScreens::openApp); without it the action does nothing.
+    void setOpenApp(OpenApp openApp) { openApp_ = std::move(openApp); }
     QLineEdit* searchField() const { return search_; }
     QString query() const;
     // The connection store again, for the current account.
@@ -70,6 +73,7 @@ private:
     std::function<std::optional<QString>()> token_;
     PageFactory setupPage_;
     CustomFactory addCustom_;
+    OpenApp openApp_;
     QLineEdit* search_;
     QStackedWidget* stack_;
     QWidget* list_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "Tessary/features/files/FilesStyle.h"
 #include "Tessary/features/files/ui/NativeFileThumbnailView.h"
-#include "Tessary/state/AppState.h"
+#include "Tessary/features/files/FilesSession.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -16,15 +16,15 @@
 
 namespace tessary {
 
-NativeFileDetailView::NativeFileDetailView(NativeRetainedFile file, FilesClient& client, AppState* appState,
+NativeFileDetailView::NativeFileDetailView(NativeRetainedFile file, FilesClient& client, FilesSession* session,
                                            std::function<void(const QuibbHandoff&)> onAsk,
                                            std::function<void()> onChanged, std::function<void()> onDismiss,
                                            QWidget* parent)
-    : QWidget(parent), appState_(appState), opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+    : QWidget(parent), session_(session), opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
       dismiss_(std::move(onDismiss))
 {
-    QPointer<AppState> state(appState);
-    const auto token = [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; };
+    QPointer<FilesSession> shared(session);
+    const auto token = [shared]() -> std::optional<QString> { return shared ? shared->token() : std::nullopt; };
     model_ = new NativeFileDetailModel(file, client, token, this);
     model_->onAsk = std::move(onAsk);
     model_->onChanged = std::move(onChanged);
@@ -83,17 +83,15 @@ NativeFileDetailView::NativeFileDetailView(NativeRetainedFile file, FilesClient&
     column->addStretch(1);
 
     connect(model_, &NativeFileDetailModel::changed, this, &NativeFileDetailView::refresh);
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::assistantPreferences)
-                refresh();
-            if (field == AppState::Field::token) {
-                // Nothing of one account stays on screen under another.
-                model_->cleanUp();
-                if (dismiss_)
-                    dismiss_();
-            }
+    if (session) {
+        connect(session, &FilesSession::assistantRenamed, this, &NativeFileDetailView::refresh);
+        connect(session, &FilesSession::accountChanged, this, [this] {
+            // Nothing of one account stays on screen under another.
+            model_->cleanUp();
+            if (dismiss_)
+                dismiss_();
         });
+    }
     refresh();
 }
 
@@ -104,7 +102,7 @@ NativeFileDetailView::~NativeFileDetailView()
 
 void NativeFileDetailView::refresh()
 {
-    const QString assistant = appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb");
+    const QString assistant = session_ ? session_->assistantName() : QStringLiteral("Quibb");
     origin_->setText(NativeFilesRules::origin(model_->file(), assistant));
     if (preview_)
         preview_->setBusy(model_->opening());

@@ -11,7 +11,7 @@
 
 namespace tessary {
 
-class AppState;
+class FilesSession;
 class KitTextButton;
 class MiniDesignAction;
 class MiniDesignLabel;
@@ -24,7 +24,7 @@ class NativeFileDetailView : public QWidget {
 public:
     using Opener = std::function<void(const QUrl&)>;
 
-    NativeFileDetailView(NativeRetainedFile file, FilesClient& client, AppState* appState,
+    NativeFileDetailView(NativeRetainedFile file, FilesClient& client, FilesSession* session,
                          std::function<void(const QuibbHandoff&)> onAsk, std::function<void()> onChanged,
                          std::function<void()> onDismiss, QWidget* parent = nullptr);
     ~NativeFileDetailView() override;
@@ -54,7 +54,7 @@ private:
     void refresh();
 
     NativeFileDetailModel* model_ = nullptr;
-    QPointer<AppState> appState_;
+    QPointer<FilesSession> session_;
     Opener opener_;
     std::function<bool()> presented_;
     std::function<void()> dismiss_;

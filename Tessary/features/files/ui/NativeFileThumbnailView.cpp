@@ -38,27 +38,20 @@ QRectF NativeFileThumbnailView::cardRect() const
 
 void NativeFileThumbnailView::refreshKey()
 {
-    if (started_ && isVisible() && model_->key() != loadedKey_) {
-        loadedKey_ = model_->key();
-        model_->load();
-    }
+    if (isVisible())
+        model_->keyMayHaveMoved();
 }
 
 void NativeFileThumbnailView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    model_->cancel();
-    started_ = false;
+    model_->hidden();
 }
 
 void NativeFileThumbnailView::paintEvent(QPaintEvent*)
 {
-    if (!started_) {
-        // Drawn means on screen: only now is the thumbnail worth fetching.
-        started_ = true;
-        loadedKey_ = model_->key();
-        model_->load();
-    }
+    // Drawn means on screen: only now is the thumbnail worth fetching.
+    model_->drawn();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -31,8 +31,6 @@ protected:
 
 private:
     NativeFileThumbnailModel* model_ = nullptr;
-    QString loadedKey_;
-    bool started_ = false;
 };
 
 } // namespace tessary

@@ -3,7 +3,7 @@
 #include "Tessary/features/files/FilesStyle.h"
 #include "Tessary/features/files/ui/NativeFileDetailView.h"
 #include "Tessary/features/files/ui/NativeFileThumbnailView.h"
-#include "Tessary/state/AppState.h"
+#include "Tessary/features/files/FilesSession.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
@@ -121,13 +121,13 @@ private:
 
 } // namespace
 
-NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState,
+NativeFilesView::NativeFilesView(FilesClient& client, FilesSession* session,
                                  std::function<void(const QuibbHandoff&)> onAsk, Clock& clock, QWidget* parent)
-    : QWidget(parent), client_(client), appState_(appState), onAsk_(std::move(onAsk))
+    : QWidget(parent), client_(client), session_(session), onAsk_(std::move(onAsk))
 {
-    QPointer<AppState> state(appState);
+    QPointer<FilesSession> shared(session);
     model_ = new NativeFilesModel(
-        client, [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, clock, this);
+        client, [shared]() -> std::optional<QString> { return shared ? shared->token() : std::nullopt; }, clock, this);
 
     pages_ = new QStackedLayout(this);
     list_ = new QWidget(this);
@@ -200,7 +200,7 @@ NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState,
 
     loadMore_ = new MiniDesignAction(
         QStringLiteral("Load more files"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-        std::nullopt, [this] { model_->loadMore(); }, content);
+        std::nullopt, [this] { emit moreWanted(); }, content);
     column_->addWidget(loadMore_);
 
     errorBlock_ = new QWidget(content);
@@ -213,7 +213,7 @@ NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState,
     errorColumn->addWidget(notice);
     tryAgain_ = new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { model_->reload(); }, errorBlock_);
+        [this] { emit refreshWanted(); }, errorBlock_);
     errorColumn->addWidget(tryAgain_);
     column_->addWidget(errorBlock_);
     column_->addStretch(1);
@@ -223,19 +223,19 @@ NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState,
 
     connect(search_, &QLineEdit::textChanged, model_, &NativeFilesModel::setQuery);
     connect(model_, &NativeFilesModel::changed, this, &NativeFilesView::refresh);
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token) {
-                closeDetail();
-                model_->resetForAccount();
-                for (QWidget* tile : tiles_)
-                    if (auto* fileTile = dynamic_cast<FileTile*>(tile); fileTile && fileTile->card())
-                        fileTile->card()->refreshKey();
-            } else if (field == AppState::Field::assistantPreferences) {
-                shownKeys_.clear();
-                rebuildGrid();
-            }
+    if (session) {
+        connect(session, &FilesSession::accountChanged, this, [this] {
+            closeDetail();
+            model_->resetForAccount();
+            for (QWidget* tile : tiles_)
+                if (auto* fileTile = dynamic_cast<FileTile*>(tile); fileTile && fileTile->card())
+                    fileTile->card()->refreshKey();
         });
+        connect(session, &FilesSession::assistantRenamed, this, [this] {
+            shownKeys_.clear();
+            rebuildGrid();
+        });
+    }
     refresh();
 }
 
@@ -271,12 +271,12 @@ void NativeFilesView::rebuildGrid()
         tiles_.clear();
         shownKeys_.clear();
     }
-    const QString assistant = appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb");
-    QPointer<AppState> state(appState_);
+    const QString assistant = session_ ? session_->assistantName() : QStringLiteral("Quibb");
+    QPointer<FilesSession> shared(session_);
     for (size_t i = shownKeys_.size(); i < files.size(); ++i) {
         const NativeRetainedFile file = files[i];
         auto* tile = new FileTile(
-            file, client_, [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
+            file, client_, [shared]() -> std::optional<QString> { return shared ? shared->token() : std::nullopt; },
             NativeFilesRules::subtitle(file, assistant), gridHost_);
         connect(tile, &QAbstractButton::clicked, this, [this, file] { openDetail(file); });
         grid_->addWidget(tile, int(i) / columnCount, int(i) % columnCount, Qt::AlignTop);
@@ -332,10 +332,10 @@ void NativeFilesView::openDetail(const NativeRetainedFile& file)
     column->addWidget(back, 0, Qt::AlignLeft);
     QPointer<NativeFilesView> self(this);
     detail_ = new NativeFileDetailView(
-        file, client_, appState_, onAsk_,
+        file, client_, session_, onAsk_,
         [self] {
             if (self)
-                self->model_->reload();
+                emit self->refreshWanted();
         },
         [self] {
             if (self)

@@ -18,17 +18,18 @@ class QVBoxLayout;
 
 namespace tessary {
 
-class AppState;
+class FilesSession;
 class KitTextButton;
 class MiniDesignAction;
 class MiniDesignLabel;
 
 // The account's file library: every file shared in any chat or made by the assistant, in one grid,
 // with a debounced search, type filters and paging. A tile opens the file's detail over the list.
+// Its screen (FilesScreen::make) pages and reloads the list when asked.
 class NativeFilesView : public QWidget {
     Q_OBJECT
 public:
-    NativeFilesView(FilesClient& client, AppState* appState, std::function<void(const QuibbHandoff&)> onAsk,
+    NativeFilesView(FilesClient& client, FilesSession* session, std::function<void(const QuibbHandoff&)> onAsk,
                     Clock& clock = Clock::system(), QWidget* parent = nullptr);
 
     NativeFilesModel& model() const { return *model_; }
@@ -50,6 +51,12 @@ public:
     void openDetail(const NativeRetainedFile& file);
     void closeDetail();
 
+signals:
+    // "Load more files".
+    void moreWanted();
+    // "Try again", or a file's detail changed the library.
+    void refreshWanted();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -62,7 +69,7 @@ private:
     int columns() const;
 
     FilesClient& client_;
-    QPointer<AppState> appState_;
+    QPointer<FilesSession> session_;
     std::function<void(const QuibbHandoff&)> onAsk_;
     std::function<bool()> presented_;
     NativeFilesModel* model_ = nullptr;

@@ -1,4 +1,5 @@
 #include "Tessary/api/FilesAPI.h"
+#include "Tessary/features/files/FilesScreen.h"
 #include "Tessary/features/files/NativeFileDetailModel.h"
 #include "Tessary/features/files/NativeFileThumbnailModel.h"
 #include "Tessary/features/files/NativeFilesModel.h"
@@ -270,8 +271,9 @@ TEST_F(NativeFilesTest, ThumbnailsDecodeByKindAndFetchNothingForPlainFiles)
 
 TEST_F(NativeFilesTest, TheLibraryScreenShowsTilesAndOpensADetail)
 {
-    NativeFilesView view(
-        *files, app->get(), [](const QuibbHandoff&) {}, clock);
+    const std::unique_ptr<NativeFilesView> screen(FilesScreen::make(
+        *files, app->get(), [](const QuibbHandoff&) {}, clock));
+    NativeFilesView& view = *screen;
     view.resize(800, 700);
     view.show();
     ASSERT_TRUE(processEventsUntil([&] { return view.tiles().size() == 3; }));
