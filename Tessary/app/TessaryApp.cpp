@@ -13,7 +13,7 @@
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "Tessary/features/files/FilesScreen.h"
-#include "Tessary/features/files/ui/NativeFilesView.h"
+#include "Tessary/features/files/ui/FilesView.h"
 #include "Tessary/api/FilesAPI.h"
 #include "Tessary/api/PersonalBrowserAPI.h"
 #include "Tessary/features/browser/ui/NativePersonalBrowserView.h"
@@ -320,8 +320,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     FeatureScreens::add(
         FeatureScreen::files,
         [state = QPointer<AppState>(appState_)](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-            NativeFilesView* view =
-                FilesScreen::make(FilesAPI::shared(), state, context.onAsk, Clock::system(), parent);
+            FilesView* view = FilesScreen::make(FilesAPI::shared(), state, context.onAsk, Clock::system(), parent);
             view->setPresented([view] {
                 const NativeMiniAppSession* session = NativeMiniAppSession::of(view);
                 return !session || session->isPresented();

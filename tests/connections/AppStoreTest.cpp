@@ -1,6 +1,6 @@
 #include "Tessary/features/connections/ConnectionScreens.h"
 #include "Tessary/features/connections/NativeConnectorStoreModel.h"
-#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
+#include "Tessary/features/connections/ui/ConnectorStoreView.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "tests/connections/ConnectionsFixture.h"
 
@@ -18,9 +18,9 @@ namespace {
 class AppStore : public ConnectionsFixture {
 protected:
     // The store alone in a window of the given size, signed in with the fixture's account.
-    NativeConnectorStoreView* showStore(QWidget& host, QSize size)
+    ConnectorStoreView* showStore(QWidget& host, QSize size)
     {
-        auto* view = new NativeConnectorStoreView(
+        auto* view = new ConnectorStoreView(
             *store, [this]() -> std::optional<QString> { return token; }, {}, {}, &host);
         host.resize(size);
         view->resize(size);
@@ -28,7 +28,7 @@ protected:
         return view;
     }
     // The button that views the named service, where its listing shows.
-    static QPushButton* shownListing(NativeConnectorStoreView* view, const QString& name)
+    static QPushButton* shownListing(ConnectorStoreView* view, const QString& name)
     {
         for (auto* b : view->findChildren<QPushButton*>())
             if (b->accessibleName() == QStringLiteral("View ") + name && b->isVisibleTo(view))
@@ -98,7 +98,7 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
     environment->install(&host);
     std::vector<QString> setUp;
     int customScreens = 0;
-    auto* view = new NativeConnectorStoreView(
+    auto* view = new ConnectorStoreView(
         *store, [&] { return current; },
         [&](const ConnectionService& service, QWidget* parent) {
             setUp.push_back(service.id);
@@ -172,7 +172,7 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
 TEST_F(AppStore, AWordTypedIntoTheSearchFiltersAsItGoesAndKeepsTheFocus)
 {
     QWidget host;
-    NativeConnectorStoreView* view = showStore(host, QSize(800, 900));
+    ConnectorStoreView* view = showStore(host, QSize(800, 900));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     const auto shownRow = [&](const QString& name) { return shownListing(view, name) != nullptr; };
     ASSERT_TRUE(waitUntil([&] { return shownRow(QStringLiteral("Gmail")); }));
@@ -197,7 +197,7 @@ TEST_F(AppStore, AWordTypedIntoTheSearchFiltersAsItGoesAndKeepsTheFocus)
 TEST_F(AppStore, InAWideWindowTheSearchLinesUpWithTheListsColumn)
 {
     QWidget host;
-    NativeConnectorStoreView* view = showStore(host, QSize(1920, 1000));
+    ConnectorStoreView* view = showStore(host, QSize(1920, 1000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QPushButton* row = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (row = shownListing(view, QStringLiteral("Gmail"))) != nullptr; }));

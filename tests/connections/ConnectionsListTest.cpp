@@ -1,7 +1,7 @@
 #include "Tessary/features/connections/ConnectionScreens.h"
-#include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/features/connections/ConnectionDetailStore.h"
 #include "Tessary/features/connections/NativeConnectionsListModel.h"
-#include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
+#include "Tessary/features/connections/ui/ConnectionDetailView.h"
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
@@ -83,7 +83,7 @@ TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssista
         sources(), [this]() -> std::optional<QString> { return token; },
         [this](const ConnectionService& service, QWidget* parent) -> QWidget* {
             ConnectionPageServices services{store.get(), [this] { return std::optional(token); }, {}};
-            return ConnectionScreens::detail(new NativeConnectionDetailModel(service, services, false), parent);
+            return ConnectionScreens::detail(new ConnectionDetailStore(service, services, false), parent);
         });
     view.resize(800, 900);
     view.show();

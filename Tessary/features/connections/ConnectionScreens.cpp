@@ -1,7 +1,7 @@
 #include "Tessary/features/connections/ConnectionScreens.h"
 
-#include "Tessary/features/connections/NativeConnectionDetailModel.h"
-#include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
+#include "Tessary/features/connections/ConnectionDetailStore.h"
+#include "Tessary/features/connections/ui/ConnectionDetailView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 
@@ -18,18 +18,18 @@ bool openApp(const QWidget* from, const NativeConnectorDestination& destination)
     return true;
 }
 
-NativeConnectionDetailView* detail(NativeConnectionDetailModel* model, QWidget* parent)
+ConnectionDetailView* detail(ConnectionDetailStore* model, QWidget* parent)
 {
-    auto* view = new NativeConnectionDetailView(model, &openApp, parent);
+    auto* view = new ConnectionDetailView(model, &openApp, parent);
     model->loadConnection();
     return view;
 }
 
-NativeConnectionSetupView* setup(NativeSetupLink link, AppState* appState, NativeConnectionStore& store,
-                                 NativeConnectionSetupView::Pages pages, QWidget* parent)
+ConnectionSetupView* setup(NativeSetupLink link, AppState* appState, NativeConnectionStore& store,
+                           ConnectionSetupView::Pages pages, QWidget* parent)
 {
     QPointer<AppState> state(appState);
-    auto* view = new NativeConnectionSetupView(
+    auto* view = new ConnectionSetupView(
         std::move(link), [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, store,
         std::move(pages), parent);
     if (state) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/connections/ui/NativeConnectionSetupView.h"
+#include "Tessary/features/connections/ui/ConnectionSetupView.h"
 
 #include "TessaryCore/navigation/NativeConnectorDestination.h"
 
@@ -9,8 +9,8 @@ class QWidget;
 namespace tessary {
 
 class AppState;
-class NativeConnectionDetailModel;
-class NativeConnectionDetailView;
+class ConnectionDetailStore;
+class ConnectionDetailView;
 class NativeConnectionStore;
 
 // The connection widgets as screens: made here with what they draw, their loads started here, the
@@ -21,12 +21,12 @@ namespace ConnectionScreens {
 bool openApp(const QWidget* from, const NativeConnectorDestination& destination);
 
 // A provider's connection page over `model` (taken over), its connection loading.
-NativeConnectionDetailView* detail(NativeConnectionDetailModel* model, QWidget* parent = nullptr);
+ConnectionDetailView* detail(ConnectionDetailStore* model, QWidget* parent = nullptr);
 
 // Where a set-up link lands, refreshing the connection state under `appState`'s session while it shows
 // and again for every new one.
-NativeConnectionSetupView* setup(NativeSetupLink link, AppState* appState, NativeConnectionStore& store,
-                                 NativeConnectionSetupView::Pages pages, QWidget* parent = nullptr);
+ConnectionSetupView* setup(NativeSetupLink link, AppState* appState, NativeConnectionStore& store,
+                           ConnectionSetupView::Pages pages, QWidget* parent = nullptr);
 
 } // namespace ConnectionScreens
 

@@ -17,16 +17,15 @@ namespace tessary {
 // The picture of one library file: a small image, the first page of a PDF or the beginning of a
 // text file, fetched each time the card comes into view. Nothing is cached, and a load that
 // outlives its view or its account changes nothing.
-class NativeFileThumbnailModel : public QObject {
+class FileThumbnailStore : public QObject {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
     static constexpr int maximumPixels = 160;
 
-    NativeFileThumbnailModel(NativeRetainedFile file, FilesClient& client, TokenSource token,
-                             QObject* parent = nullptr);
-    ~NativeFileThumbnailModel() override;
+    FileThumbnailStore(NativeRetainedFile file, FilesClient& client, TokenSource token, QObject* parent = nullptr);
+    ~FileThumbnailStore() override;
 
     const NativeRetainedFile& file() const { return file_; }
     const std::optional<QImage>& image() const { return image_; }

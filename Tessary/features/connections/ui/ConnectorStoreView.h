@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/connections/NativeConnectorStoreModel.h"
-#include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
+#include "Tessary/features/connections/ui/ConnectedAppActions.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -26,7 +26,7 @@ public:
 // The app store: every connectable service by section and search, a detail page per service, the
 // set-up sheet of one not yet added (its connection page) and the row that adds a custom MCP server.
 // Reads the account's connection store on every rebuild.
-class NativeConnectorStoreView : public QWidget {
+class ConnectorStoreView : public QWidget {
     Q_OBJECT
 public:
     using Entry = NativeConnectorStoreModel::Entry;
@@ -35,8 +35,8 @@ public:
     // The custom MCP screen for a new server.
     using CustomFactory = std::function<QWidget*(QWidget* parent)>;
 
-    NativeConnectorStoreView(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
-                             PageFactory setupPage, CustomFactory addCustom, QWidget* parent = nullptr);
+    ConnectorStoreView(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
+                       PageFactory setupPage, CustomFactory addCustom, QWidget* parent = nullptr);
 
     const NativeConnectorStoreModel& model() const { return model_; }
     // How "Open" opens an app (ConnectionScreens::openApp); without it the action does nothing.

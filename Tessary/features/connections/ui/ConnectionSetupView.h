@@ -17,7 +17,7 @@ class NativeConnectionStore;
 // Where a set-up link from the chat lands: one existing screen chosen by the link, with the
 // application's connection state refreshed while it shows and again for every new session (its
 // screen, ConnectionScreens::setup, tells it of one).
-class NativeConnectionSetupView : public QWidget {
+class ConnectionSetupView : public QWidget {
     Q_OBJECT
 public:
     // The assistant's own pages, each built by the part of the application that owns it.
@@ -27,9 +27,9 @@ public:
         std::function<QWidget*(const ConnectionService&, QWidget* parent)> connection;
     };
 
-    NativeConnectionSetupView(NativeSetupLink link, std::function<std::optional<QString>()> token,
-                              NativeConnectionStore& store, Pages pages, QWidget* parent = nullptr);
-    ~NativeConnectionSetupView() override;
+    ConnectionSetupView(NativeSetupLink link, std::function<std::optional<QString>()> token,
+                        NativeConnectionStore& store, Pages pages, QWidget* parent = nullptr);
+    ~ConnectionSetupView() override;
 
     // Another session signed in: refreshes under it while shown.
     void sessionChanged();

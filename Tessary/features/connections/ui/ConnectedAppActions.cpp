@@ -1,4 +1,4 @@
-#include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
+#include "Tessary/features/connections/ui/ConnectedAppActions.h"
 
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -9,8 +9,8 @@
 
 namespace tessary {
 
-NativeConnectedAppActions::NativeConnectedAppActions(QString id, const NativeConnectionStore& store, OpenApp openApp,
-                                                     QWidget* parent)
+ConnectedAppActions::ConnectedAppActions(QString id, const NativeConnectionStore& store, OpenApp openApp,
+                                         QWidget* parent)
     : QPushButton(parent), id_(std::move(id)), store_(store), openApp_(std::move(openApp)),
       known_(NativeConnector::find(id_).has_value())
 {
@@ -27,11 +27,11 @@ NativeConnectedAppActions::NativeConnectedAppActions(QString id, const NativeCon
     setSymbolIcon(this, QStringLiteral("arrow.up.right"), Palette::kitInk(), 15);
     setLayoutDirection(Qt::RightToLeft); // the arrow after the text
     relabel();
-    connect(&store_, &ChangeNotifier::changed, this, &NativeConnectedAppActions::relabel);
-    connect(this, &QPushButton::clicked, this, &NativeConnectedAppActions::open);
+    connect(&store_, &ChangeNotifier::changed, this, &ConnectedAppActions::relabel);
+    connect(this, &QPushButton::clicked, this, &ConnectedAppActions::open);
 }
 
-void NativeConnectedAppActions::relabel()
+void ConnectedAppActions::relabel()
 {
     // The catalogue's name under the id itself, else the app's own.
     const auto entry = store_.presentationFor(id_);
@@ -41,7 +41,7 @@ void NativeConnectedAppActions::relabel()
     setAccessibleName(text());
 }
 
-void NativeConnectedAppActions::open()
+void ConnectedAppActions::open()
 {
     if (!known_)
         return;

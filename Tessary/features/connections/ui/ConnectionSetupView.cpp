@@ -1,4 +1,4 @@
-#include "Tessary/features/connections/ui/NativeConnectionSetupView.h"
+#include "Tessary/features/connections/ui/ConnectionSetupView.h"
 
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 
@@ -8,9 +8,8 @@
 
 namespace tessary {
 
-NativeConnectionSetupView::NativeConnectionSetupView(NativeSetupLink link,
-                                                     std::function<std::optional<QString>()> token,
-                                                     NativeConnectionStore& store, Pages pages, QWidget* parent)
+ConnectionSetupView::ConnectionSetupView(NativeSetupLink link, std::function<std::optional<QString>()> token,
+                                         NativeConnectionStore& store, Pages pages, QWidget* parent)
     : QWidget(parent), link_(std::move(link)), token_(std::move(token)), store_(store),
       route_(NativeConnectionSetupRoute::of(link_))
 {
@@ -30,32 +29,32 @@ NativeConnectionSetupView::NativeConnectionSetupView(NativeSetupLink link,
         layout->addStretch();
 }
 
-NativeConnectionSetupView::~NativeConnectionSetupView()
+ConnectionSetupView::~ConnectionSetupView()
 {
     running_.cancel();
 }
 
-void NativeConnectionSetupView::sessionChanged()
+void ConnectionSetupView::sessionChanged()
 {
     if (isVisible())
         refresh();
 }
 
-void NativeConnectionSetupView::showEvent(QShowEvent* event)
+void ConnectionSetupView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         refresh();
 }
 
-void NativeConnectionSetupView::hideEvent(QHideEvent* event)
+void ConnectionSetupView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         running_.cancel();
 }
 
-void NativeConnectionSetupView::refresh()
+void ConnectionSetupView::refresh()
 {
     // One refresh at a time: a newer session's replaces the one under way.
     running_.cancel();

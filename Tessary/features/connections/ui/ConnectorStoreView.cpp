@@ -1,4 +1,4 @@
-#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
+#include "Tessary/features/connections/ui/ConnectorStoreView.h"
 
 #include "Tessary/features/connections/ui/ConnectionLogo.h"
 #include "Tessary/features/connections/ui/ConnectionSheet.h"
@@ -74,9 +74,8 @@ NativeStoreAction::NativeStoreAction(const QString& title, bool disabled, std::f
     });
 }
 
-NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
-                                                   std::function<std::optional<QString>()> token, PageFactory setupPage,
-                                                   CustomFactory addCustom, QWidget* parent)
+ConnectorStoreView::ConnectorStoreView(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
+                                       PageFactory setupPage, CustomFactory addCustom, QWidget* parent)
     : QWidget(parent), store_(store), model_(store), token_(std::move(token)), setupPage_(std::move(setupPage)),
       addCustom_(std::move(addCustom)), search_(new QLineEdit(this)), stack_(new QStackedWidget(this))
 {
@@ -111,22 +110,22 @@ NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
     refresh();
 }
 
-QString NativeConnectorStoreView::query() const
+QString ConnectorStoreView::query() const
 {
     return search_->text();
 }
 
-QWidget* NativeConnectorStoreView::detailPage() const
+QWidget* ConnectorStoreView::detailPage() const
 {
     return detail_ && stack_->currentWidget() == detail_ ? detail_ : nullptr;
 }
 
-void NativeConnectorStoreView::refresh()
+void ConnectorStoreView::refresh()
 {
     store_.refresh(token_());
 }
 
-void NativeConnectorStoreView::showEvent(QShowEvent* event)
+void ConnectorStoreView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
@@ -136,7 +135,7 @@ void NativeConnectorStoreView::showEvent(QShowEvent* event)
     shownBefore_ = true;
 }
 
-void NativeConnectorStoreView::report()
+void ConnectorStoreView::report()
 {
     if (reported_)
         return;
@@ -148,7 +147,7 @@ void NativeConnectorStoreView::report()
     }
 }
 
-void NativeConnectorStoreView::perform(const Entry& entry)
+void ConnectorStoreView::perform(const Entry& entry)
 {
     switch (model_.perform(entry, presented(this))) {
     case NativeConnectorStoreModel::Action::none: return;
@@ -172,7 +171,7 @@ void NativeConnectorStoreView::perform(const Entry& entry)
     }
 }
 
-void NativeConnectorStoreView::addCustom()
+void ConnectorStoreView::addCustom()
 {
     if (!addCustom_ || (custom_ && stack_->currentWidget() == custom_))
         return;
@@ -185,13 +184,13 @@ void NativeConnectorStoreView::addCustom()
     stack_->setCurrentWidget(custom_);
 }
 
-void NativeConnectorStoreView::inspect(const Entry& entry)
+void ConnectorStoreView::inspect(const Entry& entry)
 {
     selected_ = entry;
     rebuildDetail();
 }
 
-void NativeConnectorStoreView::showList()
+void ConnectorStoreView::showList()
 {
     selected_.reset();
     stack_->setCurrentWidget(list_);
@@ -204,7 +203,7 @@ void NativeConnectorStoreView::showList()
     }
 }
 
-void NativeConnectorStoreView::tokenChanged()
+void ConnectorStoreView::tokenChanged()
 {
     if (sheet_)
         sheet_->close();
@@ -212,7 +211,7 @@ void NativeConnectorStoreView::tokenChanged()
     refresh();
 }
 
-QWidget* NativeConnectorStoreView::listing(const Entry& entry, QWidget* parent)
+QWidget* ConnectorStoreView::listing(const Entry& entry, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* r = new QHBoxLayout(row);
@@ -244,7 +243,7 @@ QWidget* NativeConnectorStoreView::listing(const Entry& entry, QWidget* parent)
     return row;
 }
 
-void NativeConnectorStoreView::rebuild()
+void ConnectorStoreView::rebuild()
 {
     const bool showing = !list_ || stack_->currentWidget() == list_;
     // The new list takes the old one's place before the old one goes: the stack never passes through
@@ -295,7 +294,7 @@ void NativeConnectorStoreView::rebuild()
             a->addLayout(text, 1);
             for (QWidget* child : add->findChildren<QWidget*>())
                 child->setAttribute(Qt::WA_TransparentForMouseEvents);
-            connect(add, &QPushButton::clicked, this, &NativeConnectorStoreView::addCustom);
+            connect(add, &QPushButton::clicked, this, &ConnectorStoreView::addCustom);
             column->addWidget(new MiniDesignSection(QStringLiteral("Custom connections"), add, page));
         }
         if (model_.empty(q)) {
@@ -317,7 +316,7 @@ void NativeConnectorStoreView::rebuild()
     column->addStretch(1);
 }
 
-void NativeConnectorStoreView::rebuildDetail()
+void ConnectorStoreView::rebuildDetail()
 {
     if (!selected_)
         return;

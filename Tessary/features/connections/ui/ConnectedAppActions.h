@@ -17,11 +17,10 @@ using OpenApp = std::function<bool(const QWidget* from, const NativeConnectorDes
 // "Open <app>" on a connection page: opens the app as a mini app of its own through `openApp` when
 // the screen offers that, else pushes the app's screen on the page's navigation stack. For an id
 // no app answers to it is an empty, hidden widget. The name follows the store's catalogue.
-class NativeConnectedAppActions : public QPushButton {
+class ConnectedAppActions : public QPushButton {
     Q_OBJECT
 public:
-    NativeConnectedAppActions(QString id, const NativeConnectionStore& store, OpenApp openApp,
-                              QWidget* parent = nullptr);
+    ConnectedAppActions(QString id, const NativeConnectionStore& store, OpenApp openApp, QWidget* parent = nullptr);
 
     const QString& appID() const { return id_; }
     bool known() const { return known_; }
