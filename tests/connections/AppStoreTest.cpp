@@ -20,7 +20,7 @@ protected:
     // The store alone in a window of the given size, signed in with the fixture's account.
     ConnectorStoreView* showStore(QWidget& host, QSize size)
     {
-        auto* view = new ConnectorStoreView(
+        auto* view = ConnectionScreens::connectorStore(
             *store, [this]() -> std::optional<QString> { return token; }, {}, {}, &host);
         host.resize(size);
         view->resize(size);
@@ -98,7 +98,7 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
     environment->install(&host);
     std::vector<QString> setUp;
     int customScreens = 0;
-    auto* view = new ConnectorStoreView(
+    auto* view = ConnectionScreens::connectorStore(
         *store, [&] { return current; },
         [&](const ConnectionService& service, QWidget* parent) {
             setUp.push_back(service.id);
@@ -109,7 +109,6 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
             return new QWidget(parent);
         },
         &host);
-    view->setOpenApp(&ConnectionScreens::openApp);
     host.resize(800, 900);
     view->resize(800, 900);
     host.show();

@@ -79,12 +79,13 @@ TEST_F(ConnectionsList, ServicesSitUnderTheirTabsByState)
 TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssistant)
 {
     runTask(store->refresh(token));
-    NativeConnectionsView view(
+    const std::unique_ptr<NativeConnectionsView> screen(ConnectionScreens::connectionsList(
         sources(), [this]() -> std::optional<QString> { return token; },
         [this](const ConnectionService& service, QWidget* parent) -> QWidget* {
             ConnectionPageServices services{store.get(), [this] { return std::optional(token); }, {}};
             return ConnectionScreens::detail(new ConnectionDetailStore(service, services, false), parent);
-        });
+        }));
+    NativeConnectionsView& view = *screen;
     view.resize(800, 900);
     view.show();
     const auto shows = [&view](const QString& text) {
@@ -118,14 +119,15 @@ TEST_F(ConnectionsList, CustomConnectionsOpenTheirScreenInPlace)
     runTask(custom->remove(docs.id, token));
     runTask(store->refresh(token));
     std::vector<std::optional<QUuid>> asked;
-    NativeConnectionsView view(
+    const std::unique_ptr<NativeConnectionsView> screen(ConnectionScreens::connectionsList(
         sources(), [this]() -> std::optional<QString> { return token; },
         [](const ConnectionService&, QWidget* parent) { return new QWidget(parent); },
         [&](const std::optional<QUuid>& server, QWidget* parent) {
             asked.push_back(server);
             CustomMCPScreenServices services{&store->customMCP(), [this] { return std::optional(token); }, {}, {}};
             return new NativeCustomMCPView(new NativeCustomMCPModel(server, false, services), parent);
-        });
+        }));
+    NativeConnectionsView& view = *screen;
     view.resize(800, 900);
     view.show();
     const auto button = [&view](const QString& name) -> QAbstractButton* {

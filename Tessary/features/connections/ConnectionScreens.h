@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Tessary/features/connections/ui/ConnectionSetupView.h"
+#include "Tessary/features/connections/ui/ConnectorStoreView.h"
+#include "Tessary/features/connections/ui/NativeConnectionsView.h"
 
 #include "TessaryCore/navigation/NativeConnectorDestination.h"
 
@@ -22,6 +24,18 @@ bool openApp(const QWidget* from, const NativeConnectorDestination& destination)
 
 // A provider's connection page over `model` (taken over), its connection loading.
 ConnectionDetailView* detail(ConnectionDetailStore* model, QWidget* parent = nullptr);
+
+// The app store over `store`, reading the statuses for `token`'s account now and whenever it asks.
+ConnectorStoreView* connectorStore(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
+                                   ConnectorStoreView::PageFactory setupPage,
+                                   ConnectorStoreView::CustomFactory addCustom, QWidget* parent = nullptr);
+
+// The Connections list over `sources`, reading the statuses for `token`'s account now and whenever it asks.
+NativeConnectionsView* connectionsList(NativeConnectionsListModel::Sources sources,
+                                       std::function<std::optional<QString>()> token,
+                                       NativeConnectionsView::PageFactory page,
+                                       NativeConnectionsView::CustomPageFactory customPage = {},
+                                       QWidget* parent = nullptr);
 
 // Where a set-up link lands, refreshing the connection state under `appState`'s session while it shows
 // and again for every new one.

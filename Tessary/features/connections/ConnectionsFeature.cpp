@@ -190,7 +190,7 @@ QWidget* connectionsList(QWidget* parent)
         {}};
     // The health page opens inside the list, not on the settings' stack: its "Done" closes it there.
     auto list = std::make_shared<QPointer<NativeConnectionsView>>();
-    auto* view = new NativeConnectionsView(
+    auto* view = ConnectionScreens::connectionsList(
         sources, tokenOf(parent),
         [list](const ConnectionService& service, QWidget* holder) -> QWidget* {
             if (service.provider == u"apple-health") {
@@ -299,11 +299,10 @@ QWidget* connectorStore(QWidget* parent)
 {
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
-    auto* view = new ConnectorStoreView(
+    auto* view = ConnectionScreens::connectorStore(
         store(), tokenOf(parent),
         [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); },
         [](QWidget* holder) { return customMCPScreen(std::nullopt, false, holder); }, parent);
-    view->setOpenApp(&ConnectionScreens::openApp);
     if (state) {
         QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
             if (field == AppState::Field::token)

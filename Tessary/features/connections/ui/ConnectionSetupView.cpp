@@ -1,16 +1,14 @@
 #include "Tessary/features/connections/ui/ConnectionSetupView.h"
 
-#include "TessaryCore/connectors/NativeConnectionStore.h"
-
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace tessary {
 
-ConnectionSetupView::ConnectionSetupView(NativeSetupLink link, std::function<std::optional<QString>()> token,
-                                         NativeConnectionStore& store, Pages pages, QWidget* parent)
-    : QWidget(parent), link_(std::move(link)), token_(std::move(token)), store_(store),
+ConnectionSetupView::ConnectionSetupView(NativeSetupLink link, std::function<void(CancellationToken)> readStatuses,
+                                         Pages pages, QWidget* parent)
+    : QWidget(parent), link_(std::move(link)), readStatuses_(std::move(readStatuses)),
       route_(NativeConnectionSetupRoute::of(link_))
 {
     auto* layout = new QVBoxLayout(this);
@@ -60,8 +58,8 @@ void ConnectionSetupView::refresh()
     running_.cancel();
     running_ = CancellationToken();
     ++refreshes_;
-    const std::optional<QString> token = token_ ? token_() : std::nullopt;
-    store_.refresh(token, std::nullopt, running_);
+    if (readStatuses_)
+        readStatuses_(running_);
 }
 
 } // namespace tessary

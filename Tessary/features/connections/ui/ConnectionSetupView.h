@@ -12,8 +12,6 @@
 
 namespace tessary {
 
-class NativeConnectionStore;
-
 // Where a set-up link from the chat lands: one existing screen chosen by the link, with the
 // application's connection state refreshed while it shows and again for every new session (its
 // screen, ConnectionScreens::setup, tells it of one).
@@ -27,8 +25,9 @@ public:
         std::function<QWidget*(const ConnectionService&, QWidget* parent)> connection;
     };
 
-    ConnectionSetupView(NativeSetupLink link, std::function<std::optional<QString>()> token,
-                        NativeConnectionStore& store, Pages pages, QWidget* parent = nullptr);
+    // `readStatuses` reads the connection state until its token fires.
+    ConnectionSetupView(NativeSetupLink link, std::function<void(CancellationToken)> readStatuses, Pages pages,
+                        QWidget* parent = nullptr);
     ~ConnectionSetupView() override;
 
     // Another session signed in: refreshes under it while shown.
@@ -46,8 +45,7 @@ private:
     void refresh();
 
     NativeSetupLink link_;
-    std::function<std::optional<QString>()> token_;
-    NativeConnectionStore& store_;
+    std::function<void(CancellationToken)> readStatuses_;
     NativeConnectionSetupRoute route_;
     QWidget* page_ = nullptr;
     CancellationToken running_;

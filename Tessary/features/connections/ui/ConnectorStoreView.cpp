@@ -74,10 +74,10 @@ NativeStoreAction::NativeStoreAction(const QString& title, bool disabled, std::f
     });
 }
 
-ConnectorStoreView::ConnectorStoreView(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
-                                       PageFactory setupPage, CustomFactory addCustom, QWidget* parent)
-    : QWidget(parent), store_(store), model_(store), token_(std::move(token)), setupPage_(std::move(setupPage)),
-      addCustom_(std::move(addCustom)), search_(new QLineEdit(this)), stack_(new QStackedWidget(this))
+ConnectorStoreView::ConnectorStoreView(NativeConnectionStore& store, PageFactory setupPage, CustomFactory addCustom,
+                                       QWidget* parent)
+    : QWidget(parent), store_(store), model_(store), setupPage_(std::move(setupPage)), addCustom_(std::move(addCustom)),
+      search_(new QLineEdit(this)), stack_(new QStackedWidget(this))
 {
     setWindowTitle(model_.title());
     auto* layout = new QVBoxLayout(this);
@@ -107,7 +107,6 @@ ConnectorStoreView::ConnectorStoreView(NativeConnectionStore& store, std::functi
     connect(stack_, &QStackedWidget::currentChanged, this,
             [this, searchBar] { searchBar->setVisible(stack_->currentWidget() == list_); });
     rebuild();
-    refresh();
 }
 
 QString ConnectorStoreView::query() const
@@ -118,11 +117,6 @@ QString ConnectorStoreView::query() const
 QWidget* ConnectorStoreView::detailPage() const
 {
     return detail_ && stack_->currentWidget() == detail_ ? detail_ : nullptr;
-}
-
-void ConnectorStoreView::refresh()
-{
-    store_.refresh(token_());
 }
 
 void ConnectorStoreView::showEvent(QShowEvent* event)
