@@ -7,7 +7,7 @@
 #include "tests/core/store/ScriptedConversationClient.h"
 
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
-#include "Tessary/features/chat/ui/ConversationView.h"
+#include "Tessary/features/chat/ConversationView.h"
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/base/ManualClock.h"

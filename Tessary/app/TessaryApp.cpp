@@ -12,7 +12,8 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
-#include "Tessary/features/files/ui/NativeFilesView.h"
+#include "Tessary/features/files/FilesScreen.h"
+#include "Tessary/features/files/ui/FilesView.h"
 #include "Tessary/api/FilesAPI.h"
 #include "Tessary/api/PersonalBrowserAPI.h"
 #include "Tessary/features/browser/PersonalBrowserScreen.h"
@@ -47,7 +48,7 @@
 #include "Tessary/app/SettingsRoutes.h"
 #include "Tessary/app/DesktopWindowHost.h"
 #include "Tessary/app/ChatScreenPorts.h"
-#include "Tessary/features/chat/ui/ConversationView.h"
+#include "Tessary/features/chat/ConversationView.h"
 #include "Tessary/features/chats/ConversationChats.h"
 #include "Tessary/api/SideChatAPI.h"
 #include "Tessary/api/APIClient.h"
@@ -320,7 +321,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     FeatureScreens::add(
         FeatureScreen::files,
         [state = QPointer<AppState>(appState_)](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-            auto* view = new NativeFilesView(FilesAPI::shared(), state, context.onAsk, Clock::system(), parent);
+            FilesView* view = FilesScreen::make(FilesAPI::shared(), state, context.onAsk, Clock::system(), parent);
             view->setPresented([view] {
                 const NativeMiniAppSession* session = NativeMiniAppSession::of(view);
                 return !session || session->isPresented();

@@ -1,5 +1,6 @@
+#include "Tessary/features/connections/ConnectionScreens.h"
 #include "Tessary/features/connections/NativeConnectorStoreModel.h"
-#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
+#include "Tessary/features/connections/ui/ConnectorStoreView.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "tests/connections/ConnectionsFixture.h"
 
@@ -17,9 +18,9 @@ namespace {
 class AppStore : public ConnectionsFixture {
 protected:
     // The store alone in a window of the given size, signed in with the fixture's account.
-    NativeConnectorStoreView* showStore(QWidget& host, QSize size)
+    ConnectorStoreView* showStore(QWidget& host, QSize size)
     {
-        auto* view = new NativeConnectorStoreView(
+        auto* view = ConnectionScreens::connectorStore(
             *store, [this]() -> std::optional<QString> { return token; }, {}, {}, &host);
         host.resize(size);
         view->resize(size);
@@ -27,7 +28,7 @@ protected:
         return view;
     }
     // The button that views the named service, where its listing shows.
-    static QPushButton* shownListing(NativeConnectorStoreView* view, const QString& name)
+    static QPushButton* shownListing(ConnectorStoreView* view, const QString& name)
     {
         for (auto* b : view->findChildren<QPushButton*>())
             if (b->accessibleName() == QStringLiteral("View ") + name && b->isVisibleTo(view))
@@ -40,13 +41,13 @@ TEST_F(AppStore, SectionsSearchStatusesAndActions)
 {
     NativeConnectorStoreModel model(*store);
     EXPECT_TRUE(model.loading());
-    EXPECT_FALSE(model.loadOutcome());
+    EXPECT_FALSE(model.visitOutcome());
     module().setConnection(user, QStringLiteral("google"),
                            QJsonObject{{"status", "connected"}, {"capabilities", QJsonArray{"gmail"}}});
     module().setConnection(user, QStringLiteral("natural"), QJsonObject{{"status", "unavailable"}});
     runTask(store->refresh(token));
     runTask(store->customMCP().refresh(token));
-    EXPECT_EQ(model.loadOutcome(), MiniAppLoadVisit::Outcome::ready);
+    EXPECT_EQ(model.visitOutcome(), MiniAppLoadVisit::Outcome::ready);
     const auto sections = model.sections(QString());
     QStringList titles;
     for (const auto& s : sections)
@@ -81,7 +82,7 @@ TEST_F(AppStore, SectionsSearchStatusesAndActions)
     runTask(store->refresh(token));
     EXPECT_TRUE(model.unavailable());
     EXPECT_EQ(model.perform(gmail, true), NativeConnectorStoreModel::Action::none);
-    EXPECT_EQ(model.loadOutcome(), MiniAppLoadVisit::Outcome::partial);
+    EXPECT_EQ(model.visitOutcome(), MiniAppLoadVisit::Outcome::partial);
     EXPECT_EQ(model.title(), QStringLiteral("Connect Store"));
 }
 
@@ -97,7 +98,7 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
     environment->install(&host);
     std::vector<QString> setUp;
     int customScreens = 0;
-    auto* view = new NativeConnectorStoreView(
+    auto* view = ConnectionScreens::connectorStore(
         *store, [&] { return current; },
         [&](const ConnectionService& service, QWidget* parent) {
             setUp.push_back(service.id);
@@ -170,7 +171,7 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
 TEST_F(AppStore, AWordTypedIntoTheSearchFiltersAsItGoesAndKeepsTheFocus)
 {
     QWidget host;
-    NativeConnectorStoreView* view = showStore(host, QSize(800, 900));
+    ConnectorStoreView* view = showStore(host, QSize(800, 900));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     const auto shownRow = [&](const QString& name) { return shownListing(view, name) != nullptr; };
     ASSERT_TRUE(waitUntil([&] { return shownRow(QStringLiteral("Gmail")); }));
@@ -195,7 +196,7 @@ TEST_F(AppStore, AWordTypedIntoTheSearchFiltersAsItGoesAndKeepsTheFocus)
 TEST_F(AppStore, InAWideWindowTheSearchLinesUpWithTheListsColumn)
 {
     QWidget host;
-    NativeConnectorStoreView* view = showStore(host, QSize(1920, 1000));
+    ConnectorStoreView* view = showStore(host, QSize(1920, 1000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QPushButton* row = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (row = shownListing(view, QStringLiteral("Gmail"))) != nullptr; }));

@@ -1,7 +1,8 @@
+#include "Tessary/features/connections/ConnectionScreens.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
-#include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/features/connections/ConnectionDetailStore.h"
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
-#include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
+#include "Tessary/features/connections/ui/ConnectionDetailView.h"
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
 #include "Tessary/platform/URLOpener.h"
 #include "TessaryCore/connectors/ConnectionDiagnostics.h"
@@ -145,10 +146,10 @@ protected:
         ConnectionsFixture::TearDown();
     }
 
-    std::unique_ptr<NativeConnectionDetailModel> page(const char* id)
+    std::unique_ptr<ConnectionDetailStore> page(const char* id)
     {
         ConnectionPageServices services{store.get(), [this] { return current; }, [this] { return presented; }};
-        return std::make_unique<NativeConnectionDetailModel>(serviceNamed(id), services, true);
+        return std::make_unique<ConnectionDetailStore>(serviceNamed(id), services, true);
     }
 
     std::optional<QString> current;
@@ -160,12 +161,12 @@ TEST_F(ConnectionPage, ConnectsGoogleCalendarThroughTheBrowserAndTheCallback)
 {
     TestBrowser browser;
     auto calendar = page("calendar");
-    EXPECT_FALSE(calendar->loadOutcome()) << "still loading";
+    EXPECT_FALSE(calendar->visitOutcome()) << "still loading";
     runTask(store->refresh(token));
     runTask(calendar->loadConnection());
     EXPECT_EQ(calendar->selected(), (std::set<QString>{QStringLiteral("calendar")}))
         << "the page's own service is chosen";
-    EXPECT_EQ(calendar->loadOutcome(), MiniAppLoadVisit::Outcome::accessRequired);
+    EXPECT_EQ(calendar->visitOutcome(), MiniAppLoadVisit::Outcome::accessRequired);
     EXPECT_EQ(calendar->title(), QStringLiteral("Google"));
     EXPECT_EQ(calendar->accessOptions().size(), 8u);
     calendar->toggle(QStringLiteral("gmail"));
@@ -215,7 +216,7 @@ TEST_F(ConnectionPage, DeniedAndForeignCallbacksAndAddressesNeverConnect)
         module().callbackProvider = QStringLiteral("github");
         notion->connectPlain();
         ASSERT_TRUE(waitUntil([&] { return !notion->busy(); }));
-        EXPECT_EQ(notion->error(), QString::fromUtf8(NativeConnectionDetailModel::operationFailedText));
+        EXPECT_EQ(notion->error(), QString::fromUtf8(ConnectionDetailStore::operationFailedText));
         EXPECT_FALSE(notion->message());
         EXPECT_EQ(store->summary(QStringLiteral("notion"))->status, QStringLiteral("connected"))
             << "the backend connected; the page reads the refreshed state, not the forged callback";
@@ -227,7 +228,7 @@ TEST_F(ConnectionPage, DeniedAndForeignCallbacksAndAddressesNeverConnect)
         auto github = page("github");
         github->connectPlain();
         ASSERT_TRUE(waitUntil([&] { return !github->busy(); }));
-        EXPECT_EQ(github->error(), QString::fromUtf8(NativeConnectionDetailModel::operationFailedText));
+        EXPECT_EQ(github->error(), QString::fromUtf8(ConnectionDetailStore::operationFailedText));
         EXPECT_TRUE(browser.opened.isEmpty()) << "an address off the backend is never opened";
     }
 }
@@ -345,7 +346,7 @@ TEST_F(ConnectionPage, ALateAuthorizeAnswerOpensNoBrowser)
             current = token;
             presented = true;
             browser.opened.clear();
-            std::unique_ptr<NativeConnectionDetailModel> notion;
+            std::unique_ptr<ConnectionDetailStore> notion;
             std::unique_ptr<NativeCustomMCPModel> mcp;
             QString path;
             if (customServer) {
@@ -397,7 +398,8 @@ TEST_F(ConnectionPage, EveryKindOfConnectPageTakesItsPressesWhileASignInRuns)
     runTask(store->refresh(token));
     {
         TestBrowser browser;
-        NativeConnectionDetailView google(page("calendar").release());
+        const std::unique_ptr<ConnectionDetailView> googlePage(ConnectionScreens::detail(page("calendar").release()));
+        ConnectionDetailView& google = *googlePage;
         google.resize(960, 720);
         google.show();
         ASSERT_TRUE(press(google, QStringLiteral("Add Gmail")));
@@ -413,7 +415,8 @@ TEST_F(ConnectionPage, EveryKindOfConnectPageTakesItsPressesWhileASignInRuns)
     {
         TestBrowser browser;
         browser.follows = false;
-        NativeConnectionDetailView monday(page("monday").release());
+        const std::unique_ptr<ConnectionDetailView> mondayPage(ConnectionScreens::detail(page("monday").release()));
+        ConnectionDetailView& monday = *mondayPage;
         monday.resize(960, 720);
         monday.show();
         ASSERT_TRUE(press(monday, QStringLiteral("Connect Monday")));

@@ -1,6 +1,7 @@
-#include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/features/connections/ConnectionScreens.h"
+#include "Tessary/features/connections/ConnectionDetailStore.h"
 #include "Tessary/features/connections/NativeConnectionsListModel.h"
-#include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
+#include "Tessary/features/connections/ui/ConnectionDetailView.h"
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
@@ -35,7 +36,7 @@ TEST_F(ConnectionsList, ServicesSitUnderTheirTabsByState)
 {
     NativeConnectionsListModel list(sources());
     EXPECT_TRUE(list.present(true).loading);
-    EXPECT_FALSE(list.loadOutcome());
+    EXPECT_FALSE(list.visitOutcome());
 
     module().setConnection(user, QStringLiteral("natural"), QJsonObject{{"status", "unavailable"}});
     runTask(store->refresh(token));
@@ -45,7 +46,7 @@ TEST_F(ConnectionsList, ServicesSitUnderTheirTabsByState)
     EXPECT_EQ(connected.welcomeMessage, QStringLiteral("Connect the apps you use with Wren."));
     EXPECT_EQ(names(list.present(false).sections.at(0)), (QStringList{"Desktop Contacts", "Desktop Health"}))
         << "device syncs follow their own state";
-    EXPECT_EQ(list.loadOutcome(), MiniAppLoadVisit::Outcome::ready);
+    EXPECT_EQ(list.visitOutcome(), MiniAppLoadVisit::Outcome::ready);
 
     module().setConnection(user, QStringLiteral("google"),
                            QJsonObject{{"status", "connected"}, {"capabilities", QJsonArray{"gmail", "calendar"}}});
@@ -78,12 +79,13 @@ TEST_F(ConnectionsList, ServicesSitUnderTheirTabsByState)
 TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssistant)
 {
     runTask(store->refresh(token));
-    NativeConnectionsView view(
+    const std::unique_ptr<NativeConnectionsView> screen(ConnectionScreens::connectionsList(
         sources(), [this]() -> std::optional<QString> { return token; },
         [this](const ConnectionService& service, QWidget* parent) -> QWidget* {
             ConnectionPageServices services{store.get(), [this] { return std::optional(token); }, {}};
-            return new NativeConnectionDetailView(new NativeConnectionDetailModel(service, services, false), parent);
-        });
+            return ConnectionScreens::detail(new ConnectionDetailStore(service, services, false), parent);
+        }));
+    NativeConnectionsView& view = *screen;
     view.resize(800, 900);
     view.show();
     const auto shows = [&view](const QString& text) {
@@ -117,14 +119,15 @@ TEST_F(ConnectionsList, CustomConnectionsOpenTheirScreenInPlace)
     runTask(custom->remove(docs.id, token));
     runTask(store->refresh(token));
     std::vector<std::optional<QUuid>> asked;
-    NativeConnectionsView view(
+    const std::unique_ptr<NativeConnectionsView> screen(ConnectionScreens::connectionsList(
         sources(), [this]() -> std::optional<QString> { return token; },
         [](const ConnectionService&, QWidget* parent) { return new QWidget(parent); },
         [&](const std::optional<QUuid>& server, QWidget* parent) {
             asked.push_back(server);
             CustomMCPScreenServices services{&store->customMCP(), [this] { return std::optional(token); }, {}, {}};
             return new NativeCustomMCPView(new NativeCustomMCPModel(server, false, services), parent);
-        });
+        }));
+    NativeConnectionsView& view = *screen;
     view.resize(800, 900);
     view.show();
     const auto button = [&view](const QString& name) -> QAbstractButton* {

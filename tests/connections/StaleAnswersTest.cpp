@@ -1,4 +1,4 @@
-#include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/features/connections/ConnectionDetailStore.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "TessaryCore/net/AssistantNumberClient.h"
 #include "tests/core/google/FakeGoogleClients.h"
@@ -149,7 +149,7 @@ ConnectionService googleService()
 
 // A provider's page reads its connection again when it shows.
 struct ConnectionPage : Store {
-    NativeConnectionDetailModel page{googleService(), {&store, [this] { return session; }, [] { return true; }}, false};
+    ConnectionDetailStore page{googleService(), {&store, [this] { return session; }, [] { return true; }}, false};
 
     void start() override { running.push_back(page.loadConnection(cancel)); }
     void switchAccount() override { session = QStringLiteral("other"); }

@@ -1,6 +1,6 @@
-#include "Tessary/features/files/NativeFileDetailModel.h"
-#include "Tessary/features/files/NativeFileThumbnailModel.h"
-#include "Tessary/features/files/NativeFilesModel.h"
+#include "Tessary/features/files/FileDetailStore.h"
+#include "Tessary/features/files/FileThumbnailStore.h"
+#include "Tessary/features/files/FilesStore.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/google/GoogleConnectionGate.h"
 #include "TessaryCore/google/CalendarAgendaStore.h"
@@ -622,7 +622,7 @@ NativeRetainedFile accountFile(const QString& name)
 struct AccountFiles : Session {
     FakeFilesClient client;
     ManualClock clock;
-    NativeFilesModel model{client, tokens(), clock};
+    FilesStore model{client, tokens(), clock};
 
     void start() override { model.appear(); }
     void startNewer() override
@@ -647,7 +647,7 @@ struct AccountFiles : Session {
 // A file's preview: its content downloaded to a private copy.
 struct AccountFilePreview : Session {
     FakeFilesClient client;
-    NativeFileDetailModel model{accountFile(QStringLiteral("file")), client, tokens()};
+    FileDetailStore model{accountFile(QStringLiteral("file")), client, tokens()};
     QString previewed;
 
     AccountFilePreview()
@@ -676,7 +676,7 @@ struct AccountFilePreview : Session {
 
 struct AccountFileThumbnail : Session {
     FakeFilesClient client;
-    NativeFileThumbnailModel model{accountFile(QStringLiteral("file")), client, tokens()};
+    FileThumbnailStore model{accountFile(QStringLiteral("file")), client, tokens()};
 
     void start() override { running.push_back(model.load()); }
     void startNewer() override

@@ -5,14 +5,15 @@
 #include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/features/connections/ConnectionScreens.h"
 #include "Tessary/features/connections/ConnectorIconSource.h"
-#include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/features/connections/ConnectionDetailStore.h"
 #include "Tessary/features/connections/NativeLauncherModel.h"
 #include "Tessary/features/connections/ui/ConnectionSheet.h"
-#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
+#include "Tessary/features/connections/ui/ConnectorStoreView.h"
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
-#include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
-#include "Tessary/features/connections/ui/NativeConnectionSetupView.h"
+#include "Tessary/features/connections/ui/ConnectionDetailView.h"
+#include "Tessary/features/connections/ui/ConnectionSetupView.h"
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
@@ -124,13 +125,12 @@ QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoa
     if (service.provider == u"native-contacts" && deviceContacts().page)
         return deviceContacts().page(parent);
     ConnectionPageServices services{&store(), tokenOf(parent), {}};
-    auto* view =
-        new NativeConnectionDetailView(new NativeConnectionDetailModel(service, services, reportsInitialLoad), parent);
+    auto* view = ConnectionScreens::detail(new ConnectionDetailStore(service, services, reportsInitialLoad), parent);
     if (const ScreenEnvironment* env = ScreenEnvironment::of(parent); env && env->appState()) {
         QObject::connect(env->appState(), &AppState::didChange, view, [view](AppState::Field field) {
             if (field == AppState::Field::token) {
                 view->model().cancelOperation();
-                view->reload();
+                view->model().loadConnection();
             }
         });
     }
@@ -140,10 +140,10 @@ QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoa
 QWidget* connectionSetup(const NativeSetupLink& link, AppState* appState, std::function<QWidget*(QWidget*)> sms,
                          std::function<QWidget*(QWidget*)> mailbox, QWidget* parent)
 {
-    NativeConnectionSetupView::Pages pages{
+    ConnectionSetupView::Pages pages{
         std::move(sms), std::move(mailbox),
         [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); }};
-    return new NativeConnectionSetupView(link, appState, store(), std::move(pages), parent);
+    return ConnectionScreens::setup(link, appState, store(), std::move(pages), parent);
 }
 
 QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn, QWidget* parent)
@@ -190,7 +190,7 @@ QWidget* connectionsList(QWidget* parent)
         {}};
     // The health page opens inside the list, not on the settings' stack: its "Done" closes it there.
     auto list = std::make_shared<QPointer<NativeConnectionsView>>();
-    auto* view = new NativeConnectionsView(
+    auto* view = ConnectionScreens::connectionsList(
         sources, tokenOf(parent),
         [list](const ConnectionService& service, QWidget* holder) -> QWidget* {
             if (service.provider == u"apple-health") {
@@ -299,7 +299,7 @@ QWidget* connectorStore(QWidget* parent)
 {
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
-    auto* view = new NativeConnectorStoreView(
+    auto* view = ConnectionScreens::connectorStore(
         store(), tokenOf(parent),
         [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); },
         [](QWidget* holder) { return customMCPScreen(std::nullopt, false, holder); }, parent);

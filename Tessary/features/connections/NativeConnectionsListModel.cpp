@@ -119,7 +119,7 @@ NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(boo
     return p;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeConnectionsListModel::loadOutcome() const
+std::optional<MiniAppLoadVisit::Outcome> NativeConnectionsListModel::visitOutcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     const NativeConnectionStore& store = *m_sources.store;

@@ -63,7 +63,7 @@ public:
     std::vector<ConnectionService> tabServices(bool connectedTab) const;
     QString statusOf(const ConnectionService& service) const;
     Presentation present(bool connectedTab) const;
-    std::optional<MiniAppLoadVisit::Outcome> loadOutcome() const;
+    std::optional<MiniAppLoadVisit::Outcome> visitOutcome() const;
 
 private:
     ServiceRow row(const ConnectionService& service) const;

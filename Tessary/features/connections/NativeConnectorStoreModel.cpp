@@ -106,7 +106,7 @@ NativeConnectorStoreModel::Action NativeConnectorStoreModel::perform(const Entry
     return Action::none;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeConnectorStoreModel::loadOutcome() const
+std::optional<MiniAppLoadVisit::Outcome> NativeConnectorStoreModel::visitOutcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     const bool held = !m_store.summaries().empty();

@@ -36,7 +36,7 @@ public:
     // What the primary action does: opens a connected app, sets up one not yet added (only while
     // the store is on screen), nothing otherwise.
     Action perform(const Entry& entry, bool presented) const;
-    std::optional<MiniAppLoadVisit::Outcome> loadOutcome() const;
+    std::optional<MiniAppLoadVisit::Outcome> visitOutcome() const;
     // The detail page's "Use with Quibb" text for a provider.
     static QString useWithQuibb(const QString& provider);
     // Where the detail page's "Manage connection" goes; none unless the entry is connected.

@@ -1,5 +1,6 @@
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/CodedError.h"
@@ -279,9 +280,10 @@ void NativeCustomMCPModel::tokenChanged()
 
 QCoro::Task<> NativeCustomMCPModel::autoSignIn(CancellationToken cancel)
 {
-    const QPointer<NativeCustomMCPModel> self(this);
-    co_await store().refresh(m_services.token(), cancel);
-    if (!self || cancel.isCancelled())
+    auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
+    auto refreshing = store().refresh(m_services.token(), cancel);
+    auto refreshed = co_await guardedAwait(std::move(guard), std::move(refreshing));
+    if (!refreshed || refreshed.failed())
         co_return;
     if (m_startSignIn && !m_autoSignInConsumed && connection()) {
         m_autoSignInConsumed = true;

@@ -11,7 +11,7 @@
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
 #include "Tessary/features/chat/ConversationScreen.h"
 #include "Tessary/features/chat/ui/ConversationPresentationHost.h"
-#include "Tessary/features/chat/ui/ConversationView.h"
+#include "Tessary/features/chat/ConversationView.h"
 #include "tests/app/api/APIClientFixture.h"
 
 #include "StandInBackend/modules/AccountModule.h"

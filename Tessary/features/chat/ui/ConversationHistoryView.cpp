@@ -1026,8 +1026,8 @@ void ConversationHistoryView::activate(int row, const Hit& hit)
             callbacks_.openURL(hit.url);
         return;
     case Hit::Kind::loadControl:
-        if (callbacks_.loadOlder)
-            callbacks_.loadOlder();
+        if (callbacks_.olderWanted)
+            callbacks_.olderWanted();
         return;
     }
 }

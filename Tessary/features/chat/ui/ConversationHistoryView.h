@@ -46,7 +46,8 @@ public:
         QUrl url;
     };
     struct Callbacks {
-        std::function<void()> loadOlder;
+        // Scrolled near the top: the screen reads the older messages.
+        std::function<void()> olderWanted;
         std::function<void(const ConversationMessage&)> retry;
         std::function<void(const QUrl&)> openURL;
         std::function<void(const ConversationFile&)> openFile;

@@ -1,16 +1,13 @@
 #include "Tessary/features/chat/ui/ConversationLibraryThumbnailView.h"
 
-#include "Tessary/platform/media/DecodingService.h"
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QTextOption>
 
-#include <qcoro/qcorofuture.h>
+#include <cmath>
 
 namespace tessary {
 
@@ -20,58 +17,54 @@ using Thumbnail = ConversationLibraryThumbnail;
 
 } // namespace
 
-ConversationLibraryThumbnailView::ConversationLibraryThumbnailView(ConversationLibraryItem item, bool naturalRatio,
-                                                                   std::function<void()> onImageReady,
-                                                                   AppState* appState, Fetch fetch, QWidget* parent)
-    : QWidget(parent), item_(std::move(item)), naturalRatio_(naturalRatio), onImageReady_(std::move(onImageReady)),
-      appState_(appState), fetch_(std::move(fetch)), kind_(Thumbnail::kindOf(item_.file.filename))
+ConversationLibraryThumbnailView::ConversationLibraryThumbnailView(ConversationLibraryThumbnailStore* store,
+                                                                   std::function<void()> onImageReady, QWidget* parent)
+    : QWidget(parent), store_(store), onImageReady_(std::move(onImageReady))
 {
+    store_->setParent(this);
     // Decoration only: the tile is left out of the accessibility tree.
     setAccessibleName(QString());
     setAttribute(Qt::WA_TranslucentBackground);
-    if (appState_) {
-        connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token && isVisible())
-                load();
-            update();
-        });
-    }
-    if (!Thumbnail::natural(naturalRatio_, kind_))
+    connect(store_, &ConversationLibraryThumbnailStore::changed, this, [this] {
+        if (natural())
+            updateGeometry();
+        update();
+    });
+    connect(store_, &ConversationLibraryThumbnailStore::imageReady, this, [this] {
+        if (onImageReady_)
+            onImageReady_();
+    });
+    if (!natural())
         setFixedSize(Thumbnail::fixedSize.toSize());
-}
-
-bool ConversationLibraryThumbnailView::current() const
-{
-    return loadedToken_ == (appState_ ? appState_->token() : std::nullopt);
 }
 
 bool ConversationLibraryThumbnailView::showsImage() const
 {
-    return current() && !image_.isNull();
+    return store_->current() && !store_->image().isNull();
 }
 
 std::optional<QString> ConversationLibraryThumbnailView::shownPageText() const
 {
-    if (!current() || showsImage() || !snippet_)
+    if (!store_->current() || showsImage() || !store_->snippet())
         return std::nullopt;
-    return Thumbnail::pageText(*snippet_);
+    return Thumbnail::pageText(*store_->snippet());
 }
 
 double ConversationLibraryThumbnailView::aspectRatio() const
 {
-    return Thumbnail::aspectRatio(showsImage() ? pictureSize_ : QSize());
+    return Thumbnail::aspectRatio(showsImage() ? store_->pictureSize() : QSize());
 }
 
 QSize ConversationLibraryThumbnailView::sizeHint() const
 {
-    if (!Thumbnail::natural(naturalRatio_, kind_))
+    if (!natural())
         return Thumbnail::fixedSize.toSize();
     return QSize(Thumbnail::naturalWidth, int(std::round(Thumbnail::naturalWidth / aspectRatio())));
 }
 
 bool ConversationLibraryThumbnailView::hasHeightForWidth() const
 {
-    return Thumbnail::natural(naturalRatio_, kind_);
+    return natural();
 }
 
 int ConversationLibraryThumbnailView::heightForWidth(int width) const
@@ -82,74 +75,13 @@ int ConversationLibraryThumbnailView::heightForWidth(int width) const
 void ConversationLibraryThumbnailView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    load();
+    store_->shown();
 }
 
 void ConversationLibraryThumbnailView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    // A load that was running is dropped when it lands.
-    ++generation_;
-}
-
-void ConversationLibraryThumbnailView::load()
-{
-    const quint64 generation = ++generation_;
-    image_ = QImage();
-    pictureSize_ = QSize();
-    snippet_.reset();
-    loadedToken_.reset();
-    update();
-    if (kind_ == Thumbnail::Kind::other)
-        return;
-    const auto token = appState_ ? appState_->token() : std::nullopt;
-    if (!token)
-        return;
-    if (!QUrl(item_.file.url, QUrl::StrictMode).isValid() || item_.file.url.isEmpty())
-        return;
-    run(*token, generation);
-}
-
-QCoro::Task<> ConversationLibraryThumbnailView::run(QString token, quint64 generation)
-{
-    QPointer<ConversationLibraryThumbnailView> self(this);
-    QByteArray bytes;
-    try {
-        if (Thumbnail::natural(naturalRatio_, kind_) && fetch_.loadFileData) {
-            auto loading = fetch_.loadFileData(item_.file, token);
-            bytes = co_await std::move(loading);
-        } else {
-            if (!fetch_.downloadFile)
-                co_return;
-            auto loading = fetch_.downloadFile(QUrl(item_.file.url, QUrl::StrictMode), token, QUuid::createUuid());
-            bytes = co_await std::move(loading);
-        }
-    } catch (...) {
-        co_return;
-    }
-    // A load replaced by a newer one, or finished under another session, changes nothing.
-    if (!self || generation != generation_)
-        co_return;
-    if (!appState_ || appState_->token() != std::optional<QString>(token))
-        co_return;
-    auto decoding = DecodingService::shared().run(
-        [kind = kind_, bytes, fit = Thumbnail::decodedSize(naturalRatio_, kind_)] {
-            return Thumbnail::preview(kind, bytes, fit);
-        },
-        this);
-    const Thumbnail::Preview preview = co_await std::move(decoding);
-    if (!self || generation != generation_ || appState_->token() != std::optional<QString>(token))
-        co_return;
-    image_ = preview.image;
-    pictureSize_ = preview.pictureSize;
-    snippet_ = preview.snippet;
-    const bool changed = loadedToken_ != std::optional<QString>(token);
-    loadedToken_ = token;
-    if (Thumbnail::natural(naturalRatio_, kind_))
-        updateGeometry();
-    update();
-    if (changed && !image_.isNull() && onImageReady_)
-        onImageReady_();
+    store_->hidden();
 }
 
 void ConversationLibraryThumbnailView::paintEvent(QPaintEvent*)
@@ -158,16 +90,17 @@ void ConversationLibraryThumbnailView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF tile = rect();
-    const double radius = Thumbnail::cornerRadius(naturalRatio_, kind_);
+    const double radius = Thumbnail::cornerRadius(store_->naturalRatio(), kind());
     const QPainterPath shape = KitPainting::continuousRect(tile, radius);
     p.save();
     p.setClipPath(shape);
     p.fillRect(tile, Palette::canvas().current());
     if (showsImage()) {
-        const double inset = Thumbnail::inset(naturalRatio_, kind_);
+        const double inset = Thumbnail::inset(store_->naturalRatio(), kind());
         const QRectF box = tile.adjusted(inset, inset, -inset, -inset);
-        const QSizeF size = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatio);
-        p.drawImage(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), image_);
+        const QImage& image = store_->image();
+        const QSizeF size = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
     } else if (const auto text = shownPageText()) {
         // A miniature page: 40 × 36 points of the text in a 3.5-point monospaced font.
         const QRectF page(tile.center().x() - 22, tile.center().y() - 20, 44, 40);

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "Tessary/features/chat/ConversationFileDrag.h"
-#include "Tessary/features/chat/ConversationLibraryThumbnail.h"
+#include "Tessary/features/chat/ConversationLibraryThumbnailStore.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -11,30 +9,23 @@
 
 namespace tessary {
 
-class AppState;
-
 // The small preview tile of a conversation file: the picture, the first page of a PDF, a miniature
-// page of a text file, or a neutral symbol. It fetches the bytes itself with the session token and
-// shows only what was fetched under the session of the moment.
+// page of a text file, or a neutral symbol, as its store fetched them under the session of the
+// moment. Its showing and hiding go to the store.
 class ConversationLibraryThumbnailView : public QWidget {
     Q_OBJECT
 public:
-    struct Fetch {
-        // The backend's own files (and library files).
-        ConversationFileDrag::Download downloadFile;
-        // Pictures anywhere, for the natural-ratio mode; the backend's download when absent.
-        std::function<QCoro::Task<QByteArray>(ConversationFile file, QString token)> loadFileData;
-    };
+    using Fetch = ConversationLibraryThumbnailStore::Fetch;
 
-    ConversationLibraryThumbnailView(ConversationLibraryItem item, bool naturalRatio,
-                                     std::function<void()> onImageReady, AppState* appState, Fetch fetch,
+    // Takes the store over; `onImageReady` runs when a picture first shows under a session.
+    ConversationLibraryThumbnailView(ConversationLibraryThumbnailStore* store, std::function<void()> onImageReady,
                                      QWidget* parent = nullptr);
 
-    ConversationLibraryThumbnail::Kind kind() const { return kind_; }
+    ConversationLibraryThumbnail::Kind kind() const { return store_->kind(); }
     // What the tile shows now: a picture, a miniature page, or the placeholder's symbol.
     bool showsImage() const;
     std::optional<QString> shownPageText() const;
-    QString placeholderSymbol() const { return ConversationLibraryThumbnail::placeholderSymbol(kind_); }
+    QString placeholderSymbol() const { return ConversationLibraryThumbnail::placeholderSymbol(kind()); }
     double aspectRatio() const;
 
     QSize sizeHint() const override;
@@ -47,21 +38,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void load();
-    QCoro::Task<> run(QString token, quint64 generation);
-    bool current() const;
+    bool natural() const { return ConversationLibraryThumbnail::natural(store_->naturalRatio(), kind()); }
 
-    ConversationLibraryItem item_;
-    bool naturalRatio_;
+    ConversationLibraryThumbnailStore* store_;
     std::function<void()> onImageReady_;
-    AppState* appState_;
-    Fetch fetch_;
-    ConversationLibraryThumbnail::Kind kind_;
-    QImage image_;
-    QSize pictureSize_;
-    std::optional<QString> snippet_;
-    std::optional<QString> loadedToken_;
-    quint64 generation_ = 0;
 };
 
 } // namespace tessary

@@ -100,10 +100,9 @@ QPushButton* addCustomRow(QWidget* parent)
 
 } // namespace
 
-NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources sources,
-                                             std::function<std::optional<QString>()> token, PageFactory page,
+NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources sources, PageFactory page,
                                              CustomPageFactory customPage, QWidget* parent)
-    : QWidget(parent), model_(sources), sources_(std::move(sources)), token_(std::move(token)), page_(std::move(page)),
+    : QWidget(parent), model_(sources), sources_(std::move(sources)), page_(std::move(page)),
       customPage_(std::move(customPage)), stack_(new QStackedWidget(this))
 {
     setWindowTitle(listTitle);
@@ -116,7 +115,6 @@ NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources
     connect(store, &ChangeNotifier::changed, this, queue);
     connect(&store->customMCP(), &ChangeNotifier::changed, this, queue);
     rebuild();
-    refresh();
 }
 
 void NativeConnectionsView::devicesChanged()
@@ -131,11 +129,6 @@ void NativeConnectionsView::setConnectedTab(bool connected)
         return;
     connectedTab_ = connected;
     rebuild();
-}
-
-void NativeConnectionsView::refresh()
-{
-    const_cast<NativeConnectionStore*>(sources_.store)->refresh(token_());
 }
 
 void NativeConnectionsView::open(const ConnectionService& service)

@@ -20,14 +20,15 @@ public:
     // The custom MCP screen of a server, or of a new one (no id), without automatic sign-in.
     using CustomPageFactory = std::function<QWidget*(const std::optional<QUuid>& server, QWidget* parent)>;
 
-    NativeConnectionsView(NativeConnectionsListModel::Sources sources, std::function<std::optional<QString>()> token,
-                          PageFactory page, CustomPageFactory customPage = {}, QWidget* parent = nullptr);
+    // Its screen (ConnectionScreens::connectionsList) reads the statuses.
+    NativeConnectionsView(NativeConnectionsListModel::Sources sources, PageFactory page,
+                          CustomPageFactory customPage = {}, QWidget* parent = nullptr);
 
     const NativeConnectionsListModel& model() const { return model_; }
     bool connectedTab() const { return connectedTab_; }
     void setConnectedTab(bool connected);
-    // The store, the contact sync and Desktop Health again, for the current account.
-    void refresh();
+    // The store, the contact sync and Desktop Health again, for the current account: asks the screen.
+    void refresh() { emit statusesWanted(); }
     // The connection page of a service, opened over the list; back returns to the list.
     void open(const ConnectionService& service);
     // The custom MCP screen of a server (none: a new one), opened over the list the same way.
@@ -38,13 +39,15 @@ public:
     void closeOpened();
     QWidget* openedPage() const { return opened_; }
 
+signals:
+    void statusesWanted();
+
 private:
     void rebuild();
     void showOpened(QWidget* holder, QWidget* content);
 
     NativeConnectionsListModel model_;
     NativeConnectionsListModel::Sources sources_;
-    std::function<std::optional<QString>()> token_;
     PageFactory page_;
     CustomPageFactory customPage_;
     QStackedWidget* stack_;

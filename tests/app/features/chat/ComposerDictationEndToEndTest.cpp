@@ -6,7 +6,7 @@
 #include "Tessary/features/chat/composer/ui/ComposerDictationBar.h"
 #include "Tessary/features/chat/composer/ui/ComposerTextEdit.h"
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
-#include "Tessary/features/chat/ui/ConversationView.h"
+#include "Tessary/features/chat/ConversationView.h"
 #include "Tessary/voicemedia/GstDictationCapture.h"
 #include "Tessary/features/dictation/NativeDictationRecorder.h"
 #include "Tessary/ui/kit/MiniDesignText.h"

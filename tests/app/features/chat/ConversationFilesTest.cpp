@@ -212,8 +212,8 @@ protected:
     }
     std::unique_ptr<ConversationLibraryThumbnailView> tile(const ConversationLibraryItem& item, bool natural = false)
     {
-        auto view = std::make_unique<ConversationLibraryThumbnailView>(
-            item, natural, [this] { ++ready; }, appState.get(), ConversationLibraryThumbnailView::Fetch{download, {}});
+        std::unique_ptr<ConversationLibraryThumbnailView> view(ConversationLibraryThumbnailStore::tile(
+            item, natural, [this] { ++ready; }, appState.get(), ConversationLibraryThumbnailView::Fetch{download, {}}));
         view->show();
         return view;
     }

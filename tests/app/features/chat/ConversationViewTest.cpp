@@ -12,7 +12,7 @@
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
 #include "Tessary/features/chat/ui/ConversationDecoration.h"
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
-#include "Tessary/features/chat/ui/ConversationView.h"
+#include "Tessary/features/chat/ConversationView.h"
 #include "Tessary/features/chat/ui/QuibbHeaderView.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"

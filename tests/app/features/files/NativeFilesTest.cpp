@@ -1,9 +1,10 @@
 #include "Tessary/api/FilesAPI.h"
-#include "Tessary/features/files/NativeFileDetailModel.h"
-#include "Tessary/features/files/NativeFileThumbnailModel.h"
-#include "Tessary/features/files/NativeFilesModel.h"
-#include "Tessary/features/files/ui/NativeFileDetailView.h"
-#include "Tessary/features/files/ui/NativeFilesView.h"
+#include "Tessary/features/files/FilesScreen.h"
+#include "Tessary/features/files/FileDetailStore.h"
+#include "Tessary/features/files/FileThumbnailStore.h"
+#include "Tessary/features/files/FilesStore.h"
+#include "Tessary/features/files/ui/FileDetailView.h"
+#include "Tessary/features/files/ui/FilesView.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -39,7 +40,7 @@ protected:
         files = std::make_unique<FilesAPI>(*client);
         library = &server->module<FilesModule>();
         library->files(user);
-        model = std::make_unique<NativeFilesModel>(
+        model = std::make_unique<FilesStore>(
             *files, [this] { return app->get()->token(); }, clock);
     }
     void TearDown() override
@@ -72,7 +73,7 @@ protected:
     std::unique_ptr<AppStateForTests> app;
     std::unique_ptr<FilesAPI> files;
     FilesModule* library = nullptr;
-    std::unique_ptr<NativeFilesModel> model;
+    std::unique_ptr<FilesStore> model;
 };
 
 TEST_F(NativeFilesTest, SearchesWaitForAPauseInTypingAndOnlyTheCurrentResultShows)
@@ -131,7 +132,7 @@ TEST_F(NativeFilesTest, PagesJoinWithoutRepeatsAndFailuresKeepWhatIsShown)
 
     server->script("GET", QStringLiteral("/api/v1/files"), standin::Scripted{500, "{}", {}});
     runTask(model->refresh());
-    EXPECT_EQ(model->error(), QString::fromUtf8(NativeFilesModel::failure));
+    EXPECT_EQ(model->error(), QString::fromUtf8(FilesStore::failure));
     EXPECT_EQ(names().size(), 3) << "previously loaded files remain available";
     EXPECT_EQ(model->outcome(), MiniAppLoadVisit::Outcome::error);
 }
@@ -162,7 +163,7 @@ TEST_F(NativeFilesTest, PreviewsArePrivateCopiesThatGoWithTheScreen)
 {
     NativeRetainedFile report = seeded(QStringLiteral("Quarterly report.pdf"));
     report.filename = QStringLiteral("../../report.pdf");
-    NativeFileDetailModel detail(report, *files, [this] { return app->get()->token(); });
+    FileDetailStore detail(report, *files, [this] { return app->get()->token(); });
     QString previewed;
     detail.onPreview = [&](const QString& path) { previewed = path; };
     auto opening = detail.openPreview();
@@ -186,7 +187,7 @@ TEST_F(NativeFilesTest, PreviewsArePrivateCopiesThatGoWithTheScreen)
     EXPECT_FALSE(QFileInfo::exists(detail.directory()));
 
     // A folder someone else made readable under the screen's name is never written into.
-    NativeFileDetailModel squatted(report, *files, [this] { return app->get()->token(); });
+    FileDetailStore squatted(report, *files, [this] { return app->get()->token(); });
     ASSERT_TRUE(QDir().mkdir(squatted.directory()));
     ASSERT_TRUE(QFile::setPermissions(squatted.directory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                                 | QFile::ReadOther | QFile::ExeOther));
@@ -194,7 +195,7 @@ TEST_F(NativeFilesTest, PreviewsArePrivateCopiesThatGoWithTheScreen)
     squatted.onPreview = [&](const QString& path) { previewed = path; };
     runTask(squatted.openPreview());
     EXPECT_TRUE(previewed.isEmpty());
-    EXPECT_EQ(squatted.error(), QString::fromUtf8(NativeFileDetailModel::openFailure));
+    EXPECT_EQ(squatted.error(), QString::fromUtf8(FileDetailStore::openFailure));
     EXPECT_TRUE(QDir(squatted.directory()).isEmpty());
     squatted.cleanUp();
 }
@@ -202,21 +203,21 @@ TEST_F(NativeFilesTest, PreviewsArePrivateCopiesThatGoWithTheScreen)
 TEST_F(NativeFilesTest, AFailedDeletionKeepsTheScreenAndSaysSo)
 {
     const NativeRetainedFile notes = seeded(QStringLiteral("Notes.txt"));
-    NativeFileDetailModel detail(notes, *files, [this] { return app->get()->token(); });
+    FileDetailStore detail(notes, *files, [this] { return app->get()->token(); });
     int changed = 0, dismissed = 0;
     detail.onChanged = [&] { ++changed; };
     detail.onDismiss = [&] { ++dismissed; };
 
     server->script("DELETE", "/api/v1/files/" + notes.id, standin::Scripted{500, "{}", {}});
     runTask(detail.mutate(true));
-    EXPECT_EQ(detail.error(), QString::fromUtf8(NativeFileDetailModel::deleteFailure));
+    EXPECT_EQ(detail.error(), QString::fromUtf8(FileDetailStore::deleteFailure));
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(dismissed, 0);
     EXPECT_FALSE(detail.mutating());
 
     server->script("POST", "/api/v1/files/" + notes.id + "/retry", standin::Scripted{500, "{}", {}});
     runTask(detail.mutate(false));
-    EXPECT_EQ(detail.error(), QString::fromUtf8(NativeFileDetailModel::retryFailure));
+    EXPECT_EQ(detail.error(), QString::fromUtf8(FileDetailStore::retryFailure));
 
     runTask(detail.mutate(true));
     EXPECT_EQ(changed, 1);
@@ -234,7 +235,7 @@ TEST_F(NativeFilesTest, AFailedDeletionKeepsTheScreenAndSaysSo)
 TEST_F(NativeFilesTest, ThumbnailsDecodeByKindAndFetchNothingForPlainFiles)
 {
     const auto thumbnail = [&](const NativeRetainedFile& file) {
-        auto model = std::make_unique<NativeFileThumbnailModel>(file, *files, [this] { return app->get()->token(); });
+        auto model = std::make_unique<FileThumbnailStore>(file, *files, [this] { return app->get()->token(); });
         runTask(model->load());
         return model;
     };
@@ -262,16 +263,17 @@ TEST_F(NativeFilesTest, ThumbnailsDecodeByKindAndFetchNothingForPlainFiles)
     EXPECT_FALSE(nul->text());
 
     const QImage large = ImageFixtures::solid(1000, 400);
-    const auto scaled = NativeFileThumbnailModel::thumbnailImage(ImageFixtures::encode(large, "png"));
+    const auto scaled = FileThumbnailStore::thumbnailImage(ImageFixtures::encode(large, "png"));
     ASSERT_TRUE(scaled);
     EXPECT_EQ(scaled->size(), QSize(160, 64));
-    EXPECT_FALSE(NativeFileThumbnailModel::pdfThumbnail("not a pdf"));
+    EXPECT_FALSE(FileThumbnailStore::pdfThumbnail("not a pdf"));
 }
 
 TEST_F(NativeFilesTest, TheLibraryScreenShowsTilesAndOpensADetail)
 {
-    NativeFilesView view(
-        *files, app->get(), [](const QuibbHandoff&) {}, clock);
+    const std::unique_ptr<FilesView> screen(FilesScreen::make(
+        *files, app->get(), [](const QuibbHandoff&) {}, clock));
+    FilesView& view = *screen;
     view.resize(800, 700);
     view.show();
     ASSERT_TRUE(processEventsUntil([&] { return view.tiles().size() == 3; }));

@@ -1,9 +1,9 @@
-#include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
+#include "Tessary/features/connections/ui/ConnectionDetailView.h"
 #include "Tessary/features/connections/ui/ConnectionLogo.h"
-#include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
+#include "Tessary/features/connections/ui/ConnectedAppActions.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
-#include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/features/connections/ConnectionDetailStore.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -32,31 +32,25 @@ using ConnectionsWidgets::label;
 
 } // namespace
 
-NativeConnectionDetailView::NativeConnectionDetailView(NativeConnectionDetailModel* model, QWidget* parent)
-    : QWidget(parent), model_(model)
+ConnectionDetailView::ConnectionDetailView(ConnectionDetailStore* model, OpenApp openApp, QWidget* parent)
+    : QWidget(parent), model_(model), openApp_(std::move(openApp))
 {
     model_->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] { rebuild(); }));
     rebuild();
-    reload();
 }
 
-NativeConnectionDetailView::~NativeConnectionDetailView() = default;
+ConnectionDetailView::~ConnectionDetailView() = default;
 
-void NativeConnectionDetailView::reload()
-{
-    model_->loadConnection();
-}
-
-void NativeConnectionDetailView::hideEvent(QHideEvent* event)
+void ConnectionDetailView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     model_->cancelOperation();
 }
 
-void NativeConnectionDetailView::rebuild()
+void ConnectionDetailView::rebuild()
 {
     setWindowTitle(model_->title());
     if (content_) {
@@ -68,7 +62,7 @@ void NativeConnectionDetailView::rebuild()
     content_ = page;
     layout()->addWidget(page);
     QVBoxLayout* column = page->column();
-    NativeConnectionDetailModel& m = *model_;
+    ConnectionDetailStore& m = *model_;
     const auto connection = m.connection();
     const QString status = connection ? connection->status : QString();
     // The connect action stays in view below the list, however long the list of services.
@@ -118,10 +112,10 @@ void NativeConnectionDetailView::rebuild()
         connectedRow->addStretch(1);
         column->addWidget(connected);
         if (m.service().provider != u"google")
-            column->addWidget(new NativeConnectedAppActions(m.service().provider == u"link" ? QStringLiteral("wallet")
-                                                                                            : m.service().id,
-                                                            m.store(), page),
-                              0, Qt::AlignLeft);
+            column->addWidget(
+                new ConnectedAppActions(m.service().provider == u"link" ? QStringLiteral("wallet") : m.service().id,
+                                        m.store(), openApp_, page),
+                0, Qt::AlignLeft);
     }
 
     if (needsReconnect(status)) {
@@ -167,8 +161,8 @@ void NativeConnectionDetailView::rebuild()
             list->addWidget(row);
             if (m.service().provider == u"google" && isConnected(status) && granted)
                 list->addWidget(
-                    new NativeConnectedAppActions(ConnectorPresentation::catalogID(option.id, QStringLiteral("google")),
-                                                  m.store(), services),
+                    new ConnectedAppActions(ConnectorPresentation::catalogID(option.id, QStringLiteral("google")),
+                                            m.store(), openApp_, services),
                     0, Qt::AlignLeft);
         }
         column->addWidget(new MiniDesignSection(QStringLiteral("Services"), services, page));
@@ -236,7 +230,7 @@ void NativeConnectionDetailView::rebuild()
     }
 }
 
-void NativeConnectionDetailView::confirm()
+void ConnectionDetailView::confirm()
 {
     if (!model_->confirming() || confirmShown_)
         return;

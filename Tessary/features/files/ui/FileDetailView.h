@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/files/NativeFileDetailModel.h"
+#include "Tessary/features/files/FileDetailStore.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -11,30 +11,30 @@
 
 namespace tessary {
 
-class AppState;
+class FilesSession;
 class KitTextButton;
 class MiniDesignAction;
 class MiniDesignLabel;
-class NativeFileThumbnailView;
+class FileThumbnailView;
 
 // One library file in detail: its card, name and origin, preview with the desktop's viewer,
 // asking the assistant, retry of an unfinished file, and deletion after a confirmation.
-class NativeFileDetailView : public QWidget {
+class FileDetailView : public QWidget {
     Q_OBJECT
 public:
     using Opener = std::function<void(const QUrl&)>;
 
-    NativeFileDetailView(NativeRetainedFile file, FilesClient& client, AppState* appState,
-                         std::function<void(const QuibbHandoff&)> onAsk, std::function<void()> onChanged,
-                         std::function<void()> onDismiss, QWidget* parent = nullptr);
-    ~NativeFileDetailView() override;
+    // Takes the store over.
+    FileDetailView(FileDetailStore* store, FilesSession* session, std::function<void(const QuibbHandoff&)> onAsk,
+                   std::function<void()> onChanged, std::function<void()> onDismiss, QWidget* parent = nullptr);
+    ~FileDetailView() override;
 
     // How a preview is opened; the desktop's default viewer unless replaced.
     void setOpener(Opener opener) { opener_ = std::move(opener); }
     // Whether the hosting mini app shows now; a hidden one opens no confirmation.
     void setPresented(std::function<bool()> presented) { presented_ = std::move(presented); }
 
-    NativeFileDetailModel& model() const { return *model_; }
+    FileDetailStore& model() const { return *model_; }
     MiniDesignAction* previewAction() const { return preview_; }
     MiniDesignAction* retryAction() const { return retry_; }
     KitTextButton* askButton() const { return ask_; }
@@ -42,7 +42,7 @@ public:
     MiniDesignLabel* originLabel() const { return origin_; }
     MiniDesignLabel* noticeLabel() const { return notice_; }
     MiniDesignLabel* errorLabel() const { return error_; }
-    NativeFileThumbnailView* thumbnail() const { return thumbnail_; }
+    FileThumbnailView* thumbnail() const { return thumbnail_; }
     QMessageBox* confirmation() const { return confirm_; }
     // "Delete file": asks for confirmation first.
     void requestDelete();
@@ -53,12 +53,12 @@ protected:
 private:
     void refresh();
 
-    NativeFileDetailModel* model_ = nullptr;
-    QPointer<AppState> appState_;
+    FileDetailStore* model_ = nullptr;
+    QPointer<FilesSession> session_;
     Opener opener_;
     std::function<bool()> presented_;
     std::function<void()> dismiss_;
-    NativeFileThumbnailView* thumbnail_ = nullptr;
+    FileThumbnailView* thumbnail_ = nullptr;
     MiniDesignLabel* origin_ = nullptr;
     MiniDesignLabel* notice_ = nullptr;
     MiniDesignAction* preview_ = nullptr;

@@ -1,8 +1,8 @@
-#include "Tessary/features/files/ui/NativeFileDetailView.h"
+#include "Tessary/features/files/ui/FileDetailView.h"
 
 #include "Tessary/features/files/FilesStyle.h"
-#include "Tessary/features/files/ui/NativeFileThumbnailView.h"
-#include "Tessary/state/AppState.h"
+#include "Tessary/features/files/ui/FileThumbnailView.h"
+#include "Tessary/features/files/FilesSession.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -16,16 +16,15 @@
 
 namespace tessary {
 
-NativeFileDetailView::NativeFileDetailView(NativeRetainedFile file, FilesClient& client, AppState* appState,
-                                           std::function<void(const QuibbHandoff&)> onAsk,
-                                           std::function<void()> onChanged, std::function<void()> onDismiss,
-                                           QWidget* parent)
-    : QWidget(parent), appState_(appState), opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+FileDetailView::FileDetailView(FileDetailStore* store, FilesSession* session,
+                               std::function<void(const QuibbHandoff&)> onAsk, std::function<void()> onChanged,
+                               std::function<void()> onDismiss, QWidget* parent)
+    : QWidget(parent), session_(session), opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
       dismiss_(std::move(onDismiss))
 {
-    QPointer<AppState> state(appState);
-    const auto token = [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; };
-    model_ = new NativeFileDetailModel(file, client, token, this);
+    model_ = store;
+    model_->setParent(this);
+    const NativeRetainedFile& file = model_->file();
     model_->onAsk = std::move(onAsk);
     model_->onChanged = std::move(onChanged);
     model_->onDismiss = [this] {
@@ -42,7 +41,7 @@ NativeFileDetailView::NativeFileDetailView(NativeRetainedFile file, FilesClient&
     column->setSpacing(14);
     const bool ready = file.state() == NativeRetainedFile::State::ready;
     if (ready) {
-        thumbnail_ = new NativeFileThumbnailView(file, client, token, this);
+        thumbnail_ = new FileThumbnailView(session->thumbnail(file, nullptr), this);
         thumbnail_->setFixedHeight(FilesStyle::detailThumbnailHeight);
         column->addWidget(thumbnail_);
     }
@@ -75,36 +74,34 @@ NativeFileDetailView::NativeFileDetailView(NativeRetainedFile file, FilesClient&
     }
     delete_ = new KitTextButton(QStringLiteral("Delete file"), MiniDesignText::font(TextStyle::body), 44, 0, this);
     delete_->setInk(Palette::destructive());
-    connect(delete_, &QAbstractButton::clicked, this, &NativeFileDetailView::requestDelete);
+    connect(delete_, &QAbstractButton::clicked, this, &FileDetailView::requestDelete);
     column->addWidget(delete_);
     error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), this);
     error_->setWordWrap(true);
     column->addWidget(error_);
     column->addStretch(1);
 
-    connect(model_, &NativeFileDetailModel::changed, this, &NativeFileDetailView::refresh);
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::assistantPreferences)
-                refresh();
-            if (field == AppState::Field::token) {
-                // Nothing of one account stays on screen under another.
-                model_->cleanUp();
-                if (dismiss_)
-                    dismiss_();
-            }
+    connect(model_, &FileDetailStore::changed, this, &FileDetailView::refresh);
+    if (session) {
+        connect(session, &FilesSession::assistantRenamed, this, &FileDetailView::refresh);
+        connect(session, &FilesSession::accountChanged, this, [this] {
+            // Nothing of one account stays on screen under another.
+            model_->cleanUp();
+            if (dismiss_)
+                dismiss_();
         });
+    }
     refresh();
 }
 
-NativeFileDetailView::~NativeFileDetailView()
+FileDetailView::~FileDetailView()
 {
     model_->cleanUp();
 }
 
-void NativeFileDetailView::refresh()
+void FileDetailView::refresh()
 {
-    const QString assistant = appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb");
+    const QString assistant = session_ ? session_->assistantName() : QStringLiteral("Quibb");
     origin_->setText(NativeFilesRules::origin(model_->file(), assistant));
     if (preview_)
         preview_->setBusy(model_->opening());
@@ -115,7 +112,7 @@ void NativeFileDetailView::refresh()
     error_->setText(model_->error().value_or(QString()));
 }
 
-void NativeFileDetailView::requestDelete()
+void FileDetailView::requestDelete()
 {
     if (model_->mutating() || confirm_)
         return;
@@ -130,7 +127,7 @@ void NativeFileDetailView::requestDelete()
     confirm_->open();
 }
 
-void NativeFileDetailView::hideEvent(QHideEvent* event)
+void FileDetailView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     model_->cleanUp();

@@ -1,4 +1,4 @@
-#include "Tessary/features/chat/ui/ConversationView.h"
+#include "Tessary/features/chat/ConversationView.h"
 
 #include "Tessary/api/ConversationAPI.h"
 #include "Tessary/features/chat/ChatStyle.h"
@@ -163,7 +163,7 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
     empty_ = makeEmptyState();
     model_ = new ConversationTimelineRows(*ownedStore_, this);
     ConversationHistoryView::Callbacks callbacks;
-    callbacks.loadOlder = [page] { page->loadOlder(); };
+    callbacks.olderWanted = [page] { page->loadOlder(); };
     callbacks.retry = [page](const ConversationMessage& message) { page->retry(message); };
     callbacks.openURL = [page](const QUrl& url) { page->openLink(url); };
     callbacks.openFile = [page](const ConversationFile& file) {

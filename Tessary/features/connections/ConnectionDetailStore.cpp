@@ -1,5 +1,6 @@
-#include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/features/connections/ConnectionDetailStore.h"
 
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/ConnectionDiagnostics.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@ bool contains(const std::optional<std::vector<QString>>& list, const QString& va
 
 } // namespace
 
-NativeConnectionDetailModel::NativeConnectionDetailModel(ConnectionService service, ConnectionPageServices services,
-                                                         bool reportsInitialLoad, QObject* parent)
+ConnectionDetailStore::ConnectionDetailStore(ConnectionService service, ConnectionPageServices services,
+                                             bool reportsInitialLoad, QObject* parent)
     : ChangeNotifier(parent), m_service(std::move(service)), m_services(std::move(services)),
       m_reportsInitialLoad(reportsInitialLoad), m_runner(new BusyRunner(m_services.token, this)),
       m_auth(new NativeConnectionAuth(this))
@@ -26,19 +27,19 @@ NativeConnectionDetailModel::NativeConnectionDetailModel(ConnectionService servi
     QObject::connect(m_services.store, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 
-NativeConnectionDetailModel::~NativeConnectionDetailModel()
+ConnectionDetailStore::~ConnectionDetailStore()
 {
     // Before the runner and the sign-in go: a waiting operation wakes to a cancelled guard.
     m_runner->cancel();
     m_auth->cancel();
 }
 
-std::optional<ServiceConnection> NativeConnectionDetailModel::connection() const
+std::optional<ServiceConnection> ConnectionDetailStore::connection() const
 {
     return store().summary(m_service.provider);
 }
 
-QString NativeConnectionDetailModel::title() const
+QString ConnectionDetailStore::title() const
 {
     if (m_service.provider == u"google") {
         const auto entry = store().presentationFor(QStringLiteral("google"));
@@ -47,12 +48,12 @@ QString NativeConnectionDetailModel::title() const
     return store().presentedService(m_service).name;
 }
 
-QString NativeConnectionDetailModel::serviceName() const
+QString ConnectionDetailStore::serviceName() const
 {
     return store().presentedService(m_service).name;
 }
 
-std::vector<ConnectionService> NativeConnectionDetailModel::accessOptions() const
+std::vector<ConnectionService> ConnectionDetailStore::accessOptions() const
 {
     std::vector<ConnectionService> out;
     if (m_service.provider == u"google") {
@@ -72,49 +73,49 @@ std::vector<ConnectionService> NativeConnectionDetailModel::accessOptions() cons
     return out;
 }
 
-bool NativeConnectionDetailModel::granted(const QString& capability) const
+bool ConnectionDetailStore::granted(const QString& capability) const
 {
     const auto c = connection();
     return c && contains(c->capabilities, capability);
 }
 
-bool NativeConnectionDetailModel::showsSelectAll() const
+bool ConnectionDetailStore::showsSelectAll() const
 {
     const auto options = accessOptions();
     return std::any_of(options.begin(), options.end(), [this](const ConnectionService& o) { return !granted(o.id); });
 }
 
-QString NativeConnectionDetailModel::continueTitle() const
+QString ConnectionDetailStore::continueTitle() const
 {
     return m_service.provider == u"google" ? QStringLiteral("Continue with Google")
                                            : QStringLiteral("Continue with Outlook");
 }
 
-bool NativeConnectionDetailModel::showsConnectAction() const
+bool ConnectionDetailStore::showsConnectAction() const
 {
     const auto c = connection();
     return !hasAccessChoices() && c && c->status == u"disconnected";
 }
 
-bool NativeConnectionDetailModel::showsDisconnect() const
+bool ConnectionDetailStore::showsDisconnect() const
 {
     const auto c = connection();
     return c && c->status != u"disconnected" && c->status != u"unavailable";
 }
 
-bool NativeConnectionDetailModel::showsPaymentAccess() const
+bool ConnectionDetailStore::showsPaymentAccess() const
 {
     const auto c = connection();
     return m_service.provider == u"link" && c && isConnected(c->status) && c->payment_access == false;
 }
 
-bool NativeConnectionDetailModel::showsFinancialInsights() const
+bool ConnectionDetailStore::showsFinancialInsights() const
 {
     const auto c = connection();
     return m_service.provider == u"link" && c && c->financial_insights_available == true;
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeConnectionDetailModel::loadOutcome() const
+std::optional<MiniAppLoadVisit::Outcome> ConnectionDetailStore::visitOutcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (!m_reportsInitialLoad)
@@ -127,12 +128,12 @@ std::optional<MiniAppLoadVisit::Outcome> NativeConnectionDetailModel::loadOutcom
     return m_error ? std::optional<O>(O::error) : std::nullopt;
 }
 
-QString NativeConnectionDetailModel::confirmTitle() const
+QString ConnectionDetailStore::confirmTitle() const
 {
     return QStringLiteral("Disconnect %1?").arg(title());
 }
 
-QString NativeConnectionDetailModel::confirmMessage() const
+QString ConnectionDetailStore::confirmMessage() const
 {
     if (m_service.provider == u"google")
         return QStringLiteral("Quibb will lose access to all connected Google services. Information already saved in "
@@ -143,12 +144,12 @@ QString NativeConnectionDetailModel::confirmMessage() const
     return QStringLiteral("Quibb will lose access. Previously saved information remains.");
 }
 
-bool NativeConnectionDetailModel::confirming() const
+bool ConnectionDetailStore::confirming() const
 {
     return m_confirm && (!m_services.presented || m_services.presented());
 }
 
-void NativeConnectionDetailModel::toggle(const QString& capability)
+void ConnectionDetailStore::toggle(const QString& capability)
 {
     auto next = m_selected;
     if (!next.erase(capability))
@@ -156,7 +157,7 @@ void NativeConnectionDetailModel::toggle(const QString& capability)
     assign(m_selected, std::move(next));
 }
 
-void NativeConnectionDetailModel::selectAll()
+void ConnectionDetailStore::selectAll()
 {
     auto next = m_selected;
     for (const ConnectionService& option : accessOptions()) {
@@ -166,19 +167,19 @@ void NativeConnectionDetailModel::selectAll()
     assign(m_selected, std::move(next));
 }
 
-void NativeConnectionDetailModel::requestDisconnect()
+void ConnectionDetailStore::requestDisconnect()
 {
     if (m_services.presented && !m_services.presented())
         return;
     assign(m_confirm, true);
 }
 
-void NativeConnectionDetailModel::dismissConfirmation()
+void ConnectionDetailStore::dismissConfirmation()
 {
     assign(m_confirm, false);
 }
 
-void NativeConnectionDetailModel::confirmDisconnect()
+void ConnectionDetailStore::confirmDisconnect()
 {
     assign(m_confirm, false);
     if (m_runner->busy() || !m_services.token())
@@ -193,7 +194,7 @@ void NativeConnectionDetailModel::confirmDisconnect()
                   [this](AccountGuard guard) { return refreshAfter(std::move(guard)); });
 }
 
-void NativeConnectionDetailModel::run(bool financialInsights, std::optional<bool> paymentAccess)
+void ConnectionDetailStore::run(bool financialInsights, std::optional<bool> paymentAccess)
 {
     if (m_runner->busy() || !m_services.token())
         return;
@@ -208,8 +209,8 @@ void NativeConnectionDetailModel::run(bool financialInsights, std::optional<bool
                   [this](AccountGuard guard) { return refreshAfter(std::move(guard)); });
 }
 
-QCoro::Task<> NativeConnectionDetailModel::connect(AccountGuard guard, bool financialInsights,
-                                                   std::optional<bool> paymentAccess)
+QCoro::Task<> ConnectionDetailStore::connect(AccountGuard guard, bool financialInsights,
+                                             std::optional<bool> paymentAccess)
 {
     const auto c = connection();
     std::set<QString> ids = m_selected;
@@ -250,12 +251,12 @@ QCoro::Task<> NativeConnectionDetailModel::connect(AccountGuard guard, bool fina
         assign(m_selected, std::set<QString>{});
 }
 
-QCoro::Task<> NativeConnectionDetailModel::disconnect(AccountGuard guard)
+QCoro::Task<> ConnectionDetailStore::disconnect(AccountGuard guard)
 {
     co_await store().client().disconnect(m_service, guard.token());
 }
 
-QCoro::Task<> NativeConnectionDetailModel::refreshAfter(AccountGuard guard)
+QCoro::Task<> ConnectionDetailStore::refreshAfter(AccountGuard guard)
 {
     ConnectionDiagnostics::log(QStringLiteral("status_refresh_requested"), m_diagnosticAttemptID);
     co_await store().refresh(guard.token(), m_diagnosticAttemptID, guard.cancellation());
@@ -263,25 +264,21 @@ QCoro::Task<> NativeConnectionDetailModel::refreshAfter(AccountGuard guard)
         m_diagnosticAttemptID.reset();
 }
 
-QCoro::Task<> NativeConnectionDetailModel::loadConnection(CancellationToken cancel)
+QCoro::Task<> ConnectionDetailStore::loadConnection(CancellationToken cancel)
 {
     const auto token = m_services.token();
     if (!token)
         co_return;
     m_load.advance();
-    const GenerationGuard current(this, {&m_load});
-    const AccountGuard guard(*token, m_services.token, cancel);
-    std::optional<ServiceConnection> loaded;
-    try {
-        loaded = co_await store().client().serviceConnection(m_service.provider, *token);
-    } catch (...) {
-    }
-    if (!current.isCurrent() || !guard.holds())
+    auto guard = GenerationGuard(this, {&m_load}).account(m_services.token).cancelledBy(cancel);
+    auto request = store().client().serviceConnection(m_service.provider, *token);
+    auto loaded = co_await guardedAwait(std::move(guard), std::move(request));
+    if (!loaded)
         co_return;
-    if (loaded)
-        store().setSummary(m_service.provider, *loaded);
-    else
+    if (loaded.failed())
         setError(QString::fromUtf8(loadFailedText));
+    else
+        store().setSummary(m_service.provider, *loaded);
     if (m_service.capability && !granted(*m_service.capability)) {
         auto next = m_selected;
         next.insert(*m_service.capability);
@@ -289,7 +286,7 @@ QCoro::Task<> NativeConnectionDetailModel::loadConnection(CancellationToken canc
     }
 }
 
-void NativeConnectionDetailModel::cancelOperation()
+void ConnectionDetailStore::cancelOperation()
 {
     if (m_runner->busy())
         ConnectionDiagnostics::log(QStringLiteral("operation_canceled"), m_diagnosticAttemptID);
@@ -302,7 +299,7 @@ void NativeConnectionDetailModel::cancelOperation()
     m_diagnosticAttemptID.reset();
 }
 
-void NativeConnectionDetailModel::presentedChanged(bool presented)
+void ConnectionDetailStore::presentedChanged(bool presented)
 {
     if (!presented)
         cancelOperation();

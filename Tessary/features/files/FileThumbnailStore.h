@@ -17,16 +17,15 @@ namespace tessary {
 // The picture of one library file: a small image, the first page of a PDF or the beginning of a
 // text file, fetched each time the card comes into view. Nothing is cached, and a load that
 // outlives its view or its account changes nothing.
-class NativeFileThumbnailModel : public QObject {
+class FileThumbnailStore : public QObject {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
     static constexpr int maximumPixels = 160;
 
-    NativeFileThumbnailModel(NativeRetainedFile file, FilesClient& client, TokenSource token,
-                             QObject* parent = nullptr);
-    ~NativeFileThumbnailModel() override;
+    FileThumbnailStore(NativeRetainedFile file, FilesClient& client, TokenSource token, QObject* parent = nullptr);
+    ~FileThumbnailStore() override;
 
     const NativeRetainedFile& file() const { return file_; }
     const std::optional<QImage>& image() const { return image_; }
@@ -40,6 +39,13 @@ public:
     QCoro::Task<> load();
     // The card left the view.
     void cancel();
+
+    // What the card tells of itself. Drawn means on screen: the first draw since it showed loads.
+    void drawn();
+    // The card, shown, may stand for another key now (the session changed): loads again if it does.
+    void keyMayHaveMoved();
+    // Hidden: the load stops, and the next draw loads afresh.
+    void hidden();
 
     // A picture scaled while decoding to at most 160 pixels on its longer side, orientation applied.
     static std::optional<QImage> thumbnailImage(const QByteArray& bytes);
@@ -56,6 +62,8 @@ private:
     std::optional<QImage> image_;
     std::optional<QString> text_;
     CancellationToken cancel_;
+    QString loadedKey_;
+    bool drawn_ = false;
 };
 
 } // namespace tessary

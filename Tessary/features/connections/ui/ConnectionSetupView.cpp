@@ -1,7 +1,4 @@
-#include "Tessary/features/connections/ui/NativeConnectionSetupView.h"
-
-#include "Tessary/state/AppState.h"
-#include "TessaryCore/connectors/NativeConnectionStore.h"
+#include "Tessary/features/connections/ui/ConnectionSetupView.h"
 
 #include <QHideEvent>
 #include <QShowEvent>
@@ -9,9 +6,9 @@
 
 namespace tessary {
 
-NativeConnectionSetupView::NativeConnectionSetupView(NativeSetupLink link, AppState* appState,
-                                                     NativeConnectionStore& store, Pages pages, QWidget* parent)
-    : QWidget(parent), link_(std::move(link)), appState_(appState), store_(store),
+ConnectionSetupView::ConnectionSetupView(NativeSetupLink link, std::function<void(CancellationToken)> readStatuses,
+                                         Pages pages, QWidget* parent)
+    : QWidget(parent), link_(std::move(link)), readStatuses_(std::move(readStatuses)),
       route_(NativeConnectionSetupRoute::of(link_))
 {
     auto* layout = new QVBoxLayout(this);
@@ -28,41 +25,41 @@ NativeConnectionSetupView::NativeConnectionSetupView(NativeSetupLink link, AppSt
         layout->addWidget(page_);
     else
         layout->addStretch();
-    if (appState_) {
-        connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token && isVisible())
-                refresh();
-        });
-    }
 }
 
-NativeConnectionSetupView::~NativeConnectionSetupView()
+ConnectionSetupView::~ConnectionSetupView()
 {
     running_.cancel();
 }
 
-void NativeConnectionSetupView::showEvent(QShowEvent* event)
+void ConnectionSetupView::sessionChanged()
+{
+    if (isVisible())
+        refresh();
+}
+
+void ConnectionSetupView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         refresh();
 }
 
-void NativeConnectionSetupView::hideEvent(QHideEvent* event)
+void ConnectionSetupView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         running_.cancel();
 }
 
-void NativeConnectionSetupView::refresh()
+void ConnectionSetupView::refresh()
 {
     // One refresh at a time: a newer session's replaces the one under way.
     running_.cancel();
     running_ = CancellationToken();
     ++refreshes_;
-    const std::optional<QString> token = appState_ ? appState_->token() : std::nullopt;
-    store_.refresh(token, std::nullopt, running_);
+    if (readStatuses_)
+        readStatuses_(running_);
 }
 
 } // namespace tessary

@@ -1,4 +1,4 @@
-#include "Tessary/features/files/NativeFilesModel.h"
+#include "Tessary/features/files/FilesStore.h"
 
 #include "Tessary/features/files/FilesLog.h"
 #include "TessaryCore/base/GuardedAwait.h"
@@ -6,33 +6,33 @@
 
 namespace tessary {
 
-NativeFilesModel::NativeFilesModel(FilesClient& client, TokenSource token, Clock& clock, QObject* parent)
+FilesStore::FilesStore(FilesClient& client, TokenSource token, Clock& clock, QObject* parent)
     : QObject(parent), client_(client), token_(std::move(token)), clock_(clock)
 {
 }
 
-const std::vector<NativeRetainedFile>& NativeFilesModel::visibleFiles() const
+const std::vector<NativeRetainedFile>& FilesStore::visibleFiles() const
 {
     static const std::vector<NativeRetainedFile> none;
     return loadedQuery_ == query_ && loadedKind_ == selectedKind() ? files_ : none;
 }
 
-QString NativeFilesModel::selectedKind() const
+QString FilesStore::selectedKind() const
 {
     return NativeFilesRules::selectedKind(filter_);
 }
 
-QString NativeFilesModel::taskKey() const
+QString FilesStore::taskKey() const
 {
     return NativeFilesRules::taskKey(token_(), revision_, query_, filter_);
 }
 
-QString NativeFilesModel::header() const
+QString FilesStore::header() const
 {
     return query_.isEmpty() && filter_ == u"All" ? QStringLiteral("From your chats") : QStringLiteral("Files");
 }
 
-std::optional<std::pair<QString, QString>> NativeFilesModel::emptyState() const
+std::optional<std::pair<QString, QString>> FilesStore::emptyState() const
 {
     if (loading_ || error_ || !visibleFiles().empty())
         return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<std::pair<QString, QString>> NativeFilesModel::emptyState() const
     return std::pair{QStringLiteral("No matching files"), QStringLiteral("Try another search or file type.")};
 }
 
-std::optional<MiniAppLoadVisit::Outcome> NativeFilesModel::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> FilesStore::outcome() const
 {
     if (loading_)
         return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<MiniAppLoadVisit::Outcome> NativeFilesModel::outcome() const
     return files_.empty() ? MiniAppLoadVisit::Outcome::empty : MiniAppLoadVisit::Outcome::ready;
 }
 
-void NativeFilesModel::setQuery(const QString& query)
+void FilesStore::setQuery(const QString& query)
 {
     if (query_ == query)
         return;
@@ -60,7 +60,7 @@ void NativeFilesModel::setQuery(const QString& query)
     keyChanged();
 }
 
-void NativeFilesModel::setFilter(const QString& filter)
+void FilesStore::setFilter(const QString& filter)
 {
     if (filter_ == filter)
         return;
@@ -69,7 +69,7 @@ void NativeFilesModel::setFilter(const QString& filter)
     keyChanged();
 }
 
-void NativeFilesModel::appear()
+void FilesStore::appear()
 {
     inView_ = true;
     runningKey_ = taskKey();
@@ -77,13 +77,13 @@ void NativeFilesModel::appear()
     listTask();
 }
 
-void NativeFilesModel::disappear()
+void FilesStore::disappear()
 {
     inView_ = false;
     task_.advance(); // the running list task is cancelled
 }
 
-void NativeFilesModel::keyChanged()
+void FilesStore::keyChanged()
 {
     if (!inView_ || taskKey() == runningKey_)
         return;
@@ -92,7 +92,7 @@ void NativeFilesModel::keyChanged()
     listTask();
 }
 
-void NativeFilesModel::resetForAccount()
+void FilesStore::resetForAccount()
 {
     request_.advance();
     files_.clear();
@@ -106,13 +106,13 @@ void NativeFilesModel::resetForAccount()
     keyChanged();
 }
 
-void NativeFilesModel::reload()
+void FilesStore::reload()
 {
     ++revision_;
     keyChanged();
 }
 
-QCoro::Task<> NativeFilesModel::listTask()
+QCoro::Task<> FilesStore::listTask()
 {
     const GenerationGuard keyed(this, {&task_});
     if (loadedQuery_ != query_ || loadedKind_ != selectedKind()) {
@@ -133,19 +133,19 @@ QCoro::Task<> NativeFilesModel::listTask()
     co_await std::move(loading);
 }
 
-QCoro::Task<> NativeFilesModel::refresh()
+QCoro::Task<> FilesStore::refresh()
 {
     auto loading = load(false, false);
     co_await std::move(loading);
 }
 
-QCoro::Task<> NativeFilesModel::loadMore()
+QCoro::Task<> FilesStore::loadMore()
 {
     auto loading = load(true, false);
     co_await std::move(loading);
 }
 
-QCoro::Task<> NativeFilesModel::load(bool more, bool keyed)
+QCoro::Task<> FilesStore::load(bool more, bool keyed)
 {
     const std::optional<QString> token = token_();
     if (!token)

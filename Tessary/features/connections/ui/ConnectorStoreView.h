@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/connections/NativeConnectorStoreModel.h"
+#include "Tessary/features/connections/ui/ConnectedAppActions.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -24,8 +25,9 @@ public:
 
 // The app store: every connectable service by section and search, a detail page per service, the
 // set-up sheet of one not yet added (its connection page) and the row that adds a custom MCP server.
-// Reads the account's connection store on every rebuild.
-class NativeConnectorStoreView : public QWidget {
+// Reads the account's connection store on every rebuild; asks its screen (ConnectionScreens::connectorStore)
+// to read the statuses again.
+class ConnectorStoreView : public QWidget {
     Q_OBJECT
 public:
     using Entry = NativeConnectorStoreModel::Entry;
@@ -34,14 +36,16 @@ public:
     // The custom MCP screen for a new server.
     using CustomFactory = std::function<QWidget*(QWidget* parent)>;
 
-    NativeConnectorStoreView(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
-                             PageFactory setupPage, CustomFactory addCustom, QWidget* parent = nullptr);
+    ConnectorStoreView(NativeConnectionStore& store, PageFactory setupPage, CustomFactory addCustom,
+                       QWidget* parent = nullptr);
 
     const NativeConnectorStoreModel& model() const { return model_; }
+    // How "Open" opens an app (ConnectionScreens::openApp); without it the action does nothing.
+    void setOpenApp(OpenApp openApp) { openApp_ = std::move(openApp); }
     QLineEdit* searchField() const { return search_; }
     QString query() const;
-    // The connection store again, for the current account.
-    void refresh();
+    // The connection store again, for the current account: asks the screen.
+    void refresh() { emit statusesWanted(); }
     // A row's or detail page's action button.
     void perform(const Entry& entry);
     // The detail page of an entry, over the list; back returns to it.
@@ -53,6 +57,9 @@ public:
     QDialog* setupSheet() const { return sheet_; }
     QWidget* detailPage() const;
     std::optional<Entry> selected() const { return selected_; }
+
+signals:
+    void statusesWanted();
 
 protected:
     // Shown again (its mini app presented anew), it reads the statuses again.
@@ -67,9 +74,9 @@ private:
 
     NativeConnectionStore& store_;
     NativeConnectorStoreModel model_;
-    std::function<std::optional<QString>()> token_;
     PageFactory setupPage_;
     CustomFactory addCustom_;
+    OpenApp openApp_;
     QLineEdit* search_;
     QStackedWidget* stack_;
     QWidget* list_ = nullptr;

@@ -1,9 +1,9 @@
-#include "Tessary/features/files/ui/NativeFilesView.h"
+#include "Tessary/features/files/ui/FilesView.h"
 
 #include "Tessary/features/files/FilesStyle.h"
-#include "Tessary/features/files/ui/NativeFileDetailView.h"
-#include "Tessary/features/files/ui/NativeFileThumbnailView.h"
-#include "Tessary/state/AppState.h"
+#include "Tessary/features/files/ui/FileDetailView.h"
+#include "Tessary/features/files/ui/FileThumbnailView.h"
+#include "Tessary/features/files/FilesSession.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
@@ -65,8 +65,7 @@ protected:
 // assistive technologies.
 class FileTile : public QAbstractButton {
 public:
-    FileTile(const NativeRetainedFile& file, FilesClient& client, NativeFileThumbnailModel::TokenSource token,
-             const QString& subtitle, QWidget* parent)
+    FileTile(const NativeRetainedFile& file, FilesSession* session, const QString& subtitle, QWidget* parent)
         : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
@@ -76,7 +75,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
         if (file.state() == NativeRetainedFile::State::ready) {
-            card_ = new NativeFileThumbnailView(file, client, std::move(token), this);
+            card_ = new FileThumbnailView(session->thumbnail(file, nullptr), this);
             card_->setFixedHeight(int(FilesStyle::tileMinimum / FilesStyle::cardAspect));
             card_->setAttribute(Qt::WA_TransparentForMouseEvents);
             column->addWidget(card_);
@@ -100,7 +99,7 @@ public:
         subtitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(subtitle_);
     }
-    NativeFileThumbnailView* card() const { return card_; }
+    FileThumbnailView* card() const { return card_; }
     QSize sizeHint() const override { return layout()->sizeHint(); }
 
 protected:
@@ -114,20 +113,18 @@ protected:
     }
 
 private:
-    NativeFileThumbnailView* card_ = nullptr;
+    FileThumbnailView* card_ = nullptr;
     QWidget* pending_ = nullptr;
     MiniDesignLabel* subtitle_ = nullptr;
 };
 
 } // namespace
 
-NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState,
-                                 std::function<void(const QuibbHandoff&)> onAsk, Clock& clock, QWidget* parent)
-    : QWidget(parent), client_(client), appState_(appState), onAsk_(std::move(onAsk))
+FilesView::FilesView(FilesStore* store, FilesSession* session, std::function<void(const QuibbHandoff&)> onAsk,
+                     QWidget* parent)
+    : QWidget(parent), session_(session), onAsk_(std::move(onAsk)), model_(store)
 {
-    QPointer<AppState> state(appState);
-    model_ = new NativeFilesModel(
-        client, [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, clock, this);
+    model_->setParent(this);
 
     pages_ = new QStackedLayout(this);
     list_ = new QWidget(this);
@@ -200,7 +197,7 @@ NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState,
 
     loadMore_ = new MiniDesignAction(
         QStringLiteral("Load more files"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
-        std::nullopt, [this] { model_->loadMore(); }, content);
+        std::nullopt, [this] { emit moreWanted(); }, content);
     column_->addWidget(loadMore_);
 
     errorBlock_ = new QWidget(content);
@@ -208,12 +205,12 @@ NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState,
     errorColumn->setContentsMargins(0, 0, 0, 0);
     errorColumn->setSpacing(16);
     auto* notice =
-        new MiniDesignNotice(QStringLiteral("Files couldn\u2019t load"), QString::fromUtf8(NativeFilesModel::failure),
+        new MiniDesignNotice(QStringLiteral("Files couldn\u2019t load"), QString::fromUtf8(FilesStore::failure),
                              QStringLiteral("exclamationmark.circle"), errorBlock_);
     errorColumn->addWidget(notice);
     tryAgain_ = new MiniDesignAction(
         QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
-        [this] { model_->reload(); }, errorBlock_);
+        [this] { emit refreshWanted(); }, errorBlock_);
     errorColumn->addWidget(tryAgain_);
     column_->addWidget(errorBlock_);
     column_->addStretch(1);
@@ -221,25 +218,25 @@ NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState,
     makeSeeThrough(scroll);
     outer->addWidget(scroll, 1);
 
-    connect(search_, &QLineEdit::textChanged, model_, &NativeFilesModel::setQuery);
-    connect(model_, &NativeFilesModel::changed, this, &NativeFilesView::refresh);
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::token) {
-                closeDetail();
-                model_->resetForAccount();
-                for (QWidget* tile : tiles_)
-                    if (auto* fileTile = dynamic_cast<FileTile*>(tile); fileTile && fileTile->card())
-                        fileTile->card()->refreshKey();
-            } else if (field == AppState::Field::assistantPreferences) {
-                shownKeys_.clear();
-                rebuildGrid();
-            }
+    connect(search_, &QLineEdit::textChanged, model_, &FilesStore::setQuery);
+    connect(model_, &FilesStore::changed, this, &FilesView::refresh);
+    if (session) {
+        connect(session, &FilesSession::accountChanged, this, [this] {
+            closeDetail();
+            model_->resetForAccount();
+            for (QWidget* tile : tiles_)
+                if (auto* fileTile = dynamic_cast<FileTile*>(tile); fileTile && fileTile->card())
+                    fileTile->card()->refreshKey();
         });
+        connect(session, &FilesSession::assistantRenamed, this, [this] {
+            shownKeys_.clear();
+            rebuildGrid();
+        });
+    }
     refresh();
 }
 
-QAbstractButton* NativeFilesView::filterChip(const QString& label) const
+QAbstractButton* FilesView::filterChip(const QString& label) const
 {
     for (QAbstractButton* chip : chips_)
         if (chip->text() == label)
@@ -247,13 +244,13 @@ QAbstractButton* NativeFilesView::filterChip(const QString& label) const
     return nullptr;
 }
 
-int NativeFilesView::columns() const
+int FilesView::columns() const
 {
     const int width = std::max(gridHost_->width(), FilesStyle::tileMinimum);
     return std::max(1, (width + FilesStyle::gridSpacing) / (FilesStyle::tileMinimum + FilesStyle::gridSpacing));
 }
 
-void NativeFilesView::rebuildGrid()
+void FilesView::rebuildGrid()
 {
     const std::vector<NativeRetainedFile>& files = model_->visibleFiles();
     std::vector<QString> keys;
@@ -271,13 +268,10 @@ void NativeFilesView::rebuildGrid()
         tiles_.clear();
         shownKeys_.clear();
     }
-    const QString assistant = appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb");
-    QPointer<AppState> state(appState_);
+    const QString assistant = session_ ? session_->assistantName() : QStringLiteral("Quibb");
     for (size_t i = shownKeys_.size(); i < files.size(); ++i) {
         const NativeRetainedFile file = files[i];
-        auto* tile = new FileTile(
-            file, client_, [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
-            NativeFilesRules::subtitle(file, assistant), gridHost_);
+        auto* tile = new FileTile(file, session_, NativeFilesRules::subtitle(file, assistant), gridHost_);
         connect(tile, &QAbstractButton::clicked, this, [this, file] { openDetail(file); });
         grid_->addWidget(tile, int(i) / columnCount, int(i) % columnCount, Qt::AlignTop);
         tiles_.append(tile);
@@ -288,7 +282,7 @@ void NativeFilesView::rebuildGrid()
     shownColumns_ = columnCount;
 }
 
-void NativeFilesView::refresh()
+void FilesView::refresh()
 {
     const bool hasVisible = !model_->visibleFiles().empty();
     for (QAbstractButton* chip : chips_)
@@ -322,7 +316,7 @@ void NativeFilesView::refresh()
             session->record(*outcome);
 }
 
-void NativeFilesView::openDetail(const NativeRetainedFile& file)
+void FilesView::openDetail(const NativeRetainedFile& file)
 {
     closeDetail();
     auto* page = new QWidget(this);
@@ -330,29 +324,29 @@ void NativeFilesView::openDetail(const NativeRetainedFile& file)
     column->setContentsMargins(0, 0, 0, 0);
     auto* back = new KitTextButton(QStringLiteral("\u2039 Files"), MiniDesignText::font(TextStyle::body), 44, 0, page);
     column->addWidget(back, 0, Qt::AlignLeft);
-    QPointer<NativeFilesView> self(this);
-    detail_ = new NativeFileDetailView(
-        file, client_, appState_, onAsk_,
+    QPointer<FilesView> self(this);
+    detail_ = new FileDetailView(
+        session_->detail(file, nullptr), session_, onAsk_,
         [self] {
             if (self)
-                self->model_->reload();
+                emit self->refreshWanted();
         },
         [self] {
             if (self)
-                QMetaObject::invokeMethod(self, &NativeFilesView::closeDetail, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(self, &FilesView::closeDetail, Qt::QueuedConnection);
         },
         page);
     if (presented_)
         detail_->setPresented(presented_);
     column->addWidget(detail_, 1);
-    connect(back, &QAbstractButton::clicked, this, &NativeFilesView::closeDetail);
+    connect(back, &QAbstractButton::clicked, this, &FilesView::closeDetail);
     detailPage_ = page;
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
     model_->disappear();
 }
 
-void NativeFilesView::closeDetail()
+void FilesView::closeDetail()
 {
     if (!detailPage_)
         return;
@@ -365,26 +359,26 @@ void NativeFilesView::closeDetail()
         model_->appear();
 }
 
-void NativeFilesView::showEvent(QShowEvent* event)
+void FilesView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!detailPage_)
         model_->appear();
 }
 
-void NativeFilesView::hideEvent(QHideEvent* event)
+void FilesView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     model_->disappear();
 }
 
-void NativeFilesView::resizeEvent(QResizeEvent* event)
+void FilesView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     rebuildGrid();
 }
 
-void NativeFilesView::paintEvent(QPaintEvent*)
+void FilesView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     WatercolorCanvas::paint(p, rect(), true, Theme::traits());

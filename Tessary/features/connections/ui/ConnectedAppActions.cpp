@@ -1,6 +1,5 @@
-#include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
+#include "Tessary/features/connections/ui/ConnectedAppActions.h"
 
-#include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
@@ -10,8 +9,10 @@
 
 namespace tessary {
 
-NativeConnectedAppActions::NativeConnectedAppActions(QString id, const NativeConnectionStore& store, QWidget* parent)
-    : QPushButton(parent), id_(std::move(id)), store_(store), known_(NativeConnector::find(id_).has_value())
+ConnectedAppActions::ConnectedAppActions(QString id, const NativeConnectionStore& store, OpenApp openApp,
+                                         QWidget* parent)
+    : QPushButton(parent), id_(std::move(id)), store_(store), openApp_(std::move(openApp)),
+      known_(NativeConnector::find(id_).has_value())
 {
     if (!known_) {
         hide();
@@ -26,11 +27,11 @@ NativeConnectedAppActions::NativeConnectedAppActions(QString id, const NativeCon
     setSymbolIcon(this, QStringLiteral("arrow.up.right"), Palette::kitInk(), 15);
     setLayoutDirection(Qt::RightToLeft); // the arrow after the text
     relabel();
-    connect(&store_, &ChangeNotifier::changed, this, &NativeConnectedAppActions::relabel);
-    connect(this, &QPushButton::clicked, this, &NativeConnectedAppActions::open);
+    connect(&store_, &ChangeNotifier::changed, this, &ConnectedAppActions::relabel);
+    connect(this, &QPushButton::clicked, this, &ConnectedAppActions::open);
 }
 
-void NativeConnectedAppActions::relabel()
+void ConnectedAppActions::relabel()
 {
     // The catalogue's name under the id itself, else the app's own.
     const auto entry = store_.presentationFor(id_);
@@ -40,15 +41,13 @@ void NativeConnectedAppActions::relabel()
     setAccessibleName(text());
 }
 
-void NativeConnectedAppActions::open()
+void ConnectedAppActions::open()
 {
     if (!known_)
         return;
     const auto destination = NativeConnectorDestination::feature(id_);
-    if (const ScreenEnvironment* env = ScreenEnvironment::of(this); env && env->open().perform) {
-        env->open().perform(destination);
+    if (openApp_ && openApp_(this, destination))
         return;
-    }
     if (NavigationStack* stack = NavigationStack::of(this))
         stack->push(destination);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/files/NativeFileThumbnailModel.h"
+#include "Tessary/features/files/FileThumbnailStore.h"
 
 #include <QWidget>
 
@@ -9,13 +9,13 @@ namespace tessary {
 // The card that stands for one library file: its picture when the backend has one, else the
 // symbol of its kind. Its load starts when it is first drawn on screen, so cards scrolled far
 // away fetch nothing, and stops when it is hidden. Decoration only for assistive technologies.
-class NativeFileThumbnailView : public QWidget {
+class FileThumbnailView : public QWidget {
     Q_OBJECT
 public:
-    NativeFileThumbnailView(NativeRetainedFile file, FilesClient& client, NativeFileThumbnailModel::TokenSource token,
-                            QWidget* parent = nullptr);
+    // Takes the store over.
+    FileThumbnailView(FileThumbnailStore* store, QWidget* parent = nullptr);
 
-    NativeFileThumbnailModel& model() const { return *model_; }
+    FileThumbnailStore& model() const { return *model_; }
     // The card's rectangle inside the widget: 0.85 wide to 1 high, fitted and centred.
     QRectF cardRect() const;
     // The session token may have changed: reloads when the card's key did.
@@ -30,9 +30,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    NativeFileThumbnailModel* model_ = nullptr;
-    QString loadedKey_;
-    bool started_ = false;
+    FileThumbnailStore* model_ = nullptr;
 };
 
 } // namespace tessary

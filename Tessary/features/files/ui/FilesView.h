@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tessary/features/files/NativeFilesModel.h"
-#include "Tessary/features/files/ui/NativeFileDetailView.h"
+#include "Tessary/features/files/FilesStore.h"
+#include "Tessary/features/files/ui/FileDetailView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 
 #include <QPointer>
@@ -18,20 +18,22 @@ class QVBoxLayout;
 
 namespace tessary {
 
-class AppState;
+class FilesSession;
 class KitTextButton;
 class MiniDesignAction;
 class MiniDesignLabel;
 
 // The account's file library: every file shared in any chat or made by the assistant, in one grid,
 // with a debounced search, type filters and paging. A tile opens the file's detail over the list.
-class NativeFilesView : public QWidget {
+// Its screen (FilesScreen::make) pages and reloads the list when asked.
+class FilesView : public QWidget {
     Q_OBJECT
 public:
-    NativeFilesView(FilesClient& client, AppState* appState, std::function<void(const QuibbHandoff&)> onAsk,
-                    Clock& clock = Clock::system(), QWidget* parent = nullptr);
+    // Takes the store over; `session` outlives the view.
+    FilesView(FilesStore* store, FilesSession* session, std::function<void(const QuibbHandoff&)> onAsk,
+              QWidget* parent = nullptr);
 
-    NativeFilesModel& model() const { return *model_; }
+    FilesStore& model() const { return *model_; }
     // Whether the hosting mini app shows now (for the detail's confirmation); always when unset.
     void setPresented(std::function<bool()> presented) { presented_ = std::move(presented); }
 
@@ -45,10 +47,16 @@ public:
     QWidget* emptyState() const { return empty_; }
     QWidget* loadingPlaceholder() const { return placeholder_; }
     QWidget* refreshingRow() const { return refreshing_; }
-    NativeFileDetailView* detail() const { return detail_; }
+    FileDetailView* detail() const { return detail_; }
     // Opens a file's detail, as its tile does.
     void openDetail(const NativeRetainedFile& file);
     void closeDetail();
+
+signals:
+    // "Load more files".
+    void moreWanted();
+    // "Try again", or a file's detail changed the library.
+    void refreshWanted();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,11 +69,10 @@ private:
     void rebuildGrid();
     int columns() const;
 
-    FilesClient& client_;
-    QPointer<AppState> appState_;
+    QPointer<FilesSession> session_;
     std::function<void(const QuibbHandoff&)> onAsk_;
     std::function<bool()> presented_;
-    NativeFilesModel* model_ = nullptr;
+    FilesStore* model_ = nullptr;
     QStackedLayout* pages_ = nullptr;
     QWidget* list_ = nullptr;
     QLineEdit* search_ = nullptr;
@@ -85,7 +92,7 @@ private:
     QList<QWidget*> tiles_;
     std::vector<QString> shownKeys_;
     int shownColumns_ = 0;
-    QPointer<NativeFileDetailView> detail_;
+    QPointer<FileDetailView> detail_;
     QPointer<QWidget> detailPage_;
 };
 

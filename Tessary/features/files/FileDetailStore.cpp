@@ -1,4 +1,4 @@
-#include "Tessary/features/files/NativeFileDetailModel.h"
+#include "Tessary/features/files/FileDetailStore.h"
 
 #include "Tessary/features/files/FilesLog.h"
 #include "TessaryCore/base/GuardedAwait.h"
@@ -26,19 +26,18 @@ bool writePreview(QString directory, QString path, QByteArray data)
 
 } // namespace
 
-NativeFileDetailModel::NativeFileDetailModel(NativeRetainedFile file, FilesClient& client, TokenSource token,
-                                             QObject* parent)
+FileDetailStore::FileDetailStore(NativeRetainedFile file, FilesClient& client, TokenSource token, QObject* parent)
     : QObject(parent), file_(std::move(file)), client_(client), token_(std::move(token)),
       directory_(PreviewCopies::shared().pathFor(uuidUpper(QUuid::createUuid())))
 {
 }
 
-NativeFileDetailModel::~NativeFileDetailModel()
+FileDetailStore::~FileDetailStore()
 {
     QDir(directory_).removeRecursively();
 }
 
-std::optional<QString> NativeFileDetailModel::notice() const
+std::optional<QString> FileDetailStore::notice() const
 {
     switch (file_.state()) {
     case NativeRetainedFile::State::saving: return QStringLiteral("This file has not finished saving.");
@@ -48,13 +47,13 @@ std::optional<QString> NativeFileDetailModel::notice() const
     return std::nullopt;
 }
 
-QString NativeFileDetailModel::retryTitle() const
+QString FileDetailStore::retryTitle() const
 {
     return file_.state() == NativeRetainedFile::State::saving ? QStringLiteral("Retry save")
                                                               : QStringLiteral("Retry deletion");
 }
 
-QCoro::Task<> NativeFileDetailModel::openPreview()
+QCoro::Task<> FileDetailStore::openPreview()
 {
     if (opening_)
         co_return;
@@ -103,7 +102,7 @@ QCoro::Task<> NativeFileDetailModel::openPreview()
         onPreview(path);
 }
 
-QCoro::Task<> NativeFileDetailModel::mutate(bool remove)
+QCoro::Task<> FileDetailStore::mutate(bool remove)
 {
     const std::optional<QString> token = token_();
     if (!token || mutating_)
@@ -133,7 +132,7 @@ QCoro::Task<> NativeFileDetailModel::mutate(bool remove)
     }
 }
 
-void NativeFileDetailModel::ask()
+void FileDetailStore::ask()
 {
     QuibbHandoff handoff;
     handoff.id = QUuid::createUuid();
@@ -145,13 +144,13 @@ void NativeFileDetailModel::ask()
         onAsk(handoff);
 }
 
-void NativeFileDetailModel::closePreview()
+void FileDetailStore::closePreview()
 {
     previewPath_.reset();
     emit changed();
 }
 
-void NativeFileDetailModel::cleanUp()
+void FileDetailStore::cleanUp()
 {
     cleanUps_.advance();
     previewPath_.reset();

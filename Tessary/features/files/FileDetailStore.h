@@ -17,7 +17,7 @@ namespace tessary {
 // One file of the library in detail: preview (a private local copy opened with the desktop's
 // viewer), asking the assistant about it, retrying an unfinished save or deletion, and deletion.
 // Work started under one session token never changes the screen under another.
-class NativeFileDetailModel : public QObject {
+class FileDetailStore : public QObject {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -26,8 +26,8 @@ public:
     static constexpr const char* retryFailure = "Could not finish. Retry explicitly to try again.";
     static constexpr const char* deleteFailure = "Could not delete this file. Try again.";
 
-    NativeFileDetailModel(NativeRetainedFile file, FilesClient& client, TokenSource token, QObject* parent = nullptr);
-    ~NativeFileDetailModel() override;
+    FileDetailStore(NativeRetainedFile file, FilesClient& client, TokenSource token, QObject* parent = nullptr);
+    ~FileDetailStore() override;
 
     const NativeRetainedFile& file() const { return file_; }
     bool opening() const { return opening_; }

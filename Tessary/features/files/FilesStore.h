@@ -20,14 +20,14 @@ namespace tessary {
 // The file library's state: the files loaded so far for one search and type filter, paging by
 // cursor, and the load that is current. A result asked for under another account, search,
 // filter or an older request is never shown.
-class NativeFilesModel : public QObject {
+class FilesStore : public QObject {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
     static constexpr const char* failure = "Could not refresh your files. Previously loaded files remain available.";
 
-    NativeFilesModel(FilesClient& client, TokenSource token, Clock& clock = Clock::system(), QObject* parent = nullptr);
+    FilesStore(FilesClient& client, TokenSource token, Clock& clock = Clock::system(), QObject* parent = nullptr);
 
     const std::vector<NativeRetainedFile>& files() const { return files_; }
     // The files of the current search and filter; nothing while those differ from what is loaded.

@@ -8,15 +8,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace tessary {
 
-class AppState;
-class NativeConnectionStore;
-
 // Where a set-up link from the chat lands: one existing screen chosen by the link, with the
-// application's connection state refreshed while it shows and again for every new session.
-class NativeConnectionSetupView : public QWidget {
+// application's connection state refreshed while it shows and again for every new session (its
+// screen, ConnectionScreens::setup, tells it of one).
+class ConnectionSetupView : public QWidget {
     Q_OBJECT
 public:
     // The assistant's own pages, each built by the part of the application that owns it.
@@ -26,9 +25,13 @@ public:
         std::function<QWidget*(const ConnectionService&, QWidget* parent)> connection;
     };
 
-    NativeConnectionSetupView(NativeSetupLink link, AppState* appState, NativeConnectionStore& store, Pages pages,
-                              QWidget* parent = nullptr);
-    ~NativeConnectionSetupView() override;
+    // `readStatuses` reads the connection state until its token fires.
+    ConnectionSetupView(NativeSetupLink link, std::function<void(CancellationToken)> readStatuses, Pages pages,
+                        QWidget* parent = nullptr);
+    ~ConnectionSetupView() override;
+
+    // Another session signed in: refreshes under it while shown.
+    void sessionChanged();
 
     NativeConnectionSetupRoute route() const { return route_; }
     QWidget* page() const { return page_; }
@@ -42,8 +45,7 @@ private:
     void refresh();
 
     NativeSetupLink link_;
-    QPointer<AppState> appState_;
-    NativeConnectionStore& store_;
+    std::function<void(CancellationToken)> readStatuses_;
     NativeConnectionSetupRoute route_;
     QWidget* page_ = nullptr;
     CancellationToken running_;

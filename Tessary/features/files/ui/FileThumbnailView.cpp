@@ -1,4 +1,4 @@
-#include "Tessary/features/files/ui/NativeFileThumbnailView.h"
+#include "Tessary/features/files/ui/FileThumbnailView.h"
 
 #include "Tessary/features/files/FilesStyle.h"
 #include "Tessary/ui/kit/KitPainting.h"
@@ -11,54 +11,46 @@
 
 namespace tessary {
 
-NativeFileThumbnailView::NativeFileThumbnailView(NativeRetainedFile file, FilesClient& client,
-                                                 NativeFileThumbnailModel::TokenSource token, QWidget* parent)
-    : QWidget(parent), model_(new NativeFileThumbnailModel(std::move(file), client, std::move(token), this))
+FileThumbnailView::FileThumbnailView(FileThumbnailStore* store, QWidget* parent) : QWidget(parent), model_(store)
 {
+    model_->setParent(this);
     setAccessibleName(QString());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(model_, &NativeFileThumbnailModel::changed, this, qOverload<>(&QWidget::update));
+    connect(model_, &FileThumbnailStore::changed, this, qOverload<>(&QWidget::update));
 }
 
-int NativeFileThumbnailView::heightForWidth(int width) const
+int FileThumbnailView::heightForWidth(int width) const
 {
     return int(width / FilesStyle::cardAspect);
 }
 
-QSize NativeFileThumbnailView::sizeHint() const
+QSize FileThumbnailView::sizeHint() const
 {
     return QSize(FilesStyle::tileMinimum, heightForWidth(FilesStyle::tileMinimum));
 }
 
-QRectF NativeFileThumbnailView::cardRect() const
+QRectF FileThumbnailView::cardRect() const
 {
     const QSizeF card = QSizeF(FilesStyle::cardAspect, 1.0).scaled(QSizeF(size()), Qt::KeepAspectRatio);
     return QRectF(QPointF((width() - card.width()) / 2, (height() - card.height()) / 2), card);
 }
 
-void NativeFileThumbnailView::refreshKey()
+void FileThumbnailView::refreshKey()
 {
-    if (started_ && isVisible() && model_->key() != loadedKey_) {
-        loadedKey_ = model_->key();
-        model_->load();
-    }
+    if (isVisible())
+        model_->keyMayHaveMoved();
 }
 
-void NativeFileThumbnailView::hideEvent(QHideEvent* event)
+void FileThumbnailView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    model_->cancel();
-    started_ = false;
+    model_->hidden();
 }
 
-void NativeFileThumbnailView::paintEvent(QPaintEvent*)
+void FileThumbnailView::paintEvent(QPaintEvent*)
 {
-    if (!started_) {
-        // Drawn means on screen: only now is the thumbnail worth fetching.
-        started_ = true;
-        loadedKey_ = model_->key();
-        model_->load();
-    }
+    // Drawn means on screen: only now is the thumbnail worth fetching.
+    model_->drawn();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

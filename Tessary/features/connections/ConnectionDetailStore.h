@@ -29,15 +29,15 @@ struct ConnectionPageServices {
 // connect through the backend's sign-in address and the browser, disconnect, and the status
 // refresh after each. One operation at a time; an outcome applies only for the account that
 // started it. Main thread only.
-class NativeConnectionDetailModel : public ChangeNotifier {
+class ConnectionDetailStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr const char* operationFailedText = "Could not update this connection. Please try again.";
     static constexpr const char* loadFailedText = "Could not refresh this connection. Please try again.";
 
-    NativeConnectionDetailModel(ConnectionService service, ConnectionPageServices services, bool reportsInitialLoad,
-                                QObject* parent = nullptr);
-    ~NativeConnectionDetailModel() override;
+    ConnectionDetailStore(ConnectionService service, ConnectionPageServices services, bool reportsInitialLoad,
+                          QObject* parent = nullptr);
+    ~ConnectionDetailStore() override;
 
     const ConnectionService& service() const { return m_service; }
     NativeConnectionStore& store() const { return *m_services.store; }
@@ -56,7 +56,7 @@ public:
     bool showsDisconnect() const;
     bool showsPaymentAccess() const;
     bool showsFinancialInsights() const;
-    std::optional<MiniAppLoadVisit::Outcome> loadOutcome() const;
+    std::optional<MiniAppLoadVisit::Outcome> visitOutcome() const;
     // The disconnect confirmation's title and message.
     QString confirmTitle() const;
     QString confirmMessage() const;

@@ -1,9 +1,8 @@
-#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
+#include "Tessary/features/connections/ui/ConnectorStoreView.h"
 
 #include "Tessary/features/connections/ui/ConnectionLogo.h"
 #include "Tessary/features/connections/ui/ConnectionSheet.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
-#include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
@@ -75,11 +74,10 @@ NativeStoreAction::NativeStoreAction(const QString& title, bool disabled, std::f
     });
 }
 
-NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
-                                                   std::function<std::optional<QString>()> token, PageFactory setupPage,
-                                                   CustomFactory addCustom, QWidget* parent)
-    : QWidget(parent), store_(store), model_(store), token_(std::move(token)), setupPage_(std::move(setupPage)),
-      addCustom_(std::move(addCustom)), search_(new QLineEdit(this)), stack_(new QStackedWidget(this))
+ConnectorStoreView::ConnectorStoreView(NativeConnectionStore& store, PageFactory setupPage, CustomFactory addCustom,
+                                       QWidget* parent)
+    : QWidget(parent), store_(store), model_(store), setupPage_(std::move(setupPage)), addCustom_(std::move(addCustom)),
+      search_(new QLineEdit(this)), stack_(new QStackedWidget(this))
 {
     setWindowTitle(model_.title());
     auto* layout = new QVBoxLayout(this);
@@ -109,25 +107,19 @@ NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
     connect(stack_, &QStackedWidget::currentChanged, this,
             [this, searchBar] { searchBar->setVisible(stack_->currentWidget() == list_); });
     rebuild();
-    refresh();
 }
 
-QString NativeConnectorStoreView::query() const
+QString ConnectorStoreView::query() const
 {
     return search_->text();
 }
 
-QWidget* NativeConnectorStoreView::detailPage() const
+QWidget* ConnectorStoreView::detailPage() const
 {
     return detail_ && stack_->currentWidget() == detail_ ? detail_ : nullptr;
 }
 
-void NativeConnectorStoreView::refresh()
-{
-    store_.refresh(token_());
-}
-
-void NativeConnectorStoreView::showEvent(QShowEvent* event)
+void ConnectorStoreView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
@@ -137,11 +129,11 @@ void NativeConnectorStoreView::showEvent(QShowEvent* event)
     shownBefore_ = true;
 }
 
-void NativeConnectorStoreView::report()
+void ConnectorStoreView::report()
 {
     if (reported_)
         return;
-    const auto outcome = model_.loadOutcome();
+    const auto outcome = model_.visitOutcome();
     MiniAppLoadRecorder* session = MiniAppLoadRecorder::of(this);
     if (outcome && session) {
         reported_ = true;
@@ -149,13 +141,13 @@ void NativeConnectorStoreView::report()
     }
 }
 
-void NativeConnectorStoreView::perform(const Entry& entry)
+void ConnectorStoreView::perform(const Entry& entry)
 {
     switch (model_.perform(entry, presented(this))) {
     case NativeConnectorStoreModel::Action::none: return;
     case NativeConnectorStoreModel::Action::open:
-        if (const ScreenEnvironment* env = ScreenEnvironment::of(this); env && env->open().perform)
-            env->open().perform(NativeConnectorDestination::feature(entry.catalogID()));
+        if (openApp_)
+            openApp_(this, NativeConnectorDestination::feature(entry.catalogID()));
         return;
     case NativeConnectorStoreModel::Action::setUp: {
         if (sheet_)
@@ -173,7 +165,7 @@ void NativeConnectorStoreView::perform(const Entry& entry)
     }
 }
 
-void NativeConnectorStoreView::addCustom()
+void ConnectorStoreView::addCustom()
 {
     if (!addCustom_ || (custom_ && stack_->currentWidget() == custom_))
         return;
@@ -186,13 +178,13 @@ void NativeConnectorStoreView::addCustom()
     stack_->setCurrentWidget(custom_);
 }
 
-void NativeConnectorStoreView::inspect(const Entry& entry)
+void ConnectorStoreView::inspect(const Entry& entry)
 {
     selected_ = entry;
     rebuildDetail();
 }
 
-void NativeConnectorStoreView::showList()
+void ConnectorStoreView::showList()
 {
     selected_.reset();
     stack_->setCurrentWidget(list_);
@@ -205,7 +197,7 @@ void NativeConnectorStoreView::showList()
     }
 }
 
-void NativeConnectorStoreView::tokenChanged()
+void ConnectorStoreView::tokenChanged()
 {
     if (sheet_)
         sheet_->close();
@@ -213,7 +205,7 @@ void NativeConnectorStoreView::tokenChanged()
     refresh();
 }
 
-QWidget* NativeConnectorStoreView::listing(const Entry& entry, QWidget* parent)
+QWidget* ConnectorStoreView::listing(const Entry& entry, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* r = new QHBoxLayout(row);
@@ -245,7 +237,7 @@ QWidget* NativeConnectorStoreView::listing(const Entry& entry, QWidget* parent)
     return row;
 }
 
-void NativeConnectorStoreView::rebuild()
+void ConnectorStoreView::rebuild()
 {
     const bool showing = !list_ || stack_->currentWidget() == list_;
     // The new list takes the old one's place before the old one goes: the stack never passes through
@@ -296,7 +288,7 @@ void NativeConnectorStoreView::rebuild()
             a->addLayout(text, 1);
             for (QWidget* child : add->findChildren<QWidget*>())
                 child->setAttribute(Qt::WA_TransparentForMouseEvents);
-            connect(add, &QPushButton::clicked, this, &NativeConnectorStoreView::addCustom);
+            connect(add, &QPushButton::clicked, this, &ConnectorStoreView::addCustom);
             column->addWidget(new MiniDesignSection(QStringLiteral("Custom connections"), add, page));
         }
         if (model_.empty(q)) {
@@ -318,7 +310,7 @@ void NativeConnectorStoreView::rebuild()
     column->addStretch(1);
 }
 
-void NativeConnectorStoreView::rebuildDetail()
+void ConnectorStoreView::rebuildDetail()
 {
     if (!selected_)
         return;

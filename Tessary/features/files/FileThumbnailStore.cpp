@@ -1,4 +1,4 @@
-#include "Tessary/features/files/NativeFileThumbnailModel.h"
+#include "Tessary/features/files/FileThumbnailStore.h"
 
 #include "Tessary/platform/media/DecodingService.h"
 #include "TessaryCore/base/GuardedAwait.h"
@@ -8,18 +8,17 @@
 
 namespace tessary {
 
-NativeFileThumbnailModel::NativeFileThumbnailModel(NativeRetainedFile file, FilesClient& client, TokenSource token,
-                                                   QObject* parent)
+FileThumbnailStore::FileThumbnailStore(NativeRetainedFile file, FilesClient& client, TokenSource token, QObject* parent)
     : QObject(parent), file_(std::move(file)), client_(client), token_(std::move(token))
 {
 }
 
-NativeFileThumbnailModel::~NativeFileThumbnailModel()
+FileThumbnailStore::~FileThumbnailStore()
 {
     cancel_.cancel();
 }
 
-QString NativeFileThumbnailModel::symbol() const
+QString FileThumbnailStore::symbol() const
 {
     const QString kind = file_.kind();
     if (kind == u"image")
@@ -29,18 +28,41 @@ QString NativeFileThumbnailModel::symbol() const
     return QStringLiteral("doc.text");
 }
 
-QString NativeFileThumbnailModel::key() const
+QString FileThumbnailStore::key() const
 {
     return token_().value_or(QString()) + u':' + file_.session_id.value_or(QString()) + u':' + file_.id;
 }
 
-void NativeFileThumbnailModel::cancel()
+void FileThumbnailStore::cancel()
 {
     cancel_.cancel();
     cancel_ = CancellationToken();
 }
 
-QCoro::Task<> NativeFileThumbnailModel::load()
+void FileThumbnailStore::drawn()
+{
+    if (drawn_)
+        return;
+    drawn_ = true;
+    loadedKey_ = key();
+    load();
+}
+
+void FileThumbnailStore::keyMayHaveMoved()
+{
+    if (drawn_ && key() != loadedKey_) {
+        loadedKey_ = key();
+        load();
+    }
+}
+
+void FileThumbnailStore::hidden()
+{
+    cancel();
+    drawn_ = false;
+}
+
+QCoro::Task<> FileThumbnailStore::load()
 {
     cancel();
     image_.reset();
@@ -73,7 +95,7 @@ QCoro::Task<> NativeFileThumbnailModel::load()
     emit changed();
 }
 
-std::optional<QImage> NativeFileThumbnailModel::thumbnailImage(const QByteArray& bytes)
+std::optional<QImage> FileThumbnailStore::thumbnailImage(const QByteArray& bytes)
 {
     Picture picture = DecodingService::decodeNow(bytes, PicturePurpose::thumbnail, QSize(maximumPixels, maximumPixels));
     if (!picture.ok())
@@ -81,7 +103,7 @@ std::optional<QImage> NativeFileThumbnailModel::thumbnailImage(const QByteArray&
     return std::move(picture.image);
 }
 
-std::optional<QImage> NativeFileThumbnailModel::pdfThumbnail(const QByteArray& bytes)
+std::optional<QImage> FileThumbnailStore::pdfThumbnail(const QByteArray& bytes)
 {
     // Twice the 112 by 144 points, for screens of double density.
     QImage page = DecodingService::renderPdfNow(bytes, 0, QSize(224, 288)).image;
