@@ -197,7 +197,7 @@ QCoro::Task<> FilesStore::load(bool more, bool keyed)
             cursor_ = page->next_cursor;
         }
     }
-    if (page.owns(&NativeFilesModel::request_)) {
+    if (page.owns(&FilesStore::request_)) {
         loading_ = false;
         loadingMore_ = false;
     }
