@@ -59,10 +59,10 @@ public:
         page.next_page_token = QStringLiteral("page-%1").arg(issued);
         co_return page;
     }
-    QCoro::Task<std::vector<NativeContactIdentityResult>> contactIdentities(std::vector<NativeContactIdentityQuery>,
-                                                                            QString, CancellationToken) override
+    QCoro::Task<std::vector<ContactIdentityResult>> contactIdentities(std::vector<ContactIdentityQuery>, QString,
+                                                                      CancellationToken) override
     {
-        co_return std::vector<NativeContactIdentityResult>{};
+        co_return std::vector<ContactIdentityResult>{};
     }
     QCoro::Task<AssistantEmailThread> emailThread(QString, QString) override { throw std::logic_error("unused"); }
     QCoro::Task<QByteArray> emailAttachmentThumbnail(QString, QString, QString) override

@@ -9,7 +9,7 @@
 #include "CardScanKit/CardScanCore/CardTextExtraction.h"
 #include "CardScanKit/CardScanCore/ScanEngine.h"
 
-#include "TessaryCore/contacts/NativeContactRecords.h"
+#include "TessaryCore/contacts/ContactRecords.h"
 #include "TessaryCore/health/AppleHealthRecords.h"
 
 #include "bench/BenchApplication.h"
@@ -112,11 +112,11 @@ void TesseractPassOver720p(benchmark::State& state)
 }
 BENCHMARK(TesseractPassOver720p)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-NativeContact contactNumber(int i)
+Contact contactNumber(int i)
 {
-    NativeContact c;
+    Contact c;
     c.id = QString::number(i);
-    c.source = NativeContactSource::quibb;
+    c.source = ContactSource::quibb;
     c.fields.name = QStringLiteral("Contact %1").arg(i);
     return c;
 }
@@ -124,14 +124,14 @@ NativeContact contactNumber(int i)
 // The tenth thousand's page of 100 added to 9,900 loaded contacts.
 void ContactPageAppendedTo10000(benchmark::State& state)
 {
-    std::vector<NativeContact> loaded;
+    std::vector<Contact> loaded;
     for (int i = 0; i < 9900; ++i)
         loaded.push_back(contactNumber(i));
-    std::vector<NativeContact> page;
+    std::vector<Contact> page;
     for (int i = 9850; i < 9950; ++i)
         page.push_back(contactNumber(i));
     for (auto _ : state)
-        benchmark::DoNotOptimize(NativeContactPage::appending(loaded, page));
+        benchmark::DoNotOptimize(ContactPage::appending(loaded, page));
 }
 BENCHMARK(ContactPageAppendedTo10000)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,7 @@
 #include "BenchHeap.h"
 #include "BenchRatio.h"
 
-#include "TessaryCore/contacts/NativeContactText.h"
+#include "TessaryCore/contacts/ContactText.h"
 #include "TessaryCore/contacts/ContactsStore.h"
 
 #include <benchmark/benchmark.h>
@@ -15,24 +15,24 @@ using namespace tessary;
 const char* const givens[] = {"Ada", "Bram", "Cleo", "Émile", "Zoë", "Ivo", "Nia", "Otto", "ßandra", "3M"};
 const char* const families[] = {"Abbott", "Baker", "Ekström", "Fischer", "Novak", "Okafor", "Vale"};
 
-NativeContact person(int i)
+Contact person(int i)
 {
-    NativeContact contact;
+    Contact contact;
     contact.id = QStringLiteral("c%1").arg(i);
     contact.version = 1;
     contact.fields.given_name = QString::fromUtf8(givens[i % 10]);
     contact.fields.family_name = QString::fromUtf8(families[i % 7]);
     contact.fields.name = contact.fields.given_name + u' ' + contact.fields.family_name;
-    contact.fields.phones = {NativeContactValue{
-        QStringLiteral("mobile"), QStringLiteral("+1415555%1").arg(i % 10000, 4, 10, QLatin1Char('0')), true}};
+    contact.fields.phones = {ContactValue{QStringLiteral("mobile"),
+                                          QStringLiteral("+1415555%1").arg(i % 10000, 4, 10, QLatin1Char('0')), true}};
     if (i % 3 == 0)
         contact.fields.company = QStringLiteral("Northwind");
     return contact;
 }
 
-std::vector<NativeContact> people(int count, int first = 0)
+std::vector<Contact> people(int count, int first = 0)
 {
-    std::vector<NativeContact> out;
+    std::vector<Contact> out;
     out.reserve(size_t(count));
     for (int i = first; i < first + count; ++i)
         out.push_back(person(i));
@@ -43,9 +43,9 @@ void BM_ContactsKeystroke(benchmark::State& state)
 {
     bench::ratioOf(
         state, 1000, 10000, [](int n) { return people(n); },
-        [](const std::vector<NativeContact>& contacts) {
-            const QString query = NativeContactText::query(QStringLiteral("  ann "));
-            NativeContactSections sections;
+        [](const std::vector<Contact>& contacts) {
+            const QString query = ContactText::query(QStringLiteral("  ann "));
+            ContactSections sections;
             sections.extend(contacts, 0);
             auto ordered = sections.ordered();
             benchmark::DoNotOptimize(query);
@@ -55,10 +55,10 @@ void BM_ContactsKeystroke(benchmark::State& state)
 BENCHMARK(BM_ContactsKeystroke)->Unit(benchmark::kMicrosecond);
 
 struct Loaded {
-    std::vector<NativeContact> rows;
+    std::vector<Contact> rows;
     QSet<QString> keys;
-    NativeContactSections sections;
-    std::vector<NativeContact> page;
+    ContactSections sections;
+    std::vector<Contact> page;
 };
 
 Loaded loaded(int n)

@@ -8,7 +8,7 @@
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "bench/BenchStall.h"
 #include "tests/support/RecordingPasteboard.h"
-#include "TessaryCore/travel/NativeTripsStore.h"
+#include "TessaryCore/travel/TripsStore.h"
 #include "TessaryCore/vault/VaultListRules.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchHeap.h"
@@ -52,7 +52,7 @@ void tripsSettle(QCoro::Task<> task)
 
 struct ListedTrips {
     std::unique_ptr<ReadyTrips> client = std::make_unique<ReadyTrips>();
-    std::unique_ptr<NativeTripsStore> store = std::make_unique<NativeTripsStore>();
+    std::unique_ptr<TripsStore> store = std::make_unique<TripsStore>();
 };
 
 ListedTrips listedTrips(int size)

@@ -14,14 +14,14 @@ const QString googleContactsPath = QStringLiteral("api/v1/connections/google/con
 
 // Saved contacts as a body for a change: the fifteen field keys and the version the change is made at.
 struct Patch {
-    NativeContactFields fields;
+    ContactFields fields;
     qint64 version = 0;
 };
 
 // The saved contact's own path; nothing is sent for a contact that is not saved or has no version.
-QString savedContactPath(const NativeContact& contact)
+QString savedContactPath(const Contact& contact)
 {
-    if (contact.source != NativeContactSource::quibb || !contact.version)
+    if (contact.source != ContactSource::quibb || !contact.version)
         throw CancellationError();
     return savedPath + u'/' + APIClient::pathSegment(contact.id);
 }
@@ -41,9 +41,9 @@ struct Codec<Patch> {
 };
 } // namespace json
 
-NativeContactPage ContactsAPI::googlePage(const GooglePage& page, const QString& query)
+ContactPage ContactsAPI::googlePage(const GooglePage& page, const QString& query)
 {
-    NativeContactPage out;
+    ContactPage out;
     if (page.connections) {
         for (const auto& person : *page.connections)
             out.contacts.push_back(person.contact());
@@ -57,16 +57,16 @@ NativeContactPage ContactsAPI::googlePage(const GooglePage& page, const QString&
     return out;
 }
 
-QCoro::Task<NativeContactPage> ContactsAPI::contactPage(NativeContactSource source, QString query, qint64 offset,
-                                                        QString cursor, QString token)
+QCoro::Task<ContactPage> ContactsAPI::contactPage(ContactSource source, QString query, qint64 offset, QString cursor,
+                                                  QString token)
 {
     APIClient::QueryItems items;
     items.append({QStringLiteral("query"), query});
     items.append({QStringLiteral("offset"), QString::number(offset)});
     items.append({QStringLiteral("limit"), QString::number(pageSize)});
-    NativeContactPage out;
+    ContactPage out;
     switch (source) {
-    case NativeContactSource::quibb: {
+    case ContactSource::quibb: {
         auto pending = api_.get<SavedPage>(savedPath, items, token);
         const SavedPage page = co_await std::move(pending);
         out.contacts.reserve(page.contacts.size());
@@ -76,7 +76,7 @@ QCoro::Task<NativeContactPage> ContactsAPI::contactPage(NativeContactSource sour
         out.more = page.has_more;
         co_return out;
     }
-    case NativeContactSource::iphone: {
+    case ContactSource::iphone: {
         auto pending = api_.get<DirectoryPage>(directoryPath, items, token);
         const DirectoryPage page = co_await std::move(pending);
         out.contacts.reserve(page.contacts.size());
@@ -86,7 +86,7 @@ QCoro::Task<NativeContactPage> ContactsAPI::contactPage(NativeContactSource sour
         out.more = page.has_more;
         co_return out;
     }
-    case NativeContactSource::google: break;
+    case ContactSource::google: break;
     }
     auto connecting = api_.get<Connection>(googlePath, {}, token);
     const Connection connection = co_await std::move(connecting);
@@ -106,27 +106,26 @@ QCoro::Task<NativeContactPage> ContactsAPI::contactPage(NativeContactSource sour
     co_return googlePage(page, query);
 }
 
-QCoro::Task<NativeContact> ContactsAPI::contact(NativeContactSource source, QString id, QString token)
+QCoro::Task<Contact> ContactsAPI::contact(ContactSource source, QString id, QString token)
 {
     switch (source) {
-    case NativeContactSource::quibb: {
+    case ContactSource::quibb: {
         auto pending =
             api_.get<SavedNativeContact>(QStringLiteral("api/v1/people/") + APIClient::pathSegment(id), {}, token);
         co_return (co_await std::move(pending)).contact();
     }
-    case NativeContactSource::iphone: {
+    case ContactSource::iphone: {
         auto pending = api_.get<PhoneContactRecord>(directoryPath + u'/' + APIClient::pathSegment(id), {}, token);
         co_return phoneNativeContact(co_await std::move(pending));
     }
-    case NativeContactSource::google: break;
+    case ContactSource::google: break;
     }
     const QString person = id.startsWith(QStringLiteral("people/")) ? id.mid(7) : id;
     auto pending = api_.get<GoogleNativeContact>(googleContactsPath + u'/' + APIClient::pathSegment(person), {}, token);
     co_return (co_await std::move(pending)).contact();
 }
 
-QCoro::Task<NativeContact> ContactsAPI::saveContact(NativeContactFields fields, std::optional<NativeContact> existing,
-                                                    QString token)
+QCoro::Task<Contact> ContactsAPI::saveContact(ContactFields fields, std::optional<Contact> existing, QString token)
 {
     SavedNativeContact stored;
     if (!existing) {
@@ -137,12 +136,12 @@ QCoro::Task<NativeContact> ContactsAPI::saveContact(NativeContactFields fields, 
         auto pending = api_.patch<SavedNativeContact>(path, Patch{std::move(fields), *existing->version}, token);
         stored = co_await std::move(pending);
     }
-    NativeContact out = stored.contact();
+    Contact out = stored.contact();
     out.isOwner = existing ? existing->isOwner : false;
     co_return out;
 }
 
-QCoro::Task<> ContactsAPI::deleteContact(NativeContact contact, QString token)
+QCoro::Task<> ContactsAPI::deleteContact(Contact contact, QString token)
 {
     const QString path = savedContactPath(contact);
     APIClient::QueryItems items;

@@ -6,8 +6,8 @@ namespace tessary {
 
 using DetailStore = ContactStore;
 
-DetailStore::ContactStore(ContactsClient& client, NativeContactSource source, QString id, QString token,
-                          Actions actions, QObject* parent)
+DetailStore::ContactStore(ContactsClient& client, ContactSource source, QString id, QString token, Actions actions,
+                          QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_source(source), m_id(std::move(id)), m_token(std::move(token)),
       m_actions(std::move(actions))
 {
@@ -17,7 +17,7 @@ DetailStore::~ContactStore() = default;
 
 QString DetailStore::loadKey() const
 {
-    return m_token + u':' + NativeContactSources::id(m_source) + u':' + m_id;
+    return m_token + u':' + ContactSources::id(m_source) + u':' + m_id;
 }
 
 QString DetailStore::title() const
@@ -61,7 +61,7 @@ QCoro::Task<> DetailStore::load(CancellationToken cancel)
     m_contact = std::move(*answer);
     m_error.reset();
     emit changed();
-    if (m_source != NativeContactSource::quibb)
+    if (m_source != ContactSource::quibb)
         co_return;
     auto linked = m_client.linkedVaultItems(m_contact->id, m_token);
     auto items = co_await guardedAwait(std::move(guard), std::move(linked));
@@ -73,7 +73,7 @@ QCoro::Task<> DetailStore::load(CancellationToken cancel)
     emit changed();
 }
 
-void DetailStore::saved(const NativeContact& contact)
+void DetailStore::saved(const Contact& contact)
 {
     m_contact = contact;
     emit changed();
@@ -87,7 +87,7 @@ QCoro::Task<> DetailStore::deleteContact()
         co_return;
     m_busy = true;
     emit changed();
-    const NativeContact copy = *m_contact;
+    const Contact copy = *m_contact;
     auto guard = GenerationGuard(this, {}).account(account());
     auto request = m_client.deleteContact(copy, m_token);
     auto deleted = co_await guardedAwait(guard, std::move(request));
@@ -126,7 +126,7 @@ std::optional<QuibbHandoff> DetailStore::handoff() const
     out.question = QStringLiteral("Help me with ") + name + u'.';
     out.title = name;
     QuibbSourceReference reference;
-    reference.source = NativeContactSources::referenceSource(m_source);
+    reference.source = ContactSources::referenceSource(m_source);
     reference.id = m_contact->id;
     out.source = reference;
     out.behavior = QuibbHandoff::Behavior::holdQuestion;

@@ -1,6 +1,6 @@
 #include "TessaryCore/contacts/ContactsStore.h"
 
-#include "TessaryCore/contacts/NativeContactText.h"
+#include "TessaryCore/contacts/ContactText.h"
 #include "TessaryCore/net/APIError.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
@@ -13,16 +13,16 @@ using ListStore = ContactsStore;
 
 // ---- sections ----
 
-void NativeContactSections::clear()
+void ContactSections::clear()
 {
     m_sections.clear();
     m_byLetter.clear();
 }
 
-void NativeContactSections::extend(const std::vector<NativeContact>& contacts, qsizetype from)
+void ContactSections::extend(const std::vector<Contact>& contacts, qsizetype from)
 {
     for (qsizetype i = from; i < qsizetype(contacts.size()); ++i) {
-        const QString letter = NativeContactText::sectionLetter(contacts[size_t(i)]);
+        const QString letter = ContactText::sectionLetter(contacts[size_t(i)]);
         auto found = m_byLetter.constFind(letter);
         if (found == m_byLetter.constEnd()) {
             found = m_byLetter.insert(letter, qsizetype(m_sections.size()));
@@ -32,24 +32,23 @@ void NativeContactSections::extend(const std::vector<NativeContact>& contacts, q
     }
 }
 
-std::vector<const NativeContactSections::Section*> NativeContactSections::ordered() const
+std::vector<const ContactSections::Section*> ContactSections::ordered() const
 {
     std::vector<const Section*> out;
     out.reserve(m_sections.size());
     for (const Section& section : m_sections)
         out.push_back(&section);
-    std::sort(out.begin(), out.end(), [](const Section* a, const Section* b) {
-        return NativeContactText::sectionBefore(a->letter, b->letter);
-    });
+    std::sort(out.begin(), out.end(),
+              [](const Section* a, const Section* b) { return ContactText::sectionBefore(a->letter, b->letter); });
     return out;
 }
 
 // ---- the store ----
 
 ListStore::ContactsStore(ContactsClient& client, Clock& clock, QString token,
-                         std::optional<NativeContactSource> initialSource, qint64 externalRefresh, QObject* parent)
+                         std::optional<ContactSource> initialSource, qint64 externalRefresh, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_clock(clock), m_token(std::move(token)),
-      m_initialSource(initialSource), m_source(initialSource.value_or(NativeContactSource::iphone)),
+      m_initialSource(initialSource), m_source(initialSource.value_or(ContactSource::iphone)),
       m_externalRefresh(externalRefresh)
 {
 }
@@ -64,7 +63,7 @@ void ListStore::setSearch(const QString& search)
     emit changed();
 }
 
-void ListStore::setSource(NativeContactSource source)
+void ListStore::setSource(ContactSource source)
 {
     if (m_source == source)
         return;
@@ -94,12 +93,12 @@ void ListStore::reload()
 
 QString ListStore::query() const
 {
-    return NativeContactText::query(m_search);
+    return ContactText::query(m_search);
 }
 
 QString ListStore::identity() const
 {
-    return m_token + u':' + NativeContactSources::id(m_source) + u':' + query();
+    return m_token + u':' + ContactSources::id(m_source) + u':' + query();
 }
 
 QString ListStore::loadKey() const
@@ -107,13 +106,13 @@ QString ListStore::loadKey() const
     return identity() + u':' + QString::number(m_refresh) + u':' + QString::number(m_externalRefresh);
 }
 
-const std::vector<NativeContact>& ListStore::contacts() const
+const std::vector<Contact>& ListStore::contacts() const
 {
-    static const std::vector<NativeContact> none;
+    static const std::vector<Contact> none;
     return m_page && m_loadedIdentity == identity() ? m_page->contacts : none;
 }
 
-std::vector<const NativeContactSections::Section*> ListStore::sections() const
+std::vector<const ContactSections::Section*> ListStore::sections() const
 {
     if (!m_page || m_loadedIdentity != identity())
         return {};
@@ -128,7 +127,7 @@ void ListStore::clearPage()
     m_sections.clear();
 }
 
-void ListStore::replaceContacts(std::vector<NativeContact> contacts)
+void ListStore::replaceContacts(std::vector<Contact> contacts)
 {
     ++m_rowsGeneration;
     m_keys.clear();
@@ -137,11 +136,11 @@ void ListStore::replaceContacts(std::vector<NativeContact> contacts)
     mergePage(m_page->contacts, m_keys, m_sections, contacts);
 }
 
-qsizetype ListStore::mergePage(std::vector<NativeContact>& rows, QSet<QString>& keys, NativeContactSections& sections,
-                               const std::vector<NativeContact>& page)
+qsizetype ListStore::mergePage(std::vector<Contact>& rows, QSet<QString>& keys, ContactSections& sections,
+                               const std::vector<Contact>& page)
 {
     const qsizetype from = qsizetype(rows.size());
-    for (const NativeContact& contact : page) {
+    for (const Contact& contact : page) {
         QString key = contact.key();
         if (keys.contains(key))
             continue;
@@ -218,7 +217,7 @@ QCoro::Task<> ListStore::load(bool more, CancellationToken cancel)
         bool next = answer->more;
         if (answer->contacts.empty())
             next = false;
-        else if (m_source == NativeContactSource::google)
+        else if (m_source == ContactSource::google)
             next = answer->more && answer->next != cursor;
         if (!m_page)
             m_page = Page{};
@@ -250,14 +249,14 @@ void ListStore::retry()
 
 void ListStore::contactSaved()
 {
-    if (!m_initialSource && m_source != NativeContactSource::quibb) {
-        m_source = NativeContactSource::quibb;
+    if (!m_initialSource && m_source != ContactSource::quibb) {
+        m_source = ContactSource::quibb;
         emit changed();
     }
     reload();
 }
 
-void ListStore::accessLost(const NativeContact& contact, const std::exception_ptr& error)
+void ListStore::accessLost(const Contact& contact, const std::exception_ptr& error)
 {
     if (m_loadedIdentity != identity())
         return;
@@ -266,9 +265,9 @@ void ListStore::accessLost(const NativeContact& contact, const std::exception_pt
     const std::optional<APIError> api = caughtAPIError(error);
     if (api && api->kind() == APIError::Kind::httpError && api->statusCode() == 404) {
         if (m_page) {
-            std::vector<NativeContact> kept;
+            std::vector<Contact> kept;
             kept.reserve(m_page->contacts.size());
-            for (NativeContact& row : m_page->contacts)
+            for (Contact& row : m_page->contacts)
                 if (row.id != contact.id)
                     kept.push_back(std::move(row));
             replaceContacts(std::move(kept));

@@ -163,11 +163,11 @@ QCoro::Task<> AssistantEmailInboxStore::loadIdentities(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    std::vector<NativeContactIdentityQuery> queries;
+    std::vector<ContactIdentityQuery> queries;
     for (const AssistantEmailThread& thread : threads_)
         if (thread.senders)
             for (const QString& sender : *thread.senders)
-                queries.push_back({NativeContactIdentityKind::email, AssistantEmailPresentation::address(sender)});
+                queries.push_back({ContactIdentityKind::email, AssistantEmailPresentation::address(sender)});
     auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(cancel);
     auto asked = client_.contactIdentities(std::move(queries), *token, cancel);
     auto found = co_await guardedAwait(std::move(guard), std::move(asked));

@@ -60,10 +60,10 @@ QCoro::Task<> AssistantEmailReaderStore::loadIdentities(CancellationToken cancel
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    std::vector<NativeContactIdentityQuery> queries;
+    std::vector<ContactIdentityQuery> queries;
     if (thread_ && thread_->messages)
         for (const AssistantEmailMessage& message : *thread_->messages)
-            queries.push_back({NativeContactIdentityKind::email, AssistantEmailPresentation::address(message.from)});
+            queries.push_back({ContactIdentityKind::email, AssistantEmailPresentation::address(message.from)});
     auto guard = GenerationGuard(this, {}).account(tokens_).cancelledBy(cancel);
     auto asked = client_.contactIdentities(std::move(queries), *token, cancel);
     auto found = co_await guardedAwait(std::move(guard), std::move(asked));

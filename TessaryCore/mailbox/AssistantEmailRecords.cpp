@@ -133,11 +133,11 @@ QString sender(const QString& sender)
     return name.isEmpty() ? sender : name;
 }
 
-QString identityLabel(const QString& sender, const std::vector<NativeContactIdentityResult>& identities)
+QString identityLabel(const QString& sender, const std::vector<ContactIdentityResult>& identities)
 {
     const QString wanted = address(sender);
-    for (const NativeContactIdentityResult& result : identities) {
-        if (result.kind != NativeContactIdentityKind::email || result.value != wanted)
+    for (const ContactIdentityResult& result : identities) {
+        if (result.kind != ContactIdentityKind::email || result.value != wanted)
             continue;
         if (const auto name = result.matchedName())
             return *name;

@@ -244,10 +244,10 @@ QCoro::Task<> SmsInboxStore::resolveIdentities(CancellationToken cancel)
     const std::optional<QString> token = services_.tokens();
     if (!token)
         co_return;
-    std::vector<NativeContactIdentityQuery> queries;
+    std::vector<ContactIdentityQuery> queries;
     queries.reserve(threads_.size());
     for (const SmsThread& thread : threads_)
-        queries.push_back({NativeContactIdentityKind::phone, thread.peer});
+        queries.push_back({ContactIdentityKind::phone, thread.peer});
     auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
     auto pending = services_.identities->contactIdentities(std::move(queries), *token, cancel);
     auto found = co_await guardedAwait(std::move(guard), std::move(pending));
@@ -295,7 +295,7 @@ void SmsInboxStore::markThreadRead(const QString& peer)
 
 std::optional<QString> SmsInboxStore::matchedName(const QString& peer) const
 {
-    for (const NativeContactIdentityResult& result : identities_)
+    for (const ContactIdentityResult& result : identities_)
         if (result.value == peer)
             return result.matchedName();
     return std::nullopt;

@@ -7,7 +7,7 @@
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
-#include "TessaryCore/contacts/NativeContactIdentity.h"
+#include "TessaryCore/contacts/ContactIdentity.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/messaging/SmsRecords.h"
 
@@ -52,7 +52,7 @@ public:
     ~SmsInboxStore() override;
 
     const std::vector<SmsThread>& threads() const { return threads_; }
-    const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
+    const std::vector<ContactIdentityResult>& identities() const { return identities_; }
     const std::optional<QString>& cursor() const { return cursor_; }
     const QString& query() const { return query_; }
     bool loading() const { return loading_; }
@@ -113,7 +113,7 @@ private:
     Services services_;
     std::vector<SmsThread> threads_;
     QSet<QString> peers_;
-    std::vector<NativeContactIdentityResult> identities_;
+    std::vector<ContactIdentityResult> identities_;
     std::optional<QString> cursor_;
     QString query_;
     bool loading_ = false;

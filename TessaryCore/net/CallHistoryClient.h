@@ -2,7 +2,7 @@
 
 #include "TessaryCore/calls/NativeVoiceSummary.h"
 #include "TessaryCore/calls/SavedPhoneCall.h"
-#include "TessaryCore/contacts/NativeContactIdentity.h"
+#include "TessaryCore/contacts/ContactIdentity.h"
 #include "TessaryCore/conversation/ConversationFile.h"
 #include "TessaryCore/net/ContactIdentityClient.h"
 

@@ -71,8 +71,7 @@ public:
     std::vector<HeldRequest<AssistantUsername, QString, QString>> saves;
     // action ("enable", "delete", "disable"), address, token
     std::vector<HeldRequest<bool, QString, QString, QString>> changes;
-    std::vector<HeldRequest<std::vector<NativeContactIdentityResult>, std::vector<NativeContactIdentityQuery>, QString>>
-        identities;
+    std::vector<HeldRequest<std::vector<ContactIdentityResult>, std::vector<ContactIdentityQuery>, QString>> identities;
 
     QCoro::Task<ServiceConnection> mailboxConnection(QString token) override
     {
@@ -116,8 +115,8 @@ public:
     {
         co_await hold(changes, QStringLiteral("disable"), QString(), std::move(token));
     }
-    QCoro::Task<std::vector<NativeContactIdentityResult>>
-    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token, CancellationToken) override
+    QCoro::Task<std::vector<ContactIdentityResult>> contactIdentities(std::vector<ContactIdentityQuery> queries,
+                                                                      QString token, CancellationToken) override
     {
         return hold(identities, std::move(queries), std::move(token));
     }

@@ -121,9 +121,9 @@ TEST_F(MailboxOverHTTP, ThreadsArePagedAndEveryIdStaysOneSegment)
     EXPECT_TRUE(server->requests().isEmpty());
 
     const AssistantEmailThread first = runTask(api->emailThread(QStringLiteral("th-0001"), token));
-    std::vector<NativeContactIdentityQuery> queries;
+    std::vector<ContactIdentityQuery> queries;
     for (const AssistantEmailMessage& m : *first.messages)
-        queries.push_back({NativeContactIdentityKind::email, AssistantEmailPresentation::address(m.from)});
+        queries.push_back({ContactIdentityKind::email, AssistantEmailPresentation::address(m.from)});
     const auto identities = runTask(api->contactIdentities(queries, token));
     EXPECT_EQ(AssistantEmailPresentation::identityLabel(first.messages->at(0).from, identities),
               QStringLiteral("Ana Lima (saved)"));

@@ -14,10 +14,10 @@
 namespace tessary::test {
 namespace {
 
-NativeContactIdentityResult matchedContact(const QString& address, const QString& name)
+ContactIdentityResult matchedContact(const QString& address, const QString& name)
 {
-    return {NativeContactIdentityKind::email, address, QStringLiteral("matched"),
-            NativeContactIdentityContact{{}, QStringLiteral("c-") + address, name}};
+    return {ContactIdentityKind::email, address, QStringLiteral("matched"),
+            ContactIdentityContact{{}, QStringLiteral("c-") + address, name}};
 }
 
 class Inbox : public ::testing::Test {
@@ -125,7 +125,7 @@ TEST_F(Inbox, SendersAreNamedAgainWheneverTheLoadedThreadsChange)
     const auto& queries = client.identities[0].get<0>();
     ASSERT_EQ(queries.size(), 2u);
     EXPECT_EQ(queries[0].value, QStringLiteral("ana@example.com"));
-    EXPECT_EQ(queries[1].kind, NativeContactIdentityKind::email);
+    EXPECT_EQ(queries[1].kind, ContactIdentityKind::email);
     client.identities[0].answer({matchedContact(QStringLiteral("ana@example.com"), QStringLiteral("Ana Lima"))});
     settle();
     EXPECT_EQ(inbox.senderLabel(inbox.threads()[0]), QStringLiteral("Ana Lima, bob@example.com"));

@@ -45,24 +45,23 @@ public:
     explicit CountingContacts(ContactsClient& inner) : m_inner(inner) { }
     int answered = 0;
 
-    QCoro::Task<NativeContactPage> contactPage(NativeContactSource source, QString query, qint64 offset, QString cursor,
-                                               QString token) override
+    QCoro::Task<ContactPage> contactPage(ContactSource source, QString query, qint64 offset, QString cursor,
+                                         QString token) override
     {
         auto call = m_inner.contactPage(source, query, offset, cursor, token);
         co_return co_await counted(std::move(call));
     }
-    QCoro::Task<NativeContact> contact(NativeContactSource source, QString id, QString token) override
+    QCoro::Task<Contact> contact(ContactSource source, QString id, QString token) override
     {
         auto call = m_inner.contact(source, id, token);
         co_return co_await counted(std::move(call));
     }
-    QCoro::Task<NativeContact> saveContact(NativeContactFields fields, std::optional<NativeContact> existing,
-                                           QString token) override
+    QCoro::Task<Contact> saveContact(ContactFields fields, std::optional<Contact> existing, QString token) override
     {
         auto call = m_inner.saveContact(fields, existing, token);
         co_return co_await counted(std::move(call));
     }
-    QCoro::Task<> deleteContact(NativeContact contact, QString token) override
+    QCoro::Task<> deleteContact(Contact contact, QString token) override
     {
         auto call = m_inner.deleteContact(contact, token);
         const Count count(answered);
@@ -119,17 +118,16 @@ protected:
     }
 
     standin::ContactsModule& saved() { return server->module<standin::ContactsModule>(); }
-    standin::HeldAnswers& heldFor(NativeContactSource source)
+    standin::HeldAnswers& heldFor(ContactSource source)
     {
-        return source == NativeContactSource::iphone ? server->module<standin::PhoneContactsModule>().held
-                                                     : saved().held;
+        return source == ContactSource::iphone ? server->module<standin::PhoneContactsModule>().held : saved().held;
     }
     std::function<std::optional<QString>()> currentToken()
     {
         return [this] { return session; };
     }
     // Releases what is held and waits until the client handed every answer back.
-    void releaseAll(NativeContactSource source)
+    void releaseAll(ContactSource source)
     {
         const int expected = api->answered + int(heldFor(source).heldCount());
         heldFor(source).release();
@@ -150,11 +148,11 @@ protected:
 
 TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
 {
-    for (const NativeContactSource source : {NativeContactSource::quibb, NativeContactSource::iphone}) {
+    for (const ContactSource source : {ContactSource::quibb, ContactSource::iphone}) {
         for (const Then then : {Then::otherAccount, Then::newerRequest, Then::closed}) {
-            SCOPED_TRACE(std::string(NativeContactSources::id(source).toStdString()) + ", " + thenName(then));
+            SCOPED_TRACE(std::string(ContactSources::id(source).toStdString()) + ", " + thenName(then));
             session = token;
-            const QString search = source == NativeContactSource::iphone
+            const QString search = source == ContactSource::iphone
                                        ? QStringLiteral("Person 3")
                                        : saved().account(user).saved.at(1).value(u"given_name").toString();
             // The list's page over its screen: the page starts the reads and closing it stops them.
@@ -180,7 +178,7 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
                 break;
             case Then::closed: page->hide(); break;
             }
-            const std::vector<NativeContact> newer = list.contacts();
+            const std::vector<Contact> newer = list.contacts();
             const bool loading = list.loading();
             releaseAll(source);
 
@@ -188,7 +186,7 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
             EXPECT_FALSE(list.failed());
             if (then == Then::newerRequest) {
                 EXPECT_FALSE(newer.empty());
-                for (const NativeContact& contact : list.contacts())
+                for (const Contact& contact : list.contacts())
                     EXPECT_TRUE(contact.name().contains(search, Qt::CaseInsensitive)) << contact.name().toStdString();
             } else {
                 EXPECT_TRUE(newer.empty());
@@ -203,11 +201,11 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
 TEST_F(ContactsHeldAnswers, AContactThatTurnedStaleIsNotShownNorReportedLost)
 {
     const struct {
-        NativeContactSource source;
+        ContactSource source;
         const char* id;
-    } contacts[] = {{NativeContactSource::quibb, "c5"},
-                    {NativeContactSource::iphone, "id/7"},
-                    {NativeContactSource::iphone, "nobody"}}; // a 404: the access-lost answer
+    } contacts[] = {{ContactSource::quibb, "c5"},
+                    {ContactSource::iphone, "id/7"},
+                    {ContactSource::iphone, "nobody"}}; // a 404: the access-lost answer
     for (const auto& c : contacts) {
         for (const Then then : {Then::otherAccount, Then::newerRequest, Then::closed}) {
             SCOPED_TRACE(std::string(c.id) + ", " + thenName(then));
@@ -226,7 +224,7 @@ TEST_F(ContactsHeldAnswers, AContactThatTurnedStaleIsNotShownNorReportedLost)
             page->show();
             ASSERT_TRUE(waitUntil([&] { return heldFor(c.source).heldCount() == 1; }));
 
-            std::optional<NativeContact> newer;
+            std::optional<Contact> newer;
             switch (then) {
             case Then::otherAccount: session = std::nullopt; break;
             case Then::newerRequest:
@@ -255,10 +253,10 @@ TEST_F(ContactsHeldAnswers, ASaveAnsweredForAnotherAccountIsNotTakenAsSaved)
         int dismissed = 0;
         ContactEditorStore::Actions actions;
         actions.currentToken = currentToken();
-        actions.onSaved = [&](const NativeContact&) { ++savedCalls; };
+        actions.onSaved = [&](const Contact&) { ++savedCalls; };
         actions.dismiss = [&] { ++dismissed; };
         auto editor = std::make_unique<ContactEditorStore>(*api, token, std::nullopt, actions);
-        editor->edit([](NativeContactFields& fields) { fields.name = QStringLiteral("Ada Held"); });
+        editor->edit([](ContactFields& fields) { fields.name = QStringLiteral("Ada Held"); });
         saved().held.holdNext("POST");
         auto save = editor->save();
         ASSERT_TRUE(waitUntil([&] { return saved().held.heldCount() == 1; }));
@@ -266,7 +264,7 @@ TEST_F(ContactsHeldAnswers, ASaveAnsweredForAnotherAccountIsNotTakenAsSaved)
             session = QStringLiteral("another account's token");
         else
             editor.reset();
-        releaseAll(NativeContactSource::quibb);
+        releaseAll(ContactSource::quibb);
         runTask(std::move(save));
         EXPECT_EQ(savedCalls, 0);
         EXPECT_EQ(dismissed, 0);

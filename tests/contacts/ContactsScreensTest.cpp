@@ -36,11 +36,11 @@ protected:
         token = server->accounts().signIn(QStringLiteral("+15550188"));
         server->module<standin::ContactsModule>().seededSaved = 80;
     }
-    std::unique_ptr<MiniAppPageStack> open(std::optional<NativeContactSource> source)
+    std::unique_ptr<MiniAppPageStack> open(std::optional<ContactSource> source)
     {
         std::unique_ptr<MiniAppPageStack> view(ContactsScreen::miniApp(
             ContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
-            token, source, [this](NativeContactSource s) { managed.push_back(s); }, 0));
+            token, source, [this](ContactSource s) { managed.push_back(s); }, 0));
         screen = &qobject_cast<ContactsView*>(view->root())->screen();
         view->resize(800, 600);
         view->show();
@@ -58,14 +58,14 @@ protected:
     std::unique_ptr<APIClient> client;
     std::unique_ptr<ContactsAPI> api;
     QString token;
-    std::vector<NativeContactSource> managed;
+    std::vector<ContactSource> managed;
     ContactsScreen* screen = nullptr;
 };
 
 TEST_F(ContactsScreens, SavedContactsShowInSectionsAndPageAtTheEnd)
 {
-    auto view = open(NativeContactSource::quibb);
-    EXPECT_EQ(ContactsView::title(NativeContactSource::quibb), QStringLiteral("Quibb Contacts"));
+    auto view = open(ContactSource::quibb);
+    EXPECT_EQ(ContactsView::title(ContactSource::quibb), QStringLiteral("Quibb Contacts"));
     auto* list = view->findChild<PaintedListView*>();
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return screen->store().contacts().size() == 50; }));
@@ -88,14 +88,14 @@ TEST_F(ContactsScreens, SavedContactsShowInSectionsAndPageAtTheEnd)
 TEST_F(ContactsScreens, GoogleWithoutTheConnectionAsksToConnect)
 {
     auto view = open(std::nullopt);
-    screen->choose(NativeContactSource::google);
+    screen->choose(ContactSource::google);
     ASSERT_TRUE(waitUntil([&] { return shownTexts(*view).contains(QStringLiteral("Connect Google Contacts")); }));
     EXPECT_TRUE(screen->store().contacts().empty());
 }
 
 TEST_F(ContactsScreens, TheListKeepsItsReadingColumnOnAWideWindow)
 {
-    auto view = open(NativeContactSource::quibb);
+    auto view = open(ContactSource::quibb);
     view->resize(1280, 900);
     ASSERT_TRUE(waitUntil([&] { return screen->store().contacts().size() == 50; }));
     QCoreApplication::processEvents();
@@ -111,13 +111,13 @@ TEST_F(ContactsScreens, TheListKeepsItsReadingColumnOnAWideWindow)
 
 TEST_F(ContactsScreens, TheEditorsFieldsLineUpOnThePagesBackgroundAndCancelIsTheQuietExit)
 {
-    NativeContact saved;
+    Contact saved;
     saved.id = QStringLiteral("c1");
     saved.version = 1;
     saved.fields.name = QStringLiteral("Ada Baker");
-    saved.fields.phones = {NativeContactValue{QStringLiteral("mobile"), QStringLiteral("+14155550100"), std::nullopt}};
-    saved.fields.addresses = {NativeContactAddress{}};
-    saved.fields.custom_fields = std::vector<NativeContactCustomField>{NativeContactCustomField{}};
+    saved.fields.phones = {ContactValue{QStringLiteral("mobile"), QStringLiteral("+14155550100"), std::nullopt}};
+    saved.fields.addresses = {ContactAddress{}};
+    saved.fields.custom_fields = std::vector<ContactCustomField>{ContactCustomField{}};
     std::unique_ptr<ContactEditorSheet> sheet(ContactEditorScreen::open(
         ContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
         token, saved, {}));
@@ -162,7 +162,7 @@ TEST(ContactPhotos, StrictBase64Only)
         EXPECT_FALSE(ContactPhotos::bytes(QString::fromLatin1(unpadded))) << unpadded;
     // A photo of 20 MB is refused by the decoder's budget, off the window's thread.
     ContactPhotos photos;
-    NativeContact contact;
+    Contact contact;
     contact.id = QStringLiteral("big");
     contact.photo = QString(20 * 1024 * 1024, u'A');
     bool decoded = false;

@@ -1,6 +1,6 @@
 #include "Tessary/features/contacts/ContactsScreens.h"
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/contacts/NativeContactText.h"
+#include "TessaryCore/contacts/ContactText.h"
 #include "TessaryCore/contacts/ContactsStore.h"
 #include "tests/contacts/FakeContactsClient.h"
 #include "tests/support/Wait.h"
@@ -27,14 +27,14 @@ protected:
         using MiniAppPage::MiniAppPage;
         QString title() const override { return QStringLiteral("Contacts"); }
     };
-    void open(std::optional<NativeContactSource> source = NativeContactSource::quibb)
+    void open(std::optional<ContactSource> source = ContactSource::quibb)
     {
         page.reset();
         ContactsServices services;
         services.client = &client;
         services.clock = &clock;
         screen = std::make_unique<ContactsScreen>(services, QStringLiteral("tok"), source,
-                                                  std::function<void(NativeContactSource)>(), 0);
+                                                  std::function<void(ContactSource)>(), 0);
         model = &screen->store();
         page = std::make_unique<Page>(screen.get());
         screen->setPage(page.get());
@@ -46,7 +46,7 @@ protected:
         clock.advance(250ms);
         ASSERT_TRUE(waitUntil([&] { return client.pages.size() >= requests; }));
     }
-    void answer(size_t request, NativeContactPage page)
+    void answer(size_t request, ContactPage page)
     {
         client.pages[request].answer(std::move(page));
         ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
@@ -133,7 +133,7 @@ TEST_F(ContactsList, PagesMergeByKeyAndPagingStops)
     answer(0, pageOf(0, 50, true));
     model->loadMore();
     EXPECT_EQ(client.pages[1].get<2>(), 50);
-    NativeContactPage repeat = pageOf(45, 50, true); // five already shown
+    ContactPage repeat = pageOf(45, 50, true); // five already shown
     answer(1, repeat);
     EXPECT_EQ(model->contacts().size(), 95u);
     EXPECT_EQ(model->consumed(), 100); // duplicates count
@@ -145,7 +145,7 @@ TEST_F(ContactsList, PagesMergeByKeyAndPagingStops)
     EXPECT_EQ(client.pages.size(), 3u);
 
     // Google stops when the token comes back unchanged.
-    screen->choose(NativeContactSource::google);
+    screen->choose(ContactSource::google);
     settle(4);
     answer(3, pageOf(0, 50, true, QStringLiteral("t1")));
     model->loadMore();
@@ -219,18 +219,18 @@ TEST_F(ContactsList, TheDetailsAccessLossDropsOneRowOrTheList)
 TEST_F(ContactsList, StatusAreaAndOutcome)
 {
     open(std::nullopt);
-    EXPECT_EQ(model->source(), NativeContactSource::iphone);
+    EXPECT_EQ(model->source(), ContactSource::iphone);
     EXPECT_EQ(model->status(), Status::nothing); // during the wait
     settle(1);
     EXPECT_EQ(model->status(), Status::skeleton);
-    NativeContactPage disconnected;
+    ContactPage disconnected;
     disconnected.connected = false;
     answer(0, disconnected);
     EXPECT_EQ(model->status(), Status::connect);
     EXPECT_EQ(model->outcome(), Outcome::accessRequired);
 
     screen->saved(); // a list that picks its source shows the saved contacts
-    EXPECT_EQ(model->source(), NativeContactSource::quibb);
+    EXPECT_EQ(model->source(), ContactSource::quibb);
     settle(2);
     answer(1, pageOf(0, 0, false));
     EXPECT_EQ(model->status(), Status::empty);
@@ -245,11 +245,11 @@ TEST_F(ContactsList, StatusAreaAndOutcome)
     page.reset();
     client.endAll();
     client.pages.clear();
-    open(NativeContactSource::google);
+    open(ContactSource::google);
     settle(1);
     answer(0, pageOf(0, 2, false));
     screen->saved();
-    EXPECT_EQ(model->source(), NativeContactSource::google);
+    EXPECT_EQ(model->source(), ContactSource::google);
     model->setToken(QStringLiteral("other"));
     page->runKeyed();
     EXPECT_TRUE(model->contacts().empty());
@@ -285,19 +285,19 @@ TEST(ContactText, InitialsAndSections)
         {"\U0001F600 Smile", "", "", false, "\U0001F600S", "#"},
     };
     for (const Case& c : cases) {
-        NativeContact contact;
+        Contact contact;
         contact.fields.name = QString::fromUtf8(c.name);
         contact.fields.company = QString::fromUtf8(c.company);
         if (*c.phone)
-            contact.fields.phones = {NativeContactValue{{}, QString::fromUtf8(c.phone), std::nullopt}};
+            contact.fields.phones = {ContactValue{{}, QString::fromUtf8(c.phone), std::nullopt}};
         contact.isOwner = c.owner;
-        EXPECT_EQ(NativeContactText::initials(contact), QString::fromUtf8(c.initials)) << c.name;
-        EXPECT_EQ(NativeContactText::sectionLetter(contact), QString::fromUtf8(c.section)) << c.name;
+        EXPECT_EQ(ContactText::initials(contact), QString::fromUtf8(c.initials)) << c.name;
+        EXPECT_EQ(ContactText::sectionLetter(contact), QString::fromUtf8(c.section)) << c.name;
     }
 
     // "#" first, accented capitals after Z, rows in the backend's order.
-    NativeContactSections sections;
-    std::vector<NativeContact> rows;
+    ContactSections sections;
+    std::vector<Contact> rows;
     // "É" written as one code point and as "E" with a combining accent heads one section.
     for (const char* name : {"Zed", "\u00c9lan", "7 Eleven", "Zara", "Abe", "E\u0301mile"})
         rows.push_back(contactNamed(QString::fromUtf8(name), QString::fromUtf8(name)));
@@ -308,7 +308,7 @@ TEST(ContactText, InitialsAndSections)
     EXPECT_EQ(letters, (QStringList{"#", "A", "Z", QString::fromUtf8("\u00c9")}));
     EXPECT_EQ(sections.ordered()[2]->rows, (std::vector<qsizetype>{0, 3}));
     EXPECT_EQ(sections.ordered()[3]->rows, (std::vector<qsizetype>{1, 5}));
-    EXPECT_EQ(NativeContactText::query(QString::fromUtf8("  \u00e9\u0301x\n")), QString::fromUtf8("\u00e9\u0301x"));
+    EXPECT_EQ(ContactText::query(QString::fromUtf8("  \u00e9\u0301x\n")), QString::fromUtf8("\u00e9\u0301x"));
 }
 
 } // namespace

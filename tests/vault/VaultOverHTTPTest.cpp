@@ -158,7 +158,7 @@ TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
     clock.setAutoAdvance(true);
     VaultContactPickerStore picker(
         [&](QString t, QString query, int offset) {
-            return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(t));
+            return contacts.contactPage(ContactSource::quibb, std::move(query), offset, QString(), std::move(t));
         },
         [&] { return std::optional<QString>(token); }, clock);
     picker.load(true, {});
@@ -168,7 +168,7 @@ TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
     EXPECT_TRUE(picker.more());
     EXPECT_EQ(sent("GET", "/api/v1/contacts/saved?query=&offset=0&limit=50"), 1);
     for (const auto& contact : picker.contacts())
-        EXPECT_EQ(contact.source, NativeContactSource::quibb);
+        EXPECT_EQ(contact.source, ContactSource::quibb);
     picker.loadMore();
     ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
     EXPECT_EQ(picker.contacts().size(), 100u);
@@ -188,7 +188,7 @@ TEST_F(VaultOverHTTP, ThePickersRowsGrowByEachPageAndStartOverWithANewSearchOrAc
     clock.setAutoAdvance(true);
     VaultContactPickerStore picker(
         [&](QString t, QString query, int offset) {
-            return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(t));
+            return contacts.contactPage(ContactSource::quibb, std::move(query), offset, QString(), std::move(t));
         },
         [&] { return std::optional<QString>(token); }, clock);
     std::vector<RowChange> heard;

@@ -51,12 +51,12 @@ protected:
         services.scanner.makeRecognizer = [this] { return std::make_unique<ScriptedRecognizer>(recognition); };
         services.scanner.clock = &clock;
         services.clock = &clock;
-        services.savedContacts = [this](QString, QString query, int offset) -> QCoro::Task<NativeContactPage> {
+        services.savedContacts = [this](QString, QString query, int offset) -> QCoro::Task<ContactPage> {
             ++contactRequests;
-            NativeContactPage page;
+            ContactPage page;
             if (offset == 0)
                 for (const char* name : {"Grace Hopper", "Ada Lovelace"}) {
-                    NativeContact contact;
+                    Contact contact;
                     contact.id = QString::fromLatin1(name).toLower().replace(u' ', u'-');
                     contact.fields.name = QString::fromLatin1(name);
                     contact.fields.company = QStringLiteral("Navy");
@@ -685,7 +685,7 @@ TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
     FeatureScreens::remove(FeatureScreen::contactDetail);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->id, u"c-42");
-    EXPECT_EQ(opened->route.initialSource, NativeContactSource::quibb);
+    EXPECT_EQ(opened->route.initialSource, ContactSource::quibb);
     EXPECT_EQ(opened->token, token);
     EXPECT_TRUE(view->contactPage());
 }

@@ -189,13 +189,12 @@ TEST(NativeDetailDateField, TitlesEditorAndRemove)
     EXPECT_EQ(NativeDetailDateField::accessibleLabel(QStringLiteral("2024-01-05")),
               QStringLiteral("Change date, 2024-01-05"));
 
-    EXPECT_EQ(NativeDateEditorRules::startDate(NativeContactBirthday{2, 29, std::nullopt}, std::nullopt),
-              QDate(2000, 2, 29));
+    EXPECT_EQ(NativeDateEditorRules::startDate(ContactBirthday{2, 29, std::nullopt}, std::nullopt), QDate(2000, 2, 29));
     EXPECT_EQ(NativeDateEditorRules::startDate(std::nullopt, std::nullopt), QDate(2000, 1, 1));
-    EXPECT_EQ(NativeDateEditorRules::startDate(NativeContactBirthday{99, 99, 1}, std::nullopt), QDate(2000, 1, 1));
-    EXPECT_FALSE(NativeDateEditorRules::includeYear(false, NativeContactBirthday{2, 29, std::nullopt}));
-    EXPECT_TRUE(NativeDateEditorRules::includeYear(true, NativeContactBirthday{2, 29, std::nullopt}));
-    EXPECT_EQ(NativeDateEditorRules::result(QDate(2000, 2, 29), false), (NativeContactBirthday{2, 29, std::nullopt}));
+    EXPECT_EQ(NativeDateEditorRules::startDate(ContactBirthday{99, 99, 1}, std::nullopt), QDate(2000, 1, 1));
+    EXPECT_FALSE(NativeDateEditorRules::includeYear(false, ContactBirthday{2, 29, std::nullopt}));
+    EXPECT_TRUE(NativeDateEditorRules::includeYear(true, ContactBirthday{2, 29, std::nullopt}));
+    EXPECT_EQ(NativeDateEditorRules::result(QDate(2000, 2, 29), false), (ContactBirthday{2, 29, std::nullopt}));
     EXPECT_EQ(NativeDateEditorRules::footer(QStringLiteral("Birthday"), true),
               QStringLiteral("Your date of birth includes the year."));
     EXPECT_EQ(NativeDateEditorRules::footer(QStringLiteral("Birthday"), false),
@@ -219,7 +218,7 @@ TEST(NativeDetailDateField, TitlesEditorAndRemove)
 
     int saved = 0;
     NativeDateEditor cancelled(QStringLiteral("Birthday"), std::nullopt, false, std::nullopt,
-                               [&](const NativeContactBirthday&) { ++saved; });
+                               [&](const ContactBirthday&) { ++saved; });
     cancelled.reject();
     EXPECT_EQ(saved, 0);
 }

@@ -29,8 +29,8 @@ public:
     {
         return CallHistoryAPI::shared().voiceSummaries(std::move(token), std::move(cursor));
     }
-    QCoro::Task<std::vector<NativeContactIdentityResult>>
-    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token, CancellationToken cancel) override
+    QCoro::Task<std::vector<ContactIdentityResult>> contactIdentities(std::vector<ContactIdentityQuery> queries,
+                                                                      QString token, CancellationToken cancel) override
     {
         return CallHistoryAPI::shared().contactIdentities(std::move(queries), std::move(token), std::move(cancel));
     }

@@ -123,7 +123,7 @@ QCoro::Task<> CallScreen::lookUpName(CancellationToken cancel)
     // The client stays while its answer is awaited, whatever happens to the screen.
     const std::shared_ptr<CallHistoryClient> client = services_.history;
     auto guard = GenerationGuard(this, {}).account([this] { return token(); }).cancelledBy(cancel);
-    auto pending = client->contactIdentities({{NativeContactIdentityQuery::Kind::phone, *number}}, *session, cancel);
+    auto pending = client->contactIdentities({{ContactIdentityQuery::Kind::phone, *number}}, *session, cancel);
     auto results = co_await guardedAwait(std::move(guard), std::move(pending));
     if (!results || results.failed())
         co_return;

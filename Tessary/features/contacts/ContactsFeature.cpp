@@ -56,7 +56,7 @@ QWidget* detail(const FeatureScreenContext& context, QWidget* parent)
     if (context.token.isEmpty())
         return nullptr;
     auto* page =
-        ContactScreen::page(services(context, parent), context.route.initialSource.value_or(NativeContactSource::quibb),
+        ContactScreen::page(services(context, parent), context.route.initialSource.value_or(ContactSource::quibb),
                             context.id, context.token);
     page->setParent(parent);
     return page;

@@ -12,9 +12,8 @@ namespace tessary {
 
 // ---- the list ----
 
-ContactsScreen::ContactsScreen(ContactsServices services, QString token,
-                               std::optional<NativeContactSource> initialSource,
-                               std::function<void(NativeContactSource)> onManage, qint64 externalRefresh)
+ContactsScreen::ContactsScreen(ContactsServices services, QString token, std::optional<ContactSource> initialSource,
+                               std::function<void(ContactSource)> onManage, qint64 externalRefresh)
     : services_(std::move(services)), onManage_(std::move(onManage)),
       store_(*services_.client, services_.clock ? *services_.clock : Clock::system(), std::move(token), initialSource,
              externalRefresh)
@@ -22,9 +21,8 @@ ContactsScreen::ContactsScreen(ContactsServices services, QString token,
     store_.setCurrentToken(services_.token);
 }
 
-ContactsView* ContactsScreen::page(ContactsServices services, QString token,
-                                   std::optional<NativeContactSource> initialSource,
-                                   std::function<void(NativeContactSource)> onManage, qint64 externalRefresh)
+ContactsView* ContactsScreen::page(ContactsServices services, QString token, std::optional<ContactSource> initialSource,
+                                   std::function<void(ContactSource)> onManage, qint64 externalRefresh)
 {
     auto* screen =
         new ContactsScreen(std::move(services), std::move(token), initialSource, std::move(onManage), externalRefresh);
@@ -35,8 +33,8 @@ ContactsView* ContactsScreen::page(ContactsServices services, QString token,
 }
 
 MiniAppPageStack* ContactsScreen::miniApp(ContactsServices services, QString token,
-                                          std::optional<NativeContactSource> initialSource,
-                                          std::function<void(NativeContactSource)> onManage, qint64 externalRefresh,
+                                          std::optional<ContactSource> initialSource,
+                                          std::function<void(ContactSource)> onManage, qint64 externalRefresh,
                                           QWidget* parent)
 {
     auto* stack = new MiniAppPageStack(
@@ -57,7 +55,7 @@ void ContactsScreen::search(const QString& text)
     follow();
 }
 
-void ContactsScreen::choose(NativeContactSource source)
+void ContactsScreen::choose(ContactSource source)
 {
     store_.setSource(source);
     follow();
@@ -79,7 +77,7 @@ void ContactsScreen::retry()
     store_.retry();
 }
 
-void ContactsScreen::manage(NativeContactSource source)
+void ContactsScreen::manage(ContactSource source)
 {
     if (onManage_)
         onManage_(source);
@@ -93,9 +91,9 @@ void ContactsScreen::push(ContactDetailView* detail)
         delete detail;
 }
 
-void ContactsScreen::openContact(const NativeContact& contact)
+void ContactsScreen::openContact(const Contact& contact)
 {
-    const NativeContact row = contact;
+    const Contact row = contact;
     QPointer<ContactsScreen> list(this);
     ContactStore::Actions actions{[list] {
                                       if (!list)
@@ -114,7 +112,7 @@ void ContactsScreen::openContact(const NativeContact& contact)
 
 void ContactsScreen::openOwnCard()
 {
-    push(ContactScreen::page(services_, NativeContactSource::quibb, QStringLiteral("me"), store_.token()));
+    push(ContactScreen::page(services_, ContactSource::quibb, QStringLiteral("me"), store_.token()));
 }
 
 void ContactsScreen::openNewContact()
@@ -122,7 +120,7 @@ void ContactsScreen::openNewContact()
     QPointer<ContactsScreen> list(this);
     auto* editor = ContactEditorScreen::open(
         services_, store_.token(), std::nullopt,
-        [list](const NativeContact&) {
+        [list](const Contact&) {
             if (list)
                 list->saved();
         },
@@ -158,7 +156,7 @@ void ContactsScreen::read(bool again, CancellationToken cancel)
 
 // ---- a contact ----
 
-ContactScreen::ContactScreen(ContactsServices services, NativeContactSource source, QString id, QString token,
+ContactScreen::ContactScreen(ContactsServices services, ContactSource source, QString id, QString token,
                              ContactStore::Actions actions)
     : services_(std::move(services)),
       store_(*services_.client, source, std::move(id), std::move(token),
@@ -171,7 +169,7 @@ ContactScreen::ContactScreen(ContactsServices services, NativeContactSource sour
 {
 }
 
-ContactDetailView* ContactScreen::page(ContactsServices services, NativeContactSource source, QString id, QString token,
+ContactDetailView* ContactScreen::page(ContactsServices services, ContactSource source, QString id, QString token,
                                        ContactStore::Actions actions)
 {
     auto* screen = new ContactScreen(std::move(services), source, std::move(id), std::move(token), std::move(actions));
@@ -199,7 +197,7 @@ void ContactScreen::edit(QWidget* window)
     QPointer<ContactScreen> detail(this);
     auto* editor = ContactEditorScreen::open(
         services_, store_.token(), *store_.contact(),
-        [detail](const NativeContact& saved) {
+        [detail](const Contact& saved) {
             if (detail)
                 detail->store_.saved(saved);
         },
@@ -235,8 +233,8 @@ void ContactScreen::read(bool again, CancellationToken cancel)
 // ---- the editor ----
 
 ContactEditorSheet* ContactEditorScreen::open(const ContactsServices& services, QString token,
-                                              std::optional<NativeContact> existing,
-                                              std::function<void(const NativeContact&)> onSaved, QWidget* parent)
+                                              std::optional<Contact> existing,
+                                              std::function<void(const Contact&)> onSaved, QWidget* parent)
 {
     auto shown = std::make_shared<QPointer<ContactEditorSheet>>();
     auto* store = new ContactEditorStore(*services.client, std::move(token), std::move(existing),

@@ -64,9 +64,9 @@ QWidget* screen(const FeatureScreenContext&, QWidget* parent)
     services.client = &VaultAPI::shared();
     services.pasteboard = &vaultPasteboard();
     services.cardsAllowed = cardsAllowed;
-    services.savedContacts = [](QString token, QString query, int offset) -> QCoro::Task<NativeContactPage> {
+    services.savedContacts = [](QString token, QString query, int offset) -> QCoro::Task<ContactPage> {
         static ContactsAPI contacts(APIClient::shared());
-        return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(token));
+        return contacts.contactPage(ContactSource::quibb, std::move(query), offset, QString(), std::move(token));
     };
     if (state)
         services.onAsk = [state](const QuibbHandoff& handoff) {

@@ -33,9 +33,9 @@ FeatureRoute FeatureRoute::decide(const QString& id, bool hasToken)
             return {};
         FeatureRoute route{.screen = S::contacts, .ask = true, .token = true, .contactManage = true};
         if (id == u"google-contacts")
-            route.initialSource = NativeContactSource::google;
+            route.initialSource = ContactSource::google;
         if (id == u"iphone-contacts")
-            route.initialSource = NativeContactSource::iphone;
+            route.initialSource = ContactSource::iphone;
         return route;
     }
     static const std::array<std::pair<const char16_t*, S>, 4> googleFiles{

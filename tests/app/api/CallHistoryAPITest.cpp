@@ -108,11 +108,11 @@ TEST_F(CallHistoryAPIStandIn, ContactIdentitiesGoInBatchesOfAHundredWithoutRepea
     EXPECT_TRUE(runTask(history->contactIdentities({}, token)).empty());
     EXPECT_TRUE(server->requests().isEmpty());
 
-    std::vector<NativeContactIdentityQuery> queries;
+    std::vector<ContactIdentityQuery> queries;
     for (int i = 0; i < 250; ++i)
-        queries.push_back({NativeContactIdentityKind::phone, QStringLiteral("+1555%1").arg(i, 4, 10, QChar(u'0'))});
-    queries.push_back({NativeContactIdentityKind::phone, QStringLiteral("+15550042")}); // a repeat
-    queries.push_back({NativeContactIdentityKind::email, QStringLiteral("+15550042")}); // another kind
+        queries.push_back({ContactIdentityKind::phone, QStringLiteral("+1555%1").arg(i, 4, 10, QChar(u'0'))});
+    queries.push_back({ContactIdentityKind::phone, QStringLiteral("+15550042")}); // a repeat
+    queries.push_back({ContactIdentityKind::email, QStringLiteral("+15550042")}); // another kind
     const auto results = runTask(history->contactIdentities(queries, token));
     const auto sent = server->requests();
     ASSERT_EQ(sent.size(), 3);
@@ -121,7 +121,7 @@ TEST_F(CallHistoryAPIStandIn, ContactIdentitiesGoInBatchesOfAHundredWithoutRepea
     EXPECT_EQ(json::parse(sent[2].body)["identities"].toArray().size(), 51);
     ASSERT_EQ(results.size(), 251u);
     EXPECT_EQ(results[42].matchedName(), QStringLiteral("Ada Lovelace"));
-    EXPECT_EQ(results[250].kind, NativeContactIdentityKind::email);
+    EXPECT_EQ(results[250].kind, ContactIdentityKind::email);
     EXPECT_FALSE(results[250].matchedName());
 
     // Cancelled before a batch: nothing more is sent.
@@ -140,9 +140,9 @@ TEST(CallHistoryAPIRaw, AFailedBatchFailsTheWholeLookUp)
     raw.answers.push_back(RawHttpServer::whole(200, R"({"identities":[]})"));
     raw.answers.push_back(RawHttpServer::whole(500, "down"));
     raw.answers.push_back(RawHttpServer::whole(200, R"({"identities":[]})"));
-    std::vector<NativeContactIdentityQuery> queries;
+    std::vector<ContactIdentityQuery> queries;
     for (int i = 0; i < 250; ++i)
-        queries.push_back({NativeContactIdentityKind::phone, QString::number(i)});
+        queries.push_back({ContactIdentityKind::phone, QString::number(i)});
     EXPECT_TRUE(failureOf(history.contactIdentities(queries, QStringLiteral("tok"))));
     EXPECT_EQ(raw.received.size(), 2u);
 }

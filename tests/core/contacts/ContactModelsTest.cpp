@@ -1,5 +1,5 @@
-#include "TessaryCore/contacts/NativeContactIdentity.h"
-#include "TessaryCore/contacts/NativeContactRecords.h"
+#include "TessaryCore/contacts/ContactIdentity.h"
+#include "TessaryCore/contacts/ContactRecords.h"
 #include "TessaryCore/contacts/PhoneContactRecords.h"
 
 #include "tests/support/Decodes.h"
@@ -25,9 +25,9 @@ PhoneContactRecord phoneContact(QString name, QString company, std::vector<QStri
     return r;
 }
 
-NativeContact contact(NativeContactSource source, const char* id, const char* name = "")
+Contact contact(ContactSource source, const char* id, const char* name = "")
 {
-    NativeContact c;
+    Contact c;
     c.id = QString::fromLatin1(id);
     c.source = source;
     c.fields.name = QString::fromUtf8(name);
@@ -87,14 +87,14 @@ TEST(PhoneContactRecord, WireFormOfSnapshotsStatusAndDirectory)
         R"({"connected":true,"count":3,"sources":[{"installation_id":"nope","generation":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","revision":2,"access":"full","count":3}]})"));
 }
 
-TEST(NativeContactIdentity, MatchingDisplayAndSources)
+TEST(ContactIdentity, MatchingDisplayAndSources)
 {
-    const auto result = [](const char* status, std::optional<NativeContactIdentityContact> contact) {
-        return NativeContactIdentityResult{NativeContactIdentityKind::phone, QStringLiteral("+15550100"),
-                                           QString::fromLatin1(status), std::move(contact)};
+    const auto result = [](const char* status, std::optional<ContactIdentityContact> contact) {
+        return ContactIdentityResult{ContactIdentityKind::phone, QStringLiteral("+15550100"),
+                                     QString::fromLatin1(status), std::move(contact)};
     };
-    const NativeContactIdentityContact ada{NativeContactSource::google, QStringLiteral("g1"), QStringLiteral("Ada")};
-    const NativeContactIdentityContact unnamed{NativeContactSource::quibb, QStringLiteral("q1"), QString()};
+    const ContactIdentityContact ada{ContactSource::google, QStringLiteral("g1"), QStringLiteral("Ada")};
+    const ContactIdentityContact unnamed{ContactSource::quibb, QStringLiteral("q1"), QString()};
     EXPECT_EQ(result("matched", ada).matchedContact(), ada);
     EXPECT_EQ(result("matched", ada).displayName(), QStringLiteral("Ada"));
     EXPECT_EQ(result("matched", std::nullopt).matchedContact(), std::nullopt);
@@ -106,48 +106,48 @@ TEST(NativeContactIdentity, MatchingDisplayAndSources)
         EXPECT_EQ(result(other, ada).displayName(), QStringLiteral("+15550100")) << other;
     }
 
-    const NativeContactIdentityQuery phone{NativeContactIdentityKind::phone, QStringLiteral("a@example.com")};
-    const NativeContactIdentityQuery email{NativeContactIdentityKind::email, QStringLiteral("a@example.com")};
+    const ContactIdentityQuery phone{ContactIdentityKind::phone, QStringLiteral("a@example.com")};
+    const ContactIdentityQuery email{ContactIdentityKind::email, QStringLiteral("a@example.com")};
     EXPECT_NE(phone, email);
-    EXPECT_EQ(QSet<NativeContactIdentityQuery>({phone, email, phone}).size(), 2);
-    EXPECT_EQ(qHash(phone), qHash(NativeContactIdentityQuery{phone}));
+    EXPECT_EQ(QSet<ContactIdentityQuery>({phone, email, phone}).size(), 2);
+    EXPECT_EQ(qHash(phone), qHash(ContactIdentityQuery{phone}));
 
     const char* page =
         R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"iphone","id":"x","name":"N"}}]})";
-    EXPECT_TRUE(test::decodes<NativeContactIdentityPage>(page));
+    EXPECT_TRUE(test::decodes<ContactIdentityPage>(page));
     for (
         const char* broken :
         {R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"IPHONE","id":"x","name":"N"}}]})",
          R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"outlook","id":"x","name":"N"}}]})",
          R"({"identities":[{"kind":"fax","value":"1","status":"matched"}]})",
          R"({"identities":[{"kind":"phone","value":"1"}]})"})
-        EXPECT_FALSE(test::decodes<NativeContactIdentityPage>(broken)) << broken;
+        EXPECT_FALSE(test::decodes<ContactIdentityPage>(broken)) << broken;
 
-    ASSERT_EQ(NativeContactSources::allCases.size(), 3u);
+    ASSERT_EQ(ContactSources::allCases.size(), 3u);
     const struct {
-        NativeContactSource source;
+        ContactSource source;
         const char* id;
         const char* label;
         QuibbSourceReference::Source reference;
-    } sources[] = {{NativeContactSource::quibb, "quibb", "Quibb", QuibbSourceReference::Source::savedContacts},
-                   {NativeContactSource::google, "google", "Google", QuibbSourceReference::Source::googleContacts},
-                   {NativeContactSource::iphone, "iphone", "Desktop", QuibbSourceReference::Source::phoneContacts}};
+    } sources[] = {{ContactSource::quibb, "quibb", "Quibb", QuibbSourceReference::Source::savedContacts},
+                   {ContactSource::google, "google", "Google", QuibbSourceReference::Source::googleContacts},
+                   {ContactSource::iphone, "iphone", "Desktop", QuibbSourceReference::Source::phoneContacts}};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(NativeContactSources::allCases[i], sources[i].source);
-        EXPECT_EQ(NativeContactSources::id(sources[i].source), QString::fromLatin1(sources[i].id));
-        EXPECT_EQ(NativeContactSources::label(sources[i].source), QString::fromLatin1(sources[i].label));
-        EXPECT_EQ(NativeContactSources::referenceSource(sources[i].source), sources[i].reference);
-        EXPECT_EQ(NativeContactSources::fromRawValue(QString::fromLatin1(sources[i].id)), sources[i].source);
+        EXPECT_EQ(ContactSources::allCases[i], sources[i].source);
+        EXPECT_EQ(ContactSources::id(sources[i].source), QString::fromLatin1(sources[i].id));
+        EXPECT_EQ(ContactSources::label(sources[i].source), QString::fromLatin1(sources[i].label));
+        EXPECT_EQ(ContactSources::referenceSource(sources[i].source), sources[i].reference);
+        EXPECT_EQ(ContactSources::fromRawValue(QString::fromLatin1(sources[i].id)), sources[i].source);
     }
-    EXPECT_FALSE(NativeContactSources::fromRawValue(u"Google"));
+    EXPECT_FALSE(ContactSources::fromRawValue(u"Google"));
 }
 
-TEST(NativeContactFields, WritesAllFifteenKeysAndDecodesStrictly)
+TEST(ContactFields, WritesAllFifteenKeysAndDecodesStrictly)
 {
     const char* saved =
         R"({"name":"Ada","given_name":"","family_name":"","nickname":"","company":"","phones":[],"emails":[],
         "addresses":[],"notes":"","gender":null})";
-    const NativeContactFields fields = json::decode<NativeContactFields>(QByteArray(saved));
+    const ContactFields fields = json::decode<ContactFields>(QByteArray(saved));
     EXPECT_FALSE(fields.legal_given_name || fields.custom_fields || fields.birthday || fields.gender);
     const QJsonObject encoded = json::encode(fields).toObject();
     EXPECT_EQ(encoded.size(), 15);
@@ -156,12 +156,12 @@ TEST(NativeContactFields, WritesAllFifteenKeysAndDecodesStrictly)
     EXPECT_EQ(encoded.value(QStringLiteral("legal_middle_name")), QJsonValue(QString()));
     EXPECT_EQ(encoded.value(QStringLiteral("custom_fields")), QJsonArray());
     // An absent legal name is not an empty one, so the round trip is not the same value.
-    const NativeContactFields again = json::decode<NativeContactFields>(encoded);
+    const ContactFields again = json::decode<ContactFields>(encoded);
     EXPECT_NE(again, fields);
     EXPECT_EQ(again.legal_given_name, QString());
     EXPECT_FALSE(again.gender);
 
-    test::expectKeys<NativeContactFields>(
+    test::expectKeys<ContactFields>(
         saved,
         {{"notes", nullptr, false},
          {"phones", "null", false},
@@ -176,63 +176,61 @@ TEST(NativeContactFields, WritesAllFifteenKeysAndDecodesStrictly)
     fields.encodeInto(body);
     EXPECT_EQ(body.size(), 16);
 
-    NativeContactFields edited = fields;
+    ContactFields edited = fields;
     EXPECT_EQ(qHash(edited), qHash(fields));
     edited.notes = QStringLiteral("changed");
     EXPECT_NE(edited, fields);
 }
 
-TEST(NativeContactRecords, AddressBirthdayCustomFieldNameAndKey)
+TEST(ContactRecords, AddressBirthdayCustomFieldNameAndKey)
 {
-    NativeContactAddress address;
+    ContactAddress address;
     EXPECT_EQ(address.country, QStringLiteral("US"));
     EXPECT_FALSE(address.is_default);
     EXPECT_EQ(address.formatted(), QStringLiteral("US"));
-    NativeContactAddress cityOnly;
+    ContactAddress cityOnly;
     cityOnly.city = QStringLiteral("Springfield");
     cityOnly.postal_code = QStringLiteral("12345");
     cityOnly.country.clear();
     EXPECT_EQ(cityOnly.formatted(), QStringLiteral("Springfield, 12345"));
-    NativeContactAddress spaced;
+    ContactAddress spaced;
     spaced.line1 = QStringLiteral(" ");
     EXPECT_EQ(spaced.formatted(), QStringLiteral(" , US"));
 
-    EXPECT_EQ((NativeContactBirthday{3, 7, std::nullopt}).label(), QStringLiteral("3/7"));
-    EXPECT_EQ((NativeContactBirthday{3, 7, 1990}).label(), QStringLiteral("3/7/1990"));
+    EXPECT_EQ((ContactBirthday{3, 7, std::nullopt}).label(), QStringLiteral("3/7"));
+    EXPECT_EQ((ContactBirthday{3, 7, 1990}).label(), QStringLiteral("3/7/1990"));
 
-    const NativeContactCustomField first, second;
+    const ContactCustomField first, second;
     EXPECT_NE(first.id, second.id);
     EXPECT_EQ(first.id, first.id.toLower());
     EXPECT_EQ(first.id.size(), 36);
     EXPECT_EQ(first.type, QStringLiteral("text"));
 
-    NativeContact spaces = contact(NativeContactSource::quibb, "1");
+    Contact spaces = contact(ContactSource::quibb, "1");
     spaces.fields.company = QStringLiteral("  ");
     EXPECT_EQ(spaces.name(), QStringLiteral("  "));
-    NativeContact empty = contact(NativeContactSource::quibb, "1");
+    Contact empty = contact(ContactSource::quibb, "1");
     EXPECT_EQ(empty.name(), QStringLiteral("Unnamed contact"));
     empty.isOwner = true;
     EXPECT_EQ(empty.name(), QStringLiteral("Me"));
-    EXPECT_EQ(contact(NativeContactSource::iphone, "A1").key(), QStringLiteral("iphone:A1"));
+    EXPECT_EQ(contact(ContactSource::iphone, "A1").key(), QStringLiteral("iphone:A1"));
 }
 
-TEST(NativeContactPage, AppendingKeepsLoadedCopiesAndFirstOccurrences)
+TEST(ContactPage, AppendingKeepsLoadedCopiesAndFirstOccurrences)
 {
-    const std::vector<NativeContact> loaded{contact(NativeContactSource::quibb, "1", "Old"),
-                                            contact(NativeContactSource::quibb, "2")};
-    const std::vector<NativeContact> page{
-        contact(NativeContactSource::quibb, "1", "New"), contact(NativeContactSource::google, "1", "Google one"),
-        contact(NativeContactSource::quibb, "3", "First"), contact(NativeContactSource::quibb, "3", "Second")};
-    const auto merged = NativeContactPage::appending(loaded, page);
+    const std::vector<Contact> loaded{contact(ContactSource::quibb, "1", "Old"), contact(ContactSource::quibb, "2")};
+    const std::vector<Contact> page{
+        contact(ContactSource::quibb, "1", "New"), contact(ContactSource::google, "1", "Google one"),
+        contact(ContactSource::quibb, "3", "First"), contact(ContactSource::quibb, "3", "Second")};
+    const auto merged = ContactPage::appending(loaded, page);
     ASSERT_EQ(merged.size(), 4u);
     EXPECT_EQ(merged[0].fields.name, QStringLiteral("Old"));
     EXPECT_EQ(merged[2].key(), QStringLiteral("google:1"));
     EXPECT_EQ(merged[3].fields.name, QStringLiteral("First"));
-    const std::vector<NativeContact> fresh{contact(NativeContactSource::quibb, "9"),
-                                           contact(NativeContactSource::quibb, "8")};
-    const auto all = NativeContactPage::appending(loaded, fresh);
+    const std::vector<Contact> fresh{contact(ContactSource::quibb, "9"), contact(ContactSource::quibb, "8")};
+    const auto all = ContactPage::appending(loaded, fresh);
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[2].id, QStringLiteral("9"));
     EXPECT_EQ(all[3].id, QStringLiteral("8"));
-    EXPECT_TRUE(NativeContactPage{}.connected);
+    EXPECT_TRUE(ContactPage{}.connected);
 }

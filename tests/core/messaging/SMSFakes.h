@@ -47,7 +47,7 @@ public:
     std::deque<bool> reads;
     std::deque<std::optional<AssistantNumber>> numbers;
     std::deque<bool> changes;
-    std::vector<NativeContactIdentityResult> found;
+    std::vector<ContactIdentityResult> found;
     std::vector<Call> calls;
     bool hold = false;
     SMSGate gate;
@@ -108,11 +108,11 @@ public:
     QCoro::Task<> enableNumber(QString) override { return change(QStringLiteral("enable"), QString()); }
     QCoro::Task<> disableNumber(QString) override { return change(QStringLiteral("disable"), QString()); }
     QCoro::Task<> releaseNumber(QString number, QString) override { return change(QStringLiteral("release"), number); }
-    QCoro::Task<std::vector<NativeContactIdentityResult>>
-    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString, CancellationToken) override
+    QCoro::Task<std::vector<ContactIdentityResult>> contactIdentities(std::vector<ContactIdentityQuery> queries,
+                                                                      QString, CancellationToken) override
     {
         if (queries.empty())
-            co_return std::vector<NativeContactIdentityResult>{};
+            co_return std::vector<ContactIdentityResult>{};
         calls.push_back({QStringLiteral("identities"), queries.front().value, std::nullopt});
         co_return found;
     }

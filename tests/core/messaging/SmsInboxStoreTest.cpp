@@ -162,12 +162,10 @@ TEST(SmsInboxStore, NumberCopiesNamesAndCards)
     EXPECT_EQ(failed.model.emptyMessage(QStringLiteral("Quibb")), QStringLiteral("Get a number to start texting."));
 
     // The first result for the peer names it, only when it matched.
-    NativeContactIdentityContact maya{
-        NativeContactSource::quibb, QStringLiteral("1"), QStringLiteral("Maya Chen Ortiz"), {}};
-    inbox.api.found = {
-        {NativeContactIdentityKind::phone, QStringLiteral("+1a"), QStringLiteral("matched"), maya},
-        {NativeContactIdentityKind::phone, QStringLiteral("+1a"), QStringLiteral("matched"), std::nullopt},
-        {NativeContactIdentityKind::phone, QStringLiteral("+1b"), QStringLiteral("unmatched"), maya}};
+    ContactIdentityContact maya{ContactSource::quibb, QStringLiteral("1"), QStringLiteral("Maya Chen Ortiz"), {}};
+    inbox.api.found = {{ContactIdentityKind::phone, QStringLiteral("+1a"), QStringLiteral("matched"), maya},
+                       {ContactIdentityKind::phone, QStringLiteral("+1a"), QStringLiteral("matched"), std::nullopt},
+                       {ContactIdentityKind::phone, QStringLiteral("+1b"), QStringLiteral("unmatched"), maya}};
     inbox.api.threadPages = {threadPage({"+1a", "+1b"}, std::nullopt)};
     runTask(inbox.model.loadThreads(false));
     runTask(inbox.model.resolveIdentities());

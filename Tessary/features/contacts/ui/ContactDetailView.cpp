@@ -13,7 +13,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
-#include "TessaryCore/contacts/NativeContactText.h"
+#include "TessaryCore/contacts/ContactText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,12 +33,12 @@ QLabel* plain(const QString& text, const QFont& font, const DynamicColour& colou
 }
 
 // A titled section of value rows: label (with " · Default") over the selectable value.
-QWidget* valueSection(const QString& title, const std::vector<NativeContactValue>& values, bool phone, QWidget* parent)
+QWidget* valueSection(const QString& title, const std::vector<ContactValue>& values, bool phone, QWidget* parent)
 {
     auto* rows = new QWidget;
     auto* layout = new QVBoxLayout(rows);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (const NativeContactValue& value : values) {
+    for (const ContactValue& value : values) {
         auto* row = new QWidget(rows);
         auto* column = new QVBoxLayout(row);
         column->setContentsMargins(0, 5, 0, 5);
@@ -57,7 +57,7 @@ QWidget* valueSection(const QString& title, const std::vector<NativeContactValue
     return new MiniAppSection(title, rows, parent);
 }
 
-QString legalName(const NativeContactFields& fields)
+QString legalName(const ContactFields& fields)
 {
     QStringList parts;
     for (const auto* part : {&fields.legal_given_name, &fields.legal_middle_name, &fields.legal_family_name})
@@ -101,13 +101,13 @@ void ContactDetailView::render()
     if (!contact && !model_.error())
         column->addWidget(new MiniDesignLoading(QStringLiteral("Loading contact"), 4, content_));
     if (contact) {
-        const NativeContactFields& f = contact->fields;
+        const ContactFields& f = contact->fields;
         auto* header = new QWidget(content_);
         auto* h = new QVBoxLayout(header);
         h->setContentsMargins(0, 12, 0, 8);
         h->setSpacing(12);
-        h->addWidget(new MiniDesignPerson(NativeContactText::initials(*contact), 100, photos_->photo(*contact), header),
-                     0, Qt::AlignHCenter);
+        h->addWidget(new MiniDesignPerson(ContactText::initials(*contact), 100, photos_->photo(*contact), header), 0,
+                     Qt::AlignHCenter);
         auto* name =
             plain(formatUSPhone(contact->name()), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
                   Palette::primaryText(), header, Qt::AlignHCenter);
@@ -116,7 +116,7 @@ void ContactDetailView::render()
         if (!f.company.isEmpty())
             h->addWidget(plain(f.company, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(),
                                header, Qt::AlignHCenter));
-        h->addWidget(plain(NativeContactSources::label(model_.source()) + QStringLiteral(" contact"),
+        h->addWidget(plain(ContactSources::label(model_.source()) + QStringLiteral(" contact"),
                            MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), header,
                            Qt::AlignHCenter));
         column->addWidget(header);
@@ -132,7 +132,7 @@ void ContactDetailView::render()
             auto* facts = new QWidget;
             auto* l = new QVBoxLayout(facts);
             l->setContentsMargins(0, 0, 0, 0);
-            for (const NativeContactAddress& a : f.addresses)
+            for (const ContactAddress& a : f.addresses)
                 l->addWidget(new MiniAppFact(
                     a.label.isEmpty() ? QStringLiteral("Address") : a.label,
                     a.formatted() + (a.is_default ? QStringLiteral(" \u00B7 Default") : QString()), facts));
@@ -141,8 +141,7 @@ void ContactDetailView::render()
         if (const QString legal = legalName(f); !legal.isEmpty())
             column->addWidget(new MiniAppFact(QStringLiteral("Legal name"), legal, content_));
         if (f.gender)
-            column->addWidget(
-                new MiniAppFact(QStringLiteral("Gender"), NativeContactText::capitalized(*f.gender), content_));
+            column->addWidget(new MiniAppFact(QStringLiteral("Gender"), ContactText::capitalized(*f.gender), content_));
         if (contact->isOwner && f.name.isEmpty() && f.phones.empty() && f.emails.empty() && f.addresses.empty()
             && (!f.custom_fields || f.custom_fields->empty()))
             column->addWidget(
@@ -153,7 +152,7 @@ void ContactDetailView::render()
             auto* facts = new QWidget;
             auto* l = new QVBoxLayout(facts);
             l->setContentsMargins(0, 0, 0, 0);
-            for (const NativeContactCustomField& field : *f.custom_fields)
+            for (const ContactCustomField& field : *f.custom_fields)
                 l->addWidget(new MiniAppFact(field.label,
                                              field.type == u"phone" ? formatUSPhone(field.value) : field.value, facts));
             column->addWidget(new MiniAppSection(QStringLiteral("Other details"), facts, content_));
@@ -179,7 +178,7 @@ void ContactDetailView::render()
             notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
             column->addWidget(new MiniAppSection(QStringLiteral("Notes"), notes, content_));
         }
-        if (model_.source() == NativeContactSource::quibb) {
+        if (model_.source() == ContactSource::quibb) {
             auto* vault = new QWidget;
             auto* l = new QVBoxLayout(vault);
             l->setContentsMargins(0, 0, 0, 0);
@@ -191,7 +190,7 @@ void ContactDetailView::render()
                 l->addWidget(new MiniAppFootnote(QStringLiteral("No linked items."), vault));
             for (const VaultItem& item : model_.linkedVault())
                 l->addWidget(
-                    new MiniDesignRow(item.title, NativeContactText::capitalized(item.kind),
+                    new MiniDesignRow(item.title, ContactText::capitalized(item.kind),
                                       item.kind == u"login" ? QStringLiteral("key") : QStringLiteral("lock.doc"),
                                       std::nullopt, std::nullopt, std::nullopt, vault));
             column->addWidget(new MiniAppSection(QStringLiteral("Vault"), vault, content_));
@@ -215,7 +214,7 @@ void ContactDetailView::render()
             column->addWidget(actions);
         } else {
             column->addWidget(new MiniAppFootnote(QStringLiteral("Edit this contact in ")
-                                                      + (model_.source() == NativeContactSource::iphone
+                                                      + (model_.source() == ContactSource::iphone
                                                              ? QStringLiteral("your address book")
                                                              : QStringLiteral("Google Contacts"))
                                                       + u'.',

@@ -136,7 +136,7 @@ void ContactEditorSheet::buildForm()
     form_ = new QWidget;
     auto* column = new QVBoxLayout(form_);
     formHolder_->insertWidget(0, form_);
-    const NativeContactFields& f = model_->fields();
+    const ContactFields& f = model_->fields();
     QPointer<Editor> m(model_);
     // Rows that add or remove entries rebuild the form once the click has returned.
     const auto rebuildAfter = [this](std::function<void()> change) {
@@ -161,16 +161,16 @@ void ContactEditorSheet::buildForm()
     column->addWidget(section(QStringLiteral("Name"), form_, form));
     form->addRow(QStringLiteral("First name"),
                  lineEdit(QStringLiteral("First name"), f.given_name, form_,
-                          [m](const QString& t) { m->edit([&](NativeContactFields& x) { x.given_name = t; }); }));
+                          [m](const QString& t) { m->edit([&](ContactFields& x) { x.given_name = t; }); }));
     form->addRow(QStringLiteral("Last name"),
                  lineEdit(QStringLiteral("Last name"), f.family_name, form_,
-                          [m](const QString& t) { m->edit([&](NativeContactFields& x) { x.family_name = t; }); }));
+                          [m](const QString& t) { m->edit([&](ContactFields& x) { x.family_name = t; }); }));
     form->addRow(QStringLiteral("Nickname"),
                  lineEdit(QStringLiteral("Nickname"), f.nickname, form_,
-                          [m](const QString& t) { m->edit([&](NativeContactFields& x) { x.nickname = t; }); }));
+                          [m](const QString& t) { m->edit([&](ContactFields& x) { x.nickname = t; }); }));
     form->addRow(QStringLiteral("Company"),
                  lineEdit(QStringLiteral("Company"), f.company, form_,
-                          [m](const QString& t) { m->edit([&](NativeContactFields& x) { x.company = t; }); }));
+                          [m](const QString& t) { m->edit([&](ContactFields& x) { x.company = t; }); }));
 
     for (const auto& [list, kind] : {std::pair{Editor::List::phones, QStringLiteral("Phone")},
                                      std::pair{Editor::List::emails, QStringLiteral("Email")}}) {
@@ -181,10 +181,10 @@ void ContactEditorSheet::buildForm()
             form->addRow(
                 QStringLiteral("Label"),
                 lineEdit(QStringLiteral("Label"), entries[size_t(i)].label, form_, [m, l, i](const QString& t) {
-                    m->edit([&](NativeContactFields&) { m->values(l)[size_t(i)].label = t; });
+                    m->edit([&](ContactFields&) { m->values(l)[size_t(i)].label = t; });
                 }));
             form->addRow(kind, lineEdit(kind, entries[size_t(i)].value, form_, [m, l, i](const QString& t) {
-                             m->edit([&](NativeContactFields&) { m->values(l)[size_t(i)].value = t; });
+                             m->edit([&](ContactFields&) { m->values(l)[size_t(i)].value = t; });
                          }));
             form->addRow(new QLabel(form_), button(QStringLiteral("Remove ") + kind.toLower(), form_,
                                                    rebuildAfter([m, l, i] { m->remove(l, i); })));
@@ -208,26 +208,23 @@ void ContactEditorSheet::buildForm()
 
     column->addWidget(section(QStringLiteral("Addresses"), form_, form));
     for (qsizetype i = 0; i < qsizetype(f.addresses.size()); ++i) {
-        const NativeContactAddress& a = f.addresses[size_t(i)];
+        const ContactAddress& a = f.addresses[size_t(i)];
         const auto field = [&](const QString& label, const QString& placeholder, const QString& value,
-                               QString NativeContactAddress::*member) {
+                               QString ContactAddress::*member) {
             auto* edit = lineEdit(placeholder, value, form_, [m, i, member](const QString& t) {
-                m->edit([&](NativeContactFields& x) { x.addresses[size_t(i)].*member = t; });
+                m->edit([&](ContactFields& x) { x.addresses[size_t(i)].*member = t; });
             });
             edit->setAccessibleName(label);
             form->addRow(label, edit);
         };
-        field(QStringLiteral("Label"), QStringLiteral("Home, work\u2026"), a.label, &NativeContactAddress::label);
-        field(QStringLiteral("Street address"), QStringLiteral("Street address"), a.line1,
-              &NativeContactAddress::line1);
-        field(QStringLiteral("Apartment, suite, etc."), QStringLiteral("Optional"), a.line2,
-              &NativeContactAddress::line2);
-        field(QStringLiteral("City"), QStringLiteral("City"), a.city, &NativeContactAddress::city);
-        field(QStringLiteral("State / province"), QStringLiteral("State / province"), a.state,
-              &NativeContactAddress::state);
+        field(QStringLiteral("Label"), QStringLiteral("Home, work\u2026"), a.label, &ContactAddress::label);
+        field(QStringLiteral("Street address"), QStringLiteral("Street address"), a.line1, &ContactAddress::line1);
+        field(QStringLiteral("Apartment, suite, etc."), QStringLiteral("Optional"), a.line2, &ContactAddress::line2);
+        field(QStringLiteral("City"), QStringLiteral("City"), a.city, &ContactAddress::city);
+        field(QStringLiteral("State / province"), QStringLiteral("State / province"), a.state, &ContactAddress::state);
         field(QStringLiteral("Postal code"), QStringLiteral("Postal code"), a.postal_code,
-              &NativeContactAddress::postal_code);
-        field(QStringLiteral("Country code"), QStringLiteral("US"), a.country, &NativeContactAddress::country);
+              &ContactAddress::postal_code);
+        field(QStringLiteral("Country code"), QStringLiteral("US"), a.country, &ContactAddress::country);
         form->addRow(QString(),
                      button(QStringLiteral("Remove address"), form_, rebuildAfter([m, i] { m->removeAddress(i); })));
     }
@@ -235,7 +232,7 @@ void ContactEditorSheet::buildForm()
         auto* picker = new QComboBox(form_);
         picker->setAccessibleName(QStringLiteral("Default"));
         picker->addItem(QStringLiteral("No default"), -1);
-        for (const NativeContactAddress& a : f.addresses)
+        for (const ContactAddress& a : f.addresses)
             picker->addItem(a.label.isEmpty() ? a.line1 : a.label);
         picker->setCurrentIndex(int(model_->defaultAddress()) + 1);
         connect(picker, &QComboBox::activated, this, [m](int index) { m->setDefaultAddress(index - 1); });
@@ -246,15 +243,15 @@ void ContactEditorSheet::buildForm()
     form->addRow(new QLabel(form_), addAddress);
 
     column->addWidget(section(QStringLiteral("Legal name (optional)"), form_, form));
-    using Legal = std::optional<QString> NativeContactFields::*;
+    using Legal = std::optional<QString> ContactFields::*;
     for (const auto& [label, member] :
-         {std::pair<QString, Legal>{QStringLiteral("Legal first name"), &NativeContactFields::legal_given_name},
-          std::pair<QString, Legal>{QStringLiteral("Legal middle name"), &NativeContactFields::legal_middle_name},
-          std::pair<QString, Legal>{QStringLiteral("Legal last name"), &NativeContactFields::legal_family_name}}) {
+         {std::pair<QString, Legal>{QStringLiteral("Legal first name"), &ContactFields::legal_given_name},
+          std::pair<QString, Legal>{QStringLiteral("Legal middle name"), &ContactFields::legal_middle_name},
+          std::pair<QString, Legal>{QStringLiteral("Legal last name"), &ContactFields::legal_family_name}}) {
         const Legal memberPtr = member;
         form->addRow(label,
                      lineEdit(label, (f.*memberPtr).value_or(QString()), form_, [m, memberPtr](const QString& t) {
-                         m->edit([&](NativeContactFields& x) { x.*memberPtr = t; });
+                         m->edit([&](ContactFields& x) { x.*memberPtr = t; });
                      }));
     }
     auto* gender = new QComboBox(form_);
@@ -267,7 +264,7 @@ void ContactEditorSheet::buildForm()
     if (f.gender && genders.indexOf(*f.gender) <= 0)
         gender->setCurrentIndex(-1);
     connect(gender, &QComboBox::activated, this, [m, genders](int index) {
-        m->edit([&](NativeContactFields& x) {
+        m->edit([&](ContactFields& x) {
             if (index <= 0)
                 x.gender.reset();
             else
@@ -290,21 +287,21 @@ void ContactEditorSheet::buildForm()
     notes->setMinimumHeight(QFontMetrics(notes->font()).lineSpacing() * 3 + 12);
     notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 8 + 12);
     connect(notes, &QPlainTextEdit::textChanged, this,
-            [m, notes] { m->edit([&](NativeContactFields& x) { x.notes = notes->toPlainText(); }); });
+            [m, notes] { m->edit([&](ContactFields& x) { x.notes = notes->toPlainText(); }); });
     form->addRow(new QLabel(form_), notes);
 
     column->addWidget(section(QStringLiteral("Other details"), form_, form));
     if (f.custom_fields) {
         for (qsizetype i = 0; i < qsizetype(f.custom_fields->size()); ++i) {
-            const NativeContactCustomField& field = (*f.custom_fields)[size_t(i)];
+            const ContactCustomField& field = (*f.custom_fields)[size_t(i)];
             // Reads and writes go through the row's position, which may have left the list.
-            const auto at = [m, i]() -> NativeContactCustomField* {
-                auto& list = const_cast<NativeContactFields&>(m->fields()).custom_fields;
+            const auto at = [m, i]() -> ContactCustomField* {
+                auto& list = const_cast<ContactFields&>(m->fields()).custom_fields;
                 return list && i < qsizetype(list->size()) ? &(*list)[size_t(i)] : nullptr;
             };
             form->addRow(QStringLiteral("Label"),
                          lineEdit(QStringLiteral("Label"), field.label, form_, [m, at](const QString& t) {
-                             m->edit([&](NativeContactFields&) {
+                             m->edit([&](ContactFields&) {
                                  if (auto* c = at())
                                      c->label = t;
                              });
@@ -316,7 +313,7 @@ void ContactEditorSheet::buildForm()
                 type->addItem(t.left(1).toUpper() + t.mid(1), t);
             type->setCurrentIndex(int(types.indexOf(field.type)));
             connect(type, &QComboBox::activated, this, [this, m, at, types](int index) {
-                m->edit([&](NativeContactFields&) {
+                m->edit([&](ContactFields&) {
                     if (auto* c = at())
                         c->type = types[index];
                 });
@@ -330,7 +327,7 @@ void ContactEditorSheet::buildForm()
                                                                           return c ? c->value : QString();
                                                                       },
                                                                       [m, at](const QString& t) {
-                                                                          m->edit([&](NativeContactFields&) {
+                                                                          m->edit([&](ContactFields&) {
                                                                               if (auto* c = at())
                                                                                   c->value = t;
                                                                           });
@@ -338,7 +335,7 @@ void ContactEditorSheet::buildForm()
                                                   form_);
             } else {
                 value = lineEdit(QStringLiteral("Value"), field.value, form_, [m, at](const QString& t) {
-                    m->edit([&](NativeContactFields&) {
+                    m->edit([&](ContactFields&) {
                         if (auto* c = at())
                             c->value = t;
                     });
@@ -461,7 +458,7 @@ void ContactEditorSheet::editBirthday()
     QPointer<Editor> m(model_);
     auto* dates = new NativeDateEditor(
         QStringLiteral("Birthday"), model_->editedBirthday(), model_->ownerCard(), std::nullopt,
-        [m](const NativeContactBirthday& birthday) {
+        [m](const ContactBirthday& birthday) {
             if (m)
                 m->setBirthday(birthday);
         },

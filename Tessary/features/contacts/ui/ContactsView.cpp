@@ -16,7 +16,7 @@
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/StrictBase64.h"
 #include "TessaryCore/base/USPhoneFormat.h"
-#include "TessaryCore/contacts/NativeContactText.h"
+#include "TessaryCore/contacts/ContactText.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractListModel>
@@ -39,7 +39,7 @@ std::optional<QByteArray> ContactPhotos::bytes(const QString& photo)
     return strictBase64(photo);
 }
 
-std::optional<QImage> ContactPhotos::photo(const NativeContact& contact)
+std::optional<QImage> ContactPhotos::photo(const Contact& contact)
 {
     if (!contact.photo || contact.photo->isEmpty())
         return std::nullopt;
@@ -73,7 +73,7 @@ class ContactRows : public QAbstractListModel {
 public:
     struct Row {
         QString letter; // a header when not empty
-        const NativeContact* contact = nullptr;
+        const Contact* contact = nullptr;
     };
     static constexpr int contactRole = Qt::UserRole + 1;
 
@@ -100,7 +100,7 @@ public:
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return row.contact ? formatUSPhone(row.contact->name()) : row.letter;
         if (role == Qt::AccessibleDescriptionRole && row.contact)
-            return QStringLiteral("contact-") + NativeContactSources::id(row.contact->source) + u'-' + row.contact->id;
+            return QStringLiteral("contact-") + ContactSources::id(row.contact->source) + u'-' + row.contact->id;
         return {};
     }
 
@@ -141,9 +141,9 @@ public:
             painter->restore();
             return;
         }
-        const NativeContact& contact = *row.contact;
+        const Contact& contact = *row.contact;
         const QRectF badge(r.left() + 20, r.top() + 12, avatarSize, avatarSize);
-        MiniDesignPerson::paint(*painter, badge, NativeContactText::initials(contact), photos_.photo(contact));
+        MiniDesignPerson::paint(*painter, badge, ContactText::initials(contact), photos_.photo(contact));
 
         const int textLeft = int(badge.right()) + 14;
         const QRect text(textLeft, r.top() + 12, r.right() - 20 - textLeft, avatarSize);
@@ -192,22 +192,21 @@ private:
     ContactPhotos& photos_;
 };
 
-const std::array<NativeContactSource, 3> pickerOrder{NativeContactSource::iphone, NativeContactSource::google,
-                                                     NativeContactSource::quibb};
+const std::array<ContactSource, 3> pickerOrder{ContactSource::iphone, ContactSource::google, ContactSource::quibb};
 
 } // namespace
 
 // ---- the screen ----
 
-QString ContactsView::title(const std::optional<NativeContactSource>& source)
+QString ContactsView::title(const std::optional<ContactSource>& source)
 {
-    return source ? NativeContactSources::label(*source) + QStringLiteral(" Contacts") : QStringLiteral("Contacts");
+    return source ? ContactSources::label(*source) + QStringLiteral(" Contacts") : QStringLiteral("Contacts");
 }
 
 ContactsView::ContactsView(ContactsScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), model_(screen.store()), photos_(new ContactPhotos(this))
 {
-    const std::optional<NativeContactSource> initialSource = model_.initialSource();
+    const std::optional<ContactSource> initialSource = model_.initialSource();
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -228,9 +227,9 @@ ContactsView::ContactsView(ContactsScreen& screen, QWidget* parent)
     searchRow->addWidget(add);
     headerLayout->addLayout(searchRow);
     if (!initialSource) {
-        picker_ = new KitSegmentedControl({NativeContactSources::label(NativeContactSource::iphone),
-                                           QStringLiteral("Google"), QStringLiteral("Quibb")},
-                                          0, header);
+        picker_ = new KitSegmentedControl(
+            {ContactSources::label(ContactSource::iphone), QStringLiteral("Google"), QStringLiteral("Quibb")}, 0,
+            header);
         picker_->setAccessibleName(QStringLiteral("Contact source"));
         headerLayout->addWidget(picker_);
         connect(picker_, &KitSegmentedControl::chosen, this, [this](int index) {
@@ -262,11 +261,11 @@ ContactsView::ContactsView(ContactsScreen& screen, QWidget* parent)
     list_->setFrameShape(QFrame::NoFrame);
     column->addWidget(list_, 1);
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) {
-        if (const NativeContact* contact = rows_->at(index.row()).contact)
+        if (const Contact* contact = rows_->at(index.row()).contact)
             screen_.openContact(*contact);
     });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) {
-        if (const NativeContact* contact = rows_->at(index.row()).contact)
+        if (const Contact* contact = rows_->at(index.row()).contact)
             screen_.openContact(*contact);
     });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ContactsView::checkLoadMore);
@@ -366,12 +365,12 @@ void ContactsView::renderStatus()
         auto* box = new QWidget(statusArea_);
         auto* layout = new QVBoxLayout(box);
         layout->setSpacing(16);
-        const QString label = NativeContactSources::label(model_.source());
+        const QString label = ContactSources::label(model_.source());
         layout->addWidget(new MiniDesignEmpty(QStringLiteral("person.crop.circle.badge.plus"),
                                               QStringLiteral("Connect ") + label + QStringLiteral(" Contacts"),
                                               QStringLiteral("Keep the people you know close at hand."), std::nullopt,
                                               emptyTitle, box));
-        const NativeContactSource source = model_.source();
+        const ContactSource source = model_.source();
         layout->addWidget(new MiniDesignAction(
             QStringLiteral("Connect contacts"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
             std::nullopt, [this, source] { screen_.manage(source); }, box));

@@ -28,7 +28,7 @@ class ContactPhotos : public QObject {
 public:
     using QObject::QObject;
     // The decoded photo, or none yet; asks for it the first time.
-    std::optional<QImage> photo(const NativeContact& contact);
+    std::optional<QImage> photo(const Contact& contact);
     // The photo's bytes when the text is strict Base64.
     static std::optional<QByteArray> bytes(const QString& photo);
 
@@ -49,7 +49,7 @@ public:
     ~ContactsView() override;
 
     ContactsScreen& screen() { return screen_; }
-    static QString title(const std::optional<NativeContactSource>& source);
+    static QString title(const std::optional<ContactSource>& source);
     QString title() const override;
 
 private:

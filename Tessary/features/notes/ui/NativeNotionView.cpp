@@ -155,7 +155,7 @@ void NotionPageRows::resetTo(Mode mode, std::vector<HomeRow> home, bool progress
 
 void NotionPageRows::sync()
 {
-    const NativeNotionStore& store = model_.store();
+    const NotionStore& store = model_.store();
     if (store.home() && !store.accessStatus()) {
         std::vector<HomeRow> rows;
         buildHome(rows);
@@ -429,7 +429,7 @@ void NativeNotionView::render()
     for (QAction* action : sections_->actions())
         action->setChecked(action->data().toString()
                            == (model_->section() ? NativeNotionSections::rawValue(*model_->section()) : QString()));
-    const NativeNotionStore& store = model_->store();
+    const NotionStore& store = model_->store();
     const auto& access = store.accessStatus();
     notice_->show(access);
     const auto& home = access ? std::nullopt : store.home();

@@ -29,7 +29,7 @@ namespace {
 // One contact: the whole row takes the tap.
 class PickerRow : public QAbstractButton {
 public:
-    PickerRow(const NativeContact& contact, bool linked)
+    PickerRow(const Contact& contact, bool linked)
     {
         const QString name = contact.name();
         setAccessibleName(linked ? name + QStringLiteral(", Linked") : name);
@@ -71,7 +71,7 @@ public:
 } // namespace
 
 VaultContactSheet::VaultContactSheet(VaultListScreen& screen, std::optional<QString> selected,
-                                     std::function<void(const NativeContact&)> onSelect, QWidget* parent)
+                                     std::function<void(const Contact&)> onSelect, QWidget* parent)
     : QDialog(parent), screen_(screen), session_(screen.session()), selected_(std::move(selected)),
       onSelect_(std::move(onSelect)), read_(screen.contacts()), model_(read_->store()),
       page_(new PickerPage(*read_, this))
@@ -153,7 +153,7 @@ QList<QAbstractButton*> VaultContactSheet::rows() const
     return out;
 }
 
-void VaultContactSheet::select(const NativeContact& contact)
+void VaultContactSheet::select(const Contact& contact)
 {
     if (selecting_)
         return;
@@ -176,7 +176,7 @@ void VaultContactSheet::applyRows(const std::vector<RowChange>& changes)
         if (change.kind != RowChange::Kind::reset && change.kind != RowChange::Kind::inserted)
             continue;
         for (qsizetype i = change.first; i < change.first + change.count; ++i) {
-            const NativeContact& contact = contacts[size_t(i)];
+            const Contact& contact = contacts[size_t(i)];
             auto* row = new PickerRow(contact, selected_ && *selected_ == contact.id);
             row->setParent(rowsPage_);
             connect(row, &QAbstractButton::clicked, this, [this, contact] { select(contact); });

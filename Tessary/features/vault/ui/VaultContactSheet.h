@@ -26,14 +26,14 @@ class VaultContactSheet : public QDialog {
     Q_OBJECT
 public:
     VaultContactSheet(VaultListScreen& screen, std::optional<QString> selected,
-                      std::function<void(const NativeContact&)> onSelect, QWidget* parent = nullptr);
+                      std::function<void(const Contact&)> onSelect, QWidget* parent = nullptr);
     ~VaultContactSheet() override;
 
     VaultContactPickerStore& model() { return model_; }
     QLineEdit* searchField() const { return search_; }
     // The row buttons, in list order.
     QList<QAbstractButton*> rows() const;
-    void select(const NativeContact& contact);
+    void select(const Contact& contact);
 
 private:
     // The store's rows as it announces them: a page more, or a new start.
@@ -44,7 +44,7 @@ private:
     VaultListScreen& screen_;
     VaultSession& session_;
     std::optional<QString> selected_;
-    std::function<void(const NativeContact&)> onSelect_;
+    std::function<void(const Contact&)> onSelect_;
     std::unique_ptr<VaultContactsRead> read_;
     VaultContactPickerStore& model_;
     // Holds the sheet's content and reads the contacts while it shows and as the search moves.

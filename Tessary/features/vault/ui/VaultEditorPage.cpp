@@ -299,7 +299,7 @@ void VaultEditorPage::pickContact()
         return;
     auto* picker = new VaultContactSheet(
         screen_, model_.draft().contact_id,
-        [this](const NativeContact& contact) { model_.linkContact(contact.id, contact.name()); }, this);
+        [this](const Contact& contact) { model_.linkContact(contact.id, contact.name()); }, this);
     picker_ = picker;
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->open();

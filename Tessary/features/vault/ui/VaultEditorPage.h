@@ -24,7 +24,7 @@ class KitTextButton;
 class MiniDesignAction;
 class MiniDesignExitProtection;
 class MiniDesignNotice;
-struct NativeContact;
+struct Contact;
 class VaultEditorOptions;
 class NativeVaultPresetFields;
 class VaultListScreen;

@@ -544,7 +544,7 @@ void VaultPage::openContact(const QString& contactID)
                                          .route = FeatureRoute{.screen = FeatureScreen::contactDetail,
                                                                .ask = session_.services().onAsk != nullptr,
                                                                .token = true,
-                                                               .initialSource = NativeContactSource::quibb},
+                                                               .initialSource = ContactSource::quibb},
                                          .token = *token,
                                          .onAsk = session_.services().onAsk};
             page = (*factory)(context, stack_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/contacts/NativeContactSource.h"
+#include "TessaryCore/contacts/ContactSource.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QHashFunctions>
@@ -14,64 +14,64 @@
 namespace tessary {
 
 // What an identity is: a phone number or an e-mail address.
-enum class NativeContactIdentityKind { phone, email };
+enum class ContactIdentityKind { phone, email };
 
 namespace json {
 template <>
-struct EnumStrings<NativeContactIdentityKind> {
-    static constexpr std::array values{std::pair{NativeContactIdentityKind::phone, "phone"},
-                                       std::pair{NativeContactIdentityKind::email, "email"}};
+struct EnumStrings<ContactIdentityKind> {
+    static constexpr std::array values{std::pair{ContactIdentityKind::phone, "phone"},
+                                       std::pair{ContactIdentityKind::email, "email"}};
 };
 } // namespace json
 
 // One phone number or e-mail address to look up among the user's contacts, sent exactly as held.
-struct NativeContactIdentityQuery {
-    using Kind = NativeContactIdentityKind;
+struct ContactIdentityQuery {
+    using Kind = ContactIdentityKind;
 
     Kind kind = Kind::phone;
     QString value;
 
     // Exact: no case folding, trimming or phone-number normalisation.
-    bool operator==(const NativeContactIdentityQuery&) const = default;
+    bool operator==(const ContactIdentityQuery&) const = default;
 
     static constexpr auto jsonFields()
     {
-        using S = NativeContactIdentityQuery;
+        using S = ContactIdentityQuery;
         return std::tuple{json::field("kind", &S::kind), json::field("value", &S::value)};
     }
 };
 
 // Over the kind's wire value followed by the value, so equal queries hash alike.
-inline size_t qHash(const NativeContactIdentityQuery& query, size_t seed = 0)
+inline size_t qHash(const ContactIdentityQuery& query, size_t seed = 0)
 {
     return qHash(QLatin1StringView(json::enumToString(query.kind)) + query.value, seed);
 }
 
 // The contact an identity resolved to.
-struct NativeContactIdentityContact {
-    NativeContactSource source = NativeContactSource::quibb;
+struct ContactIdentityContact {
+    ContactSource source = ContactSource::quibb;
     QString id;
     QString name;
     std::optional<QString> photo_url{};
 
-    bool operator==(const NativeContactIdentityContact&) const = default;
+    bool operator==(const ContactIdentityContact&) const = default;
 
     static constexpr auto jsonFields()
     {
-        using S = NativeContactIdentityContact;
+        using S = ContactIdentityContact;
         return std::tuple{json::field("source", &S::source), json::field("id", &S::id), json::field("name", &S::name),
                           json::field("photo_url", &S::photo_url)};
     }
 };
 
 // The answer for one query; "matched" with a contact when one was found.
-struct NativeContactIdentityResult {
-    NativeContactIdentityQuery::Kind kind = NativeContactIdentityQuery::Kind::phone;
+struct ContactIdentityResult {
+    ContactIdentityQuery::Kind kind = ContactIdentityQuery::Kind::phone;
     QString value;
     QString status;
-    std::optional<NativeContactIdentityContact> contact{};
+    std::optional<ContactIdentityContact> contact{};
 
-    bool operator==(const NativeContactIdentityResult&) const = default;
+    bool operator==(const ContactIdentityResult&) const = default;
 
     // The contact's name when this result matched one, even an empty name.
     std::optional<QString> matchedName() const
@@ -81,7 +81,7 @@ struct NativeContactIdentityResult {
         return std::nullopt;
     }
     // The contact when the status is exactly "matched".
-    std::optional<NativeContactIdentityContact> matchedContact() const
+    std::optional<ContactIdentityContact> matchedContact() const
     {
         if (status == u"matched")
             return contact;
@@ -97,28 +97,28 @@ struct NativeContactIdentityResult {
 
     static constexpr auto jsonFields()
     {
-        using S = NativeContactIdentityResult;
+        using S = ContactIdentityResult;
         return std::tuple{json::field("kind", &S::kind), json::field("value", &S::value),
                           json::field("status", &S::status), json::field("contact", &S::contact)};
     }
 };
 
 // One batch of queries, and its answer.
-struct NativeContactIdentityRequest {
-    std::vector<NativeContactIdentityQuery> identities;
+struct ContactIdentityRequest {
+    std::vector<ContactIdentityQuery> identities;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("identities", &NativeContactIdentityRequest::identities)};
+        return std::tuple{json::field("identities", &ContactIdentityRequest::identities)};
     }
 };
 
-struct NativeContactIdentityPage {
-    std::vector<NativeContactIdentityResult> identities;
+struct ContactIdentityPage {
+    std::vector<ContactIdentityResult> identities;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("identities", &NativeContactIdentityPage::identities)};
+        return std::tuple{json::field("identities", &ContactIdentityPage::identities)};
     }
 };
 

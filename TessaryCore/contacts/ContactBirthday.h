@@ -10,12 +10,12 @@
 namespace tessary {
 
 // A contact's birthday or other calendar date; the year may be left open.
-struct NativeContactBirthday {
+struct ContactBirthday {
     int month = 1;
     int day = 1;
     std::optional<int> year{};
 
-    bool operator==(const NativeContactBirthday&) const = default;
+    bool operator==(const ContactBirthday&) const = default;
 
     // "3/7", or "3/7/1990" with a year: plain numbers, no names, no padding.
     QString label() const
@@ -28,12 +28,12 @@ struct NativeContactBirthday {
 
     static constexpr auto jsonFields()
     {
-        using S = NativeContactBirthday;
+        using S = ContactBirthday;
         return std::tuple{json::field("month", &S::month), json::field("day", &S::day), json::field("year", &S::year)};
     }
 };
 
-inline size_t qHash(const NativeContactBirthday& birthday, size_t seed = 0)
+inline size_t qHash(const ContactBirthday& birthday, size_t seed = 0)
 {
     return qHashMulti(seed, birthday.month, birthday.day, birthday.year.value_or(-1), birthday.year.has_value());
 }

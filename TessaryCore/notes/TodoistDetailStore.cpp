@@ -1,4 +1,4 @@
-#include "TessaryCore/notes/NativeTodoistDetailStore.h"
+#include "TessaryCore/notes/TodoistDetailStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/notes/NotesRules.h"
@@ -8,9 +8,9 @@
 
 namespace tessary {
 
-NativeTodoistDetailStore::NativeTodoistDetailStore(QObject* parent) : ChangeNotifier(parent) { }
+TodoistDetailStore::TodoistDetailStore(QObject* parent) : ChangeNotifier(parent) { }
 
-void NativeTodoistDetailStore::publish()
+void TodoistDetailStore::publish()
 {
     if (!dirty_)
         return;
@@ -18,7 +18,7 @@ void NativeTodoistDetailStore::publish()
     emit changed();
 }
 
-void NativeTodoistDetailStore::reset()
+void TodoistDetailStore::reset()
 {
     generation_.advance();
     dirty_ = true;
@@ -34,14 +34,14 @@ void NativeTodoistDetailStore::reset()
     publish();
 }
 
-void NativeTodoistDetailStore::finish(qint64 generation)
+void TodoistDetailStore::finish(qint64 generation)
 {
     if (generation_.isCurrent(generation))
         put(pending_, false);
     publish();
 }
 
-QCoro::Task<> NativeTodoistDetailStore::load(QString id, QString token, TodoistClient& api, CancellationToken cancel)
+QCoro::Task<> TodoistDetailStore::load(QString id, QString token, TodoistClient& api, CancellationToken cancel)
 {
     const bool keep = account_ == token && detail_ && detail_->object.id == id;
     if (!keep) {
@@ -80,8 +80,8 @@ QCoro::Task<> NativeTodoistDetailStore::load(QString id, QString token, TodoistC
     finish(own);
 }
 
-QCoro::Task<bool> NativeTodoistDetailStore::submit(std::optional<NativeTodoistEdit> edit, QString token,
-                                                   TodoistClient& api, CancellationToken cancel)
+QCoro::Task<bool> TodoistDetailStore::submit(std::optional<NativeTodoistEdit> edit, QString token, TodoistClient& api,
+                                             CancellationToken cancel)
 {
     if (pending_ || uncertain_ || account_ != token || !detail_ || detail_->object.checked)
         co_return false;

@@ -20,7 +20,7 @@ namespace tessary {
 // most 8 at a time, results of a superseded load dropped, and failures as the list's sentences.
 // Its row changes: a first page or an emptied list is a reset, a further page inserted rows, and a
 // booking whose detail came or went a changed row. Main thread only.
-class NativeTripsStore : public RowsNotifier {
+class TripsStore : public RowsNotifier {
     Q_OBJECT
 public:
     static constexpr qint64 pageSize = 8;
@@ -29,7 +29,7 @@ public:
     // The account the session is on now; a load begun for another one applies nothing.
     using Account = std::function<std::optional<QString>()>;
 
-    explicit NativeTripsStore(Account account = {}, QObject* parent = nullptr)
+    explicit TripsStore(Account account = {}, QObject* parent = nullptr)
         : RowsNotifier(parent), m_account(std::move(account))
     {
     }

@@ -15,13 +15,13 @@ namespace tessary {
 // follows the backend's `truncated` and `next_offset`, and also ends, as "limited", once the joined
 // text reaches its bound: a backend that always claims more cannot grow it without end. A reset
 // starts a new generation, so a page that arrives afterwards is dropped. Main thread only.
-class NativeGranolaTranscriptStore : public ChangeNotifier {
+class GranolaTranscriptStore : public ChangeNotifier {
     Q_OBJECT
 public:
     // 8 MiB of text.
     static constexpr qsizetype defaultMaxTextUnits = 4 * 1024 * 1024;
 
-    explicit NativeGranolaTranscriptStore(QObject* parent = nullptr, qsizetype maxTextUnits = defaultMaxTextUnits);
+    explicit GranolaTranscriptStore(QObject* parent = nullptr, qsizetype maxTextUnits = defaultMaxTextUnits);
 
     const std::optional<QString>& text() const { return text_; }
     const std::optional<qint64>& nextOffset() const { return nextOffset_; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/contacts/NativeContactRecords.h"
+#include "TessaryCore/contacts/ContactRecords.h"
 #include "TessaryCore/contacts/PhoneContactRecords.h"
 #include "TessaryCore/json/JsonCodec.h"
 
@@ -11,19 +11,19 @@
 
 namespace tessary {
 
-// The contacts backend's records as they arrive, and how each becomes a NativeContact.
+// The contacts backend's records as they arrive, and how each becomes a Contact.
 
 // A contact saved with Quibb: one flat object, its identity ("id", "version", "is_owner") beside
 // the fifteen field keys.
 struct SavedNativeContact {
     QString id;
     qint64 version = 0;
-    NativeContactFields fields;
+    ContactFields fields;
     bool isOwner = false;
 
     bool operator==(const SavedNativeContact&) const = default;
 
-    NativeContact contact() const;
+    Contact contact() const;
 };
 
 namespace json {
@@ -105,7 +105,7 @@ struct GoogleNativeContact {
     std::optional<std::vector<Value>> urls{};
     std::optional<std::vector<Birthday>> birthdays{};
 
-    NativeContact contact() const;
+    Contact contact() const;
 
     static constexpr auto jsonFields()
     {
@@ -124,6 +124,6 @@ struct GoogleNativeContact {
 
 // An entry of the synced address-book directory as a contact: addresses as one line each, no notes,
 // the photo as it came.
-NativeContact phoneNativeContact(const PhoneContactRecord& record);
+Contact phoneNativeContact(const PhoneContactRecord& record);
 
 } // namespace tessary

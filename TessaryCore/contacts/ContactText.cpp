@@ -1,21 +1,21 @@
-#include "TessaryCore/contacts/NativeContactText.h"
+#include "TessaryCore/contacts/ContactText.h"
 
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/contacts/PhoneContactRecords.h"
 
 namespace tessary {
 
-QString NativeContactText::query(QStringView search)
+QString ContactText::query(QStringView search)
 {
     return leftGraphemes(search.trimmed(), queryCap);
 }
 
-QString NativeContactText::initials(const NativeContact& contact)
+QString ContactText::initials(const Contact& contact)
 {
     return contactInitials(contact.name());
 }
 
-QString NativeContactText::sectionLetter(const NativeContact& contact)
+QString ContactText::sectionLetter(const Contact& contact)
 {
     const QString name = contact.name();
     // Canonically composed, so that one letter written two ways heads one section.
@@ -36,14 +36,14 @@ QString NativeContactText::sectionLetter(const NativeContact& contact)
     return QStringLiteral("#");
 }
 
-bool NativeContactText::sectionBefore(const QString& a, const QString& b)
+bool ContactText::sectionBefore(const QString& a, const QString& b)
 {
     const QList<uint> left = a.toUcs4();
     const QList<uint> right = b.toUcs4();
     return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
 }
 
-QString NativeContactText::capitalized(const QString& text)
+QString ContactText::capitalized(const QString& text)
 {
     QString out = text.toLower();
     bool start = true;

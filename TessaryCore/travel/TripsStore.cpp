@@ -1,4 +1,4 @@
-#include "TessaryCore/travel/NativeTripsStore.h"
+#include "TessaryCore/travel/TripsStore.h"
 
 #include "TessaryCore/base/Completion.h"
 #include "TessaryCore/base/GuardedAwait.h"
@@ -45,12 +45,12 @@ QCoro::Task<> readDetail(std::shared_ptr<PrefetchResults> results, GenerationGua
 
 } // namespace
 
-void NativeTripsStore::setError(std::optional<QString> error)
+void TripsStore::setError(std::optional<QString> error)
 {
     assign(m_error, std::move(error));
 }
 
-void NativeTripsStore::reset()
+void TripsStore::reset()
 {
     m_epoch.advance();
     const bool hadTrips = !m_trips.empty();
@@ -68,19 +68,19 @@ void NativeTripsStore::reset()
     emit changed();
 }
 
-void NativeTripsStore::finish(qint64 own)
+void TripsStore::finish(qint64 own)
 {
     if (m_epoch.isCurrent(own))
         assign(m_loading, false);
 }
 
-void NativeTripsStore::announceDetail(const QString& id)
+void TripsStore::announceDetail(const QString& id)
 {
     if (const auto at = m_ids.constFind(id); at != m_ids.constEnd())
         emit rowsChanged({RowChange{RowChange::Kind::changed, *at, 1}});
 }
 
-void NativeTripsStore::forgetDetail(const QString& id)
+void TripsStore::forgetDetail(const QString& id)
 {
     m_details.remove(id);
     m_failedDetails.insert(id);
@@ -88,7 +88,7 @@ void NativeTripsStore::forgetDetail(const QString& id)
     emit changed();
 }
 
-QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& client, CancellationToken cancel)
+QCoro::Task<> TripsStore::load(QString token, bool more, TripsClient& client, CancellationToken cancel)
 {
     if (more && (m_loading || !m_hasMore))
         co_return;
@@ -107,7 +107,7 @@ QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& clie
     if (!page.ownerAlive())
         co_return;
     if (!page) {
-        if (page.owns(&NativeTripsStore::m_epoch))
+        if (page.owns(&TripsStore::m_epoch))
             finish(own);
         co_return;
     }
@@ -152,12 +152,12 @@ QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& clie
         co_return;
     if (prefetched && *prefetched)
         assign(m_loadedOwner, std::optional<QString>(token));
-    if (prefetched.owns(&NativeTripsStore::m_epoch))
+    if (prefetched.owns(&TripsStore::m_epoch))
         finish(own);
 }
 
-QCoro::Task<bool> NativeTripsStore::prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client,
-                                             GenerationGuard guard)
+QCoro::Task<bool> TripsStore::prefetch(std::vector<NativeTripReference> fresh, QString token, TripsClient& client,
+                                       GenerationGuard guard)
 {
     auto results = std::make_shared<PrefetchResults>();
     size_t next = 0;

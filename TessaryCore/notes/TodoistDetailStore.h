@@ -16,10 +16,10 @@ namespace tessary {
 // the change uncertain, which refuses further changes until a load succeeds. A result is applied
 // only while its generation, the account it began for and (loads, confirmed changes) its task stand.
 // Main thread only; a field set to the value it holds announces nothing.
-class NativeTodoistDetailStore : public ChangeNotifier {
+class TodoistDetailStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    explicit NativeTodoistDetailStore(QObject* parent = nullptr);
+    explicit TodoistDetailStore(QObject* parent = nullptr);
 
     const std::optional<NativeTodoistDetail>& detail() const { return detail_; }
     bool pending() const { return pending_; }

@@ -1,4 +1,4 @@
-#include "TessaryCore/notes/NativeGranolaTranscriptStore.h"
+#include "TessaryCore/notes/GranolaTranscriptStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/notes/NotesRules.h"
@@ -6,12 +6,12 @@
 
 namespace tessary {
 
-NativeGranolaTranscriptStore::NativeGranolaTranscriptStore(QObject* parent, qsizetype maxTextUnits)
+GranolaTranscriptStore::GranolaTranscriptStore(QObject* parent, qsizetype maxTextUnits)
     : ChangeNotifier(parent), maxTextUnits_(maxTextUnits)
 {
 }
 
-void NativeGranolaTranscriptStore::clear(bool reconnect)
+void GranolaTranscriptStore::clear(bool reconnect)
 {
     generation_.advance();
     ++textEpoch_;
@@ -24,18 +24,18 @@ void NativeGranolaTranscriptStore::clear(bool reconnect)
     emit changed();
 }
 
-void NativeGranolaTranscriptStore::reset()
+void GranolaTranscriptStore::reset()
 {
     clear(false);
 }
 
-void NativeGranolaTranscriptStore::requireReconnect()
+void GranolaTranscriptStore::requireReconnect()
 {
     clear(true);
 }
 
-QCoro::Task<> NativeGranolaTranscriptStore::load(QString id, QString token, bool more, GranolaClient& api,
-                                                 CancellationToken cancel)
+QCoro::Task<> GranolaTranscriptStore::load(QString id, QString token, bool more, GranolaClient& api,
+                                           CancellationToken cancel)
 {
     if (loading_ || needsReconnect_)
         co_return;

@@ -17,10 +17,10 @@ namespace tessary {
 // bound account may apply its answer. A further page keeps each page once (a hash of the ids
 // shown), so paging costs the page, not the list: its rows are inserted at the end, and a list
 // replaced or cleared resets them. Main thread only.
-class NativeNotionStore : public RowsNotifier {
+class NotionStore : public RowsNotifier {
     Q_OBJECT
 public:
-    explicit NativeNotionStore(QObject* parent = nullptr);
+    explicit NotionStore(QObject* parent = nullptr);
 
     // "search:" and the text, else the section's raw value, else "home".
     static QString loadKey(const QString& query, std::optional<NativeNotionSection> section);

@@ -1,4 +1,4 @@
-#include "TessaryCore/notes/NativeNotionStore.h"
+#include "TessaryCore/notes/NotionStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/notes/NotesRules.h"
@@ -8,9 +8,9 @@
 
 namespace tessary {
 
-NativeNotionStore::NativeNotionStore(QObject* parent) : RowsNotifier(parent) { }
+NotionStore::NotionStore(QObject* parent) : RowsNotifier(parent) { }
 
-QString NativeNotionStore::loadKey(const QString& query, std::optional<NativeNotionSection> section)
+QString NotionStore::loadKey(const QString& query, std::optional<NativeNotionSection> section)
 {
     if (!query.isEmpty())
         return QStringLiteral("search:") + query;
@@ -19,13 +19,13 @@ QString NativeNotionStore::loadKey(const QString& query, std::optional<NativeNot
     return QStringLiteral("home");
 }
 
-bool NativeNotionStore::hasLoaded(const QString& query, std::optional<NativeNotionSection> section,
-                                  const QString& token) const
+bool NotionStore::hasLoaded(const QString& query, std::optional<NativeNotionSection> section,
+                            const QString& token) const
 {
     return account_ && *account_ == token && loadedKey_ == loadKey(query, section);
 }
 
-void NativeNotionStore::setCollection(std::optional<NativeNotionCollection> collection)
+void NotionStore::setCollection(std::optional<NativeNotionCollection> collection)
 {
     collection_ = std::move(collection);
     pageIDs_.clear();
@@ -35,7 +35,7 @@ void NativeNotionStore::setCollection(std::optional<NativeNotionCollection> coll
     emit rowsChanged({{RowChange::Kind::reset, 0, collection_ ? qsizetype(collection_->pages.size()) : 0}});
 }
 
-void NativeNotionStore::reset()
+void NotionStore::reset()
 {
     generation_.advance();
     account_.reset();
@@ -49,7 +49,7 @@ void NativeNotionStore::reset()
     emit changed();
 }
 
-void NativeNotionStore::markAccessLost(const QString& status)
+void NotionStore::markAccessLost(const QString& status)
 {
     home_.reset();
     setCollection(std::nullopt);
@@ -57,7 +57,7 @@ void NativeNotionStore::markAccessLost(const QString& status)
     emit changed();
 }
 
-void NativeNotionStore::finishLoading(qint64 generation)
+void NotionStore::finishLoading(qint64 generation)
 {
     if (generation_.isCurrent(generation) && loading_) {
         loading_ = false;
@@ -65,9 +65,9 @@ void NativeNotionStore::finishLoading(qint64 generation)
     }
 }
 
-QCoro::Task<> NativeNotionStore::load(QString query, std::optional<NativeNotionSection> section, QString token,
-                                      bool more, std::optional<NativeNotionSection> homeSection, NotionClient& api,
-                                      CancellationToken cancel)
+QCoro::Task<> NotionStore::load(QString query, std::optional<NativeNotionSection> section, QString token, bool more,
+                                std::optional<NativeNotionSection> homeSection, NotionClient& api,
+                                CancellationToken cancel)
 {
     if (!account_ || *account_ != token) {
         reset();
@@ -137,7 +137,7 @@ QCoro::Task<> NativeNotionStore::load(QString query, std::optional<NativeNotionS
     emit changed();
 }
 
-void NativeNotionStore::applyHome(NativeNotionHome answer, const std::optional<NativeNotionSection>& homeSection)
+void NotionStore::applyHome(NativeNotionHome answer, const std::optional<NativeNotionSection>& homeSection)
 {
     if (answer.status != u"ready") {
         home_.reset();
@@ -154,7 +154,7 @@ void NativeNotionStore::applyHome(NativeNotionHome answer, const std::optional<N
     accessStatus_.reset();
 }
 
-void NativeNotionStore::applyList(NativeNotionCollection answer, bool more, const std::optional<QString>& cursor)
+void NotionStore::applyList(NativeNotionCollection answer, bool more, const std::optional<QString>& cursor)
 {
     if (answer.lostAccess()) {
         home_.reset();
