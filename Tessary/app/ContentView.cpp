@@ -1,5 +1,7 @@
 #include "Tessary/app/ContentView.h"
 
+#include "TessaryCore/connectors/NativeConnectionStore.h"
+
 #include "Tessary/features/launcher/ui/NativeMiniAppHost.h"
 #include "Tessary/ui/navigation/DesktopMenuTarget.h"
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
@@ -31,7 +33,9 @@ std::optional<QString> shortVersion()
 
 } // namespace
 
-ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* chat, QWidget* parent) : QWidget(parent)
+ContentView::ContentView(AppState* appState, ConversationStore* store, NativeConnectionStore* connections,
+                         QWidget* chat, QWidget* parent)
+    : QWidget(parent)
 {
     QPointer<AppState> state(appState);
     model_ = new ContentViewModel(
@@ -95,6 +99,9 @@ ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* 
 
     connect(stack_, &NavigationStack::pathChanged, model_, [this] { model_->setPath(stack_->path()); });
     connect(model_, &ContentViewModel::changed, this, &ContentView::sync);
+    if (connections)
+        connect(connections, &NativeConnectionStore::statusesChanged, model_,
+                &ContentViewModel::connectionStatusesChanged);
     // A call under way narrows the menu.
     connect(&ConversationLiveVoice::shared(), &ConversationLiveVoice::stateChanged, this, &ContentView::sync);
     // The reactions run after the change that caused them, each on the state as it finds it.

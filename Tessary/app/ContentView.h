@@ -9,6 +9,7 @@
 namespace tessary {
 
 class AppState;
+class NativeConnectionStore;
 class ConversationLiveCallOverlay;
 class ConversationStore;
 class DesktopMenuTarget;
@@ -22,7 +23,9 @@ class ContentView : public QWidget {
     Q_OBJECT
 public:
     // `chat` is the page at the bottom of the navigation stack; the view takes ownership.
-    ContentView(AppState* appState, ConversationStore* store, QWidget* chat, QWidget* parent = nullptr);
+    // A change of `connections`' statuses drops the resident mini apps whose connection changed.
+    ContentView(AppState* appState, ConversationStore* store, NativeConnectionStore* connections, QWidget* chat,
+                QWidget* parent = nullptr);
 
     ContentViewModel& model() { return *model_; }
     NavigationStack* navigationStack() const { return stack_; }

@@ -511,7 +511,7 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
         drawer->setOpen(area->model().showsChats());
     });
 
-    auto* content = new ContentView(appState_, store_, drawer, parent);
+    auto* content = new ContentView(appState_, store_, &ConnectionsFeature::store(), drawer, parent);
     *root = content;
     connect(&content->model(), &ContentViewModel::changed, area, [area, content] {
         const bool open = content->model().launchpadOpen();

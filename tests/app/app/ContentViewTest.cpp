@@ -4,6 +4,11 @@
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/features/settings/ui/SettingsDestinationView.h"
 #include "Tessary/app/ContentView.h"
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/AssistantNumberAPI.h"
+#include "Tessary/api/ConnectionsAPI.h"
+#include "Tessary/api/CustomMCPAPI.h"
+#include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "Tessary/ui/navigation/DesktopMenuTarget.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
@@ -142,6 +147,13 @@ struct ContentViewFixture : ::testing::Test {
     QSettings defaults{dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat};
     InMemoryKeychain keychain;
     std::unique_ptr<AppState> state;
+    // Never asked anything here: the tests set what a connection page would have loaded.
+    APIClient unused{QUrl(QStringLiteral("http://127.0.0.1:9"))};
+    ConnectionsAPI connectionsAPI{unused};
+    CustomMCPAPI customAPI{unused};
+    AssistantNumberAPI numbersAPI{unused};
+    std::unique_ptr<NativeConnectionStore> connections =
+        std::make_unique<NativeConnectionStore>(connectionsAPI, customAPI, numbersAPI, defaults);
     std::unique_ptr<ContentView> view;
 
     void SetUp() override
@@ -151,7 +163,7 @@ struct ContentViewFixture : ::testing::Test {
         services.defaults = &defaults;
         state = std::make_unique<AppState>(services);
         state->completeSignIn(QStringLiteral("tok"));
-        view = std::make_unique<ContentView>(state.get(), nullptr, new QWidget);
+        view = std::make_unique<ContentView>(state.get(), nullptr, connections.get(), new QWidget);
         view->resize(900, 700);
         view->show();
     }
@@ -194,6 +206,19 @@ TEST_F(ContentViewFixture, AChatLinkClosesTheMiniAppForGoodAndReturnsToTheChat)
     EXPECT_FALSE(view->model().launchpadOpen());
     EXPECT_TRUE(view->model().sessions().resident().isEmpty());
     EXPECT_FALSE(state->pendingDeepLink());
+}
+
+// A connection that changed leaves no resident mini app showing what it showed before.
+TEST_F(ContentViewFixture, AChangedConnectionDropsTheResidentMiniApps)
+{
+    view->model().openFromChat(D::feature("gmail"));
+    ASSERT_NE(presentedModal(), nullptr);
+    view->model().sessions().active()->record(MiniAppLoadVisit::Outcome::ready);
+    presentedModal()->closeButton()->click();
+    ASSERT_EQ(view->model().sessions().resident().size(), 1);
+
+    connections->setSummary(QStringLiteral("google"), ServiceConnection::withStatus(QStringLiteral("disconnected")));
+    EXPECT_TRUE(view->model().sessions().resident().isEmpty());
 }
 
 TEST_F(ContentViewFixture, MenuCommandsDriveTheRoot)
@@ -279,7 +304,7 @@ struct KeyboardFixture : ContentViewFixture {
         state = std::make_unique<AppState>(services);
         state->completeSignIn(QStringLiteral("tok"));
         delegate.buildMenu(window.menuBar());
-        root = new ContentView(state.get(), nullptr, new QWidget);
+        root = new ContentView(state.get(), nullptr, nullptr, new QWidget);
         window.setCentralWidget(root);
         window.resize(900, 700);
         window.show();
