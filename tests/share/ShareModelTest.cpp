@@ -167,8 +167,9 @@ TEST_F(ModelFixture, ASheetClosedWhileItsChatsOrItsTurnAreOutKeepsNothingOfTheAn
         EXPECT_EQ(announced, 0) << "a closing sheet announces nothing";
         if (starting)
             test::runTask(std::move(*starting));
-        if (sending)
+        if (sending) {
             EXPECT_FALSE(test::runTask(std::move(*sending)));
+        }
         EXPECT_EQ(sent(held.path).size(), before + 1) << "nothing is asked again for a closed sheet";
     }
 }
