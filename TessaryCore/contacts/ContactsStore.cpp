@@ -20,7 +20,8 @@ struct ShownContactRow {
     const Contact* contact = nullptr;
 };
 
-std::vector<ShownContactRow> shownContactRows(const std::vector<ContactsStore::Row>& rows, const std::vector<Contact>& contacts)
+std::vector<ShownContactRow> shownContactRows(const std::vector<ContactsStore::Row>& rows,
+                                              const std::vector<Contact>& contacts)
 {
     std::vector<ShownContactRow> out;
     out.reserve(rows.size());

@@ -50,7 +50,7 @@ class ContactsStore : public RowsNotifier {
 public:
     // One row of the list as shown: a section's header, or a contact of the section.
     struct Row {
-        QString letter;         // the header's, when `contact` is none
+        QString letter; // the header's, when `contact` is none
         qsizetype contact = -1; // its position in contacts()
     };
 

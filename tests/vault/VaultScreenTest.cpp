@@ -174,8 +174,8 @@ TEST_F(VaultScreen, TheListNamesTheRowsAnEditTouched)
     edited.person_name = QStringLiteral("Grace Hopper");
     store.applyChange(edited.id, edited);
     EXPECT_EQ(heard, QStringList{"changed 0-0"});
-    EXPECT_TRUE(mirror.text(0) == shown[0] && rows.index(0).data(VaultItemRows::subtitleRole).toString().contains(
-                                                  QStringLiteral("Grace Hopper")));
+    EXPECT_TRUE(mirror.text(0) == shown[0]
+                && rows.index(0).data(VaultItemRows::subtitleRole).toString().contains(QStringLiteral("Grace Hopper")));
     heard.clear();
     store.applyChange(itemAt(2).id, std::nullopt);
     EXPECT_EQ(heard, QStringList{"removed 2-2"});
