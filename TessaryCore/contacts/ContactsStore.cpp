@@ -6,10 +6,84 @@
 #include "TessaryCore/base/GuardedAwait.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tessary {
 
 using ListStore = ContactsStore;
+
+namespace {
+
+// A row as the list shows it, with what it reads.
+struct ShownContactRow {
+    const QString* letter = nullptr;
+    const Contact* contact = nullptr;
+};
+
+std::vector<ShownContactRow> shownContactRows(const std::vector<ContactsStore::Row>& rows,
+                                              const std::vector<Contact>& contacts)
+{
+    std::vector<ShownContactRow> out;
+    out.reserve(rows.size());
+    for (const ContactsStore::Row& row : rows) {
+        const bool known = row.contact >= 0 && size_t(row.contact) < contacts.size();
+        out.push_back({&row.letter, known ? &contacts[size_t(row.contact)] : nullptr});
+    }
+    return out;
+}
+
+bool sameContactRow(const ShownContactRow& a, const ShownContactRow& b)
+{
+    if (!a.contact || !b.contact)
+        return !a.contact && !b.contact && *a.letter == *b.letter;
+    return a.contact->id == b.contact->id && a.contact->source == b.contact->source;
+}
+
+bool sameContactContent(const ShownContactRow& a, const ShownContactRow& b)
+{
+    return !a.contact || *a.contact == *b.contact;
+}
+
+// How the rows went from `before` to `after` when one holds all of the other's rows in their order
+// (a further page lands in several sections, a dropped contact may take its header along): the
+// runs of inserted or removed rows, then the rows kept that read differently. Anything else is
+// rowChanges' single run, or a reset.
+std::vector<RowChange> contactRowEdits(std::span<const ShownContactRow> before, std::span<const ShownContactRow> after)
+{
+    using Kind = RowChange::Kind;
+    const bool growing = after.size() >= before.size();
+    const std::span<const ShownContactRow> longer = growing ? after : before;
+    const std::span<const ShownContactRow> shorter = growing ? before : after;
+    std::vector<RowChange> runs;
+    std::vector<qsizetype> redrawn; // rows of `after`
+    size_t kept = 0;
+    for (size_t row = 0; row < longer.size(); ++row) {
+        if (kept < shorter.size() && sameContactRow(shorter[kept], longer[row])) {
+            if (!sameContactContent(shorter[kept], longer[row]))
+                redrawn.push_back(qsizetype(growing ? row : kept));
+            ++kept;
+            continue;
+        }
+        if (!runs.empty() && runs.back().first + runs.back().count == qsizetype(row))
+            ++runs.back().count;
+        else
+            runs.push_back({growing ? Kind::inserted : Kind::removed, qsizetype(row), 1});
+    }
+    if (kept < shorter.size())
+        return rowChanges(before, after, sameContactRow, 0, sameContactContent);
+    // Removed from the last run up, each run numbers its rows as the list still has them.
+    if (!growing)
+        std::reverse(runs.begin(), runs.end());
+    for (const qsizetype row : redrawn) {
+        if (!runs.empty() && runs.back().kind == Kind::changed && runs.back().first + runs.back().count == row)
+            ++runs.back().count;
+        else
+            runs.push_back({Kind::changed, row, 1});
+    }
+    return runs;
+}
+
+} // namespace
 
 // ---- sections ----
 
@@ -47,7 +121,7 @@ std::vector<const ContactSections::Section*> ContactSections::ordered() const
 
 ListStore::ContactsStore(ContactsClient& client, Clock& clock, QString token,
                          std::optional<ContactSource> initialSource, qint64 externalRefresh, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_clock(clock), m_token(std::move(token)),
+    : RowsNotifier(parent), m_client(client), m_clock(clock), m_token(std::move(token)),
       m_initialSource(initialSource), m_source(initialSource.value_or(ContactSource::iphone)),
       m_externalRefresh(externalRefresh)
 {
@@ -60,6 +134,7 @@ void ListStore::setSearch(const QString& search)
     if (m_search == search)
         return;
     m_search = search;
+    announceRows();
     emit changed();
 }
 
@@ -68,6 +143,7 @@ void ListStore::setSource(ContactSource source)
     if (m_source == source)
         return;
     m_source = source;
+    announceRows();
     emit changed();
 }
 
@@ -76,6 +152,7 @@ void ListStore::setToken(const QString& token)
     if (m_token == token)
         return;
     m_token = token;
+    announceRows();
     emit changed();
 }
 
@@ -121,19 +198,54 @@ std::vector<const ContactSections::Section*> ListStore::sections() const
 
 void ListStore::clearPage()
 {
-    ++m_rowsGeneration;
     m_page.reset();
     m_keys.clear();
     m_sections.clear();
+    announceRows();
 }
 
 void ListStore::replaceContacts(std::vector<Contact> contacts)
 {
-    ++m_rowsGeneration;
+    const std::vector<Contact> before = std::exchange(m_page->contacts, {});
     m_keys.clear();
     m_sections.clear();
-    m_page->contacts.clear();
     mergePage(m_page->contacts, m_keys, m_sections, contacts);
+    announceRows(before);
+}
+
+void ListStore::announceRows()
+{
+    static const std::vector<Contact> none;
+    announceRows(m_page ? m_page->contacts : none);
+}
+
+void ListStore::announceRows(const std::vector<Contact>& before)
+{
+    std::vector<Row> rows;
+    const std::vector<Contact>& shown = contacts();
+    if (!shown.empty()) {
+        rows.reserve(shown.size() + size_t(m_sections.count()));
+        for (const ContactSections::Section* section : sections()) {
+            rows.push_back(Row{section->letter, -1});
+            for (const qsizetype index : section->rows)
+                rows.push_back(Row{QString(), index});
+        }
+    }
+    QString identity = m_page && m_loadedIdentity == this->identity() ? m_loadedIdentity : QString();
+    std::vector<RowChange> changes;
+    if (identity != m_rowsIdentity) {
+        // Another token, source or query: nothing of the rows shown stays.
+        if (!rows.empty() || !m_rows.empty())
+            changes.push_back({RowChange::Kind::reset, 0, qsizetype(rows.size())});
+    } else {
+        const std::vector<ShownContactRow> was = shownContactRows(m_rows, before);
+        const std::vector<ShownContactRow> now = shownContactRows(rows, shown);
+        changes = contactRowEdits(was, now);
+    }
+    m_rows = std::move(rows);
+    m_rowsIdentity = std::move(identity);
+    if (!changes.empty())
+        emit rowsChanged(changes);
 }
 
 qsizetype ListStore::mergePage(std::vector<Contact>& rows, QSet<QString>& keys, ContactSections& sections,
@@ -165,6 +277,7 @@ QCoro::Task<> ListStore::keyedLoad(CancellationToken cancel)
         m_consumed = 0;
     }
     m_loadedIdentity = identity();
+    announceRows();
     emit changed();
     auto guard = GenerationGuard(this, {}).cancelledBy(cancel);
     auto wait = m_clock.sleep(debounce, cancel);
@@ -221,8 +334,9 @@ QCoro::Task<> ListStore::load(bool more, CancellationToken cancel)
             next = answer->more && answer->next != cursor;
         if (!m_page)
             m_page = Page{};
+        // The rows shown so far stay where they are in the page's contacts.
         mergePage(m_page->contacts, m_keys, m_sections, answer->contacts);
-        ++m_rowsGeneration;
+        announceRows();
         m_page->more = next;
     } else {
         if (!m_page)
@@ -251,6 +365,7 @@ void ListStore::contactSaved()
 {
     if (!m_initialSource && m_source != ContactSource::quibb) {
         m_source = ContactSource::quibb;
+        announceRows();
         emit changed();
     }
     reload();
@@ -267,9 +382,9 @@ void ListStore::accessLost(const Contact& contact, const std::exception_ptr& err
         if (m_page) {
             std::vector<Contact> kept;
             kept.reserve(m_page->contacts.size());
-            for (Contact& row : m_page->contacts)
+            for (const Contact& row : m_page->contacts)
                 if (row.id != contact.id)
-                    kept.push_back(std::move(row));
+                    kept.push_back(row);
             replaceContacts(std::move(kept));
         }
         emit changed();

@@ -42,10 +42,18 @@ private:
 
 // The state and loading rules of the contacts list: a debounced read of the first page per token,
 // source and query (its page says when), pages merged by contact key, three guards against late answers, and what the status area
-// shows. Main thread only.
-class ContactsStore : public ChangeNotifier {
+// shows. Every edit of its rows, section headers included, names them (rowsChanged) before `changed`:
+// a further page its inserted rows, a reload or a dropped contact the rows it changed or removed,
+// another token, source or query a reset. Main thread only.
+class ContactsStore : public RowsNotifier {
     Q_OBJECT
 public:
+    // One row of the list as shown: a section's header, or a contact of the section.
+    struct Row {
+        QString letter; // the header's, when `contact` is none
+        qsizetype contact = -1; // its position in contacts()
+    };
+
     static constexpr std::chrono::milliseconds debounce{250};
 
     // What stands below the rows, the first rule that applies.
@@ -78,6 +86,8 @@ public:
     // The rows shown: the page's contacts while they belong to the current identity, else none.
     const std::vector<Contact>& contacts() const;
     std::vector<const ContactSections::Section*> sections() const;
+    // The sections' headers and contacts as one run of rows, as last announced.
+    const std::vector<Row>& rows() const { return m_rows; }
 
     // ---- state ----
     bool hasPage() const { return m_page.has_value(); }
@@ -85,8 +95,6 @@ public:
     bool more() const { return m_page && m_page->more; }
     QString next() const { return m_page ? m_page->next : QString(); }
     qint64 consumed() const { return m_consumed; }
-    // Moves on whenever the page's contacts change.
-    qint64 rowsGeneration() const { return m_rowsGeneration; }
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
     const QString& loadedIdentity() const { return m_loadedIdentity; }
@@ -121,6 +129,9 @@ private:
 
     void clearPage();
     void replaceContacts(std::vector<Contact> contacts);
+    // Announces how the rows shown went from the last announced ones, whose contacts `before` holds.
+    void announceRows(const std::vector<Contact>& before);
+    void announceRows();
 
     ContactsClient& m_client;
     Clock& m_clock;
@@ -136,7 +147,8 @@ private:
     QSet<QString> m_keys; // keys of the page's contacts
     ContactSections m_sections;
     qint64 m_consumed = 0;
-    qint64 m_rowsGeneration = 0;
+    std::vector<Row> m_rows;
+    QString m_rowsIdentity; // whose rows m_rows are; none while no page of the identity shows
     bool m_loading = false;
     bool m_failed = false;
     Generation m_requestID;

@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "tests/support/ModelMirror.h"
 #include "tests/support/StandInFixture.h"
 #include "tests/support/Wait.h"
 
@@ -83,6 +84,42 @@ TEST_F(ContactsScreens, SavedContactsShowInSectionsAndPageAtTheEnd)
     // A search that finds nothing says so.
     view->findChild<QLineEdit*>()->setText(QStringLiteral("zzzz"));
     ASSERT_TRUE(waitUntil([&] { return shownTexts(*view).contains(QStringLiteral("No matching contacts")); }));
+}
+
+// What a view of the list hears: a further page inserts its rows into the sections they belong to
+// (new headers among them) and leaves the rows shown in place; a search starts the rows over.
+TEST_F(ContactsScreens, AFurtherPageInsertsItsRowsAndASearchStartsThemOver)
+{
+    auto view = open(ContactSource::quibb);
+    auto* list = view->findChild<PaintedListView*>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return screen->store().contacts().size() == 50; }));
+    QAbstractItemModel& rows = *list->model();
+    test::ModelMirror mirror(rows);
+    int resets = 0;
+    int inserted = 0;
+    QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&rows, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    const int before = rows.rowCount();
+    const QString firstRow = mirror.rows.at(1);
+
+    list->scrollToRow(list->rowCount() - 1);
+    ASSERT_TRUE(waitUntil([&] { return screen->store().contacts().size() == 80; }));
+    EXPECT_EQ(resets, 0);
+    EXPECT_GE(inserted, 30);
+    EXPECT_EQ(inserted, rows.rowCount() - before);
+    EXPECT_EQ(mirror.rows, mirror.read());
+    EXPECT_EQ(mirror.text(1), firstRow);
+
+    view->findChild<QLineEdit*>()->setText(QStringLiteral("Otto"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& shown = screen->store().contacts();
+        return !shown.empty() && shown.size() < 80 && !screen->store().loading();
+    }));
+    EXPECT_GE(resets, 1);
+    EXPECT_EQ(mirror.rows, mirror.read());
+    EXPECT_EQ(mirror.text(0), QStringLiteral("O"));
 }
 
 TEST_F(ContactsScreens, GoogleWithoutTheConnectionAsksToConnect)

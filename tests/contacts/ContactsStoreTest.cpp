@@ -1,8 +1,10 @@
 #include "Tessary/features/contacts/ContactsScreens.h"
+#include "Tessary/features/contacts/ui/ContactsView.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/contacts/ContactText.h"
 #include "TessaryCore/contacts/ContactsStore.h"
 #include "tests/contacts/FakeContactsClient.h"
+#include "tests/support/ModelMirror.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +216,76 @@ TEST_F(ContactsList, TheDetailsAccessLossDropsOneRowOrTheList)
     model->accessLost(contactNamed(QStringLiteral("p0"), {}), std::make_exception_ptr(APIError::httpError(409, {})));
     EXPECT_TRUE(model->contacts().empty());
     EXPECT_TRUE(model->failed());
+}
+
+// A page of contacts known by their names.
+ContactPage named(std::initializer_list<const char*> names, bool more)
+{
+    ContactPage page;
+    for (const char* name : names)
+        page.contacts.push_back(contactNamed(QString::fromLatin1(name).toLower(), QString::fromLatin1(name)));
+    page.more = more;
+    return page;
+}
+
+// A view of the list follows every edit of the store from the model's signals alone, each edit in
+// its own terms: a further page's rows where their sections have them, a dropped contact with its
+// header, a reload's shorter and changed rows; another query starts the rows over.
+TEST_F(ContactsList, TheRowsFollowEachEditInItsOwnTerms)
+{
+    open();
+    ContactRows rows(*model);
+    test::ModelMirror mirror(rows);
+    QStringList heard;
+    QObject::connect(&rows, &QAbstractItemModel::modelReset,
+                     [&] { heard << QStringLiteral("reset %1").arg(rows.rowCount()); });
+    const auto log = [&](const char* kind) {
+        return [&heard, kind](const QModelIndex&, int first, int last) {
+            heard << QStringLiteral("%1 %2-%3").arg(QLatin1String(kind)).arg(first).arg(last);
+        };
+    };
+    QObject::connect(&rows, &QAbstractItemModel::rowsInserted, log("inserted"));
+    QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, log("removed"));
+    QObject::connect(&rows, &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
+        heard << QStringLiteral("changed %1-%2").arg(a.row()).arg(b.row());
+    });
+    const auto step = [&](const QStringList& expected, const std::vector<QString>& shown) {
+        EXPECT_EQ(heard, expected);
+        EXPECT_EQ(mirror.rows, shown);
+        EXPECT_EQ(mirror.read(), shown);
+        heard.clear();
+    };
+    using Texts = std::vector<QString>;
+
+    settle(1);
+    answer(0, named({"Ann", "Cid", "Eve"}, true));
+    step({"reset 6"}, Texts{"A", "Ann", "C", "Cid", "E", "Eve"});
+
+    model->loadMore();
+    answer(1, named({"Amy", "Cid", "Dan", "Fay"}, false)); // Cid is shown already
+    step({"inserted 2-2", "inserted 5-6", "inserted 9-10"},
+         Texts{"A", "Ann", "Amy", "C", "Cid", "D", "Dan", "E", "Eve", "F", "Fay"});
+
+    const auto gone = std::make_exception_ptr(APIError::httpError(404, {}));
+    model->accessLost(contactNamed(QStringLiteral("dan"), {}), gone);
+    step({"removed 5-6"}, Texts{"A", "Ann", "Amy", "C", "Cid", "E", "Eve", "F", "Fay"});
+    model->accessLost(contactNamed(QStringLiteral("amy"), {}), gone);
+    step({"removed 2-2"}, Texts{"A", "Ann", "C", "Cid", "E", "Eve", "F", "Fay"});
+
+    // A reload brings the first page back, one of its contacts edited.
+    page->refresh();
+    settle(3);
+    ContactPage first = named({"Ann", "Cid", "Eve"}, true);
+    first.contacts[1].fields.company = QStringLiteral("Northwind");
+    answer(2, first);
+    step({"removed 6-7", "changed 3-3"}, Texts{"A", "Ann", "C", "Cid", "E", "Eve"});
+
+    // Another query hides the rows at once; its first page starts them over.
+    screen->search(QStringLiteral("e"));
+    step({"reset 0"}, Texts{});
+    settle(4);
+    answer(3, named({"Eve", "Bea"}, false));
+    step({"reset 4"}, Texts{"B", "Bea", "E", "Eve"});
 }
 
 TEST_F(ContactsList, StatusAreaAndOutcome)

@@ -18,6 +18,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/vault/VaultCardRules.h"
 #include "tests/cardscan/ScriptedCamera.h"
+#include "tests/support/ModelMirror.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/Wait.h"
 #include "tests/vault/VaultFixture.h"
@@ -144,6 +145,48 @@ TEST_F(VaultScreen, TheListSortsSearchesAndHidesCardsWithoutTheCapability)
     ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
     EXPECT_FALSE(titles().contains(QStringLiteral("Everyday Visa")));
     EXPECT_EQ(view->outcome(), MiniAppLoadVisit::Outcome::ready);
+}
+
+// The sorted, searched list names the rows an edit of the items touched, from the model's signals
+// alone: an item edited in place redraws its row, a deleted one removes it, and a read that brings
+// the stored items back restores just those rows.
+TEST_F(VaultScreen, TheListNamesTheRowsAnEditTouched)
+{
+    VaultItemRows& rows = view->model();
+    ModelMirror mirror(rows);
+    QStringList heard;
+    QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { heard << QStringLiteral("reset"); });
+    const auto log = [&](const char* kind) {
+        return [&heard, kind](const QModelIndex&, int first, int last) {
+            heard << QStringLiteral("%1 %2-%3").arg(QLatin1String(kind)).arg(first).arg(last);
+        };
+    };
+    QObject::connect(&rows, &QAbstractItemModel::rowsInserted, log("inserted"));
+    QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, log("removed"));
+    QObject::connect(&rows, &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
+        heard << QStringLiteral("changed %1-%2").arg(a.row()).arg(b.row());
+    });
+    VaultItemsStore& store = view->screen().store();
+    const auto itemAt = [&](int row) { return store.items()[size_t(rows.rows()[size_t(row)])]; };
+    const QStringList shown = titles();
+
+    VaultItem edited = itemAt(0);
+    edited.person_name = QStringLiteral("Grace Hopper");
+    store.applyChange(edited.id, edited);
+    EXPECT_EQ(heard, QStringList{"changed 0-0"});
+    EXPECT_TRUE(mirror.text(0) == shown[0]
+                && rows.index(0).data(VaultItemRows::subtitleRole).toString().contains(QStringLiteral("Grace Hopper")));
+    heard.clear();
+    store.applyChange(itemAt(2).id, std::nullopt);
+    EXPECT_EQ(heard, QStringList{"removed 2-2"});
+    EXPECT_EQ(mirror.rows, mirror.read());
+    heard.clear();
+
+    view->refresh();
+    ASSERT_TRUE(waitUntil([&] { return !view->loading() && rows.rowCount() == int(shown.size()); }));
+    EXPECT_EQ(heard, (QStringList{"inserted 2-2", "changed 0-0"}));
+    EXPECT_EQ(mirror.rows, mirror.read());
+    EXPECT_EQ(titles(), shown);
 }
 
 TEST_F(VaultScreen, TheChooserOffersTheCardAndTheLoginThenFiveKindsButNoCustomItem)

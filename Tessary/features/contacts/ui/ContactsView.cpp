@@ -19,7 +19,6 @@
 #include "TessaryCore/contacts/ContactText.h"
 
 #include <QAbstractItemDelegate>
-#include <QAbstractListModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,45 +67,41 @@ std::optional<QImage> ContactPhotos::photo(const Contact& contact)
 
 // ---- rows ----
 
-// The sections of the list as one run of rows: a header per section, then its contacts.
-class ContactRows : public QAbstractListModel {
-public:
-    struct Row {
-        QString letter; // a header when not empty
-        const Contact* contact = nullptr;
-    };
-    static constexpr int contactRole = Qt::UserRole + 1;
+ContactRows::ContactRows(const ContactsStore& store, QObject* parent) : ListRows(parent), store_(store)
+{
+    adoptRows(int(store_.rows().size()));
+    connect(&store_, &RowsNotifier::rowsChanged, this,
+            [this](const std::vector<RowChange>& changes) { applyRowChanges(changes); });
+}
 
-    void rebuild(const ContactsStore& model)
-    {
-        beginResetModel();
-        rows_.clear();
-        const auto& contacts = model.contacts();
-        for (const auto* section : model.sections()) {
-            rows_.push_back(Row{section->letter, nullptr});
-            for (const qsizetype index : section->rows)
-                rows_.push_back(Row{QString(), &contacts[size_t(index)]});
-        }
-        endResetModel();
-    }
-    const Row& at(int row) const { return rows_[size_t(row)]; }
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= int(rows_.size()))
-            return {};
-        const Row& row = rows_[size_t(index.row())];
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return row.contact ? formatUSPhone(row.contact->name()) : row.letter;
-        if (role == Qt::AccessibleDescriptionRole && row.contact)
-            return QStringLiteral("contact-") + ContactSources::id(row.contact->source) + u'-' + row.contact->id;
+ContactRows::Row ContactRows::at(int row) const
+{
+    const auto& rows = store_.rows();
+    if (row < 0 || row >= followedCount() || size_t(row) >= rows.size())
         return {};
-    }
+    const ContactsStore::Row& shown = rows[size_t(row)];
+    const auto& contacts = store_.contacts();
+    if (shown.contact >= 0 && size_t(shown.contact) < contacts.size())
+        return Row{QString(), &contacts[size_t(shown.contact)]};
+    return Row{shown.letter, nullptr};
+}
 
-private:
-    std::vector<Row> rows_;
-};
+int ContactRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : followedCount();
+}
+
+QVariant ContactRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const Row row = at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row.contact ? formatUSPhone(row.contact->name()) : row.letter;
+    if (role == Qt::AccessibleDescriptionRole && row.contact)
+        return QStringLiteral("contact-") + ContactSources::id(row.contact->source) + u'-' + row.contact->id;
+    return {};
+}
 
 namespace {
 
@@ -121,7 +116,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        const auto& row = rows_.at(index.row());
+        const ContactRows::Row row = rows_.at(index.row());
         if (!row.contact)
             return QSize(200,
                          QFontMetrics(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold)).height() + 18);
@@ -130,7 +125,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const auto& row = rows_.at(index.row());
+        const ContactRows::Row row = rows_.at(index.row());
         const QRect r = option.rect;
         painter->save();
         if (!row.contact) {
@@ -252,8 +247,7 @@ ContactsView::ContactsView(ContactsScreen& screen, QWidget* parent)
         connect(card, &QAbstractButton::clicked, this, [this] { screen_.openOwnCard(); });
     }
 
-    rows_ = new ContactRows;
-    rows_->setParent(this);
+    rows_ = new ContactRows(model_, this);
     list_ = new PaintedListView(page);
     list_->setModel(rows_);
     list_->setItemDelegate(new RowPainter(*rows_, *photos_, list_));
@@ -307,13 +301,6 @@ void ContactsView::render()
     if (picker_) {
         const auto at = std::find(pickerOrder.begin(), pickerOrder.end(), model_.source());
         picker_->setSelected(int(at - pickerOrder.begin()));
-    }
-    // Rows change only with the list's contacts, not with every state change.
-    const QString shown = model_.contacts().empty() ? QString() : model_.loadedIdentity();
-    if (model_.rowsGeneration() != shownContacts_ || shown != shownIdentity_) {
-        rows_->rebuild(model_);
-        shownContacts_ = model_.rowsGeneration();
-        shownIdentity_ = shown;
     }
     renderStatus();
     if (const auto outcome = model_.outcome())

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/contacts/ContactsScreens.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
+#include "TessaryCore/base/ListRows.h"
 #include "TessaryCore/contacts/ContactsStore.h"
 
 #include <QHash>
@@ -18,8 +19,25 @@ class QScrollArea;
 namespace tessary {
 
 class KitSegmentedControl;
-class ContactRows;
 class PaintedListView;
+
+// The store's rows, a header per section then its contacts, following the rows each of its edits names.
+class ContactRows : public ListRows {
+public:
+    struct Row {
+        QString letter; // a header when not empty
+        const Contact* contact = nullptr;
+    };
+
+    explicit ContactRows(const ContactsStore& store, QObject* parent = nullptr);
+
+    Row at(int row) const;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    const ContactsStore& store_;
+};
 
 // Decoded contact photos, each once, off the window's thread; a photo that is no strict Base64 or no
 // picture stays absent.
@@ -68,8 +86,6 @@ private:
     QWidget* statusArea_ = nullptr;
     QVBoxLayout* statusLayout_ = nullptr;
     std::optional<ContactsStore::Status> shownStatus_;
-    qint64 shownContacts_ = -1;
-    QString shownIdentity_;
 };
 
 } // namespace tessary

@@ -165,12 +165,23 @@ private:
 
 } // namespace
 
-void VaultItemRows::setRows(const std::vector<VaultItem>* items, std::vector<int> rows)
+void VaultItemRows::setRows(const std::vector<VaultItem>* items, std::vector<int> rows, bool startOver)
 {
-    beginResetModel();
+    std::vector<Shown> shown;
+    shown.reserve(rows.size());
+    for (const int row : rows) {
+        const VaultItem& item = (*items)[size_t(row)];
+        shown.push_back(Shown{item.id, item.title, VaultListRules::subtitle(item), item.symbol()});
+    }
+    // An item is the same row while it keeps its id; an unsaved one has none to keep.
+    const auto sameRow = [](const Shown& a, const Shown& b) { return a.id && a.id == b.id; };
+    const std::vector<RowChange> changes =
+        startOver ? std::vector<RowChange>{RowChange{RowChange::Kind::reset, 0, qsizetype(shown.size())}}
+                  : rowChanges(std::span<const Shown>(shown_), std::span<const Shown>(shown), sameRow);
     items_ = items;
     rows_ = std::move(rows);
-    endResetModel();
+    shown_ = std::move(shown);
+    applyRowChanges(changes);
 }
 
 QVariant VaultItemRows::data(const QModelIndex& index, int role) const
@@ -193,7 +204,7 @@ VaultPage::VaultPage(VaultListScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), session_(screen.session()), rules_(screen.rules()),
       store_(screen.store()), model_(new VaultItemRows(this))
 {
-    connect(&store_, &VaultItemsStore::rowsChanged, this, &VaultPage::refreshRows);
+    connect(&store_, &VaultItemsStore::rowsChanged, this, [this] { refreshRows(); });
     connect(&store_, &VaultItemsStore::changed, this, &VaultPage::render);
     setAccessibleName(QStringLiteral("Vault"));
     auto* column = new QVBoxLayout(this);
@@ -382,7 +393,7 @@ void VaultPage::reset()
     reopenNew_.reset();
     while (stack_->depth() > 1)
         back();
-    refreshRows();
+    refreshRows(true);
     render();
 }
 
@@ -400,10 +411,10 @@ void VaultPage::setFilter(const QString& filter)
     render();
 }
 
-void VaultPage::refreshRows()
+void VaultPage::refreshRows(bool startOver)
 {
     model_->setRows(&store_.items(),
-                    rules_.visible(store_.items(), store_.keys(), query_, filter_, store_.cardsAllowed()));
+                    rules_.visible(store_.items(), store_.keys(), query_, filter_, store_.cardsAllowed()), startOver);
 }
 
 std::optional<MiniAppLoadVisit::Outcome> VaultPage::outcome() const

@@ -3,6 +3,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/base/ListRows.h"
 #include "TessaryCore/vault/VaultItemsStore.h"
 #include "TessaryCore/vault/VaultListRules.h"
 
@@ -31,21 +32,33 @@ class PaintedListView;
 class VaultListScreen;
 class VaultSession;
 
-// The rows of the vault list: indices into the loaded items, in the order shown.
-class VaultItemRows : public QAbstractListModel {
+// The rows of the vault list: indices into the loaded items, in the order shown. A new set of rows
+// is announced as the rows it inserted, removed or changed against what the rows read before.
+class VaultItemRows : public ListRows {
     Q_OBJECT
 public:
     enum Role { symbolRole = Qt::UserRole + 1, subtitleRole };
-    using QAbstractListModel::QAbstractListModel;
+    using ListRows::ListRows;
 
-    void setRows(const std::vector<VaultItem>* items, std::vector<int> rows);
+    // `startOver`: nothing of the rows shown stays (another account's items).
+    void setRows(const std::vector<VaultItem>* items, std::vector<int> rows, bool startOver = false);
     const std::vector<int>& rows() const { return rows_; }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : followedCount(); }
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // What a row reads.
+    struct Shown {
+        std::optional<QString> id;
+        QString title;
+        QString subtitle;
+        QString symbol;
+        bool operator==(const Shown&) const = default;
+    };
+
     const std::vector<VaultItem>* items_ = nullptr;
     std::vector<int> rows_;
+    std::vector<Shown> shown_;
 };
 
 // The vault: its items narrowed by a search and a filter chip, an item's page, the editor and the
@@ -95,7 +108,7 @@ protected:
 
 private:
     void reset();
-    void refreshRows();
+    void refreshRows(bool startOver = false);
     void render();
     // The titles of the pages over the list.
     void syncBar();
