@@ -121,9 +121,8 @@ std::vector<const ContactSections::Section*> ContactSections::ordered() const
 
 ListStore::ContactsStore(ContactsClient& client, Clock& clock, QString token,
                          std::optional<ContactSource> initialSource, qint64 externalRefresh, QObject* parent)
-    : RowsNotifier(parent), m_client(client), m_clock(clock), m_token(std::move(token)),
-      m_initialSource(initialSource), m_source(initialSource.value_or(ContactSource::iphone)),
-      m_externalRefresh(externalRefresh)
+    : RowsNotifier(parent), m_client(client), m_clock(clock), m_token(std::move(token)), m_initialSource(initialSource),
+      m_source(initialSource.value_or(ContactSource::iphone)), m_externalRefresh(externalRefresh)
 {
 }
 
