@@ -814,8 +814,12 @@ bool App::reveal(const Match& match, int ms)
                 break;
             }
         }
-        if (!e)
-            return false;
+        if (!e) {
+            // Gone between two looks at the tree (a sheet's page laid out again under it): look again.
+            if (!waitUntil([&] { return findAnywhere(match).has_value(); }, ms))
+                return false;
+            continue;
+        }
         const QRect area = visibleArea(all, *e, screen);
         if (area.contains(e->rect.center())
             && area.intersected(e->rect).height() >= std::min(e->rect.height(), area.height()) / 2)
