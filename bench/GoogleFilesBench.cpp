@@ -80,15 +80,18 @@ BENCHMARK(BM_GoogleFilesPageMerge)->Unit(benchmark::kMicrosecond);
 
 // The list's rows for one more page: only that page's rows are looked at.
 struct Shown {
-    Listing listing;
+    // On the heap: the model follows these rows where they stand.
+    std::unique_ptr<Listing> listing;
     std::unique_ptr<GoogleFileListRows> model;
 };
 
 Shown shown(int size)
 {
-    Shown s{listing(size), std::make_unique<GoogleFileListRows>(true)};
-    s.model->sync(&s.listing.rows, false, QStringLiteral("Files"));
-    s.listing.rows.reserve(size_t(size + filesPageSize));
+    Shown s{std::make_unique<Listing>(listing(size)), nullptr};
+    s.model = std::make_unique<GoogleFileListRows>(true, s.listing->rows);
+    s.model->setFilesHeader(QStringLiteral("Files"));
+    s.model->setListing(true);
+    s.listing->rows.reserve(size_t(size + filesPageSize));
     return s;
 }
 
@@ -97,13 +100,15 @@ void BM_GoogleFilesRowsForAPage(benchmark::State& state)
     bench::ratioOf(
         state, filesPageSize, 10000, shown,
         [](Shown& s) {
-            GoogleFileLibraryStore::mergePage(s.listing.rows, s.listing.ids, std::move(s.listing.next));
-            s.model->sync(&s.listing.rows, true, QStringLiteral("Files"));
+            const auto before = qsizetype(s.listing->rows.size());
+            const qsizetype fresh =
+                GoogleFileLibraryStore::mergePage(s.listing->rows, s.listing->ids, std::move(s.listing->next));
+            s.model->follow({{RowChange::Kind::inserted, before, fresh}});
             benchmark::DoNotOptimize(s.model->rowCount());
         },
         [](Shown& s) {
-            undo(s.listing);
-            s.model->sync(&s.listing.rows, false, QStringLiteral("Files"));
+            undo(*s.listing);
+            s.model->follow({{RowChange::Kind::reset, 0, qsizetype(s.listing->rows.size())}});
         });
 }
 BENCHMARK(BM_GoogleFilesRowsForAPage)->Unit(benchmark::kMicrosecond);

@@ -11,7 +11,7 @@ using LibraryModel = GoogleFileLibraryStore;
 
 LibraryModel::GoogleFileLibraryStore(GoogleFilesClient& client, Clock& clock, NativeGoogleFileKind kind, QString token,
                                      Options options, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_clock(clock), m_kind(kind), m_token(std::move(token)),
+    : RowsNotifier(parent), m_client(client), m_clock(clock), m_kind(kind), m_token(std::move(token)),
       m_folder(kind == NativeGoogleFileKind::drive ? std::move(options.folder) : QString()),
       m_folderName(std::move(options.folderName)),
       m_filter(kind == NativeGoogleFileKind::drive ? std::move(options.filter) : QStringLiteral("all")),
@@ -262,8 +262,14 @@ QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
             page->files = files;
             qsizetype fresh = 0;
             if (cursor.isEmpty())
-                clearRows();
+                clearRows(false);
+            const qsizetype before = qsizetype(m_rows.size());
             fresh = mergePage(m_rows, m_ids, std::move(files));
+            using Kind = RowChange::Kind;
+            if (cursor.isEmpty())
+                emit rowsChanged({{Kind::reset, 0, qsizetype(m_rows.size())}});
+            else if (fresh > 0)
+                emit rowsChanged({{Kind::inserted, before, fresh}});
             if (!cursor.isEmpty())
                 m_consumed.insert(cursor);
             m_page = std::move(*page);
@@ -296,11 +302,12 @@ QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
     end();
 }
 
-void LibraryModel::clearRows()
+void LibraryModel::clearRows(bool announce)
 {
     m_rows.clear();
     m_ids.clear();
-    ++m_rowsGeneration;
+    if (announce)
+        emit rowsChanged({{RowChange::Kind::reset, 0, 0}});
 }
 
 qsizetype LibraryModel::mergePage(std::vector<NativeGoogleFile>& rows, QSet<QString>& ids,

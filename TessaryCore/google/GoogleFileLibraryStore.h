@@ -28,8 +28,9 @@ struct NativeGoogleFileLibraryOptions {
 
 // One Google files library (Drive, Docs, Sheets or Slides, or a Drive folder): the connection's
 // grant, the listing page by page merged by id, the debounced search and the type filter, and
-// the guards that drop answers for an older search, filter, account or load. Main thread only.
-class GoogleFileLibraryStore : public ChangeNotifier {
+// the guards that drop answers for an older search, filter, account or load. Its rows announce a
+// next page as the rows it added and anything else as their reset. Main thread only.
+class GoogleFileLibraryStore : public RowsNotifier {
     Q_OBJECT
 public:
     // What the list shows under the account row once the connection is known.
@@ -73,8 +74,6 @@ public:
     const std::optional<ServiceConnection>& connection() const { return m_connection; }
     const std::optional<NativeGoogleFilePage>& page() const { return m_page; }
     const std::vector<NativeGoogleFile>& rows() const { return m_rows; }
-    // Moves on whenever the rows are replaced rather than added to.
-    qint64 rowsGeneration() const { return m_rowsGeneration; }
     const std::optional<QString>& error() const { return m_error; }
     bool permissionError() const { return m_permissionError; }
     const std::optional<QString>& retryCursor() const { return m_retryCursor; }
@@ -131,7 +130,8 @@ public:
 private:
     bool grants(const ServiceConnection& connection) const;
     void restartKeyed(bool force = false);
-    void clearRows();
+    // Empties the rows; `announce` tells the list at once, else the caller announces what replaced them.
+    void clearRows(bool announce = true);
 
     GoogleFilesClient& m_client;
     Clock& m_clock;
@@ -148,7 +148,6 @@ private:
     std::optional<NativeGoogleFilePage> m_page;
     std::vector<NativeGoogleFile> m_rows;
     QSet<QString> m_ids; // ids of m_rows, so a page merges in time of its own size
-    qint64 m_rowsGeneration = 0;
     std::optional<QString> m_error;
     bool m_permissionError = false;
     std::optional<QString> m_retryCursor;

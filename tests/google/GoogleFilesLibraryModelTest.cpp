@@ -1,7 +1,10 @@
+#include "Tessary/features/google/ui/files/GoogleFilesBlocks.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/google/GoogleFileLibraryStore.h"
 #include "tests/google/FakeGoogleFilesClient.h"
 #include "tests/support/Wait.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,58 @@ TEST(GoogleFileLibrary, PagesMergeByIdAndPagingEndsOnRepeatsAndConsumedTokens)
     EXPECT_TRUE(l.model.consumedCursors().isEmpty());
     l.model.loadMore();
     EXPECT_EQ(l.client.checks.size(), 4u);
+}
+
+TEST(GoogleFileLibrary, AFurtherPageInsertsItsRowsAndANewSearchResetsThem)
+{
+    using Change = RowChange::Kind;
+    Library l;
+    GoogleFileListRows rows(true, l.model.rows());
+    rows.setListing(true);
+    QObject::connect(&l.model, &RowsNotifier::rowsChanged, &rows, &GoogleFileListRows::follow);
+    std::vector<std::vector<RowChange>> announced;
+    QObject::connect(&l.model, &RowsNotifier::rowsChanged,
+                     [&](const std::vector<RowChange>& changes) { announced.push_back(changes); });
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
+    const auto folder = [](const char* id) {
+        return googleFile(QString::fromLatin1(id), QStringLiteral("application/vnd.google-apps.folder"));
+    };
+
+    NativeGoogleFilePage first = filePage({"a"}, QStringLiteral("t1"));
+    first.files->insert(first.files->begin(), folder("f1"));
+    l.loaded(first);
+    EXPECT_EQ(announced.back(), (std::vector<RowChange>{{Change::reset, 0, 2}}));
+    EXPECT_EQ(rows.rowCount(), 4) << "the folders' header, f1, the files' header, a";
+    EXPECT_TRUE(inserted.isEmpty());
+
+    announced.clear();
+    reset.clear();
+    l.model.loadMore();
+    l.grant();
+    NativeGoogleFilePage next = filePage({"a", "b"});
+    next.files->push_back(folder("f2"));
+    l.listing().answer(next);
+    flush();
+    EXPECT_EQ(announced, (std::vector<std::vector<RowChange>>{{{Change::inserted, 2, 2}}})) << "a was listed already";
+    ASSERT_EQ(inserted.size(), 2);
+    EXPECT_EQ(inserted[0].at(1).toInt(), 2) << "f2 after f1";
+    EXPECT_EQ(inserted[1].at(1).toInt(), 5) << "b after a";
+    EXPECT_EQ(rows.index(2).data().toString().section(u'\n', 0, 0), QStringLiteral("Name of f2"));
+    EXPECT_TRUE(reset.isEmpty());
+
+    announced.clear();
+    inserted.clear();
+    l.model.setSearch(QStringLiteral("plans"));
+    l.settle();
+    l.grant();
+    l.listing().answer(filePage({"p"}));
+    flush();
+    ASSERT_FALSE(announced.empty());
+    EXPECT_EQ(announced.back(), (std::vector<RowChange>{{Change::reset, 0, 1}}));
+    EXPECT_FALSE(reset.isEmpty());
+    EXPECT_TRUE(inserted.isEmpty());
+    EXPECT_EQ(rows.rowCount(), 2) << "the files' header and p";
 }
 
 TEST(GoogleFileLibrary, LateAnswersForAnOlderLoadSearchOrAccountAreDropped)

@@ -156,7 +156,8 @@ GoogleFileLibraryView::GoogleFileLibraryView(GoogleFileLibraryScreen* screen, Mi
     skeleton_ = new GoogleFilesSkeleton(this);
     layout->addWidget(skeleton_);
 
-    listModel_ = new GoogleFileListRows(drive, this);
+    listModel_ = new GoogleFileListRows(drive, model_.rows(), this);
+    connect(&model_, &RowsNotifier::rowsChanged, listModel_, &GoogleFileListRows::follow);
     list_ = new QListView(this);
     onPage(list_);
     list_->setModel(listModel_);
@@ -169,6 +170,8 @@ GoogleFileLibraryView::GoogleFileLibraryView(GoogleFileLibraryScreen* screen, Mi
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GoogleFileLibraryView::loadMoreAtEnd);
+    // A new listing starts at its top, not where the last one was left.
+    connect(listModel_, &QAbstractItemModel::modelReset, list_, [this] { list_->verticalScrollBar()->setValue(0); });
     layout->addWidget(list_, 1);
 
     empty_ =
@@ -250,13 +253,9 @@ void GoogleFileLibraryView::render()
     const bool linkKind = model_.kind() == NativeGoogleFileKind::docs || model_.kind() == NativeGoogleFileKind::sheets;
     openLink_->setVisible(linkKind && model_.hasKindAccess());
 
-    // Rows: a new page adds its rows; a new listing replaces them.
-    const std::vector<NativeGoogleFile>* rows = listing ? &model_.rows() : nullptr;
-    const bool appended = shownRows_.continues(rows, model_.rowsGeneration(), rows ? rows->size() : 0).has_value();
-    listModel_->sync(rows, appended, model_.filesHeader());
-    // A new listing starts at its top, not where the last one was left.
-    if (!appended)
-        list_->verticalScrollBar()->setValue(0);
+    // The rows follow the store's listing while it is the current one.
+    listModel_->setFilesHeader(model_.filesHeader());
+    listModel_->setListing(listing);
     list_->setVisible(listing);
 
     const auto& page = model_.page();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Tessary/ui/kit/ShownRows.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/GoogleFileLibraryStore.h"
@@ -98,7 +97,6 @@ private:
     MiniAppPageStack* navigation_ = nullptr;
     // What runs when the stack goes below each depth this library pushed to.
     std::vector<std::pair<int, std::function<void()>>> leaves_;
-    ShownRows shownRows_;
     QPointer<QWidget> openLinkSheet_;
     QPointer<QWidget> reader_;
     std::optional<MiniAppLoadVisit::Outcome> reported_;

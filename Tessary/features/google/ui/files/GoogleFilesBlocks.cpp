@@ -117,57 +117,88 @@ void NativeGoogleFileMark::paint(QPainter& painter, const QRectF& frame, const N
 
 // ---- list model ----
 
-GoogleFileListRows::GoogleFileListRows(bool split, QObject* parent) : QAbstractListModel(parent), split_(split) { }
-
-void GoogleFileListRows::sync(const std::vector<NativeGoogleFile>* rows, bool appended, const QString& filesHeader)
+GoogleFileListRows::GoogleFileListRows(bool split, const std::vector<NativeGoogleFile>& rows, QObject* parent)
+    : ListRows(parent), split_(split), rows_(rows)
 {
-    const bool headerChanged = filesHeader != filesHeader_;
-    filesHeader_ = filesHeader;
-    if (!rows || !appended || rows != rows_ || rows->size() < synced_) {
-        beginResetModel();
-        rows_ = rows;
-        folders_.clear();
-        others_.clear();
-        synced_ = 0;
-        endResetModel();
-    }
-    if (!rows_)
+}
+
+void GoogleFileListRows::follow(const std::vector<RowChange>& changes)
+{
+    if (!listing_)
         return;
-    // Only the rows past the ones shown are looked at.
-    std::vector<int> newFolders;
-    std::vector<int> newOthers;
-    for (size_t i = synced_; i < rows_->size(); ++i) {
-        if (split_ && (*rows_)[i].isFolder())
-            newFolders.push_back(int(i));
-        else
-            newOthers.push_back(int(i));
+    for (const RowChange& change : changes) {
+        if (change.kind != RowChange::Kind::inserted || size_t(change.first) != synced_
+            || synced_ + size_t(change.count) > rows_.size()) {
+            rebuild();
+            continue;
+        }
+        // Only the rows the page added are looked at.
+        std::vector<int> newFolders;
+        std::vector<int> newOthers;
+        const size_t end = synced_ + size_t(change.count);
+        for (size_t i = synced_; i < end; ++i) {
+            if (split_ && rows_[i].isFolder())
+                newFolders.push_back(int(i));
+            else
+                newOthers.push_back(int(i));
+        }
+        synced_ = end;
+        nextFolders_ = folders_;
+        nextOthers_ = others_;
+        if (!newFolders.empty()) {
+            const int first = folders_.empty() ? 0 : folderSectionSize();
+            const int count = int(newFolders.size()) + (folders_.empty() ? 1 : 0);
+            nextFolders_.insert(nextFolders_.end(), newFolders.begin(), newFolders.end());
+            applyRowChange({RowChange::Kind::inserted, first, count});
+        }
+        if (!newOthers.empty()) {
+            const int first = rowCount();
+            nextOthers_.insert(nextOthers_.end(), newOthers.begin(), newOthers.end());
+            applyRowChange({RowChange::Kind::inserted, first, qsizetype(newOthers.size())});
+        }
     }
-    synced_ = rows_->size();
-    if (!newFolders.empty()) {
-        const int first = folders_.empty() ? 0 : folderSectionSize();
-        const int count = int(newFolders.size()) + (folders_.empty() ? 1 : 0);
-        beginInsertRows({}, first, first + count - 1);
-        folders_.insert(folders_.end(), newFolders.begin(), newFolders.end());
-        endInsertRows();
-    }
-    if (!newOthers.empty()) {
-        const int first = rowCount();
-        beginInsertRows({}, first, first + int(newOthers.size()) - 1);
-        others_.insert(others_.end(), newOthers.begin(), newOthers.end());
-        endInsertRows();
-    }
-    if (headerChanged && rowCount() > 0) {
-        const int header = folderSectionSize();
-        emit dataChanged(index(header), index(header));
+}
+
+void GoogleFileListRows::rebuild()
+{
+    nextFolders_.clear();
+    nextOthers_.clear();
+    synced_ = listing_ ? rows_.size() : 0;
+    for (size_t i = 0; i < synced_; ++i)
+        (split_ && rows_[i].isFolder() ? nextFolders_ : nextOthers_).push_back(int(i));
+    // The files section keeps its header also when only folders are listed.
+    const int count = listing_ ? (nextFolders_.empty() ? 0 : 1 + int(nextFolders_.size())) + 1 + int(nextOthers_.size()) : 0;
+    applyRowChange({RowChange::Kind::reset, 0, count});
+}
+
+void GoogleFileListRows::followRowChange(const RowChange&)
+{
+    folders_ = nextFolders_;
+    others_ = nextOthers_;
+}
+
+void GoogleFileListRows::setListing(bool listing)
+{
+    if (listing == listing_)
+        return;
+    listing_ = listing;
+    rebuild();
+}
+
+void GoogleFileListRows::setFilesHeader(const QString& header)
+{
+    if (header == filesHeader_)
+        return;
+    filesHeader_ = header;
+    if (rowCount() > 0) {
+        const int row = folderSectionSize();
+        emit dataChanged(index(row), index(row));
     }
 }
 
 int GoogleFileListRows::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !rows_)
-        return 0;
-    // The files section keeps its header also when only folders are listed.
-    return folderSectionSize() + 1 + int(others_.size());
+    return parent.isValid() ? 0 : followedCount();
 }
 
 int GoogleFileListRows::at(int row) const
@@ -185,7 +216,7 @@ const NativeGoogleFile* GoogleFileListRows::file(int row) const
     if (row < 0 || row >= rowCount())
         return nullptr;
     const int i = at(row);
-    return i < 0 ? nullptr : &(*rows_)[size_t(i)];
+    return i < 0 ? nullptr : &rows_[size_t(i)];
 }
 
 QVariant GoogleFileListRows::data(const QModelIndex& index, int role) const
@@ -199,7 +230,7 @@ QVariant GoogleFileListRows::data(const QModelIndex& index, int role) const
             return header;
         return {};
     }
-    const NativeGoogleFile& f = (*rows_)[size_t(i)];
+    const NativeGoogleFile& f = rows_[size_t(i)];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return FileRow::name(f) + u'\n' + FileRow::metadata(f, device_);

@@ -3,9 +3,9 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/base/ListRows.h"
 #include "TessaryCore/google/NativeGoogleFileModels.h"
 
-#include <QAbstractListModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -72,31 +72,43 @@ struct NativeGoogleFileMark {
 
 // The listing as a painted model: section headers and file rows. Rows only grow by pages, so
 // a page adds its own rows without rebuilding the rest.
-class GoogleFileListRows : public QAbstractListModel {
+class GoogleFileListRows : public ListRows {
     Q_OBJECT
 public:
     enum Role { fileRole = Qt::UserRole + 1, headerRole, metadataRole };
 
-    // `split` puts folders in their own section first (Drive).
-    GoogleFileListRows(bool split, QObject* parent = nullptr);
+    // Follows `rows` (a store's listing); `split` puts folders in their own section first (Drive).
+    GoogleFileListRows(bool split, const std::vector<NativeGoogleFile>& rows, QObject* parent = nullptr);
 
-    // Shows `rows`; `appended` says the first rows are the ones already shown.
-    void sync(const std::vector<NativeGoogleFile>* rows, bool appended, const QString& filesHeader);
+    // The listing's edits, as its store announces them; only a next page's rows are looked at.
+    void follow(const std::vector<RowChange>& changes);
+    // Shows the listing, or nothing while it is not the current one.
+    void setListing(bool listing);
+    void setFilesHeader(const QString& header);
     const NativeGoogleFile* file(int row) const;
     void setDevice(DeviceCalendar device) { device_ = std::move(device); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+protected:
+    void followRowChange(const RowChange& change) override;
+
 private:
     // Position of a list row: a header (-1 folders, -2 files) or an index into rows.
     int at(int row) const;
     int folderSectionSize() const { return folders_.empty() ? 0 : 1 + int(folders_.size()); }
+    // Shows the listing anew from its first row.
+    void rebuild();
 
     bool split_;
-    const std::vector<NativeGoogleFile>* rows_ = nullptr;
+    const std::vector<NativeGoogleFile>& rows_;
+    bool listing_ = false;
     std::vector<int> folders_;
     std::vector<int> others_;
+    // What the two sections hold once the change being announced is applied.
+    std::vector<int> nextFolders_;
+    std::vector<int> nextOthers_;
     size_t synced_ = 0;
     QString filesHeader_;
     DeviceCalendar device_;
