@@ -22,34 +22,49 @@ bool oneOf(const QString& role, std::initializer_list<const char*> roles)
 
 CalendarAgendaStore::CalendarAgendaStore(GoogleCommunicationClient& client, QString token, TokenSource tokens,
                                          QDateTime now, DeviceCalendar device, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
+    : RowsNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
       m_device(std::move(device)), m_day(std::move(now))
 {
 }
 
 void CalendarAgendaStore::setCalendarID(const QString& id)
 {
-    assign(m_calendarID, id);
+    ask([&] { m_calendarID = id; }, m_calendarID != id);
 }
 
 void CalendarAgendaStore::setDay(const QDateTime& day)
 {
-    assign(m_day, day);
+    ask([&] { m_day = day; }, m_day != day);
 }
 
 void CalendarAgendaStore::setInput(const QString& input)
 {
     if (input == m_input)
         return;
-    m_input = input;
-    if (m_input.isEmpty())
-        m_query.clear();
-    emit changed();
+    ask([&] {
+        m_input = input;
+        if (m_input.isEmpty())
+            m_query.clear();
+    });
 }
 
 void CalendarAgendaStore::submitSearch()
 {
-    assign(m_query, m_input.trimmed());
+    const QString query = m_input.trimmed();
+    ask([&] { m_query = query; }, m_query != query);
+}
+
+void CalendarAgendaStore::ask(const std::function<void()>& edit, bool changes)
+{
+    if (!changes)
+        return;
+    const bool wasLoaded = keyLoaded();
+    const QString key = loadKey();
+    edit();
+    // The loaded events show only while what they were loaded for is asked.
+    if (loadKey() != key && (wasLoaded || keyLoaded()))
+        emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(visibleEvents().size())}});
+    emit changed();
 }
 
 bool CalendarAgendaStore::sessionHolds() const
@@ -186,12 +201,12 @@ QCoro::Task<> CalendarAgendaStore::loadEvents(CancellationToken cancel)
     } else if (events && loadKey() == key) {
         // The week, the calendar and the search it was asked for: an answer for another is dropped.
         m_events.clear();
-        ++m_eventsGeneration;
         for (auto& e : *events) {
             if (e.status != QStringLiteral("cancelled"))
                 m_events.push_back(std::move(e));
         }
         m_loadedKey = key;
+        emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_events.size())}});
     }
     if (events.owns(&CalendarAgendaStore::m_request))
         m_loading = false;

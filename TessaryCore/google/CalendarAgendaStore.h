@@ -21,7 +21,7 @@ namespace tessary {
 // The Google Calendar week agenda: the calendar list, the events of one calendar's week for a
 // search, cancelled events left out, grouping by local day. Only the newest events load for the
 // unchanged session and key may change what shows. Main thread only.
-class CalendarAgendaStore : public ChangeNotifier {
+class CalendarAgendaStore : public RowsNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -47,7 +47,6 @@ public:
     bool keyLoaded() const { return m_loadedKey == loadKey(); }
     const std::vector<NativeCalendarEvent>& visibleEvents() const;
     // Moves on with every load that replaces the events.
-    qint64 eventsGeneration() const { return m_eventsGeneration; }
     std::optional<NativeCalendarInfo> selectedCalendar() const;
     // The calendars the chooser offers after "Primary calendar".
     std::vector<NativeCalendarInfo> offeredCalendars() const;
@@ -72,6 +71,8 @@ public:
 
 private:
     bool sessionHolds() const;
+    // Applies an edit of what is asked (when `changes`), announcing the rows when what shows changes.
+    void ask(const std::function<void()>& edit, bool changes = true);
 
     GoogleCommunicationClient& m_client;
     QString m_token;
@@ -90,7 +91,6 @@ private:
     Generation m_calendarRequest;
     bool m_error = false;
     Generation m_request;
-    qint64 m_eventsGeneration = 0;
 };
 
 } // namespace tessary

@@ -95,19 +95,30 @@ bool OutlookTimes::precedes(const NativeOutlookEvent& a, const NativeOutlookEven
 
 OutlookAgendaStore::OutlookAgendaStore(OutlookClient& client, QString token, TokenSource tokens, QDateTime now,
                                        DeviceCalendar device, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
+    : RowsNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
       m_device(std::move(device)), m_day(std::move(now))
 {
 }
 
 void OutlookAgendaStore::setDay(const QDateTime& day)
 {
-    assign(m_day, day);
+    if (day == m_day)
+        return;
+    const bool wasCurrent = weekCurrent();
+    m_day = day;
+    // Another week shows none of the loaded events until it loads; the same week keeps them.
+    if (wasCurrent != weekCurrent())
+        emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_events.size())}});
+    emit changed();
 }
 
 void OutlookAgendaStore::setQuery(const QString& query)
 {
-    assign(m_query, query);
+    if (query == m_query)
+        return;
+    m_query = query;
+    emit rowsChanged({{RowChange::Kind::reset, 0, qsizetype(m_events.size())}});
+    emit changed();
 }
 
 std::pair<QString, QString> OutlookAgendaStore::weekRange() const
@@ -157,7 +168,6 @@ QCoro::Task<> OutlookAgendaStore::load(bool more, CancellationToken cancel)
         if (!more) {
             m_events.clear();
             m_ids.clear();
-            ++m_eventsGeneration;
         }
         const size_t previous = m_events.size();
         for (auto& event : page->value) {
@@ -172,6 +182,11 @@ QCoro::Task<> OutlookAgendaStore::load(bool more, CancellationToken cancel)
         const bool grew = m_events.size() > previous;
         m_cursor = grew && next && !next->isEmpty() && !m_consumedCursors.contains(*next) ? next : std::nullopt;
         m_loadedDay = start;
+        using Kind = RowChange::Kind;
+        if (!more)
+            emit rowsChanged({{Kind::reset, 0, qsizetype(m_events.size())}});
+        else if (grew)
+            emit rowsChanged({{Kind::inserted, qsizetype(previous), qsizetype(m_events.size() - previous)}});
     }
     if (page.owns(&OutlookAgendaStore::m_request))
         m_loading = false;

@@ -35,8 +35,10 @@ struct OutlookTimes {
 
 // The Outlook week agenda: one week from the selected day, cursor paging that never follows a
 // cursor twice and stops on a page without anything new, search over loaded events and grouping
-// by day. Only the newest load for the unchanged session and week may change it. Main thread only.
-class OutlookAgendaStore : public ChangeNotifier {
+// by day. Only the newest load for the unchanged session and week may change it. Its rows are
+// `events`: a page announces the events it added, another week, load or search their reset. Main
+// thread only.
+class OutlookAgendaStore : public RowsNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
@@ -51,8 +53,6 @@ public:
     std::pair<QString, QString> weekRange() const;
     bool weekCurrent() const { return m_loadedDay == weekRange().first; }
     const std::vector<NativeOutlookEvent>& events() const { return m_events; }
-    // Moves on whenever the events are replaced rather than grown by a page.
-    qint64 eventsGeneration() const { return m_eventsGeneration; }
     const std::optional<QString>& cursor() const { return m_cursor; }
     bool loading() const { return m_loading; }
     bool error() const { return m_error; }
@@ -95,7 +95,6 @@ private:
     bool m_loading = false;
     bool m_error = false;
     Generation m_request;
-    qint64 m_eventsGeneration = 0;
 };
 
 } // namespace tessary

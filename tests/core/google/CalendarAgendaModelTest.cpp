@@ -91,6 +91,25 @@ TEST(CalendarAgenda, LoadsTheWeekGroupedByLocalDayWithoutCancelledEvents)
     EXPECT_TRUE(f.agenda.query().isEmpty());
 }
 
+TEST(CalendarAgenda, EachLoadAndANewSearchResetTheRowsAndTypingLeavesThem)
+{
+    using Kind = RowChange::Kind;
+    CalendarFixture f;
+    std::vector<std::vector<RowChange>> announced;
+    QObject::connect(&f.agenda, &RowsNotifier::rowsChanged,
+                     [&](const std::vector<RowChange>& changes) { announced.push_back(changes); });
+    f.week({event("a", "2024-03-10T18:00:00Z"), event("b", "2024-03-10T19:00:00Z")});
+    EXPECT_EQ(announced, (std::vector<std::vector<RowChange>>{{{Kind::reset, 0, 2}}}));
+
+    announced.clear();
+    f.agenda.setInput(QStringLiteral("dent"));
+    EXPECT_TRUE(announced.empty()) << "typing does not search";
+    f.agenda.submitSearch();
+    EXPECT_EQ(announced, (std::vector<std::vector<RowChange>>{{{Kind::reset, 0, 0}}})) << "the old week goes at once";
+    f.week({event("d", "2024-03-10T18:00:00Z")});
+    EXPECT_EQ(announced.back(), (std::vector<RowChange>{{Kind::reset, 0, 1}}));
+}
+
 TEST(CalendarAgenda, ChooserWritableAndHandOffFollowTheCalendarList)
 {
     CalendarFixture f;

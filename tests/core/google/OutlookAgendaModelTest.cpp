@@ -116,6 +116,33 @@ TEST(OutlookAgenda, LoadsTheWeekFromTheSelectedDayAndGroupsItByDay)
     EXPECT_EQ(f.agenda.outcome(), Outcome::empty);
 }
 
+TEST(OutlookAgenda, AFurtherPageInsertsItsRowsAndANewSearchResetsThem)
+{
+    using Kind = RowChange::Kind;
+    AgendaFixture f;
+    std::vector<std::vector<RowChange>> announced;
+    QObject::connect(&f.agenda, &RowsNotifier::rowsChanged,
+                     [&](const std::vector<RowChange>& changes) { announced.push_back(changes); });
+    f.answer(0, page({event("a", "2024-03-09T09:00:00Z")}, QStringLiteral("c1")), f.agenda.loadIfNeeded());
+    EXPECT_EQ(announced, (std::vector<std::vector<RowChange>>{{{Kind::reset, 0, 1}}}));
+
+    announced.clear();
+    f.answer(1, page({event("a", "2024-03-09T09:00:00Z"), event("b", "2024-03-09T10:00:00Z")}), f.agenda.load(true));
+    EXPECT_EQ(announced, (std::vector<std::vector<RowChange>>{{{Kind::inserted, 1, 1}}})) << "a was listed already";
+
+    announced.clear();
+    f.agenda.setQuery(QStringLiteral("b"));
+    f.agenda.setQuery(QStringLiteral("b"));
+    EXPECT_EQ(announced, (std::vector<std::vector<RowChange>>{{{Kind::reset, 0, 2}}})) << "once per new search";
+
+    // Another week shows nothing of this one; coming back shows it again.
+    announced.clear();
+    const QDateTime day = f.agenda.day();
+    f.agenda.setDay(day.addDays(7));
+    f.agenda.setDay(day);
+    EXPECT_EQ(announced, (std::vector<std::vector<RowChange>>{{{Kind::reset, 0, 2}}, {{Kind::reset, 0, 2}}}));
+}
+
 TEST(OutlookAgenda, PagingEndsOnRepeatedEmptyOrUselessCursors)
 {
     struct Case {

@@ -34,20 +34,42 @@ QFont headerFont()
 
 // ---- list model ----
 
+void AgendaRows::follow(const std::vector<RowChange>& changes)
+{
+    for (const RowChange& change : changes) {
+        if (change.kind == RowChange::Kind::inserted && source_.added) {
+            for (Added& a : source_.added(change.first, change.count))
+                insert(a.key, a.title, std::move(a.entry));
+        } else if (change.kind != RowChange::Kind::changed && source_.days) {
+            reset(source_.days());
+        }
+    }
+}
+
 void AgendaRows::reset(std::vector<Day> days)
 {
     if (days.empty() && rows_.empty())
         return;
-    beginResetModel();
-    rows_.clear();
-    days_.clear();
+    pending_.clear();
+    std::vector<std::pair<QString, int>> starts;
     for (Day& day : days) {
-        days_.emplace_back(day.key, int(rows_.size()));
-        rows_.push_back({true, day.key, std::move(day.title), {}});
+        starts.emplace_back(day.key, int(pending_.size()));
+        pending_.push_back({true, day.key, std::move(day.title), {}});
         for (NativeAgendaEntry& entry : day.entries)
-            rows_.push_back({false, day.key, {}, std::move(entry)});
+            pending_.push_back({false, day.key, {}, std::move(entry)});
     }
-    endResetModel();
+    days_ = std::move(starts);
+    applyRowChange({RowChange::Kind::reset, 0, qsizetype(pending_.size())});
+}
+
+void AgendaRows::followRowChange(const RowChange& change)
+{
+    if (change.kind == RowChange::Kind::reset)
+        rows_ = std::move(pending_);
+    else
+        rows_.insert(rows_.begin() + change.first, std::make_move_iterator(pending_.begin()),
+                     std::make_move_iterator(pending_.end()));
+    pending_.clear();
 }
 
 void AgendaRows::insert(const QString& key, const QString& title, NativeAgendaEntry entry)
@@ -60,11 +82,10 @@ void AgendaRows::insert(const QString& key, const QString& title, NativeAgendaEn
     };
     if (day == days_.end() || day->first != key) {
         const int at = day == days_.end() ? int(rows_.size()) : day->second;
-        beginInsertRows({}, at, at + 1);
-        rows_.insert(rows_.begin() + at, {{true, key, title, {}}, {false, key, {}, std::move(entry)}});
+        pending_ = {{true, key, title, {}}, {false, key, {}, std::move(entry)}};
         const auto added = days_.insert(day, {key, at});
         shiftFrom(added + 1, 2);
-        endInsertRows();
+        applyRowChange({RowChange::Kind::inserted, at, 2});
         return;
     }
     const int first = day->second + 1;
@@ -72,10 +93,9 @@ void AgendaRows::insert(const QString& key, const QString& title, NativeAgendaEn
     const auto place = std::upper_bound(rows_.begin() + first, rows_.begin() + end, entry.order,
                                         [](const auto& order, const Row& row) { return order < row.entry.order; });
     const int at = int(place - rows_.begin());
-    beginInsertRows({}, at, at);
-    rows_.insert(place, {false, key, {}, std::move(entry)});
+    pending_ = {{false, key, {}, std::move(entry)}};
     shiftFrom(day + 1, 1);
-    endInsertRows();
+    applyRowChange({RowChange::Kind::inserted, at, 1});
 }
 
 void AgendaRows::setProgress(const std::optional<QString>& text)

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -25,7 +26,8 @@ struct NativeAgendaEntry {
 };
 
 // An agenda's list: a header row for each day, then its events, and an optional progress row at
-// the end. A week replaced resets it; an event added by a page goes into its day on its own.
+// the end. It follows its store's rows: a reset shows the week anew, and each event a page added
+// goes into its day on its own.
 class AgendaRows : public GoogleProgressRows {
     Q_OBJECT
 public:
@@ -37,8 +39,22 @@ public:
         std::vector<NativeAgendaEntry> entries;
     };
 
+    struct Added {
+        QString key;
+        QString title; // of its day
+        NativeAgendaEntry entry;
+    };
+    // What the store's rows show: every day, or the events of the rows from `first` on that match.
+    struct Source {
+        std::function<std::vector<Day>()> days;
+        std::function<std::vector<Added>(qsizetype first, qsizetype count)> added;
+    };
+
     using GoogleProgressRows::GoogleProgressRows;
 
+    void setSource(Source source) { source_ = std::move(source); }
+    // The store's edit of its rows, read through the source.
+    void follow(const std::vector<RowChange>& changes);
     // Days in key order, each with its events in order.
     void reset(std::vector<Day> days);
     // Puts an event after the events of its day that do not come after it; a new day gets its header.
@@ -56,6 +72,9 @@ public:
     // Only events are chosen; headers and the progress row are not.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+protected:
+    void followRowChange(const RowChange& change) override;
+
 private:
     struct Row {
         bool header = false;
@@ -64,7 +83,10 @@ private:
         NativeAgendaEntry entry;
     };
 
+    Source source_;
     std::vector<Row> rows_;
+    // The rows the change being announced brings: all of them for a reset, else those inserted.
+    std::vector<Row> pending_;
     // Each day's key and the row of its header, in key order.
     std::vector<std::pair<QString, int>> days_;
 };

@@ -244,6 +244,7 @@ OutlookAgendaView::OutlookAgendaView(OutlookAgendaScreen* screen, QString accoun
     picker_->setDate(model_.day());
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &OutlookAgendaView::loadMoreAtEnd);
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &OutlookAgendaView::loadMoreAtEnd);
+    followRows();
     connect(&model_, &ChangeNotifier::changed, this, &OutlookAgendaView::render);
     onForeground(this, [this] { refresh(); });
     render();
@@ -272,7 +273,7 @@ void OutlookAgendaView::retry()
 
 void OutlookAgendaView::render()
 {
-    syncRows();
+    syncProgress();
     QStringList footer;
     if (model_.cursor())
         footer << QStringLiteral("Search covers loaded events.");
@@ -283,7 +284,7 @@ void OutlookAgendaView::render()
     QMetaObject::invokeMethod(this, &OutlookAgendaView::loadMoreAtEnd, Qt::QueuedConnection);
 }
 
-void OutlookAgendaView::syncRows()
+void OutlookAgendaView::followRows()
 {
     const auto entry = [this](const NativeOutlookEvent& e) {
         QString detail = OutlookTimes::timeLabel(e, device_);
@@ -298,29 +299,40 @@ void OutlookAgendaView::syncRows()
                                  {!e.isAllDay.value_or(false), !start, start ? start->toMSecsSinceEpoch() : 0}};
     };
     // A page adds its own events; another week, a refresh or another search draws the week again.
-    const auto& events = model_.events();
-    const auto* shown = model_.weekCurrent() ? &events : nullptr;
-    const auto before = shown_.continues(shown, model_.eventsGeneration(), events.size());
-    const bool sameQuery = shownQuery_ == model_.query();
-    shownQuery_ = model_.query();
-    if (before && sameQuery) {
-        for (size_t i = *before; i < events.size(); ++i) {
-            const NativeOutlookEvent& e = events[i];
-            if (!model_.matches(e))
-                continue;
-            const QString key = OutlookTimes::dayKey(e, device_);
-            rows_->insert(key, OutlookAgendaStore::sectionTitle(key, device_), entry(e));
-        }
-    } else {
+    AgendaRows::Source source;
+    source.days = [this, entry] {
         std::vector<AgendaRows::Day> days;
+        if (!model_.weekCurrent())
+            return days;
         for (const auto& day : model_.sections()) {
             AgendaRows::Day d{day.key, OutlookAgendaStore::sectionTitle(day.key, device_), {}};
             for (const auto& e : day.events)
                 d.entries.push_back(entry(e));
             days.push_back(std::move(d));
         }
-        rows_->reset(std::move(days));
-    }
+        return days;
+    };
+    source.added = [this, entry](qsizetype first, qsizetype count) {
+        std::vector<AgendaRows::Added> added;
+        const auto& events = model_.events();
+        if (!model_.weekCurrent())
+            return added;
+        for (size_t i = size_t(first); i < size_t(first + count) && i < events.size(); ++i) {
+            const NativeOutlookEvent& e = events[i];
+            if (!model_.matches(e))
+                continue;
+            const QString key = OutlookTimes::dayKey(e, device_);
+            added.push_back({key, OutlookAgendaStore::sectionTitle(key, device_), entry(e)});
+        }
+        return added;
+    };
+    rows_->setSource(std::move(source));
+    connect(&model_, &RowsNotifier::rowsChanged, rows_, &AgendaRows::follow);
+    rows_->follow({{RowChange::Kind::reset, 0, qsizetype(model_.events().size())}});
+}
+
+void OutlookAgendaView::syncProgress()
+{
     rows_->setProgress(model_.showsProgressRow() ? std::optional<QString>(QStringLiteral("Loading more events…"))
                                                  : std::nullopt);
 }
@@ -358,6 +370,7 @@ CalendarAgendaView::CalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalen
         std::nullopt, [this] { screen_.readCalendars(); }, this);
     header_->addWidget(calendarNotice_);
     header_->addWidget(retryCalendars_);
+    followRows();
     connect(&session_, &MiniAppSession::assistantNameChanged, this, &CalendarAgendaView::render);
     connect(chooser_, &QComboBox::activated, this, [this](int index) {
         model_.setCalendarID(chooser_->itemData(index).toString());
@@ -406,7 +419,6 @@ void CalendarAgendaView::render()
     chooser_->setCurrentIndex(std::max(0, chooser_->findData(current)));
     chooser_->blockSignals(false);
 
-    syncRows();
     calendarNotice_->setVisible(model_.calendarError());
     retryCalendars_->setVisible(model_.calendarError());
     newEvent_->setVisible(model_.writable());
@@ -416,30 +428,33 @@ void CalendarAgendaView::render()
     report(model_.outcome());
 }
 
-void CalendarAgendaView::syncRows()
+void CalendarAgendaView::followRows()
 {
     // Each load replaces the week; anything else (loading flags, the calendar list) leaves the rows.
-    const auto& events = model_.visibleEvents();
-    if (shown_.continues(model_.keyLoaded() ? &events : nullptr, model_.eventsGeneration(), events.size()))
-        return;
-    using P = GoogleCommunicationPresentation;
-    std::vector<AgendaRows::Day> days;
-    for (const auto& day : model_.sections()) {
-        AgendaRows::Day d{day.key, CalendarAgendaStore::sectionTitle(day.key, device_), {}};
-        for (const auto& e : day.events) {
-            QString detail = P::calendarTime(e, device_);
-            if (e.location)
-                detail += QStringLiteral(" · ") + *e.location;
-            QString time = QStringLiteral("—");
-            if (e.start && e.start->size() == 10)
-                time = QStringLiteral("All day");
-            else if (const auto start = P::instant(e.start))
-                time = formatShortTime(*start, device_.zone, device_.locale);
-            d.entries.push_back({e.id, time, e.title.value_or(QStringLiteral("Untitled event")), detail, false, {}});
+    AgendaRows::Source source;
+    source.days = [this] {
+        using P = GoogleCommunicationPresentation;
+        std::vector<AgendaRows::Day> days;
+        for (const auto& day : model_.sections()) {
+            AgendaRows::Day d{day.key, CalendarAgendaStore::sectionTitle(day.key, device_), {}};
+            for (const auto& e : day.events) {
+                QString detail = P::calendarTime(e, device_);
+                if (e.location)
+                    detail += QStringLiteral(" · ") + *e.location;
+                QString time = QStringLiteral("—");
+                if (e.start && e.start->size() == 10)
+                    time = QStringLiteral("All day");
+                else if (const auto start = P::instant(e.start))
+                    time = formatShortTime(*start, device_.zone, device_.locale);
+                d.entries.push_back({e.id, time, e.title.value_or(QStringLiteral("Untitled event")), detail, false, {}});
+            }
+            days.push_back(std::move(d));
         }
-        days.push_back(std::move(d));
-    }
-    rows_->reset(std::move(days));
+        return days;
+    };
+    rows_->setSource(std::move(source));
+    connect(&model_, &RowsNotifier::rowsChanged, rows_, &AgendaRows::follow);
+    rows_->follow({{RowChange::Kind::reset, 0, qsizetype(model_.visibleEvents().size())}});
 }
 
 } // namespace tessary

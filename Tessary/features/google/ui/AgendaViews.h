@@ -2,7 +2,6 @@
 
 #include "Tessary/features/google/GoogleAgendaScreens.h"
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
-#include "Tessary/ui/kit/ShownRows.h"
 #include "Tessary/ui/style/Theme.h"
 #include "Tessary/ui/miniapp/MiniAppSession.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
@@ -116,8 +115,6 @@ protected:
     AgendaRows* rows_;
     PaintedListView* list_;
     QLabel* footer_;
-    // The events the rows were last drawn from.
-    ShownRows shown_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
 };
@@ -136,13 +133,14 @@ private:
     void retry() override;
     QWidget* eventPage(const QString& id) override;
     void render();
-    void syncRows();
+    // The rows follow the store's events from here on.
+    void followRows();
+    void syncProgress();
     void loadMoreAtEnd();
 
     OutlookAgendaScreen& screen_;
     MiniAppSession& session_;
     OutlookAgendaStore& model_;
-    QString shownQuery_;
 };
 
 class CalendarAgendaView : public AgendaView {
@@ -162,7 +160,8 @@ private:
     void retry() override;
     QWidget* eventPage(const QString& id) override;
     void render();
-    void syncRows();
+    // The rows follow the store's events from here on.
+    void followRows();
 
     CalendarAgendaScreen& screen_;
     QString account_;
