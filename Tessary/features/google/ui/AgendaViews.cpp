@@ -446,7 +446,8 @@ void CalendarAgendaView::followRows()
                     time = QStringLiteral("All day");
                 else if (const auto start = P::instant(e.start))
                     time = formatShortTime(*start, device_.zone, device_.locale);
-                d.entries.push_back({e.id, time, e.title.value_or(QStringLiteral("Untitled event")), detail, false, {}});
+                d.entries.push_back(
+                    {e.id, time, e.title.value_or(QStringLiteral("Untitled event")), detail, false, {}});
             }
             days.push_back(std::move(d));
         }

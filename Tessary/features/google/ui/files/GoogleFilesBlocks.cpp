@@ -167,7 +167,8 @@ void GoogleFileListRows::rebuild()
     for (size_t i = 0; i < synced_; ++i)
         (split_ && rows_[i].isFolder() ? nextFolders_ : nextOthers_).push_back(int(i));
     // The files section keeps its header also when only folders are listed.
-    const int count = listing_ ? (nextFolders_.empty() ? 0 : 1 + int(nextFolders_.size())) + 1 + int(nextOthers_.size()) : 0;
+    const int count =
+        listing_ ? (nextFolders_.empty() ? 0 : 1 + int(nextFolders_.size())) + 1 + int(nextOthers_.size()) : 0;
     applyRowChange({RowChange::Kind::reset, 0, count});
 }
 
