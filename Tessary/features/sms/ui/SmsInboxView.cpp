@@ -8,8 +8,6 @@
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
-#include "Tessary/ui/kit/MiniDesignLoading.h"
-#include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
@@ -184,22 +182,10 @@ void SmsInboxView::renderStatus()
     };
     if (hasThreads && model_.number())
         lines->addWidget(sendText(MiniDesignActionKind::secondary));
-    if (model_.loading()) {
-        if (hasThreads)
-            lines->addWidget(new MiniDesignLabel(QStringLiteral("Refreshing conversations…"),
-                                                 MiniDesignText::font(TextStyle::footnote), Palette::secondaryText()),
-                             0, Qt::AlignHCenter);
-        else
-            lines->addWidget(new MiniDesignLoading(QStringLiteral("Loading conversations"), 4));
-    }
-    if (const auto& error = model_.error()) {
-        lines->addWidget(new MiniDesignNotice(QStringLiteral("Conversations couldn’t load"), *error,
-                                              QStringLiteral("exclamationmark.circle")));
-        auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                           false, std::nullopt, std::nullopt, [this] { screen_.retry(); });
-        retry->setEnabled(!model_.loading());
-        lines->addWidget(retry);
-    }
+    addReadStatus(lines,
+                  {QStringLiteral("Refreshing conversations…"), QStringLiteral("Loading conversations"),
+                   QStringLiteral("Conversations couldn’t load")},
+                  model_.loading(), hasThreads, model_.error(), [this] { screen_.retry(); });
     if (model_.showsEmptyCard()) {
         auto* card = new QWidget;
         QVBoxLayout* cardColumn = smsColumn(card, 20);

@@ -1,5 +1,8 @@
 #include "Tessary/features/sms/ui/SmsRows.h"
 
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
@@ -100,6 +103,26 @@ QVBoxLayout* smsColumn(QWidget* owner, int spacing)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
+}
+
+void addReadStatus(QVBoxLayout* lines, const SmsReadTexts& texts, bool loading, bool hasRows,
+                   const std::optional<QString>& error, std::function<void()> retry)
+{
+    if (loading) {
+        if (hasRows)
+            lines->addWidget(new MiniDesignLabel(texts.refreshing, MiniDesignText::font(TextStyle::footnote),
+                                                 Palette::secondaryText()),
+                             0, Qt::AlignHCenter);
+        else
+            lines->addWidget(new MiniDesignLoading(texts.loading, 4));
+    }
+    if (error) {
+        lines->addWidget(new MiniDesignNotice(texts.failed, *error, QStringLiteral("exclamationmark.circle")));
+        auto* again = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
+                                           false, std::nullopt, std::nullopt, std::move(retry));
+        again->setEnabled(!loading);
+        lines->addWidget(again);
+    }
 }
 
 // ---- conversations ----

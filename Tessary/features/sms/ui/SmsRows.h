@@ -19,6 +19,16 @@ class SmsInboxStore;
 // A column without margins, `spacing` apart.
 QVBoxLayout* smsColumn(QWidget* owner, int spacing);
 
+// What a list page says of its read under what it shows: a quiet line while it reads again over rows
+// it keeps, a loading block while it has none, and a failure with "Try again" (greyed while reading).
+struct SmsReadTexts {
+    QString refreshing;
+    QString loading;
+    QString failed;
+};
+void addReadStatus(QVBoxLayout* lines, const SmsReadTexts& texts, bool loading, bool hasRows,
+                   const std::optional<QString>& error, std::function<void()> retry);
+
 namespace SmsRow {
 enum Role {
     initialsRole = Qt::UserRole + 1,

@@ -5,8 +5,6 @@
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
-#include "Tessary/ui/kit/MiniDesignLoading.h"
-#include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
@@ -163,22 +161,10 @@ void SmsThreadView::render()
     }
     status_ = new QWidget;
     QVBoxLayout* lines = smsColumn(status_, 12);
-    if (model_.loading()) {
-        if (hasMessages)
-            lines->addWidget(new MiniDesignLabel(QStringLiteral("Refreshing messages…"),
-                                                 MiniDesignText::font(TextStyle::footnote), Palette::secondaryText()),
-                             0, Qt::AlignHCenter);
-        else
-            lines->addWidget(new MiniDesignLoading(QStringLiteral("Loading messages"), 4));
-    }
-    if (const auto& error = model_.error()) {
-        lines->addWidget(new MiniDesignNotice(QStringLiteral("Messages couldn’t load"), *error,
-                                              QStringLiteral("exclamationmark.circle")));
-        auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
-                                           false, std::nullopt, std::nullopt, [this] { screen_.readAgain(); });
-        retry->setEnabled(!model_.loading());
-        lines->addWidget(retry);
-    }
+    addReadStatus(lines,
+                  {QStringLiteral("Refreshing messages…"), QStringLiteral("Loading messages"),
+                   QStringLiteral("Messages couldn’t load")},
+                  model_.loading(), hasMessages, model_.error(), [this] { screen_.readAgain(); });
     if (model_.readFailed()) {
         auto* retry = new KitTextButton(QStringLiteral("Could not mark as read. Try again"),
                                         MiniDesignText::font(TextStyle::caption), 44);
