@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QSettings>
 
+#include <algorithm>
+
 // Every money store against the stand-in: an answer held there goes stale while it waits (another
 // account, a newer request of the same kind, the screen closed); released, nothing of it is applied,
 // shown or acted on, and the newer state stays.
@@ -127,6 +129,14 @@ protected:
         EXPECT_EQ(server->requests().size(), received) << "nothing is acted on";
     }
 
+    qsizetype activityRequests() const
+    {
+        const auto log = server->requests();
+        return std::ranges::count_if(log, [](const standin::RecordedRequest& r) {
+            return r.target.contains("/natural/reader/transactions");
+        });
+    }
+
     QTemporaryDir settingsFolder;
     std::unique_ptr<LinkAPI> api;
     std::unique_ptr<SettlingLinkClient> link;
@@ -150,8 +160,11 @@ TEST_F(StaleAnswers, NaturalWalletsAndActivity)
         standIn.setAvailable(user, 100000);
         auto store = std::make_unique<NaturalWalletStore>(*natural);
         standIn.holdNext(NaturalModule::Route::wallets);
+        const auto activityAsked = activityRequests();
         auto first = store->load(token, false);
         held(standIn);
+        // The activity goes out beside the held wallets; it must have arrived before the count below.
+        ASSERT_TRUE(waitUntil([&] { return activityRequests() > activityAsked; }));
         std::optional<QCoro::Task<>> newer;
         if (c == Stale::accountSwitched)
             newer = store->load(other, false);
