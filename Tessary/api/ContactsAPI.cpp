@@ -2,6 +2,7 @@
 
 #include "Tessary/api/APIClient.h"
 #include "TessaryCore/base/CancellationError.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 
 namespace tessary {
 
@@ -91,7 +92,7 @@ QCoro::Task<ContactPage> ContactsAPI::contactPage(ContactSource source, QString 
     auto connecting = api_.get<Connection>(googlePath, {}, token);
     const Connection connection = co_await std::move(connecting);
     const bool readable =
-        connection.status == QLatin1String("connected")
+        isConnected(connection.status)
         && std::find(connection.capabilities.begin(), connection.capabilities.end(), QStringLiteral("contacts"))
                != connection.capabilities.end();
     if (!readable) {

@@ -72,6 +72,15 @@ inline bool needsReconnect(QStringView status)
 {
     return status == u"reconnect_required";
 }
+inline bool isDisconnected(QStringView status)
+{
+    return status == u"disconnected";
+}
+// The provider can't be connected for this account at all.
+inline bool isUnavailable(QStringView status)
+{
+    return status == u"unavailable";
+}
 
 // The user's connection to one provider, as the backend reports it.
 struct ServiceConnection {
@@ -79,6 +88,8 @@ struct ServiceConnection {
 
     bool isConnected() const { return tessary::isConnected(status); }
     bool needsReconnect() const { return tessary::needsReconnect(status); }
+    bool isDisconnected() const { return tessary::isDisconnected(status); }
+    bool isUnavailable() const { return tessary::isUnavailable(status); }
 
     std::optional<QString> email{};
     std::optional<QString> account{};

@@ -3,6 +3,7 @@
 #include "TessaryCore/base/CursorPaging.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextCount.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
 
 namespace tessary {
@@ -354,7 +355,7 @@ LibraryModel::Block LibraryModel::block() const
 {
     if (!m_connection)
         return Block::none;
-    if (m_connection->status == u"unavailable")
+    if (isUnavailable(m_connection->status))
         return Block::unavailable;
     return hasKindAccess() ? Block::browsing : Block::connect;
 }

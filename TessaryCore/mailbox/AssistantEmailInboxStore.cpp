@@ -3,6 +3,7 @@
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/TextSearch.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 
 #include <QStringList>
 
@@ -223,7 +224,7 @@ AssistantEmailInboxStore::Content AssistantEmailInboxStore::content() const
         return Content::none;
     if (connection_->isConnected())
         return Content::mailbox;
-    if (connection_->status == u"unavailable")
+    if (isUnavailable(connection_->status))
         return Content::unavailable;
     if (!loading_ && !error_)
         return Content::setup;

@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/json/JsonCodec.h"
 #include "TessaryCore/net/APIError.h"
@@ -56,7 +57,7 @@ bool LinkBalanceStore::accessLost(const std::exception_ptr& error)
     if (api && api->kind() == APIError::Kind::httpError && api->statusCode() == 409) {
         try {
             const auto failure = json::decode<BalanceFailure>(api->body().toUtf8());
-            return failure.detail == u"disconnected" || failure.detail == u"reconnect_required"
+            return isDisconnected(failure.detail) || needsReconnect(failure.detail)
                    || failure.detail == u"payment_permission_required" || failure.detail == u"insufficient_scope";
         } catch (const json::DecodeError&) {
             return false;

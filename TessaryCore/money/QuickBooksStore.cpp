@@ -1,6 +1,7 @@
 #include "TessaryCore/money/QuickBooksStore.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 
 namespace tessary {
@@ -59,7 +60,7 @@ QString QuickBooksStore::statusLabel(const std::optional<ServiceConnection>& con
         return QStringLiteral("Connected");
     if (connection && connection->needsReconnect())
         return QStringLiteral("Reconnect needed");
-    if (connection && status == u"unavailable")
+    if (connection && isUnavailable(status))
         return QStringLiteral("Unavailable");
     if (loading)
         return QStringLiteral("Checking…");
@@ -76,7 +77,7 @@ QString QuickBooksStore::statusMessage(const std::optional<ServiceConnection>& c
         return QStringLiteral("Prepare a question about your business using your connected QuickBooks account.");
     if (connection->needsReconnect())
         return QStringLiteral("Reconnect QuickBooks to restore access.");
-    if (connection->status == u"unavailable")
+    if (isUnavailable(connection->status))
         return QStringLiteral("QuickBooks isn’t available for this account yet.");
     return QStringLiteral("Connect QuickBooks to work with your books in chat.");
 }

@@ -1,3 +1,4 @@
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/notes/NotionRecords.h"
 
 namespace tessary {
@@ -51,7 +52,7 @@ std::optional<QUrl> NativeNotionIcon::imageURL() const
 
 bool NativeNotionCollection::lostAccess() const
 {
-    return status == u"disconnected" || status == u"reconnect_required" || status == u"permission";
+    return isDisconnected(status) || needsReconnect(status) || status == u"permission";
 }
 
 } // namespace tessary

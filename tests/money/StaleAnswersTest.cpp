@@ -132,9 +132,8 @@ protected:
     qsizetype activityRequests() const
     {
         const auto log = server->requests();
-        return std::ranges::count_if(log, [](const standin::RecordedRequest& r) {
-            return r.target.contains("/natural/reader/transactions");
-        });
+        return std::ranges::count_if(
+            log, [](const standin::RecordedRequest& r) { return r.target.contains("/natural/reader/transactions"); });
     }
 
     QTemporaryDir settingsFolder;

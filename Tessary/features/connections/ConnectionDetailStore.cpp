@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/connectors/ConnectionDiagnostics.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 
 #include <algorithm>
 
@@ -94,13 +95,13 @@ QString ConnectionDetailStore::continueTitle() const
 bool ConnectionDetailStore::showsConnectAction() const
 {
     const auto c = connection();
-    return !hasAccessChoices() && c && c->status == u"disconnected";
+    return !hasAccessChoices() && c && isDisconnected(c->status);
 }
 
 bool ConnectionDetailStore::showsDisconnect() const
 {
     const auto c = connection();
-    return c && c->status != u"disconnected" && c->status != u"unavailable";
+    return c && !isDisconnected(c->status) && !isUnavailable(c->status);
 }
 
 bool ConnectionDetailStore::showsPaymentAccess() const

@@ -1,4 +1,5 @@
 #include "Tessary/features/connections/NativeConnectionsListModel.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 
 #include <QUrl>
 
@@ -34,7 +35,7 @@ std::vector<ConnectionService> NativeConnectionsListModel::tabServices(bool conn
         else if (connectedTab)
             belongs = isConnected(status) || needsReconnect(status);
         else
-            belongs = status == u"disconnected";
+            belongs = isDisconnected(status);
         if (belongs)
             out.push_back(service);
     }
@@ -80,7 +81,7 @@ NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(boo
     if (custom.available()) {
         p.customSection = true;
         for (const CustomMCPConnection& c : custom.connections()) {
-            if ((c.status != u"disconnected") != connectedTab)
+            if (!isDisconnected(c.status) != connectedTab)
                 continue;
             p.customRows.push_back(CustomRow{c, isConnected(c.status) ? c.host() : QStringLiteral("Reconnect needed")});
         }
@@ -109,7 +110,7 @@ NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(boo
     if (connectedTab) {
         const bool customConnected =
             std::any_of(custom.connections().begin(), custom.connections().end(),
-                        [](const CustomMCPConnection& c) { return c.status != u"disconnected"; });
+                        [](const CustomMCPConnection& c) { return !isDisconnected(c.status); });
         p.welcome = services.empty() && !customConnected;
         p.welcomeMessage = QStringLiteral("Connect the apps you use with ")
                            + (m_sources.assistantName ? m_sources.assistantName() : QString()) + u'.';

@@ -1,6 +1,7 @@
 #include "Tessary/features/connections/NativeConnectorStoreModel.h"
 
 #include "TessaryCore/base/TextSearch.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 
 namespace tessary {
 
@@ -38,7 +39,7 @@ std::vector<NativeConnectorStoreModel::Entry> NativeConnectorStoreModel::entries
     std::vector<Entry> out;
     for (const ConnectionService& service : ConnectionService::all()) {
         Entry entry{m_store.presentedService(service)};
-        if (status(entry) == u"unavailable")
+        if (isUnavailable(status(entry)))
             continue;
         if (!query.isEmpty() && !containsIgnoringCase(entry.service.name + u' ' + entry.service.description, query))
             continue;
@@ -89,7 +90,7 @@ QString NativeConnectorStoreModel::actionTitle(const QString& status)
         return QStringLiteral("Open");
     if (needsReconnect(status))
         return QStringLiteral("Reconnect");
-    if (status == u"disconnected")
+    if (isDisconnected(status))
         return QStringLiteral("Get");
     return QStringLiteral("Unavailable");
 }
@@ -101,7 +102,7 @@ NativeConnectorStoreModel::Action NativeConnectorStoreModel::perform(const Entry
     const QString s = status(entry);
     if (isConnected(s))
         return Action::open;
-    if ((s == u"disconnected" || needsReconnect(s)) && presented)
+    if ((isDisconnected(s) || needsReconnect(s)) && presented)
         return Action::setUp;
     return Action::none;
 }

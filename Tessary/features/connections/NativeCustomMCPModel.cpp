@@ -1,6 +1,7 @@
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 
 #include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/CodedError.h"
@@ -71,7 +72,7 @@ NativeCustomMCPModel::Middle NativeCustomMCPModel::middle() const
     const auto c = connection();
     if (c && isConnected(c->status))
         return Middle::tools;
-    if (c && c->status == u"disconnected")
+    if (c && isDisconnected(c->status))
         return Middle::reconnect;
     return credentialPath() ? Middle::credentialForm : Middle::signInChoices;
 }
@@ -83,7 +84,7 @@ QString NativeCustomMCPModel::title() const
         return QStringLiteral("Your tools.\nMeet Quibb.");
     if (isConnected(c->status))
         return QStringLiteral("You’re connected.");
-    if (c->status == u"disconnected")
+    if (isDisconnected(c->status))
         return QStringLiteral("See you again?");
     return credentialPath() ? QStringLiteral("The key to your tools.") : QStringLiteral("Make it official.");
 }
@@ -95,7 +96,7 @@ QString NativeCustomMCPModel::subtitle() const
         return QStringLiteral("Bring the tools you love into the conversation.");
     if (isConnected(c->status))
         return QStringLiteral("A few more things Quibb can help with.");
-    if (c->status == u"disconnected")
+    if (isDisconnected(c->status))
         return QStringLiteral("Reconnect whenever you’re ready.");
     return credentialPath() ? QStringLiteral("Add your credential to finish connecting.")
                             : QStringLiteral("Sign in to connect ") + c->name + QStringLiteral(" with Quibb.");

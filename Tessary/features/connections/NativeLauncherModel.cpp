@@ -1,6 +1,7 @@
 #include "Tessary/features/connections/NativeLauncherModel.h"
 
 #include "TessaryCore/base/TextSearch.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 
 namespace tessary {
 
@@ -45,7 +46,7 @@ std::vector<CustomMCPConnection> NativeLauncherModel::visibleCustomConnections()
         return out;
     const QString query = m_search.trimmed();
     for (const CustomMCPConnection& c : custom.connections()) {
-        if (c.status == u"disconnected")
+        if (isDisconnected(c.status))
             continue;
         if (query.isEmpty() || containsIgnoringCaseAndDiacritics(c.name, query))
             out.push_back(c);

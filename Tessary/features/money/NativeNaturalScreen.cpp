@@ -1,6 +1,7 @@
 #include "Tessary/features/money/NativeNaturalScreen.h"
 
 #include "TessaryCore/base/TextSearch.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ QString NativeNaturalScreenPresentation::panelTitleFor(const QString& status)
 {
     if (needsReconnect(status))
         return QStringLiteral("Reconnect Natural");
-    if (status == u"unavailable")
+    if (isUnavailable(status))
         return QStringLiteral("Natural isn’t available yet");
     return QStringLiteral("Your Natural account, together");
 }
@@ -66,7 +67,7 @@ NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const Natura
         if (!connection->isConnected()) {
             p.body = Body::notConnected;
             p.panelTitle = panelTitleFor(connection->status);
-            p.panelAction = connection->status != u"unavailable";
+            p.panelAction = !isUnavailable(connection->status);
         } else {
             p.body = Body::connected;
         }

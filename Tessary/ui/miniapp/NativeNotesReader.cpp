@@ -33,7 +33,7 @@ NativeNotesConnectionNotice::Texts NativeNotesConnectionNotice::texts(const QStr
     if (status == u"permission")
         return {QStringLiteral("Page access is limited"),
                 QStringLiteral("Ask your workspace owner to share the pages you need."), true};
-    if (status == u"unavailable")
+    if (isUnavailable(status))
         return {name + QStringLiteral(" isn’t available"),
                 name + QStringLiteral(" isn’t available for this account yet."), false};
     if (needsReconnect(status))

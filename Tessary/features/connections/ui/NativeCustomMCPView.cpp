@@ -1,5 +1,6 @@
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/ui/kit/KitAlert.h"
@@ -219,7 +220,7 @@ void NativeCustomMCPView::rebuild()
             break;
         }
         }
-        if (c.status != u"disconnected") {
+        if (!isDisconnected(c.status)) {
             auto* disconnect = new QPushButton(QStringLiteral("Disconnect"), page);
             disconnect->setFlat(true);
             disconnect->setEnabled(!m.busy());

@@ -1,13 +1,13 @@
 #include "Tessary/features/money/ui/LinkView.h"
 
 #include "Tessary/features/money/MoneyStyle.h"
-#include "Tessary/features/money/ui/NativeLinkBalanceView.h"
 #include "Tessary/features/money/ui/LinkMoneyView.h"
+#include "Tessary/features/money/ui/NativeLinkBalanceView.h"
 #include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
-#include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignFact.h"
 #include "Tessary/ui/kit/MiniDesignFinancialRow.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -343,7 +343,7 @@ void LinkView::fillAccess(const std::optional<QString>& status)
         needsReconnect(*status) ? QStringLiteral("Reconnect Link") : QStringLiteral("Shop with Link"),
         QStringLiteral("Connect payment access to see Quibb’s purchases and your saved payment methods."),
         QStringLiteral("creditcard"), card));
-    if (*status != u"unavailable")
+    if (!isUnavailable(*status))
         column->addWidget(new MiniDesignAction(
             QStringLiteral("Manage payment access"), std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
             std::nullopt, [this] { openConnectionSettings(); }, card));

@@ -17,6 +17,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/base/TextRuns.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -450,7 +451,7 @@ void NativeNotionView::render()
     if (empty && (!empty_ || status != emptyStatus_)) {
         if (empty_)
             empty_->deleteLater();
-        const bool unavailable = status == u"unavailable";
+        const bool unavailable = isUnavailable(status);
         empty_ = new MiniDesignEmpty(QStringLiteral("doc.text.magnifyingglass"),
                                      unavailable ? QStringLiteral("Collection unavailable")
                                                  : QStringLiteral("No matching pages"),
