@@ -224,14 +224,20 @@ TEST_F(NotionRoad, BrowsesASectionSearchesAndOpensAPageInNotion)
                 EXPECT_TRUE(r.header("Authorization").isEmpty());
             }
         }
-        settle(500);
         const auto row = app.find(Match::containing(QStringLiteral("Travel plans 27,")));
         ASSERT_TRUE(row);
-        const QImage screen = desktop->screenshot();
+        // The icon is decoded off the window's thread: under load it can paint a while after it came.
         int coloured = 0;
-        for (int x = row->rect.left() + 20; x < row->rect.left() + 52; ++x)
-            for (int y = row->rect.center().y() - 16; y < row->rect.center().y() + 16; ++y)
-                coloured += QColor(screen.pixel(x, y)).hsvSaturation() > 80 ? 1 : 0;
+        app.waitUntil(
+            [&] {
+                const QImage screen = desktop->screenshot();
+                coloured = 0;
+                for (int x = row->rect.left() + 20; x < row->rect.left() + 52; ++x)
+                    for (int y = row->rect.center().y() - 16; y < row->rect.center().y() + 16; ++y)
+                        coloured += QColor(screen.pixel(x, y)).hsvSaturation() > 80 ? 1 : 0;
+                return coloured > 100;
+            },
+            10000);
         EXPECT_GT(coloured, 100) << "the row shows the icon's colours";
     } else {
         std::cout << "[ NOTE ] Notion icons need port 443 on loopback; the road checks the rest\n";
