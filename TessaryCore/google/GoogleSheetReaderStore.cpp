@@ -10,47 +10,32 @@ using SheetReader = GoogleSheetReaderStore;
 using Grid = GoogleSheetGridStore;
 
 SheetReader::GoogleSheetReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
+    : GoogleEditorReaderStore(client, std::move(id), std::move(token), parent)
 {
 }
 
 std::optional<NativeGoogleSheetTab> SheetReader::selectedTab() const
 {
-    if (!m_workbook)
+    if (!workbook())
         return std::nullopt;
-    const auto tabs = m_workbook->readableTabs();
+    const auto tabs = workbook()->readableTabs();
     for (const auto& tab : tabs)
         if (m_selectedTab && tab.sheetId == *m_selectedTab)
             return tab;
     return tabs.empty() ? std::nullopt : std::optional<NativeGoogleSheetTab>(tabs.front());
 }
 
-QCoro::Task<> SheetReader::load(CancellationToken cancel)
+void SheetReader::received(const NativeGoogleWorkbook& fresh)
 {
-    auto read =
-        co_await readGoogleFile<NativeGoogleWorkbook>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
-                                                      [this] { return m_client.workbook(m_id, m_token); });
-    if (!read)
-        co_return;
-    if (!read.failed()) {
-        m_workbook = std::move(*read);
-        const auto tabs = m_workbook->readableTabs();
-        const bool kept = m_selectedTab && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) {
-                              return t.sheetId == *m_selectedTab;
-                          });
-        if (!kept) {
-            m_selectedTab = tabs.empty() ? std::nullopt : std::optional<qint64>(tabs.front().sheetId);
-            m_cells = tabs.empty() ? QStringLiteral("A1:H50") : tabs.front().defaultRange();
-            m_input = m_cells;
-        }
-    } else {
-        if (NativeGoogleFilesInput::accessLost(read.failure()))
-            m_workbook.reset();
-        m_error = m_workbook ? QStringLiteral("Couldn’t refresh this workbook. Loaded details are kept here.")
-                             : QStringLiteral("Couldn’t open this workbook. Check access and try again.");
+    const auto tabs = fresh.readableTabs();
+    const bool kept = m_selectedTab && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) {
+                          return t.sheetId == *m_selectedTab;
+                      });
+    if (!kept) {
+        m_selectedTab = tabs.empty() ? std::nullopt : std::optional<qint64>(tabs.front().sheetId);
+        m_cells = tabs.empty() ? QStringLiteral("A1:H50") : tabs.front().defaultRange();
+        m_input = m_cells;
     }
-    m_loading = false;
-    emit changed();
 }
 
 void SheetReader::selectTab(qint64 sheetID)
@@ -87,13 +72,6 @@ void SheetReader::applyRange()
     m_cells = normal;
     m_input = normal;
     m_validation.reset();
-    emit changed();
-}
-
-void SheetReader::accessLost()
-{
-    m_workbook.reset();
-    m_error = QStringLiteral("Google access changed. Restore access to view this workbook.");
     emit changed();
 }
 

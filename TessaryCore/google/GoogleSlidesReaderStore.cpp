@@ -10,47 +10,25 @@ using SlidesReader = GoogleSlidesReaderStore;
 using Thumbnail = GoogleSlideThumbnailStore;
 
 SlidesReader::GoogleSlidesReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
+    : GoogleEditorReaderStore(client, std::move(id), std::move(token), parent)
 {
 }
 
-QCoro::Task<> SlidesReader::load(CancellationToken cancel)
+void SlidesReader::received(const NativeGooglePresentation& fresh)
 {
-    auto read =
-        co_await readGoogleFile<NativeGooglePresentation>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
-                                                          [this] { return m_client.presentation(m_id, m_token); });
-    if (!read)
-        co_return;
-    if (!read.failed()) {
-        m_presentation = std::move(*read);
-        const auto& slides = m_presentation->slides;
-        const bool kept = slides && std::any_of(slides->begin(), slides->end(), [&](const auto& s) {
-                              return s.objectId == m_pageID;
-                          });
-        if (!kept)
-            m_pageID = slides && !slides->empty() ? slides->front().objectId : QString();
-    } else {
-        if (NativeGoogleFilesInput::accessLost(read.failure()))
-            m_presentation.reset();
-        m_error = m_presentation ? QStringLiteral("Couldn’t refresh this presentation. Loaded slides are kept here.")
-                                 : QStringLiteral("Couldn’t open this presentation. Check access and try again.");
-    }
-    m_loading = false;
-    emit changed();
-}
-
-void SlidesReader::accessLost()
-{
-    m_presentation.reset();
-    m_error = QStringLiteral("Google access changed. Restore access to view this presentation.");
-    emit changed();
+    const auto& slides = fresh.slides;
+    const bool kept =
+        slides && std::any_of(slides->begin(), slides->end(), [&](const auto& s) { return s.objectId == m_pageID; });
+    if (!kept)
+        m_pageID = slides && !slides->empty() ? slides->front().objectId : QString();
 }
 
 const NativeGooglePresentation::Slide* SlidesReader::currentSlide() const
 {
-    if (!m_presentation || !m_presentation->slides)
+    const auto& shown = presentation();
+    if (!shown || !shown->slides)
         return nullptr;
-    for (const auto& slide : *m_presentation->slides)
+    for (const auto& slide : *shown->slides)
         if (slide.objectId == m_pageID)
             return &slide;
     return nullptr;
@@ -63,17 +41,18 @@ QString SlidesReader::slideLabel(qsizetype position, qsizetype count)
 
 QString SlidesReader::shownTitle() const
 {
-    if (!m_presentation)
+    const auto& shown = presentation();
+    if (!shown)
         return {};
-    return m_presentation->title.isEmpty() ? QStringLiteral("Untitled presentation") : m_presentation->title;
+    return shown->title.isEmpty() ? QStringLiteral("Untitled presentation") : shown->title;
 }
 
 std::optional<QUrl> SlidesReader::providerURL() const
 {
-    if (!m_presentation)
+    if (!presentation())
         return std::nullopt;
     const auto* slide = currentSlide();
-    return NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::slides, m_presentation->presentationId,
+    return NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::slides, presentation()->presentationId,
                                               slide ? std::optional<QString>(slide->objectId) : std::nullopt);
 }
 

@@ -67,16 +67,6 @@ QPushButton* linkButton(const QString& title, const std::optional<QUrl>& url, QW
     return button;
 }
 
-// The ask button pinned under a reader, inset from the page's edges.
-QWidget* askBar(QWidget* ask)
-{
-    auto* bar = new QWidget;
-    auto* layout = new QVBoxLayout(bar);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->addWidget(readableWidth(ask, MiniDesignPageLayout::reader));
-    return bar;
-}
-
 } // namespace
 
 // ---- content ----
@@ -182,30 +172,83 @@ void GoogleDocumentContentView::appendSlice()
     });
 }
 
+// ---- what every editor reader shares ----
+
+GoogleEditorReaderView::GoogleEditorReaderView(GoogleReaderScreen* screen, const QString& title, QWidget* parent)
+    : GoogleReaderPage(screen, screen, parent), readerScreen_(*screen), context_(screen->context()),
+      outer_(new QVBoxLayout(this))
+{
+    outer_->setContentsMargins(0, 0, 0, 0);
+    setWindowTitle(title);
+}
+
+void GoogleEditorReaderView::openPage()
+{
+    page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
+    outer_->addWidget(page_, 1);
+    loaded_ = new QWidget(page_);
+    loadedColumn_ = new QVBoxLayout(loaded_);
+    loadedColumn_->setContentsMargins(0, 0, 0, 0);
+    title_ = textLabel(QString(), TextStyle::title2, loaded_, false, QFont::Bold);
+    loadedColumn_->addWidget(title_);
+}
+
+void GoogleEditorReaderView::addStatus(const QString& refreshing, std::function<void()> retry)
+{
+    QVBoxLayout* column = page_->column();
+    column->addWidget(loaded_);
+    skeleton_ = new GoogleFilesSkeleton(page_);
+    column->addWidget(skeleton_);
+    if (!refreshing.isEmpty()) {
+        refreshing_ = textLabel(refreshing, TextStyle::footnote, page_, true);
+        column->addWidget(refreshing_);
+    }
+    failure_ = new GoogleFilesFailure(
+        std::move(retry),
+        [this] {
+            if (context_.onManage)
+                context_.onManage();
+        },
+        page_);
+    column->addWidget(failure_);
+}
+
+void GoogleEditorReaderView::setAsk(std::function<void()> action)
+{
+    auto* ask = new AskQuibbButton(readerScreen_.assistantName(), std::nullopt, std::move(action));
+    ask_ = ask;
+    // Pinned under the reader, inset from the page's edges.
+    auto* bar = new QWidget;
+    auto* layout = new QVBoxLayout(bar);
+    layout->setContentsMargins(16, 10, 16, 10);
+    layout->addWidget(readableWidth(ask, MiniDesignPageLayout::reader));
+    page_->setBottomBar(bar);
+}
+
+void GoogleEditorReaderView::renderStatus(bool shown, bool loading, const std::optional<QString>& error)
+{
+    loaded_->setVisible(shown);
+    skeleton_->setVisible(!shown && loading);
+    if (refreshing_)
+        refreshing_->setVisible(shown && loading);
+    failure_->setVisible(error.has_value());
+    failure_->setMessage(error.value_or(QString()));
+}
+
 // ---- document reader ----
 
 GoogleDocumentReaderView::GoogleDocumentReaderView(GoogleDocumentReaderScreen* screen, QWidget* parent)
-    : GoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
+    : GoogleEditorReaderView(screen, QStringLiteral("Document"), parent), screen_(*screen), model_(screen->store())
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    setWindowTitle(QStringLiteral("Document"));
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(24, 8, 24, 0);
     bar->addStretch(1);
     refresh_ = new QPushButton(QStringLiteral("Refresh document"), this);
     connect(refresh_, &QPushButton::clicked, this, [this] { screen_.readAgain(); });
     bar->addWidget(refresh_);
-    outer->addLayout(bar);
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    outer->addWidget(page, 1);
-    QVBoxLayout* column = page->column();
-
-    loaded_ = new QWidget(page);
-    auto* loaded = new QVBoxLayout(loaded_);
-    loaded->setContentsMargins(0, 0, 0, 0);
-    title_ = textLabel(QString(), TextStyle::title2, loaded_, false, QFont::Bold);
-    loaded->addWidget(title_);
+    outer_->addLayout(bar);
+    openPage();
+    QVBoxLayout* loaded = loadedColumn_;
     loaded->addWidget(linkButton(QStringLiteral("Open in Google Docs"),
                                  NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::docs, model_.id()), loaded_),
                       0, Qt::AlignLeft);
@@ -227,29 +270,17 @@ GoogleDocumentReaderView::GoogleDocumentReaderView(GoogleDocumentReaderScreen* s
     loaded->addWidget(new MiniAppFootnote(
         QStringLiteral("Text, headings, links and tables. Open Google Docs for images, comments and exact formatting."),
         loaded_));
-    column->addWidget(loaded_);
 
-    skeleton_ = new GoogleFilesSkeleton(page);
-    column->addWidget(skeleton_);
-    refreshing_ = textLabel(QStringLiteral("Refreshing document"), TextStyle::footnote, page, true);
-    column->addWidget(refreshing_);
-    failure_ = new GoogleFilesFailure([this] { screen_.readAgain(); },
-                                      [this] {
-                                          if (context_.onManage)
-                                              context_.onManage();
-                                      },
-                                      page);
-    column->addWidget(failure_);
+    addStatus(QStringLiteral("Refreshing document"), [this] { screen_.readAgain(); });
     openLink_ = linkButton(QStringLiteral("Open in Google Docs"),
-                           NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::docs, model_.id()), page);
-    column->addWidget(openLink_, 0, Qt::AlignLeft);
-    column->addStretch(1);
+                           NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::docs, model_.id()), page_);
+    page_->column()->addWidget(openLink_, 0, Qt::AlignLeft);
+    page_->column()->addStretch(1);
 
-    ask_ = new AskQuibbButton(screen_.assistantName(), std::nullopt, [this] {
+    setAsk([this] {
         if (model_.document() && context_.onAsk)
             context_.onAsk(NativeGoogleFilesHandoff::document(*model_.document()));
     });
-    page->setBottomBar(askBar(ask_));
 
     connect(&model_, &ChangeNotifier::changed, this, &GoogleDocumentReaderView::render);
     render();
@@ -258,13 +289,9 @@ GoogleDocumentReaderView::GoogleDocumentReaderView(GoogleDocumentReaderScreen* s
 void GoogleDocumentReaderView::render()
 {
     const auto& document = model_.document();
-    loaded_->setVisible(document.has_value());
+    renderStatus(document.has_value(), model_.loading(), model_.error());
     ask_->parentWidget()->setVisible(document.has_value());
-    skeleton_->setVisible(!document && model_.loading());
-    refreshing_->setVisible(document && model_.loading());
     refresh_->setEnabled(!model_.loading());
-    failure_->setVisible(model_.error().has_value());
-    failure_->setMessage(model_.error().value_or(QString()));
     openLink_->setVisible(!document && NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::docs, model_.id()));
     if (!document) {
         shown_.reset();
@@ -403,20 +430,10 @@ void GoogleSheetGridView::render()
 }
 
 GoogleSheetReaderView::GoogleSheetReaderView(GoogleSheetReaderScreen* screen, QWidget* parent)
-    : GoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
+    : GoogleEditorReaderView(screen, QStringLiteral("Workbook"), parent), screen_(*screen), model_(screen->store())
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    setWindowTitle(QStringLiteral("Workbook"));
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    outer->addWidget(page, 1);
-    QVBoxLayout* column = page->column();
-
-    loaded_ = new QWidget(page);
-    auto* loaded = new QVBoxLayout(loaded_);
-    loaded->setContentsMargins(0, 0, 0, 0);
-    title_ = textLabel(QString(), TextStyle::title2, loaded_, false, QFont::Bold);
-    loaded->addWidget(title_);
+    openPage();
+    QVBoxLayout* loaded = loadedColumn_;
     openLink_ = new QPushButton(QStringLiteral("Open in Sheets"), loaded_);
     openLink_->setFlat(true);
     connect(openLink_, &QPushButton::clicked, this, [this] {
@@ -469,24 +486,14 @@ GoogleSheetReaderView::GoogleSheetReaderView(GoogleSheetReaderScreen* screen, QW
     noTabs_ = textLabel(QStringLiteral("No readable grid tabs. Open this workbook in Google Sheets."), TextStyle::body,
                         loaded_, true);
     loaded->addWidget(noTabs_);
-    column->addWidget(loaded_);
 
-    skeleton_ = new GoogleFilesSkeleton(page);
-    column->addWidget(skeleton_);
-    failure_ = new GoogleFilesFailure([this] { screen_.readAgain(); },
-                                      [this] {
-                                          if (context_.onManage)
-                                              context_.onManage();
-                                      },
-                                      page);
-    column->addWidget(failure_);
-    column->addStretch(1);
-    ask_ = new AskQuibbButton(screen_.assistantName(), std::nullopt, [this] {
+    addStatus(QString(), [this] { screen_.readAgain(); });
+    page_->column()->addStretch(1);
+    setAsk([this] {
         const auto tab = model_.selectedTab();
         if (model_.workbook() && tab && context_.onAsk)
             context_.onAsk(NativeGoogleFilesHandoff::sheet(*model_.workbook(), tab->title, model_.cells()));
     });
-    page->setBottomBar(askBar(ask_));
     connect(&model_, &ChangeNotifier::changed, this, &GoogleSheetReaderView::render);
     render();
 }
@@ -495,11 +502,8 @@ void GoogleSheetReaderView::render()
 {
     const auto& workbook = model_.workbook();
     const auto tab = model_.selectedTab();
-    loaded_->setVisible(workbook.has_value());
+    renderStatus(workbook.has_value(), model_.loading(), model_.error());
     ask_->parentWidget()->setVisible(workbook && tab);
-    skeleton_->setVisible(!workbook && model_.loading());
-    failure_->setVisible(model_.error().has_value());
-    failure_->setMessage(model_.error().value_or(QString()));
     if (!workbook) {
         // Access went: the grid goes with the workbook; tab and range stay for a retry.
         retire(grid_);
@@ -635,19 +639,10 @@ void GoogleSlideThumbnailView::render()
 }
 
 GoogleSlidesReaderView::GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen, QWidget* parent)
-    : GoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
+    : GoogleEditorReaderView(screen, QStringLiteral("Presentation"), parent), screen_(*screen), model_(screen->store())
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    setWindowTitle(QStringLiteral("Presentation"));
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    outer->addWidget(page, 1);
-    QVBoxLayout* column = page->column();
-    loaded_ = new QWidget(page);
-    auto* loaded = new QVBoxLayout(loaded_);
-    loaded->setContentsMargins(0, 0, 0, 0);
-    title_ = textLabel(QString(), TextStyle::title2, loaded_, false, QFont::Bold);
-    loaded->addWidget(title_);
+    openPage();
+    QVBoxLayout* loaded = loadedColumn_;
     openLink_ = new QPushButton(QStringLiteral("Open in Slides"), loaded_);
     openLink_->setFlat(true);
     connect(openLink_, &QPushButton::clicked, this, [this] {
@@ -679,27 +674,15 @@ GoogleSlidesReaderView::GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen,
     loaded->addWidget(slideBlocks_);
     noSlides_ = textLabel(QStringLiteral("No slides returned."), TextStyle::body, loaded_, true);
     loaded->addWidget(noSlides_);
-    column->addWidget(loaded_);
-    skeleton_ = new GoogleFilesSkeleton(page);
-    column->addWidget(skeleton_);
-    refreshing_ = textLabel(QStringLiteral("Refreshing presentation"), TextStyle::footnote, page, true);
-    column->addWidget(refreshing_);
-    failure_ = new GoogleFilesFailure([this] { screen_.readAgain(); },
-                                      [this] {
-                                          if (context_.onManage)
-                                              context_.onManage();
-                                      },
-                                      page);
-    column->addWidget(failure_);
-    column->addStretch(1);
-    ask_ = new AskQuibbButton(screen_.assistantName(), std::nullopt, [this] {
+    addStatus(QStringLiteral("Refreshing presentation"), [this] { screen_.readAgain(); });
+    page_->column()->addStretch(1);
+    setAsk([this] {
         if (!model_.presentation() || !context_.onAsk)
             return;
         const auto* slide = model_.currentSlide();
         context_.onAsk(NativeGoogleFilesHandoff::slides(
             *model_.presentation(), slide ? std::optional<QString>(slide->objectId) : std::nullopt));
     });
-    page->setBottomBar(askBar(ask_));
     connect(&model_, &ChangeNotifier::changed, this, &GoogleSlidesReaderView::render);
     render();
 }
@@ -707,12 +690,8 @@ GoogleSlidesReaderView::GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen,
 void GoogleSlidesReaderView::render()
 {
     const auto& presentation = model_.presentation();
-    loaded_->setVisible(presentation.has_value());
+    renderStatus(presentation.has_value(), model_.loading(), model_.error());
     ask_->parentWidget()->setVisible(presentation.has_value());
-    skeleton_->setVisible(!presentation && model_.loading());
-    refreshing_->setVisible(presentation && model_.loading());
-    failure_->setVisible(model_.error().has_value());
-    failure_->setMessage(model_.error().value_or(QString()));
     const auto* slide = model_.currentSlide();
     if (!presentation || !slide) {
         retire(thumbnail_);
