@@ -8,7 +8,10 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/google/GoogleFileLibraryStore.h"
 #include "Tessary/features/google/ui/files/GoogleEditorReaders.h"
+#include "Tessary/platform/InMemoryKeychain.h"
+#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/google/FakeGoogleFilesClient.h"
 #include "tests/support/StandInFixture.h"
@@ -21,7 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,6 +158,34 @@ TEST(GoogleFilesReaders, TheSheetAppliesATypedRangeAndShowsItsValues)
     view.ask()->click();
     ASSERT_EQ(r.asked.size(), 1u);
     EXPECT_EQ(r.asked[0].source->range, QStringLiteral("'O''Brien'!B2:D10")) << "the applied range, not the typed one";
+}
+
+TEST(GoogleFilesReaders, EveryReadersAskButtonFollowsTheAssistantsName)
+{
+    QTemporaryDir dir;
+    QSettings defaults(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
+    InMemoryKeychain keychain;
+    AppStateServices services;
+    services.keychain = &keychain;
+    services.defaults = &defaults;
+    AppState state(services);
+    Reader r;
+    GoogleFilesContext context = r.context();
+    context.appState = &state;
+    for (const auto kind : {NativeGoogleFileKind::drive, NativeGoogleFileKind::docs, NativeGoogleFileKind::sheets,
+                            NativeGoogleFileKind::slides}) {
+        SCOPED_TRACE(int(kind));
+        std::unique_ptr<QWidget> reader(makeGoogleFileReader(context, kind, QStringLiteral("file_1")));
+        const auto asks = reader->findChildren<AskQuibbButton*>();
+        ASSERT_EQ(asks.size(), 1);
+        EXPECT_EQ(asks[0]->text(), QStringLiteral("Ask Quibb"));
+        AssistantPreferences renamed = state.assistantPreferences();
+        renamed.name = QStringLiteral("Juniper %1").arg(int(kind));
+        state.setAssistantPreferences(renamed);
+        EXPECT_EQ(asks[0]->text(), QStringLiteral("Ask Juniper %1").arg(int(kind)));
+        renamed.name = QStringLiteral("Quibb");
+        state.setAssistantPreferences(renamed);
+    }
 }
 
 class GoogleFilesStandIn : public StandInFixture { };

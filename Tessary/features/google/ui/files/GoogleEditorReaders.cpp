@@ -217,6 +217,7 @@ void GoogleEditorReaderView::setAsk(std::function<void()> action)
 {
     auto* ask = new AskQuibbButton(readerScreen_.assistantName(), std::nullopt, std::move(action));
     ask_ = ask;
+    readerScreen_.followAssistantName(ask, [ask](const QString& name) { ask->setAssistantName(name); });
     // Pinned under the reader, inset from the page's edges.
     auto* bar = new QWidget;
     auto* layout = new QVBoxLayout(bar);

@@ -54,7 +54,7 @@ private:
 
 // What every editor reader lays out around its file: the reading column, the block shown once the
 // file is loaded (its title first), the placeholder of the first read, the refreshing line, the
-// failure block and the ask button pinned under the page.
+// failure block and the ask button pinned under the page, which follows the assistant's name.
 class GoogleEditorReaderView : public GoogleReaderPage {
     Q_OBJECT
 public:
