@@ -57,6 +57,43 @@ void retire(QPointer<T>& view)
     view = nullptr;
 }
 
+// A holder for a part with its own read (a grid, a slide's picture); one part at a time.
+QWidget* partHolder(QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    new QVBoxLayout(holder);
+    holder->layout()->setContentsMargins(0, 0, 0, 0);
+    return holder;
+}
+
+// The new part takes the place of the one before it; a part that loses Google access closes the
+// reader's file too, while the reader lives.
+template <typename Part, typename Reader, typename Open>
+void replacePart(QPointer<Part>& part, QWidget* holder, Reader* reader, Open open)
+{
+    retire(part);
+    QPointer<Reader> self(reader);
+    std::function<void()> lost = [self] {
+        if (self)
+            self->model().accessLost();
+    };
+    part = new Part(open(std::move(lost)), holder);
+    holder->layout()->addWidget(part);
+    part->show();
+}
+
+// A flat link to the file in its editor, at the address `url` gives when it is clicked.
+QPushButton* editorLink(const QString& title, QWidget* parent, std::function<std::optional<QUrl>()> url)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setFlat(true);
+    QObject::connect(button, &QPushButton::clicked, button, [url = std::move(url)] {
+        if (const auto address = url())
+            URLOpener::open(*address);
+    });
+    return button;
+}
+
 QPushButton* linkButton(const QString& title, const std::optional<QUrl>& url, QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
@@ -435,13 +472,10 @@ GoogleSheetReaderView::GoogleSheetReaderView(GoogleSheetReaderScreen* screen, QW
 {
     openPage();
     QVBoxLayout* loaded = loadedColumn_;
-    openLink_ = new QPushButton(QStringLiteral("Open in Sheets"), loaded_);
-    openLink_->setFlat(true);
-    connect(openLink_, &QPushButton::clicked, this, [this] {
-        if (model_.workbook())
-            if (const auto url =
-                    NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::sheets, model_.workbook()->spreadsheetId))
-                URLOpener::open(*url);
+    openLink_ = editorLink(QStringLiteral("Open in Sheets"), loaded_, [this]() -> std::optional<QUrl> {
+        if (!model_.workbook())
+            return std::nullopt;
+        return NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::sheets, model_.workbook()->spreadsheetId);
     });
     loaded->addWidget(openLink_, 0, Qt::AlignLeft);
     picker_ = new QWidget(loaded_);
@@ -480,9 +514,7 @@ GoogleSheetReaderView::GoogleSheetReaderView(GoogleSheetReaderScreen* screen, QW
         picker->addWidget(validation_);
     }
     loaded->addWidget(picker_);
-    gridHolder_ = new QWidget(loaded_);
-    new QVBoxLayout(gridHolder_);
-    gridHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+    gridHolder_ = partHolder(loaded_);
     loaded->addWidget(gridHolder_);
     noTabs_ = textLabel(QStringLiteral("No readable grid tabs. Open this workbook in Google Sheets."), TextStyle::body,
                         loaded_, true);
@@ -533,17 +565,10 @@ void GoogleSheetReaderView::render()
     if (key != gridKey_) {
         gridKey_ = key;
         retire(grid_);
-        if (tab) {
-            QPointer<GoogleSheetReaderView> self(this);
-            grid_ = new GoogleSheetGridView(screen_.openGrid(workbook->spreadsheetId, tab->title, model_.cells(),
-                                                             [self] {
-                                                                 if (self)
-                                                                     self->model_.accessLost();
-                                                             }),
-                                            gridHolder_);
-            gridHolder_->layout()->addWidget(grid_);
-            grid_->show();
-        }
+        if (tab)
+            replacePart(grid_, gridHolder_, this, [&](std::function<void()> lost) {
+                return screen_.openGrid(workbook->spreadsheetId, tab->title, model_.cells(), std::move(lost));
+            });
     }
 }
 
@@ -644,12 +669,7 @@ GoogleSlidesReaderView::GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen,
 {
     openPage();
     QVBoxLayout* loaded = loadedColumn_;
-    openLink_ = new QPushButton(QStringLiteral("Open in Slides"), loaded_);
-    openLink_->setFlat(true);
-    connect(openLink_, &QPushButton::clicked, this, [this] {
-        if (const auto url = model_.providerURL())
-            URLOpener::open(*url);
-    });
+    openLink_ = editorLink(QStringLiteral("Open in Slides"), loaded_, [this] { return model_.providerURL(); });
     loaded->addWidget(openLink_, 0, Qt::AlignLeft);
     slideBlocks_ = new QWidget(loaded_);
     {
@@ -660,9 +680,7 @@ GoogleSlidesReaderView::GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen,
         connect(slides_, &QComboBox::activated, this,
                 [this](int index) { model_.setPageID(slides_->itemData(index).toString()); });
         blocks->addWidget(slides_);
-        thumbnailHolder_ = new QWidget(slideBlocks_);
-        new QVBoxLayout(thumbnailHolder_);
-        thumbnailHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+        thumbnailHolder_ = partHolder(slideBlocks_);
         blocks->addWidget(thumbnailHolder_);
         blocks->addWidget(
             textLabel(QStringLiteral("Slide text"), TextStyle::subheadline, slideBlocks_, true, QFont::DemiBold));
@@ -722,16 +740,9 @@ void GoogleSlidesReaderView::render()
     // Another slide is another picture: the old one never lands on it.
     if (slide->objectId != thumbnailPage_) {
         thumbnailPage_ = slide->objectId;
-        retire(thumbnail_);
-        QPointer<GoogleSlidesReaderView> self(this);
-        thumbnail_ = new GoogleSlideThumbnailView(screen_.openThumbnail(presentation->presentationId, slide->objectId,
-                                                                        [self] {
-                                                                            if (self)
-                                                                                self->model_.accessLost();
-                                                                        }),
-                                                  thumbnailHolder_);
-        thumbnailHolder_->layout()->addWidget(thumbnail_);
-        thumbnail_->show();
+        replacePart(thumbnail_, thumbnailHolder_, this, [&](std::function<void()> lost) {
+            return screen_.openThumbnail(presentation->presentationId, slide->objectId, std::move(lost));
+        });
     }
 }
 
