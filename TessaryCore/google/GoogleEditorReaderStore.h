@@ -3,6 +3,7 @@
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/google/GoogleFilesClient.h"
 #include "TessaryCore/google/NativeGoogleFileRead.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
@@ -10,6 +11,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tessary {
@@ -85,6 +87,63 @@ private:
     std::optional<QString> m_error;
     Generation m_request;
     qint64 m_version = 0;
+};
+
+// A part of a reader with a read of its own (a grid's values, a slide's picture address): one read
+// at a time, a failure shown without a counter, and loss of Google access told to the reader last,
+// since the reader may replace the part when it hears of it. Main thread only.
+class GoogleReaderPartStore : public ChangeNotifier {
+public:
+    bool loading() const { return m_loading; }
+    bool error() const { return m_error; }
+
+protected:
+    GoogleReaderPartStore(std::function<void()> onAccessLost, QObject* parent)
+        : ChangeNotifier(parent), m_onAccessLost(std::move(onAccessLost))
+    {
+    }
+
+    // Reads through `fetch` unless a read runs; refused before anything leaves the device unless
+    // `valid`. `apply` takes a current value and says whether it is usable; a failure or an unusable
+    // value shows the error, and `dropped` runs first when the failure is lost access.
+    template <typename T, typename Apply>
+    QCoro::Task<> read(bool valid, std::function<QCoro::Task<T>()> fetch, CancellationToken cancel, Apply apply,
+                       std::function<void()> dropped = {})
+    {
+        if (m_loading)
+            co_return;
+        m_loading = true;
+        m_error = false;
+        emit changed();
+        auto guard = GenerationGuard(this, {}).cancelledBy(std::move(cancel));
+        auto request = checkedGoogleCall<T>(valid, std::move(fetch));
+        auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+        if (!answer.ownerAlive())
+            co_return;
+        bool lost = false;
+        if (answer && (answer.failed() || !apply(*answer))) {
+            lost = NativeGoogleFilesInput::accessLost(answer.failure());
+            if (lost && dropped)
+                dropped();
+            m_error = true;
+        }
+        m_loading = false;
+        emit changed();
+        if (answer.ownerAlive() && lost && m_onAccessLost)
+            m_onAccessLost();
+    }
+
+    // The part failed after its read (a picture that would not decode).
+    void showFailed()
+    {
+        m_error = true;
+        emit changed();
+    }
+
+private:
+    std::function<void()> m_onAccessLost;
+    bool m_loading = false;
+    bool m_error = false;
 };
 
 } // namespace tessary

@@ -83,8 +83,8 @@ QString SheetReader::gridKey() const
 
 Grid::GoogleSheetGridStore(GoogleFilesClient& client, QString id, QString tab, QString cells, QString token,
                            std::function<void()> onAccessLost, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_tab(std::move(tab)), m_cells(std::move(cells)),
-      m_token(std::move(token)), m_onAccessLost(std::move(onAccessLost))
+    : GoogleReaderPartStore(std::move(onAccessLost), parent), m_client(client), m_id(std::move(id)),
+      m_tab(std::move(tab)), m_cells(std::move(cells)), m_token(std::move(token))
 {
 }
 
@@ -96,34 +96,16 @@ QString Grid::errorText() const
 
 QCoro::Task<> Grid::load(CancellationToken cancel)
 {
-    if (m_loading)
-        co_return;
-    m_loading = true;
-    m_error = false;
-    emit changed();
-    auto guard = GenerationGuard(this, {}).cancelledBy(std::move(cancel));
     // The checks a caller could skip are made again here: nothing odd leaves the device.
     const bool valid = NativeGoogleFilesInput::validID(m_id) && NativeGoogleFilesInput::range(m_cells)
                        && !m_tab.isEmpty() && graphemeCount(m_tab) <= maxTabLength;
-    auto request = checkedGoogleCall<NativeGoogleSheetValues>(
-        valid, [this] { return m_client.values(m_id, m_tab, m_cells, m_token); });
-    auto values = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!values.ownerAlive())
-        co_return;
-    bool lost = false;
-    if (values && !values.failed()) {
-        m_values = std::move(*values);
-    } else if (values.failed()) {
-        lost = NativeGoogleFilesInput::accessLost(values.failure());
-        if (lost)
-            m_values.reset();
-        m_error = true;
-    }
-    m_loading = false;
-    emit changed();
-    // Last: the reader may replace this grid when it hears of it.
-    if (values.ownerAlive() && lost && m_onAccessLost)
-        m_onAccessLost();
+    co_await read<NativeGoogleSheetValues>(
+        valid, [this] { return m_client.values(m_id, m_tab, m_cells, m_token); }, std::move(cancel),
+        [this](NativeGoogleSheetValues& values) {
+            m_values = std::move(values);
+            return true;
+        },
+        [this] { m_values.reset(); });
 }
 
 } // namespace tessary

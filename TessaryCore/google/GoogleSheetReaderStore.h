@@ -65,7 +65,7 @@ private:
 };
 
 // The values of one range of one tab; one load at a time.
-class GoogleSheetGridStore : public ChangeNotifier {
+class GoogleSheetGridStore : public GoogleReaderPartStore {
     Q_OBJECT
 public:
     static constexpr qsizetype maxTabLength = 150;
@@ -75,8 +75,6 @@ public:
                          std::function<void()> onAccessLost, QObject* parent = nullptr);
 
     const std::optional<NativeGoogleSheetValues>& values() const { return m_values; }
-    bool loading() const { return m_loading; }
-    bool error() const { return m_error; }
     std::optional<NativeGoogleFilesInput::Bounds> bounds() const { return NativeGoogleFilesInput::range(m_cells); }
     QString title() const { return NativeGoogleFilesInput::quotedRange(m_tab, m_cells); }
     QString errorText() const;
@@ -88,10 +86,7 @@ private:
     const QString m_tab;
     const QString m_cells;
     const QString m_token;
-    std::function<void()> m_onAccessLost;
     std::optional<NativeGoogleSheetValues> m_values;
-    bool m_loading = false;
-    bool m_error = false;
 };
 
 } // namespace tessary

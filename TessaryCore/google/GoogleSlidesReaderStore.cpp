@@ -58,49 +58,29 @@ std::optional<QUrl> SlidesReader::providerURL() const
 
 Thumbnail::GoogleSlideThumbnailStore(GoogleFilesClient& client, QString id, QString pageID, QString token,
                                      std::function<void()> onAccessLost, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_pageID(std::move(pageID)),
-      m_token(std::move(token)), m_onAccessLost(std::move(onAccessLost))
+    : GoogleReaderPartStore(std::move(onAccessLost), parent), m_client(client), m_id(std::move(id)),
+      m_pageID(std::move(pageID)), m_token(std::move(token))
 {
 }
 
 QCoro::Task<> Thumbnail::load(CancellationToken cancel)
 {
-    if (m_loading)
-        co_return;
-    m_loading = true;
-    m_url.reset();
-    m_error = false;
-    emit changed();
-    auto guard = GenerationGuard(this, {}).cancelledBy(std::move(cancel));
-    auto request = checkedGoogleCall<NativeGoogleSlideThumbnail>(
+    // Each read asks for a fresh address.
+    if (!loading())
+        m_url.reset();
+    co_await read<NativeGoogleSlideThumbnail>(
         NativeGoogleFilesInput::validPageID(m_pageID) && NativeGoogleFilesInput::validID(m_id),
-        [this] { return m_client.thumbnail(m_id, m_pageID, m_token); });
-    auto answer = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!answer.ownerAlive())
-        co_return;
-    bool lost = false;
-    if (answer) {
-        const std::optional<QUrl> url =
-            answer.failed() ? std::nullopt : NativeGoogleFilesInput::secureURL(answer->contentUrl);
-        if (url) {
-            m_url = url;
-        } else {
-            lost = NativeGoogleFilesInput::accessLost(answer.failure());
-            m_error = true;
-        }
-    }
-    m_loading = false;
-    emit changed();
-    // Last: the reader replaces this thumbnail when it hears of it.
-    if (answer.ownerAlive() && lost && m_onAccessLost)
-        m_onAccessLost();
+        [this] { return m_client.thumbnail(m_id, m_pageID, m_token); }, std::move(cancel),
+        [this](NativeGoogleSlideThumbnail& answer) {
+            m_url = NativeGoogleFilesInput::secureURL(answer.contentUrl);
+            return m_url.has_value();
+        });
 }
 
 void Thumbnail::imageFailed()
 {
     // The address stays until a retry asks for a new one.
-    m_error = true;
-    emit changed();
+    showFailed();
 }
 
 } // namespace tessary

@@ -60,15 +60,13 @@ private:
 };
 
 // The address of one slide's picture, asked for afresh each time it comes on screen.
-class GoogleSlideThumbnailStore : public ChangeNotifier {
+class GoogleSlideThumbnailStore : public GoogleReaderPartStore {
     Q_OBJECT
 public:
     GoogleSlideThumbnailStore(GoogleFilesClient& client, QString id, QString pageID, QString token,
                               std::function<void()> onAccessLost, QObject* parent = nullptr);
 
     const std::optional<QUrl>& url() const { return m_url; }
-    bool loading() const { return m_loading; }
-    bool error() const { return m_error; }
     QCoro::Task<> load(CancellationToken cancel = {});
     // The picture at the address could not be fetched or decoded.
     void imageFailed();
@@ -78,10 +76,7 @@ private:
     const QString m_id;
     const QString m_pageID;
     const QString m_token;
-    std::function<void()> m_onAccessLost;
     std::optional<QUrl> m_url;
-    bool m_loading = false;
-    bool m_error = false;
 };
 
 } // namespace tessary
