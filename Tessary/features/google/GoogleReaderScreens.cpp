@@ -23,12 +23,12 @@ void GoogleReaderScreen::followAssistantName(QObject* receiver, std::function<vo
 }
 
 DriveFileReaderScreen::DriveFileReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
-    : DriveFileReaderScreenBase(std::move(context), std::move(id), parent)
+    : GoogleStoreReaderScreen(std::move(context), std::move(id), parent)
 {
 }
 
 GoogleDocumentReaderScreen::GoogleDocumentReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
-    : GoogleDocumentReaderScreenBase(std::move(context), std::move(id), parent)
+    : GoogleStoreReaderScreen(std::move(context), std::move(id), parent)
 {
 }
 
@@ -40,7 +40,7 @@ GoogleSheetGridScreen::GoogleSheetGridScreen(GoogleFilesContext context, QString
 }
 
 GoogleSheetReaderScreen::GoogleSheetReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
-    : GoogleSheetReaderScreenBase(std::move(context), std::move(id), parent)
+    : GoogleStoreReaderScreen(std::move(context), std::move(id), parent)
 {
 }
 
@@ -75,7 +75,7 @@ void GoogleSlideThumbnailScreen::fetch(const QUrl& url)
 }
 
 GoogleSlidesReaderScreen::GoogleSlidesReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
-    : GoogleSlidesReaderScreenBase(std::move(context), std::move(id), parent)
+    : GoogleStoreReaderScreen(std::move(context), std::move(id), parent)
 {
 }
 

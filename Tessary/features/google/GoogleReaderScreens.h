@@ -59,19 +59,15 @@ private:
     Store store_;
 };
 
-using DriveFileReaderScreenBase = GoogleStoreReaderScreen<DriveFileReaderStore, &DriveFileReaderStore::loadDetails>;
-
 // One Drive file's details and preview.
-class DriveFileReaderScreen : public DriveFileReaderScreenBase {
+class DriveFileReaderScreen : public GoogleStoreReaderScreen<DriveFileReaderStore, &DriveFileReaderStore::loadDetails> {
     Q_OBJECT
 public:
     DriveFileReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
 };
 
-using GoogleDocumentReaderScreenBase = GoogleStoreReaderScreen<GoogleDocumentReaderStore>;
-
 // One Google Docs document.
-class GoogleDocumentReaderScreen : public GoogleDocumentReaderScreenBase {
+class GoogleDocumentReaderScreen : public GoogleStoreReaderScreen<GoogleDocumentReaderStore> {
     Q_OBJECT
 public:
     GoogleDocumentReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
@@ -115,10 +111,8 @@ public:
                           std::function<void()> onAccessLost, QObject* parent = nullptr);
 };
 
-using GoogleSheetReaderScreenBase = GoogleStoreReaderScreen<GoogleSheetReaderStore>;
-
 // One workbook: its tabs and the grid of the chosen range.
-class GoogleSheetReaderScreen : public GoogleSheetReaderScreenBase {
+class GoogleSheetReaderScreen : public GoogleStoreReaderScreen<GoogleSheetReaderStore> {
     Q_OBJECT
 public:
     GoogleSheetReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
@@ -146,10 +140,8 @@ private:
     QPointer<MiniAppImageLoader> loader_;
 };
 
-using GoogleSlidesReaderScreenBase = GoogleStoreReaderScreen<GoogleSlidesReaderStore>;
-
 // One presentation: its slides and the chosen slide's picture.
-class GoogleSlidesReaderScreen : public GoogleSlidesReaderScreenBase {
+class GoogleSlidesReaderScreen : public GoogleStoreReaderScreen<GoogleSlidesReaderStore> {
     Q_OBJECT
 public:
     GoogleSlidesReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
