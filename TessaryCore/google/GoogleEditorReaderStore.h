@@ -35,6 +35,8 @@ public:
     using Record = typename Reading::Record;
 
     const QString& id() const { return m_id; }
+    // The file as last read; none before the first read and after access was lost.
+    const std::optional<Record>& record() const { return m_record; }
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
     // Moves on with every record received.
@@ -73,7 +75,6 @@ protected:
     {
     }
 
-    const std::optional<Record>& record() const { return m_record; }
     // A newer record arrived: the reader keeps what the user chose in it while the record still has
     // it. Announced with the end of the read.
     virtual void received(const Record& record) = 0;
