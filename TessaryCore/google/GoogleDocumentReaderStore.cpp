@@ -1,46 +1,26 @@
 #include "TessaryCore/google/GoogleDocumentReaderStore.h"
 
-#include "TessaryCore/google/NativeGoogleFilesInput.h"
-#include "TessaryCore/google/NativeGoogleFileRead.h"
-#include "TessaryCore/net/APIError.h"
-
 namespace tessary {
 
 using DocumentModel = GoogleDocumentReaderStore;
 
 DocumentModel::GoogleDocumentReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
+    : GoogleEditorReaderStore(client, std::move(id), std::move(token), parent)
 {
 }
 
-QCoro::Task<> DocumentModel::load(CancellationToken cancel)
+void DocumentModel::received(const NativeGoogleDocument& fresh)
 {
-    auto read =
-        co_await readGoogleFile<NativeGoogleDocument>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
-                                                      [this] { return m_client.document(m_id, m_token); });
-    if (!read)
-        co_return;
-    if (!read.failed()) {
-        m_document = std::move(*read);
-        ++m_version;
-        const auto all = tabs();
-        const bool kept =
-            std::any_of(all.begin(), all.end(), [&](const auto* tab) { return tab->tabProperties.tabId == m_tabID; });
-        if (!kept)
-            m_tabID = all.empty() ? QString() : all.front()->tabProperties.tabId;
-    } else {
-        if (NativeGoogleFilesInput::accessLost(read.failure()))
-            m_document.reset();
-        m_error = m_document ? QStringLiteral("Couldn’t refresh. Showing the last loaded version.")
-                             : QStringLiteral("Couldn’t open this document. Check Google access and try again.");
-    }
-    m_loading = false;
-    emit changed();
+    const auto all = fresh.flattenedTabs();
+    const bool kept =
+        std::any_of(all.begin(), all.end(), [&](const auto* tab) { return tab->tabProperties.tabId == m_tabID; });
+    if (!kept)
+        m_tabID = all.empty() ? QString() : all.front()->tabProperties.tabId;
 }
 
 std::vector<const NativeGoogleDocument::Tab*> DocumentModel::tabs() const
 {
-    return m_document ? m_document->flattenedTabs() : std::vector<const NativeGoogleDocument::Tab*>{};
+    return document() ? document()->flattenedTabs() : std::vector<const NativeGoogleDocument::Tab*>{};
 }
 
 const NativeGoogleDocument::Tab* DocumentModel::selectedTab() const
@@ -60,8 +40,9 @@ const std::vector<NativeGoogleDocument::Element>& DocumentModel::shownElements()
             return *tab->documentTab->body->content;
         return none;
     }
-    if (m_document && m_document->body && m_document->body->content)
-        return *m_document->body->content;
+    const auto& shown = document();
+    if (shown && shown->body && shown->body->content)
+        return *shown->body->content;
     return none;
 }
 
@@ -73,9 +54,10 @@ QString DocumentModel::sectionTitle() const
 
 QString DocumentModel::shownTitle() const
 {
-    if (!m_document)
+    const auto& shown = document();
+    if (!shown)
         return {};
-    return m_document->title.isEmpty() ? QStringLiteral("Untitled document") : m_document->title;
+    return shown->title.isEmpty() ? QStringLiteral("Untitled document") : shown->title;
 }
 
 } // namespace tessary

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "TessaryCore/base/CancellationToken.h"
-#include "TessaryCore/base/ChangeNotifier.h"
-#include "TessaryCore/base/Generation.h"
-#include "TessaryCore/google/GoogleFilesClient.h"
+#include "TessaryCore/google/GoogleEditorReaderStore.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -13,23 +10,29 @@
 
 namespace tessary {
 
-// One Google Docs document: the newest load wins, the chosen tab survives a refresh while the
-// document still has it, and loss of Google access clears what is shown. Main thread only.
-class GoogleDocumentReaderStore : public ChangeNotifier {
+struct GoogleDocumentReading {
+    using Record = NativeGoogleDocument;
+    static QCoro::Task<Record> fetch(GoogleFilesClient& client, const QString& id, const QString& token)
+    {
+        return client.document(id, token);
+    }
+    static QString refreshFailed() { return QStringLiteral("Couldn’t refresh. Showing the last loaded version."); }
+    static QString openFailed()
+    {
+        return QStringLiteral("Couldn’t open this document. Check Google access and try again.");
+    }
+};
+
+// One Google Docs document: the chosen tab survives a refresh while the document still has it.
+class GoogleDocumentReaderStore : public GoogleEditorReaderStore<GoogleDocumentReading> {
     Q_OBJECT
 public:
     GoogleDocumentReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent = nullptr);
 
-    const QString& id() const { return m_id; }
-    const std::optional<NativeGoogleDocument>& document() const { return m_document; }
+    const std::optional<NativeGoogleDocument>& document() const { return record(); }
     const QString& tabID() const { return m_tabID; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
-    // Moves on with every document received.
-    qint64 version() const { return m_version; }
 
     void setTabID(const QString& tabID) { assign(m_tabID, tabID); }
-    QCoro::Task<> load(CancellationToken cancel = {});
 
     std::vector<const NativeGoogleDocument::Tab*> tabs() const;
     const NativeGoogleDocument::Tab* selectedTab() const;
@@ -40,15 +43,9 @@ public:
     QString shownTitle() const;
 
 private:
-    GoogleFilesClient& m_client;
-    const QString m_id;
-    const QString m_token;
-    std::optional<NativeGoogleDocument> m_document;
+    void received(const NativeGoogleDocument& fresh) override;
+
     QString m_tabID;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    Generation m_request;
-    qint64 m_version = 0;
 };
 
 } // namespace tessary

@@ -10,47 +10,32 @@ using SheetReader = GoogleSheetReaderStore;
 using Grid = GoogleSheetGridStore;
 
 SheetReader::GoogleSheetReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
+    : GoogleEditorReaderStore(client, std::move(id), std::move(token), parent)
 {
 }
 
 std::optional<NativeGoogleSheetTab> SheetReader::selectedTab() const
 {
-    if (!m_workbook)
+    if (!workbook())
         return std::nullopt;
-    const auto tabs = m_workbook->readableTabs();
+    const auto tabs = workbook()->readableTabs();
     for (const auto& tab : tabs)
         if (m_selectedTab && tab.sheetId == *m_selectedTab)
             return tab;
     return tabs.empty() ? std::nullopt : std::optional<NativeGoogleSheetTab>(tabs.front());
 }
 
-QCoro::Task<> SheetReader::load(CancellationToken cancel)
+void SheetReader::received(const NativeGoogleWorkbook& fresh)
 {
-    auto read =
-        co_await readGoogleFile<NativeGoogleWorkbook>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
-                                                      [this] { return m_client.workbook(m_id, m_token); });
-    if (!read)
-        co_return;
-    if (!read.failed()) {
-        m_workbook = std::move(*read);
-        const auto tabs = m_workbook->readableTabs();
-        const bool kept = m_selectedTab && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) {
-                              return t.sheetId == *m_selectedTab;
-                          });
-        if (!kept) {
-            m_selectedTab = tabs.empty() ? std::nullopt : std::optional<qint64>(tabs.front().sheetId);
-            m_cells = tabs.empty() ? QStringLiteral("A1:H50") : tabs.front().defaultRange();
-            m_input = m_cells;
-        }
-    } else {
-        if (NativeGoogleFilesInput::accessLost(read.failure()))
-            m_workbook.reset();
-        m_error = m_workbook ? QStringLiteral("Couldn’t refresh this workbook. Loaded details are kept here.")
-                             : QStringLiteral("Couldn’t open this workbook. Check access and try again.");
+    const auto tabs = fresh.readableTabs();
+    const bool kept = m_selectedTab && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) {
+                          return t.sheetId == *m_selectedTab;
+                      });
+    if (!kept) {
+        m_selectedTab = tabs.empty() ? std::nullopt : std::optional<qint64>(tabs.front().sheetId);
+        m_cells = tabs.empty() ? QStringLiteral("A1:H50") : tabs.front().defaultRange();
+        m_input = m_cells;
     }
-    m_loading = false;
-    emit changed();
 }
 
 void SheetReader::selectTab(qint64 sheetID)
@@ -90,13 +75,6 @@ void SheetReader::applyRange()
     emit changed();
 }
 
-void SheetReader::accessLost()
-{
-    m_workbook.reset();
-    m_error = QStringLiteral("Google access changed. Restore access to view this workbook.");
-    emit changed();
-}
-
 QString SheetReader::gridKey() const
 {
     const auto tab = selectedTab();
@@ -105,8 +83,8 @@ QString SheetReader::gridKey() const
 
 Grid::GoogleSheetGridStore(GoogleFilesClient& client, QString id, QString tab, QString cells, QString token,
                            std::function<void()> onAccessLost, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_tab(std::move(tab)), m_cells(std::move(cells)),
-      m_token(std::move(token)), m_onAccessLost(std::move(onAccessLost))
+    : GoogleReaderPartStore(std::move(onAccessLost), parent), m_client(client), m_id(std::move(id)),
+      m_tab(std::move(tab)), m_cells(std::move(cells)), m_token(std::move(token))
 {
 }
 
@@ -118,34 +96,16 @@ QString Grid::errorText() const
 
 QCoro::Task<> Grid::load(CancellationToken cancel)
 {
-    if (m_loading)
-        co_return;
-    m_loading = true;
-    m_error = false;
-    emit changed();
-    auto guard = GenerationGuard(this, {}).cancelledBy(std::move(cancel));
     // The checks a caller could skip are made again here: nothing odd leaves the device.
     const bool valid = NativeGoogleFilesInput::validID(m_id) && NativeGoogleFilesInput::range(m_cells)
                        && !m_tab.isEmpty() && graphemeCount(m_tab) <= maxTabLength;
-    auto request = checkedGoogleCall<NativeGoogleSheetValues>(
-        valid, [this] { return m_client.values(m_id, m_tab, m_cells, m_token); });
-    auto values = co_await guardedAwait(std::move(guard), std::move(request));
-    if (!values.ownerAlive())
-        co_return;
-    bool lost = false;
-    if (values && !values.failed()) {
-        m_values = std::move(*values);
-    } else if (values.failed()) {
-        lost = NativeGoogleFilesInput::accessLost(values.failure());
-        if (lost)
-            m_values.reset();
-        m_error = true;
-    }
-    m_loading = false;
-    emit changed();
-    // Last: the reader may replace this grid when it hears of it.
-    if (values.ownerAlive() && lost && m_onAccessLost)
-        m_onAccessLost();
+    co_await read<NativeGoogleSheetValues>(
+        valid, [this] { return m_client.values(m_id, m_tab, m_cells, m_token); }, std::move(cancel),
+        [this](NativeGoogleSheetValues& values) {
+            m_values = std::move(values);
+            return true;
+        },
+        [this] { m_values.reset(); });
 }
 
 } // namespace tessary

@@ -1,6 +1,8 @@
 #include "TessaryCore/google/DriveFileReaderStore.h"
 #include "TessaryCore/google/NativeGoogleDocumentContent.h"
 #include "TessaryCore/google/GoogleDocumentReaderStore.h"
+#include "TessaryCore/google/GoogleSheetReaderStore.h"
+#include "TessaryCore/google/GoogleSlidesReaderStore.h"
 #include "TessaryCore/google/NativeGoogleFileRowPresentation.h"
 #include "tests/google/FakeGoogleFilesClient.h"
 
@@ -218,6 +220,80 @@ TEST(GoogleDocumentReader, TheNewestLoadWinsAndTheTabSurvivesWhileItExists)
     EXPECT_EQ(other.shownTitle(), QStringLiteral("Untitled document"));
     EXPECT_EQ(other.sectionTitle(), QStringLiteral("Document"));
     EXPECT_EQ(other.shownElements().size(), 1u) << "no tabs: the body";
+}
+
+// What the document, workbook and presentation readers share: a first read that fails has nothing
+// to show, a failed refresh keeps what was read, lost access clears it, a new read clears the
+// error, and an odd id never leaves the device. Each reader says so in its own words.
+template <typename Store, typename Requests>
+void expectEditorReaderFailures(Requests requests, typename Store::Record record, const QString& refreshFailed,
+                                const QString& openFailed)
+{
+    FakeGoogleFilesClient client;
+    Store store(client, QStringLiteral("file_1"), QStringLiteral("tok"));
+    store.load();
+    EXPECT_TRUE(store.loading());
+    ASSERT_EQ(requests(client).size(), 1u);
+    EXPECT_EQ(requests(client)[0].template get<0>(), QStringLiteral("file_1"));
+    EXPECT_EQ(requests(client)[0].template get<1>(), QStringLiteral("tok"));
+    requests(client)[0].fail(APIError::httpError(500, QString()));
+    flush();
+    EXPECT_FALSE(store.loading());
+    EXPECT_EQ(store.error(), openFailed);
+
+    store.load();
+    EXPECT_FALSE(store.error()) << "a new read clears the error";
+    requests(client)[1].answer(record);
+    flush();
+    EXPECT_TRUE(store.record().has_value());
+    EXPECT_FALSE(store.error());
+    const qint64 version = store.version();
+
+    store.load();
+    requests(client)[2].fail(APIError::httpError(403, QStringLiteral("download_not_permitted")));
+    flush();
+    EXPECT_TRUE(store.record().has_value()) << "a failed refresh keeps what was read";
+    EXPECT_EQ(store.error(), refreshFailed);
+    EXPECT_EQ(store.version(), version);
+
+    store.load();
+    requests(client)[3].fail(APIError::httpError(403, QString()));
+    flush();
+    EXPECT_FALSE(store.record().has_value()) << "lost access clears it";
+    EXPECT_EQ(store.error(), openFailed);
+    EXPECT_FALSE(store.loading());
+
+    Store odd(client, QStringLiteral("../file"), QStringLiteral("tok"));
+    odd.load();
+    flush();
+    EXPECT_EQ(requests(client).size(), 4u) << "nothing was sent";
+    EXPECT_EQ(odd.error(), openFailed);
+    EXPECT_FALSE(odd.loading());
+}
+
+TEST(GoogleEditorReaders, AFailedRefreshKeepsTheFileAndLostAccessClearsIt)
+{
+    {
+        SCOPED_TRACE("document");
+        expectEditorReaderFailures<GoogleDocumentReaderStore>(
+            [](FakeGoogleFilesClient & c) -> auto& { return c.documents; }, document({}),
+            QStringLiteral("Couldn’t refresh. Showing the last loaded version."),
+            QStringLiteral("Couldn’t open this document. Check Google access and try again."));
+    }
+    {
+        SCOPED_TRACE("workbook");
+        expectEditorReaderFailures<GoogleSheetReaderStore>(
+            [](FakeGoogleFilesClient & c) -> auto& { return c.workbooks; }, NativeGoogleWorkbook{},
+            QStringLiteral("Couldn’t refresh this workbook. Loaded details are kept here."),
+            QStringLiteral("Couldn’t open this workbook. Check access and try again."));
+    }
+    {
+        SCOPED_TRACE("presentation");
+        expectEditorReaderFailures<GoogleSlidesReaderStore>(
+            [](FakeGoogleFilesClient & c) -> auto& { return c.presentations; }, NativeGooglePresentation{},
+            QStringLiteral("Couldn’t refresh this presentation. Loaded slides are kept here."),
+            QStringLiteral("Couldn’t open this presentation. Check access and try again."));
+    }
 }
 
 TEST(GoogleDriveReader, PreviewRulesByCapabilityAndFailure)

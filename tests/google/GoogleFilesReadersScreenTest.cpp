@@ -8,8 +8,14 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/google/GoogleFileLibraryStore.h"
 #include "Tessary/features/google/ui/files/GoogleEditorReaders.h"
+#include "Tessary/platform/InMemoryKeychain.h"
+#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/net/APIError.h"
 #include "tests/google/FakeGoogleFilesClient.h"
 #include "tests/support/StandInFixture.h"
 #include "tests/support/Wait.h"
@@ -21,7 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,6 +161,94 @@ TEST(GoogleFilesReaders, TheSheetAppliesATypedRangeAndShowsItsValues)
     view.ask()->click();
     ASSERT_EQ(r.asked.size(), 1u);
     EXPECT_EQ(r.asked[0].source->range, QStringLiteral("'O''Brien'!B2:D10")) << "the applied range, not the typed one";
+}
+
+// A grid or a slide's picture that finds Google access gone closes the whole file: the reader shows
+// why and offers the way back, and the part goes with the file.
+TEST(GoogleFilesReaders, APartThatLosesAccessClosesItsReadersFile)
+{
+    Reader sheetReader;
+    GoogleSheetReaderView sheet(new GoogleSheetReaderScreen(sheetReader.context(), QStringLiteral("book")));
+    sheet.resize(600, 800);
+    sheet.show();
+    NativeGoogleWorkbook book;
+    book.spreadsheetId = QStringLiteral("book");
+    NativeGoogleSheetTab tab;
+    tab.sheetId = 1;
+    tab.title = QStringLiteral("Sales");
+    tab.gridProperties = NativeGoogleSheetTab::Grid{100, 10};
+    book.sheets.push_back({tab});
+    sheetReader.client.workbooks[0].answer(book);
+    flush();
+    ASSERT_TRUE(waitUntil([&] { return sheetReader.client.values_.size() == 1; }));
+
+    Reader slidesReader;
+    GoogleSlidesReaderView slides(new GoogleSlidesReaderScreen(slidesReader.context(), QStringLiteral("deck")));
+    slides.resize(600, 800);
+    slides.show();
+    NativeGooglePresentation deck;
+    deck.presentationId = QStringLiteral("deck");
+    deck.slides.emplace();
+    deck.slides->emplace_back().objectId = QStringLiteral("slide_1");
+    slidesReader.client.presentations[0].answer(deck);
+    flush();
+    ASSERT_TRUE(waitUntil([&] { return slidesReader.client.thumbnails.size() == 1; }));
+
+    struct Case {
+        const char* name;
+        std::function<void(int status)> fail;
+        GoogleFilesFailure* failure;
+        std::function<bool()> fileShown;
+        std::function<bool()> partShown;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"sheet", [&](int status) { sheetReader.client.values_.back().fail(APIError::httpError(status, QString())); },
+         sheet.failure(), [&] { return sheet.model().workbook().has_value(); }, [&] { return bool(sheet.grid()); },
+         QStringLiteral("Google access changed. Restore access to view this workbook.")},
+        {"slides",
+         [&](int status) { slidesReader.client.thumbnails.back().fail(APIError::httpError(status, QString())); },
+         slides.failure(), [&] { return slides.model().presentation().has_value(); },
+         [&] { return bool(slides.thumbnail()); },
+         QStringLiteral("Google access changed. Restore access to view this presentation.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fail(401);
+        flush();
+        EXPECT_FALSE(c.fileShown());
+        EXPECT_TRUE(c.failure->isVisible());
+        EXPECT_EQ(c.failure->notice()->messageView()->text(), c.message);
+        ASSERT_TRUE(waitUntil([&] { return !c.partShown(); }));
+    }
+}
+
+TEST(GoogleFilesReaders, EveryReadersAskButtonFollowsTheAssistantsName)
+{
+    QTemporaryDir dir;
+    QSettings defaults(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
+    InMemoryKeychain keychain;
+    AppStateServices services;
+    services.keychain = &keychain;
+    services.defaults = &defaults;
+    AppState state(services);
+    Reader r;
+    GoogleFilesContext context = r.context();
+    context.appState = &state;
+    for (const auto kind : {NativeGoogleFileKind::drive, NativeGoogleFileKind::docs, NativeGoogleFileKind::sheets,
+                            NativeGoogleFileKind::slides}) {
+        SCOPED_TRACE(int(kind));
+        std::unique_ptr<QWidget> reader(makeGoogleFileReader(context, kind, QStringLiteral("file_1")));
+        const auto asks = reader->findChildren<AskQuibbButton*>();
+        ASSERT_EQ(asks.size(), 1);
+        EXPECT_EQ(asks[0]->text(), QStringLiteral("Ask Quibb"));
+        AssistantPreferences renamed = state.assistantPreferences();
+        renamed.name = QStringLiteral("Juniper %1").arg(int(kind));
+        state.setAssistantPreferences(renamed);
+        EXPECT_EQ(asks[0]->text(), QStringLiteral("Ask Juniper %1").arg(int(kind)));
+        renamed.name = QStringLiteral("Quibb");
+        state.setAssistantPreferences(renamed);
+    }
 }
 
 class GoogleFilesStandIn : public StandInFixture { };

@@ -23,66 +23,25 @@ void GoogleReaderScreen::followAssistantName(QObject* receiver, std::function<vo
 }
 
 DriveFileReaderScreen::DriveFileReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
-    : GoogleReaderScreen(std::move(context), parent), store_(*context_.client, std::move(id), context_.token)
+    : GoogleStoreReaderScreen(std::move(context), std::move(id), parent)
 {
-}
-
-void DriveFileReaderScreen::read(bool, CancellationToken cancel)
-{
-    store_.loadDetails(std::move(cancel));
-}
-
-void DriveFileReaderScreen::readAgain()
-{
-    store_.loadDetails();
 }
 
 GoogleDocumentReaderScreen::GoogleDocumentReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
-    : GoogleReaderScreen(std::move(context), parent), store_(*context_.client, std::move(id), context_.token)
+    : GoogleStoreReaderScreen(std::move(context), std::move(id), parent)
 {
-}
-
-void GoogleDocumentReaderScreen::read(bool, CancellationToken cancel)
-{
-    store_.load(std::move(cancel));
-}
-
-void GoogleDocumentReaderScreen::readAgain()
-{
-    store_.load();
 }
 
 GoogleSheetGridScreen::GoogleSheetGridScreen(GoogleFilesContext context, QString id, QString tab, QString cells,
                                              std::function<void()> onAccessLost, QObject* parent)
-    : QObject(parent), context_(std::move(context)),
-      store_(*context_.client, std::move(id), std::move(tab), std::move(cells), context_.token, std::move(onAccessLost))
+    : GoogleReaderPartScreen(std::move(context), std::move(onAccessLost), parent, std::move(id), std::move(tab),
+                             std::move(cells))
 {
-}
-
-void GoogleSheetGridScreen::shown()
-{
-    if (task_.moveTo(context_.token))
-        store_.load(task_.token());
-}
-
-void GoogleSheetGridScreen::readAgain()
-{
-    store_.load();
 }
 
 GoogleSheetReaderScreen::GoogleSheetReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
-    : GoogleReaderScreen(std::move(context), parent), store_(*context_.client, std::move(id), context_.token)
+    : GoogleStoreReaderScreen(std::move(context), std::move(id), parent)
 {
-}
-
-void GoogleSheetReaderScreen::read(bool, CancellationToken cancel)
-{
-    store_.load(std::move(cancel));
-}
-
-void GoogleSheetReaderScreen::readAgain()
-{
-    store_.load();
 }
 
 GoogleSheetGridScreen* GoogleSheetReaderScreen::openGrid(QString spreadsheet, QString tab, QString cells,
@@ -94,26 +53,14 @@ GoogleSheetGridScreen* GoogleSheetReaderScreen::openGrid(QString spreadsheet, QS
 
 GoogleSlideThumbnailScreen::GoogleSlideThumbnailScreen(GoogleFilesContext context, QString id, QString pageID,
                                                        std::function<void()> onAccessLost, QObject* parent)
-    : QObject(parent), context_(std::move(context)),
-      store_(*context_.client, std::move(id), std::move(pageID), context_.token, std::move(onAccessLost))
+    : GoogleReaderPartScreen(std::move(context), std::move(onAccessLost), parent, std::move(id), std::move(pageID))
 {
-}
-
-void GoogleSlideThumbnailScreen::shown()
-{
-    // Every appearance asks for a fresh address; nothing is cached.
-    if (task_.moveTo(context_.token))
-        store_.load(task_.token());
 }
 
 void GoogleSlideThumbnailScreen::hidden()
 {
+    // The next appearance asks for a fresh address; nothing is cached.
     task_.stop();
-}
-
-void GoogleSlideThumbnailScreen::readAgain()
-{
-    store_.load();
 }
 
 void GoogleSlideThumbnailScreen::fetch(const QUrl& url)
@@ -128,18 +75,8 @@ void GoogleSlideThumbnailScreen::fetch(const QUrl& url)
 }
 
 GoogleSlidesReaderScreen::GoogleSlidesReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
-    : GoogleReaderScreen(std::move(context), parent), store_(*context_.client, std::move(id), context_.token)
+    : GoogleStoreReaderScreen(std::move(context), std::move(id), parent)
 {
-}
-
-void GoogleSlidesReaderScreen::read(bool, CancellationToken cancel)
-{
-    store_.load(std::move(cancel));
-}
-
-void GoogleSlidesReaderScreen::readAgain()
-{
-    store_.load();
 }
 
 GoogleSlideThumbnailScreen* GoogleSlidesReaderScreen::openThumbnail(QString presentation, QString pageID,

@@ -38,81 +38,97 @@ protected:
     GoogleFilesContext context_;
 };
 
+// A reader's screen over its store: the page reads the file on each appearance, and refresh or
+// "Try again" reads it again.
+template <typename Store, auto load = &Store::load>
+class GoogleStoreReaderScreen : public GoogleReaderScreen {
+public:
+    Store& store() { return store_; }
+    QString readKey() const override { return readKeyFor(store_.id()); }
+    void read(bool, CancellationToken cancel) override { (store_.*load)(std::move(cancel)); }
+    // Pull to refresh and "Try again".
+    void readAgain() { (store_.*load)({}); }
+
+protected:
+    GoogleStoreReaderScreen(GoogleFilesContext context, QString id, QObject* parent)
+        : GoogleReaderScreen(std::move(context), parent), store_(*context_.client, std::move(id), context_.token)
+    {
+    }
+
+private:
+    Store store_;
+};
+
 // One Drive file's details and preview.
-class DriveFileReaderScreen : public GoogleReaderScreen {
+class DriveFileReaderScreen : public GoogleStoreReaderScreen<DriveFileReaderStore, &DriveFileReaderStore::loadDetails> {
     Q_OBJECT
 public:
     DriveFileReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
-    DriveFileReaderStore& store() { return store_; }
-    QString readKey() const override { return readKeyFor(store_.id()); }
-    void read(bool again, CancellationToken cancel) override;
-    // Pull to refresh and "Try again".
-    void readAgain();
-
-private:
-    DriveFileReaderStore store_;
 };
 
 // One Google Docs document.
-class GoogleDocumentReaderScreen : public GoogleReaderScreen {
+class GoogleDocumentReaderScreen : public GoogleStoreReaderScreen<GoogleDocumentReaderStore> {
     Q_OBJECT
 public:
     GoogleDocumentReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
-    GoogleDocumentReaderStore& store() { return store_; }
-    QString readKey() const override { return readKeyFor(store_.id()); }
-    void read(bool again, CancellationToken cancel) override;
-    void readAgain();
+};
 
-private:
-    GoogleDocumentReaderStore store_;
+// A part of a reader with its own read (a grid, a slide's picture): read on an appearance unless
+// it was read for this session, and again on a retry. The part's view owns it.
+template <typename Store>
+class GoogleReaderPartScreen : public QObject {
+public:
+    Store& store() { return store_; }
+    const GoogleFilesContext& context() const { return context_; }
+    // The part came on screen.
+    void shown()
+    {
+        if (task_.moveTo(context_.token))
+            store_.load(task_.token());
+    }
+    void readAgain() { store_.load(); }
+
+protected:
+    // `what` names the part to its store: the file id and what in the file.
+    template <typename... What>
+    GoogleReaderPartScreen(GoogleFilesContext context, std::function<void()> onAccessLost, QObject* parent,
+                           What... what)
+        : QObject(parent), context_(std::move(context)),
+          store_(*context_.client, std::move(what)..., context_.token, std::move(onAccessLost))
+    {
+    }
+
+    GoogleFilesContext context_;
+    Store store_;
+    KeyedTask task_;
 };
 
 // One range of one tab: its values read once per appearance for the session.
-class GoogleSheetGridScreen : public QObject {
+class GoogleSheetGridScreen : public GoogleReaderPartScreen<GoogleSheetGridStore> {
     Q_OBJECT
 public:
     GoogleSheetGridScreen(GoogleFilesContext context, QString id, QString tab, QString cells,
                           std::function<void()> onAccessLost, QObject* parent = nullptr);
-    GoogleSheetGridStore& store() { return store_; }
-    const GoogleFilesContext& context() const { return context_; }
-    // The grid came on screen: the values are read unless they were for this session.
-    void shown();
-    void readAgain();
-
-private:
-    GoogleFilesContext context_;
-    GoogleSheetGridStore store_;
-    KeyedTask task_;
 };
 
 // One workbook: its tabs and the grid of the chosen range.
-class GoogleSheetReaderScreen : public GoogleReaderScreen {
+class GoogleSheetReaderScreen : public GoogleStoreReaderScreen<GoogleSheetReaderStore> {
     Q_OBJECT
 public:
     GoogleSheetReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
-    GoogleSheetReaderStore& store() { return store_; }
-    QString readKey() const override { return readKeyFor(store_.id()); }
-    void read(bool again, CancellationToken cancel) override;
-    void readAgain();
     // The grid of a range, for its view to own.
     GoogleSheetGridScreen* openGrid(QString spreadsheet, QString tab, QString cells,
                                     std::function<void()> onAccessLost) const;
-
-private:
-    GoogleSheetReaderStore store_;
 };
 
 // One slide's picture: its address read on each appearance, then the picture fetched without the
 // session.
-class GoogleSlideThumbnailScreen : public QObject {
+class GoogleSlideThumbnailScreen : public GoogleReaderPartScreen<GoogleSlideThumbnailStore> {
     Q_OBJECT
 public:
     GoogleSlideThumbnailScreen(GoogleFilesContext context, QString id, QString pageID,
                                std::function<void()> onAccessLost, QObject* parent = nullptr);
-    GoogleSlideThumbnailStore& store() { return store_; }
-    void shown();
     void hidden();
-    void readAgain();
     // Fetches the picture at `url`; a newer fetch replaces one in flight.
     void fetch(const QUrl& url);
 
@@ -121,27 +137,17 @@ signals:
     void pictureFailed(const QUrl& from);
 
 private:
-    GoogleFilesContext context_;
-    GoogleSlideThumbnailStore store_;
-    KeyedTask task_;
     QPointer<MiniAppImageLoader> loader_;
 };
 
 // One presentation: its slides and the chosen slide's picture.
-class GoogleSlidesReaderScreen : public GoogleReaderScreen {
+class GoogleSlidesReaderScreen : public GoogleStoreReaderScreen<GoogleSlidesReaderStore> {
     Q_OBJECT
 public:
     GoogleSlidesReaderScreen(GoogleFilesContext context, QString id, QObject* parent = nullptr);
-    GoogleSlidesReaderStore& store() { return store_; }
-    QString readKey() const override { return readKeyFor(store_.id()); }
-    void read(bool again, CancellationToken cancel) override;
-    void readAgain();
     // The picture of a slide, for its view to own.
     GoogleSlideThumbnailScreen* openThumbnail(QString presentation, QString pageID,
                                               std::function<void()> onAccessLost) const;
-
-private:
-    GoogleSlidesReaderStore store_;
 };
 
 // The reader of the library's kind for one file id; the file's type plays no part.

@@ -57,6 +57,43 @@ void retire(QPointer<T>& view)
     view = nullptr;
 }
 
+// A holder for a part with its own read (a grid, a slide's picture); one part at a time.
+QWidget* partHolder(QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    new QVBoxLayout(holder);
+    holder->layout()->setContentsMargins(0, 0, 0, 0);
+    return holder;
+}
+
+// The new part takes the place of the one before it; a part that loses Google access closes the
+// reader's file too, while the reader lives.
+template <typename Part, typename Reader, typename Open>
+void replacePart(QPointer<Part>& part, QWidget* holder, Reader* reader, Open open)
+{
+    retire(part);
+    QPointer<Reader> self(reader);
+    std::function<void()> lost = [self] {
+        if (self)
+            self->model().accessLost();
+    };
+    part = new Part(open(std::move(lost)), holder);
+    holder->layout()->addWidget(part);
+    part->show();
+}
+
+// A flat link to the file in its editor, at the address `url` gives when it is clicked.
+QPushButton* editorLink(const QString& title, QWidget* parent, std::function<std::optional<QUrl>()> url)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setFlat(true);
+    QObject::connect(button, &QPushButton::clicked, button, [url = std::move(url)] {
+        if (const auto address = url())
+            URLOpener::open(*address);
+    });
+    return button;
+}
+
 QPushButton* linkButton(const QString& title, const std::optional<QUrl>& url, QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
@@ -65,16 +102,6 @@ QPushButton* linkButton(const QString& title, const std::optional<QUrl>& url, QW
     if (url)
         QObject::connect(button, &QPushButton::clicked, button, [url] { URLOpener::open(*url); });
     return button;
-}
-
-// The ask button pinned under a reader, inset from the page's edges.
-QWidget* askBar(QWidget* ask)
-{
-    auto* bar = new QWidget;
-    auto* layout = new QVBoxLayout(bar);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->addWidget(readableWidth(ask, MiniDesignPageLayout::reader));
-    return bar;
 }
 
 } // namespace
@@ -182,30 +209,84 @@ void GoogleDocumentContentView::appendSlice()
     });
 }
 
+// ---- what every editor reader shares ----
+
+GoogleEditorReaderView::GoogleEditorReaderView(GoogleReaderScreen* screen, const QString& title, QWidget* parent)
+    : GoogleReaderPage(screen, screen, parent), readerScreen_(*screen), context_(screen->context()),
+      outer_(new QVBoxLayout(this))
+{
+    outer_->setContentsMargins(0, 0, 0, 0);
+    setWindowTitle(title);
+}
+
+void GoogleEditorReaderView::openPage()
+{
+    page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
+    outer_->addWidget(page_, 1);
+    loaded_ = new QWidget(page_);
+    loadedColumn_ = new QVBoxLayout(loaded_);
+    loadedColumn_->setContentsMargins(0, 0, 0, 0);
+    title_ = textLabel(QString(), TextStyle::title2, loaded_, false, QFont::Bold);
+    loadedColumn_->addWidget(title_);
+}
+
+void GoogleEditorReaderView::addStatus(const QString& refreshing, std::function<void()> retry)
+{
+    QVBoxLayout* column = page_->column();
+    column->addWidget(loaded_);
+    skeleton_ = new GoogleFilesSkeleton(page_);
+    column->addWidget(skeleton_);
+    if (!refreshing.isEmpty()) {
+        refreshing_ = textLabel(refreshing, TextStyle::footnote, page_, true);
+        column->addWidget(refreshing_);
+    }
+    failure_ = new GoogleFilesFailure(
+        std::move(retry),
+        [this] {
+            if (context_.onManage)
+                context_.onManage();
+        },
+        page_);
+    column->addWidget(failure_);
+}
+
+void GoogleEditorReaderView::setAsk(std::function<void()> action)
+{
+    auto* ask = new AskQuibbButton(readerScreen_.assistantName(), std::nullopt, std::move(action));
+    ask_ = ask;
+    readerScreen_.followAssistantName(ask, [ask](const QString& name) { ask->setAssistantName(name); });
+    // Pinned under the reader, inset from the page's edges.
+    auto* bar = new QWidget;
+    auto* layout = new QVBoxLayout(bar);
+    layout->setContentsMargins(16, 10, 16, 10);
+    layout->addWidget(readableWidth(ask, MiniDesignPageLayout::reader));
+    page_->setBottomBar(bar);
+}
+
+void GoogleEditorReaderView::renderStatus(bool shown, bool loading, const std::optional<QString>& error)
+{
+    loaded_->setVisible(shown);
+    skeleton_->setVisible(!shown && loading);
+    if (refreshing_)
+        refreshing_->setVisible(shown && loading);
+    failure_->setVisible(error.has_value());
+    failure_->setMessage(error.value_or(QString()));
+}
+
 // ---- document reader ----
 
 GoogleDocumentReaderView::GoogleDocumentReaderView(GoogleDocumentReaderScreen* screen, QWidget* parent)
-    : GoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
+    : GoogleEditorReaderView(screen, QStringLiteral("Document"), parent), screen_(*screen), model_(screen->store())
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    setWindowTitle(QStringLiteral("Document"));
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(24, 8, 24, 0);
     bar->addStretch(1);
     refresh_ = new QPushButton(QStringLiteral("Refresh document"), this);
     connect(refresh_, &QPushButton::clicked, this, [this] { screen_.readAgain(); });
     bar->addWidget(refresh_);
-    outer->addLayout(bar);
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    outer->addWidget(page, 1);
-    QVBoxLayout* column = page->column();
-
-    loaded_ = new QWidget(page);
-    auto* loaded = new QVBoxLayout(loaded_);
-    loaded->setContentsMargins(0, 0, 0, 0);
-    title_ = textLabel(QString(), TextStyle::title2, loaded_, false, QFont::Bold);
-    loaded->addWidget(title_);
+    outer_->addLayout(bar);
+    openPage();
+    QVBoxLayout* loaded = loadedColumn_;
     loaded->addWidget(linkButton(QStringLiteral("Open in Google Docs"),
                                  NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::docs, model_.id()), loaded_),
                       0, Qt::AlignLeft);
@@ -227,29 +308,17 @@ GoogleDocumentReaderView::GoogleDocumentReaderView(GoogleDocumentReaderScreen* s
     loaded->addWidget(new MiniAppFootnote(
         QStringLiteral("Text, headings, links and tables. Open Google Docs for images, comments and exact formatting."),
         loaded_));
-    column->addWidget(loaded_);
 
-    skeleton_ = new GoogleFilesSkeleton(page);
-    column->addWidget(skeleton_);
-    refreshing_ = textLabel(QStringLiteral("Refreshing document"), TextStyle::footnote, page, true);
-    column->addWidget(refreshing_);
-    failure_ = new GoogleFilesFailure([this] { screen_.readAgain(); },
-                                      [this] {
-                                          if (context_.onManage)
-                                              context_.onManage();
-                                      },
-                                      page);
-    column->addWidget(failure_);
+    addStatus(QStringLiteral("Refreshing document"), [this] { screen_.readAgain(); });
     openLink_ = linkButton(QStringLiteral("Open in Google Docs"),
-                           NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::docs, model_.id()), page);
-    column->addWidget(openLink_, 0, Qt::AlignLeft);
-    column->addStretch(1);
+                           NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::docs, model_.id()), page_);
+    page_->column()->addWidget(openLink_, 0, Qt::AlignLeft);
+    page_->column()->addStretch(1);
 
-    ask_ = new AskQuibbButton(screen_.assistantName(), std::nullopt, [this] {
+    setAsk([this] {
         if (model_.document() && context_.onAsk)
             context_.onAsk(NativeGoogleFilesHandoff::document(*model_.document()));
     });
-    page->setBottomBar(askBar(ask_));
 
     connect(&model_, &ChangeNotifier::changed, this, &GoogleDocumentReaderView::render);
     render();
@@ -258,13 +327,9 @@ GoogleDocumentReaderView::GoogleDocumentReaderView(GoogleDocumentReaderScreen* s
 void GoogleDocumentReaderView::render()
 {
     const auto& document = model_.document();
-    loaded_->setVisible(document.has_value());
+    renderStatus(document.has_value(), model_.loading(), model_.error());
     ask_->parentWidget()->setVisible(document.has_value());
-    skeleton_->setVisible(!document && model_.loading());
-    refreshing_->setVisible(document && model_.loading());
     refresh_->setEnabled(!model_.loading());
-    failure_->setVisible(model_.error().has_value());
-    failure_->setMessage(model_.error().value_or(QString()));
     openLink_->setVisible(!document && NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::docs, model_.id()));
     if (!document) {
         shown_.reset();
@@ -403,27 +468,14 @@ void GoogleSheetGridView::render()
 }
 
 GoogleSheetReaderView::GoogleSheetReaderView(GoogleSheetReaderScreen* screen, QWidget* parent)
-    : GoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
+    : GoogleEditorReaderView(screen, QStringLiteral("Workbook"), parent), screen_(*screen), model_(screen->store())
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    setWindowTitle(QStringLiteral("Workbook"));
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    outer->addWidget(page, 1);
-    QVBoxLayout* column = page->column();
-
-    loaded_ = new QWidget(page);
-    auto* loaded = new QVBoxLayout(loaded_);
-    loaded->setContentsMargins(0, 0, 0, 0);
-    title_ = textLabel(QString(), TextStyle::title2, loaded_, false, QFont::Bold);
-    loaded->addWidget(title_);
-    openLink_ = new QPushButton(QStringLiteral("Open in Sheets"), loaded_);
-    openLink_->setFlat(true);
-    connect(openLink_, &QPushButton::clicked, this, [this] {
-        if (model_.workbook())
-            if (const auto url =
-                    NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::sheets, model_.workbook()->spreadsheetId))
-                URLOpener::open(*url);
+    openPage();
+    QVBoxLayout* loaded = loadedColumn_;
+    openLink_ = editorLink(QStringLiteral("Open in Sheets"), loaded_, [this]() -> std::optional<QUrl> {
+        if (!model_.workbook())
+            return std::nullopt;
+        return NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::sheets, model_.workbook()->spreadsheetId);
     });
     loaded->addWidget(openLink_, 0, Qt::AlignLeft);
     picker_ = new QWidget(loaded_);
@@ -462,31 +514,19 @@ GoogleSheetReaderView::GoogleSheetReaderView(GoogleSheetReaderScreen* screen, QW
         picker->addWidget(validation_);
     }
     loaded->addWidget(picker_);
-    gridHolder_ = new QWidget(loaded_);
-    new QVBoxLayout(gridHolder_);
-    gridHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+    gridHolder_ = partHolder(loaded_);
     loaded->addWidget(gridHolder_);
     noTabs_ = textLabel(QStringLiteral("No readable grid tabs. Open this workbook in Google Sheets."), TextStyle::body,
                         loaded_, true);
     loaded->addWidget(noTabs_);
-    column->addWidget(loaded_);
 
-    skeleton_ = new GoogleFilesSkeleton(page);
-    column->addWidget(skeleton_);
-    failure_ = new GoogleFilesFailure([this] { screen_.readAgain(); },
-                                      [this] {
-                                          if (context_.onManage)
-                                              context_.onManage();
-                                      },
-                                      page);
-    column->addWidget(failure_);
-    column->addStretch(1);
-    ask_ = new AskQuibbButton(screen_.assistantName(), std::nullopt, [this] {
+    addStatus(QString(), [this] { screen_.readAgain(); });
+    page_->column()->addStretch(1);
+    setAsk([this] {
         const auto tab = model_.selectedTab();
         if (model_.workbook() && tab && context_.onAsk)
             context_.onAsk(NativeGoogleFilesHandoff::sheet(*model_.workbook(), tab->title, model_.cells()));
     });
-    page->setBottomBar(askBar(ask_));
     connect(&model_, &ChangeNotifier::changed, this, &GoogleSheetReaderView::render);
     render();
 }
@@ -495,11 +535,8 @@ void GoogleSheetReaderView::render()
 {
     const auto& workbook = model_.workbook();
     const auto tab = model_.selectedTab();
-    loaded_->setVisible(workbook.has_value());
+    renderStatus(workbook.has_value(), model_.loading(), model_.error());
     ask_->parentWidget()->setVisible(workbook && tab);
-    skeleton_->setVisible(!workbook && model_.loading());
-    failure_->setVisible(model_.error().has_value());
-    failure_->setMessage(model_.error().value_or(QString()));
     if (!workbook) {
         // Access went: the grid goes with the workbook; tab and range stay for a retry.
         retire(grid_);
@@ -528,17 +565,10 @@ void GoogleSheetReaderView::render()
     if (key != gridKey_) {
         gridKey_ = key;
         retire(grid_);
-        if (tab) {
-            QPointer<GoogleSheetReaderView> self(this);
-            grid_ = new GoogleSheetGridView(screen_.openGrid(workbook->spreadsheetId, tab->title, model_.cells(),
-                                                             [self] {
-                                                                 if (self)
-                                                                     self->model_.accessLost();
-                                                             }),
-                                            gridHolder_);
-            gridHolder_->layout()->addWidget(grid_);
-            grid_->show();
-        }
+        if (tab)
+            replacePart(grid_, gridHolder_, this, [&](std::function<void()> lost) {
+                return screen_.openGrid(workbook->spreadsheetId, tab->title, model_.cells(), std::move(lost));
+            });
     }
 }
 
@@ -635,25 +665,11 @@ void GoogleSlideThumbnailView::render()
 }
 
 GoogleSlidesReaderView::GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen, QWidget* parent)
-    : GoogleReaderPage(screen, screen, parent), screen_(*screen), context_(screen->context()), model_(screen->store())
+    : GoogleEditorReaderView(screen, QStringLiteral("Presentation"), parent), screen_(*screen), model_(screen->store())
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    setWindowTitle(QStringLiteral("Presentation"));
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    outer->addWidget(page, 1);
-    QVBoxLayout* column = page->column();
-    loaded_ = new QWidget(page);
-    auto* loaded = new QVBoxLayout(loaded_);
-    loaded->setContentsMargins(0, 0, 0, 0);
-    title_ = textLabel(QString(), TextStyle::title2, loaded_, false, QFont::Bold);
-    loaded->addWidget(title_);
-    openLink_ = new QPushButton(QStringLiteral("Open in Slides"), loaded_);
-    openLink_->setFlat(true);
-    connect(openLink_, &QPushButton::clicked, this, [this] {
-        if (const auto url = model_.providerURL())
-            URLOpener::open(*url);
-    });
+    openPage();
+    QVBoxLayout* loaded = loadedColumn_;
+    openLink_ = editorLink(QStringLiteral("Open in Slides"), loaded_, [this] { return model_.providerURL(); });
     loaded->addWidget(openLink_, 0, Qt::AlignLeft);
     slideBlocks_ = new QWidget(loaded_);
     {
@@ -664,9 +680,7 @@ GoogleSlidesReaderView::GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen,
         connect(slides_, &QComboBox::activated, this,
                 [this](int index) { model_.setPageID(slides_->itemData(index).toString()); });
         blocks->addWidget(slides_);
-        thumbnailHolder_ = new QWidget(slideBlocks_);
-        new QVBoxLayout(thumbnailHolder_);
-        thumbnailHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+        thumbnailHolder_ = partHolder(slideBlocks_);
         blocks->addWidget(thumbnailHolder_);
         blocks->addWidget(
             textLabel(QStringLiteral("Slide text"), TextStyle::subheadline, slideBlocks_, true, QFont::DemiBold));
@@ -679,27 +693,15 @@ GoogleSlidesReaderView::GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen,
     loaded->addWidget(slideBlocks_);
     noSlides_ = textLabel(QStringLiteral("No slides returned."), TextStyle::body, loaded_, true);
     loaded->addWidget(noSlides_);
-    column->addWidget(loaded_);
-    skeleton_ = new GoogleFilesSkeleton(page);
-    column->addWidget(skeleton_);
-    refreshing_ = textLabel(QStringLiteral("Refreshing presentation"), TextStyle::footnote, page, true);
-    column->addWidget(refreshing_);
-    failure_ = new GoogleFilesFailure([this] { screen_.readAgain(); },
-                                      [this] {
-                                          if (context_.onManage)
-                                              context_.onManage();
-                                      },
-                                      page);
-    column->addWidget(failure_);
-    column->addStretch(1);
-    ask_ = new AskQuibbButton(screen_.assistantName(), std::nullopt, [this] {
+    addStatus(QStringLiteral("Refreshing presentation"), [this] { screen_.readAgain(); });
+    page_->column()->addStretch(1);
+    setAsk([this] {
         if (!model_.presentation() || !context_.onAsk)
             return;
         const auto* slide = model_.currentSlide();
         context_.onAsk(NativeGoogleFilesHandoff::slides(
             *model_.presentation(), slide ? std::optional<QString>(slide->objectId) : std::nullopt));
     });
-    page->setBottomBar(askBar(ask_));
     connect(&model_, &ChangeNotifier::changed, this, &GoogleSlidesReaderView::render);
     render();
 }
@@ -707,12 +709,8 @@ GoogleSlidesReaderView::GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen,
 void GoogleSlidesReaderView::render()
 {
     const auto& presentation = model_.presentation();
-    loaded_->setVisible(presentation.has_value());
+    renderStatus(presentation.has_value(), model_.loading(), model_.error());
     ask_->parentWidget()->setVisible(presentation.has_value());
-    skeleton_->setVisible(!presentation && model_.loading());
-    refreshing_->setVisible(presentation && model_.loading());
-    failure_->setVisible(model_.error().has_value());
-    failure_->setMessage(model_.error().value_or(QString()));
     const auto* slide = model_.currentSlide();
     if (!presentation || !slide) {
         retire(thumbnail_);
@@ -742,16 +740,9 @@ void GoogleSlidesReaderView::render()
     // Another slide is another picture: the old one never lands on it.
     if (slide->objectId != thumbnailPage_) {
         thumbnailPage_ = slide->objectId;
-        retire(thumbnail_);
-        QPointer<GoogleSlidesReaderView> self(this);
-        thumbnail_ = new GoogleSlideThumbnailView(screen_.openThumbnail(presentation->presentationId, slide->objectId,
-                                                                        [self] {
-                                                                            if (self)
-                                                                                self->model_.accessLost();
-                                                                        }),
-                                                  thumbnailHolder_);
-        thumbnailHolder_->layout()->addWidget(thumbnail_);
-        thumbnail_->show();
+        replacePart(thumbnail_, thumbnailHolder_, this, [&](std::function<void()> lost) {
+            return screen_.openThumbnail(presentation->presentationId, slide->objectId, std::move(lost));
+        });
     }
 }
 

@@ -19,9 +19,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace tessary {
 
+class MiniAppDetailPage;
 class MiniDesignAction;
 class GoogleFilesFailure;
 class GoogleFilesSkeleton;
@@ -50,8 +52,43 @@ private:
     quint64 generation_ = 0;
 };
 
+// What every editor reader lays out around its file: the reading column, the block shown once the
+// file is loaded (its title first), the placeholder of the first read, the refreshing line, the
+// failure block and the ask button pinned under the page, which follows the assistant's name.
+class GoogleEditorReaderView : public GoogleReaderPage {
+    Q_OBJECT
+public:
+    MiniDesignAction* ask() const { return ask_; }
+    GoogleFilesSkeleton* skeleton() const { return skeleton_; }
+    GoogleFilesFailure* failure() const { return failure_; }
+
+protected:
+    // The view owns `screen`.
+    GoogleEditorReaderView(GoogleReaderScreen* screen, const QString& title, QWidget* parent);
+    // The page under what `outer_` holds so far, and the loaded block with its title.
+    void openPage();
+    // Under the loaded block: the placeholder, the refreshing line when it has words, and the
+    // failure block whose "Try again" runs `retry`.
+    void addStatus(const QString& refreshing, std::function<void()> retry);
+    void setAsk(std::function<void()> action);
+    // The blocks for a reader that shows a file or not, and reads or not.
+    void renderStatus(bool shown, bool loading, const std::optional<QString>& error);
+
+    GoogleReaderScreen& readerScreen_;
+    GoogleFilesContext context_;
+    QVBoxLayout* outer_;
+    MiniAppDetailPage* page_ = nullptr;
+    QWidget* loaded_ = nullptr;
+    QVBoxLayout* loadedColumn_ = nullptr;
+    QLabel* title_ = nullptr;
+    GoogleFilesSkeleton* skeleton_ = nullptr;
+    QLabel* refreshing_ = nullptr;
+    GoogleFilesFailure* failure_ = nullptr;
+    MiniDesignAction* ask_ = nullptr;
+};
+
 // One Google Docs document: title and link, tab picker, the tab's text, ask and refresh.
-class GoogleDocumentReaderView : public GoogleReaderPage {
+class GoogleDocumentReaderView : public GoogleEditorReaderView {
     Q_OBJECT
 public:
     explicit GoogleDocumentReaderView(GoogleDocumentReaderScreen* screen, QWidget* parent = nullptr);
@@ -65,32 +102,22 @@ public:
     QLabel* limitedNotice() const { return limited_; }
     QLabel* refreshing() const { return refreshing_; }
     QPushButton* refreshButton() const { return refresh_; }
-    MiniDesignAction* ask() const { return ask_; }
     QWidget* openLink() const { return openLink_; }
-    GoogleFilesSkeleton* skeleton() const { return skeleton_; }
-    GoogleFilesFailure* failure() const { return failure_; }
 
 private:
     void render();
 
     GoogleDocumentReaderScreen& screen_;
-    GoogleFilesContext context_;
     GoogleDocumentReaderStore& model_;
     // The document version and tab whose text is laid out.
     std::optional<std::pair<qint64, QString>> shown_;
-    QWidget* loaded_;
-    QLabel* title_;
     QComboBox* tabs_;
     QLabel* section_;
     QLabel* noBody_;
     GoogleDocumentContentView* content_;
     QLabel* limited_;
-    QLabel* refreshing_;
     QPushButton* refresh_;
-    MiniDesignAction* ask_;
     QWidget* openLink_;
-    GoogleFilesSkeleton* skeleton_;
-    GoogleFilesFailure* failure_;
 };
 
 // The cell values of one range as a painted table: column letters and row numbers as headers.
@@ -147,7 +174,7 @@ private:
 };
 
 // One workbook: title and link, tab picker, the A1 range and its grid, ask and refresh.
-class GoogleSheetReaderView : public GoogleReaderPage {
+class GoogleSheetReaderView : public GoogleEditorReaderView {
     Q_OBJECT
 public:
     explicit GoogleSheetReaderView(GoogleSheetReaderScreen* screen, QWidget* parent = nullptr);
@@ -157,18 +184,13 @@ public:
     QPushButton* view() const { return view_; }
     QLabel* validation() const { return validation_; }
     GoogleSheetGridView* grid() const { return grid_; }
-    MiniDesignAction* ask() const { return ask_; }
-    GoogleFilesFailure* failure() const { return failure_; }
 
 private:
     void render();
 
     GoogleSheetReaderScreen& screen_;
-    GoogleFilesContext context_;
     GoogleSheetReaderStore& model_;
     QString gridKey_;
-    QWidget* loaded_;
-    QLabel* title_;
     QPushButton* openLink_;
     QWidget* picker_;
     QComboBox* tabs_;
@@ -178,9 +200,6 @@ private:
     QWidget* gridHolder_;
     QPointer<GoogleSheetGridView> grid_;
     QLabel* noTabs_;
-    MiniDesignAction* ask_;
-    GoogleFilesSkeleton* skeleton_;
-    GoogleFilesFailure* failure_;
 };
 
 // One slide's picture: its address from the backend, the picture fetched without the session.
@@ -217,7 +236,7 @@ private:
 };
 
 // One presentation: title and link, slide picker, the slide's picture and text, ask and refresh.
-class GoogleSlidesReaderView : public GoogleReaderPage {
+class GoogleSlidesReaderView : public GoogleEditorReaderView {
     Q_OBJECT
 public:
     explicit GoogleSlidesReaderView(GoogleSlidesReaderScreen* screen, QWidget* parent = nullptr);
@@ -227,18 +246,13 @@ public:
     QLabel* slideText() const { return text_; }
     QLabel* limitedNotice() const { return limited_; }
     QLabel* noSlides() const { return noSlides_; }
-    MiniDesignAction* ask() const { return ask_; }
-    GoogleFilesFailure* failure() const { return failure_; }
 
 private:
     void render();
 
     GoogleSlidesReaderScreen& screen_;
-    GoogleFilesContext context_;
     GoogleSlidesReaderStore& model_;
     QString thumbnailPage_;
-    QWidget* loaded_;
-    QLabel* title_;
     QPushButton* openLink_;
     QWidget* slideBlocks_;
     QComboBox* slides_;
@@ -247,10 +261,6 @@ private:
     QLabel* text_;
     QLabel* limited_;
     QLabel* noSlides_;
-    QLabel* refreshing_;
-    MiniDesignAction* ask_;
-    GoogleFilesSkeleton* skeleton_;
-    GoogleFilesFailure* failure_;
 };
 
 } // namespace tessary

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/GuardedAwait.h"
+#include "TessaryCore/google/GoogleFilesClient.h"
+#include "TessaryCore/google/NativeGoogleFileRead.h"
+#include "TessaryCore/google/NativeGoogleFilesInput.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+// One file of a Google editor (a document, a workbook, a presentation): the newest read wins, what
+// was loaded stays on screen when a refresh fails, and loss of Google access clears it. `Reading`
+// names the record and how it is fetched, and the reader's own words:
+//
+//     struct Reading {
+//         using Record = NativeGoogleDocument;
+//         static QCoro::Task<Record> fetch(GoogleFilesClient&, const QString& id, const QString& token);
+//         static QString refreshFailed();  // the error over a record still shown
+//         static QString openFailed();     // the error with nothing to show
+//         static QString accessChanged();  // optional: a part of the reader lost Google access
+//     };
+//
+// Main thread only.
+template <typename Reading>
+class GoogleEditorReaderStore : public ChangeNotifier {
+public:
+    using Record = typename Reading::Record;
+
+    const QString& id() const { return m_id; }
+    // The file as last read; none before the first read and after access was lost.
+    const std::optional<Record>& record() const { return m_record; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& error() const { return m_error; }
+    // Moves on with every record received.
+    qint64 version() const { return m_version; }
+
+    QCoro::Task<> load(CancellationToken cancel = {})
+    {
+        auto read = co_await readGoogleFile<Record>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
+                                                    [this] { return Reading::fetch(m_client, m_id, m_token); });
+        if (!read)
+            co_return;
+        if (!read.failed()) {
+            m_record = std::move(*read);
+            ++m_version;
+            received(*m_record);
+        } else {
+            if (NativeGoogleFilesInput::accessLost(read.failure()))
+                m_record.reset();
+            m_error = m_record ? Reading::refreshFailed() : Reading::openFailed();
+        }
+        m_loading = false;
+        emit changed();
+    }
+
+    // A part of the reader (a grid, a slide's picture) lost Google access: the record goes with it.
+    void accessLost() requires requires { Reading::accessChanged(); }
+    {
+        m_record.reset();
+        m_error = Reading::accessChanged();
+        emit changed();
+    }
+
+protected:
+    GoogleEditorReaderStore(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+        : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
+    {
+    }
+
+    // A newer record arrived: the reader keeps what the user chose in it while the record still has
+    // it. Announced with the end of the read.
+    virtual void received(const Record& record) = 0;
+
+private:
+    GoogleFilesClient& m_client;
+    const QString m_id;
+    const QString m_token;
+    std::optional<Record> m_record;
+    bool m_loading = false;
+    std::optional<QString> m_error;
+    Generation m_request;
+    qint64 m_version = 0;
+};
+
+// A part of a reader with a read of its own (a grid's values, a slide's picture address): one read
+// at a time, a failure shown without a counter, and loss of Google access told to the reader last,
+// since the reader may replace the part when it hears of it. Main thread only.
+class GoogleReaderPartStore : public ChangeNotifier {
+public:
+    bool loading() const { return m_loading; }
+    bool error() const { return m_error; }
+
+protected:
+    GoogleReaderPartStore(std::function<void()> onAccessLost, QObject* parent)
+        : ChangeNotifier(parent), m_onAccessLost(std::move(onAccessLost))
+    {
+    }
+
+    // Reads through `fetch` unless a read runs; refused before anything leaves the device unless
+    // `valid`. `apply` takes a current value and says whether it is usable; a failure or an unusable
+    // value shows the error, and `dropped` runs first when the failure is lost access.
+    template <typename T, typename Apply>
+    QCoro::Task<> read(bool valid, std::function<QCoro::Task<T>()> fetch, CancellationToken cancel, Apply apply,
+                       std::function<void()> dropped = {})
+    {
+        if (m_loading)
+            co_return;
+        m_loading = true;
+        m_error = false;
+        emit changed();
+        auto guard = GenerationGuard(this, {}).cancelledBy(std::move(cancel));
+        auto request = checkedGoogleCall<T>(valid, std::move(fetch));
+        auto answer = co_await guardedAwait(std::move(guard), std::move(request));
+        if (!answer.ownerAlive())
+            co_return;
+        bool lost = false;
+        if (answer && (answer.failed() || !apply(*answer))) {
+            lost = NativeGoogleFilesInput::accessLost(answer.failure());
+            if (lost && dropped)
+                dropped();
+            m_error = true;
+        }
+        m_loading = false;
+        emit changed();
+        if (answer.ownerAlive() && lost && m_onAccessLost)
+            m_onAccessLost();
+    }
+
+    // The part failed after its read (a picture that would not decode).
+    void showFailed()
+    {
+        m_error = true;
+        emit changed();
+    }
+
+private:
+    std::function<void()> m_onAccessLost;
+    bool m_loading = false;
+    bool m_error = false;
+};
+
+} // namespace tessary
