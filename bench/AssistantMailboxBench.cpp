@@ -59,10 +59,10 @@ public:
         page.next_page_token = QStringLiteral("page-%1").arg(issued);
         co_return page;
     }
-    QCoro::Task<std::vector<ContactIdentityResult>> contactIdentities(std::vector<ContactIdentityQuery>, QString,
-                                                                      CancellationToken) override
+    QCoro::Task<std::vector<NativeContactIdentityResult>> contactIdentities(std::vector<NativeContactIdentityQuery>,
+                                                                            QString, CancellationToken) override
     {
-        co_return std::vector<ContactIdentityResult>{};
+        co_return std::vector<NativeContactIdentityResult>{};
     }
     QCoro::Task<AssistantEmailThread> emailThread(QString, QString) override { throw std::logic_error("unused"); }
     QCoro::Task<QByteArray> emailAttachmentThumbnail(QString, QString, QString) override
@@ -123,18 +123,24 @@ class ReadyRuns : public ScheduledClient {
 public:
     qint64 issued = 0;
 
-    QCoro::Task<ScheduledRuns> scheduledRuns(QString, std::optional<QString>, QString) override
+    QCoro::Task<NativeScheduledRuns> scheduledRuns(QString, std::optional<QString>, QString) override
     {
-        ScheduledRuns page;
+        NativeScheduledRuns page;
         for (int i = 0; i < 50; ++i, ++issued)
-            page.items.push_back(ScheduledRun{QStringLiteral("run-%1").arg(issued), 1767258000.0 - double(issued) * 60,
-                                              QStringLiteral("completed")});
+            page.items.push_back(NativeScheduledRun{QStringLiteral("run-%1").arg(issued),
+                                                    1767258000.0 - double(issued) * 60, QStringLiteral("completed")});
         page.next_cursor = QStringLiteral("c%1").arg(issued);
         co_return page;
     }
-    QCoro::Task<std::vector<Schedule>> scheduledTasks(bool, QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<Schedule> scheduledTask(QString, QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<Schedule> updateScheduledTask(QString, QString, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<std::vector<NativeSchedule>> scheduledTasks(bool, QString) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<NativeSchedule> scheduledTask(QString, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<NativeSchedule> updateScheduledTask(QString, QString, QString) override
+    {
+        throw std::logic_error("unused");
+    }
     QCoro::Task<> deleteScheduledTask(QString, QString) override { throw std::logic_error("unused"); }
 };
 

@@ -33,8 +33,8 @@ public:
         NativeVoiceSummaryPage copy = voices;
         co_return copy;
     }
-    QCoro::Task<std::vector<ContactIdentityResult>> contactIdentities(std::vector<ContactIdentityQuery>, QString,
-                                                                      CancellationToken) override
+    QCoro::Task<std::vector<NativeContactIdentityResult>> contactIdentities(std::vector<NativeContactIdentityQuery>,
+                                                                            QString, CancellationToken) override
     {
         co_return {};
     }

@@ -112,11 +112,11 @@ void TesseractPassOver720p(benchmark::State& state)
 }
 BENCHMARK(TesseractPassOver720p)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-Contact contactNumber(int i)
+NativeContact contactNumber(int i)
 {
-    Contact c;
+    NativeContact c;
     c.id = QString::number(i);
-    c.source = ContactSource::quibb;
+    c.source = NativeContactSource::quibb;
     c.fields.name = QStringLiteral("Contact %1").arg(i);
     return c;
 }
@@ -124,14 +124,14 @@ Contact contactNumber(int i)
 // The tenth thousand's page of 100 added to 9,900 loaded contacts.
 void ContactPageAppendedTo10000(benchmark::State& state)
 {
-    std::vector<Contact> loaded;
+    std::vector<NativeContact> loaded;
     for (int i = 0; i < 9900; ++i)
         loaded.push_back(contactNumber(i));
-    std::vector<Contact> page;
+    std::vector<NativeContact> page;
     for (int i = 9850; i < 9950; ++i)
         page.push_back(contactNumber(i));
     for (auto _ : state)
-        benchmark::DoNotOptimize(ContactPage::appending(loaded, page));
+        benchmark::DoNotOptimize(NativeContactPage::appending(loaded, page));
 }
 BENCHMARK(ContactPageAppendedTo10000)->Unit(benchmark::kMillisecond);
 

@@ -15,24 +15,24 @@ using namespace tessary;
 const char* const givens[] = {"Ada", "Bram", "Cleo", "Émile", "Zoë", "Ivo", "Nia", "Otto", "ßandra", "3M"};
 const char* const families[] = {"Abbott", "Baker", "Ekström", "Fischer", "Novak", "Okafor", "Vale"};
 
-Contact person(int i)
+NativeContact person(int i)
 {
-    Contact contact;
+    NativeContact contact;
     contact.id = QStringLiteral("c%1").arg(i);
     contact.version = 1;
     contact.fields.given_name = QString::fromUtf8(givens[i % 10]);
     contact.fields.family_name = QString::fromUtf8(families[i % 7]);
     contact.fields.name = contact.fields.given_name + u' ' + contact.fields.family_name;
-    contact.fields.phones = {ContactValue{QStringLiteral("mobile"),
-                                          QStringLiteral("+1415555%1").arg(i % 10000, 4, 10, QLatin1Char('0')), true}};
+    contact.fields.phones = {NativeContactValue{
+        QStringLiteral("mobile"), QStringLiteral("+1415555%1").arg(i % 10000, 4, 10, QLatin1Char('0')), true}};
     if (i % 3 == 0)
         contact.fields.company = QStringLiteral("Northwind");
     return contact;
 }
 
-std::vector<Contact> people(int count, int first = 0)
+std::vector<NativeContact> people(int count, int first = 0)
 {
-    std::vector<Contact> out;
+    std::vector<NativeContact> out;
     out.reserve(size_t(count));
     for (int i = first; i < first + count; ++i)
         out.push_back(person(i));
@@ -43,7 +43,7 @@ void BM_ContactsKeystroke(benchmark::State& state)
 {
     bench::ratioOf(
         state, 1000, 10000, [](int n) { return people(n); },
-        [](const std::vector<Contact>& contacts) {
+        [](const std::vector<NativeContact>& contacts) {
             const QString query = ContactText::query(QStringLiteral("  ann "));
             ContactSections sections;
             sections.extend(contacts, 0);
@@ -55,10 +55,10 @@ void BM_ContactsKeystroke(benchmark::State& state)
 BENCHMARK(BM_ContactsKeystroke)->Unit(benchmark::kMicrosecond);
 
 struct Loaded {
-    std::vector<Contact> rows;
+    std::vector<NativeContact> rows;
     QSet<QString> keys;
     ContactSections sections;
-    std::vector<Contact> page;
+    std::vector<NativeContact> page;
 };
 
 Loaded loaded(int n)

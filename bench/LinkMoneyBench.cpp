@@ -1,7 +1,7 @@
 // The Link money screen as a month grows: a search keystroke filtering and grouping 1,000 and
 // 10,000 transactions (the screen's list following), the chart's running totals over a month of
 // 1,000 and 10,000, and the heap a decoded transaction holds.
-#include "Tessary/features/money/ui/LinkMoneyView.h"
+#include "Tessary/features/money/ui/NativeMoneyView.h"
 #include "TessaryCore/money/LinkMoneyStore.h"
 #include "bench/BenchHeap.h"
 #include "bench/BenchRatio.h"

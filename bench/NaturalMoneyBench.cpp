@@ -3,7 +3,7 @@
 // accounts, and the heap an activity entry holds.
 #include "Tessary/features/money/NativeNaturalScreen.h"
 #include "TessaryCore/money/NativeMoneySnapshot.h"
-#include "TessaryCore/money/NaturalWalletStore.h"
+#include "TessaryCore/money/NativeNaturalStore.h"
 #include "bench/BenchHeap.h"
 #include "bench/BenchRatio.h"
 
@@ -62,7 +62,7 @@ void naturalSettle(QCoro::Task<> task)
 // `size` entries loaded, filtered for the screen, and a further page of 50 new ones waiting.
 struct LoadedActivity {
     std::unique_ptr<ReadyNatural> client = std::make_unique<ReadyNatural>();
-    std::unique_ptr<NaturalWalletStore> store = std::make_unique<NaturalWalletStore>(*client);
+    std::unique_ptr<NativeNaturalStore> store = std::make_unique<NativeNaturalStore>(*client);
     std::unique_ptr<NaturalActivityRows> list = std::make_unique<NaturalActivityRows>(*store);
 
     explicit LoadedActivity(int size)

@@ -4,8 +4,8 @@
 // work), the Granola search per keystroke over 1,000 and 10,000 meetings (one pass: within 12
 // times), and the heap a loaded Todoist task holds.
 #include "TessaryCore/notes/GranolaMeetingsStore.h"
-#include "TessaryCore/notes/GranolaTranscriptStore.h"
-#include "TessaryCore/notes/NotionStore.h"
+#include "TessaryCore/notes/NativeGranolaTranscriptStore.h"
+#include "TessaryCore/notes/NativeNotionStore.h"
 #include "TessaryCore/notes/TodoistTasksStore.h"
 #include "bench/BenchHeap.h"
 #include "bench/BenchRatio.h"
@@ -115,7 +115,7 @@ void settle(QCoro::Task<> task)
 struct LoadedNotes {
     std::unique_ptr<ReadyNotes> clients = std::make_unique<ReadyNotes>();
     std::unique_ptr<TodoistTasksStore> tasks;
-    std::unique_ptr<NotionStore> pages = std::make_unique<NotionStore>();
+    std::unique_ptr<NativeNotionStore> pages = std::make_unique<NativeNotionStore>();
     int size = 0;
 
     explicit LoadedNotes(int size) : size(size)
@@ -161,7 +161,7 @@ void BM_NotesJoinTranscript(benchmark::State& state)
             return std::pair{std::move(clients), pages};
         },
         [](auto& subject) {
-            GranolaTranscriptStore store;
+            NativeGranolaTranscriptStore store;
             settle(store.load(QStringLiteral("m"), notesToken, false, *subject.first));
             for (int page = 1; page < subject.second; ++page)
                 settle(store.load(QStringLiteral("m"), notesToken, true, *subject.first));

@@ -43,13 +43,13 @@ public:
     int first = 100;
     qint64 older = 0;
 
-    QCoro::Task<SmsThreadPage> smsThreads(QString, std::optional<QString>, QString) override
+    QCoro::Task<NativeSMSThreadPage> smsThreads(QString, std::optional<QString>, QString) override
     {
         throw std::logic_error("unused");
     }
-    QCoro::Task<SmsMessagePage> smsMessages(QString, std::optional<QString> cursor, QString) override
+    QCoro::Task<NativeSMSMessagePage> smsMessages(QString, std::optional<QString> cursor, QString) override
     {
-        SmsMessagePage page;
+        NativeSMSMessagePage page;
         if (!cursor) {
             older = 0;
             for (int i = 0; i < first; ++i)

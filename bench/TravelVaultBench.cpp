@@ -8,7 +8,7 @@
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "bench/BenchStall.h"
 #include "tests/support/RecordingPasteboard.h"
-#include "TessaryCore/travel/TripsStore.h"
+#include "TessaryCore/travel/NativeTripsStore.h"
 #include "TessaryCore/vault/VaultListRules.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchHeap.h"
@@ -52,7 +52,7 @@ void tripsSettle(QCoro::Task<> task)
 
 struct ListedTrips {
     std::unique_ptr<ReadyTrips> client = std::make_unique<ReadyTrips>();
-    std::unique_ptr<TripsStore> store = std::make_unique<TripsStore>();
+    std::unique_ptr<NativeTripsStore> store = std::make_unique<NativeTripsStore>();
 };
 
 ListedTrips listedTrips(int size)
@@ -73,18 +73,18 @@ void BM_TripsPageMerge(benchmark::State& state)
 }
 BENCHMARK(BM_TripsPageMerge)->Unit(benchmark::kMicrosecond);
 
-std::vector<VaultItem> vaultItems(int size)
+std::vector<NativeVaultItem> vaultItems(int size)
 {
-    std::vector<VaultItem> items;
+    std::vector<NativeVaultItem> items;
     for (int i = 0; i < size; ++i) {
-        VaultItem item;
+        NativeVaultItem item;
         item.id = QStringLiteral("%1").arg(i);
         item.title = QStringLiteral("Account %1 %2").arg((i * 7919) % size).arg(i % 3 ? u"mail" : u"Bank");
         item.kind = QStringLiteral("login");
         item.person_name = QStringLiteral("Ada Lovelace");
-        item.fields = {
-            VaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false, QStringLiteral("ada%1").arg(i)),
-            VaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, std::nullopt)};
+        item.fields = {NativeVaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false,
+                                              QStringLiteral("ada%1").arg(i)),
+                       NativeVaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, std::nullopt)};
         items.push_back(std::move(item));
     }
     return items;
@@ -92,7 +92,7 @@ std::vector<VaultItem> vaultItems(int size)
 
 struct VaultListed {
     VaultListRules rules;
-    std::vector<VaultItem> items;
+    std::vector<NativeVaultItem> items;
     std::vector<QCollatorSortKey> keys;
 };
 

@@ -88,7 +88,7 @@ void decodeBench(benchmark::State& state, QByteArray (*make)(int))
 
 void BM_DecodeLinearCollection(benchmark::State& state)
 {
-    decodeBench<LinearCollection>(state, linearCollection);
+    decodeBench<NativeLinearCollection>(state, linearCollection);
 }
 BENCHMARK(BM_DecodeLinearCollection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +100,7 @@ BENCHMARK(BM_DecodeTodoistPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillise
 
 void BM_GitHubMatches(benchmark::State& state)
 {
-    std::vector<GitHubItem> items(size_t(state.range(0)));
+    std::vector<NativeGitHubItem> items(size_t(state.range(0)));
     for (size_t i = 0; i < items.size(); ++i) {
         items[i].id = qint64(i);
         items[i].title = QStringLiteral("Fix the flaky upload test number %1").arg(i);
@@ -110,7 +110,7 @@ void BM_GitHubMatches(benchmark::State& state)
     }
     for (auto _ : state) {
         qsizetype kept = 0;
-        for (const GitHubItem& item : items)
+        for (const NativeGitHubItem& item : items)
             kept += item.matches(u"Upload test number 99") ? 1 : 0;
         benchmark::DoNotOptimize(kept);
     }

@@ -19,9 +19,9 @@ using tessary::bench::heapInUse;
 
 using namespace tessary;
 
-LinearIssue issue(int i)
+NativeLinearIssue issue(int i)
 {
-    LinearIssue issue;
+    NativeLinearIssue issue;
     issue.id = QStringLiteral("lin_%1").arg(i, 6, 10, QChar(u'0'));
     issue.identifier = QStringLiteral("ENG-%1").arg(i);
     issue.title = QStringLiteral("Sync fails on slow networks (%1)").arg(i);
@@ -30,35 +30,36 @@ LinearIssue issue(int i)
     issue.updatedAt = QStringLiteral("2026-12-10T09:30:00.000Z");
     static const char* const types[] = {"backlog", "unstarted", "started", "completed", "canceled", "triage"};
     issue.state = {QStringLiteral("s%1").arg(i % 6), QStringLiteral("State"), QString::fromLatin1(types[i % 6])};
-    issue.assignee = LinearIssue::Person{QStringLiteral("Grace Hopper")};
-    issue.project = LinearIssue::Project{QStringLiteral("p%1").arg(i % 50), QStringLiteral("Project %1").arg(i % 50)};
+    issue.assignee = NativeLinearIssue::Person{QStringLiteral("Grace Hopper")};
+    issue.project =
+        NativeLinearIssue::Project{QStringLiteral("p%1").arg(i % 50), QStringLiteral("Project %1").arg(i % 50)};
     issue.team = {QStringLiteral("team"), QStringLiteral("Engineering"), QStringLiteral("ENG"), std::nullopt};
     return issue;
 }
 
 // Answers at once with the page it holds.
 struct ReadyClients : MondayClient, LinearClient, GitHubClient {
-    MondayPage mondayPage;
-    LinearCollection linearPage;
-    GitHubCollection gitHubPage;
+    NativeMondayPage mondayPage;
+    NativeLinearCollection linearPage;
+    NativeGitHubCollection gitHubPage;
 
-    QCoro::Task<MondayBoards> mondayBoards(QString, std::optional<QString>, QString) override { co_return {}; }
-    QCoro::Task<MondayPage> mondayBoard(QString, QString, QString, std::optional<QString>, QString) override
+    QCoro::Task<NativeMondayBoards> mondayBoards(QString, std::optional<QString>, QString) override { co_return {}; }
+    QCoro::Task<NativeMondayPage> mondayBoard(QString, QString, QString, std::optional<QString>, QString) override
     {
         co_return mondayPage;
     }
-    QCoro::Task<MondayPage> mondayItem(QString, QString, QString) override { co_return mondayPage; }
-    QCoro::Task<LinearCollection> linearIssues(std::optional<QString>, QString, QString, QString) override
+    QCoro::Task<NativeMondayPage> mondayItem(QString, QString, QString) override { co_return mondayPage; }
+    QCoro::Task<NativeLinearCollection> linearIssues(std::optional<QString>, QString, QString, QString) override
     {
         co_return linearPage;
     }
-    QCoro::Task<LinearIssueResponse> linearIssue(QString, QString) override { co_return {}; }
-    QCoro::Task<LinearIssueResponse> updateLinearIssue(QString, QString, QString) override { co_return {}; }
-    QCoro::Task<GitHubCollection> gitHubCollection(GitHubKind, QString, QString, qint64, QString) override
+    QCoro::Task<NativeLinearIssueResponse> linearIssue(QString, QString) override { co_return {}; }
+    QCoro::Task<NativeLinearIssueResponse> updateLinearIssue(QString, QString, QString) override { co_return {}; }
+    QCoro::Task<NativeGitHubCollection> gitHubCollection(NativeGitHubKind, QString, QString, qint64, QString) override
     {
         co_return gitHubPage;
     }
-    QCoro::Task<GitHubItem> gitHubItem(GitHubReference, QString) override { co_return {}; }
+    QCoro::Task<NativeGitHubItem> gitHubItem(NativeGitHubReference, QString) override { co_return {}; }
 
     void pages(int first, int count)
     {
@@ -67,12 +68,12 @@ struct ReadyClients : MondayClient, LinearClient, GitHubClient {
         linearPage = {};
         gitHubPage = {};
         for (int i = first; i < first + count; ++i) {
-            MondayItem item;
+            NativeMondayItem item;
             item.id = QString::number(i);
             item.name = QStringLiteral("Item %1").arg(i);
             mondayPage.items.push_back(item);
             linearPage.issues.nodes.push_back(issue(i));
-            GitHubItem entry;
+            NativeGitHubItem entry;
             entry.id = i;
             entry.title = QStringLiteral("Entry %1").arg(i);
             gitHubPage.items.push_back(entry);
@@ -94,9 +95,9 @@ void settle(QCoro::Task<> task)
 // Each store with `size` entries loaded and a further page of 50 new ones waiting.
 struct LoadedWorkTool {
     std::unique_ptr<ReadyClients> clients = std::make_unique<ReadyClients>();
-    std::unique_ptr<MondayBoardStore> monday = std::make_unique<MondayBoardStore>(*clients);
-    std::unique_ptr<LinearIssuesStore> linear = std::make_unique<LinearIssuesStore>(*clients);
-    std::unique_ptr<GitHubCollectionStore> github = std::make_unique<GitHubCollectionStore>(*clients);
+    std::unique_ptr<NativeMondayBoardStore> monday = std::make_unique<NativeMondayBoardStore>(*clients);
+    std::unique_ptr<NativeLinearStore> linear = std::make_unique<NativeLinearStore>(*clients);
+    std::unique_ptr<NativeGitHubCollectionStore> github = std::make_unique<NativeGitHubCollectionStore>(*clients);
     int size = 0;
 
     explicit LoadedWorkTool(int size) : size(size) { reload(); }
@@ -106,7 +107,7 @@ struct LoadedWorkTool {
         clients->pages(0, size);
         settle(monday->load(QStringLiteral("42"), QStringLiteral("t"), {}, {}, false));
         settle(linear->load(QStringLiteral("t"), {}, {}, false, false));
-        settle(github->load(GitHubKind::pulls, {}, {}, QStringLiteral("t"), false, false));
+        settle(github->load(NativeGitHubKind::pulls, {}, {}, QStringLiteral("t"), false, false));
         clients->pages(size, 50);
     }
 };
@@ -118,7 +119,7 @@ void BM_MergeNextPage(benchmark::State& state)
         [](auto& loaded) {
             settle(loaded->monday->load(QStringLiteral("42"), QStringLiteral("t"), {}, {}, true));
             settle(loaded->linear->load(QStringLiteral("t"), {}, {}, true, false));
-            settle(loaded->github->load(GitHubKind::pulls, {}, {}, QStringLiteral("t"), true, false));
+            settle(loaded->github->load(NativeGitHubKind::pulls, {}, {}, QStringLiteral("t"), true, false));
         },
         [](auto& loaded) { loaded->reload(); });
 }
@@ -129,7 +130,7 @@ void BM_ApplyChangedIssue(benchmark::State& state)
     bench::ratioOf(
         state, 100, 10000, [](int size) { return std::make_unique<LoadedWorkTool>(size); },
         [](auto& loaded) {
-            LinearIssue changed = loaded->linear->issues()[size_t(loaded->size / 2)];
+            NativeLinearIssue changed = loaded->linear->issues()[size_t(loaded->size / 2)];
             changed.title = QStringLiteral("Renamed");
             loaded->linear->update(changed, {}, {});
         });
@@ -142,7 +143,7 @@ void BM_LinearSectionsPerKeystroke(benchmark::State& state)
     bench::ratioOf(
         state, 1000, 10000,
         [](int size) {
-            std::vector<LinearIssue> issues;
+            std::vector<NativeLinearIssue> issues;
             for (int i = 0; i < size; ++i)
                 issues.push_back(issue(i));
             return issues;
@@ -163,7 +164,7 @@ void BM_LinearIssueHeap(benchmark::State& state)
     double heap = 0;
     for (auto _ : state) {
         const std::size_t before = heapInUse();
-        auto decoded = json::decode<std::vector<LinearIssue>>(bytes);
+        auto decoded = json::decode<std::vector<NativeLinearIssue>>(bytes);
         const std::size_t after = heapInUse();
         benchmark::DoNotOptimize(decoded);
         heap = double(after - before) / double(decoded.size());

@@ -194,8 +194,9 @@ QCoro::Task<> AssistantEmailAPI::disableMailbox(QString token)
     co_await std::move(pending);
 }
 
-QCoro::Task<std::vector<ContactIdentityResult>>
-AssistantEmailAPI::contactIdentities(std::vector<ContactIdentityQuery> queries, QString token, CancellationToken cancel)
+QCoro::Task<std::vector<NativeContactIdentityResult>>
+AssistantEmailAPI::contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token,
+                                     CancellationToken cancel)
 {
     auto pending = identities_.contactIdentities(std::move(queries), std::move(token), std::move(cancel));
     co_return co_await std::move(pending);

@@ -38,8 +38,9 @@ public:
     QCoro::Task<> enableMailbox(QString address, QString token) override;
     QCoro::Task<> deleteMailboxInbox(QString address, QString token) override;
     QCoro::Task<> disableMailbox(QString token) override;
-    QCoro::Task<std::vector<ContactIdentityResult>>
-    contactIdentities(std::vector<ContactIdentityQuery> queries, QString token, CancellationToken cancel = {}) override;
+    QCoro::Task<std::vector<NativeContactIdentityResult>>
+    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token,
+                      CancellationToken cancel = {}) override;
 
     // "api/v1/email/threads/<id>" and, with an attachment, "/attachments/<id>": each id one path segment;
     // throws invalidURL for an id that can't be one.

@@ -41,8 +41,9 @@ QCoro::Task<NativeVoiceSummaryPage> CallHistoryAPI::voiceSummaries(QString token
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<std::vector<ContactIdentityResult>>
-CallHistoryAPI::contactIdentities(std::vector<ContactIdentityQuery> queries, QString token, CancellationToken cancel)
+QCoro::Task<std::vector<NativeContactIdentityResult>>
+CallHistoryAPI::contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token,
+                                  CancellationToken cancel)
 {
     auto pending = identities_.contactIdentities(std::move(queries), std::move(token), std::move(cancel));
     co_return co_await std::move(pending);

@@ -30,8 +30,9 @@ public:
     // GET "/api/v1/conversations/voice" with "summaries" and, after the first page, "cursor".
     QCoro::Task<NativeVoiceSummaryPage> voiceSummaries(QString token, std::optional<QString> cursor) override;
     // Through ContactIdentitiesAPI.
-    QCoro::Task<std::vector<ContactIdentityResult>>
-    contactIdentities(std::vector<ContactIdentityQuery> queries, QString token, CancellationToken cancel = {}) override;
+    QCoro::Task<std::vector<NativeContactIdentityResult>>
+    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token,
+                      CancellationToken cancel = {}) override;
     // GET "/api/v1/conversations/voice/<id>"; an id that is empty, "." or ".." is refused before
     // anything is sent, so it can never reach another endpoint.
     QCoro::Task<NativeVoiceDetail> voiceDetail(QString id, QString token) override;

@@ -14,8 +14,9 @@ public:
 
     explicit ContactIdentitiesAPI(APIClient& api) : api_(api) { }
 
-    QCoro::Task<std::vector<ContactIdentityResult>>
-    contactIdentities(std::vector<ContactIdentityQuery> queries, QString token, CancellationToken cancel = {}) override;
+    QCoro::Task<std::vector<NativeContactIdentityResult>>
+    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token,
+                      CancellationToken cancel = {}) override;
 
 private:
     APIClient& api_;

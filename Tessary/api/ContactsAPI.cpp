@@ -15,14 +15,14 @@ const QString googleContactsPath = QStringLiteral("api/v1/connections/google/con
 
 // Saved contacts as a body for a change: the fifteen field keys and the version the change is made at.
 struct Patch {
-    ContactFields fields;
+    NativeContactFields fields;
     qint64 version = 0;
 };
 
 // The saved contact's own path; nothing is sent for a contact that is not saved or has no version.
-QString savedContactPath(const Contact& contact)
+QString savedContactPath(const NativeContact& contact)
 {
-    if (contact.source != ContactSource::quibb || !contact.version)
+    if (contact.source != NativeContactSource::quibb || !contact.version)
         throw CancellationError();
     return savedPath + u'/' + APIClient::pathSegment(contact.id);
 }
@@ -42,9 +42,9 @@ struct Codec<Patch> {
 };
 } // namespace json
 
-ContactPage ContactsAPI::googlePage(const GooglePage& page, const QString& query)
+NativeContactPage ContactsAPI::googlePage(const GooglePage& page, const QString& query)
 {
-    ContactPage out;
+    NativeContactPage out;
     if (page.connections) {
         for (const auto& person : *page.connections)
             out.contacts.push_back(person.contact());
@@ -58,16 +58,16 @@ ContactPage ContactsAPI::googlePage(const GooglePage& page, const QString& query
     return out;
 }
 
-QCoro::Task<ContactPage> ContactsAPI::contactPage(ContactSource source, QString query, qint64 offset, QString cursor,
-                                                  QString token)
+QCoro::Task<NativeContactPage> ContactsAPI::contactPage(NativeContactSource source, QString query, qint64 offset,
+                                                        QString cursor, QString token)
 {
     APIClient::QueryItems items;
     items.append({QStringLiteral("query"), query});
     items.append({QStringLiteral("offset"), QString::number(offset)});
     items.append({QStringLiteral("limit"), QString::number(pageSize)});
-    ContactPage out;
+    NativeContactPage out;
     switch (source) {
-    case ContactSource::quibb: {
+    case NativeContactSource::quibb: {
         auto pending = api_.get<SavedPage>(savedPath, items, token);
         const SavedPage page = co_await std::move(pending);
         out.contacts.reserve(page.contacts.size());
@@ -77,7 +77,7 @@ QCoro::Task<ContactPage> ContactsAPI::contactPage(ContactSource source, QString 
         out.more = page.has_more;
         co_return out;
     }
-    case ContactSource::iphone: {
+    case NativeContactSource::iphone: {
         auto pending = api_.get<DirectoryPage>(directoryPath, items, token);
         const DirectoryPage page = co_await std::move(pending);
         out.contacts.reserve(page.contacts.size());
@@ -87,7 +87,7 @@ QCoro::Task<ContactPage> ContactsAPI::contactPage(ContactSource source, QString 
         out.more = page.has_more;
         co_return out;
     }
-    case ContactSource::google: break;
+    case NativeContactSource::google: break;
     }
     auto connecting = api_.get<Connection>(googlePath, {}, token);
     const Connection connection = co_await std::move(connecting);
@@ -107,26 +107,27 @@ QCoro::Task<ContactPage> ContactsAPI::contactPage(ContactSource source, QString 
     co_return googlePage(page, query);
 }
 
-QCoro::Task<Contact> ContactsAPI::contact(ContactSource source, QString id, QString token)
+QCoro::Task<NativeContact> ContactsAPI::contact(NativeContactSource source, QString id, QString token)
 {
     switch (source) {
-    case ContactSource::quibb: {
+    case NativeContactSource::quibb: {
         auto pending =
             api_.get<SavedNativeContact>(QStringLiteral("api/v1/people/") + APIClient::pathSegment(id), {}, token);
         co_return (co_await std::move(pending)).contact();
     }
-    case ContactSource::iphone: {
+    case NativeContactSource::iphone: {
         auto pending = api_.get<PhoneContactRecord>(directoryPath + u'/' + APIClient::pathSegment(id), {}, token);
         co_return phoneNativeContact(co_await std::move(pending));
     }
-    case ContactSource::google: break;
+    case NativeContactSource::google: break;
     }
     const QString person = id.startsWith(QStringLiteral("people/")) ? id.mid(7) : id;
     auto pending = api_.get<GoogleNativeContact>(googleContactsPath + u'/' + APIClient::pathSegment(person), {}, token);
     co_return (co_await std::move(pending)).contact();
 }
 
-QCoro::Task<Contact> ContactsAPI::saveContact(ContactFields fields, std::optional<Contact> existing, QString token)
+QCoro::Task<NativeContact> ContactsAPI::saveContact(NativeContactFields fields, std::optional<NativeContact> existing,
+                                                    QString token)
 {
     SavedNativeContact stored;
     if (!existing) {
@@ -137,12 +138,12 @@ QCoro::Task<Contact> ContactsAPI::saveContact(ContactFields fields, std::optiona
         auto pending = api_.patch<SavedNativeContact>(path, Patch{std::move(fields), *existing->version}, token);
         stored = co_await std::move(pending);
     }
-    Contact out = stored.contact();
+    NativeContact out = stored.contact();
     out.isOwner = existing ? existing->isOwner : false;
     co_return out;
 }
 
-QCoro::Task<> ContactsAPI::deleteContact(Contact contact, QString token)
+QCoro::Task<> ContactsAPI::deleteContact(NativeContact contact, QString token)
 {
     const QString path = savedContactPath(contact);
     APIClient::QueryItems items;
@@ -152,11 +153,11 @@ QCoro::Task<> ContactsAPI::deleteContact(Contact contact, QString token)
     co_await std::move(pending);
 }
 
-QCoro::Task<std::vector<VaultItem>> ContactsAPI::linkedVaultItems(QString contactID, QString token)
+QCoro::Task<std::vector<NativeVaultItem>> ContactsAPI::linkedVaultItems(QString contactID, QString token)
 {
     APIClient::QueryItems items;
     items.append({QStringLiteral("contact_id"), contactID});
-    auto pending = api_.get<std::vector<VaultItem>>(QStringLiteral("api/v1/vault/items"), items, token);
+    auto pending = api_.get<std::vector<NativeVaultItem>>(QStringLiteral("api/v1/vault/items"), items, token);
     co_return co_await std::move(pending);
 }
 

@@ -67,16 +67,17 @@ public:
 
     explicit ContactsAPI(APIClient& api) : api_(api) { }
 
-    QCoro::Task<ContactPage> contactPage(ContactSource source, QString query, qint64 offset, QString cursor,
-                                         QString token) override;
-    QCoro::Task<Contact> contact(ContactSource source, QString id, QString token) override;
-    QCoro::Task<Contact> saveContact(ContactFields fields, std::optional<Contact> existing, QString token) override;
-    QCoro::Task<> deleteContact(Contact contact, QString token) override;
-    QCoro::Task<std::vector<VaultItem>> linkedVaultItems(QString contactID, QString token) override;
+    QCoro::Task<NativeContactPage> contactPage(NativeContactSource source, QString query, qint64 offset, QString cursor,
+                                               QString token) override;
+    QCoro::Task<NativeContact> contact(NativeContactSource source, QString id, QString token) override;
+    QCoro::Task<NativeContact> saveContact(NativeContactFields fields, std::optional<NativeContact> existing,
+                                           QString token) override;
+    QCoro::Task<> deleteContact(NativeContact contact, QString token) override;
+    QCoro::Task<std::vector<NativeVaultItem>> linkedVaultItems(QString contactID, QString token) override;
 
     // The page a Google answer makes: "connections" when present, else the people of "results";
     // more only for a browse (no query) with a next token.
-    static ContactPage googlePage(const GooglePage& page, const QString& query);
+    static NativeContactPage googlePage(const GooglePage& page, const QString& query);
 
 private:
     APIClient& api_;

@@ -12,14 +12,14 @@ NativeHealthAPI& NativeHealthAPI::shared()
     return instance;
 }
 
-QCoro::Task<HealthStatus> NativeHealthAPI::status(QString token)
+QCoro::Task<NativeHealthStatus> NativeHealthAPI::status(QString token)
 {
-    auto task = api_.get<HealthStatus>(QStringLiteral("api/v1/health"), {}, std::move(token));
+    auto task = api_.get<NativeHealthStatus>(QStringLiteral("api/v1/health"), {}, std::move(token));
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::vector<HealthPoint>> NativeHealthAPI::metrics(std::vector<QString> metrics, QString start, QString end,
-                                                               QString grouping, QString token)
+QCoro::Task<std::vector<NativeHealthPoint>> NativeHealthAPI::metrics(std::vector<QString> metrics, QString start,
+                                                                     QString end, QString grouping, QString token)
 {
     APIClient::QueryItems items;
     for (QString& metric : metrics)

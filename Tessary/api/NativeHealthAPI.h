@@ -11,9 +11,9 @@ public:
     explicit NativeHealthAPI(APIClient& api);
     static NativeHealthAPI& shared();
 
-    QCoro::Task<HealthStatus> status(QString token) override;
-    QCoro::Task<std::vector<HealthPoint>> metrics(std::vector<QString> metrics, QString start, QString end,
-                                                  QString grouping, QString token) override;
+    QCoro::Task<NativeHealthStatus> status(QString token) override;
+    QCoro::Task<std::vector<NativeHealthPoint>> metrics(std::vector<QString> metrics, QString start, QString end,
+                                                        QString grouping, QString token) override;
     QCoro::Task<AppleHealthPage> records(QString family, std::optional<qint64> offset, QString token) override;
     QCoro::Task<AppleHealthRecord> record(QString id, QString token) override;
 

@@ -99,10 +99,10 @@ std::optional<NativeVaultPublicClient::Failure> NativeVaultPublicClient::failure
 }
 
 QByteArray NativeVaultPublicClient::body(const QString& token, const std::optional<QString>& title,
-                                         const std::vector<VaultField>& values)
+                                         const std::vector<NativeVaultField>& values)
 {
     QJsonObject fields;
-    for (const VaultField& field : values)
+    for (const NativeVaultField& field : values)
         fields.insert(field.label, field.value.value_or(QString()));
     const QJsonObject object{{QStringLiteral("token"), token},
                              {QStringLiteral("title"), title.value_or(QString())},
@@ -144,11 +144,11 @@ QCoro::Task<QByteArray> NativeVaultPublicClient::request(QString path, AppEnviro
 
 QCoro::Task<NativeVaultRequestResponse> NativeVaultPublicClient::send(NativeVaultRequestLink link,
                                                                       std::optional<QString> title,
-                                                                      std::vector<VaultField> values,
+                                                                      std::vector<NativeVaultField> values,
                                                                       CancellationToken cancel)
 {
     QSet<QString> labels;
-    for (const VaultField& field : values) {
+    for (const NativeVaultField& field : values) {
         if (labels.contains(field.label))
             throw NativeVaultDuplicateLabels();
         labels.insert(field.label);

@@ -71,11 +71,11 @@ public:
     // request(), NativeVaultDuplicateLabels before sending, json::DecodeError for an answer that is
     // no NativeVaultRequestResponse.
     QCoro::Task<NativeVaultRequestResponse> send(NativeVaultRequestLink link, std::optional<QString> title,
-                                                 std::vector<VaultField> values, CancellationToken cancel = {});
+                                                 std::vector<NativeVaultField> values, CancellationToken cancel = {});
 
     // The body of an open or submit: the token, the title ("" without one) and the values by label.
     static QByteArray body(const QString& token, const std::optional<QString>& title,
-                           const std::vector<VaultField>& values);
+                           const std::vector<NativeVaultField>& values);
     // The address of `path` on the environment's backend; none when the path would leave its origin.
     static std::optional<QUrl> resolve(const QString& path, AppEnvironment environment);
     // The status mapping of Algorithms: none for a success.

@@ -21,21 +21,21 @@ SMSAPI& SMSAPI::shared()
     return *client;
 }
 
-QCoro::Task<SmsThreadPage> SMSAPI::smsThreads(QString query, std::optional<QString> cursor, QString token)
+QCoro::Task<NativeSMSThreadPage> SMSAPI::smsThreads(QString query, std::optional<QString> cursor, QString token)
 {
     APIClient::QueryItems items{{QStringLiteral("query"), query}};
     if (cursor)
         items.append({QStringLiteral("cursor"), *cursor});
-    auto pending = api_.get<SmsThreadPage>(QStringLiteral("/api/v1/sms/threads"), items, token);
+    auto pending = api_.get<NativeSMSThreadPage>(QStringLiteral("/api/v1/sms/threads"), items, token);
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<SmsMessagePage> SMSAPI::smsMessages(QString peer, std::optional<QString> cursor, QString token)
+QCoro::Task<NativeSMSMessagePage> SMSAPI::smsMessages(QString peer, std::optional<QString> cursor, QString token)
 {
     APIClient::QueryItems items{{QStringLiteral("peer"), peer}};
     if (cursor)
         items.append({QStringLiteral("cursor"), *cursor});
-    auto pending = api_.get<SmsMessagePage>(QStringLiteral("/api/v1/sms/threads/messages"), items, token);
+    auto pending = api_.get<NativeSMSMessagePage>(QStringLiteral("/api/v1/sms/threads/messages"), items, token);
     co_return co_await std::move(pending);
 }
 

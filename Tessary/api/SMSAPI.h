@@ -13,8 +13,8 @@ public:
 
     static SMSAPI& shared();
 
-    QCoro::Task<SmsThreadPage> smsThreads(QString query, std::optional<QString> cursor, QString token) override;
-    QCoro::Task<SmsMessagePage> smsMessages(QString peer, std::optional<QString> cursor, QString token) override;
+    QCoro::Task<NativeSMSThreadPage> smsThreads(QString query, std::optional<QString> cursor, QString token) override;
+    QCoro::Task<NativeSMSMessagePage> smsMessages(QString peer, std::optional<QString> cursor, QString token) override;
     QCoro::Task<> markRead(QString peer, QString token) override;
 
 private:

@@ -19,34 +19,35 @@ QString ScheduledAPI::schedulePath(const QString& id)
     return QStringLiteral("/api/v1/scheduled/") + segment;
 }
 
-QCoro::Task<std::vector<Schedule>> ScheduledAPI::scheduledTasks(bool all, QString token)
+QCoro::Task<std::vector<NativeSchedule>> ScheduledAPI::scheduledTasks(bool all, QString token)
 {
-    auto pending = api_.get<SchedulePage>(
+    auto pending = api_.get<NativeSchedulePage>(
         QStringLiteral("/api/v1/scheduled"),
         {{QStringLiteral("scope"), all ? QStringLiteral("all") : QStringLiteral("current")}}, std::move(token));
-    SchedulePage page = co_await std::move(pending);
+    NativeSchedulePage page = co_await std::move(pending);
     co_return std::move(page.items);
 }
 
-QCoro::Task<Schedule> ScheduledAPI::scheduledTask(QString id, QString token)
+QCoro::Task<NativeSchedule> ScheduledAPI::scheduledTask(QString id, QString token)
 {
     HTTPRequest request = api_.makeRequest(schedulePath(id), {}, "GET", std::nullopt, token);
-    auto pending = api_.perform<Schedule>(std::move(request), std::move(token));
+    auto pending = api_.perform<NativeSchedule>(std::move(request), std::move(token));
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<ScheduledRuns> ScheduledAPI::scheduledRuns(QString id, std::optional<QString> after, QString token)
+QCoro::Task<NativeScheduledRuns> ScheduledAPI::scheduledRuns(QString id, std::optional<QString> after, QString token)
 {
-    auto pending = api_.get<ScheduledRuns>(schedulePath(id) + QStringLiteral("/invocations"),
-                                           {{QStringLiteral("after"), after.value_or(QString())}}, std::move(token));
+    auto pending =
+        api_.get<NativeScheduledRuns>(schedulePath(id) + QStringLiteral("/invocations"),
+                                      {{QStringLiteral("after"), after.value_or(QString())}}, std::move(token));
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<Schedule> ScheduledAPI::updateScheduledTask(QString id, QString action, QString token)
+QCoro::Task<NativeSchedule> ScheduledAPI::updateScheduledTask(QString id, QString action, QString token)
 {
     HTTPRequest request =
         api_.makeRequest(schedulePath(id) + u'/' + action, {}, "POST", QByteArrayLiteral("{}"), token);
-    auto pending = api_.perform<Schedule>(std::move(request), std::move(token));
+    auto pending = api_.perform<NativeSchedule>(std::move(request), std::move(token));
     co_return co_await std::move(pending);
 }
 

@@ -12,12 +12,12 @@ public:
     explicit ScheduledAPI(APIClient& api) : api_(api) { }
     static ScheduledAPI& shared();
 
-    QCoro::Task<std::vector<Schedule>> scheduledTasks(bool all, QString token) override;
-    QCoro::Task<Schedule> scheduledTask(QString id, QString token) override;
+    QCoro::Task<std::vector<NativeSchedule>> scheduledTasks(bool all, QString token) override;
+    QCoro::Task<NativeSchedule> scheduledTask(QString id, QString token) override;
     // "after" is always sent, empty for the first page.
-    QCoro::Task<ScheduledRuns> scheduledRuns(QString id, std::optional<QString> after, QString token) override;
+    QCoro::Task<NativeScheduledRuns> scheduledRuns(QString id, std::optional<QString> after, QString token) override;
     // POST with the body {}.
-    QCoro::Task<Schedule> updateScheduledTask(QString id, QString action, QString token) override;
+    QCoro::Task<NativeSchedule> updateScheduledTask(QString id, QString action, QString token) override;
     QCoro::Task<> deleteScheduledTask(QString id, QString token) override;
 
     // "/api/v1/scheduled/" and the id as one path segment; throws invalidURL for an id that can't be

@@ -20,13 +20,13 @@ VaultAPI& VaultAPI::shared()
     return *api;
 }
 
-QCoro::Task<std::vector<VaultItem>> VaultAPI::vaultItems(QString token)
+QCoro::Task<std::vector<NativeVaultItem>> VaultAPI::vaultItems(QString token)
 {
-    auto pending = api_.get<std::vector<VaultItem>>(QString::fromLatin1(itemsPath), {}, std::move(token));
+    auto pending = api_.get<std::vector<NativeVaultItem>>(QString::fromLatin1(itemsPath), {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<VaultItem> VaultAPI::saveVaultItem(VaultItem item, QString token)
+QCoro::Task<NativeVaultItem> VaultAPI::saveVaultItem(NativeVaultItem item, QString token)
 {
     if (!item.valid())
         throw APIError::invalidURL();
@@ -38,7 +38,7 @@ QCoro::Task<VaultItem> VaultAPI::saveVaultItem(VaultItem item, QString token)
             [](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
     // A save whose answer was lost may have been stored: it is never sent twice.
     request.sentOnce = true;
-    auto pending = api_.perform<VaultItem>(std::move(request), std::move(token));
+    auto pending = api_.perform<NativeVaultItem>(std::move(request), std::move(token));
     co_return co_await std::move(pending);
 }
 

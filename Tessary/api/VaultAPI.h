@@ -12,8 +12,8 @@ public:
     explicit VaultAPI(APIClient& api) : api_(api) { }
     static VaultAPI& shared();
 
-    QCoro::Task<std::vector<VaultItem>> vaultItems(QString token) override;
-    QCoro::Task<VaultItem> saveVaultItem(VaultItem item, QString token) override;
+    QCoro::Task<std::vector<NativeVaultItem>> vaultItems(QString token) override;
+    QCoro::Task<NativeVaultItem> saveVaultItem(NativeVaultItem item, QString token) override;
     QCoro::Task<QString> revealVaultField(QString itemID, QString fieldID, QString token) override;
     QCoro::Task<> deleteVaultItem(QString itemID, QString token) override;
     QCoro::Task<std::vector<NativeVaultPreset>> vaultTemplates(QString token) override;

@@ -29,17 +29,17 @@ MondayAPI& MondayAPI::shared()
     return *api;
 }
 
-QCoro::Task<MondayBoards> MondayAPI::mondayBoards(QString query, std::optional<QString> cursor, QString token)
+QCoro::Task<NativeMondayBoards> MondayAPI::mondayBoards(QString query, std::optional<QString> cursor, QString token)
 {
     APIClient::QueryItems items{{QStringLiteral("query"), query}};
     if (cursor)
         items.append({QStringLiteral("cursor"), *cursor});
-    auto pending = api_.get<MondayBoards>(QStringLiteral("/api/v1/monday/boards"), items, std::move(token));
+    auto pending = api_.get<NativeMondayBoards>(QStringLiteral("/api/v1/monday/boards"), items, std::move(token));
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<MondayPage> MondayAPI::mondayBoard(QString id, QString query, QString status, std::optional<QString> cursor,
-                                               QString token)
+QCoro::Task<NativeMondayPage> MondayAPI::mondayBoard(QString id, QString query, QString status,
+                                                     std::optional<QString> cursor, QString token)
 {
     const QString path = mondayBoardPath(id);
     APIClient::QueryItems items;
@@ -49,15 +49,15 @@ QCoro::Task<MondayPage> MondayAPI::mondayBoard(QString id, QString query, QStrin
         items.append({QStringLiteral("query"), query});
     if (!status.isEmpty())
         items.append({QStringLiteral("status"), status});
-    auto pending = api_.perform<MondayPage>(api_.makeRequest(path, items, "GET", std::nullopt, token), token);
+    auto pending = api_.perform<NativeMondayPage>(api_.makeRequest(path, items, "GET", std::nullopt, token), token);
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<MondayPage> MondayAPI::mondayItem(QString boardID, QString itemID, QString token)
+QCoro::Task<NativeMondayPage> MondayAPI::mondayItem(QString boardID, QString itemID, QString token)
 {
     const QString path = mondayBoardPath(boardID);
     const APIClient::QueryItems items{{QStringLiteral("item_id"), itemID}};
-    auto pending = api_.perform<MondayPage>(api_.makeRequest(path, items, "GET", std::nullopt, token), token);
+    auto pending = api_.perform<NativeMondayPage>(api_.makeRequest(path, items, "GET", std::nullopt, token), token);
     co_return co_await std::move(pending);
 }
 
@@ -69,8 +69,8 @@ LinearAPI& LinearAPI::shared()
     return *api;
 }
 
-QCoro::Task<LinearCollection> LinearAPI::linearIssues(std::optional<QString> after, QString project, QString status,
-                                                      QString token)
+QCoro::Task<NativeLinearCollection> LinearAPI::linearIssues(std::optional<QString> after, QString project,
+                                                            QString status, QString token)
 {
     APIClient::QueryItems items;
     if (after)
@@ -79,22 +79,23 @@ QCoro::Task<LinearCollection> LinearAPI::linearIssues(std::optional<QString> aft
         items.append({QStringLiteral("project"), project});
     if (!status.isEmpty())
         items.append({QStringLiteral("status"), status});
-    auto pending = api_.perform<LinearCollection>(
+    auto pending = api_.perform<NativeLinearCollection>(
         api_.makeRequest(QStringLiteral("/api/v1/linear/issues"), items, "GET", std::nullopt, token), token);
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<LinearIssueResponse> LinearAPI::linearIssue(QString id, QString token)
+QCoro::Task<NativeLinearIssueResponse> LinearAPI::linearIssue(QString id, QString token)
 {
     const QString path = linearIssuePath(id);
-    auto pending = api_.perform<LinearIssueResponse>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
+    auto pending =
+        api_.perform<NativeLinearIssueResponse>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<LinearIssueResponse> LinearAPI::updateLinearIssue(QString id, QString stateID, QString token)
+QCoro::Task<NativeLinearIssueResponse> LinearAPI::updateLinearIssue(QString id, QString stateID, QString token)
 {
     const QString path = linearIssuePath(id);
-    auto pending = api_.patch<LinearIssueResponse>(path, StateBody{stateID}, std::move(token));
+    auto pending = api_.patch<NativeLinearIssueResponse>(path, StateBody{stateID}, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -106,7 +107,7 @@ GitHubAPI& GitHubAPI::shared()
     return *api;
 }
 
-QString GitHubAPI::itemPath(const GitHubReference& reference)
+QString GitHubAPI::itemPath(const NativeGitHubReference& reference)
 {
     if (!reference.valid())
         throw APIError::invalidURL();
@@ -117,21 +118,22 @@ QString GitHubAPI::itemPath(const GitHubReference& reference)
     return path;
 }
 
-QCoro::Task<GitHubCollection> GitHubAPI::gitHubCollection(GitHubKind kind, QString scope, QString state, qint64 page,
-                                                          QString token)
+QCoro::Task<NativeGitHubCollection> GitHubAPI::gitHubCollection(NativeGitHubKind kind, QString scope, QString state,
+                                                                qint64 page, QString token)
 {
     const APIClient::QueryItems items{{QStringLiteral("kind"), GitHubKinds::rawValue(kind)},
                                       {QStringLiteral("scope"), scope},
                                       {QStringLiteral("state"), state},
                                       {QStringLiteral("page"), QString::number(page)}};
-    auto pending = api_.get<GitHubCollection>(QStringLiteral("/api/v1/github/collection"), items, std::move(token));
+    auto pending =
+        api_.get<NativeGitHubCollection>(QStringLiteral("/api/v1/github/collection"), items, std::move(token));
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<GitHubItem> GitHubAPI::gitHubItem(GitHubReference reference, QString token)
+QCoro::Task<NativeGitHubItem> GitHubAPI::gitHubItem(NativeGitHubReference reference, QString token)
 {
     const QString path = itemPath(reference);
-    auto pending = api_.perform<GitHubItem>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
+    auto pending = api_.perform<NativeGitHubItem>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
     co_return co_await std::move(pending);
 }
 

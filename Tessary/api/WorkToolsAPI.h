@@ -12,10 +12,10 @@ public:
     explicit MondayAPI(APIClient& api) : api_(api) { }
     static MondayAPI& shared();
 
-    QCoro::Task<MondayBoards> mondayBoards(QString query, std::optional<QString> cursor, QString token) override;
-    QCoro::Task<MondayPage> mondayBoard(QString id, QString query, QString status, std::optional<QString> cursor,
-                                        QString token) override;
-    QCoro::Task<MondayPage> mondayItem(QString boardID, QString itemID, QString token) override;
+    QCoro::Task<NativeMondayBoards> mondayBoards(QString query, std::optional<QString> cursor, QString token) override;
+    QCoro::Task<NativeMondayPage> mondayBoard(QString id, QString query, QString status, std::optional<QString> cursor,
+                                              QString token) override;
+    QCoro::Task<NativeMondayPage> mondayItem(QString boardID, QString itemID, QString token) override;
 
 private:
     APIClient& api_;
@@ -27,10 +27,10 @@ public:
     explicit LinearAPI(APIClient& api) : api_(api) { }
     static LinearAPI& shared();
 
-    QCoro::Task<LinearCollection> linearIssues(std::optional<QString> after, QString project, QString status,
-                                               QString token) override;
-    QCoro::Task<LinearIssueResponse> linearIssue(QString id, QString token) override;
-    QCoro::Task<LinearIssueResponse> updateLinearIssue(QString id, QString stateID, QString token) override;
+    QCoro::Task<NativeLinearCollection> linearIssues(std::optional<QString> after, QString project, QString status,
+                                                     QString token) override;
+    QCoro::Task<NativeLinearIssueResponse> linearIssue(QString id, QString token) override;
+    QCoro::Task<NativeLinearIssueResponse> updateLinearIssue(QString id, QString stateID, QString token) override;
 
 private:
     APIClient& api_;
@@ -42,12 +42,12 @@ public:
     explicit GitHubAPI(APIClient& api) : api_(api) { }
     static GitHubAPI& shared();
 
-    QCoro::Task<GitHubCollection> gitHubCollection(GitHubKind kind, QString scope, QString state, qint64 page,
-                                                   QString token) override;
-    QCoro::Task<GitHubItem> gitHubItem(GitHubReference reference, QString token) override;
+    QCoro::Task<NativeGitHubCollection> gitHubCollection(NativeGitHubKind kind, QString scope, QString state,
+                                                         qint64 page, QString token) override;
+    QCoro::Task<NativeGitHubItem> gitHubItem(NativeGitHubReference reference, QString token) override;
 
     // "/api/v1/github/repos/<owner>/<repo>[/pulls|/issues/<n>]"; throws invalidURL for a reference that is not valid.
-    static QString itemPath(const GitHubReference& reference);
+    static QString itemPath(const NativeGitHubReference& reference);
 
 private:
     APIClient& api_;

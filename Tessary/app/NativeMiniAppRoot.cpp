@@ -4,7 +4,7 @@
 #include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
-#include "Tessary/features/calls/SavedLiveDestination.h"
+#include "Tessary/features/calls/NativeSavedLiveDestination.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/state/AppState.h"
 
@@ -46,7 +46,7 @@ QWidget* contentFor(const NativeConnectorDestination& destination, QWidget* pare
             });
         return view;
     }
-    case Kind::savedLive: return new SavedLiveDestination(destination.identifier, parent);
+    case Kind::savedLive: return new NativeSavedLiveDestination(destination.identifier, parent);
     case Kind::customMCP: return ConnectionsFeature::customMCPScreen(destination.mcpID, destination.signIn, parent);
     case Kind::store: return ConnectionsFeature::connectorStore(parent);
     }

@@ -111,7 +111,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
         FeatureScreenContext context;
         context.id = QStringLiteral("me");
         context.token = *state->token();
-        context.route.initialSource = ContactSource::quibb;
+        context.route.initialSource = NativeContactSource::quibb;
         return (*card)(context, parent);
     }
     case D::support:

@@ -8,16 +8,16 @@
 #include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/features/contacts/ContactsFeature.h"
 #include "Tessary/features/contacts/PhoneContactsFeature.h"
-#include "TessaryCore/contacts/PhoneContactsStore.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "Tessary/features/files/FilesScreen.h"
-#include "Tessary/features/files/ui/FilesView.h"
+#include "Tessary/features/files/ui/NativeFilesView.h"
 #include "Tessary/api/FilesAPI.h"
 #include "Tessary/api/PersonalBrowserAPI.h"
 #include "Tessary/features/browser/PersonalBrowserScreen.h"
-#include "Tessary/features/browser/ui/PersonalBrowserView.h"
+#include "Tessary/features/browser/ui/NativePersonalBrowserView.h"
 #include "Tessary/features/chat/browser/ui/ConversationBrowserSheet.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/Clock.h"
@@ -321,7 +321,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     FeatureScreens::add(
         FeatureScreen::files,
         [state = QPointer<AppState>(appState_)](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-            FilesView* view = FilesScreen::make(FilesAPI::shared(), state, context.onAsk, Clock::system(), parent);
+            NativeFilesView* view =
+                FilesScreen::make(FilesAPI::shared(), state, context.onAsk, Clock::system(), parent);
             view->setPresented([view] {
                 const NativeMiniAppSession* session = NativeMiniAppSession::of(view);
                 return !session || session->isPresented();

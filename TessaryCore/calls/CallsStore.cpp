@@ -201,13 +201,13 @@ QCoro::Task<> CallsStore::runIdentityTask(CancellationToken cancel)
     if (!m_token)
         co_return;
     const QString token = *m_token;
-    std::vector<ContactIdentityQuery> queries;
+    std::vector<NativeContactIdentityQuery> queries;
     queries.reserve(m_phone.size());
     for (const SavedPhoneCall& call : m_phone) {
         const std::optional<QString>& number =
             call.direction == u"inbound" && call.fromNumber ? call.fromNumber : call.toNumber;
         if (number)
-            queries.push_back({ContactIdentityQuery::Kind::phone, *number});
+            queries.push_back({NativeContactIdentityQuery::Kind::phone, *number});
     }
     if (queries.empty()) {
         setIdentities({});
@@ -221,13 +221,13 @@ QCoro::Task<> CallsStore::runIdentityTask(CancellationToken cancel)
         setIdentities(std::move(*results));
 }
 
-void CallsStore::setIdentities(std::vector<ContactIdentityResult> identities)
+void CallsStore::setIdentities(std::vector<NativeContactIdentityResult> identities)
 {
     if (m_identities == identities)
         return;
     m_identities = std::move(identities);
     m_contactNames.clear();
-    for (const ContactIdentityResult& result : m_identities)
+    for (const NativeContactIdentityResult& result : m_identities)
         if (const std::optional<QString> name = result.matchedName(); name && !m_contactNames.contains(result.value))
             m_contactNames.insert(result.value, *name);
     rowsChanged();

@@ -80,7 +80,7 @@ public:
     int offset() const { return m_offset; }
     int revision() const { return m_revision; }
     const std::optional<QString>& lastLoadKey() const { return m_lastLoadKey; }
-    const std::vector<ContactIdentityResult>& identities() const { return m_identities; }
+    const std::vector<NativeContactIdentityResult>& identities() const { return m_identities; }
     bool loadedMore() const { return m_loadedMore; }
     std::optional<ConversationCallDestination> selectedPhone() const
     {
@@ -123,7 +123,7 @@ private:
     bool takeVoicePage(const NativeVoiceSummaryPage& page, bool more);
     // A first page with the calls already shown, in their order: the changed ones are replaced in place.
     bool updatePhoneInPlace(const std::vector<SavedPhoneCall>& calls);
-    void setIdentities(std::vector<ContactIdentityResult> identities);
+    void setIdentities(std::vector<NativeContactIdentityResult> identities);
     void rowsChanged();
 
     std::shared_ptr<CallHistoryClient> m_client;
@@ -152,7 +152,7 @@ private:
     int m_revision = 0;
     Generation m_requests;
     std::optional<QString> m_lastLoadKey;
-    std::vector<ContactIdentityResult> m_identities;
+    std::vector<NativeContactIdentityResult> m_identities;
     QHash<QString, QString> m_contactNames;
     bool m_loadedMore = false;
     std::optional<ConversationCallDestination> m_selectedPhone;

@@ -5,7 +5,7 @@
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/connectors/ConnectionsClient.h"
 #include "TessaryCore/connectors/NativeCustomMCPStore.h"
-#include "TessaryCore/messaging/SmsNumberStore.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
 
 #include <QCoroTask>
 #include <QUrl>
@@ -32,7 +32,7 @@ public:
     NativeCustomMCPStore& customMCP() { return m_customMCP; }
     const NativeCustomMCPStore& customMCP() const { return m_customMCP; }
     // The assistant's number of the signed-in account, emptied with every account change.
-    SmsNumberStore& smsNumber() { return m_smsNumber; }
+    NativeSMSNumberStore& smsNumber() { return m_smsNumber; }
 
     const std::map<QString, bool>& capabilities() const { return m_capabilities; }
     const std::map<QString, ServiceConnection>& summaries() const { return m_summaries; }
@@ -72,7 +72,7 @@ private:
     ConnectionsClient& m_client;
     QSettings& m_defaults;
     NativeCustomMCPStore m_customMCP;
-    SmsNumberStore m_smsNumber;
+    NativeSMSNumberStore m_smsNumber;
     std::map<QString, bool> m_capabilities;
     std::map<QString, ServiceConnection> m_summaries;
     std::map<QString, QString> m_connectorStatuses;

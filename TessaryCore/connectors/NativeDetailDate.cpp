@@ -25,7 +25,7 @@ std::optional<int> digits(QStringView piece, qsizetype length)
 
 } // namespace
 
-std::optional<ContactBirthday> NativeDetailDate::parts(QStringView text)
+std::optional<NativeContactBirthday> NativeDetailDate::parts(QStringView text)
 {
     const auto pieces = text.split(u'-');
     if (pieces.size() != 3)
@@ -38,10 +38,10 @@ std::optional<ContactBirthday> NativeDetailDate::parts(QStringView text)
     // QDate refuses days the month does not have instead of rolling them over.
     if (!QDate(*year, *month, *day).isValid())
         return std::nullopt;
-    return ContactBirthday{*month, *day, *year};
+    return NativeContactBirthday{*month, *day, *year};
 }
 
-QString NativeDetailDate::string(const ContactBirthday& date)
+QString NativeDetailDate::string(const NativeContactBirthday& date)
 {
     if (!date.year)
         return QString();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/contacts/ContactBirthday.h"
+#include "TessaryCore/contacts/NativeContactBirthday.h"
 
 #include <QString>
 #include <QStringView>
@@ -13,9 +13,9 @@ namespace tessary {
 // The stored year-month-day text of a detail date ("1990-03-05"), its parts and its display text.
 struct NativeDetailDate {
     // Strict: four, two and two ASCII digits, a year from 1 to 9999 and a day the calendar has.
-    static std::optional<ContactBirthday> parts(QStringView text);
+    static std::optional<NativeContactBirthday> parts(QStringView text);
     // The stored text; empty when the year is left open.
-    static QString string(const ContactBirthday& date);
+    static QString string(const NativeContactBirthday& date);
     // The date in the locale's abbreviated form ("Mar 5, 1990"); any other text unchanged.
     static QString label(QStringView text);
 };

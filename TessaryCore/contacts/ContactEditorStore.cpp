@@ -24,10 +24,10 @@ QString firstCharacter(const QString& text)
 
 } // namespace
 
-EditorStore::ContactEditorStore(ContactsClient& client, QString token, std::optional<Contact> existing, Actions actions,
-                                QObject* parent)
+EditorStore::ContactEditorStore(ContactsClient& client, QString token, std::optional<NativeContact> existing,
+                                Actions actions, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_existing(std::move(existing)),
-      m_actions(std::move(actions)), m_start(m_existing ? m_existing->fields : ContactFields{}), m_fields(m_start)
+      m_actions(std::move(actions)), m_start(m_existing ? m_existing->fields : NativeContactFields{}), m_fields(m_start)
 {
     if (const auto& birthday = m_start.birthday) {
         m_startMonth = QString::number(birthday->month);
@@ -63,7 +63,7 @@ QString EditorStore::headerName() const
     return parts.join(u' ');
 }
 
-void EditorStore::edit(const std::function<void(ContactFields&)>& change)
+void EditorStore::edit(const std::function<void(NativeContactFields&)>& change)
 {
     change(m_fields);
     emit changed();
@@ -77,7 +77,7 @@ void EditorStore::setBirthdayTexts(QString month, QString day, QString year)
     emit changed();
 }
 
-void EditorStore::setBirthday(const ContactBirthday& birthday)
+void EditorStore::setBirthday(const NativeContactBirthday& birthday)
 {
     setBirthdayTexts(QString::number(birthday.month), QString::number(birthday.day), number(birthday.year));
 }
@@ -99,7 +99,7 @@ std::optional<qint64> EditorStore::parseNumber(const QString& text)
     return value;
 }
 
-std::optional<ContactBirthday> EditorStore::editedBirthday() const
+std::optional<NativeContactBirthday> EditorStore::editedBirthday() const
 {
     const auto month = parseNumber(m_month);
     const auto day = parseNumber(m_day);
@@ -108,7 +108,7 @@ std::optional<ContactBirthday> EditorStore::editedBirthday() const
     const auto year = parseNumber(m_year);
     // Only the label reads these before the checks; the checks bound them.
     const auto clamp = [](qint64 value) { return int(std::clamp<qint64>(value, INT_MIN, INT_MAX)); };
-    return ContactBirthday{clamp(*month), clamp(*day), year ? std::optional<int>(clamp(*year)) : std::nullopt};
+    return NativeContactBirthday{clamp(*month), clamp(*day), year ? std::optional<int>(clamp(*year)) : std::nullopt};
 }
 
 bool EditorStore::hasChanges() const
@@ -122,11 +122,11 @@ QString EditorStore::errorTitle() const
                              : QStringLiteral("Contact couldn\u2019t be saved");
 }
 
-std::optional<QString> EditorStore::check(ContactFields& fields, const QString& month, const QString& day,
-                                          const QString& year, bool owner, const std::optional<Contact>& existing)
+std::optional<QString> EditorStore::check(NativeContactFields& fields, const QString& month, const QString& day,
+                                          const QString& year, bool owner, const std::optional<NativeContact>& existing)
 {
     if (fields.custom_fields) {
-        for (const ContactCustomField& field : *fields.custom_fields) {
+        for (const NativeContactCustomField& field : *fields.custom_fields) {
             if (field.label.trimmed().isEmpty() || graphemeCount(field.label) > maxLabel
                 || graphemeCount(field.value) > maxValue)
                 return customFieldRule;
@@ -147,11 +147,11 @@ std::optional<QString> EditorStore::check(ContactFields& fields, const QString& 
             return birthdayDateRule;
         if (owner && year.isEmpty())
             return birthdayYearRule;
-        fields.birthday = ContactBirthday{int(*m), int(*d), y ? std::optional<int>(int(*y)) : std::nullopt};
+        fields.birthday = NativeContactBirthday{int(*m), int(*d), y ? std::optional<int>(int(*y)) : std::nullopt};
     } else {
         fields.birthday.reset();
     }
-    for (const ContactAddress& address : fields.addresses)
+    for (const NativeContactAddress& address : fields.addresses)
         if (address.line1.trimmed().isEmpty() || address.country.size() != 2)
             return addressRule;
     QStringList names;
@@ -246,7 +246,7 @@ void EditorStore::discard()
 
 void EditorStore::sessionChanged()
 {
-    m_fields = ContactFields{};
+    m_fields = NativeContactFields{};
     emit changed();
     if (m_actions.dismiss)
         m_actions.dismiss();
@@ -265,7 +265,7 @@ void EditorStore::add(List list)
     if (!canAdd(list))
         return;
     auto& entries = values(list);
-    entries.push_back(ContactValue{QString(), QString(), entries.empty()});
+    entries.push_back(NativeContactValue{QString(), QString(), entries.empty()});
     emit changed();
 }
 
@@ -299,7 +299,7 @@ void EditorStore::addAddress()
 {
     if (!canAddAddress())
         return;
-    ContactAddress address;
+    NativeContactAddress address;
     address.is_default = m_fields.addresses.empty();
     m_fields.addresses.push_back(address);
     emit changed();
@@ -339,7 +339,7 @@ void EditorStore::addCustomField()
         return;
     if (!m_fields.custom_fields)
         m_fields.custom_fields.emplace();
-    m_fields.custom_fields->push_back(ContactCustomField{});
+    m_fields.custom_fields->push_back(NativeContactCustomField{});
     emit changed();
 }
 

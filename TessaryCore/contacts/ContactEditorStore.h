@@ -39,15 +39,15 @@ public:
     struct Actions {
         // The session's token now; none when signed out.
         std::function<std::optional<QString>()> currentToken;
-        std::function<void(const Contact&)> onSaved;
+        std::function<void(const NativeContact&)> onSaved;
         std::function<void()> dismiss;
     };
 
-    ContactEditorStore(ContactsClient& client, QString token, std::optional<Contact> existing, Actions actions,
+    ContactEditorStore(ContactsClient& client, QString token, std::optional<NativeContact> existing, Actions actions,
                        QObject* parent = nullptr);
 
     const QString& token() const { return m_token; }
-    const std::optional<Contact>& existing() const { return m_existing; }
+    const std::optional<NativeContact>& existing() const { return m_existing; }
     bool ownerCard() const { return m_existing && m_existing->isOwner; }
     QString title() const;
     QString headerTitle() const;
@@ -55,16 +55,16 @@ public:
     QString headerName() const;
 
     // The working copy; edits go through `edit`, which announces the change.
-    const ContactFields& fields() const { return m_fields; }
-    void edit(const std::function<void(ContactFields&)>& change);
+    const NativeContactFields& fields() const { return m_fields; }
+    void edit(const std::function<void(NativeContactFields&)>& change);
     const QString& month() const { return m_month; }
     const QString& day() const { return m_day; }
     const QString& year() const { return m_year; }
     void setBirthdayTexts(QString month, QString day, QString year);
     // The date editor confirmed a day.
-    void setBirthday(const ContactBirthday& birthday);
+    void setBirthday(const NativeContactBirthday& birthday);
     void removeBirthday() { setBirthdayTexts({}, {}, {}); }
-    std::optional<ContactBirthday> editedBirthday() const;
+    std::optional<NativeContactBirthday> editedBirthday() const;
     bool hasChanges() const;
 
     bool busy() const { return m_busy; }
@@ -87,7 +87,10 @@ public:
 
     // ---- the repeatable rows ----
     enum class List { phones, emails };
-    std::vector<ContactValue>& values(List list) { return list == List::phones ? m_fields.phones : m_fields.emails; }
+    std::vector<NativeContactValue>& values(List list)
+    {
+        return list == List::phones ? m_fields.phones : m_fields.emails;
+    }
     bool canAdd(List list) const;
     void add(List list);
     void remove(List list, qsizetype row);
@@ -106,18 +109,18 @@ public:
     // An optional leading "+" or "-" and decimal digits, within 64 bits; anything else is none.
     static std::optional<qint64> parseNumber(const QString& text);
     // The first failing check of a save, in order, or none; fills the checked birthday and name.
-    static std::optional<QString> check(ContactFields& fields, const QString& month, const QString& day,
-                                        const QString& year, bool owner, const std::optional<Contact>& existing);
+    static std::optional<QString> check(NativeContactFields& fields, const QString& month, const QString& day,
+                                        const QString& year, bool owner, const std::optional<NativeContact>& existing);
 
 private:
     void fail(const QString& text);
 
     ContactsClient& m_client;
     const QString m_token;
-    const std::optional<Contact> m_existing;
+    const std::optional<NativeContact> m_existing;
     Actions m_actions;
-    const ContactFields m_start;
-    ContactFields m_fields;
+    const NativeContactFields m_start;
+    NativeContactFields m_fields;
     QString m_startMonth, m_startDay, m_startYear;
     QString m_month, m_day, m_year;
     bool m_busy = false;

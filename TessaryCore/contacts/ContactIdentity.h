@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/contacts/ContactSource.h"
+#include "TessaryCore/contacts/NativeContactSource.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QHashFunctions>
@@ -25,53 +25,53 @@ struct EnumStrings<ContactIdentityKind> {
 } // namespace json
 
 // One phone number or e-mail address to look up among the user's contacts, sent exactly as held.
-struct ContactIdentityQuery {
+struct NativeContactIdentityQuery {
     using Kind = ContactIdentityKind;
 
     Kind kind = Kind::phone;
     QString value;
 
     // Exact: no case folding, trimming or phone-number normalisation.
-    bool operator==(const ContactIdentityQuery&) const = default;
+    bool operator==(const NativeContactIdentityQuery&) const = default;
 
     static constexpr auto jsonFields()
     {
-        using S = ContactIdentityQuery;
+        using S = NativeContactIdentityQuery;
         return std::tuple{json::field("kind", &S::kind), json::field("value", &S::value)};
     }
 };
 
 // Over the kind's wire value followed by the value, so equal queries hash alike.
-inline size_t qHash(const ContactIdentityQuery& query, size_t seed = 0)
+inline size_t qHash(const NativeContactIdentityQuery& query, size_t seed = 0)
 {
     return qHash(QLatin1StringView(json::enumToString(query.kind)) + query.value, seed);
 }
 
 // The contact an identity resolved to.
-struct ContactIdentityContact {
-    ContactSource source = ContactSource::quibb;
+struct NativeContactIdentityContact {
+    NativeContactSource source = NativeContactSource::quibb;
     QString id;
     QString name;
     std::optional<QString> photo_url{};
 
-    bool operator==(const ContactIdentityContact&) const = default;
+    bool operator==(const NativeContactIdentityContact&) const = default;
 
     static constexpr auto jsonFields()
     {
-        using S = ContactIdentityContact;
+        using S = NativeContactIdentityContact;
         return std::tuple{json::field("source", &S::source), json::field("id", &S::id), json::field("name", &S::name),
                           json::field("photo_url", &S::photo_url)};
     }
 };
 
 // The answer for one query; "matched" with a contact when one was found.
-struct ContactIdentityResult {
-    ContactIdentityQuery::Kind kind = ContactIdentityQuery::Kind::phone;
+struct NativeContactIdentityResult {
+    NativeContactIdentityQuery::Kind kind = NativeContactIdentityQuery::Kind::phone;
     QString value;
     QString status;
-    std::optional<ContactIdentityContact> contact{};
+    std::optional<NativeContactIdentityContact> contact{};
 
-    bool operator==(const ContactIdentityResult&) const = default;
+    bool operator==(const NativeContactIdentityResult&) const = default;
 
     // The contact's name when this result matched one, even an empty name.
     std::optional<QString> matchedName() const
@@ -81,7 +81,7 @@ struct ContactIdentityResult {
         return std::nullopt;
     }
     // The contact when the status is exactly "matched".
-    std::optional<ContactIdentityContact> matchedContact() const
+    std::optional<NativeContactIdentityContact> matchedContact() const
     {
         if (status == u"matched")
             return contact;
@@ -97,7 +97,7 @@ struct ContactIdentityResult {
 
     static constexpr auto jsonFields()
     {
-        using S = ContactIdentityResult;
+        using S = NativeContactIdentityResult;
         return std::tuple{json::field("kind", &S::kind), json::field("value", &S::value),
                           json::field("status", &S::status), json::field("contact", &S::contact)};
     }
@@ -105,7 +105,7 @@ struct ContactIdentityResult {
 
 // One batch of queries, and its answer.
 struct ContactIdentityRequest {
-    std::vector<ContactIdentityQuery> identities;
+    std::vector<NativeContactIdentityQuery> identities;
 
     static constexpr auto jsonFields()
     {
@@ -113,12 +113,12 @@ struct ContactIdentityRequest {
     }
 };
 
-struct ContactIdentityPage {
-    std::vector<ContactIdentityResult> identities;
+struct NativeContactIdentityPage {
+    std::vector<NativeContactIdentityResult> identities;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("identities", &ContactIdentityPage::identities)};
+        return std::tuple{json::field("identities", &NativeContactIdentityPage::identities)};
     }
 };
 

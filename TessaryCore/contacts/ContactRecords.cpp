@@ -7,7 +7,7 @@
 
 namespace tessary {
 
-QString ContactAddress::formatted() const
+QString NativeContactAddress::formatted() const
 {
     QStringList parts;
     for (const QString* part : {&line1, &line2, &city, &state, &postal_code, &country})
@@ -16,12 +16,12 @@ QString ContactAddress::formatted() const
     return parts.join(QStringLiteral(", "));
 }
 
-QString ContactCustomField::newIdentifier()
+QString NativeContactCustomField::newIdentifier()
 {
     return uuidLower(QUuid::createUuid());
 }
 
-void ContactFields::encodeInto(QJsonObject& object) const
+void NativeContactFields::encodeInto(QJsonObject& object) const
 {
     object.insert(QStringLiteral("name"), name);
     object.insert(QStringLiteral("given_name"), given_name);
@@ -38,37 +38,37 @@ void ContactFields::encodeInto(QJsonObject& object) const
     object.insert(QStringLiteral("legal_family_name"), legal_family_name.value_or(QString()));
     object.insert(QStringLiteral("gender"), gender ? QJsonValue(*gender) : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("custom_fields"),
-                  json::encode(custom_fields.value_or(std::vector<ContactCustomField>{})));
+                  json::encode(custom_fields.value_or(std::vector<NativeContactCustomField>{})));
 }
 
 namespace json {
 
-ContactFields Codec<ContactFields>::decode(const QJsonValue& v, const Path& p)
+NativeContactFields Codec<NativeContactFields>::decode(const QJsonValue& v, const Path& p)
 {
     if (!v.isObject())
         failType(p, "object", v);
     const QJsonObject object = v.toObject();
-    ContactFields out;
+    NativeContactFields out;
     using P = Presence;
     readKey<Codec<QString>>(object, "name", P::Required, out.name, p);
     readKey<Codec<QString>>(object, "given_name", P::Required, out.given_name, p);
     readKey<Codec<QString>>(object, "family_name", P::Required, out.family_name, p);
     readKey<Codec<QString>>(object, "nickname", P::Required, out.nickname, p);
     readKey<Codec<QString>>(object, "company", P::Required, out.company, p);
-    readKey<Codec<std::vector<ContactValue>>>(object, "phones", P::Required, out.phones, p);
-    readKey<Codec<std::vector<ContactValue>>>(object, "emails", P::Required, out.emails, p);
-    readKey<Codec<std::vector<ContactAddress>>>(object, "addresses", P::Required, out.addresses, p);
-    readKey<Codec<ContactBirthday>>(object, "birthday", P::Optional, out.birthday, p);
+    readKey<Codec<std::vector<NativeContactValue>>>(object, "phones", P::Required, out.phones, p);
+    readKey<Codec<std::vector<NativeContactValue>>>(object, "emails", P::Required, out.emails, p);
+    readKey<Codec<std::vector<NativeContactAddress>>>(object, "addresses", P::Required, out.addresses, p);
+    readKey<Codec<NativeContactBirthday>>(object, "birthday", P::Optional, out.birthday, p);
     readKey<Codec<QString>>(object, "notes", P::Required, out.notes, p);
     readKey<Codec<QString>>(object, "legal_given_name", P::Optional, out.legal_given_name, p);
     readKey<Codec<QString>>(object, "legal_middle_name", P::Optional, out.legal_middle_name, p);
     readKey<Codec<QString>>(object, "legal_family_name", P::Optional, out.legal_family_name, p);
     readKey<Codec<QString>>(object, "gender", P::Optional, out.gender, p);
-    readKey<Codec<std::vector<ContactCustomField>>>(object, "custom_fields", P::Optional, out.custom_fields, p);
+    readKey<Codec<std::vector<NativeContactCustomField>>>(object, "custom_fields", P::Optional, out.custom_fields, p);
     return out;
 }
 
-QJsonValue Codec<ContactFields>::encode(const ContactFields& v)
+QJsonValue Codec<NativeContactFields>::encode(const NativeContactFields& v)
 {
     QJsonObject object;
     v.encodeInto(object);
@@ -77,23 +77,23 @@ QJsonValue Codec<ContactFields>::encode(const ContactFields& v)
 
 } // namespace json
 
-size_t qHash(const ContactValue& value, size_t seed)
+size_t qHash(const NativeContactValue& value, size_t seed)
 {
     return qHashMulti(seed, value.label, value.value, value.is_default.value_or(false), value.is_default.has_value());
 }
 
-size_t qHash(const ContactAddress& address, size_t seed)
+size_t qHash(const NativeContactAddress& address, size_t seed)
 {
     return qHashMulti(seed, address.label, address.line1, address.line2, address.city, address.state,
                       address.postal_code, address.country, address.is_default);
 }
 
-size_t qHash(const ContactCustomField& field, size_t seed)
+size_t qHash(const NativeContactCustomField& field, size_t seed)
 {
     return qHashMulti(seed, field.id, field.label, field.type, field.value);
 }
 
-size_t qHash(const ContactFields& fields, size_t seed)
+size_t qHash(const NativeContactFields& fields, size_t seed)
 {
     const auto list = [](const auto& values, size_t s) {
         for (const auto& value : values)
@@ -115,12 +115,12 @@ size_t qHash(const ContactFields& fields, size_t seed)
     return h;
 }
 
-QString Contact::key() const
+QString NativeContact::key() const
 {
     return ContactSources::id(source) + u':' + id;
 }
 
-QString Contact::name() const
+QString NativeContact::name() const
 {
     const QString email = fields.emails.empty() ? QString() : fields.emails.front().value;
     const QString phone = fields.phones.empty() ? QString() : fields.phones.front().value;
@@ -130,14 +130,15 @@ QString Contact::name() const
     return isOwner ? QStringLiteral("Me") : QStringLiteral("Unnamed contact");
 }
 
-std::vector<Contact> ContactPage::appending(const std::vector<Contact>& loaded, const std::vector<Contact>& page)
+std::vector<NativeContact> NativeContactPage::appending(const std::vector<NativeContact>& loaded,
+                                                        const std::vector<NativeContact>& page)
 {
     QSet<QString> keys;
     keys.reserve(qsizetype(loaded.size() + page.size()));
-    for (const Contact& contact : loaded)
+    for (const NativeContact& contact : loaded)
         keys.insert(contact.key());
-    std::vector<Contact> out = loaded;
-    for (const Contact& contact : page) {
+    std::vector<NativeContact> out = loaded;
+    for (const NativeContact& contact : page) {
         const QString key = contact.key();
         if (keys.contains(key))
             continue;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TessaryCore/contacts/ContactBirthday.h"
-#include "TessaryCore/contacts/ContactSource.h"
+#include "TessaryCore/contacts/NativeContactBirthday.h"
+#include "TessaryCore/contacts/NativeContactSource.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QHashFunctions>
@@ -13,22 +13,22 @@
 namespace tessary {
 
 // One labelled entry of a contact: a phone number, an e-mail address, a relation, a web address.
-struct ContactValue {
+struct NativeContactValue {
     QString label;
     QString value;
     std::optional<bool> is_default{};
 
-    bool operator==(const ContactValue&) const = default;
+    bool operator==(const NativeContactValue&) const = default;
 
     static constexpr auto jsonFields()
     {
-        using S = ContactValue;
+        using S = NativeContactValue;
         return std::tuple{json::field("label", &S::label), json::field("value", &S::value),
                           json::field("is_default", &S::is_default)};
     }
 };
 
-struct ContactAddress {
+struct NativeContactAddress {
     QString label;
     QString line1;
     QString line2;
@@ -38,14 +38,14 @@ struct ContactAddress {
     QString country = QStringLiteral("US");
     bool is_default = false;
 
-    bool operator==(const ContactAddress&) const = default;
+    bool operator==(const NativeContactAddress&) const = default;
 
     // The address lines, city, state, postal code and country that are not empty, joined by ", ".
     QString formatted() const;
 
     static constexpr auto jsonFields()
     {
-        using S = ContactAddress;
+        using S = NativeContactAddress;
         return std::tuple{json::field("label", &S::label),     json::field("line1", &S::line1),
                           json::field("line2", &S::line2),     json::field("city", &S::city),
                           json::field("state", &S::state),     json::field("postal_code", &S::postal_code),
@@ -54,19 +54,19 @@ struct ContactAddress {
 };
 
 // A field the user added, with a fresh lower-case identifier unless one is given.
-struct ContactCustomField {
+struct NativeContactCustomField {
     QString id = newIdentifier();
     QString label;
     QString type = QStringLiteral("text");
     QString value;
 
-    bool operator==(const ContactCustomField&) const = default;
+    bool operator==(const NativeContactCustomField&) const = default;
 
     static QString newIdentifier();
 
     static constexpr auto jsonFields()
     {
-        using S = ContactCustomField;
+        using S = NativeContactCustomField;
         return std::tuple{json::field("id", &S::id), json::field("label", &S::label), json::field("type", &S::type),
                           json::field("value", &S::value)};
     }
@@ -74,57 +74,57 @@ struct ContactCustomField {
 
 // The editable content of a contact; comparing two tells whether an edit changed anything. Its
 // encoded form always states all fifteen keys: the whole field set, never part of it.
-struct ContactFields {
+struct NativeContactFields {
     QString name;
     QString given_name;
     QString family_name;
     QString nickname;
     QString company;
-    std::vector<ContactValue> phones;
-    std::vector<ContactValue> emails;
-    std::vector<ContactAddress> addresses;
-    std::optional<ContactBirthday> birthday{};
+    std::vector<NativeContactValue> phones;
+    std::vector<NativeContactValue> emails;
+    std::vector<NativeContactAddress> addresses;
+    std::optional<NativeContactBirthday> birthday{};
     QString notes;
     std::optional<QString> legal_given_name{};
     std::optional<QString> legal_middle_name{};
     std::optional<QString> legal_family_name{};
     std::optional<QString> gender{};
-    std::optional<std::vector<ContactCustomField>> custom_fields{};
+    std::optional<std::vector<NativeContactCustomField>> custom_fields{};
 
-    bool operator==(const ContactFields&) const = default;
+    bool operator==(const NativeContactFields&) const = default;
 
     // The fifteen keys into `object`, beside whatever else it holds (a save body's version).
     void encodeInto(QJsonObject& object) const;
 };
 
-size_t qHash(const ContactValue& value, size_t seed = 0);
-size_t qHash(const ContactAddress& address, size_t seed = 0);
-size_t qHash(const ContactCustomField& field, size_t seed = 0);
-size_t qHash(const ContactFields& fields, size_t seed = 0);
+size_t qHash(const NativeContactValue& value, size_t seed = 0);
+size_t qHash(const NativeContactAddress& address, size_t seed = 0);
+size_t qHash(const NativeContactCustomField& field, size_t seed = 0);
+size_t qHash(const NativeContactFields& fields, size_t seed = 0);
 
 namespace json {
 // Decoded by the usual rules; encoded with every key: a missing birthday and gender as null, missing
 // legal names as "", missing custom fields as [].
 template <>
-struct Codec<ContactFields> {
-    static ContactFields decode(const QJsonValue& v, const Path& p);
-    static QJsonValue encode(const ContactFields& v);
+struct Codec<NativeContactFields> {
+    static NativeContactFields decode(const QJsonValue& v, const Path& p);
+    static QJsonValue encode(const NativeContactFields& v);
 };
 } // namespace json
 
 // One contact of any source, inside the application only.
-struct Contact {
+struct NativeContact {
     QString id;
-    ContactSource source = ContactSource::quibb;
-    ContactFields fields;
+    NativeContactSource source = NativeContactSource::quibb;
+    NativeContactFields fields;
     std::optional<qint64> version{}; // saved contacts only: sent back with a save
     bool isOwner = false; // the user's own card
-    std::vector<ContactValue> relationships;
-    std::vector<ContactValue> urls;
+    std::vector<NativeContactValue> relationships;
+    std::vector<NativeContactValue> urls;
     std::optional<QString> birthdayText{};
     std::optional<QString> photo{};
 
-    bool operator==(const Contact&) const = default;
+    bool operator==(const NativeContact&) const = default;
 
     // "quibb:<id>": the contact's identity across sources.
     QString key() const;
@@ -134,14 +134,15 @@ struct Contact {
 };
 
 // The loaded contacts of one source.
-struct ContactPage {
-    std::vector<Contact> contacts;
+struct NativeContactPage {
+    std::vector<NativeContact> contacts;
     bool connected = true;
     bool more = false;
     QString next;
 
     // The loaded list unchanged, then the page's contacts whose key is new (the first of a repeat).
-    static std::vector<Contact> appending(const std::vector<Contact>& loaded, const std::vector<Contact>& page);
+    static std::vector<NativeContact> appending(const std::vector<NativeContact>& loaded,
+                                                const std::vector<NativeContact>& page);
 };
 
 } // namespace tessary

@@ -6,8 +6,8 @@ namespace tessary {
 
 using DetailStore = ContactStore;
 
-DetailStore::ContactStore(ContactsClient& client, ContactSource source, QString id, QString token, Actions actions,
-                          QObject* parent)
+DetailStore::ContactStore(ContactsClient& client, NativeContactSource source, QString id, QString token,
+                          Actions actions, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_source(source), m_id(std::move(id)), m_token(std::move(token)),
       m_actions(std::move(actions))
 {
@@ -61,7 +61,7 @@ QCoro::Task<> DetailStore::load(CancellationToken cancel)
     m_contact = std::move(*answer);
     m_error.reset();
     emit changed();
-    if (m_source != ContactSource::quibb)
+    if (m_source != NativeContactSource::quibb)
         co_return;
     auto linked = m_client.linkedVaultItems(m_contact->id, m_token);
     auto items = co_await guardedAwait(std::move(guard), std::move(linked));
@@ -69,11 +69,11 @@ QCoro::Task<> DetailStore::load(CancellationToken cancel)
         co_return;
     // The page shows without the linked items when they cannot be read.
     m_vaultError = items.failed();
-    m_linkedVault = items.failed() ? std::vector<VaultItem>{} : std::move(*items);
+    m_linkedVault = items.failed() ? std::vector<NativeVaultItem>{} : std::move(*items);
     emit changed();
 }
 
-void DetailStore::saved(const Contact& contact)
+void DetailStore::saved(const NativeContact& contact)
 {
     m_contact = contact;
     emit changed();
@@ -87,7 +87,7 @@ QCoro::Task<> DetailStore::deleteContact()
         co_return;
     m_busy = true;
     emit changed();
-    const Contact copy = *m_contact;
+    const NativeContact copy = *m_contact;
     auto guard = GenerationGuard(this, {}).account(account());
     auto request = m_client.deleteContact(copy, m_token);
     auto deleted = co_await guardedAwait(guard, std::move(request));

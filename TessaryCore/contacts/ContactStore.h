@@ -34,19 +34,19 @@ public:
         std::function<std::optional<QString>()> currentToken;
     };
 
-    ContactStore(ContactsClient& client, ContactSource source, QString id, QString token, Actions actions = {},
+    ContactStore(ContactsClient& client, NativeContactSource source, QString id, QString token, Actions actions = {},
                  QObject* parent = nullptr);
     ~ContactStore() override;
 
-    ContactSource source() const { return m_source; }
+    NativeContactSource source() const { return m_source; }
     const QString& id() const { return m_id; }
     const QString& token() const { return m_token; }
     QString loadKey() const;
     QString title() const;
 
-    const std::optional<Contact>& contact() const { return m_contact; }
+    const std::optional<NativeContact>& contact() const { return m_contact; }
     const std::optional<QString>& error() const { return m_error; }
-    const std::vector<VaultItem>& linkedVault() const { return m_linkedVault; }
+    const std::vector<NativeVaultItem>& linkedVault() const { return m_linkedVault; }
     bool vaultError() const { return m_vaultError; }
     bool busy() const { return m_busy; }
 
@@ -56,7 +56,7 @@ public:
     // Pull to refresh, "Try again", a changed vault item: the shown contact stays meanwhile.
     QCoro::Task<> load(CancellationToken cancel = {});
     // The editor saved: the page shows what it stored.
-    void saved(const Contact& contact);
+    void saved(const NativeContact& contact);
     // "Delete contact" in the confirmation; one at a time.
     QCoro::Task<> deleteContact();
     // The session's account now, for the guard of every answer.
@@ -66,14 +66,14 @@ public:
 
 private:
     ContactsClient& m_client;
-    const ContactSource m_source;
+    const NativeContactSource m_source;
     const QString m_id;
     const QString m_token;
     Actions m_actions;
 
-    std::optional<Contact> m_contact;
+    std::optional<NativeContact> m_contact;
     std::optional<QString> m_error;
-    std::vector<VaultItem> m_linkedVault;
+    std::vector<NativeVaultItem> m_linkedVault;
     bool m_vaultError = false;
     bool m_busy = false;
     Generation m_loadID;

@@ -10,12 +10,12 @@ QString ContactText::query(QStringView search)
     return leftGraphemes(search.trimmed(), queryCap);
 }
 
-QString ContactText::initials(const Contact& contact)
+QString ContactText::initials(const NativeContact& contact)
 {
     return contactInitials(contact.name());
 }
 
-QString ContactText::sectionLetter(const Contact& contact)
+QString ContactText::sectionLetter(const NativeContact& contact)
 {
     const QString name = contact.name();
     // Canonically composed, so that one letter written two ways heads one section.

@@ -4,11 +4,11 @@
 
 namespace tessary {
 
-Contact SavedNativeContact::contact() const
+NativeContact SavedNativeContact::contact() const
 {
-    Contact out;
+    NativeContact out;
     out.id = id;
-    out.source = ContactSource::quibb;
+    out.source = NativeContactSource::quibb;
     out.fields = fields;
     out.version = version;
     out.isOwner = isOwner;
@@ -26,7 +26,7 @@ SavedNativeContact Codec<SavedNativeContact>::decode(const QJsonValue& v, const 
     readKey<Codec<QString>>(object, "id", Presence::Required, out.id, p);
     readKey<Codec<qint64>>(object, "version", Presence::Required, out.version, p);
     readKey<Codec<bool>>(object, "is_owner", Presence::Defaulted, out.isOwner, p);
-    out.fields = Codec<ContactFields>::decode(v, p);
+    out.fields = Codec<NativeContactFields>::decode(v, p);
     return out;
 }
 
@@ -52,20 +52,20 @@ const std::vector<T>& listOf(const std::optional<std::vector<T>>& list)
 }
 
 // Entries with a value that is present and not empty, labelled by their formatted type or type.
-std::vector<ContactValue> valuesOf(const std::optional<std::vector<GoogleNativeContact::Value>>& entries)
+std::vector<NativeContactValue> valuesOf(const std::optional<std::vector<GoogleNativeContact::Value>>& entries)
 {
-    std::vector<ContactValue> out;
+    std::vector<NativeContactValue> out;
     for (const auto& entry : listOf(entries))
         if (entry.value && !entry.value->isEmpty())
-            out.push_back(ContactValue{entry.label(), *entry.value, std::nullopt});
+            out.push_back(NativeContactValue{entry.label(), *entry.value, std::nullopt});
     return out;
 }
 
 } // namespace
 
-Contact GoogleNativeContact::contact() const
+NativeContact GoogleNativeContact::contact() const
 {
-    ContactFields fields;
+    NativeContactFields fields;
     if (const auto& all = listOf(names); !all.empty()) {
         fields.name = all.front().displayName.value_or(QString());
         fields.given_name = all.front().givenName.value_or(QString());
@@ -86,7 +86,7 @@ Contact GoogleNativeContact::contact() const
     for (const auto& entry : listOf(addresses)) {
         if (!entry.formattedValue || entry.formattedValue->isEmpty())
             continue;
-        ContactAddress address;
+        NativeContactAddress address;
         address.label = entry.label();
         address.line1 = *entry.formattedValue;
         fields.addresses.push_back(std::move(address));
@@ -101,7 +101,7 @@ Contact GoogleNativeContact::contact() const
         std::optional<int> year;
         if (entry.date->year && *entry.date->year >= 1)
             year = *entry.date->year;
-        fields.birthday = ContactBirthday{month, day, year};
+        fields.birthday = NativeContactBirthday{month, day, year};
         break;
     }
     QStringList notes;
@@ -110,9 +110,9 @@ Contact GoogleNativeContact::contact() const
             notes.append(*entry.value);
     fields.notes = notes.join(QStringLiteral("\n\n"));
 
-    Contact out;
+    NativeContact out;
     out.id = resourceName;
-    out.source = ContactSource::google;
+    out.source = NativeContactSource::google;
     out.fields = std::move(fields);
     out.urls = valuesOf(urls);
     for (const auto& entry : listOf(birthdays)) {
@@ -124,18 +124,18 @@ Contact GoogleNativeContact::contact() const
     return out;
 }
 
-Contact phoneNativeContact(const PhoneContactRecord& record)
+NativeContact phoneNativeContact(const PhoneContactRecord& record)
 {
     const auto values = [](const std::vector<PhoneContactValue>& entries) {
-        std::vector<ContactValue> out;
+        std::vector<NativeContactValue> out;
         out.reserve(entries.size());
         for (const auto& entry : entries)
-            out.push_back(ContactValue{entry.label, entry.value, std::nullopt});
+            out.push_back(NativeContactValue{entry.label, entry.value, std::nullopt});
         return out;
     };
-    Contact out;
+    NativeContact out;
     out.id = record.identifier;
-    out.source = ContactSource::iphone;
+    out.source = NativeContactSource::iphone;
     out.fields.name = record.name;
     out.fields.given_name = record.given_name;
     out.fields.family_name = record.family_name;
@@ -144,7 +144,7 @@ Contact phoneNativeContact(const PhoneContactRecord& record)
     out.fields.phones = values(record.phones);
     out.fields.emails = values(record.emails);
     for (const auto& entry : record.addresses) {
-        ContactAddress address;
+        NativeContactAddress address;
         address.label = entry.label;
         address.line1 = entry.value;
         out.fields.addresses.push_back(std::move(address));
@@ -154,7 +154,7 @@ Contact phoneNativeContact(const PhoneContactRecord& record)
         std::optional<int> year;
         if (birthday.year)
             year = int(*birthday.year);
-        out.fields.birthday = ContactBirthday{int(birthday.month), int(birthday.day), year};
+        out.fields.birthday = NativeContactBirthday{int(birthday.month), int(birthday.day), year};
     }
     out.relationships = values(record.relationships);
     out.photo = record.photo;

@@ -18,12 +18,12 @@ namespace tessary {
 struct SavedNativeContact {
     QString id;
     qint64 version = 0;
-    ContactFields fields;
+    NativeContactFields fields;
     bool isOwner = false;
 
     bool operator==(const SavedNativeContact&) const = default;
 
-    Contact contact() const;
+    NativeContact contact() const;
 };
 
 namespace json {
@@ -105,7 +105,7 @@ struct GoogleNativeContact {
     std::optional<std::vector<Value>> urls{};
     std::optional<std::vector<Birthday>> birthdays{};
 
-    Contact contact() const;
+    NativeContact contact() const;
 
     static constexpr auto jsonFields()
     {
@@ -124,6 +124,6 @@ struct GoogleNativeContact {
 
 // An entry of the synced address-book directory as a contact: addresses as one line each, no notes,
 // the photo as it came.
-Contact phoneNativeContact(const PhoneContactRecord& record);
+NativeContact phoneNativeContact(const PhoneContactRecord& record);
 
 } // namespace tessary

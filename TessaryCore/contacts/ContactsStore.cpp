@@ -17,11 +17,11 @@ namespace {
 // A row as the list shows it, with what it reads.
 struct ShownContactRow {
     const QString* letter = nullptr;
-    const Contact* contact = nullptr;
+    const NativeContact* contact = nullptr;
 };
 
 std::vector<ShownContactRow> shownContactRows(const std::vector<ContactsStore::Row>& rows,
-                                              const std::vector<Contact>& contacts)
+                                              const std::vector<NativeContact>& contacts)
 {
     std::vector<ShownContactRow> out;
     out.reserve(rows.size());
@@ -93,7 +93,7 @@ void ContactSections::clear()
     m_byLetter.clear();
 }
 
-void ContactSections::extend(const std::vector<Contact>& contacts, qsizetype from)
+void ContactSections::extend(const std::vector<NativeContact>& contacts, qsizetype from)
 {
     for (qsizetype i = from; i < qsizetype(contacts.size()); ++i) {
         const QString letter = ContactText::sectionLetter(contacts[size_t(i)]);
@@ -120,9 +120,9 @@ std::vector<const ContactSections::Section*> ContactSections::ordered() const
 // ---- the store ----
 
 ListStore::ContactsStore(ContactsClient& client, Clock& clock, QString token,
-                         std::optional<ContactSource> initialSource, qint64 externalRefresh, QObject* parent)
+                         std::optional<NativeContactSource> initialSource, qint64 externalRefresh, QObject* parent)
     : RowsNotifier(parent), m_client(client), m_clock(clock), m_token(std::move(token)), m_initialSource(initialSource),
-      m_source(initialSource.value_or(ContactSource::iphone)), m_externalRefresh(externalRefresh)
+      m_source(initialSource.value_or(NativeContactSource::iphone)), m_externalRefresh(externalRefresh)
 {
 }
 
@@ -137,7 +137,7 @@ void ListStore::setSearch(const QString& search)
     emit changed();
 }
 
-void ListStore::setSource(ContactSource source)
+void ListStore::setSource(NativeContactSource source)
 {
     if (m_source == source)
         return;
@@ -182,9 +182,9 @@ QString ListStore::loadKey() const
     return identity() + u':' + QString::number(m_refresh) + u':' + QString::number(m_externalRefresh);
 }
 
-const std::vector<Contact>& ListStore::contacts() const
+const std::vector<NativeContact>& ListStore::contacts() const
 {
-    static const std::vector<Contact> none;
+    static const std::vector<NativeContact> none;
     return m_page && m_loadedIdentity == identity() ? m_page->contacts : none;
 }
 
@@ -203,9 +203,9 @@ void ListStore::clearPage()
     announceRows();
 }
 
-void ListStore::replaceContacts(std::vector<Contact> contacts)
+void ListStore::replaceContacts(std::vector<NativeContact> contacts)
 {
-    const std::vector<Contact> before = std::exchange(m_page->contacts, {});
+    const std::vector<NativeContact> before = std::exchange(m_page->contacts, {});
     m_keys.clear();
     m_sections.clear();
     mergePage(m_page->contacts, m_keys, m_sections, contacts);
@@ -214,14 +214,14 @@ void ListStore::replaceContacts(std::vector<Contact> contacts)
 
 void ListStore::announceRows()
 {
-    static const std::vector<Contact> none;
+    static const std::vector<NativeContact> none;
     announceRows(m_page ? m_page->contacts : none);
 }
 
-void ListStore::announceRows(const std::vector<Contact>& before)
+void ListStore::announceRows(const std::vector<NativeContact>& before)
 {
     std::vector<Row> rows;
-    const std::vector<Contact>& shown = contacts();
+    const std::vector<NativeContact>& shown = contacts();
     if (!shown.empty()) {
         rows.reserve(shown.size() + size_t(m_sections.count()));
         for (const ContactSections::Section* section : sections()) {
@@ -247,11 +247,11 @@ void ListStore::announceRows(const std::vector<Contact>& before)
         emit rowsChanged(changes);
 }
 
-qsizetype ListStore::mergePage(std::vector<Contact>& rows, QSet<QString>& keys, ContactSections& sections,
-                               const std::vector<Contact>& page)
+qsizetype ListStore::mergePage(std::vector<NativeContact>& rows, QSet<QString>& keys, ContactSections& sections,
+                               const std::vector<NativeContact>& page)
 {
     const qsizetype from = qsizetype(rows.size());
-    for (const Contact& contact : page) {
+    for (const NativeContact& contact : page) {
         QString key = contact.key();
         if (keys.contains(key))
             continue;
@@ -329,7 +329,7 @@ QCoro::Task<> ListStore::load(bool more, CancellationToken cancel)
         bool next = answer->more;
         if (answer->contacts.empty())
             next = false;
-        else if (m_source == ContactSource::google)
+        else if (m_source == NativeContactSource::google)
             next = answer->more && answer->next != cursor;
         if (!m_page)
             m_page = Page{};
@@ -362,15 +362,15 @@ void ListStore::retry()
 
 void ListStore::contactSaved()
 {
-    if (!m_initialSource && m_source != ContactSource::quibb) {
-        m_source = ContactSource::quibb;
+    if (!m_initialSource && m_source != NativeContactSource::quibb) {
+        m_source = NativeContactSource::quibb;
         announceRows();
         emit changed();
     }
     reload();
 }
 
-void ListStore::accessLost(const Contact& contact, const std::exception_ptr& error)
+void ListStore::accessLost(const NativeContact& contact, const std::exception_ptr& error)
 {
     if (m_loadedIdentity != identity())
         return;
@@ -379,9 +379,9 @@ void ListStore::accessLost(const Contact& contact, const std::exception_ptr& err
     const std::optional<APIError> api = caughtAPIError(error);
     if (api && api->kind() == APIError::Kind::httpError && api->statusCode() == 404) {
         if (m_page) {
-            std::vector<Contact> kept;
+            std::vector<NativeContact> kept;
             kept.reserve(m_page->contacts.size());
-            for (const Contact& row : m_page->contacts)
+            for (const NativeContact& row : m_page->contacts)
                 if (row.id != contact.id)
                     kept.push_back(row);
             replaceContacts(std::move(kept));

@@ -30,7 +30,7 @@ public:
 
     void clear();
     // The contacts from `from` on were appended to `contacts`.
-    void extend(const std::vector<Contact>& contacts, qsizetype from);
+    void extend(const std::vector<NativeContact>& contacts, qsizetype from);
     // Sections in their order ("#" first, then by normalised code points).
     std::vector<const Section*> ordered() const;
     qsizetype count() const { return qsizetype(m_sections.size()); }
@@ -59,19 +59,19 @@ public:
     // What stands below the rows, the first rule that applies.
     enum class Status { nothing, refreshing, skeleton, failure, connect, empty, loadingMore };
 
-    ContactsStore(ContactsClient& client, Clock& clock, QString token, std::optional<ContactSource> initialSource,
+    ContactsStore(ContactsClient& client, Clock& clock, QString token, std::optional<NativeContactSource> initialSource,
                   qint64 externalRefresh = 0, QObject* parent = nullptr);
     ~ContactsStore() override;
 
     // ---- inputs ----
     const QString& token() const { return m_token; }
-    const std::optional<ContactSource>& initialSource() const { return m_initialSource; }
+    const std::optional<NativeContactSource>& initialSource() const { return m_initialSource; }
     const QString& search() const { return m_search; }
-    ContactSource source() const { return m_source; }
+    NativeContactSource source() const { return m_source; }
     qint64 refresh() const { return m_refresh; }
     qint64 externalRefresh() const { return m_externalRefresh; }
     void setSearch(const QString& search);
-    void setSource(ContactSource source);
+    void setSource(NativeContactSource source);
     void setToken(const QString& token);
     // The session's token now; a page that answers for another one is dropped.
     void setCurrentToken(std::function<std::optional<QString>()> current) { m_currentToken = std::move(current); }
@@ -84,7 +84,7 @@ public:
     QString identity() const;
     QString loadKey() const;
     // The rows shown: the page's contacts while they belong to the current identity, else none.
-    const std::vector<Contact>& contacts() const;
+    const std::vector<NativeContact>& contacts() const;
     std::vector<const ContactSections::Section*> sections() const;
     // The sections' headers and contacts as one run of rows, as last announced.
     const std::vector<Row>& rows() const { return m_rows; }
@@ -110,36 +110,36 @@ public:
     // A new contact was saved: a list that picks its source shows the saved ones, and reloads.
     void contactSaved();
     // The detail lost access to `contact`: a 404 drops that contact alone, anything else the list.
-    void accessLost(const Contact& contact, const std::exception_ptr& error);
+    void accessLost(const NativeContact& contact, const std::exception_ptr& error);
 
     Status status() const;
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
     // Appends a page's new contacts in place; returns how many were new. What a further page costs.
-    static qsizetype mergePage(std::vector<Contact>& rows, QSet<QString>& keys, ContactSections& sections,
-                               const std::vector<Contact>& page);
+    static qsizetype mergePage(std::vector<NativeContact>& rows, QSet<QString>& keys, ContactSections& sections,
+                               const std::vector<NativeContact>& page);
 
 private:
     struct Page {
-        std::vector<Contact> contacts;
+        std::vector<NativeContact> contacts;
         bool connected = true;
         bool more = false;
         QString next;
     };
 
     void clearPage();
-    void replaceContacts(std::vector<Contact> contacts);
+    void replaceContacts(std::vector<NativeContact> contacts);
     // Announces how the rows shown went from the last announced ones, whose contacts `before` holds.
-    void announceRows(const std::vector<Contact>& before);
+    void announceRows(const std::vector<NativeContact>& before);
     void announceRows();
 
     ContactsClient& m_client;
     Clock& m_clock;
     QString m_token;
     std::function<std::optional<QString>()> m_currentToken;
-    const std::optional<ContactSource> m_initialSource;
+    const std::optional<NativeContactSource> m_initialSource;
     QString m_search;
-    ContactSource m_source;
+    NativeContactSource m_source;
     qint64 m_refresh = 0;
     qint64 m_externalRefresh = 0;
 

@@ -34,7 +34,8 @@ std::optional<double> memberNumber(const HealthValue::Object& object, const char
 
 QString headerTitle(const AppleHealthRecord& record)
 {
-    return record.family == u"quantity" ? HealthDisplay::shortName(record.type_identifier) : healthRecordTitle(record);
+    return record.family == u"quantity" ? NativeHealthDisplay::shortName(record.type_identifier)
+                                        : healthRecordTitle(record);
 }
 
 } // namespace
@@ -47,11 +48,11 @@ QString healthRecordTitle(const AppleHealthRecord& record)
     }
     if (record.family == u"sleep") {
         if (auto label = payloadString(record, "label"))
-            return HealthDisplay::capitalisedWords(label->replace(u'_', u' ')) + QStringLiteral(" sleep");
+            return NativeHealthDisplay::capitalisedWords(label->replace(u'_', u' ')) + QStringLiteral(" sleep");
     }
     if (const HealthTypeDescriptor* known = AppleHealthCatalog::type(record.type_identifier))
         return known->name;
-    return HealthDisplay::capitalisedWords(record.family);
+    return NativeHealthDisplay::capitalisedWords(record.family);
 }
 
 HealthRecordTint healthRecordTint(QStringView typeIdentifier)
@@ -66,16 +67,16 @@ HealthRecordTint healthRecordTint(QStringView typeIdentifier)
     return HealthRecordTint::accent;
 }
 
-HealthRecordLabel HealthRecordLabel::of(const AppleHealthRecord& record, const std::optional<QString>& timezone,
-                                        const QLocale& locale)
+NativeHealthRecordLabel NativeHealthRecordLabel::of(const AppleHealthRecord& record,
+                                                    const std::optional<QString>& timezone, const QLocale& locale)
 {
-    HealthRecordLabel label;
+    NativeHealthRecordLabel label;
     label.title = headerTitle(record);
-    label.time = HealthDisplay::recordTime(record, timezone, locale);
-    label.value = HealthDisplay::recordValue(record, locale);
+    label.time = NativeHealthDisplay::recordTime(record, timezone, locale);
+    label.value = NativeHealthDisplay::recordValue(record, locale);
     if (label.value) {
         if (auto unit = payloadString(record, "unit"))
-            label.unit = HealthDisplay::unit(*unit, record.type_identifier);
+            label.unit = NativeHealthDisplay::unit(*unit, record.type_identifier);
     }
     return label;
 }
@@ -85,17 +86,19 @@ HealthRecordFacts HealthRecordFacts::of(const AppleHealthRecord& record, const s
 {
     HealthRecordFacts facts;
     facts.header = headerTitle(record);
-    if (auto value = HealthDisplay::recordValue(record, locale)) {
+    if (auto value = NativeHealthDisplay::recordValue(record, locale)) {
         facts.metricLabel = record.family == u"quantity" ? QStringLiteral("Reading") : QStringLiteral("Duration");
         facts.metricValue = *value;
         if (const HealthValue* unit = payloadValue(record, "unit"))
-            facts.metricValue += u' ' + HealthDisplay::unit(unit->text(locale), record.type_identifier);
+            facts.metricValue += u' ' + NativeHealthDisplay::unit(unit->text(locale), record.type_identifier);
     }
     facts.summary.push_back({QStringLiteral("Source"), record.source});
     if (record.start)
-        facts.summary.push_back({QStringLiteral("Started"), HealthDisplay::timestamp(*record.start, timezone, locale)});
+        facts.summary.push_back(
+            {QStringLiteral("Started"), NativeHealthDisplay::timestamp(*record.start, timezone, locale)});
     if (record.end)
-        facts.summary.push_back({QStringLiteral("Ended"), HealthDisplay::timestamp(*record.end, timezone, locale)});
+        facts.summary.push_back(
+            {QStringLiteral("Ended"), NativeHealthDisplay::timestamp(*record.end, timezone, locale)});
     facts.zoneCaption = timezone.value_or(QStringLiteral("UTC"));
 
     const HealthValue* statistics = record.family == u"workout" ? payloadValue(record, "statistics") : nullptr;
@@ -105,48 +108,49 @@ HealthRecordFacts HealthRecordFacts::of(const AppleHealthRecord& record, const s
                 continue;
             const HealthValue::Object& entry = value.objectValue();
             Measurement m;
-            m.name = HealthDisplay::name(key);
+            m.name = NativeHealthDisplay::name(key);
             const auto unitIt = entry.find(QStringLiteral("unit"));
             const QString unit = unitIt == entry.end() ? QString() : unitIt->second.text(locale);
             if (auto sum = memberNumber(entry, "sum"))
-                m.amount = HealthDisplay::summary(*sum, key, locale) + u' ' + unit + QStringLiteral(" · total");
+                m.amount = NativeHealthDisplay::summary(*sum, key, locale) + u' ' + unit + QStringLiteral(" · total");
             else if (auto average = memberNumber(entry, "average"))
-                m.amount = HealthDisplay::summary(*average, key, locale) + u' ' + unit + QStringLiteral(" · average");
+                m.amount =
+                    NativeHealthDisplay::summary(*average, key, locale) + u' ' + unit + QStringLiteral(" · average");
             if (auto minimum = memberNumber(entry, "minimum"))
-                m.minimum = QStringLiteral("Minimum: ") + HealthDisplay::summary(*minimum, key, locale);
+                m.minimum = QStringLiteral("Minimum: ") + NativeHealthDisplay::summary(*minimum, key, locale);
             if (auto maximum = memberNumber(entry, "maximum"))
-                m.maximum = QStringLiteral("Maximum: ") + HealthDisplay::summary(*maximum, key, locale);
+                m.maximum = QStringLiteral("Maximum: ") + NativeHealthDisplay::summary(*maximum, key, locale);
             facts.measurements.push_back(std::move(m));
         }
     }
 
-    facts.original.push_back({QStringLiteral("Type"), HealthDisplay::name(record.type_identifier)});
+    facts.original.push_back({QStringLiteral("Type"), NativeHealthDisplay::name(record.type_identifier)});
     for (const auto& [key, value] : record.payload) {
         QString title = key;
         facts.original.push_back(
-            {HealthDisplay::capitalisedWords(title.replace(u'_', u' ')), value.originalText(locale)});
+            {NativeHealthDisplay::capitalisedWords(title.replace(u'_', u' ')), value.originalText(locale)});
     }
     return facts;
 }
 
 namespace HealthCard {
 
-std::vector<HealthPoint> cardPoints(const std::vector<HealthPoint>& points, QStringView metric)
+std::vector<NativeHealthPoint> cardPoints(const std::vector<NativeHealthPoint>& points, QStringView metric)
 {
-    std::vector<HealthPoint> out;
-    for (const HealthPoint& point : points)
+    std::vector<NativeHealthPoint> out;
+    for (const NativeHealthPoint& point : points)
         if (point.metric == metric)
             out.push_back(point);
     HealthMetric::sortPoints(out);
     return out;
 }
 
-std::optional<std::pair<QDateTime, QDateTime>> domain(const std::vector<HealthPoint>& cardPoints,
+std::optional<std::pair<QDateTime, QDateTime>> domain(const std::vector<NativeHealthPoint>& cardPoints,
                                                       const std::optional<QString>& timezone)
 {
     std::optional<QDateTime> low;
     std::optional<QDateTime> high;
-    for (const HealthPoint& point : cardPoints) {
+    for (const NativeHealthPoint& point : cardPoints) {
         const auto date = point.chartDate(u"daily", timezone);
         if (!date)
             continue;
@@ -157,7 +161,7 @@ std::optional<std::pair<QDateTime, QDateTime>> domain(const std::vector<HealthPo
     }
     if (!low)
         return std::nullopt;
-    const QDateTime end = high->toTimeZone(HealthPeriod::zone(timezone)).addDays(1);
+    const QDateTime end = high->toTimeZone(NativeHealthPeriod::zone(timezone)).addDays(1);
     if (!end.isValid())
         return std::nullopt;
     return std::pair{*low, end};
@@ -167,8 +171,8 @@ std::optional<std::pair<QDateTime, QDateTime>> domain(const std::vector<HealthPo
 
 namespace HealthMetric {
 
-std::optional<std::size_t> nearest(const std::vector<HealthPoint>& points, const QDateTime& at, QStringView grouping,
-                                   const std::optional<QString>& timezone)
+std::optional<std::size_t> nearest(const std::vector<NativeHealthPoint>& points, const QDateTime& at,
+                                   QStringView grouping, const std::optional<QString>& timezone)
 {
     std::optional<std::size_t> best;
     qint64 bestDistance = 0;
@@ -185,19 +189,20 @@ std::optional<std::size_t> nearest(const std::vector<HealthPoint>& points, const
     return best;
 }
 
-std::optional<QString> keptSelection(const std::vector<HealthPoint>& points, const std::optional<QString>& selected)
+std::optional<QString> keptSelection(const std::vector<NativeHealthPoint>& points,
+                                     const std::optional<QString>& selected)
 {
     if (selected
-        && std::any_of(points.begin(), points.end(), [&](const HealthPoint& p) { return p.id() == *selected; }))
+        && std::any_of(points.begin(), points.end(), [&](const NativeHealthPoint& p) { return p.id() == *selected; }))
         return selected;
     if (points.empty())
         return std::nullopt;
     return points.back().id();
 }
 
-void sortPoints(std::vector<HealthPoint>& points)
+void sortPoints(std::vector<NativeHealthPoint>& points)
 {
-    std::stable_sort(points.begin(), points.end(), [](const HealthPoint& a, const HealthPoint& b) {
+    std::stable_sort(points.begin(), points.end(), [](const NativeHealthPoint& a, const NativeHealthPoint& b) {
         return QStringView(a.bucket_start).compare(QStringView(b.bucket_start)) < 0;
     });
 }
@@ -207,14 +212,15 @@ QString plainValue(double value)
     return roundTripText(value);
 }
 
-QString valueText(double reading, const HealthPoint& point, const QLocale& locale)
+QString valueText(double reading, const NativeHealthPoint& point, const QLocale& locale)
 {
-    return HealthDisplay::summary(reading, point.metric, locale) + u' ' + HealthDisplay::unit(point.unit, point.metric);
+    return NativeHealthDisplay::summary(reading, point.metric, locale) + u' '
+           + NativeHealthDisplay::unit(point.unit, point.metric);
 }
 
-QString kindText(const HealthPoint& point)
+QString kindText(const NativeHealthPoint& point)
 {
-    QString text = HealthDisplay::capitalisedWords(point.resolution);
+    QString text = NativeHealthDisplay::capitalisedWords(point.resolution);
     if (point.method == u"sum")
         return text + QStringLiteral(" total");
     if (point.method == u"statistics")
@@ -258,8 +264,8 @@ void HealthRecordList::apply(qint64 offset, AppleHealthPage page)
 
 QString HealthRecordList::searchText(const AppleHealthRecord& record, const std::optional<QString>& timezone)
 {
-    return healthRecordTitle(record) + u' ' + HealthDisplay::shortName(record.type_identifier) + u' ' + record.family
-           + u' ' + record.source + u' ' + HealthDisplay::recordDay(record, timezone);
+    return healthRecordTitle(record) + u' ' + NativeHealthDisplay::shortName(record.type_identifier) + u' '
+           + record.family + u' ' + record.source + u' ' + NativeHealthDisplay::recordDay(record, timezone);
 }
 
 std::vector<std::size_t> HealthRecordList::filtered(const QString& search, const std::optional<QString>& timezone) const

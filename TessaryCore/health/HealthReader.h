@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/health/AppleHealthRecords.h"
-#include "TessaryCore/health/HealthDisplay.h"
+#include "TessaryCore/health/NativeHealthDisplay.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QDateTime>
@@ -16,7 +16,7 @@ namespace tessary {
 
 // The body of a metrics answer; "points" is required.
 struct HealthMetricPage {
-    std::vector<HealthPoint> points;
+    std::vector<NativeHealthPoint> points;
 
     static constexpr auto jsonFields() { return std::tuple{json::field("points", &HealthMetricPage::points)}; }
 };
@@ -31,14 +31,14 @@ QString healthRecordTitle(const AppleHealthRecord& record);
 HealthRecordTint healthRecordTint(QStringView typeIdentifier);
 
 // The row label of a record: its title, time, value and unit.
-struct HealthRecordLabel {
+struct NativeHealthRecordLabel {
     QString title;
     QString time;
     std::optional<QString> value;
     std::optional<QString> unit;
 
-    static HealthRecordLabel of(const AppleHealthRecord& record, const std::optional<QString>& timezone,
-                                const QLocale& locale = QLocale());
+    static NativeHealthRecordLabel of(const AppleHealthRecord& record, const std::optional<QString>& timezone,
+                                      const QLocale& locale = QLocale());
 };
 
 // The detail page's texts of one record.
@@ -68,27 +68,28 @@ struct HealthRecordFacts {
 // The summary card's derived values.
 namespace HealthCard {
 // The metric's points, stable-sorted by `bucket_start`.
-std::vector<HealthPoint> cardPoints(const std::vector<HealthPoint>& points, QStringView metric);
+std::vector<NativeHealthPoint> cardPoints(const std::vector<NativeHealthPoint>& points, QStringView metric);
 // From the earliest chart day to the day after the latest; none without a readable day.
-std::optional<std::pair<QDateTime, QDateTime>> domain(const std::vector<HealthPoint>& cardPoints,
+std::optional<std::pair<QDateTime, QDateTime>> domain(const std::vector<NativeHealthPoint>& cardPoints,
                                                       const std::optional<QString>& timezone);
 } // namespace HealthCard
 
 // The metric view's pure rules.
 namespace HealthMetric {
 // The nearest point with a chart date to `at`; the earlier in `points` order on a tie.
-std::optional<std::size_t> nearest(const std::vector<HealthPoint>& points, const QDateTime& at, QStringView grouping,
-                                   const std::optional<QString>& timezone);
+std::optional<std::size_t> nearest(const std::vector<NativeHealthPoint>& points, const QDateTime& at,
+                                   QStringView grouping, const std::optional<QString>& timezone);
 // The selected id kept when a point still has it, else the last point's, else none.
-std::optional<QString> keptSelection(const std::vector<HealthPoint>& points, const std::optional<QString>& selected);
+std::optional<QString> keptSelection(const std::vector<NativeHealthPoint>& points,
+                                     const std::optional<QString>& selected);
 // Sorted by `bucket_start` as plain strings, stable.
-void sortPoints(std::vector<HealthPoint>& points);
+void sortPoints(std::vector<NativeHealthPoint>& points);
 // "8432.0", "72.5": the shortest text that reads back as the number.
 QString plainValue(double value);
 // The value line of a reading: the summary text and the display unit.
-QString valueText(double reading, const HealthPoint& point, const QLocale& locale = QLocale());
+QString valueText(double reading, const NativeHealthPoint& point, const QLocale& locale = QLocale());
 // "Daily total", "Hourly average", "Daily reading".
-QString kindText(const HealthPoint& point);
+QString kindText(const NativeHealthPoint& point);
 } // namespace HealthMetric
 
 // The records list's paging, dedupe and search, apart from any screen. `records` grow by the pages

@@ -1,7 +1,7 @@
 #include "TessaryCore/health/HealthValue.h"
 
 #include "TessaryCore/base/LocalizedNumber.h"
-#include "TessaryCore/health/HealthDisplay.h"
+#include "TessaryCore/health/NativeHealthDisplay.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -158,7 +158,7 @@ QString HealthValue::originalText(const QLocale& locale) const
         const Object& members = objectValue();
         QStringList parts;
         for (const QString& key : sortedKeys(members)) {
-            const QString label = key.startsWith(QStringLiteral("HK")) ? HealthDisplay::name(key) : key;
+            const QString label = key.startsWith(QStringLiteral("HK")) ? NativeHealthDisplay::name(key) : key;
             parts.append(label + QStringLiteral(": ") + members.at(key).originalText(locale));
         }
         return parts.join(QStringLiteral("; "));

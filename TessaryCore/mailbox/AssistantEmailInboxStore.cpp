@@ -164,7 +164,7 @@ QCoro::Task<> AssistantEmailInboxStore::loadIdentities(CancellationToken cancel)
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    std::vector<ContactIdentityQuery> queries;
+    std::vector<NativeContactIdentityQuery> queries;
     for (const AssistantEmailThread& thread : threads_)
         if (thread.senders)
             for (const QString& sender : *thread.senders)

@@ -34,7 +34,7 @@ public:
 
     const QString& query() const { return query_; }
     const std::vector<AssistantEmailThread>& threads() const { return threads_; }
-    const std::vector<ContactIdentityResult>& identities() const { return identities_; }
+    const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
     const std::optional<ServiceConnection>& connection() const { return connection_; }
     const std::optional<QString>& next() const { return next_; }
     bool loading() const { return loading_; }
@@ -72,7 +72,7 @@ private:
     std::vector<AssistantEmailThread> threads_;
     QSet<QString> threadIDs_;
     qint64 threadsRevision_ = 0;
-    std::vector<ContactIdentityResult> identities_;
+    std::vector<NativeContactIdentityResult> identities_;
     std::optional<QString> loadedAccount_;
     std::optional<ServiceConnection> connection_;
     std::optional<QString> next_;

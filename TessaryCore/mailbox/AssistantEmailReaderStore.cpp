@@ -60,7 +60,7 @@ QCoro::Task<> AssistantEmailReaderStore::loadIdentities(CancellationToken cancel
     const std::optional<QString> token = tokens_();
     if (!token)
         co_return;
-    std::vector<ContactIdentityQuery> queries;
+    std::vector<NativeContactIdentityQuery> queries;
     if (thread_ && thread_->messages)
         for (const AssistantEmailMessage& message : *thread_->messages)
             queries.push_back({ContactIdentityKind::email, AssistantEmailPresentation::address(message.from)});

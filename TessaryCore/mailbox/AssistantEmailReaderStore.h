@@ -34,7 +34,7 @@ public:
     const QString& id() const { return id_; }
     const std::optional<QString>& account() const { return account_; }
     const std::optional<AssistantEmailThread>& thread() const { return thread_; }
-    const std::vector<ContactIdentityResult>& identities() const { return identities_; }
+    const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
     const std::optional<QString>& error() const { return error_; }
     const std::optional<QString>& opening() const { return opening_; }
     const std::optional<QString>& previewPath() const { return previewPath_; }
@@ -74,7 +74,7 @@ private:
     TokenSource tokens_;
     QString directory_;
     std::optional<AssistantEmailThread> thread_;
-    std::vector<ContactIdentityResult> identities_;
+    std::vector<NativeContactIdentityResult> identities_;
     std::optional<QString> error_;
     std::optional<QString> opening_;
     Generation loads_;

@@ -133,10 +133,10 @@ QString sender(const QString& sender)
     return name.isEmpty() ? sender : name;
 }
 
-QString identityLabel(const QString& sender, const std::vector<ContactIdentityResult>& identities)
+QString identityLabel(const QString& sender, const std::vector<NativeContactIdentityResult>& identities)
 {
     const QString wanted = address(sender);
-    for (const ContactIdentityResult& result : identities) {
+    for (const NativeContactIdentityResult& result : identities) {
         if (result.kind != ContactIdentityKind::email || result.value != wanted)
             continue;
         if (const auto name = result.matchedName())

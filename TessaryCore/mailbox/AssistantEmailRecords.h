@@ -144,7 +144,7 @@ QString address(const QString& sender);
 // text unchanged when that leaves nothing.
 QString sender(const QString& sender);
 // A matched contact's name for the sender's exact address, else sender().
-QString identityLabel(const QString& sender, const std::vector<ContactIdentityResult>& identities);
+QString identityLabel(const QString& sender, const std::vector<NativeContactIdentityResult>& identities);
 std::optional<QDateTime> date(const std::optional<QString>& timestamp);
 } // namespace AssistantEmailPresentation
 

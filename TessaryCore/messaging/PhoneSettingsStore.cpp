@@ -4,7 +4,7 @@
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/messaging/ActivationPoll.h"
-#include "TessaryCore/messaging/SmsNumberStore.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
 #include "TessaryCore/net/AssistantNumberClient.h"
 
 namespace tessary {

@@ -15,7 +15,7 @@ namespace tessary {
 
 class AssistantNumberClient;
 class Clock;
-class SmsNumberStore;
+class NativeSMSNumberStore;
 
 // The "Phone number" section of the assistant's settings: its own copy of the number, loaded for
 // the session, and the three confirmed changes (activate, disable, release). After each change the
@@ -30,7 +30,7 @@ public:
     struct Services {
         AssistantNumberClient* numbers = nullptr;
         // The app-wide store, read again after every change.
-        SmsNumberStore* shared = nullptr;
+        NativeSMSNumberStore* shared = nullptr;
         Clock* clock = nullptr;
         std::function<std::optional<QString>()> tokens;
         std::function<ScenePhase()> phase;

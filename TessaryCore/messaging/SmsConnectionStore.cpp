@@ -2,16 +2,16 @@
 
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/messaging/ActivationPoll.h"
-#include "TessaryCore/messaging/SmsNumberStore.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
 
 namespace tessary {
 
-SmsConnectionStore::SmsConnectionStore(SmsNumberStore& store, Clock& clock,
+SmsConnectionStore::SmsConnectionStore(NativeSMSNumberStore& store, Clock& clock,
                                        std::function<std::optional<QString>()> tokens,
                                        std::function<ScenePhase()> phase, QObject* parent)
     : ChangeNotifier(parent), store_(&store), clock_(clock), tokens_(std::move(tokens)), phase_(std::move(phase))
 {
-    connect(&store, &SmsNumberStore::changed, this, &SmsConnectionStore::storeChanged);
+    connect(&store, &NativeSMSNumberStore::changed, this, &SmsConnectionStore::storeChanged);
 }
 
 SmsConnectionStore::~SmsConnectionStore()

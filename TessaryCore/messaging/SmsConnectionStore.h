@@ -13,7 +13,7 @@
 namespace tessary {
 
 class Clock;
-class SmsNumberStore;
+class NativeSMSNumberStore;
 
 // What the SMS connection page keeps beside the shared number store: whether the number was copied
 // since it last changed, and the ten-second poll while texting activates. Main thread only.
@@ -23,11 +23,11 @@ public:
     // What the status slot of the page offers.
     enum class Slot { none, unconfirmedFootnote, managePending, unavailableFootnote, activate };
 
-    SmsConnectionStore(SmsNumberStore& store, Clock& clock, std::function<std::optional<QString>()> tokens,
+    SmsConnectionStore(NativeSMSNumberStore& store, Clock& clock, std::function<std::optional<QString>()> tokens,
                        std::function<ScenePhase()> phase, QObject* parent = nullptr);
     ~SmsConnectionStore() override;
 
-    SmsNumberStore& store() const { return *store_; }
+    NativeSMSNumberStore& store() const { return *store_; }
     bool copied() const { return copied_; }
     Slot slot() const;
     bool showsRefreshTexting() const;
@@ -44,7 +44,7 @@ public:
 private:
     void storeChanged();
 
-    QPointer<SmsNumberStore> store_;
+    QPointer<NativeSMSNumberStore> store_;
     Clock& clock_;
     std::function<std::optional<QString>()> tokens_;
     std::function<ScenePhase()> phase_;

@@ -173,7 +173,7 @@ QCoro::Task<> SmsInboxStore::loadThreads(bool more, CancellationToken cancel)
     }
     const size_t first = threads_.size();
     threads_.reserve(threads_.size() + page->threads.size());
-    for (SmsThread& thread : page->threads) {
+    for (NativeSMSThread& thread : page->threads) {
         if (peers_.contains(thread.peer))
             continue;
         peers_.insert(thread.peer);
@@ -244,9 +244,9 @@ QCoro::Task<> SmsInboxStore::resolveIdentities(CancellationToken cancel)
     const std::optional<QString> token = services_.tokens();
     if (!token)
         co_return;
-    std::vector<ContactIdentityQuery> queries;
+    std::vector<NativeContactIdentityQuery> queries;
     queries.reserve(threads_.size());
-    for (const SmsThread& thread : threads_)
+    for (const NativeSMSThread& thread : threads_)
         queries.push_back({ContactIdentityKind::phone, thread.peer});
     auto guard = GenerationGuard(this, {}).account(services_.tokens).cancelledBy(cancel);
     auto pending = services_.identities->contactIdentities(std::move(queries), *token, cancel);
@@ -295,7 +295,7 @@ void SmsInboxStore::markThreadRead(const QString& peer)
 
 std::optional<QString> SmsInboxStore::matchedName(const QString& peer) const
 {
-    for (const ContactIdentityResult& result : identities_)
+    for (const NativeContactIdentityResult& result : identities_)
         if (result.value == peer)
             return result.matchedName();
     return std::nullopt;

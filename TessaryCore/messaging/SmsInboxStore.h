@@ -51,8 +51,8 @@ public:
     explicit SmsInboxStore(Services services, QObject* parent = nullptr);
     ~SmsInboxStore() override;
 
-    const std::vector<SmsThread>& threads() const { return threads_; }
-    const std::vector<ContactIdentityResult>& identities() const { return identities_; }
+    const std::vector<NativeSMSThread>& threads() const { return threads_; }
+    const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
     const std::optional<QString>& cursor() const { return cursor_; }
     const QString& query() const { return query_; }
     bool loading() const { return loading_; }
@@ -111,9 +111,9 @@ private:
     void clearList();
 
     Services services_;
-    std::vector<SmsThread> threads_;
+    std::vector<NativeSMSThread> threads_;
     QSet<QString> peers_;
-    std::vector<ContactIdentityResult> identities_;
+    std::vector<NativeContactIdentityResult> identities_;
     std::optional<QString> cursor_;
     QString query_;
     bool loading_ = false;

@@ -63,43 +63,43 @@ struct AssistantSMSMessage {
 };
 
 // One conversation with one peer. Identity: `peer`.
-struct SmsThread {
+struct NativeSMSThread {
     QString peer;
     QString timestamp;
     QString direction;
     QString preview;
     bool unread = false;
 
-    bool operator==(const SmsThread&) const = default;
+    bool operator==(const NativeSMSThread&) const = default;
 
     static constexpr auto jsonFields()
     {
-        using S = SmsThread;
+        using S = NativeSMSThread;
         return std::tuple{json::field("peer", &S::peer), json::field("timestamp", &S::timestamp),
                           json::field("direction", &S::direction), json::field("preview", &S::preview),
                           json::field("unread", &S::unread)};
     }
 };
 
-struct SmsThreadPage {
-    std::vector<SmsThread> threads;
+struct NativeSMSThreadPage {
+    std::vector<NativeSMSThread> threads;
     std::optional<QString> next_cursor{};
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("threads", &SmsThreadPage::threads),
-                          json::field("next_cursor", &SmsThreadPage::next_cursor)};
+        return std::tuple{json::field("threads", &NativeSMSThreadPage::threads),
+                          json::field("next_cursor", &NativeSMSThreadPage::next_cursor)};
     }
 };
 
-struct SmsMessagePage {
+struct NativeSMSMessagePage {
     std::vector<AssistantSMSMessage> messages;
     std::optional<QString> next_cursor{};
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("messages", &SmsMessagePage::messages),
-                          json::field("next_cursor", &SmsMessagePage::next_cursor)};
+        return std::tuple{json::field("messages", &NativeSMSMessagePage::messages),
+                          json::field("next_cursor", &NativeSMSMessagePage::next_cursor)};
     }
 };
 

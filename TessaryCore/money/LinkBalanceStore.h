@@ -6,7 +6,7 @@
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/money/LinkClient.h"
-#include "TessaryCore/money/LinkWalletStore.h"
+#include "TessaryCore/money/NativeWalletStore.h"
 
 #include <QUrl>
 

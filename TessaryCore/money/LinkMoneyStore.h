@@ -4,7 +4,7 @@
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/money/LinkClient.h"
-#include "TessaryCore/money/LinkWalletStore.h"
+#include "TessaryCore/money/NativeWalletStore.h"
 
 #include <functional>
 #include <optional>

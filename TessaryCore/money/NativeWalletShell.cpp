@@ -28,7 +28,7 @@ QString formattedList(const QStringList& items, const QLocale& locale)
     return items.join(QStringLiteral(", "));
 }
 
-NativeWalletShell NativeWalletShell::of(const QString& tab, const LinkWalletStore& store, NativeLinkReadState balance,
+NativeWalletShell NativeWalletShell::of(const QString& tab, const NativeWalletStore& store, NativeLinkReadState balance,
                                         NativeLinkReadState money)
 {
     return {tab,

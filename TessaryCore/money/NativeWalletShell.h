@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
-#include "TessaryCore/money/LinkWalletStore.h"
+#include "TessaryCore/money/NativeWalletStore.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -22,7 +22,7 @@ struct NativeWalletShell {
     NativeLinkReadState balanceState = NativeLinkReadState::loading;
     NativeLinkReadState moneyState = NativeLinkReadState::loading;
 
-    static NativeWalletShell of(const QString& tab, const LinkWalletStore& store, NativeLinkReadState balance,
+    static NativeWalletShell of(const QString& tab, const NativeWalletStore& store, NativeLinkReadState balance,
                                 NativeLinkReadState money);
 
     // The wallet tab with a connection that grants payment access.

@@ -18,8 +18,9 @@ public:
 
     // Matches of the numbers and addresses among the user's contacts; duplicates are asked once and
     // nothing is sent for none. Cancelling `cancel` stops before the next batch; any failure throws.
-    virtual QCoro::Task<std::vector<ContactIdentityResult>>
-    contactIdentities(std::vector<ContactIdentityQuery> queries, QString token, CancellationToken cancel = {}) = 0;
+    virtual QCoro::Task<std::vector<NativeContactIdentityResult>>
+    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token,
+                      CancellationToken cancel = {}) = 0;
 };
 
 } // namespace tessary

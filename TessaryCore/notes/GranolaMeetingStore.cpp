@@ -12,7 +12,7 @@ namespace tessary {
 
 GranolaMeetingStore::GranolaMeetingStore(QString id, GranolaClient& granola, NotesTokenSource tokens, QObject* parent)
     : ChangeNotifier(parent), id_(std::move(id)), granola_(granola), tokens_(std::move(tokens)),
-      transcript_(new GranolaTranscriptStore(this))
+      transcript_(new NativeGranolaTranscriptStore(this))
 {
     connect(transcript_, &ChangeNotifier::changed, this, &GranolaMeetingStore::transcriptChanged);
 }

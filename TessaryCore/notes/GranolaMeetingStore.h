@@ -4,7 +4,7 @@
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/notes/GranolaTranscriptStore.h"
+#include "TessaryCore/notes/NativeGranolaTranscriptStore.h"
 #include "TessaryCore/notes/NotesClients.h"
 
 #include <QCoroTask>
@@ -28,7 +28,7 @@ public:
     const std::optional<QString>& error() const { return error_; }
     // Raised whenever `data` is replaced or cleared.
     qint64 dataRevision() const { return dataRevision_; }
-    GranolaTranscriptStore& transcript() const { return *transcript_; }
+    NativeGranolaTranscriptStore& transcript() const { return *transcript_; }
     // The token (or nothing), ":" and the meeting's id: what the reader's load follows.
     QString loadKey() const;
 
@@ -58,7 +58,7 @@ private:
     QString id_;
     GranolaClient& granola_;
     NotesTokenSource tokens_;
-    GranolaTranscriptStore* transcript_;
+    NativeGranolaTranscriptStore* transcript_;
     std::optional<NativeGranolaDetail> data_;
     QString tab_ = QStringLiteral("enhanced");
     Generation requestID_;

@@ -11,7 +11,8 @@
 namespace tessary {
 
 NotionPagesStore::NotionPagesStore(NotionClient& notion, NotesTokenSource tokens, Clock& clock, QObject* parent)
-    : ChangeNotifier(parent), notion_(notion), tokens_(std::move(tokens)), clock_(clock), store_(new NotionStore(this))
+    : ChangeNotifier(parent), notion_(notion), tokens_(std::move(tokens)), clock_(clock),
+      store_(new NativeNotionStore(this))
 {
     connect(store_, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }

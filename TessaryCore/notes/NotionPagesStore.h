@@ -5,7 +5,7 @@
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/notes/NotionStore.h"
+#include "TessaryCore/notes/NativeNotionStore.h"
 
 #include <QCoroTask>
 
@@ -20,7 +20,7 @@ class NotionPagesStore : public ChangeNotifier {
 public:
     NotionPagesStore(NotionClient& notion, NotesTokenSource tokens, Clock& clock, QObject* parent = nullptr);
 
-    NotionStore& store() const { return *store_; }
+    NativeNotionStore& store() const { return *store_; }
     const QString& query() const { return query_; }
     const std::optional<NativeNotionSection>& section() const { return section_; }
     // The query without white space at its ends, at most 500 characters.
@@ -50,7 +50,7 @@ private:
     NotionClient& notion_;
     NotesTokenSource tokens_;
     Clock& clock_;
-    NotionStore* store_;
+    NativeNotionStore* store_;
     QString query_;
     QString searchText_;
     std::optional<NativeNotionSection> section_;

@@ -18,12 +18,12 @@ public:
     virtual ~ScheduledClient() = default;
 
     // Every schedule of the user (`all`), or those of the current chat.
-    virtual QCoro::Task<std::vector<Schedule>> scheduledTasks(bool all, QString token) = 0;
-    virtual QCoro::Task<Schedule> scheduledTask(QString id, QString token) = 0;
+    virtual QCoro::Task<std::vector<NativeSchedule>> scheduledTasks(bool all, QString token) = 0;
+    virtual QCoro::Task<NativeSchedule> scheduledTask(QString id, QString token) = 0;
     // One page of runs; the first with no cursor.
-    virtual QCoro::Task<ScheduledRuns> scheduledRuns(QString id, std::optional<QString> after, QString token) = 0;
+    virtual QCoro::Task<NativeScheduledRuns> scheduledRuns(QString id, std::optional<QString> after, QString token) = 0;
     // "pause" or "resume"; the schedule as changed.
-    virtual QCoro::Task<Schedule> updateScheduledTask(QString id, QString action, QString token) = 0;
+    virtual QCoro::Task<NativeSchedule> updateScheduledTask(QString id, QString action, QString token) = 0;
     virtual QCoro::Task<> deleteScheduledTask(QString id, QString token) = 0;
 };
 

@@ -22,14 +22,14 @@ bool isNotFound(const std::exception_ptr& failure)
 
 } // namespace
 
-std::shared_ptr<ScheduledDetailStore> ScheduledDetailStore::create(Schedule initial, ScheduledClient& client,
+std::shared_ptr<ScheduledDetailStore> ScheduledDetailStore::create(NativeSchedule initial, ScheduledClient& client,
                                                                    TokenSource tokens, std::function<void()> onChange)
 {
     return std::shared_ptr<ScheduledDetailStore>(
         new ScheduledDetailStore(std::move(initial), client, std::move(tokens), std::move(onChange)));
 }
 
-ScheduledDetailStore::ScheduledDetailStore(Schedule initial, ScheduledClient& client, TokenSource tokens,
+ScheduledDetailStore::ScheduledDetailStore(NativeSchedule initial, ScheduledClient& client, TokenSource tokens,
                                            std::function<void()> onChange)
     : initial_(std::move(initial)), client_(client), tokens_(std::move(tokens)), onChange_(std::move(onChange))
 {
@@ -47,7 +47,7 @@ ScheduledDetailStore::State ScheduledDetailStore::state() const
 std::vector<ScheduledDetailStore::MenuItem> ScheduledDetailStore::menu() const
 {
     std::vector<MenuItem> items;
-    const Schedule& schedule = job();
+    const NativeSchedule& schedule = job();
     if (schedule.current_chat && schedule.status == u"paused")
         items.push_back({QStringLiteral("Resume"), QStringLiteral("play"), false});
     else if (schedule.current_chat && schedule.status == u"active")
@@ -85,7 +85,7 @@ QCoro::Task<> ScheduledDetailStore::perform(QString action)
     error_.reset();
     emit changed();
     const QString id = job().id;
-    std::optional<Schedule> returned;
+    std::optional<NativeSchedule> returned;
     // Only the account that made the change takes its outcome; busy ends either way.
     auto guard = GenerationGuard(this, {}).account(tokens_);
     bool current = false;

@@ -32,10 +32,10 @@ public:
     static constexpr const char* unconfirmedText = "Refresh to check before trying again.";
     static constexpr const char* checkFailedText = "Couldn’t check status. Try again.";
 
-    static std::shared_ptr<ScheduledDetailStore> create(Schedule initial, ScheduledClient& client, TokenSource tokens,
-                                                        std::function<void()> onChange);
+    static std::shared_ptr<ScheduledDetailStore> create(NativeSchedule initial, ScheduledClient& client,
+                                                        TokenSource tokens, std::function<void()> onChange);
 
-    const Schedule& job() const { return updated_ ? *updated_ : initial_; }
+    const NativeSchedule& job() const { return updated_ ? *updated_ : initial_; }
     bool busy() const { return busy_; }
     bool uncertain() const { return uncertain_; }
     const std::optional<QString>& error() const { return error_; }
@@ -59,12 +59,13 @@ signals:
     void closeRequested();
 
 private:
-    ScheduledDetailStore(Schedule initial, ScheduledClient& client, TokenSource tokens, std::function<void()> onChange);
+    ScheduledDetailStore(NativeSchedule initial, ScheduledClient& client, TokenSource tokens,
+                         std::function<void()> onChange);
     // A confirmed deletion: the list reads again and the screen closes.
     void closeDeleted();
 
-    Schedule initial_;
-    std::optional<Schedule> updated_;
+    NativeSchedule initial_;
+    std::optional<NativeSchedule> updated_;
     ScheduledClient& client_;
     TokenSource tokens_;
     std::function<void()> onChange_;

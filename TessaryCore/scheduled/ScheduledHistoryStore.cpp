@@ -36,7 +36,7 @@ QCoro::Task<> ScheduledHistoryStore::load(CancellationToken cancel)
     if (page.failed()) {
         error_ = true;
     } else if (page) {
-        for (ScheduledRun& run : page->items) {
+        for (NativeScheduledRun& run : page->items) {
             if (ids_.contains(run.id))
                 continue;
             ids_.insert(run.id);
@@ -58,7 +58,7 @@ QString ScheduledHistoryStore::runTime(double scheduledAt) const
     return formatMediumDateTime(at, zone, device_.locale);
 }
 
-QString ScheduledHistoryStore::symbol(const ScheduledRun& run)
+QString ScheduledHistoryStore::symbol(const NativeScheduledRun& run)
 {
     return run.status == u"completed" ? QStringLiteral("checkmark") : QStringLiteral("clock");
 }

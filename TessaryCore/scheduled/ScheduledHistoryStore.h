@@ -24,7 +24,7 @@ public:
     ScheduledHistoryStore(ScheduledClient& client, QString id, std::optional<QString> timezone, TokenSource tokens,
                           DeviceCalendar device = {}, QObject* parent = nullptr);
 
-    const std::vector<ScheduledRun>& items() const { return items_; }
+    const std::vector<NativeScheduledRun>& items() const { return items_; }
     const std::optional<QString>& next() const { return next_; }
     bool loaded() const { return loaded_; }
     bool busy() const { return busy_; }
@@ -38,7 +38,7 @@ public:
 
     // A run's time in the schedule's zone (the device's when it has none the platform knows).
     QString runTime(double scheduledAt) const;
-    static QString symbol(const ScheduledRun& run);
+    static QString symbol(const NativeScheduledRun& run);
 
     static constexpr const char* footnote =
         "Delivered means the scheduled input reached chat. Open chat for Quibb’s results.";
@@ -49,7 +49,7 @@ private:
     std::optional<QString> timezone_;
     TokenSource tokens_;
     DeviceCalendar device_;
-    std::vector<ScheduledRun> items_;
+    std::vector<NativeScheduledRun> items_;
     QSet<QString> ids_;
     std::optional<QString> next_;
     bool loaded_ = false;

@@ -63,8 +63,8 @@ QCoro::Task<> ScheduledListStore::load(CancellationToken cancel)
     if (answer.failed()) {
         error_ = QString::fromUtf8(failureText);
     } else if (answer) {
-        std::vector<Schedule> kept;
-        for (Schedule& schedule : *answer)
+        std::vector<NativeSchedule> kept;
+        for (NativeSchedule& schedule : *answer)
             if (allChats_ || (schedule.current_chat && schedule.status == u"active"))
                 kept.push_back(std::move(schedule));
         items_ = std::move(kept);

@@ -31,7 +31,7 @@ public:
     ~ScheduledListStore() override;
 
     bool allChats() const { return allChats_; }
-    const std::vector<Schedule>& items() const { return items_; }
+    const std::vector<NativeSchedule>& items() const { return items_; }
     bool loaded() const { return loaded_; }
     bool loading() const { return loading_; }
     bool slow() const { return slow_; }
@@ -61,7 +61,7 @@ private:
     bool allChats_;
     TokenSource tokens_;
     Clock& clock_;
-    std::vector<Schedule> items_;
+    std::vector<NativeSchedule> items_;
     bool loaded_ = false;
     bool loading_ = false;
     bool slow_ = false;

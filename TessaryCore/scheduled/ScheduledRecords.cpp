@@ -70,13 +70,13 @@ QString scheduledTimingSummary(const ScheduledTiming& timing)
     return QStringLiteral("Custom schedule");
 }
 
-QString Schedule::when() const
+QString NativeSchedule::when() const
 {
     const QString zone = timezone ? *timezone : QString::fromUtf8(QTimeZone::systemTimeZoneId());
     return scheduledTimingSummary(ScheduledTiming{type, zone, run_at, expression});
 }
 
-QString Schedule::statusLabel() const
+QString NativeSchedule::statusLabel() const
 {
     QString label = QStringLiteral("Unavailable");
     if (status == u"active")
@@ -90,7 +90,7 @@ QString Schedule::statusLabel() const
     return label;
 }
 
-QuibbHandoff Schedule::handoff(const std::optional<ScheduledTiming>& timing) const
+QuibbHandoff NativeSchedule::handoff(const std::optional<ScheduledTiming>& timing) const
 {
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::scheduled;
@@ -103,7 +103,7 @@ QuibbHandoff Schedule::handoff(const std::optional<ScheduledTiming>& timing) con
     return handoff;
 }
 
-QString ScheduledRun::label() const
+QString NativeScheduledRun::label() const
 {
     static const struct {
         QStringView status;

@@ -16,7 +16,7 @@ namespace tessary {
 QString scheduledTimingSummary(const ScheduledTiming& timing);
 
 // One scheduled task as the backend reports it.
-struct Schedule {
+struct NativeSchedule {
     QString id;
     QString name;
     QString type;
@@ -35,7 +35,7 @@ struct Schedule {
 
     static constexpr auto jsonFields()
     {
-        using S = Schedule;
+        using S = NativeSchedule;
         return std::tuple{json::field("id", &S::id),
                           json::field("name", &S::name),
                           json::field("type", &S::type),
@@ -48,13 +48,13 @@ struct Schedule {
     }
 };
 
-struct SchedulePage {
-    std::vector<Schedule> items;
-    static constexpr auto jsonFields() { return std::tuple{json::field("items", &SchedulePage::items)}; }
+struct NativeSchedulePage {
+    std::vector<NativeSchedule> items;
+    static constexpr auto jsonFields() { return std::tuple{json::field("items", &NativeSchedulePage::items)}; }
 };
 
 // One run of a schedule.
-struct ScheduledRun {
+struct NativeScheduledRun {
     QString id;
     double scheduled_at = 0; // seconds since the epoch
     QString status;
@@ -63,19 +63,19 @@ struct ScheduledRun {
 
     static constexpr auto jsonFields()
     {
-        using S = ScheduledRun;
+        using S = NativeScheduledRun;
         return std::tuple{json::field("id", &S::id), json::field("scheduled_at", &S::scheduled_at),
                           json::field("status", &S::status)};
     }
 };
 
-struct ScheduledRuns {
-    std::vector<ScheduledRun> items;
+struct NativeScheduledRuns {
+    std::vector<NativeScheduledRun> items;
     std::optional<QString> next_cursor{};
 
     static constexpr auto jsonFields()
     {
-        using S = ScheduledRuns;
+        using S = NativeScheduledRuns;
         return std::tuple{json::field("items", &S::items), json::field("next_cursor", &S::next_cursor)};
     }
 };

@@ -91,7 +91,7 @@ std::optional<QDateTime> ScheduledTimingStore::atWallTime(const QDateTime& curre
     return GoogleCommunicationPresentation::wallClock(current.toTimeZone(zone).date(), time, zone);
 }
 
-ScheduledTimingStore::ScheduledTimingStore(std::optional<Schedule> job, QString question, const Clock& clock,
+ScheduledTimingStore::ScheduledTimingStore(std::optional<NativeSchedule> job, QString question, const Clock& clock,
                                            DeviceCalendar device, QObject* parent)
     : ChangeNotifier(parent), job_(std::move(job)), question_(std::move(question)), clock_(clock),
       device_(std::move(device)), timezone_(QString::fromUtf8(device_.zone.id()))

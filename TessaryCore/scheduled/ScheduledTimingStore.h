@@ -33,10 +33,10 @@ public:
     static constexpr const char* keptMessage =
         "This schedule’s timing can’t be shown here. It stays as it is unless you choose a new one.";
 
-    ScheduledTimingStore(std::optional<Schedule> job, QString question, const Clock& clock, DeviceCalendar device = {},
-                         QObject* parent = nullptr);
+    ScheduledTimingStore(std::optional<NativeSchedule> job, QString question, const Clock& clock,
+                         DeviceCalendar device = {}, QObject* parent = nullptr);
 
-    const std::optional<Schedule>& job() const { return job_; }
+    const std::optional<NativeSchedule>& job() const { return job_; }
     const QString& question() const { return question_; }
     Cadence cadence() const { return cadence_; }
     const QDateTime& date() const { return date_; }
@@ -83,7 +83,7 @@ private:
     // The user chose a timing of their own: the kept expression goes.
     void chose();
 
-    std::optional<Schedule> job_;
+    std::optional<NativeSchedule> job_;
     QString question_;
     const Clock& clock_;
     DeviceCalendar device_;

@@ -4,12 +4,12 @@
 
 namespace tessary {
 
-std::vector<VaultField> NativeVaultPreset::freshFields() const
+std::vector<NativeVaultField> NativeVaultPreset::freshFields() const
 {
-    std::vector<VaultField> out;
+    std::vector<NativeVaultField> out;
     out.reserve(fields.size());
     for (const Field& field : fields)
-        out.push_back(VaultField::make(field.label, field.type, field.concealed, QString(), field.role));
+        out.push_back(NativeVaultField::make(field.label, field.type, field.concealed, QString(), field.role));
     return out;
 }
 

@@ -37,7 +37,7 @@ struct NativeVaultPreset {
     bool operator==(const NativeVaultPreset&) const = default;
 
     // One empty vault field per preset field, in order, each with a new identifier.
-    std::vector<VaultField> freshFields() const;
+    std::vector<NativeVaultField> freshFields() const;
 
     static constexpr auto jsonFields()
     {
@@ -76,7 +76,7 @@ struct NativeVaultRequestResponse {
     QString state;
     std::optional<NativeVaultPreset> preset{};
     std::optional<QString> title{};
-    std::optional<std::vector<VaultField>> fields{};
+    std::optional<std::vector<NativeVaultField>> fields{};
     std::optional<NativeVerificationRequest> verification{};
 
     bool operator==(const NativeVaultRequestResponse&) const = default;

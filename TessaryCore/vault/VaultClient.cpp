@@ -47,7 +47,7 @@ void vaultMember(QByteArray& out, const char* key, const QJsonValue& value)
 
 } // namespace
 
-QByteArray VaultClient::saveBody(const VaultItem& item)
+QByteArray VaultClient::saveBody(const NativeVaultItem& item)
 {
     // The codec decides what is written; only the order is ours.
     const QJsonObject encoded = json::encode(item).toObject();

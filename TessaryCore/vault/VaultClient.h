@@ -16,9 +16,9 @@ class VaultClient {
 public:
     virtual ~VaultClient() = default;
 
-    virtual QCoro::Task<std::vector<VaultItem>> vaultItems(QString token) = 0;
+    virtual QCoro::Task<std::vector<NativeVaultItem>> vaultItems(QString token) = 0;
     // POST for an item without id, PUT to the item's path otherwise; the stored item comes back.
-    virtual QCoro::Task<VaultItem> saveVaultItem(VaultItem item, QString token) = 0;
+    virtual QCoro::Task<NativeVaultItem> saveVaultItem(NativeVaultItem item, QString token) = 0;
     virtual QCoro::Task<QString> revealVaultField(QString itemID, QString fieldID, QString token) = 0;
     virtual QCoro::Task<> deleteVaultItem(QString itemID, QString token) = 0;
     virtual QCoro::Task<std::vector<NativeVaultPreset>> vaultTemplates(QString token) = 0;
@@ -29,7 +29,7 @@ public:
     // The save body with its keys in the encoder's order (title, kind, contact_id, fields, template,
     // additional_websites; a field's id, label, type, concealed, value, role), which a JSON object
     // of Qt's would sort.
-    static QByteArray saveBody(const VaultItem& item);
+    static QByteArray saveBody(const NativeVaultItem& item);
 };
 
 } // namespace tessary

@@ -21,13 +21,13 @@ class VaultContactPickerStore : public RowsNotifier {
     Q_OBJECT
 public:
     // One page of the saved contacts from `offset`, `pageSize` long.
-    using Fetch = std::function<QCoro::Task<ContactPage>(QString token, QString query, int offset)>;
+    using Fetch = std::function<QCoro::Task<NativeContactPage>(QString token, QString query, int offset)>;
 
     VaultContactPickerStore(Fetch fetch, std::function<std::optional<QString>()> token, Clock& clock = Clock::system(),
                             QObject* parent = nullptr);
 
     const QString& query() const { return m_query; }
-    const std::vector<Contact>& contacts() const { return m_contacts; }
+    const std::vector<NativeContact>& contacts() const { return m_contacts; }
     bool more() const { return m_more; }
     int offset() const { return m_offset; }
     bool loading() const { return m_loading; }
@@ -57,7 +57,7 @@ private:
     std::function<std::optional<QString>()> m_token;
     Clock& m_clock;
     QString m_query;
-    std::vector<Contact> m_contacts;
+    std::vector<NativeContact> m_contacts;
     bool m_more = false;
     int m_offset = 0;
     bool m_loading = false;

@@ -3,7 +3,7 @@
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/net/APIError.h"
-#include "TessaryCore/vault/VaultCardRules.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
 
 namespace tessary {
 
@@ -34,10 +34,10 @@ bool editorBlank(const std::optional<QString>& value)
 
 } // namespace
 
-VaultEditorStore::VaultEditorStore(std::optional<VaultItem> existing, VaultTemplate templ, QObject* parent)
+VaultEditorStore::VaultEditorStore(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ, QObject* parent)
     : ChangeNotifier(parent), m_existing(std::move(existing)), m_template(templ)
 {
-    VaultItem base;
+    NativeVaultItem base;
     if (m_existing) {
         base = *m_existing;
     } else {
@@ -47,16 +47,16 @@ VaultEditorStore::VaultEditorStore(std::optional<VaultItem> existing, VaultTempl
         base.template_ = templ.rawValue();
     }
     if (base.template_ == u"card")
-        base = VaultCardRules::canonicalized(std::move(base));
+        base = NativeVaultCard::canonicalized(std::move(base));
     base.clearProtectedValues();
     m_initial = base;
     m_draft = std::move(base);
     if (m_draft.template_ == u"card")
-        m_template = VaultTemplate::card;
+        m_template = NativeVaultTemplate::card;
     m_additional = m_existing ? editorJoined(m_existing->additional_websites) : QString();
 }
 
-void VaultEditorStore::setDraft(VaultItem draft)
+void VaultEditorStore::setDraft(NativeVaultItem draft)
 {
     assign(m_draft, std::move(draft));
 }
@@ -96,11 +96,11 @@ bool VaultEditorStore::hasChanges() const
 bool VaultEditorStore::presetSatisfied() const
 {
     if (!m_presetSpec)
-        return m_existing.has_value() || m_template == VaultTemplate::custom;
+        return m_existing.has_value() || m_template == NativeVaultTemplate::custom;
     for (const auto& wanted : m_presetSpec->fields) {
         if (wanted.optional)
             continue;
-        const VaultField* match = nullptr;
+        const NativeVaultField* match = nullptr;
         for (const auto& field : m_draft.fields) {
             if (wanted.role && field.role && *wanted.role == *field.role) {
                 match = &field;
@@ -146,13 +146,13 @@ std::vector<QString> VaultEditorStore::websiteLines(QStringView text)
     return lines;
 }
 
-VaultItem VaultEditorStore::itemToSave(const QDateTime&) const
+NativeVaultItem VaultEditorStore::itemToSave(const QDateTime&) const
 {
-    VaultItem item = m_draft;
+    NativeVaultItem item = m_draft;
     if (!m_existing)
         item.title = m_draft.presetTitle();
     if (isCardDraft())
-        item = VaultCardRules::prepared(VaultCardRules::canonicalized(std::move(item)));
+        item = NativeVaultCard::prepared(NativeVaultCard::canonicalized(std::move(item)));
     if (item.kind == u"login")
         item.additional_websites = websiteLines(m_additional);
     else
@@ -177,8 +177,9 @@ QString VaultEditorStore::navigationTitle() const
         return m_existing->title;
     QString label;
     if (isCardDraft())
-        label = VaultTemplate(VaultTemplate::card).label();
-    else if (const auto named = m_draft.template_ ? VaultTemplate::fromRawValue(*m_draft.template_) : std::nullopt)
+        label = NativeVaultTemplate(NativeVaultTemplate::card).label();
+    else if (const auto named =
+                 m_draft.template_ ? NativeVaultTemplate::fromRawValue(*m_draft.template_) : std::nullopt)
         label = named->label();
     else
         label = m_template.label();
@@ -222,23 +223,23 @@ void VaultEditorStore::addField()
 {
     if (!canAddField())
         return;
-    m_draft.fields.push_back(VaultField::make(QString(), QStringLiteral("text"), false, QString()));
+    m_draft.fields.push_back(NativeVaultField::make(QString(), QStringLiteral("text"), false, QString()));
     emit changed();
 }
 
 void VaultEditorStore::removeField(const QString& fieldID)
 {
-    const auto gone = std::erase_if(m_draft.fields, [&](const VaultField& f) { return f.id == fieldID; });
+    const auto gone = std::erase_if(m_draft.fields, [&](const NativeVaultField& f) { return f.id == fieldID; });
     if (gone)
         emit changed();
 }
 
-void VaultEditorStore::updateField(const QString& fieldID, const std::function<void(VaultField&)>& change)
+void VaultEditorStore::updateField(const QString& fieldID, const std::function<void(NativeVaultField&)>& change)
 {
     for (auto& field : m_draft.fields) {
         if (field.id != fieldID)
             continue;
-        const VaultField before = field;
+        const NativeVaultField before = field;
         change(field);
         if (field != before)
             emit changed();
@@ -276,7 +277,7 @@ QString VaultEditorStore::rowTitle(const QString& label)
 QCoro::Task<> VaultEditorStore::loadPreset(std::optional<QString> token, VaultClient& client,
                                            std::function<bool()> current)
 {
-    if (m_existing || m_template == VaultTemplate::custom || !token)
+    if (m_existing || m_template == NativeVaultTemplate::custom || !token)
         co_return;
     assign(m_loadingPreset, true);
     auto guard = GenerationGuard(this, {});
@@ -305,7 +306,7 @@ QCoro::Task<> VaultEditorStore::loadPreset(std::optional<QString> token, VaultCl
 
 QCoro::Task<> VaultEditorStore::save(std::optional<QString> token, VaultClient& client, std::function<bool()> current)
 {
-    const VaultItem item = itemToSave();
+    const NativeVaultItem item = itemToSave();
     if (isCardDraft() && !cardAccessGranted())
         co_return;
     if (m_busy || m_uncertain || !item.valid() || !token)

@@ -18,13 +18,13 @@ namespace tessary {
 class VaultEditorStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    VaultEditorStore(std::optional<VaultItem> existing, VaultTemplate templ, QObject* parent = nullptr);
+    VaultEditorStore(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ, QObject* parent = nullptr);
     ~VaultEditorStore() override { clearSensitiveValues(); }
 
-    const std::optional<VaultItem>& existing() const { return m_existing; }
-    const VaultItem& draft() const { return m_draft; }
-    const VaultItem& initial() const { return m_initial; }
-    VaultTemplate editorTemplate() const { return m_template; }
+    const std::optional<NativeVaultItem>& existing() const { return m_existing; }
+    const NativeVaultItem& draft() const { return m_draft; }
+    const NativeVaultItem& initial() const { return m_initial; }
+    NativeVaultTemplate editorTemplate() const { return m_template; }
     const QString& additional() const { return m_additional; }
     bool busy() const { return m_busy; }
     bool uncertain() const { return m_uncertain; }
@@ -33,7 +33,7 @@ public:
     const std::optional<NativeVaultPreset>& presetSpec() const { return m_presetSpec; }
     bool cardAccessChecked() const { return m_cardAccessChecked; }
 
-    void setDraft(VaultItem draft);
+    void setDraft(NativeVaultItem draft);
     void setAdditional(QString text);
     // The card-access check's result for the current session.
     void setCardAccess(bool checked, bool capability);
@@ -43,7 +43,7 @@ public:
     bool hasChanges() const;
     bool presetSatisfied() const;
     bool removesProtectionWithoutValue() const;
-    VaultItem itemToSave(const QDateTime& now = QDateTime::currentDateTime()) const;
+    NativeVaultItem itemToSave(const QDateTime& now = QDateTime::currentDateTime()) const;
     bool saveDisabled(const QDateTime& now = QDateTime::currentDateTime()) const;
     // "Add login", "Add wi-fi", or the stored item's title.
     QString navigationTitle() const;
@@ -66,7 +66,7 @@ public:
     // Every field with that id goes.
     void removeField(const QString& fieldID);
     // Changes the first field with that id; nothing when there is none.
-    void updateField(const QString& fieldID, const std::function<void(VaultField&)>& change);
+    void updateField(const QString& fieldID, const std::function<void(NativeVaultField&)>& change);
     void linkContact(const QString& contactID, const QString& name);
     void unlinkContact();
     // The field is shown unprotected, has no value, and was stored concealed.
@@ -88,16 +88,16 @@ public:
     static QString formFailed() { return QStringLiteral("Couldn’t load this form. Close and try again."); }
 
 signals:
-    void saved(const VaultItem& item);
+    void saved(const NativeVaultItem& item);
 
 private:
     QString existingAdditional() const;
     bool existingConcealed(const QString& fieldID) const;
 
-    std::optional<VaultItem> m_existing;
-    VaultTemplate m_template;
-    VaultItem m_draft;
-    VaultItem m_initial;
+    std::optional<NativeVaultItem> m_existing;
+    NativeVaultTemplate m_template;
+    NativeVaultItem m_draft;
+    NativeVaultItem m_initial;
     QString m_additional;
     bool m_busy = false;
     bool m_uncertain = false;

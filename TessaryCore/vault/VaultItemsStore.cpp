@@ -63,7 +63,7 @@ QCoro::Task<> VaultItemsStore::load(QString token, VaultClient& client, CardsAll
     emit changed();
 }
 
-void VaultItemsStore::applyChange(const std::optional<QString>& id, const std::optional<VaultItem>& changed)
+void VaultItemsStore::applyChange(const std::optional<QString>& id, const std::optional<NativeVaultItem>& changed)
 {
     VaultListRules::applyChange(m_items, id, changed);
     sortAgain();

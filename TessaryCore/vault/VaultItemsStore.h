@@ -27,7 +27,7 @@ public:
 
     VaultItemsStore(Account account, const VaultListRules& rules, QObject* parent = nullptr);
 
-    const std::vector<VaultItem>& items() const { return m_items; }
+    const std::vector<NativeVaultItem>& items() const { return m_items; }
     const std::vector<QCollatorSortKey>& keys() const { return m_keys; }
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
@@ -35,7 +35,7 @@ public:
 
     QCoro::Task<> load(QString token, VaultClient& client, CardsAllowed cards, CancellationToken cancel);
     // The item of an item's page was saved (its new value) or deleted (none).
-    void applyChange(const std::optional<QString>& id, const std::optional<VaultItem>& changed);
+    void applyChange(const std::optional<QString>& id, const std::optional<NativeVaultItem>& changed);
     // Empty, with nothing in flight applying any more.
     void reset();
 
@@ -47,7 +47,7 @@ private:
 
     Account m_account;
     const VaultListRules& m_rules;
-    std::vector<VaultItem> m_items;
+    std::vector<NativeVaultItem> m_items;
     std::vector<QCollatorSortKey> m_keys;
     bool m_loading = true;
     std::optional<QString> m_error;

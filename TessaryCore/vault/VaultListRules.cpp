@@ -33,7 +33,7 @@ QString VaultListRules::filterLabel(QStringView id)
     return QStringLiteral("Other");
 }
 
-bool VaultListRules::passesFilter(const VaultItem& item, QStringView filter)
+bool VaultListRules::passesFilter(const NativeVaultItem& item, QStringView filter)
 {
     if (filter == u"all")
         return true;
@@ -42,7 +42,7 @@ bool VaultListRules::passesFilter(const VaultItem& item, QStringView filter)
     return item.kind == filter && !item.isCard();
 }
 
-QString VaultListRules::searchText(const VaultItem& item)
+QString VaultListRules::searchText(const NativeVaultItem& item)
 {
     QString text = item.title;
     text += u' ';
@@ -55,7 +55,8 @@ QString VaultListRules::searchText(const VaultItem& item)
     return text;
 }
 
-bool VaultListRules::matches(const VaultItem& item, const QString& query, QStringView filter, bool cardsAllowed) const
+bool VaultListRules::matches(const NativeVaultItem& item, const QString& query, QStringView filter,
+                             bool cardsAllowed) const
 {
     if (item.isCard() && !cardsAllowed)
         return false;
@@ -67,8 +68,9 @@ bool VaultListRules::matches(const VaultItem& item, const QString& query, QStrin
     return m_locale.toLower(searchText(item)).contains(m_locale.toLower(query));
 }
 
-std::vector<int> VaultListRules::visible(const std::vector<VaultItem>& items, const std::vector<QCollatorSortKey>& keys,
-                                         const QString& query, QStringView filter, bool cardsAllowed) const
+std::vector<int> VaultListRules::visible(const std::vector<NativeVaultItem>& items,
+                                         const std::vector<QCollatorSortKey>& keys, const QString& query,
+                                         QStringView filter, bool cardsAllowed) const
 {
     std::vector<int> shown;
     shown.reserve(items.size());
@@ -88,7 +90,7 @@ std::vector<int> VaultListRules::visible(const std::vector<VaultItem>& items, co
     return shown;
 }
 
-QString VaultListRules::subtitle(const VaultItem& item)
+QString VaultListRules::subtitle(const NativeVaultItem& item)
 {
     if (item.isCard())
         return item.cardSummary();
@@ -99,10 +101,10 @@ QString VaultListRules::subtitle(const VaultItem& item)
     return parts.join(QStringLiteral(" · "));
 }
 
-void VaultListRules::applyChange(std::vector<VaultItem>& items, const std::optional<QString>& openedID,
-                                 const std::optional<VaultItem>& changed)
+void VaultListRules::applyChange(std::vector<NativeVaultItem>& items, const std::optional<QString>& openedID,
+                                 const std::optional<NativeVaultItem>& changed)
 {
-    std::erase_if(items, [&](const VaultItem& item) { return item.id == openedID; });
+    std::erase_if(items, [&](const NativeVaultItem& item) { return item.id == openedID; });
     if (changed)
         items.push_back(*changed);
 }

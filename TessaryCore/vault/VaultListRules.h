@@ -21,22 +21,22 @@ public:
     static QStringList filters(bool cardsAllowed);
     static QString filterLabel(QStringView id);
 
-    static bool passesFilter(const VaultItem& item, QStringView filter);
+    static bool passesFilter(const NativeVaultItem& item, QStringView filter);
     // The searchable text: title, person name and non-concealed values, joined by spaces.
-    static QString searchText(const VaultItem& item);
-    bool matches(const VaultItem& item, const QString& query, QStringView filter, bool cardsAllowed) const;
+    static QString searchText(const NativeVaultItem& item);
+    bool matches(const NativeVaultItem& item, const QString& query, QStringView filter, bool cardsAllowed) const;
     // Indices of the items that match, sorted by title (localized, numeric-aware, case-insensitive),
     // equal titles in their list order. `keys` holds the items' sort keys (sortKeys of the items).
-    std::vector<int> visible(const std::vector<VaultItem>& items, const std::vector<QCollatorSortKey>& keys,
+    std::vector<int> visible(const std::vector<NativeVaultItem>& items, const std::vector<QCollatorSortKey>& keys,
                              const QString& query, QStringView filter, bool cardsAllowed) const;
-    QCollatorSortKey sortKey(const VaultItem& item) const { return m_collator.sortKey(item.title); }
+    QCollatorSortKey sortKey(const NativeVaultItem& item) const { return m_collator.sortKey(item.title); }
 
     // "Visa •••• 4242" for a card, else the person name and the kind, joined by " · ".
-    static QString subtitle(const VaultItem& item);
+    static QString subtitle(const NativeVaultItem& item);
     // The items after the detail changed or deleted the opened one: every item with its id goes, and
     // the changed one is appended.
-    static void applyChange(std::vector<VaultItem>& items, const std::optional<QString>& openedID,
-                            const std::optional<VaultItem>& changed);
+    static void applyChange(std::vector<NativeVaultItem>& items, const std::optional<QString>& openedID,
+                            const std::optional<NativeVaultItem>& changed);
 
 private:
     QCollator m_collator;

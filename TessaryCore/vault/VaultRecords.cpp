@@ -4,7 +4,7 @@
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/connectors/NativeDetailDate.h"
-#include "TessaryCore/vault/VaultCardRules.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
 
 #include <QSet>
 #include <QStringList>
@@ -16,24 +16,24 @@ namespace tessary {
 namespace {
 
 struct TemplateRow {
-    VaultTemplate::Value value;
+    NativeVaultTemplate::Value value;
     const char* raw;
     const char* label;
     const char* kind;
 };
 
 constexpr TemplateRow templateRows[] = {
-    {VaultTemplate::login, "login", "Login", "login"},
-    {VaultTemplate::card, "card", "Card", "custom"},
-    {VaultTemplate::passport, "passport", "Passport", "document"},
-    {VaultTemplate::driversLicense, "drivers_license", "Driver’s license", "document"},
-    {VaultTemplate::knownTraveler, "known_traveler", "Known Traveler Number", "custom"},
-    {VaultTemplate::membership, "membership", "Membership", "custom"},
-    {VaultTemplate::wifi, "wifi", "Wi-Fi", "custom"},
-    {VaultTemplate::custom, "custom", "Custom item", "custom"},
+    {NativeVaultTemplate::login, "login", "Login", "login"},
+    {NativeVaultTemplate::card, "card", "Card", "custom"},
+    {NativeVaultTemplate::passport, "passport", "Passport", "document"},
+    {NativeVaultTemplate::driversLicense, "drivers_license", "Driver’s license", "document"},
+    {NativeVaultTemplate::knownTraveler, "known_traveler", "Known Traveler Number", "custom"},
+    {NativeVaultTemplate::membership, "membership", "Membership", "custom"},
+    {NativeVaultTemplate::wifi, "wifi", "Wi-Fi", "custom"},
+    {NativeVaultTemplate::custom, "custom", "Custom item", "custom"},
 };
 
-const TemplateRow& rowOf(VaultTemplate::Value value)
+const TemplateRow& rowOf(NativeVaultTemplate::Value value)
 {
     return templateRows[value];
 }
@@ -50,9 +50,9 @@ bool blank(QStringView text)
 }
 
 // The trimmed value of the first field with exactly this label, when it is not blank.
-std::optional<QString> labelledValue(const std::vector<VaultField>& fields, QStringView label)
+std::optional<QString> labelledValue(const std::vector<NativeVaultField>& fields, QStringView label)
 {
-    for (const VaultField& field : fields) {
+    for (const NativeVaultField& field : fields) {
         if (field.label != label)
             continue;
         if (!field.value || blank(*field.value))
@@ -62,36 +62,36 @@ std::optional<QString> labelledValue(const std::vector<VaultField>& fields, QStr
     return std::nullopt;
 }
 
-const VaultField* withRole(const std::vector<VaultField>& fields, QStringView role)
+const NativeVaultField* withRole(const std::vector<NativeVaultField>& fields, QStringView role)
 {
-    for (const VaultField& field : fields)
+    for (const NativeVaultField& field : fields)
         if (field.role == role)
             return &field;
     return nullptr;
 }
 
-bool validField(const VaultField& field)
+bool validField(const NativeVaultField& field)
 {
     return parseUuid(field.id) && !blank(field.label) && !longerThan(field.label, 80)
            && !(field.value && longerThan(*field.value, 4096)) && NativeDetailFieldTypes::fromRawValue(field.type);
 }
 
-bool validLogin(const VaultItem& item, const QDateTime& now)
+bool validLogin(const NativeVaultItem& item, const QDateTime& now)
 {
     QStringList roles;
-    for (const VaultField& field : item.fields)
+    for (const NativeVaultField& field : item.fields)
         if (field.role)
             roles.append(*field.role);
     roles.sort();
     if (roles != QStringList{QStringLiteral("password"), QStringLiteral("username"), QStringLiteral("website")})
         return false;
-    const VaultField* password = withRole(item.fields, u"password");
-    const VaultField* website = withRole(item.fields, u"website");
-    const VaultField* username = withRole(item.fields, u"username");
+    const NativeVaultField* password = withRole(item.fields, u"password");
+    const NativeVaultField* website = withRole(item.fields, u"website");
+    const NativeVaultField* username = withRole(item.fields, u"username");
     const bool stored = item.id.has_value();
     if (!password->concealed)
         return false;
-    if (website->value ? !VaultItem::website(*website->value) : !(stored && website->concealed))
+    if (website->value ? !NativeVaultItem::website(*website->value) : !(stored && website->concealed))
         return false;
     if (username->value ? username->value->isEmpty() : !(stored && username->concealed))
         return false;
@@ -101,20 +101,20 @@ bool validLogin(const VaultItem& item, const QDateTime& now)
         if (more->size() > 5)
             return false;
         for (const QString& address : *more)
-            if (longerThan(address, 2000) || !VaultItem::website(address))
+            if (longerThan(address, 2000) || !NativeVaultItem::website(address))
                 return false;
     }
     return item.template_ == u"card" ? item.validCard(now) : true;
 }
 
-bool validCardRoles(const VaultItem& item)
+bool validCardRoles(const NativeVaultItem& item)
 {
     if (item.kind != u"custom")
         return false;
     QSet<QString> seen;
-    for (const VaultField& field : item.fields) {
+    for (const NativeVaultField& field : item.fields) {
         if (!field.role || seen.contains(*field.role)
-            || !std::any_of(VaultCardRules::roles().begin(), VaultCardRules::roles().end(),
+            || !std::any_of(NativeVaultCard::roles().begin(), NativeVaultCard::roles().end(),
                             [&](const auto& row) { return row.second == *field.role; }))
             return false;
         seen.insert(*field.role);
@@ -133,25 +133,25 @@ size_t hashOptionalVaultValue(const std::optional<T>& value, size_t seed)
 
 } // namespace
 
-VaultField VaultField::make(QString label, QString type, bool concealed, std::optional<QString> value,
-                            std::optional<QString> role)
+NativeVaultField NativeVaultField::make(QString label, QString type, bool concealed, std::optional<QString> value,
+                                        std::optional<QString> role)
 {
-    return VaultField{uuidLower(QUuid::createUuid()),
-                      std::move(label),
-                      std::move(type),
-                      concealed,
-                      std::move(value),
-                      std::move(role)};
+    return NativeVaultField{uuidLower(QUuid::createUuid()),
+                            std::move(label),
+                            std::move(type),
+                            concealed,
+                            std::move(value),
+                            std::move(role)};
 }
 
-size_t qHash(const VaultField& field, size_t seed)
+size_t qHash(const NativeVaultField& field, size_t seed)
 {
     seed = qHashMulti(seed, field.id, field.label, field.type, field.concealed);
     seed = hashOptionalVaultValue(field.value, seed);
     return hashOptionalVaultValue(field.role, seed);
 }
 
-size_t qHash(const VaultItem& item, size_t seed)
+size_t qHash(const NativeVaultItem& item, size_t seed)
 {
     seed = hashOptionalVaultValue(item.id, seed);
     seed = qHashMulti(seed, item.title, item.kind);
@@ -166,30 +166,30 @@ size_t qHash(const VaultItem& item, size_t seed)
 
 // ---- templates ----
 
-std::optional<VaultTemplate> VaultTemplate::fromRawValue(QStringView raw)
+std::optional<NativeVaultTemplate> NativeVaultTemplate::fromRawValue(QStringView raw)
 {
     for (const TemplateRow& row : templateRows)
         if (raw == QLatin1StringView(row.raw))
-            return VaultTemplate(row.value);
+            return NativeVaultTemplate(row.value);
     return std::nullopt;
 }
 
-QString VaultTemplate::rawValue() const
+QString NativeVaultTemplate::rawValue() const
 {
     return QString::fromLatin1(rowOf(m_value).raw);
 }
 
-QString VaultTemplate::label() const
+QString NativeVaultTemplate::label() const
 {
     return QString::fromUtf8(rowOf(m_value).label);
 }
 
-QString VaultTemplate::kind() const
+QString NativeVaultTemplate::kind() const
 {
     return QString::fromLatin1(rowOf(m_value).kind);
 }
 
-std::vector<VaultField> VaultTemplate::fields() const
+std::vector<NativeVaultField> NativeVaultTemplate::fields() const
 {
     struct Spec {
         const char* label;
@@ -198,11 +198,11 @@ std::vector<VaultField> VaultTemplate::fields() const
         const char* role;
     };
     const auto build = [](std::initializer_list<Spec> specs) {
-        std::vector<VaultField> out;
+        std::vector<NativeVaultField> out;
         for (const Spec& s : specs)
             out.push_back(
-                VaultField::make(QString::fromUtf8(s.label), QString::fromLatin1(s.type), s.concealed, QString(),
-                                 s.role ? std::optional<QString>(QString::fromLatin1(s.role)) : std::nullopt));
+                NativeVaultField::make(QString::fromUtf8(s.label), QString::fromLatin1(s.type), s.concealed, QString(),
+                                       s.role ? std::optional<QString>(QString::fromLatin1(s.role)) : std::nullopt));
         return out;
     };
     switch (m_value) {
@@ -210,7 +210,7 @@ std::vector<VaultField> VaultTemplate::fields() const
         return build({{"Website", "website", false, "website"},
                       {"Username", "text", false, "username"},
                       {"Password", "text", true, "password"}});
-    case card: return VaultCardRules::fields();
+    case card: return NativeVaultCard::fields();
     case passport:
         return build({{"Name on passport", "text", false, nullptr},
                       {"Passport number", "text", true, nullptr},
@@ -237,7 +237,7 @@ std::vector<VaultField> VaultTemplate::fields() const
 
 // ---- items ----
 
-QString VaultItem::kindLabel() const
+QString NativeVaultItem::kindLabel() const
 {
     if (isCard())
         return QStringLiteral("Card");
@@ -248,7 +248,7 @@ QString VaultItem::kindLabel() const
     return QStringLiteral("Custom item");
 }
 
-QString VaultItem::symbol() const
+QString NativeVaultItem::symbol() const
 {
     if (isCard())
         return QStringLiteral("creditcard");
@@ -259,7 +259,7 @@ QString VaultItem::symbol() const
     return QStringLiteral("lock");
 }
 
-std::optional<QUrl> VaultItem::website(const QString& text)
+std::optional<QUrl> NativeVaultItem::website(const QString& text)
 {
     // The scheme as written: QUrl lower-cases it.
     if (!text.startsWith(QLatin1StringView("https:")))
@@ -271,16 +271,16 @@ std::optional<QUrl> VaultItem::website(const QString& text)
     return url;
 }
 
-void VaultItem::clearProtectedValues()
+void NativeVaultItem::clearProtectedValues()
 {
-    for (VaultField& field : fields)
+    for (NativeVaultField& field : fields)
         if (field.concealed)
             field.value.reset();
 }
 
-QString VaultItem::presetTitle() const
+QString NativeVaultItem::presetTitle() const
 {
-    const auto chosen = template_ ? VaultTemplate::fromRawValue(*template_) : std::nullopt;
+    const auto chosen = template_ ? NativeVaultTemplate::fromRawValue(*template_) : std::nullopt;
     const QString trimmed = trimmedWhitespaceAndNewlines(title).toString();
     if (!trimmed.isEmpty() && (!chosen || trimmed != chosen->label()))
         return trimmed;
@@ -293,29 +293,29 @@ QString VaultItem::presetTitle() const
         return suffix ? *value + QStringLiteral(" · ") + QString::fromUtf8(suffix) : *value;
     };
     switch (chosen->value()) {
-    case VaultTemplate::login: return QStringLiteral("Login");
-    case VaultTemplate::card: {
-        const VaultField* number = withRole(fields, u"card_number");
-        const QString digits = number && number->value ? VaultCardRules::digits(*number->value) : QString();
+    case NativeVaultTemplate::login: return QStringLiteral("Login");
+    case NativeVaultTemplate::card: {
+        const NativeVaultField* number = withRole(fields, u"card_number");
+        const QString digits = number && number->value ? NativeVaultCard::digits(*number->value) : QString();
         return digits.isEmpty() ? QStringLiteral("Card") : QStringLiteral("Card · ") + digits.right(4);
     }
-    case VaultTemplate::passport: return named(u"Name on passport", QStringLiteral("Passport"), "Passport");
-    case VaultTemplate::driversLicense:
+    case NativeVaultTemplate::passport: return named(u"Name on passport", QStringLiteral("Passport"), "Passport");
+    case NativeVaultTemplate::driversLicense:
         return named(u"Name on license", QStringLiteral("Driver’s license"), "Driver’s license");
-    case VaultTemplate::knownTraveler: return named(u"Program", QStringLiteral("Known Traveler Number"), nullptr);
-    case VaultTemplate::membership: return named(u"Program", QStringLiteral("Membership"), nullptr);
-    case VaultTemplate::wifi: return named(u"Network name", QStringLiteral("Wi-Fi"), nullptr);
-    case VaultTemplate::custom: break;
+    case NativeVaultTemplate::knownTraveler: return named(u"Program", QStringLiteral("Known Traveler Number"), nullptr);
+    case NativeVaultTemplate::membership: return named(u"Program", QStringLiteral("Membership"), nullptr);
+    case NativeVaultTemplate::wifi: return named(u"Network name", QStringLiteral("Wi-Fi"), nullptr);
+    case NativeVaultTemplate::custom: break;
     }
     return QStringLiteral("Custom item");
 }
 
-bool VaultItem::valid(const QDateTime& now) const
+bool NativeVaultItem::valid(const QDateTime& now) const
 {
     if (blank(title) || longerThan(title, 120) || fields.empty() || fields.size() > 100)
         return false;
     QSet<QString> ids;
-    for (const VaultField& field : fields) {
+    for (const NativeVaultField& field : fields) {
         if (ids.contains(field.id) || !validField(field))
             return false;
         ids.insert(field.id);
@@ -326,37 +326,37 @@ bool VaultItem::valid(const QDateTime& now) const
         return validCardRoles(*this) && validCard(now);
     if (kind != u"document" && kind != u"custom")
         return false;
-    return std::none_of(fields.begin(), fields.end(), [](const VaultField& f) { return f.role.has_value(); });
+    return std::none_of(fields.begin(), fields.end(), [](const NativeVaultField& f) { return f.role.has_value(); });
 }
 
 namespace json {
 
-VaultItem Codec<VaultItem>::decode(const QJsonValue& v, const Path& p)
+NativeVaultItem Codec<NativeVaultItem>::decode(const QJsonValue& v, const Path& p)
 {
     if (!v.isObject())
         failType(p, "object", v);
     const QJsonObject object = v.toObject();
-    VaultItem item;
+    NativeVaultItem item;
     using P = Presence;
     readKey<Codec<QString>>(object, "id", P::Optional, item.id, p);
     readKey<Codec<QString>>(object, "title", P::Required, item.title, p);
     readKey<Codec<QString>>(object, "kind", P::Required, item.kind, p);
     readKey<Codec<QString>>(object, "contact_id", P::Optional, item.contact_id, p);
     readKey<Codec<QString>>(object, "person_name", P::Optional, item.person_name, p);
-    readKey<Codec<std::vector<VaultField>>>(object, "fields", P::Required, item.fields, p);
+    readKey<Codec<std::vector<NativeVaultField>>>(object, "fields", P::Required, item.fields, p);
     readKey<Codec<std::vector<QString>>>(object, "additional_websites", P::Optional, item.additional_websites, p);
     readKey<Codec<QString>>(object, "template", P::Optional, item.template_, p);
     return item;
 }
 
-QJsonValue Codec<VaultItem>::encode(const VaultItem& v)
+QJsonValue Codec<NativeVaultItem>::encode(const NativeVaultItem& v)
 {
     QJsonObject object;
     object.insert(QLatin1StringView("title"), trimmedWhitespaceAndNewlines(v.title).toString());
     object.insert(QLatin1StringView("kind"), v.kind);
     object.insert(QLatin1StringView("contact_id"),
                   v.contact_id ? QJsonValue(*v.contact_id) : QJsonValue(QJsonValue::Null));
-    object.insert(QLatin1StringView("fields"), Codec<std::vector<VaultField>>::encode(v.fields));
+    object.insert(QLatin1StringView("fields"), Codec<std::vector<NativeVaultField>>::encode(v.fields));
     if (v.template_)
         object.insert(QLatin1StringView("template"), *v.template_);
     if (v.kind == u"login")

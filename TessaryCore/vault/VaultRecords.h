@@ -15,7 +15,7 @@ namespace tessary {
 
 // One labelled value of a vault item, possibly concealed. Encoded with all six keys in order; an
 // absent value or role is left out.
-struct VaultField {
+struct NativeVaultField {
     QString id; // a UUID in lower-case text
     QString label;
     QString type = QStringLiteral("text"); // "text", "email", "phone", "date", "address" or "website"
@@ -23,33 +23,34 @@ struct VaultField {
     std::optional<QString> value{};
     std::optional<QString> role{}; // a role key the rules rely on ("password", "card_number", …)
 
-    bool operator==(const VaultField&) const = default;
+    bool operator==(const NativeVaultField&) const = default;
 
     // A field with a new random identifier.
-    static VaultField make(QString label, QString type = QStringLiteral("text"), bool concealed = false,
-                           std::optional<QString> value = std::nullopt, std::optional<QString> role = std::nullopt);
+    static NativeVaultField make(QString label, QString type = QStringLiteral("text"), bool concealed = false,
+                                 std::optional<QString> value = std::nullopt,
+                                 std::optional<QString> role = std::nullopt);
 
     static constexpr auto jsonFields()
     {
-        using S = VaultField;
+        using S = NativeVaultField;
         return std::tuple{json::field("id", &S::id),       json::field("label", &S::label),
                           json::field("type", &S::type),   json::field("concealed", &S::concealed),
                           json::field("value", &S::value), json::field("role", &S::role)};
     }
 };
 
-size_t qHash(const VaultField& field, size_t seed = 0);
+size_t qHash(const NativeVaultField& field, size_t seed = 0);
 
 // The kinds of item the user can create, each with its empty field list.
-class VaultTemplate {
+class NativeVaultTemplate {
 public:
     enum Value { login, card, passport, driversLicense, knownTraveler, membership, wifi, custom };
 
-    constexpr VaultTemplate(Value value) : m_value(value) { }
+    constexpr NativeVaultTemplate(Value value) : m_value(value) { }
 
     // Exact raw value ("drivers_license"); any other text has no template.
-    static std::optional<VaultTemplate> fromRawValue(QStringView raw);
-    static constexpr std::array<VaultTemplate, 8> allCases()
+    static std::optional<NativeVaultTemplate> fromRawValue(QStringView raw);
+    static constexpr std::array<NativeVaultTemplate, 8> allCases()
     {
         return {login, card, passport, driversLicense, knownTraveler, membership, wifi, custom};
     }
@@ -61,24 +62,24 @@ public:
     QString label() const; // "Driver’s license"
     QString kind() const; // the coarse wire kind: "login", "document" or "custom"
     // The empty fields of a new item, each with a fresh identifier and the empty text as value.
-    std::vector<VaultField> fields() const;
+    std::vector<NativeVaultField> fields() const;
 
 private:
     Value m_value;
 };
 
 // An item as the backend stores it and the client sends it back.
-struct VaultItem {
+struct NativeVaultItem {
     std::optional<QString> id{}; // absent until stored
     QString title;
     QString kind; // "login", "document" or "custom"
     std::optional<QString> contact_id{};
     std::optional<QString> person_name{};
-    std::vector<VaultField> fields;
+    std::vector<NativeVaultField> fields;
     std::optional<std::vector<QString>> additional_websites{};
     std::optional<QString> template_{}; // a template's raw value; the wire key is "template"
 
-    bool operator==(const VaultItem&) const = default;
+    bool operator==(const NativeVaultItem&) const = default;
 
     QString kindLabel() const;
     // The symbol shown for the item ("creditcard", "key", "doc.text", "lock").
@@ -104,7 +105,7 @@ struct VaultItem {
     bool validCard(const QDateTime& now = QDateTime::currentDateTime()) const;
 };
 
-size_t qHash(const VaultItem& item, size_t seed = 0);
+size_t qHash(const NativeVaultItem& item, size_t seed = 0);
 
 namespace json {
 
@@ -112,9 +113,9 @@ namespace json {
 // without one), "additional_websites" only for a login (an empty list when absent), never "id" or
 // "person_name".
 template <>
-struct Codec<VaultItem> {
-    static VaultItem decode(const QJsonValue& v, const Path& p);
-    static QJsonValue encode(const VaultItem& v);
+struct Codec<NativeVaultItem> {
+    static NativeVaultItem decode(const QJsonValue& v, const Path& p);
+    static QJsonValue encode(const NativeVaultItem& v);
 };
 
 } // namespace json

@@ -30,54 +30,54 @@ bool isTrue(const std::optional<bool>& flag)
 
 } // namespace
 
-QString GitHubKinds::rawValue(GitHubKind kind)
+QString GitHubKinds::rawValue(NativeGitHubKind kind)
 {
     switch (kind) {
-    case GitHubKind::pulls: return QStringLiteral("pulls");
-    case GitHubKind::issues: return QStringLiteral("issues");
-    case GitHubKind::repositories: return QStringLiteral("repositories");
+    case NativeGitHubKind::pulls: return QStringLiteral("pulls");
+    case NativeGitHubKind::issues: return QStringLiteral("issues");
+    case NativeGitHubKind::repositories: return QStringLiteral("repositories");
     }
     return QString();
 }
 
-QString GitHubKinds::title(GitHubKind kind)
+QString GitHubKinds::title(NativeGitHubKind kind)
 {
     switch (kind) {
-    case GitHubKind::pulls: return QStringLiteral("Pull requests");
-    case GitHubKind::issues: return QStringLiteral("Issues");
-    case GitHubKind::repositories: return QStringLiteral("Repositories");
+    case NativeGitHubKind::pulls: return QStringLiteral("Pull requests");
+    case NativeGitHubKind::issues: return QStringLiteral("Issues");
+    case NativeGitHubKind::repositories: return QStringLiteral("Repositories");
     }
     return QString();
 }
 
-QString GitHubKinds::symbol(GitHubKind kind)
+QString GitHubKinds::symbol(NativeGitHubKind kind)
 {
     switch (kind) {
-    case GitHubKind::pulls: return QStringLiteral("arrow.triangle.pull");
-    case GitHubKind::issues: return QStringLiteral("circle.circle");
-    case GitHubKind::repositories: return QStringLiteral("book.closed");
+    case NativeGitHubKind::pulls: return QStringLiteral("arrow.triangle.pull");
+    case NativeGitHubKind::issues: return QStringLiteral("circle.circle");
+    case NativeGitHubKind::repositories: return QStringLiteral("book.closed");
     }
     return QString();
 }
 
-std::optional<GitHubKind> GitHubKinds::fromRawValue(QStringView raw)
+std::optional<NativeGitHubKind> GitHubKinds::fromRawValue(QStringView raw)
 {
-    for (const GitHubKind kind : allCases)
+    for (const NativeGitHubKind kind : allCases)
         if (rawValue(kind) == raw)
             return kind;
     return std::nullopt;
 }
 
-bool GitHubReference::valid() const
+bool NativeGitHubReference::valid() const
 {
     if (!allowedName(owner, u"-") || !allowedName(repo, u"_.-") || repo == u"." || repo == u"..")
         return false;
-    if (kind == GitHubKind::repositories)
+    if (kind == NativeGitHubKind::repositories)
         return !number;
     return number && *number > 0;
 }
 
-QString GitHubReference::title() const
+QString NativeGitHubReference::title() const
 {
     QString text = owner + u'/' + repo;
     if (number)
@@ -85,14 +85,14 @@ QString GitHubReference::title() const
     return text;
 }
 
-std::optional<QUrl> GitHubReference::url() const
+std::optional<QUrl> NativeGitHubReference::url() const
 {
     if (!valid())
         return std::nullopt;
     // Owner and name hold only characters that need no escaping.
     QString path = u'/' + owner + u'/' + repo;
     if (number)
-        path += (kind == GitHubKind::pulls ? QStringLiteral("/pull/") : QStringLiteral("/issues/"))
+        path += (kind == NativeGitHubKind::pulls ? QStringLiteral("/pull/") : QStringLiteral("/issues/"))
                 + QString::number(*number);
     QUrl link;
     link.setScheme(QStringLiteral("https"));
@@ -101,11 +101,13 @@ std::optional<QUrl> GitHubReference::url() const
     return link;
 }
 
-std::optional<QuibbHandoff> GitHubReference::handoff() const
+std::optional<QuibbHandoff> NativeGitHubReference::handoff() const
 {
     if (!valid())
         return std::nullopt;
-    const char* noun = kind == GitHubKind::pulls ? "pull request" : kind == GitHubKind::issues ? "issue" : "repository";
+    const char* noun = kind == NativeGitHubKind::pulls    ? "pull request"
+                       : kind == NativeGitHubKind::issues ? "issue"
+                                                          : "repository";
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::github;
     source.kind = GitHubKinds::rawValue(kind);
@@ -121,7 +123,7 @@ std::optional<QuibbHandoff> GitHubReference::handoff() const
     return handoff;
 }
 
-QString GitHubItem::name() const
+QString NativeGitHubItem::name() const
 {
     if (title)
         return *title;
@@ -130,7 +132,7 @@ QString GitHubItem::name() const
     return QStringLiteral("Untitled");
 }
 
-QString GitHubItem::status() const
+QString NativeGitHubItem::status() const
 {
     if (isTrue(merged))
         return QStringLiteral("Merged");
@@ -147,13 +149,14 @@ QString GitHubItem::status() const
     return *isPrivate ? QStringLiteral("Private") : QStringLiteral("Public");
 }
 
-std::optional<GitHubReference> GitHubItem::reference(GitHubKind kind) const
+std::optional<NativeGitHubReference> NativeGitHubItem::reference(NativeGitHubKind kind) const
 {
     const QString path = repository ? *repository : full_name.value_or(QString());
     const QStringList pieces = path.split(u'/');
     if (pieces.size() != 2)
         return std::nullopt;
-    GitHubReference ref{kind, pieces[0], pieces[1], kind == GitHubKind::repositories ? std::nullopt : number};
+    NativeGitHubReference ref{kind, pieces[0], pieces[1],
+                              kind == NativeGitHubKind::repositories ? std::nullopt : number};
     if (!ref.valid())
         return std::nullopt;
     return ref;
@@ -171,7 +174,7 @@ bool asciiOnly(QStringView text)
 
 } // namespace
 
-bool GitHubItem::matches(QStringView query) const
+bool NativeGitHubItem::matches(QStringView query) const
 {
     const QStringView trimmed = trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())

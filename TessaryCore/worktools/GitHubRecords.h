@@ -14,25 +14,25 @@
 namespace tessary {
 
 // The collections of the GitHub connector; the raw value is the wire word.
-enum class GitHubKind { pulls, issues, repositories };
+enum class NativeGitHubKind { pulls, issues, repositories };
 
 struct GitHubKinds {
-    static constexpr std::array<GitHubKind, 3> allCases{GitHubKind::pulls, GitHubKind::issues,
-                                                        GitHubKind::repositories};
-    static QString rawValue(GitHubKind kind);
-    static QString title(GitHubKind kind);
-    static QString symbol(GitHubKind kind);
-    static std::optional<GitHubKind> fromRawValue(QStringView raw);
+    static constexpr std::array<NativeGitHubKind, 3> allCases{NativeGitHubKind::pulls, NativeGitHubKind::issues,
+                                                              NativeGitHubKind::repositories};
+    static QString rawValue(NativeGitHubKind kind);
+    static QString title(NativeGitHubKind kind);
+    static QString symbol(NativeGitHubKind kind);
+    static std::optional<NativeGitHubKind> fromRawValue(QStringView raw);
 };
 
 // One repository, issue or pull request.
-struct GitHubReference {
-    GitHubKind kind = GitHubKind::repositories;
+struct NativeGitHubReference {
+    NativeGitHubKind kind = NativeGitHubKind::repositories;
     QString owner;
     QString repo;
     std::optional<qint64> number{};
 
-    bool operator==(const GitHubReference&) const = default;
+    bool operator==(const NativeGitHubReference&) const = default;
 
     // Owner and name in GitHub's own alphabet, and a number exactly for pull requests and issues.
     bool valid() const;
@@ -43,7 +43,7 @@ struct GitHubReference {
 };
 
 // One row of a collection, and the detail of one item.
-struct GitHubItem {
+struct NativeGitHubItem {
     qint64 id = 0;
     std::optional<QString> title{};
     std::optional<qint64> number{};
@@ -71,13 +71,13 @@ struct GitHubItem {
 
     QString name() const;
     QString status() const;
-    std::optional<GitHubReference> reference(GitHubKind kind) const;
+    std::optional<NativeGitHubReference> reference(NativeGitHubKind kind) const;
     // Name, repository, author and labels, case ignored; an empty query matches nothing.
     bool matches(QStringView query) const;
 
     static constexpr auto jsonFields()
     {
-        using S = GitHubItem;
+        using S = NativeGitHubItem;
         return std::tuple{json::field("id", &S::id),
                           json::field("title", &S::title),
                           json::field("number", &S::number),
@@ -106,14 +106,14 @@ struct GitHubItem {
 };
 
 // One page of a collection.
-struct GitHubCollection {
-    std::vector<GitHubItem> items;
+struct NativeGitHubCollection {
+    std::vector<NativeGitHubItem> items;
     bool has_more = false;
     std::optional<qint64> total{};
 
     static constexpr auto jsonFields()
     {
-        using S = GitHubCollection;
+        using S = NativeGitHubCollection;
         return std::tuple{json::field("items", &S::items), json::field("has_more", &S::has_more),
                           json::field("total", &S::total)};
     }

@@ -5,18 +5,18 @@
 
 namespace tessary {
 
-GitHubCollectionStore::GitHubCollectionStore(GitHubClient& client, QObject* parent)
+NativeGitHubCollectionStore::NativeGitHubCollectionStore(GitHubClient& client, QObject* parent)
     : RowsNotifier(parent), m_client(client)
 {
 }
 
-QString GitHubCollectionStore::requestKey(const QString& token, GitHubKind kind, const QString& scope,
-                                          const QString& state)
+QString NativeGitHubCollectionStore::requestKey(const QString& token, NativeGitHubKind kind, const QString& scope,
+                                                const QString& state)
 {
     return token + u':' + GitHubKinds::rawValue(kind) + u':' + scope + u':' + state;
 }
 
-void GitHubCollectionStore::reset()
+void NativeGitHubCollectionStore::reset()
 {
     m_generation.advance();
     m_items.clear();
@@ -32,7 +32,7 @@ void GitHubCollectionStore::reset()
     emit changed();
 }
 
-void GitHubCollectionStore::revokeAccess()
+void NativeGitHubCollectionStore::revokeAccess()
 {
     reset();
     m_accessRevoked = true;
@@ -40,8 +40,8 @@ void GitHubCollectionStore::revokeAccess()
     emit changed();
 }
 
-QCoro::Task<> GitHubCollectionStore::load(GitHubKind kind, QString scope, QString state, QString token, bool more,
-                                          bool skipIfLoaded, CancellationToken cancel)
+QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString scope, QString state, QString token,
+                                                bool more, bool skipIfLoaded, CancellationToken cancel)
 {
     const QString key = requestKey(token, kind, scope, state);
     if (skipIfLoaded && m_loadedKey == key)
@@ -71,7 +71,7 @@ QCoro::Task<> GitHubCollectionStore::load(GitHubKind kind, QString scope, QStrin
             m_ids.clear();
         }
         const size_t before = m_items.size();
-        for (GitHubItem& item : answer->items) {
+        for (NativeGitHubItem& item : answer->items) {
             if (m_ids.contains(item.id))
                 continue;
             m_ids.insert(item.id);
@@ -92,7 +92,7 @@ QCoro::Task<> GitHubCollectionStore::load(GitHubKind kind, QString scope, QStrin
 
 // ---- one entry ----
 
-GitHubItemStore::GitHubItemStore(GitHubClient& client, GitHubReference reference, QObject* parent)
+GitHubItemStore::GitHubItemStore(GitHubClient& client, NativeGitHubReference reference, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_reference(std::move(reference))
 {
 }

@@ -15,12 +15,12 @@ namespace tessary {
 
 // One GitHub collection (kind, scope, state) paged by number, duplicates removed. A 403 clears the
 // list without counting as lost access. It names the entries each change touched. Main thread only.
-class GitHubCollectionStore : public RowsNotifier {
+class NativeGitHubCollectionStore : public RowsNotifier {
     Q_OBJECT
 public:
-    explicit GitHubCollectionStore(GitHubClient& client, QObject* parent = nullptr);
+    explicit NativeGitHubCollectionStore(GitHubClient& client, QObject* parent = nullptr);
 
-    const std::vector<GitHubItem>& items() const { return m_items; }
+    const std::vector<NativeGitHubItem>& items() const { return m_items; }
     bool hasMore() const { return m_hasMore; }
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
@@ -31,16 +31,16 @@ public:
     const QString& loadedKey() const { return m_loadedKey; }
 
     // token ":" kind ":" scope ":" state.
-    static QString requestKey(const QString& token, GitHubKind kind, const QString& scope, const QString& state);
+    static QString requestKey(const QString& token, NativeGitHubKind kind, const QString& scope, const QString& state);
 
     void reset();
     void revokeAccess();
-    QCoro::Task<> load(GitHubKind kind, QString scope, QString state, QString token, bool more, bool skipIfLoaded,
+    QCoro::Task<> load(NativeGitHubKind kind, QString scope, QString state, QString token, bool more, bool skipIfLoaded,
                        CancellationToken cancel = {});
 
 private:
     GitHubClient& m_client;
-    std::vector<GitHubItem> m_items;
+    std::vector<NativeGitHubItem> m_items;
     QSet<qint64> m_ids;
     bool m_hasMore = false;
     bool m_loading = false;
@@ -56,10 +56,10 @@ private:
 class GitHubItemStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    GitHubItemStore(GitHubClient& client, GitHubReference reference, QObject* parent = nullptr);
+    GitHubItemStore(GitHubClient& client, NativeGitHubReference reference, QObject* parent = nullptr);
 
-    const GitHubReference& reference() const { return m_reference; }
-    const std::optional<GitHubItem>& item() const { return m_item; }
+    const NativeGitHubReference& reference() const { return m_reference; }
+    const std::optional<NativeGitHubItem>& item() const { return m_item; }
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
     // Set once a read reported lost access.
@@ -71,8 +71,8 @@ public:
 
 private:
     GitHubClient& m_client;
-    GitHubReference m_reference;
-    std::optional<GitHubItem> m_item;
+    NativeGitHubReference m_reference;
+    std::optional<NativeGitHubItem> m_item;
     bool m_loading = true;
     std::optional<QString> m_error;
     bool m_accessRevoked = false;

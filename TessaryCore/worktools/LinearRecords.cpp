@@ -39,18 +39,18 @@ QString LinearNameCodec::decode(const QJsonValue& value, const json::Path& path)
     return text;
 }
 
-QuibbHandoff LinearProject::handoff() const
+QuibbHandoff NativeLinearProject::handoff() const
 {
     return linearHandoff(id, "project", "Help me plan this Linear project.", name);
 }
 
-QuibbHandoff LinearIssue::handoff() const
+QuibbHandoff NativeLinearIssue::handoff() const
 {
     return linearHandoff(id, "issue", "Help me plan this Linear issue.",
                          identifier + QStringLiteral(" \u00B7 ") + title);
 }
 
-bool LinearIssue::matches(QStringView query) const
+bool NativeLinearIssue::matches(QStringView query) const
 {
     const QStringView trimmed = trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())

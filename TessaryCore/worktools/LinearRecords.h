@@ -50,21 +50,21 @@ struct LinearNamed {
     }
 };
 
-struct LinearState {
+struct NativeLinearState {
     QString id;
     QString name;
     QString type;
 
     static constexpr auto jsonFields()
     {
-        using S = LinearState;
+        using S = NativeLinearState;
         return std::tuple{json::fieldWith<LinearNameCodec>("id", &S::id),
                           json::fieldWith<LinearNameCodec>("name", &S::name),
                           json::fieldWith<LinearNameCodec>("type", &S::type)};
     }
 };
 
-struct LinearProject {
+struct NativeLinearProject {
     struct Status {
         QString name;
         QString type;
@@ -86,14 +86,14 @@ struct LinearProject {
 
     static constexpr auto jsonFields()
     {
-        using S = LinearProject;
+        using S = NativeLinearProject;
         return std::tuple{
             json::field("id", &S::id),   json::field("name", &S::name),     json::field("description", &S::description),
             json::field("url", &S::url), json::field("status", &S::status), json::field("targetDate", &S::targetDate)};
     }
 };
 
-struct LinearIssue {
+struct NativeLinearIssue {
     struct Person {
         QString name;
         static constexpr auto jsonFields()
@@ -102,7 +102,7 @@ struct LinearIssue {
         }
     };
     using Project = LinearNamed;
-    using States = LinearNodes<LinearState>;
+    using States = LinearNodes<NativeLinearState>;
     struct Team {
         QString id;
         QString name;
@@ -146,7 +146,7 @@ struct LinearIssue {
     qint64 priority = 0;
     QString priorityLabel;
     QString updatedAt;
-    LinearState state;
+    NativeLinearState state;
     std::optional<Person> assignee{};
     std::optional<Project> project{};
     Team team;
@@ -159,7 +159,7 @@ struct LinearIssue {
 
     static constexpr auto jsonFields()
     {
-        using S = LinearIssue;
+        using S = NativeLinearIssue;
         return std::tuple{json::field("id", &S::id),
                           json::field("identifier", &S::identifier),
                           json::field("title", &S::title),
@@ -177,7 +177,7 @@ struct LinearIssue {
     }
 };
 
-struct LinearCollection {
+struct NativeLinearCollection {
     struct Page {
         bool hasNextPage = false;
         std::optional<QString> endCursor{};
@@ -187,22 +187,22 @@ struct LinearCollection {
                               json::field("endCursor", &Page::endCursor)};
         }
     };
-    using Issues = LinearPage<LinearIssue, Page>;
-    using Projects = LinearPage<LinearProject, Page>;
+    using Issues = LinearPage<NativeLinearIssue, Page>;
+    using Projects = LinearPage<NativeLinearProject, Page>;
 
     Issues issues;
     Projects projects;
 
     static constexpr auto jsonFields()
     {
-        using S = LinearCollection;
+        using S = NativeLinearCollection;
         return std::tuple{json::field("issues", &S::issues), json::field("projects", &S::projects)};
     }
 };
 
-struct LinearIssueResponse {
-    LinearIssue issue;
-    static constexpr auto jsonFields() { return std::tuple{json::field("issue", &LinearIssueResponse::issue)}; }
+struct NativeLinearIssueResponse {
+    NativeLinearIssue issue;
+    static constexpr auto jsonFields() { return std::tuple{json::field("issue", &NativeLinearIssueResponse::issue)}; }
 };
 
 } // namespace tessary

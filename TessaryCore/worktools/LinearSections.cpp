@@ -4,7 +4,7 @@
 
 namespace tessary {
 
-size_t linearSectionOf(const LinearIssue& issue)
+size_t linearSectionOf(const NativeLinearIssue& issue)
 {
     const auto& statuses = linearStatuses();
     for (size_t s = 0; s < statuses.size(); ++s)
@@ -19,11 +19,11 @@ QString linearSectionTitle(size_t section)
     return section < statuses.size() ? statuses[section].second : QStringLiteral("Other");
 }
 
-std::vector<LinearSection> linearIssueSections(const std::vector<LinearIssue>& issues, const QString& query)
+std::vector<LinearSection> linearIssueSections(const std::vector<NativeLinearIssue>& issues, const QString& query)
 {
     std::array<std::vector<size_t>, linearSectionCount> buckets;
     for (size_t i = 0; i < issues.size(); ++i) {
-        const LinearIssue& issue = issues[i];
+        const NativeLinearIssue& issue = issues[i];
         if (!query.isEmpty() && !issue.matches(query))
             continue;
         buckets[linearSectionOf(issue)].push_back(i);
@@ -36,7 +36,7 @@ std::vector<LinearSection> linearIssueSections(const std::vector<LinearIssue>& i
     return sections;
 }
 
-std::vector<size_t> linearVisibleProjects(const std::vector<LinearProject>& projects, const QString& query)
+std::vector<size_t> linearVisibleProjects(const std::vector<NativeLinearProject>& projects, const QString& query)
 {
     std::vector<size_t> rows;
     for (size_t i = 0; i < projects.size(); ++i)

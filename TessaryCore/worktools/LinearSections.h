@@ -33,13 +33,13 @@ struct LinearSection {
 // The issues' sections: one for each status category, in order, then "Other".
 inline constexpr size_t linearSectionCount = 6;
 // The section of an issue: its category's place among linearStatuses(), or the last ("Other").
-size_t linearSectionOf(const LinearIssue& issue);
+size_t linearSectionOf(const NativeLinearIssue& issue);
 QString linearSectionTitle(size_t section);
 
 // The loaded issues that pass the search, grouped by category in store order; a state of none of the
 // five categories goes to "Other" last; a section without issues is left out. One pass over the list.
-std::vector<LinearSection> linearIssueSections(const std::vector<LinearIssue>& issues, const QString& query);
+std::vector<LinearSection> linearIssueSections(const std::vector<NativeLinearIssue>& issues, const QString& query);
 // Positions of the projects whose name holds the search (untrimmed, case ignored).
-std::vector<size_t> linearVisibleProjects(const std::vector<LinearProject>& projects, const QString& query);
+std::vector<size_t> linearVisibleProjects(const std::vector<NativeLinearProject>& projects, const QString& query);
 
 } // namespace tessary

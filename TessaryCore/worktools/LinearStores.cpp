@@ -9,14 +9,14 @@ namespace tessary {
 
 // ---- issues list ----
 
-LinearIssuesStore::LinearIssuesStore(LinearClient& client, QObject* parent) : RowsNotifier(parent), m_client(client) { }
+NativeLinearStore::NativeLinearStore(LinearClient& client, QObject* parent) : RowsNotifier(parent), m_client(client) { }
 
-QString LinearIssuesStore::requestKey(const QString& token, const QString& project, const QString& status)
+QString NativeLinearStore::requestKey(const QString& token, const QString& project, const QString& status)
 {
     return token + u':' + project + u':' + status;
 }
 
-void LinearIssuesStore::reset()
+void NativeLinearStore::reset()
 {
     m_generation.advance();
     m_key.clear();
@@ -34,14 +34,14 @@ void LinearIssuesStore::reset()
     emit changed();
 }
 
-void LinearIssuesStore::loseAccess()
+void NativeLinearStore::loseAccess()
 {
     reset();
     m_error = QString::fromLatin1(worktools::reconnectLinear);
     emit changed();
 }
 
-QCoro::Task<> LinearIssuesStore::load(QString token, QString project, QString status, bool more, bool skipIfLoaded,
+QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString status, bool more, bool skipIfLoaded,
                                       CancellationToken cancel)
 {
     const QString key = requestKey(token, project, status);
@@ -68,7 +68,7 @@ QCoro::Task<> LinearIssuesStore::load(QString token, QString project, QString st
             m_index.clear();
         }
         const size_t before = m_issues.size();
-        for (LinearIssue& issue : page->issues.nodes) {
+        for (NativeLinearIssue& issue : page->issues.nodes) {
             if (m_index.contains(issue.id))
                 continue;
             m_index.insert(issue.id, m_issues.size());
@@ -91,13 +91,13 @@ QCoro::Task<> LinearIssuesStore::load(QString token, QString project, QString st
         emit changed();
 }
 
-void LinearIssuesStore::reindexFrom(size_t first)
+void NativeLinearStore::reindexFrom(size_t first)
 {
     for (size_t i = first; i < m_issues.size(); ++i)
         m_index[m_issues[i].id] = i;
 }
 
-void LinearIssuesStore::update(const LinearIssue& issue, const QString& project, const QString& status)
+void NativeLinearStore::update(const NativeLinearIssue& issue, const QString& project, const QString& status)
 {
     const auto found = m_index.constFind(issue.id);
     if (found == m_index.cend())
@@ -119,14 +119,17 @@ void LinearIssuesStore::update(const LinearIssue& issue, const QString& project,
 
 // ---- one issue ----
 
-LinearIssueStore::LinearIssueStore(LinearClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client) { }
+NativeLinearIssueStore::NativeLinearIssueStore(LinearClient& client, QObject* parent)
+    : ChangeNotifier(parent), m_client(client)
+{
+}
 
-void LinearIssueStore::setSelectedState(const QString& id)
+void NativeLinearIssueStore::setSelectedState(const QString& id)
 {
     assign(m_selectedState, id);
 }
 
-void LinearIssueStore::reset()
+void NativeLinearIssueStore::reset()
 {
     m_generation.advance();
     m_issue.reset();
@@ -141,7 +144,7 @@ void LinearIssueStore::reset()
     emit changed();
 }
 
-void LinearIssueStore::loseAccess()
+void NativeLinearIssueStore::loseAccess()
 {
     reset();
     m_accessRevoked = true;
@@ -149,7 +152,7 @@ void LinearIssueStore::loseAccess()
     emit changed();
 }
 
-QCoro::Task<> LinearIssueStore::load(QString id, QString token, CancellationToken cancel)
+QCoro::Task<> NativeLinearIssueStore::load(QString id, QString token, CancellationToken cancel)
 {
     if (m_saving)
         co_return;
@@ -164,7 +167,7 @@ QCoro::Task<> LinearIssueStore::load(QString id, QString token, CancellationToke
             m_error = linearFailureMessage(answer.failure());
     } else if (answer) {
         m_issue = std::move(answer->issue);
-        m_states = m_issue->team.states ? m_issue->team.states->nodes : std::vector<LinearState>{m_issue->state};
+        m_states = m_issue->team.states ? m_issue->team.states->nodes : std::vector<NativeLinearState>{m_issue->state};
         m_selectedState = m_issue->state.id;
         m_needsReadback = false;
     }
@@ -172,14 +175,14 @@ QCoro::Task<> LinearIssueStore::load(QString id, QString token, CancellationToke
         emit changed();
 }
 
-QCoro::Task<> LinearIssueStore::saveStatus(QString token, CancellationToken cancel)
+QCoro::Task<> NativeLinearIssueStore::saveStatus(QString token, CancellationToken cancel)
 {
     if (m_saving || m_loading || m_needsReadback || !m_issue)
         co_return;
     if (m_selectedState == m_issue->state.id)
         co_return;
     const QString requested = m_selectedState;
-    if (std::none_of(m_states.begin(), m_states.end(), [&](const LinearState& s) { return s.id == requested; }))
+    if (std::none_of(m_states.begin(), m_states.end(), [&](const NativeLinearState& s) { return s.id == requested; }))
         co_return;
     m_error.reset();
     m_notice.reset();
@@ -194,7 +197,7 @@ QCoro::Task<> LinearIssueStore::saveStatus(QString token, CancellationToken canc
             m_error = QString::fromLatin1(unconfirmed);
         }
     } else if (answer) {
-        LinearIssue updated = std::move(answer->issue);
+        NativeLinearIssue updated = std::move(answer->issue);
         updated.team = m_issue->team;
         updated.comments = m_issue->comments;
         m_issue = std::move(updated);

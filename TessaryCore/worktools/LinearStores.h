@@ -16,13 +16,13 @@ namespace tessary {
 // The issues of one query (token, project filter, status filter) page by page, and the projects
 // of the latest page. Issues are indexed by id, so a page merges and a changed issue applies
 // without walking the list; it names the issues each change touched. Main thread only.
-class LinearIssuesStore : public RowsNotifier {
+class NativeLinearStore : public RowsNotifier {
     Q_OBJECT
 public:
-    explicit LinearIssuesStore(LinearClient& client, QObject* parent = nullptr);
+    explicit NativeLinearStore(LinearClient& client, QObject* parent = nullptr);
 
-    const std::vector<LinearIssue>& issues() const { return m_issues; }
-    const std::vector<LinearProject>& projects() const { return m_projects; }
+    const std::vector<NativeLinearIssue>& issues() const { return m_issues; }
+    const std::vector<NativeLinearProject>& projects() const { return m_projects; }
     bool hasMore() const { return m_hasMore; }
     bool projectsTruncated() const { return m_projectsTruncated; }
     bool loading() const { return m_loading; }
@@ -41,7 +41,7 @@ public:
     QCoro::Task<> load(QString token, QString project, QString status, bool more, bool skipIfLoaded,
                        CancellationToken cancel = {});
     // An issue changed on its detail screen: replaced in place, or dropped when it left the filters.
-    void update(const LinearIssue& issue, const QString& project, const QString& status);
+    void update(const NativeLinearIssue& issue, const QString& project, const QString& status);
     // After a detail screen reports lost access.
     void loseAccess();
 
@@ -49,9 +49,9 @@ private:
     void reindexFrom(size_t first);
 
     LinearClient& m_client;
-    std::vector<LinearIssue> m_issues;
+    std::vector<NativeLinearIssue> m_issues;
     QHash<QString, size_t> m_index;
-    std::vector<LinearProject> m_projects;
+    std::vector<NativeLinearProject> m_projects;
     quint64 m_projectsRevision = 0;
     bool m_hasMore = false;
     bool m_projectsTruncated = false;
@@ -65,13 +65,13 @@ private:
 
 // One issue, its team's workflow states, and the change of its state: confirmed only by the issue
 // the backend returns; a change that cannot be confirmed blocks the next until a read succeeds.
-class LinearIssueStore : public ChangeNotifier {
+class NativeLinearIssueStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    explicit LinearIssueStore(LinearClient& client, QObject* parent = nullptr);
+    explicit NativeLinearIssueStore(LinearClient& client, QObject* parent = nullptr);
 
-    const std::optional<LinearIssue>& issue() const { return m_issue; }
-    const std::vector<LinearState>& states() const { return m_states; }
+    const std::optional<NativeLinearIssue>& issue() const { return m_issue; }
+    const std::vector<NativeLinearState>& states() const { return m_states; }
     const QString& selectedState() const { return m_selectedState; }
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
@@ -97,8 +97,8 @@ private:
     void loseAccess();
 
     LinearClient& m_client;
-    std::optional<LinearIssue> m_issue;
-    std::vector<LinearState> m_states;
+    std::optional<NativeLinearIssue> m_issue;
+    std::vector<NativeLinearState> m_states;
     QString m_selectedState;
     bool m_loading = false;
     bool m_saving = false;

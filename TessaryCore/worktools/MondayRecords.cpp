@@ -8,7 +8,7 @@
 
 namespace tessary {
 
-QString MondayItem::display(const Field& field)
+QString NativeMondayItem::display(const Field& field)
 {
     static const QRegularExpression day(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
     if (field.type != u"date" || !day.match(field.text).hasMatch())
@@ -21,7 +21,7 @@ QString MondayItem::display(const Field& field)
     return formatDateTemplate(start, u"yMMMd", zone);
 }
 
-QuibbHandoff MondayItem::handoff(const QString& boardID) const
+QuibbHandoff NativeMondayItem::handoff(const QString& boardID) const
 {
     QuibbSourceReference source;
     source.source = QuibbSourceReference::Source::monday;

@@ -10,7 +10,7 @@
 
 namespace tessary {
 
-struct MondayBoard {
+struct NativeMondayBoard {
     QString id;
     QString name;
     std::optional<QString> description{};
@@ -18,13 +18,13 @@ struct MondayBoard {
 
     static constexpr auto jsonFields()
     {
-        using S = MondayBoard;
+        using S = NativeMondayBoard;
         return std::tuple{json::field("id", &S::id), json::field("name", &S::name),
                           json::field("description", &S::description), json::field("url", &S::url)};
     }
 };
 
-struct MondayItem {
+struct NativeMondayItem {
     // One column value of an item.
     struct Field {
         QString id;
@@ -51,34 +51,34 @@ struct MondayItem {
 
     static constexpr auto jsonFields()
     {
-        using S = MondayItem;
+        using S = NativeMondayItem;
         return std::tuple{json::field("id", &S::id), json::field("name", &S::name), json::field("url", &S::url),
                           json::field("updated_at", &S::updated_at), json::field("fields", &S::fields)};
     }
 };
 
-struct MondayBoards {
-    std::vector<MondayBoard> boards;
+struct NativeMondayBoards {
+    std::vector<NativeMondayBoard> boards;
     QString scope;
     std::optional<QString> cursor{};
 
     static constexpr auto jsonFields()
     {
-        using S = MondayBoards;
+        using S = NativeMondayBoards;
         return std::tuple{json::field("boards", &S::boards), json::field("scope", &S::scope),
                           json::field("cursor", &S::cursor)};
     }
 };
 
-struct MondayPage {
-    MondayBoard board;
-    std::vector<MondayItem> items;
+struct NativeMondayPage {
+    NativeMondayBoard board;
+    std::vector<NativeMondayItem> items;
     std::optional<std::vector<QString>> statuses{};
     std::optional<QString> cursor{};
 
     static constexpr auto jsonFields()
     {
-        using S = MondayPage;
+        using S = NativeMondayPage;
         return std::tuple{json::field("board", &S::board), json::field("items", &S::items),
                           json::field("statuses", &S::statuses), json::field("cursor", &S::cursor)};
     }

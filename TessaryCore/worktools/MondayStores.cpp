@@ -43,14 +43,17 @@ bool usableCursor(const std::optional<QString>& cursor, const QSet<QString>& con
 
 // ---- boards ----
 
-MondayBoardsStore::MondayBoardsStore(MondayClient& client, QObject* parent) : RowsNotifier(parent), m_client(client) { }
+NativeMondayBoardsStore::NativeMondayBoardsStore(MondayClient& client, QObject* parent)
+    : RowsNotifier(parent), m_client(client)
+{
+}
 
-QString MondayBoardsStore::requestKey(const QString& token, const QString& query)
+QString NativeMondayBoardsStore::requestKey(const QString& token, const QString& query)
 {
     return token + u':' + query;
 }
 
-void MondayBoardsStore::reset()
+void NativeMondayBoardsStore::reset()
 {
     m_generation.advance();
     m_boards.clear();
@@ -65,14 +68,14 @@ void MondayBoardsStore::reset()
     emit changed();
 }
 
-void MondayBoardsStore::loseAccess()
+void NativeMondayBoardsStore::loseAccess()
 {
     reset();
     m_error = QString::fromLatin1(worktools::reconnectMonday);
     emit changed();
 }
 
-QCoro::Task<> MondayBoardsStore::load(QString token, QString query, bool more, CancellationToken cancel)
+QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool more, CancellationToken cancel)
 {
     const QString key = requestKey(token, query);
     if (key != m_key) {
@@ -110,15 +113,18 @@ QCoro::Task<> MondayBoardsStore::load(QString token, QString query, bool more, C
 
 // ---- one board ----
 
-MondayBoardStore::MondayBoardStore(MondayClient& client, QObject* parent) : RowsNotifier(parent), m_client(client) { }
+NativeMondayBoardStore::NativeMondayBoardStore(MondayClient& client, QObject* parent)
+    : RowsNotifier(parent), m_client(client)
+{
+}
 
-QString MondayBoardStore::requestKey(const QString& token, const QString& boardID, const QString& query,
-                                     const QString& status)
+QString NativeMondayBoardStore::requestKey(const QString& token, const QString& boardID, const QString& query,
+                                           const QString& status)
 {
     return token + u':' + boardID + u':' + query + u':' + status;
 }
 
-void MondayBoardStore::reset()
+void NativeMondayBoardStore::reset()
 {
     m_generation.advance();
     m_board.reset();
@@ -136,7 +142,7 @@ void MondayBoardStore::reset()
     emit changed();
 }
 
-void MondayBoardStore::loseAccess()
+void NativeMondayBoardStore::loseAccess()
 {
     reset();
     m_accessRevoked = true;
@@ -144,8 +150,8 @@ void MondayBoardStore::loseAccess()
     emit changed();
 }
 
-QCoro::Task<> MondayBoardStore::load(QString boardID, QString token, QString query, QString status, bool more,
-                                     CancellationToken cancel)
+QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QString query, QString status, bool more,
+                                           CancellationToken cancel)
 {
     const QString key = requestKey(token, boardID, query, status);
     if (key != m_key) {
@@ -198,7 +204,7 @@ MondayItemStore::MondayItemStore(MondayClient& client, QString boardID, QString 
 {
 }
 
-const MondayItem* MondayItemStore::item() const
+const NativeMondayItem* MondayItemStore::item() const
 {
     if (!m_page)
         return nullptr;

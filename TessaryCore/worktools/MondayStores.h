@@ -15,12 +15,12 @@ namespace tessary {
 
 // The boards list: a backend search, cursor paging with duplicate removal, and a guard that keeps
 // only the newest load's outcome. It names the boards each change touched. Main thread only.
-class MondayBoardsStore : public RowsNotifier {
+class NativeMondayBoardsStore : public RowsNotifier {
     Q_OBJECT
 public:
-    explicit MondayBoardsStore(MondayClient& client, QObject* parent = nullptr);
+    explicit NativeMondayBoardsStore(MondayClient& client, QObject* parent = nullptr);
 
-    const std::vector<MondayBoard>& boards() const { return m_boards; }
+    const std::vector<NativeMondayBoard>& boards() const { return m_boards; }
     const std::optional<QString>& cursor() const { return m_cursor; }
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
@@ -39,7 +39,7 @@ public:
 
 private:
     MondayClient& m_client;
-    std::vector<MondayBoard> m_boards;
+    std::vector<NativeMondayBoard> m_boards;
     QSet<QString> m_ids;
     std::optional<QString> m_cursor;
     bool m_loading = false;
@@ -52,13 +52,13 @@ private:
 
 // One board's header, status labels and items, for a search and a status filter; it names the items
 // each change touched.
-class MondayBoardStore : public RowsNotifier {
+class NativeMondayBoardStore : public RowsNotifier {
     Q_OBJECT
 public:
-    explicit MondayBoardStore(MondayClient& client, QObject* parent = nullptr);
+    explicit NativeMondayBoardStore(MondayClient& client, QObject* parent = nullptr);
 
-    const std::optional<MondayBoard>& board() const { return m_board; }
-    const std::vector<MondayItem>& items() const { return m_items; }
+    const std::optional<NativeMondayBoard>& board() const { return m_board; }
+    const std::vector<NativeMondayItem>& items() const { return m_items; }
     const std::vector<QString>& statuses() const { return m_statuses; }
     const std::optional<QString>& cursor() const { return m_cursor; }
     bool loading() const { return m_loading; }
@@ -81,8 +81,8 @@ public:
 
 private:
     MondayClient& m_client;
-    std::optional<MondayBoard> m_board;
-    std::vector<MondayItem> m_items;
+    std::optional<NativeMondayBoard> m_board;
+    std::vector<NativeMondayItem> m_items;
     QSet<QString> m_ids;
     std::vector<QString> m_statuses;
     std::optional<QString> m_cursor;
@@ -102,9 +102,9 @@ public:
     MondayItemStore(MondayClient& client, QString boardID, QString itemID, QObject* parent = nullptr);
 
     const QString& boardID() const { return m_boardID; }
-    const std::optional<MondayPage>& page() const { return m_page; }
+    const std::optional<NativeMondayPage>& page() const { return m_page; }
     // The item shown: the first entry of the answer with the item's id.
-    const MondayItem* item() const;
+    const NativeMondayItem* item() const;
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
     // Set once a read reported lost access.
@@ -118,7 +118,7 @@ private:
     MondayClient& m_client;
     QString m_boardID;
     QString m_itemID;
-    std::optional<MondayPage> m_page;
+    std::optional<NativeMondayPage> m_page;
     bool m_loading = true;
     std::optional<QString> m_error;
     bool m_accessRevoked = false;

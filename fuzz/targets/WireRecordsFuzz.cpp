@@ -76,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check<InviteSummary>(document);
     check<InviteResult>(document);
     check<NativeConnectionSummary>(document);
-    check<GitHubCollection>(document);
-    check<LinearCollection>(document);
-    check<LinearIssueResponse>(document);
-    check<MondayBoards>(document);
-    check<MondayPage>(document);
+    check<NativeGitHubCollection>(document);
+    check<NativeLinearCollection>(document);
+    check<NativeLinearIssueResponse>(document);
+    check<NativeMondayBoards>(document);
+    check<NativeMondayPage>(document);
     check<NativeNotionHome>(document);
     check<NativeNotionCollection>(document);
     check<NativeNotionContent>(document);
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check<NativeTodoistCatalog>(document);
     check<NativeTodoistPage>(document);
     check<NativeTodoistDetail>(document);
-    check<SchedulePage>(document);
-    check<ScheduledRuns>(document);
+    check<NativeSchedulePage>(document);
+    check<NativeScheduledRuns>(document);
     return 0;
 }

@@ -31,25 +31,25 @@ inline void settle()
 // Every request is held until the test answers it, in whatever order it chooses.
 class FakeScheduledClient : public ScheduledClient {
 public:
-    std::vector<HeldRequest<std::vector<Schedule>, bool, QString>> lists;
-    std::vector<HeldRequest<Schedule, QString, QString>> reads;
-    std::vector<HeldRequest<ScheduledRuns, QString, std::optional<QString>, QString>> runs;
-    std::vector<HeldRequest<Schedule, QString, QString, QString>> changes;
+    std::vector<HeldRequest<std::vector<NativeSchedule>, bool, QString>> lists;
+    std::vector<HeldRequest<NativeSchedule, QString, QString>> reads;
+    std::vector<HeldRequest<NativeScheduledRuns, QString, std::optional<QString>, QString>> runs;
+    std::vector<HeldRequest<NativeSchedule, QString, QString, QString>> changes;
     std::vector<HeldRequest<bool, QString, QString>> deletes;
 
-    QCoro::Task<std::vector<Schedule>> scheduledTasks(bool all, QString token) override
+    QCoro::Task<std::vector<NativeSchedule>> scheduledTasks(bool all, QString token) override
     {
         return hold(lists, std::move(all), std::move(token));
     }
-    QCoro::Task<Schedule> scheduledTask(QString id, QString token) override
+    QCoro::Task<NativeSchedule> scheduledTask(QString id, QString token) override
     {
         return hold(reads, std::move(id), std::move(token));
     }
-    QCoro::Task<ScheduledRuns> scheduledRuns(QString id, std::optional<QString> after, QString token) override
+    QCoro::Task<NativeScheduledRuns> scheduledRuns(QString id, std::optional<QString> after, QString token) override
     {
         return hold(runs, std::move(id), std::move(after), std::move(token));
     }
-    QCoro::Task<Schedule> updateScheduledTask(QString id, QString action, QString token) override
+    QCoro::Task<NativeSchedule> updateScheduledTask(QString id, QString action, QString token) override
     {
         return hold(changes, std::move(id), std::move(action), std::move(token));
     }
@@ -71,7 +71,8 @@ public:
     std::vector<HeldRequest<AssistantUsername, QString, QString>> saves;
     // action ("enable", "delete", "disable"), address, token
     std::vector<HeldRequest<bool, QString, QString, QString>> changes;
-    std::vector<HeldRequest<std::vector<ContactIdentityResult>, std::vector<ContactIdentityQuery>, QString>> identities;
+    std::vector<HeldRequest<std::vector<NativeContactIdentityResult>, std::vector<NativeContactIdentityQuery>, QString>>
+        identities;
 
     QCoro::Task<ServiceConnection> mailboxConnection(QString token) override
     {
@@ -115,8 +116,8 @@ public:
     {
         co_await hold(changes, QStringLiteral("disable"), QString(), std::move(token));
     }
-    QCoro::Task<std::vector<ContactIdentityResult>> contactIdentities(std::vector<ContactIdentityQuery> queries,
-                                                                      QString token, CancellationToken) override
+    QCoro::Task<std::vector<NativeContactIdentityResult>>
+    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token, CancellationToken) override
     {
         return hold(identities, std::move(queries), std::move(token));
     }
@@ -124,9 +125,9 @@ public:
 
 // ---- records ----
 
-inline Schedule schedule(const QString& id, const QString& status = QStringLiteral("active"), bool current = true)
+inline NativeSchedule schedule(const QString& id, const QString& status = QStringLiteral("active"), bool current = true)
 {
-    Schedule s;
+    NativeSchedule s;
     s.id = id;
     s.name = QStringLiteral("Schedule ") + id;
     s.type = QStringLiteral("cron");
@@ -138,9 +139,9 @@ inline Schedule schedule(const QString& id, const QString& status = QStringLiter
     return s;
 }
 
-inline ScheduledRun scheduledRun(const QString& id, const QString& status = QStringLiteral("completed"))
+inline NativeScheduledRun scheduledRun(const QString& id, const QString& status = QStringLiteral("completed"))
 {
-    return ScheduledRun{id, 1767258000, status};
+    return NativeScheduledRun{id, 1767258000, status};
 }
 
 inline AssistantEmailThread emailThread(const QString& id,

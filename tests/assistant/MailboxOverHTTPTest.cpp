@@ -121,7 +121,7 @@ TEST_F(MailboxOverHTTP, ThreadsArePagedAndEveryIdStaysOneSegment)
     EXPECT_TRUE(server->requests().isEmpty());
 
     const AssistantEmailThread first = runTask(api->emailThread(QStringLiteral("th-0001"), token));
-    std::vector<ContactIdentityQuery> queries;
+    std::vector<NativeContactIdentityQuery> queries;
     for (const AssistantEmailMessage& m : *first.messages)
         queries.push_back({ContactIdentityKind::email, AssistantEmailPresentation::address(m.from)});
     const auto identities = runTask(api->contactIdentities(queries, token));

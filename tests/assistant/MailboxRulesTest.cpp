@@ -72,16 +72,16 @@ TEST(MailboxPresentation, SendersAreNamedByTheirAddressAmongTheContacts)
         EXPECT_EQ(address(QString::fromUtf8(c.sender)), QString::fromUtf8(c.address)) << c.sender;
         EXPECT_EQ(sender(QString::fromUtf8(c.sender)), QString::fromUtf8(c.name)) << c.sender;
     }
-    ContactIdentityResult matched{ContactIdentityKind::email, QStringLiteral("ana@example.com"),
-                                  QStringLiteral("matched"),
-                                  ContactIdentityContact{{}, QStringLiteral("c1"), QStringLiteral("Ana (saved)")}};
-    ContactIdentityResult phone = matched;
+    NativeContactIdentityResult matched{
+        ContactIdentityKind::email, QStringLiteral("ana@example.com"), QStringLiteral("matched"),
+        NativeContactIdentityContact{{}, QStringLiteral("c1"), QStringLiteral("Ana (saved)")}};
+    NativeContactIdentityResult phone = matched;
     phone.kind = ContactIdentityKind::phone;
     phone.value = QStringLiteral("ben@example.com");
-    ContactIdentityResult unmatched = matched;
+    NativeContactIdentityResult unmatched = matched;
     unmatched.value = QStringLiteral("carla@example.org");
     unmatched.status = QStringLiteral("unmatched");
-    const std::vector<ContactIdentityResult> identities{phone, unmatched, matched};
+    const std::vector<NativeContactIdentityResult> identities{phone, unmatched, matched};
     EXPECT_EQ(identityLabel(QStringLiteral("Ana Lima <ana@example.com>"), identities), QStringLiteral("Ana (saved)"));
     EXPECT_EQ(identityLabel(QStringLiteral("Ana Lima <ANA@example.com>"), identities), QStringLiteral("Ana Lima"));
     EXPECT_EQ(identityLabel(QStringLiteral("Ben <ben@example.com>"), identities), QStringLiteral("Ben"));

@@ -14,10 +14,10 @@
 namespace tessary::test {
 namespace {
 
-ContactIdentityResult matchedContact(const QString& address, const QString& name)
+NativeContactIdentityResult matchedContact(const QString& address, const QString& name)
 {
     return {ContactIdentityKind::email, address, QStringLiteral("matched"),
-            ContactIdentityContact{{}, QStringLiteral("c-") + address, name}};
+            NativeContactIdentityContact{{}, QStringLiteral("c-") + address, name}};
 }
 
 class Inbox : public ::testing::Test {

@@ -46,14 +46,14 @@ TEST_F(ScheduledOverHTTP, ListsEitherScopeAndReadsOneScheduleAsOneEscapedSegment
     const auto all = runTask(api->scheduledTasks(true, token));
     EXPECT_EQ(all.size(), size_t(standin::ScheduledModule::scheduleCount));
     EXPECT_LT(current.size(), all.size());
-    for (const Schedule& s : current)
+    for (const NativeSchedule& s : current)
         EXPECT_TRUE(s.current_chat);
     const auto requests = scheduledRequests();
     EXPECT_EQ(requests[0].target, "/api/v1/scheduled?scope=current");
     EXPECT_EQ(requests[1].target, "/api/v1/scheduled?scope=all");
     EXPECT_EQ(requests[1].header("Authorization"), "Bearer " + token.toUtf8());
 
-    const Schedule slashed = runTask(api->scheduledTask(QStringLiteral("weekly/review"), token));
+    const NativeSchedule slashed = runTask(api->scheduledTask(QStringLiteral("weekly/review"), token));
     EXPECT_EQ(slashed.id, QStringLiteral("weekly/review"));
     EXPECT_EQ(scheduledRequests().last().target, "/api/v1/scheduled/weekly%2Freview");
     EXPECT_EQ(ScheduledAPI::schedulePath(QStringLiteral("a-b_9")), QStringLiteral("/api/v1/scheduled/a-b_9"));
@@ -77,13 +77,13 @@ TEST_F(ScheduledOverHTTP, RunsFollowTheirScheduleAndAOneOffThatCameIsCompleted)
     };
     for (const auto& r : recurring) {
         SCOPED_TRACE(r.id);
-        const Schedule s = runTask(api->scheduledTask(QString::fromLatin1(r.id), token));
+        const NativeSchedule s = runTask(api->scheduledTask(QString::fromLatin1(r.id), token));
         ASSERT_EQ(s.expression, QString::fromLatin1(r.expression));
         const QTimeZone zone(s.timezone.value_or(QStringLiteral("UTC")).toUtf8());
-        const ScheduledRuns page = runTask(api->scheduledRuns(s.id, std::nullopt, token));
+        const NativeScheduledRuns page = runTask(api->scheduledRuns(s.id, std::nullopt, token));
         ASSERT_EQ(page.items.size(), size_t(standin::ScheduledModule::runsPerPage));
         double previous = 1e18;
-        for (const ScheduledRun& run : page.items) {
+        for (const NativeScheduledRun& run : page.items) {
             const QDateTime there = QDateTime::fromMSecsSinceEpoch(qint64(run.scheduled_at * 1000)).toTimeZone(zone);
             EXPECT_TRUE(r.weekdays.count(there.date().dayOfWeek())) << there.toString(Qt::ISODate).toStdString();
             EXPECT_EQ(QTime(there.time().hour(), there.time().minute()), r.at);
@@ -94,7 +94,7 @@ TEST_F(ScheduledOverHTTP, RunsFollowTheirScheduleAndAOneOffThatCameIsCompleted)
     }
     const auto all = runTask(api->scheduledTasks(true, token));
     int oneOffs = 0;
-    for (const Schedule& s : all) {
+    for (const NativeSchedule& s : all) {
         if (s.type != u"once")
             continue;
         ++oneOffs;
@@ -122,7 +122,7 @@ TEST_F(ScheduledOverHTTP, AnIdThatCannotBeOneSegmentSendsNothing)
 TEST_F(ScheduledOverHTTP, PauseResumeAndDeleteChangeTheStandInsCopy)
 {
     const QString id = QStringLiteral("sch-01");
-    const Schedule paused = runTask(api->updateScheduledTask(id, QStringLiteral("pause"), token));
+    const NativeSchedule paused = runTask(api->updateScheduledTask(id, QStringLiteral("pause"), token));
     EXPECT_EQ(paused.status, QStringLiteral("paused"));
     const auto sent = scheduledRequests().last();
     EXPECT_EQ(sent.method, "POST");
@@ -169,7 +169,7 @@ TEST_F(ScheduledOverHTTP, ChangesAnsweredWithAnErrorAfterApplyingAreSettledByThe
     auto tokens = [this]() -> std::optional<QString> { return token; };
     const auto found = module().schedule(user, QStringLiteral("sch-01"));
     ASSERT_TRUE(found);
-    Schedule first = json::decode<Schedule>(json::toBytes(*found));
+    NativeSchedule first = json::decode<NativeSchedule>(json::toBytes(*found));
     int changes = 0;
     int closes = 0;
     auto detail = ScheduledDetailStore::create(first, *api, tokens, [&changes] { ++changes; });
@@ -193,7 +193,7 @@ TEST_F(ScheduledOverHTTP, ChangesAnsweredWithAnErrorAfterApplyingAreSettledByThe
 TEST_F(ScheduledOverHTTP, AHeldAnswerWaitsForTheTestToLetItGo)
 {
     module().held.holdNext("GET");
-    std::optional<std::vector<Schedule>> answered;
+    std::optional<std::vector<NativeSchedule>> answered;
     // The coroutine's captures live in the lambda, which must outlive it.
     const auto ask = [&]() -> QCoro::Task<> { answered = co_await api->scheduledTasks(true, token); };
     auto waiting = ask();

@@ -124,7 +124,8 @@ TEST(ScheduledZones, AZoneIsOneThePlatformKnowsNotAnyTextThatParses)
 
 class TimingEditor : public ::testing::Test {
 protected:
-    std::unique_ptr<ScheduledTimingStore> editor(std::optional<Schedule> job = std::nullopt, QString question = {})
+    std::unique_ptr<ScheduledTimingStore> editor(std::optional<NativeSchedule> job = std::nullopt,
+                                                 QString question = {})
     {
         auto made = std::make_unique<ScheduledTimingStore>(std::move(job), std::move(question), clock, newYork());
         made->fillFromJob();
@@ -273,7 +274,7 @@ TEST_F(TimingEditor, ReadsAnExistingExpressionAsFarAsItCan)
         {"0 7 * *", Cadence::daily, {}, QTime(9, 0)},
     };
     for (const auto& c : cases) {
-        Schedule job = schedule(QStringLiteral("s1"));
+        NativeSchedule job = schedule(QStringLiteral("s1"));
         job.expression = QString::fromUtf8(c.expression);
         job.timezone = QStringLiteral("Asia/Tokyo");
         auto model = editor(job);
@@ -283,7 +284,7 @@ TEST_F(TimingEditor, ReadsAnExistingExpressionAsFarAsItCan)
         EXPECT_EQ(model->pickerTime(), c.time) << c.expression;
         EXPECT_EQ(model->timezone(), QStringLiteral("Asia/Tokyo"));
     }
-    Schedule long500 = schedule(QStringLiteral("s2"));
+    NativeSchedule long500 = schedule(QStringLiteral("s2"));
     long500.expression = QString(500, u'9');
     EXPECT_EQ(editor(long500)->cadence(), Cadence::daily);
 }
@@ -301,7 +302,7 @@ TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsC
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression);
-        Schedule job = schedule(QStringLiteral("s1"));
+        NativeSchedule job = schedule(QStringLiteral("s1"));
         job.expression = QString::fromUtf8(c.expression);
         job.timezone = QStringLiteral("Asia/Tokyo");
         auto model = editor(job);
@@ -323,7 +324,7 @@ TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsC
         EXPECT_EQ(expressionOf(model->continueStep()).left(6), QStringLiteral("30 10 "));
     }
     // Each control is a choice: the cadence and a day as well.
-    Schedule job = schedule(QStringLiteral("s2"));
+    NativeSchedule job = schedule(QStringLiteral("s2"));
     job.expression = QStringLiteral("*/15 * * * *");
     auto cadence = editor(job);
     cadence->setCadence(Cadence::weekdays);
@@ -337,7 +338,7 @@ TEST_F(TimingEditor, AnExpressionThePickersCannotShowIsKeptUntilAnotherTimingIsC
 
 TEST_F(TimingEditor, AOneTimeScheduleShowsItsOwnWallClockAndHandsOffUnderItsName)
 {
-    Schedule job = schedule(QStringLiteral("once-1"));
+    NativeSchedule job = schedule(QStringLiteral("once-1"));
     job.type = QStringLiteral("once");
     job.expression.reset();
     job.timezone = QStringLiteral("Europe/Berlin");

@@ -3,7 +3,7 @@
 #include "Tessary/features/scheduled/ScheduledFeature.h"
 #include "Tessary/features/scheduled/ui/ScheduledDetailView.h"
 #include "Tessary/features/scheduled/ui/ScheduledTimingView.h"
-#include "Tessary/features/scheduled/ui/ScheduledListView.h"
+#include "Tessary/features/scheduled/ui/NativeScheduledView.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/base/ManualClock.h"
@@ -138,11 +138,11 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
 
     // Back in the list, the paused schedule has gone from the current chat's schedules.
     stack->pop();
-    auto* list = qobject_cast<ScheduledListView*>(stack->root());
+    auto* list = qobject_cast<NativeScheduledView*>(stack->root());
     ASSERT_TRUE(waitUntil([&] {
         const auto& items = list->model().items();
         return !list->model().loading()
-               && std::none_of(items.begin(), items.end(), [](const Schedule& s) { return s.id == u"sch-01"; });
+               && std::none_of(items.begin(), items.end(), [](const NativeSchedule& s) { return s.id == u"sch-01"; });
     }));
 }
 
@@ -161,7 +161,7 @@ TEST_F(ScheduledScreens, AnEmptyListOffersIdeasAndTheSlowNoticeWaitsFiveSeconds)
     EXPECT_FALSE(shows(screen, QStringLiteral("This is taking longer than usual. You can still create a schedule.")));
     ASSERT_TRUE(click(screen, QStringLiteral("A timely reminder")));
     auto* root = qobject_cast<MiniAppPageStack*>(screen)->root();
-    auto* list = qobject_cast<ScheduledListView*>(root);
+    auto* list = qobject_cast<NativeScheduledView*>(root);
     ASSERT_TRUE(list && list->sheet());
     EXPECT_EQ(list->sheet()->editor()->model().question(), QStringLiteral("Remind me to [task]."));
     ASSERT_TRUE(click(list->sheet(), QStringLiteral("Cancel")));

@@ -107,7 +107,7 @@ TEST(ScheduledList, TheSlowNoticeShowsAfterFiveSecondsOfLoadingAndGoesWithIt)
 
 class ScheduleDetail : public ::testing::Test {
 protected:
-    std::shared_ptr<ScheduledDetailStore> open(Schedule s = schedule("s1"))
+    std::shared_ptr<ScheduledDetailStore> open(NativeSchedule s = schedule("s1"))
     {
         auto made = ScheduledDetailStore::create(std::move(s), client, session.source(), [this] { ++changes; });
         QObject::connect(made.get(), &ScheduledDetailStore::closeRequested, [this] { ++closes; });
@@ -233,7 +233,7 @@ TEST_F(ScheduleDetail, AnEarlierScheduleCanOnlyBeDeleted)
         EXPECT_EQ(titles, c.items) << c.status;
         EXPECT_EQ(detail->showsChange(), c.current);
     }
-    Schedule blank = schedule("y");
+    NativeSchedule blank = schedule("y");
     blank.instructions.clear();
     EXPECT_EQ(open(blank)->instructionsText(), QStringLiteral("No task instructions available."));
     blank.instructions = QStringLiteral("   ");

@@ -19,7 +19,7 @@
 #include "TessaryCore/mailbox/AssistantUsernameStore.h"
 #include "TessaryCore/messaging/PhoneSettingsStore.h"
 #include "TessaryCore/messaging/SmsInboxStore.h"
-#include "TessaryCore/messaging/SmsNumberStore.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
 #include "TessaryCore/messaging/SmsThreadStore.h"
 #include "TessaryCore/scheduled/ScheduledHistoryStore.h"
 #include "TessaryCore/scheduled/ScheduledListStore.h"
@@ -234,7 +234,7 @@ Case StaleAnswers::scheduleList()
     };
     c.shown = [list] {
         QStringList names;
-        for (const Schedule& s : list->items())
+        for (const NativeSchedule& s : list->items())
             names << s.name;
         return names.join(u',') + u'|' + yesNo(list->loaded()) + u'|' + orNone(list->error());
     };
@@ -387,7 +387,7 @@ Case StaleAnswers::smsInbox()
     };
     c.shown = [model] {
         QStringList peers;
-        for (const SmsThread& t : model->threads())
+        for (const NativeSMSThread& t : model->threads())
             peers << t.peer;
         return peers.join(u',') + u'|' + orNone(model->cursor()) + u'|' + orNone(model->error());
     };
@@ -427,7 +427,7 @@ Case StaleAnswers::smsThread()
 
 Case StaleAnswers::number()
 {
-    auto store = std::make_shared<SmsNumberStore>(*numbers);
+    auto store = std::make_shared<NativeSMSNumberStore>(*numbers);
     store->setTokens(tokens());
     Case c;
     c.keep = store;

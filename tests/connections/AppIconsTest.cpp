@@ -2,7 +2,7 @@
 #include "Tessary/features/connections/ConnectionScreens.h"
 #include "Tessary/features/connections/ConnectorIconSource.h"
 #include "Tessary/features/connections/ui/ConnectionLogo.h"
-#include "Tessary/features/connections/ui/ConnectedAppActions.h"
+#include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/kit/MiniAppIconArt.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
@@ -150,7 +150,7 @@ TEST_F(ConnectorIcons, LogoAndTheOpenAppAction)
     EXPECT_EQ(ConnectionLogo(QStringLiteral("gmail")).artRect(), QRectF(0, 0, 44, 44));
     EXPECT_TRUE(ConnectionLogo(QStringLiteral("gmail")).accessibleName().isEmpty());
 
-    ConnectedAppActions unknown(QStringLiteral("no-such-app"), *store, &ConnectionScreens::openApp);
+    NativeConnectedAppActions unknown(QStringLiteral("no-such-app"), *store, &ConnectionScreens::openApp);
     EXPECT_FALSE(unknown.known());
     EXPECT_TRUE(unknown.isHidden());
 
@@ -169,7 +169,7 @@ TEST_F(ConnectorIcons, LogoAndTheOpenAppAction)
     auto* environment = new ScreenEnvironment(
         nullptr, nullptr, {[&](const NativeConnectorDestination& d) { opened.push_back(d); }}, &host);
     environment->install(&host);
-    auto* action = new ConnectedAppActions(QStringLiteral("gmail"), *store, &ConnectionScreens::openApp, &host);
+    auto* action = new NativeConnectedAppActions(QStringLiteral("gmail"), *store, &ConnectionScreens::openApp, &host);
     EXPECT_EQ(action->text(), QStringLiteral("Open Gmail")) << "the built-in name before any catalogue";
     runTask(store->refresh(token));
     ASSERT_TRUE(waitUntil([&] { return action->text() == QStringLiteral("Open Google Mail"); }));
@@ -182,7 +182,7 @@ TEST_F(ConnectorIcons, LogoAndTheOpenAppAction)
     NavigationStack stack(
         root, [](const NavigationEntry&, QWidget* parent) { return new QWidget(parent); },
         NavigationStack::Bar::whilePushed);
-    auto* pushing = new ConnectedAppActions(QStringLiteral("notion"), *store, &ConnectionScreens::openApp, root);
+    auto* pushing = new NativeConnectedAppActions(QStringLiteral("notion"), *store, &ConnectionScreens::openApp, root);
     pushing->click();
     ASSERT_EQ(stack.path().size(), 1);
     EXPECT_EQ(stack.path()[0], NavigationEntry(NativeConnectorDestination::feature(QStringLiteral("notion"))));

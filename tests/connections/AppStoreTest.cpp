@@ -1,6 +1,6 @@
 #include "Tessary/features/connections/ConnectionScreens.h"
 #include "Tessary/features/connections/NativeConnectorStoreModel.h"
-#include "Tessary/features/connections/ui/ConnectorStoreView.h"
+#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "tests/connections/ConnectionsFixture.h"
 
@@ -18,7 +18,7 @@ namespace {
 class AppStore : public ConnectionsFixture {
 protected:
     // The store alone in a window of the given size, signed in with the fixture's account.
-    ConnectorStoreView* showStore(QWidget& host, QSize size)
+    NativeConnectorStoreView* showStore(QWidget& host, QSize size)
     {
         auto* view = ConnectionScreens::connectorStore(
             *store, [this]() -> std::optional<QString> { return token; }, {}, {}, &host);
@@ -28,7 +28,7 @@ protected:
         return view;
     }
     // The button that views the named service, where its listing shows.
-    static QPushButton* shownListing(ConnectorStoreView* view, const QString& name)
+    static QPushButton* shownListing(NativeConnectorStoreView* view, const QString& name)
     {
         for (auto* b : view->findChildren<QPushButton*>())
             if (b->accessibleName() == QStringLiteral("View ") + name && b->isVisibleTo(view))
@@ -171,7 +171,7 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
 TEST_F(AppStore, AWordTypedIntoTheSearchFiltersAsItGoesAndKeepsTheFocus)
 {
     QWidget host;
-    ConnectorStoreView* view = showStore(host, QSize(800, 900));
+    NativeConnectorStoreView* view = showStore(host, QSize(800, 900));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     const auto shownRow = [&](const QString& name) { return shownListing(view, name) != nullptr; };
     ASSERT_TRUE(waitUntil([&] { return shownRow(QStringLiteral("Gmail")); }));
@@ -196,7 +196,7 @@ TEST_F(AppStore, AWordTypedIntoTheSearchFiltersAsItGoesAndKeepsTheFocus)
 TEST_F(AppStore, InAWideWindowTheSearchLinesUpWithTheListsColumn)
 {
     QWidget host;
-    ConnectorStoreView* view = showStore(host, QSize(1920, 1000));
+    NativeConnectorStoreView* view = showStore(host, QSize(1920, 1000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QPushButton* row = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (row = shownListing(view, QStringLiteral("Gmail"))) != nullptr; }));

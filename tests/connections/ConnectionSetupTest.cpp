@@ -1,7 +1,7 @@
 // Where a set-up link from the chat lands, and the connection state refreshed while it shows.
 #include "Tessary/features/connections/ConnectionScreens.h"
 #include "Tessary/features/connections/NativeConnectionSetup.h"
-#include "Tessary/features/connections/ui/ConnectionSetupView.h"
+#include "Tessary/features/connections/ui/NativeConnectionSetupView.h"
 
 #include "tests/app/features/AppStateForTests.h"
 #include "tests/connections/ConnectionsFixture.h"
@@ -48,14 +48,14 @@ TEST_F(ConnectionSetup, ShowsItsScreenAndRefreshesForEachSession)
 {
     test::AppStateForTests state(token);
     QString built;
-    ConnectionSetupView::Pages pages{[](QWidget* parent) { return labelled("sms", parent); },
-                                     [](QWidget* parent) { return labelled("mailbox", parent); },
-                                     [&](const ConnectionService& service, QWidget* parent) {
-                                         built = service.id;
-                                         return labelled("connection", parent);
-                                     }};
+    NativeConnectionSetupView::Pages pages{[](QWidget* parent) { return labelled("sms", parent); },
+                                           [](QWidget* parent) { return labelled("mailbox", parent); },
+                                           [&](const ConnectionService& service, QWidget* parent) {
+                                               built = service.id;
+                                               return labelled("connection", parent);
+                                           }};
     for (const char* id : {"sms", "email", "quibb-calendar"}) {
-        const std::unique_ptr<ConnectionSetupView> view(
+        const std::unique_ptr<NativeConnectionSetupView> view(
             ConnectionScreens::setup(NativeSetupLink{QString::fromLatin1(id)}, state.get(), *store, pages));
         ASSERT_TRUE(view->page());
         EXPECT_EQ(view->page()->objectName(),
@@ -63,9 +63,9 @@ TEST_F(ConnectionSetup, ShowsItsScreenAndRefreshesForEachSession)
             << id;
     }
 
-    const std::unique_ptr<ConnectionSetupView> googleView(
+    const std::unique_ptr<NativeConnectionSetupView> googleView(
         ConnectionScreens::setup(NativeSetupLink{QStringLiteral("google")}, state.get(), *store, pages));
-    ConnectionSetupView& google = *googleView;
+    NativeConnectionSetupView& google = *googleView;
     EXPECT_EQ(built, QStringLiteral("gmail"));
     google.show();
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("GET", "/api/v1/connections/summary").isEmpty(); }));
@@ -84,9 +84,9 @@ TEST_F(ConnectionSetup, ShowsItsScreenAndRefreshesForEachSession)
     EXPECT_EQ(store->accountToken(), other);
 
     // A link no parser makes shows nothing, yet still refreshes.
-    const std::unique_ptr<ConnectionSetupView> emptyView(
+    const std::unique_ptr<NativeConnectionSetupView> emptyView(
         ConnectionScreens::setup(NativeSetupLink{QStringLiteral("unknown")}, state.get(), *store, pages));
-    ConnectionSetupView& empty = *emptyView;
+    NativeConnectionSetupView& empty = *emptyView;
     EXPECT_FALSE(empty.page());
     empty.show();
     EXPECT_EQ(empty.refreshes(), 1);

@@ -2,7 +2,7 @@
 #include "StandInBackend/modules/SmsModule.h"
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/AssistantNumberAPI.h"
-#include "TessaryCore/messaging/SmsNumberStore.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
 
@@ -17,7 +17,7 @@ TEST_F(AssistantNumberOverHTTP, ActivatesThenBecomesReady)
 {
     APIClient client(baseUrl);
     AssistantNumberAPI api(client);
-    SmsNumberStore store(api);
+    NativeSMSNumberStore store(api);
     const QString token = server->accounts().signIn(QStringLiteral("+15550167"));
     runTask(store.load(token));
     ASSERT_TRUE(store.summary());
@@ -36,6 +36,6 @@ TEST_F(AssistantNumberOverHTTP, ActivatesThenBecomesReady)
 
     server->script("GET", QStringLiteral("/api/v1/sms/number"), standin::Scripted{.status = 500, .body = "{}"});
     runTask(store.load(token));
-    EXPECT_EQ(store.error(), QString::fromLatin1(SmsNumberStore::loadFailedText));
+    EXPECT_EQ(store.error(), QString::fromLatin1(NativeSMSNumberStore::loadFailedText));
     EXPECT_EQ(store.summary()->statusLabel(), QStringLiteral("Texting ready")) << "the summary survives a failure";
 }

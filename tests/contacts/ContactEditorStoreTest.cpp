@@ -14,27 +14,27 @@ using Editor = ContactEditorStore;
 
 namespace {
 
-ContactCustomField custom(QString label, QString value)
+NativeContactCustomField custom(QString label, QString value)
 {
-    return ContactCustomField{QStringLiteral("f"), std::move(label), QStringLiteral("text"), std::move(value)};
+    return NativeContactCustomField{QStringLiteral("f"), std::move(label), QStringLiteral("text"), std::move(value)};
 }
 
 TEST(ContactEditorChecks, RunInOrderAndFillTheBirthdayAndName)
 {
     struct Case {
-        std::vector<ContactCustomField> customs;
+        std::vector<NativeContactCustomField> customs;
         QString month, day, year;
         bool owner;
-        std::vector<ContactAddress> addresses;
+        std::vector<NativeContactAddress> addresses;
         std::optional<QString> failure;
     };
-    ContactAddress street;
+    NativeContactAddress street;
     street.line1 = QStringLiteral("1 Main St");
-    ContactAddress blank = street;
+    NativeContactAddress blank = street;
     blank.line1 = QStringLiteral("  ");
-    ContactAddress threeLetters = street;
+    NativeContactAddress threeLetters = street;
     threeLetters.country = QStringLiteral("USA");
-    ContactAddress spaces = street;
+    NativeContactAddress spaces = street;
     spaces.country = QStringLiteral("  ");
     const QString ok;
     const std::vector<Case> cases{
@@ -74,19 +74,19 @@ TEST(ContactEditorChecks, RunInOrderAndFillTheBirthdayAndName)
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        ContactFields fields;
+        NativeContactFields fields;
         fields.custom_fields = c.customs;
         fields.addresses = c.addresses;
         EXPECT_EQ(Editor::check(fields, c.month, c.day, c.year, c.owner, std::nullopt), c.failure) << i;
     }
 
-    ContactFields fields;
+    NativeContactFields fields;
     fields.given_name = QStringLiteral("  Ann ");
     EXPECT_FALSE(Editor::check(fields, QStringLiteral("2"), QStringLiteral("29"), {}, false, std::nullopt));
     EXPECT_EQ(fields.name, QStringLiteral("Ann"));
-    EXPECT_EQ(fields.birthday, (ContactBirthday{2, 29, std::nullopt}));
+    EXPECT_EQ(fields.birthday, (NativeContactBirthday{2, 29, std::nullopt}));
     // A contact known by its company keeps that name; clearing names it had empties it.
-    Contact company = contactNamed(QStringLiteral("c"), QStringLiteral("Acme"));
+    NativeContact company = contactNamed(QStringLiteral("c"), QStringLiteral("Acme"));
     fields = company.fields;
     Editor::check(fields, {}, {}, {}, false, company);
     EXPECT_EQ(fields.name, QStringLiteral("Acme"));
@@ -97,17 +97,17 @@ TEST(ContactEditorChecks, RunInOrderAndFillTheBirthdayAndName)
 
 class ContactEditor : public ::testing::Test {
 protected:
-    void open(std::optional<Contact> existing)
+    void open(std::optional<NativeContact> existing)
     {
         editor = std::make_unique<Editor>(client, QStringLiteral("tok"), std::move(existing),
                                           Editor::Actions{[this] { return session; },
-                                                          [this](const Contact& c) { saved.push_back(c); },
+                                                          [this](const NativeContact& c) { saved.push_back(c); },
                                                           [this] { ++dismissed; }});
     }
 
     FakeContactsClient client;
     std::optional<QString> session = QStringLiteral("tok");
-    std::vector<Contact> saved;
+    std::vector<NativeContact> saved;
     int dismissed = 0;
     std::unique_ptr<Editor> editor;
 };
@@ -119,9 +119,9 @@ TEST_F(ContactEditor, ChangesCountAbsentApartFromEmpty)
     EXPECT_TRUE(editor->dismissible());
     editor->cancel();
     EXPECT_EQ(dismissed, 1);
-    editor->edit([](ContactFields& f) { f.legal_given_name = QString(); });
+    editor->edit([](NativeContactFields& f) { f.legal_given_name = QString(); });
     EXPECT_TRUE(editor->hasChanges());
-    editor->edit([](ContactFields& f) { f.legal_given_name.reset(); });
+    editor->edit([](NativeContactFields& f) { f.legal_given_name.reset(); });
     EXPECT_FALSE(editor->hasChanges());
     editor->setBirthdayTexts(QStringLiteral("3"), {}, {});
     EXPECT_TRUE(editor->hasChanges());
@@ -130,8 +130,8 @@ TEST_F(ContactEditor, ChangesCountAbsentApartFromEmpty)
     EXPECT_TRUE(editor->showDiscard());
     EXPECT_EQ(dismissed, 1);
 
-    Contact existing = contactNamed(QStringLiteral("c1"), QStringLiteral("Bo"));
-    existing.fields.birthday = ContactBirthday{3, 14, std::nullopt};
+    NativeContact existing = contactNamed(QStringLiteral("c1"), QStringLiteral("Bo"));
+    existing.fields.birthday = NativeContactBirthday{3, 14, std::nullopt};
     open(existing);
     EXPECT_EQ(editor->month(), QStringLiteral("3"));
     EXPECT_TRUE(editor->year().isEmpty());
@@ -174,9 +174,9 @@ TEST_F(ContactEditor, RowsAddUpToTheirCapsAndKeepOneDefault)
 
 TEST_F(ContactEditor, SaveOutcomes)
 {
-    Contact existing = contactNamed(QStringLiteral("c1"), QStringLiteral("Bo"));
+    NativeContact existing = contactNamed(QStringLiteral("c1"), QStringLiteral("Bo"));
     open(existing);
-    editor->edit([](ContactFields& f) { f.nickname = QStringLiteral("B"); });
+    editor->edit([](NativeContactFields& f) { f.nickname = QStringLiteral("B"); });
     editor->save();
     ASSERT_EQ(client.saves.size(), 1u);
     EXPECT_TRUE(editor->busy());
@@ -197,14 +197,14 @@ TEST_F(ContactEditor, SaveOutcomes)
 
     // The session changed before the save: nothing sent; during it: the answer is dropped.
     open(existing);
-    editor->edit([](ContactFields& f) { f.nickname = QStringLiteral("B"); });
+    editor->edit([](NativeContactFields& f) { f.nickname = QStringLiteral("B"); });
     session = QStringLiteral("other");
     editor->save();
     EXPECT_EQ(client.saves.size(), 2u);
     session = QStringLiteral("tok");
     editor->save();
     session = QStringLiteral("other");
-    Contact stored = existing;
+    NativeContact stored = existing;
     stored.version = 2;
     client.saves[2].answer(stored);
     ASSERT_TRUE(waitUntil([&] { return !editor->busy(); }));
@@ -233,13 +233,13 @@ TEST(ContactDetail, LoadsTheOwnersCardAndItsVaultByTheRealID)
     std::vector<std::exception_ptr> lost;
     int changed = 0;
     int left = 0;
-    ContactStore detail(client, ContactSource::quibb, QStringLiteral("me"), QStringLiteral("tok"),
+    ContactStore detail(client, NativeContactSource::quibb, QStringLiteral("me"), QStringLiteral("tok"),
                         {[&] { ++changed; }, [&](std::exception_ptr e) { lost.push_back(e); }, [&] { ++left; }});
     EXPECT_EQ(detail.title(), QStringLiteral("Me"));
     detail.start({});
     ASSERT_EQ(client.contacts.size(), 1u);
     EXPECT_EQ(client.contacts[0].get<1>(), QStringLiteral("me"));
-    Contact owner = contactNamed(QStringLiteral("owner-7"), {});
+    NativeContact owner = contactNamed(QStringLiteral("owner-7"), {});
     owner.isOwner = true;
     client.contacts[0].answer(owner);
     ASSERT_TRUE(waitUntil([&] { return client.vaults.size() == 1; }));

@@ -21,9 +21,9 @@ TEST(ContactWire, SavedContactReadsItsIdentityBesideItsFields)
 {
     const auto saved =
         decoded<SavedNativeContact>((QByteArray(R"({"id":"a/b","version":7,)") + savedFields + "}").constData());
-    const Contact contact = saved.contact();
+    const NativeContact contact = saved.contact();
     EXPECT_EQ(contact.id, QStringLiteral("a/b"));
-    EXPECT_EQ(contact.source, ContactSource::quibb);
+    EXPECT_EQ(contact.source, NativeContactSource::quibb);
     EXPECT_EQ(contact.version, 7);
     EXPECT_FALSE(contact.isOwner); // no "is_owner"
     EXPECT_EQ(contact.fields.name, QStringLiteral("Juniper Vale"));
@@ -41,7 +41,7 @@ TEST(ContactWire, SavedContactReadsItsIdentityBesideItsFields)
     SavedNativeContact round = saved;
     round.isOwner = true;
     round.fields.legal_given_name = round.fields.legal_middle_name = round.fields.legal_family_name = QString();
-    round.fields.custom_fields = std::vector<ContactCustomField>{
+    round.fields.custom_fields = std::vector<NativeContactCustomField>{
         {QStringLiteral("f1"), QStringLiteral("Met"), QStringLiteral("date"), QStringLiteral("2020-01-02")}};
     EXPECT_EQ(json::decode<SavedNativeContact>(json::encode(round)), round);
 }
@@ -59,21 +59,21 @@ TEST(ContactWire, GooglePersonFoldsRepeatedFieldsIntoOne)
         "biographies":[{"value":"one"},{"value":""},{"value":"three"},{}],
         "urls":[{"value":"https://x.example","formattedType":"Blog"},{"type":"home"}]
     })");
-    const Contact contact = person.contact();
+    const NativeContact contact = person.contact();
     EXPECT_EQ(contact.id, QStringLiteral("people/c1"));
-    EXPECT_EQ(contact.source, ContactSource::google);
+    EXPECT_EQ(contact.source, NativeContactSource::google);
     EXPECT_EQ(contact.fields.name, QStringLiteral("Only Display"));
     EXPECT_TRUE(contact.fields.given_name.isEmpty());
     EXPECT_EQ(contact.fields.company, QStringLiteral("Engineer, Acme \u00B7 Beta \u00B7 Chief \u00B7 "));
     ASSERT_EQ(contact.fields.phones.size(), 2u);
-    EXPECT_EQ(contact.fields.phones[0], (ContactValue{QString(), QStringLiteral("+1 415"), std::nullopt}));
+    EXPECT_EQ(contact.fields.phones[0], (NativeContactValue{QString(), QStringLiteral("+1 415"), std::nullopt}));
     EXPECT_EQ(contact.fields.phones[1].label, QStringLiteral("Mobile"));
     ASSERT_EQ(contact.fields.emails.size(), 1u);
     EXPECT_EQ(contact.fields.emails[0].label, QStringLiteral("home"));
     ASSERT_EQ(contact.fields.addresses.size(), 1u);
     EXPECT_EQ(contact.fields.addresses[0].line1, QStringLiteral("1 Main St"));
     EXPECT_EQ(contact.fields.addresses[0].country, QStringLiteral("US"));
-    EXPECT_EQ(contact.fields.birthday, (ContactBirthday{2, 30, std::nullopt}));
+    EXPECT_EQ(contact.fields.birthday, (NativeContactBirthday{2, 30, std::nullopt}));
     EXPECT_EQ(contact.birthdayText, QStringLiteral("spring"));
     EXPECT_EQ(contact.fields.notes, QStringLiteral("one\n\n\n\nthree"));
     ASSERT_EQ(contact.urls.size(), 1u);
@@ -81,7 +81,7 @@ TEST(ContactWire, GooglePersonFoldsRepeatedFieldsIntoOne)
     EXPECT_FALSE(contact.version);
     EXPECT_FALSE(contact.fields.custom_fields);
 
-    const Contact bare = decoded<GoogleNativeContact>(R"({"resourceName":"people/c2"})").contact();
+    const NativeContact bare = decoded<GoogleNativeContact>(R"({"resourceName":"people/c2"})").contact();
     EXPECT_TRUE(bare.fields.company.isEmpty());
     EXPECT_FALSE(bare.fields.birthday);
     EXPECT_FALSE(bare.birthdayText);
@@ -94,13 +94,13 @@ TEST(ContactWire, DirectoryEntryKeepsPhotoAndRelationsAndFlattensAddresses)
         "family_name":"","nickname":"Ro","company":"","phones":[{"label":"home","value":"1"}],"emails":[],
         "addresses":[{"label":"home","value":"5 Rue Claire, Paris, France"}],
         "relationships":[{"label":"sister","value":"Ivy"}],"birthday":{"month":3,"day":14},"photo":"AAAA"})");
-    const Contact contact = phoneNativeContact(record);
+    const NativeContact contact = phoneNativeContact(record);
     EXPECT_EQ(contact.key(), QStringLiteral("iphone:AB:1"));
     ASSERT_EQ(contact.fields.addresses.size(), 1u);
     EXPECT_EQ(contact.fields.addresses[0].line1, QStringLiteral("5 Rue Claire, Paris, France"));
     EXPECT_EQ(contact.fields.addresses[0].country, QStringLiteral("US"));
     EXPECT_EQ(contact.relationships.size(), 1u);
-    EXPECT_EQ(contact.fields.birthday, (ContactBirthday{3, 14, std::nullopt}));
+    EXPECT_EQ(contact.fields.birthday, (NativeContactBirthday{3, 14, std::nullopt}));
     EXPECT_EQ(contact.photo, QStringLiteral("AAAA"));
     EXPECT_TRUE(contact.fields.notes.isEmpty());
     EXPECT_FALSE(contact.fields.legal_given_name);

@@ -8,8 +8,8 @@
 #include "Tessary/api/ContactsAPI.h"
 #include "Tessary/api/PhoneContactsAPI.h"
 #include "Tessary/features/contacts/ContactsScreens.h"
-#include "Tessary/features/contacts/ui/ContactDetailView.h"
-#include "Tessary/features/contacts/ui/ContactsView.h"
+#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
+#include "Tessary/features/contacts/ui/NativeContactsView.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/contacts/ContactStore.h"
 #include "TessaryCore/contacts/ContactEditorStore.h"
@@ -45,29 +45,30 @@ public:
     explicit CountingContacts(ContactsClient& inner) : m_inner(inner) { }
     int answered = 0;
 
-    QCoro::Task<ContactPage> contactPage(ContactSource source, QString query, qint64 offset, QString cursor,
-                                         QString token) override
+    QCoro::Task<NativeContactPage> contactPage(NativeContactSource source, QString query, qint64 offset, QString cursor,
+                                               QString token) override
     {
         auto call = m_inner.contactPage(source, query, offset, cursor, token);
         co_return co_await counted(std::move(call));
     }
-    QCoro::Task<Contact> contact(ContactSource source, QString id, QString token) override
+    QCoro::Task<NativeContact> contact(NativeContactSource source, QString id, QString token) override
     {
         auto call = m_inner.contact(source, id, token);
         co_return co_await counted(std::move(call));
     }
-    QCoro::Task<Contact> saveContact(ContactFields fields, std::optional<Contact> existing, QString token) override
+    QCoro::Task<NativeContact> saveContact(NativeContactFields fields, std::optional<NativeContact> existing,
+                                           QString token) override
     {
         auto call = m_inner.saveContact(fields, existing, token);
         co_return co_await counted(std::move(call));
     }
-    QCoro::Task<> deleteContact(Contact contact, QString token) override
+    QCoro::Task<> deleteContact(NativeContact contact, QString token) override
     {
         auto call = m_inner.deleteContact(contact, token);
         const Count count(answered);
         co_await std::move(call);
     }
-    QCoro::Task<std::vector<VaultItem>> linkedVaultItems(QString contactID, QString token) override
+    QCoro::Task<std::vector<NativeVaultItem>> linkedVaultItems(QString contactID, QString token) override
     {
         auto call = m_inner.linkedVaultItems(contactID, token);
         co_return co_await counted(std::move(call));
@@ -118,16 +119,17 @@ protected:
     }
 
     standin::ContactsModule& saved() { return server->module<standin::ContactsModule>(); }
-    standin::HeldAnswers& heldFor(ContactSource source)
+    standin::HeldAnswers& heldFor(NativeContactSource source)
     {
-        return source == ContactSource::iphone ? server->module<standin::PhoneContactsModule>().held : saved().held;
+        return source == NativeContactSource::iphone ? server->module<standin::PhoneContactsModule>().held
+                                                     : saved().held;
     }
     std::function<std::optional<QString>()> currentToken()
     {
         return [this] { return session; };
     }
     // Releases what is held and waits until the client handed every answer back.
-    void releaseAll(ContactSource source)
+    void releaseAll(NativeContactSource source)
     {
         const int expected = api->answered + int(heldFor(source).heldCount());
         heldFor(source).release();
@@ -148,11 +150,11 @@ protected:
 
 TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
 {
-    for (const ContactSource source : {ContactSource::quibb, ContactSource::iphone}) {
+    for (const NativeContactSource source : {NativeContactSource::quibb, NativeContactSource::iphone}) {
         for (const Then then : {Then::otherAccount, Then::newerRequest, Then::closed}) {
             SCOPED_TRACE(std::string(ContactSources::id(source).toStdString()) + ", " + thenName(then));
             session = token;
-            const QString search = source == ContactSource::iphone
+            const QString search = source == NativeContactSource::iphone
                                        ? QStringLiteral("Person 3")
                                        : saved().account(user).saved.at(1).value(u"given_name").toString();
             // The list's page over its screen: the page starts the reads and closing it stops them.
@@ -160,7 +162,7 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
             services.client = api.get();
             services.token = currentToken();
             services.clock = &clock;
-            std::unique_ptr<ContactsView> page(ContactsScreen::page(services, token, source, {}, 0));
+            std::unique_ptr<NativeContactsView> page(ContactsScreen::page(services, token, source, {}, 0));
             ContactsScreen& screen = page->screen();
             const ContactsStore& list = screen.store();
             heldFor(source).holdNext("GET");
@@ -178,7 +180,7 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
                 break;
             case Then::closed: page->hide(); break;
             }
-            const std::vector<Contact> newer = list.contacts();
+            const std::vector<NativeContact> newer = list.contacts();
             const bool loading = list.loading();
             releaseAll(source);
 
@@ -186,7 +188,7 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
             EXPECT_FALSE(list.failed());
             if (then == Then::newerRequest) {
                 EXPECT_FALSE(newer.empty());
-                for (const Contact& contact : list.contacts())
+                for (const NativeContact& contact : list.contacts())
                     EXPECT_TRUE(contact.name().contains(search, Qt::CaseInsensitive)) << contact.name().toStdString();
             } else {
                 EXPECT_TRUE(newer.empty());
@@ -201,11 +203,11 @@ TEST_F(ContactsHeldAnswers, AListPageThatTurnedStaleIsNotShown)
 TEST_F(ContactsHeldAnswers, AContactThatTurnedStaleIsNotShownNorReportedLost)
 {
     const struct {
-        ContactSource source;
+        NativeContactSource source;
         const char* id;
-    } contacts[] = {{ContactSource::quibb, "c5"},
-                    {ContactSource::iphone, "id/7"},
-                    {ContactSource::iphone, "nobody"}}; // a 404: the access-lost answer
+    } contacts[] = {{NativeContactSource::quibb, "c5"},
+                    {NativeContactSource::iphone, "id/7"},
+                    {NativeContactSource::iphone, "nobody"}}; // a 404: the access-lost answer
     for (const auto& c : contacts) {
         for (const Then then : {Then::otherAccount, Then::newerRequest, Then::closed}) {
             SCOPED_TRACE(std::string(c.id) + ", " + thenName(then));
@@ -217,14 +219,14 @@ TEST_F(ContactsHeldAnswers, AContactThatTurnedStaleIsNotShownNorReportedLost)
             ContactsServices services;
             services.client = api.get();
             services.token = currentToken();
-            std::unique_ptr<ContactDetailView> page(
+            std::unique_ptr<NativeContactDetailView> page(
                 ContactScreen::page(services, c.source, QString::fromLatin1(c.id), token, actions));
             ContactStore& detail = page->screen().store();
             heldFor(c.source).holdNext("GET");
             page->show();
             ASSERT_TRUE(waitUntil([&] { return heldFor(c.source).heldCount() == 1; }));
 
-            std::optional<Contact> newer;
+            std::optional<NativeContact> newer;
             switch (then) {
             case Then::otherAccount: session = std::nullopt; break;
             case Then::newerRequest:
@@ -253,10 +255,10 @@ TEST_F(ContactsHeldAnswers, ASaveAnsweredForAnotherAccountIsNotTakenAsSaved)
         int dismissed = 0;
         ContactEditorStore::Actions actions;
         actions.currentToken = currentToken();
-        actions.onSaved = [&](const Contact&) { ++savedCalls; };
+        actions.onSaved = [&](const NativeContact&) { ++savedCalls; };
         actions.dismiss = [&] { ++dismissed; };
         auto editor = std::make_unique<ContactEditorStore>(*api, token, std::nullopt, actions);
-        editor->edit([](ContactFields& fields) { fields.name = QStringLiteral("Ada Held"); });
+        editor->edit([](NativeContactFields& fields) { fields.name = QStringLiteral("Ada Held"); });
         saved().held.holdNext("POST");
         auto save = editor->save();
         ASSERT_TRUE(waitUntil([&] { return saved().held.heldCount() == 1; }));
@@ -264,7 +266,7 @@ TEST_F(ContactsHeldAnswers, ASaveAnsweredForAnotherAccountIsNotTakenAsSaved)
             session = QStringLiteral("another account's token");
         else
             editor.reset();
-        releaseAll(ContactSource::quibb);
+        releaseAll(NativeContactSource::quibb);
         runTask(std::move(save));
         EXPECT_EQ(savedCalls, 0);
         EXPECT_EQ(dismissed, 0);

@@ -36,7 +36,8 @@ protected:
         server->module<standin::ConnectionsModule>().setConnection(
             user, QStringLiteral("google"), QJsonObject{{"status", status}, {"capabilities", capabilities}});
     }
-    ContactPage page(ContactSource source, const QString& query = {}, qint64 offset = 0, const QString& cursor = {})
+    NativeContactPage page(NativeContactSource source, const QString& query = {}, qint64 offset = 0,
+                           const QString& cursor = {})
     {
         return runTask(api->contactPage(source, query, offset, cursor, token));
     }
@@ -53,18 +54,18 @@ protected:
 
 TEST_F(ContactsOverHTTP, SavedPagesSendQueryOffsetAndLimitInOrder)
 {
-    const auto first = page(ContactSource::quibb);
+    const auto first = page(NativeContactSource::quibb);
     EXPECT_EQ(first.contacts.size(), 50u);
     EXPECT_TRUE(first.connected);
     EXPECT_TRUE(first.more);
     EXPECT_TRUE(first.next.isEmpty());
     EXPECT_TRUE(first.contacts.front().version);
-    const auto last = page(ContactSource::quibb, {}, 100);
+    const auto last = page(NativeContactSource::quibb, {}, 100);
     EXPECT_EQ(last.contacts.size(), 20u);
     EXPECT_FALSE(last.more);
 
     server->clearRequests();
-    page(ContactSource::quibb, QStringLiteral("+1415"));
+    page(NativeContactSource::quibb, QStringLiteral("+1415"));
     const auto sent = requestsTo("GET", "/api/v1/contacts/saved");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].target, QByteArray("/api/v1/contacts/saved?query=%2B1415&offset=0&limit=50"));
@@ -84,7 +85,7 @@ TEST_F(ContactsOverHTTP, GoogleIsReadOnlyThroughAConnectionWithTheContactsCapabi
           Case{{QStringLiteral("gmail")}, QStringLiteral("connected")}}) {
         connectGoogle(c.capabilities, c.status);
         server->clearRequests();
-        const auto p = page(ContactSource::google);
+        const auto p = page(NativeContactSource::google);
         EXPECT_FALSE(p.connected) << c.status.toStdString();
         EXPECT_TRUE(p.contacts.empty());
         EXPECT_TRUE(requestsTo("GET", "/api/v1/connections/google/contacts").isEmpty());
@@ -92,19 +93,19 @@ TEST_F(ContactsOverHTTP, GoogleIsReadOnlyThroughAConnectionWithTheContactsCapabi
 
     connectGoogle();
     server->clearRequests();
-    const auto first = page(ContactSource::google);
+    const auto first = page(NativeContactSource::google);
     EXPECT_TRUE(first.connected);
     EXPECT_EQ(first.contacts.size(), 50u);
     EXPECT_TRUE(first.more);
     EXPECT_EQ(first.next, QStringLiteral("p50"));
     EXPECT_EQ(requestsTo("GET", "/api/v1/connections/google/contacts")[0].target,
               QByteArray("/api/v1/connections/google/contacts?query=&page_token="));
-    const auto last = page(ContactSource::google, {}, 0, QStringLiteral("p100"));
+    const auto last = page(NativeContactSource::google, {}, 0, QStringLiteral("p100"));
     EXPECT_EQ(last.contacts.size(), 20u);
     EXPECT_FALSE(last.more);
 
     // A search answers "results" and never pages.
-    const auto search = page(ContactSource::google, QStringLiteral("a"));
+    const auto search = page(NativeContactSource::google, QStringLiteral("a"));
     EXPECT_FALSE(search.more);
     EXPECT_FALSE(search.contacts.empty());
 }
@@ -112,20 +113,20 @@ TEST_F(ContactsOverHTTP, GoogleIsReadOnlyThroughAConnectionWithTheContactsCapabi
 TEST_F(ContactsOverHTTP, OneContactIdsTravelAsOneSegmentAndDotSegmentsSendNothing)
 {
     connectGoogle();
-    const Contact person = runTask(api->contact(ContactSource::google, QStringLiteral("people/g3"), token));
+    const NativeContact person = runTask(api->contact(NativeContactSource::google, QStringLiteral("people/g3"), token));
     EXPECT_EQ(person.id, QStringLiteral("people/g3"));
     EXPECT_EQ(person.fields.company, QStringLiteral("Engineer, Acme"));
     EXPECT_EQ(requestsTo("GET", "/api/v1/connections/google/contacts/")[0].target,
               QByteArray("/api/v1/connections/google/contacts/g3"));
 
-    const Contact owner = runTask(api->contact(ContactSource::quibb, QStringLiteral("me"), token));
+    const NativeContact owner = runTask(api->contact(NativeContactSource::quibb, QStringLiteral("me"), token));
     EXPECT_TRUE(owner.isOwner);
     EXPECT_EQ(owner.id, QStringLiteral("owner"));
 
     server->clearRequests();
     for (const char* id : {"a/b", "..", "%2F", "x y"}) {
         try {
-            runTask(api->contact(ContactSource::quibb, QString::fromUtf8(id), token));
+            runTask(api->contact(NativeContactSource::quibb, QString::fromUtf8(id), token));
         } catch (const APIError&) {
         }
     }
@@ -137,7 +138,7 @@ TEST_F(ContactsOverHTTP, OneContactIdsTravelAsOneSegmentAndDotSegmentsSendNothin
 
     server->clearRequests();
     for (const char* id : {"", ".", ".."}) {
-        for (ContactSource source : ContactSources::allCases) {
+        for (NativeContactSource source : ContactSources::allCases) {
             try {
                 runTask(api->contact(source, QString::fromUtf8(id), token));
                 ADD_FAILURE() << id;
@@ -151,11 +152,11 @@ TEST_F(ContactsOverHTTP, OneContactIdsTravelAsOneSegmentAndDotSegmentsSendNothin
 
 TEST_F(ContactsOverHTTP, SavesAndDeletesAtTheContactsVersion)
 {
-    ContactFields fields;
+    NativeContactFields fields;
     fields.name = QStringLiteral("Rowan Ash");
     fields.given_name = QStringLiteral("Rowan");
-    fields.birthday = ContactBirthday{3, 14, std::nullopt};
-    const Contact made = runTask(api->saveContact(fields, std::nullopt, token));
+    fields.birthday = NativeContactBirthday{3, 14, std::nullopt};
+    const NativeContact made = runTask(api->saveContact(fields, std::nullopt, token));
     EXPECT_EQ(made.version, 1);
     EXPECT_FALSE(made.isOwner);
     EXPECT_EQ(made.fields.birthday, fields.birthday);
@@ -164,8 +165,8 @@ TEST_F(ContactsOverHTTP, SavesAndDeletesAtTheContactsVersion)
     EXPECT_TRUE(created.value(u"gender").isNull());
     EXPECT_EQ(created.value(u"custom_fields"), QJsonArray());
 
-    fields.phones = {ContactValue{QStringLiteral("work"), QStringLiteral("+14155550100"), true}};
-    const Contact changed = runTask(api->saveContact(fields, made, token));
+    fields.phones = {NativeContactValue{QStringLiteral("work"), QStringLiteral("+14155550100"), true}};
+    const NativeContact changed = runTask(api->saveContact(fields, made, token));
     EXPECT_EQ(changed.version, 2);
     EXPECT_EQ(changed.fields.phones, fields.phones);
     const QJsonObject patch = bodyOf(requestsTo("PATCH", "/api/v1/contacts/saved/").last());
@@ -189,24 +190,24 @@ TEST_F(ContactsOverHTTP, SavesAndDeletesAtTheContactsVersion)
               ("/api/v1/contacts/saved/" + made.id + "?version=2").toUtf8());
 
     // The owner keeps being the owner whatever the answer says.
-    Contact owner = runTask(api->contact(ContactSource::quibb, QStringLiteral("me"), token));
+    NativeContact owner = runTask(api->contact(NativeContactSource::quibb, QStringLiteral("me"), token));
     owner.isOwner = false;
     EXPECT_FALSE(runTask(api->saveContact(owner.fields, owner, token)).isOwner);
 }
 
 TEST_F(ContactsOverHTTP, ChangesThatCannotApplySendNothing)
 {
-    Contact google;
+    NativeContact google;
     google.id = QStringLiteral("people/g1");
-    google.source = ContactSource::google;
+    google.source = NativeContactSource::google;
     google.version = 3;
-    Contact unversioned;
+    NativeContact unversioned;
     unversioned.id = QStringLiteral("c1");
-    Contact escaping = unversioned;
+    NativeContact escaping = unversioned;
     escaping.id = QStringLiteral("..");
     escaping.version = 1;
     server->clearRequests();
-    for (const Contact& contact : {google, unversioned}) {
+    for (const NativeContact& contact : {google, unversioned}) {
         EXPECT_THROW(runTask(api->saveContact(contact.fields, contact, token)), CancellationError);
         EXPECT_THROW(runTask(api->deleteContact(contact, token)), CancellationError);
     }
@@ -216,7 +217,7 @@ TEST_F(ContactsOverHTTP, ChangesThatCannotApplySendNothing)
 
     // An id with a slash changes that contact, not another path.
     module().account(user).saved.push_back(standin::ContactsModule::savedContact(QStringLiteral("team/ops"), 4, {}));
-    Contact slashed = unversioned;
+    NativeContact slashed = unversioned;
     slashed.id = QStringLiteral("team/ops");
     slashed.version = 4;
     slashed.fields.company = QStringLiteral("Ops");

@@ -3,8 +3,8 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
 #include "Tessary/features/contacts/ContactsScreens.h"
-#include "Tessary/features/contacts/ui/ContactEditorSheet.h"
-#include "Tessary/features/contacts/ui/ContactsView.h"
+#include "Tessary/features/contacts/ui/NativeContactEditor.h"
+#include "Tessary/features/contacts/ui/NativeContactsView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/style/Palette.h"
@@ -37,12 +37,12 @@ protected:
         token = server->accounts().signIn(QStringLiteral("+15550188"));
         server->module<standin::ContactsModule>().seededSaved = 80;
     }
-    std::unique_ptr<MiniAppPageStack> open(std::optional<ContactSource> source)
+    std::unique_ptr<MiniAppPageStack> open(std::optional<NativeContactSource> source)
     {
         std::unique_ptr<MiniAppPageStack> view(ContactsScreen::miniApp(
             ContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
-            token, source, [this](ContactSource s) { managed.push_back(s); }, 0));
-        screen = &qobject_cast<ContactsView*>(view->root())->screen();
+            token, source, [this](NativeContactSource s) { managed.push_back(s); }, 0));
+        screen = &qobject_cast<NativeContactsView*>(view->root())->screen();
         view->resize(800, 600);
         view->show();
         return view;
@@ -59,14 +59,14 @@ protected:
     std::unique_ptr<APIClient> client;
     std::unique_ptr<ContactsAPI> api;
     QString token;
-    std::vector<ContactSource> managed;
+    std::vector<NativeContactSource> managed;
     ContactsScreen* screen = nullptr;
 };
 
 TEST_F(ContactsScreens, SavedContactsShowInSectionsAndPageAtTheEnd)
 {
-    auto view = open(ContactSource::quibb);
-    EXPECT_EQ(ContactsView::title(ContactSource::quibb), QStringLiteral("Quibb Contacts"));
+    auto view = open(NativeContactSource::quibb);
+    EXPECT_EQ(NativeContactsView::title(NativeContactSource::quibb), QStringLiteral("Quibb Contacts"));
     auto* list = view->findChild<PaintedListView*>();
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return screen->store().contacts().size() == 50; }));
@@ -90,7 +90,7 @@ TEST_F(ContactsScreens, SavedContactsShowInSectionsAndPageAtTheEnd)
 // (new headers among them) and leaves the rows shown in place; a search starts the rows over.
 TEST_F(ContactsScreens, AFurtherPageInsertsItsRowsAndASearchStartsThemOver)
 {
-    auto view = open(ContactSource::quibb);
+    auto view = open(NativeContactSource::quibb);
     auto* list = view->findChild<PaintedListView*>();
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return screen->store().contacts().size() == 50; }));
@@ -125,14 +125,14 @@ TEST_F(ContactsScreens, AFurtherPageInsertsItsRowsAndASearchStartsThemOver)
 TEST_F(ContactsScreens, GoogleWithoutTheConnectionAsksToConnect)
 {
     auto view = open(std::nullopt);
-    screen->choose(ContactSource::google);
+    screen->choose(NativeContactSource::google);
     ASSERT_TRUE(waitUntil([&] { return shownTexts(*view).contains(QStringLiteral("Connect Google Contacts")); }));
     EXPECT_TRUE(screen->store().contacts().empty());
 }
 
 TEST_F(ContactsScreens, TheListKeepsItsReadingColumnOnAWideWindow)
 {
-    auto view = open(ContactSource::quibb);
+    auto view = open(NativeContactSource::quibb);
     view->resize(1280, 900);
     ASSERT_TRUE(waitUntil([&] { return screen->store().contacts().size() == 50; }));
     QCoreApplication::processEvents();
@@ -148,17 +148,17 @@ TEST_F(ContactsScreens, TheListKeepsItsReadingColumnOnAWideWindow)
 
 TEST_F(ContactsScreens, TheEditorsFieldsLineUpOnThePagesBackgroundAndCancelIsTheQuietExit)
 {
-    Contact saved;
+    NativeContact saved;
     saved.id = QStringLiteral("c1");
     saved.version = 1;
     saved.fields.name = QStringLiteral("Ada Baker");
-    saved.fields.phones = {ContactValue{QStringLiteral("mobile"), QStringLiteral("+14155550100"), std::nullopt}};
-    saved.fields.addresses = {ContactAddress{}};
-    saved.fields.custom_fields = std::vector<ContactCustomField>{ContactCustomField{}};
-    std::unique_ptr<ContactEditorSheet> sheet(ContactEditorScreen::open(
+    saved.fields.phones = {NativeContactValue{QStringLiteral("mobile"), QStringLiteral("+14155550100"), std::nullopt}};
+    saved.fields.addresses = {NativeContactAddress{}};
+    saved.fields.custom_fields = std::vector<NativeContactCustomField>{NativeContactCustomField{}};
+    std::unique_ptr<NativeContactEditor> sheet(ContactEditorScreen::open(
         ContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
         token, saved, {}));
-    ContactEditorSheet& editor = *sheet;
+    NativeContactEditor& editor = *sheet;
     editor.show();
     QCoreApplication::processEvents();
     // Every field and every row's button starts at one left edge, whatever its section.
@@ -199,7 +199,7 @@ TEST(ContactPhotos, StrictBase64Only)
         EXPECT_FALSE(ContactPhotos::bytes(QString::fromLatin1(unpadded))) << unpadded;
     // A photo of 20 MB is refused by the decoder's budget, off the window's thread.
     ContactPhotos photos;
-    Contact contact;
+    NativeContact contact;
     contact.id = QStringLiteral("big");
     contact.photo = QString(20 * 1024 * 1024, u'A');
     bool decoded = false;

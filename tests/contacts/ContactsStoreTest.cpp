@@ -1,5 +1,5 @@
 #include "Tessary/features/contacts/ContactsScreens.h"
-#include "Tessary/features/contacts/ui/ContactsView.h"
+#include "Tessary/features/contacts/ui/NativeContactsView.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/contacts/ContactText.h"
 #include "TessaryCore/contacts/ContactsStore.h"
@@ -29,14 +29,14 @@ protected:
         using MiniAppPage::MiniAppPage;
         QString title() const override { return QStringLiteral("Contacts"); }
     };
-    void open(std::optional<ContactSource> source = ContactSource::quibb)
+    void open(std::optional<NativeContactSource> source = NativeContactSource::quibb)
     {
         page.reset();
         ContactsServices services;
         services.client = &client;
         services.clock = &clock;
         screen = std::make_unique<ContactsScreen>(services, QStringLiteral("tok"), source,
-                                                  std::function<void(ContactSource)>(), 0);
+                                                  std::function<void(NativeContactSource)>(), 0);
         model = &screen->store();
         page = std::make_unique<Page>(screen.get());
         screen->setPage(page.get());
@@ -48,7 +48,7 @@ protected:
         clock.advance(250ms);
         ASSERT_TRUE(waitUntil([&] { return client.pages.size() >= requests; }));
     }
-    void answer(size_t request, ContactPage page)
+    void answer(size_t request, NativeContactPage page)
     {
         client.pages[request].answer(std::move(page));
         ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
@@ -135,7 +135,7 @@ TEST_F(ContactsList, PagesMergeByKeyAndPagingStops)
     answer(0, pageOf(0, 50, true));
     model->loadMore();
     EXPECT_EQ(client.pages[1].get<2>(), 50);
-    ContactPage repeat = pageOf(45, 50, true); // five already shown
+    NativeContactPage repeat = pageOf(45, 50, true); // five already shown
     answer(1, repeat);
     EXPECT_EQ(model->contacts().size(), 95u);
     EXPECT_EQ(model->consumed(), 100); // duplicates count
@@ -147,7 +147,7 @@ TEST_F(ContactsList, PagesMergeByKeyAndPagingStops)
     EXPECT_EQ(client.pages.size(), 3u);
 
     // Google stops when the token comes back unchanged.
-    screen->choose(ContactSource::google);
+    screen->choose(NativeContactSource::google);
     settle(4);
     answer(3, pageOf(0, 50, true, QStringLiteral("t1")));
     model->loadMore();
@@ -219,9 +219,9 @@ TEST_F(ContactsList, TheDetailsAccessLossDropsOneRowOrTheList)
 }
 
 // A page of contacts known by their names.
-ContactPage named(std::initializer_list<const char*> names, bool more)
+NativeContactPage named(std::initializer_list<const char*> names, bool more)
 {
-    ContactPage page;
+    NativeContactPage page;
     for (const char* name : names)
         page.contacts.push_back(contactNamed(QString::fromLatin1(name).toLower(), QString::fromLatin1(name)));
     page.more = more;
@@ -275,7 +275,7 @@ TEST_F(ContactsList, TheRowsFollowEachEditInItsOwnTerms)
     // A reload brings the first page back, one of its contacts edited.
     page->refresh();
     settle(3);
-    ContactPage first = named({"Ann", "Cid", "Eve"}, true);
+    NativeContactPage first = named({"Ann", "Cid", "Eve"}, true);
     first.contacts[1].fields.company = QStringLiteral("Northwind");
     answer(2, first);
     step({"removed 6-7", "changed 3-3"}, Texts{"A", "Ann", "C", "Cid", "E", "Eve"});
@@ -291,18 +291,18 @@ TEST_F(ContactsList, TheRowsFollowEachEditInItsOwnTerms)
 TEST_F(ContactsList, StatusAreaAndOutcome)
 {
     open(std::nullopt);
-    EXPECT_EQ(model->source(), ContactSource::iphone);
+    EXPECT_EQ(model->source(), NativeContactSource::iphone);
     EXPECT_EQ(model->status(), Status::nothing); // during the wait
     settle(1);
     EXPECT_EQ(model->status(), Status::skeleton);
-    ContactPage disconnected;
+    NativeContactPage disconnected;
     disconnected.connected = false;
     answer(0, disconnected);
     EXPECT_EQ(model->status(), Status::connect);
     EXPECT_EQ(model->outcome(), Outcome::accessRequired);
 
     screen->saved(); // a list that picks its source shows the saved contacts
-    EXPECT_EQ(model->source(), ContactSource::quibb);
+    EXPECT_EQ(model->source(), NativeContactSource::quibb);
     settle(2);
     answer(1, pageOf(0, 0, false));
     EXPECT_EQ(model->status(), Status::empty);
@@ -317,11 +317,11 @@ TEST_F(ContactsList, StatusAreaAndOutcome)
     page.reset();
     client.endAll();
     client.pages.clear();
-    open(ContactSource::google);
+    open(NativeContactSource::google);
     settle(1);
     answer(0, pageOf(0, 2, false));
     screen->saved();
-    EXPECT_EQ(model->source(), ContactSource::google);
+    EXPECT_EQ(model->source(), NativeContactSource::google);
     model->setToken(QStringLiteral("other"));
     page->runKeyed();
     EXPECT_TRUE(model->contacts().empty());
@@ -357,11 +357,11 @@ TEST(ContactText, InitialsAndSections)
         {"\U0001F600 Smile", "", "", false, "\U0001F600S", "#"},
     };
     for (const Case& c : cases) {
-        Contact contact;
+        NativeContact contact;
         contact.fields.name = QString::fromUtf8(c.name);
         contact.fields.company = QString::fromUtf8(c.company);
         if (*c.phone)
-            contact.fields.phones = {ContactValue{{}, QString::fromUtf8(c.phone), std::nullopt}};
+            contact.fields.phones = {NativeContactValue{{}, QString::fromUtf8(c.phone), std::nullopt}};
         contact.isOwner = c.owner;
         EXPECT_EQ(ContactText::initials(contact), QString::fromUtf8(c.initials)) << c.name;
         EXPECT_EQ(ContactText::sectionLetter(contact), QString::fromUtf8(c.section)) << c.name;
@@ -369,7 +369,7 @@ TEST(ContactText, InitialsAndSections)
 
     // "#" first, accented capitals after Z, rows in the backend's order.
     ContactSections sections;
-    std::vector<Contact> rows;
+    std::vector<NativeContact> rows;
     // "É" written as one code point and as "E" with a combining accent heads one section.
     for (const char* name : {"Zed", "\u00c9lan", "7 Eleven", "Zara", "Abe", "E\u0301mile"})
         rows.push_back(contactNamed(QString::fromUtf8(name), QString::fromUtf8(name)));

@@ -10,11 +10,11 @@ namespace tessary::test {
 // A contacts client whose every request waits until the test answers it, in any order.
 class FakeContactsClient : public ContactsClient {
 public:
-    std::vector<HeldRequest<ContactPage, ContactSource, QString, qint64, QString, QString>> pages;
-    std::vector<HeldRequest<Contact, ContactSource, QString, QString>> contacts;
-    std::vector<HeldRequest<Contact, ContactFields, std::optional<Contact>, QString>> saves;
-    std::vector<HeldRequest<bool, Contact, QString>> deletions;
-    std::vector<HeldRequest<std::vector<VaultItem>, QString, QString>> vaults;
+    std::vector<HeldRequest<NativeContactPage, NativeContactSource, QString, qint64, QString, QString>> pages;
+    std::vector<HeldRequest<NativeContact, NativeContactSource, QString, QString>> contacts;
+    std::vector<HeldRequest<NativeContact, NativeContactFields, std::optional<NativeContact>, QString>> saves;
+    std::vector<HeldRequest<bool, NativeContact, QString>> deletions;
+    std::vector<HeldRequest<std::vector<NativeVaultItem>, QString, QString>> vaults;
 
     ~FakeContactsClient() override { endAll(); }
     // Requests still waiting end with a failure, so no suspended caller outlives the test.
@@ -35,41 +35,46 @@ public:
             QCoreApplication::processEvents();
     }
 
-    QCoro::Task<ContactPage> contactPage(ContactSource source, QString query, qint64 offset, QString cursor,
-                                         QString token) override
+    QCoro::Task<NativeContactPage> contactPage(NativeContactSource source, QString query, qint64 offset, QString cursor,
+                                               QString token) override
     {
         return hold(pages, source, query, offset, cursor, token);
     }
-    QCoro::Task<Contact> contact(ContactSource source, QString id, QString token) override
+    QCoro::Task<NativeContact> contact(NativeContactSource source, QString id, QString token) override
     {
         return hold(contacts, source, id, token);
     }
-    QCoro::Task<Contact> saveContact(ContactFields fields, std::optional<Contact> existing, QString token) override
+    QCoro::Task<NativeContact> saveContact(NativeContactFields fields, std::optional<NativeContact> existing,
+                                           QString token) override
     {
         return hold(saves, fields, existing, token);
     }
-    QCoro::Task<> deleteContact(Contact contact, QString token) override { co_await hold(deletions, contact, token); }
-    QCoro::Task<std::vector<VaultItem>> linkedVaultItems(QString contactID, QString token) override
+    QCoro::Task<> deleteContact(NativeContact contact, QString token) override
+    {
+        co_await hold(deletions, contact, token);
+    }
+    QCoro::Task<std::vector<NativeVaultItem>> linkedVaultItems(QString contactID, QString token) override
     {
         return hold(vaults, contactID, token);
     }
 };
 
-inline Contact contactNamed(const QString& id, const QString& name, ContactSource source = ContactSource::quibb)
+inline NativeContact contactNamed(const QString& id, const QString& name,
+                                  NativeContactSource source = NativeContactSource::quibb)
 {
-    Contact contact;
+    NativeContact contact;
     contact.id = id;
     contact.source = source;
     contact.fields.name = name;
-    if (source == ContactSource::quibb)
+    if (source == NativeContactSource::quibb)
         contact.version = 1;
     return contact;
 }
 
 // A page of contacts "p<first>" … "p<first + count - 1>".
-inline ContactPage pageOf(int first, int count, bool more, QString next = {})
+inline NativeContactPage pageOf(int first, int count, bool more, QString next = {})
 {
-    ContactPage page;
+    NativeContactPage page;
     for (int i = first; i < first + count; ++i)
         page.contacts.push_back(contactNamed(QStringLiteral("p%1").arg(i), QStringLiteral("Person %1").arg(i)));
     page.more = more;

@@ -4,7 +4,7 @@
 #include "Tessary/api/PhoneContactsAPI.h"
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
 #include "TessaryCore/base/UuidText.h"
-#include "TessaryCore/contacts/PhoneContactsStore.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
 #include "TessaryCore/net/APIError.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
@@ -28,7 +28,7 @@ protected:
         api = std::make_unique<PhoneContactsAPI>(*client);
         settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
         book = std::make_unique<DesktopAddressBook>(*settings);
-        store = std::make_unique<PhoneContactsStore>(*api, *book, *book, *settings);
+        store = std::make_unique<PhoneContactSync>(*api, *book, *book, *settings);
         token = server->accounts().signIn(QStringLiteral("+15550166"));
         user = *server->accounts().userForToken(token);
         QByteArray cards;
@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<PhoneContactsAPI> api;
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<DesktopAddressBook> book;
-    std::unique_ptr<PhoneContactsStore> store;
+    std::unique_ptr<PhoneContactSync> store;
     QString token;
     QUuid user;
 };
@@ -201,7 +201,7 @@ TEST_F(PhoneContactsOverHTTP, AProxyErrorPageIsCutToAShortText)
     runTask(store->sync());
     ASSERT_TRUE(store->error());
     EXPECT_TRUE(store->error()->startsWith(QStringLiteral("HTTP 502: <html>")));
-    EXPECT_LE(store->error()->size(), PhoneContactsStore::maxErrorGraphemes + 1);
+    EXPECT_LE(store->error()->size(), PhoneContactSync::maxErrorGraphemes + 1);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/style/Theme.h"
-#include "TessaryCore/contacts/PhoneContactsStore.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedLocale.h"
 #include "tests/support/StandInFixture.h"
@@ -162,7 +162,7 @@ protected:
         api = std::make_unique<PhoneContactsAPI>(*client);
         settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
         book = std::make_unique<DesktopAddressBook>(*settings);
-        store = std::make_unique<PhoneContactsStore>(*api, *book, *book, *settings);
+        store = std::make_unique<PhoneContactSync>(*api, *book, *book, *settings);
         QByteArray cards;
         for (int i = 0; i < 120; ++i)
             cards +=
@@ -218,7 +218,7 @@ protected:
     std::unique_ptr<PhoneContactsAPI> api;
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<DesktopAddressBook> book;
-    std::unique_ptr<PhoneContactsStore> store;
+    std::unique_ptr<PhoneContactSync> store;
     std::unique_ptr<PhoneContactsView> view;
     bool refuse = false;
     int shown = 0; // times the chooser was shown
@@ -321,7 +321,7 @@ TEST_F(PhoneContactsScreen, AChooserClosedWithoutAChoiceOffersItAgain)
     refuse = true;
     button(QStringLiteral("Connect Contacts"))->click();
     ASSERT_TRUE(waitUntil([&] { return !store->busy() && store->error(); }));
-    EXPECT_TRUE(waitUntil([&] { return shows(QString::fromLatin1(PhoneContactsStore::deniedText)); }));
+    EXPECT_TRUE(waitUntil([&] { return shows(QString::fromLatin1(PhoneContactSync::deniedText)); }));
     QPushButton* again = button(QStringLiteral("Choose again"));
     ASSERT_TRUE(waitUntil([&] { return again->isVisibleTo(view.get()); }));
     EXPECT_TRUE(requestsTo("POST", "/api/v1/contacts/connect").empty());

@@ -1,5 +1,5 @@
-#include "Tessary/features/google/ui/calendar/QuibbCalendarDetailView.h"
-#include "Tessary/features/google/ui/calendar/QuibbCalendarView.h"
+#include "Tessary/features/google/ui/calendar/NativeQuibbCalendarDetail.h"
+#include "Tessary/features/google/ui/calendar/NativeQuibbCalendarView.h"
 #include "Tessary/features/google/ui/calendar/QuibbCalendarRow.h"
 #include "Tessary/features/google/ui/AgendaViews.h"
 #include "Tessary/platform/URLOpener.h"
@@ -57,11 +57,11 @@ protected:
     ManualClock clock{QDateTime(QDate(2024, 3, 6), QTime(14, 15), QTimeZone::utc())};
     std::optional<QString> session = QStringLiteral("tok");
     std::vector<QuibbHandoff> asked;
-    std::unique_ptr<QuibbCalendarView> view;
+    std::unique_ptr<NativeQuibbCalendarView> view;
 
     void open()
     {
-        view = std::make_unique<QuibbCalendarView>(
+        view = std::make_unique<NativeQuibbCalendarView>(
             new QuibbCalendarScreen(QuibbCalendarScreen::Services{&client,
                                                                   &connections,
                                                                   nullptr,
@@ -137,7 +137,7 @@ TEST_F(AssistantCalendarScreenTest, BrowsesTheWeekAndRepliesToAnInvitationThroug
     // The event page: read afresh, the reply goes to the chat unsent.
     view->open(QStringLiteral("invite-1"));
     ASSERT_TRUE(view->openDetail());
-    QuibbCalendarDetailView* detail = view->openDetail();
+    NativeQuibbCalendarDetail* detail = view->openDetail();
     EXPECT_TRUE(shownTexts(detail).contains(QStringLiteral("Loading event")));
     ASSERT_EQ(client.events.size(), 1u);
     EXPECT_EQ(client.events[0].get<0>(), QStringLiteral("invite-1"));
@@ -239,7 +239,7 @@ TEST_F(AssistantCalendarScreenTest, ComingBackToTheApplicationReadsTheWeekAgain)
 
 TEST_F(AssistantCalendarScreenTest, TheEventPageWordsAFailureAndKeepsTheEventOnAFailedRefresh)
 {
-    QuibbCalendarDetailView detail(new QuibbEventScreen(
+    NativeQuibbCalendarDetail detail(new QuibbEventScreen(
         client, QStringLiteral("e1"), nullptr, [this] { return session; },
         [this](const QuibbHandoff& h) { asked.push_back(h); }, nyAssistantCalendarScreen));
     detail.resize(480, 1200);

@@ -247,10 +247,10 @@ TEST(CalendarEventPage, JoinMeetingOpensOnlyAnHttpsLink)
         FakeTasksClient client;
         std::vector<QUrl> opened;
         MiniAppSession miniApp(tok, {});
-        CalendarEventView page(new CalendarEventScreen(
-                                   client, QStringLiteral("primary"), QStringLiteral("abc"), tok, QString(), false,
-                                   [] { return std::optional<QString>(tok); }, nyEventPages),
-                               miniApp, nyEventPages, [&](const QUrl& u) { opened.push_back(u); });
+        NativeCalendarEventView page(new CalendarEventScreen(
+                                         client, QStringLiteral("primary"), QStringLiteral("abc"), tok, QString(),
+                                         false, [] { return std::optional<QString>(tok); }, nyEventPages),
+                                     miniApp, nyEventPages, [&](const QUrl& u) { opened.push_back(u); });
         page.show();
         NativeCalendarEvent e = calendarEvent(QStringLiteral("2024-03-10T15:00:00Z"), std::nullopt);
         e.conferenceUrl = QString::fromLatin1(url);
@@ -291,7 +291,7 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     EXPECT_EQ(asked[0].source->calendarID, QStringLiteral("primary"));
 
     // "Choose date" opens the sheet; a day picked there moves the week and loads it.
-    AgendaWeekPicker* picker = view->picker();
+    NativeAgendaWeekPicker* picker = view->picker();
     EXPECT_EQ(picker->dateMenu()->accessibleName(), QStringLiteral("Choose calendar date"));
     for (QAction* action : picker->dateMenu()->menu()->actions())
         if (action->text() == QStringLiteral("Choose date"))
@@ -317,7 +317,7 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     EXPECT_EQ(view->outcome(), MiniAppLoadVisit::Outcome::ready);
     client.weeks[0].answer({});
     client.events[0].failStatus(500);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<CalendarEventView*>(pages.top())->model().error(); }));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<NativeCalendarEventView*>(pages.top())->model().error(); }));
 }
 
 TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)

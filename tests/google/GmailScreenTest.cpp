@@ -127,7 +127,7 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     EXPECT_TRUE(inbox->list()->model()->index(0, 0).data().toString().contains(QStringLiteral("Invoice 7")));
 
     inbox->open(0);
-    GmailThreadView* thread = inbox->openThread();
+    NativeGmailThreadView* thread = inbox->openThread();
     ASSERT_TRUE(thread);
     ASSERT_EQ(s.google.threads.size(), 1u);
     EXPECT_EQ(s.google.threads[0].get<0>(), QStringLiteral("t2"));

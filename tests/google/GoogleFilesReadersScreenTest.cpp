@@ -197,7 +197,7 @@ TEST(GoogleFilesReaders, APartThatLosesAccessClosesItsReadersFile)
     struct Case {
         const char* name;
         std::function<void(int status)> fail;
-        GoogleFilesFailure* failure;
+        NativeGoogleFilesFailure* failure;
         std::function<bool()> fileShown;
         std::function<bool()> partShown;
         QString message;

@@ -1,5 +1,5 @@
 #include "Tessary/features/health/HealthConnectionScreen.h"
-#include "Tessary/features/health/ui/HealthConnectionView.h"
+#include "Tessary/features/health/ui/AppleHealthView.h"
 #include "tests/health/HealthSyncFixture.h"
 
 #include <QLabel>
@@ -40,8 +40,8 @@ QStringList shownTexts(const QWidget& view)
 TEST_F(AppleHealthScreen, ConnectContentUntilConnectedThenRecordsThatOpenTheirDetailOnce)
 {
     sync->configure(token, user);
-    std::unique_ptr<HealthConnectionView> page(HealthConnectionScreen::page(*sync, false, {}));
-    HealthConnectionView& view = *page;
+    std::unique_ptr<AppleHealthView> page(HealthConnectionScreen::page(*sync, false, {}));
+    AppleHealthView& view = *page;
     view.resize(700, 900);
     view.show();
     settleUntil([&] { return !sync->busy() && !sync->working(); });
@@ -71,7 +71,7 @@ TEST_F(AppleHealthScreen, ConnectContentUntilConnectedThenRecordsThatOpenTheirDe
 TEST_F(AppleHealthScreen, AScreenClosedWhileARecordIsHeldTakesNothingOfIt)
 {
     connectHere(QStringLiteral("UTC"), 8);
-    std::unique_ptr<HealthConnectionView> view(HealthConnectionScreen::page(*sync, false, {}));
+    std::unique_ptr<AppleHealthView> view(HealthConnectionScreen::page(*sync, false, {}));
     view->resize(700, 900);
     view->show();
     settleUntil([&] { return firstWorkout(*view) && !sync->busy() && !sync->working(); });
@@ -92,8 +92,8 @@ TEST_F(AppleHealthScreen, AScreenClosedWhileARecordIsHeldTakesNothingOfIt)
 TEST_F(AppleHealthScreen, SettingsOnlyShowsTheConnectionAndLoadsNoRecords)
 {
     connectHere(QStringLiteral("UTC"), 8);
-    std::unique_ptr<HealthConnectionView> page(HealthConnectionScreen::page(*sync, true, {}));
-    HealthConnectionView& view = *page;
+    std::unique_ptr<AppleHealthView> page(HealthConnectionScreen::page(*sync, true, {}));
+    AppleHealthView& view = *page;
     view.show();
     settleUntil([&] { return shownTexts(view).contains(QStringLiteral("Desktop Health connected")); });
     settleUntil([&] { return !sync->busy() && !sync->working(); });

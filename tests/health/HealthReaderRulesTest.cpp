@@ -16,9 +16,9 @@ AppleHealthRecord record(QString family, QString type, HealthValueMap payload = 
     return r;
 }
 
-HealthPoint point(QString start, std::optional<double> value, QString date = QStringLiteral("2025-03-01"))
+NativeHealthPoint point(QString start, std::optional<double> value, QString date = QStringLiteral("2025-03-01"))
 {
-    HealthPoint p;
+    NativeHealthPoint p;
     p.metric = QStringLiteral("HKQuantityTypeIdentifierStepCount");
     p.bucket_start = std::move(start);
     p.date = std::move(date);
@@ -64,7 +64,7 @@ TEST(HealthRecordText, LabelAndDetailReadValuesUnitsStatisticsAndRawKeys)
     const QLocale c(QLocale::C);
     auto steps = record("quantity", "HKQuantityTypeIdentifierStepCount",
                         {{"value", HealthValue::number(8432)}, {"unit", HealthValue::string("count")}});
-    auto label = HealthRecordLabel::of(steps, QStringLiteral("UTC"), c);
+    auto label = NativeHealthRecordLabel::of(steps, QStringLiteral("UTC"), c);
     EXPECT_EQ(label.title, QStringLiteral("Steps"));
     EXPECT_EQ(label.unit, QStringLiteral("steps"));
     auto facts = HealthRecordFacts::of(steps, std::nullopt, c);
@@ -73,9 +73,9 @@ TEST(HealthRecordText, LabelAndDetailReadValuesUnitsStatisticsAndRawKeys)
     EXPECT_EQ(facts.zoneCaption, QStringLiteral("UTC"));
     auto mass = record("quantity", "HKQuantityTypeIdentifierBodyMass",
                        {{"value", HealthValue::number(72)}, {"unit", HealthValue::string("count")}});
-    EXPECT_EQ(HealthRecordLabel::of(mass, std::nullopt, c).unit, QStringLiteral("count"));
+    EXPECT_EQ(NativeHealthRecordLabel::of(mass, std::nullopt, c).unit, QStringLiteral("count"));
     mass.payload.erase(QStringLiteral("unit"));
-    EXPECT_FALSE(HealthRecordLabel::of(mass, std::nullopt, c).unit);
+    EXPECT_FALSE(NativeHealthRecordLabel::of(mass, std::nullopt, c).unit);
 
     HealthValue::Object heart{{"average", HealthValue::number(128)},
                               {"unit", HealthValue::string("count/min")},
@@ -107,8 +107,8 @@ TEST(HealthRecordText, LabelAndDetailReadValuesUnitsStatisticsAndRawKeys)
 
 TEST(HealthMetricRules, NearestPointTakesTheEarlierOnATieAndSkipsUnreadableDates)
 {
-    std::vector<HealthPoint> points{point("2025-03-01T10:00:00Z", 1), point("not a date", 2),
-                                    point("2025-03-01T12:00:00Z", 3)};
+    std::vector<NativeHealthPoint> points{point("2025-03-01T10:00:00Z", 1), point("not a date", 2),
+                                          point("2025-03-01T12:00:00Z", 3)};
     const QDateTime middle = QDateTime::fromString(QStringLiteral("2025-03-01T11:00:00Z"), Qt::ISODate);
     EXPECT_EQ(HealthMetric::nearest(points, middle, u"hourly", std::nullopt), 0u);
     EXPECT_EQ(HealthMetric::nearest(points, middle.addSecs(1), u"hourly", std::nullopt), 2u);
@@ -118,12 +118,12 @@ TEST(HealthMetricRules, NearestPointTakesTheEarlierOnATieAndSkipsUnreadableDates
     EXPECT_EQ(HealthMetric::keptSelection(points, QStringLiteral("gone")), points[2].id());
     EXPECT_FALSE(HealthMetric::keptSelection({}, QStringLiteral("gone")));
 
-    std::vector<HealthPoint> unsorted{point("b", 1), point("a", 2), point("b", 3)};
+    std::vector<NativeHealthPoint> unsorted{point("b", 1), point("a", 2), point("b", 3)};
     HealthMetric::sortPoints(unsorted);
     EXPECT_EQ(unsorted[0].value, 2);
     EXPECT_EQ(unsorted[1].value, 1); // stable
     EXPECT_EQ(HealthMetric::plainValue(8432), QStringLiteral("8432.0"));
-    HealthPoint daily = point("a", 1);
+    NativeHealthPoint daily = point("a", 1);
     daily.resolution = QStringLiteral("daily");
     daily.method = QStringLiteral("statistics");
     EXPECT_EQ(HealthMetric::kindText(daily), QStringLiteral("Daily average"));
@@ -131,8 +131,9 @@ TEST(HealthMetricRules, NearestPointTakesTheEarlierOnATieAndSkipsUnreadableDates
 
 TEST(HealthCardRules, CardKeepsItsMetricSortedAndSpansOneDayPastTheLast)
 {
-    std::vector<HealthPoint> points{point("2025-03-02T05:00:00Z", 5, "2025-03-02"), point("2025-03-01T05:00:00Z", 4)};
-    HealthPoint other = point("2025-03-03T05:00:00Z", 9, "2025-03-03");
+    std::vector<NativeHealthPoint> points{point("2025-03-02T05:00:00Z", 5, "2025-03-02"),
+                                          point("2025-03-01T05:00:00Z", 4)};
+    NativeHealthPoint other = point("2025-03-03T05:00:00Z", 9, "2025-03-03");
     other.metric = QStringLiteral("HKQuantityTypeIdentifierHeartRate");
     points.push_back(other);
     const auto card = HealthCard::cardPoints(points, u"HKQuantityTypeIdentifierStepCount");

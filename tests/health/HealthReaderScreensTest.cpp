@@ -4,9 +4,9 @@
 #include "Tessary/features/health/HealthReaderScreen.h"
 #include "Tessary/features/health/HealthRecordDetailScreen.h"
 #include "Tessary/features/health/HealthRecordsScreen.h"
-#include "Tessary/features/health/ui/HealthMetricView.h"
-#include "Tessary/features/health/ui/HealthReaderView.h"
-#include "Tessary/features/health/ui/HealthRecordView.h"
+#include "Tessary/features/health/ui/NativeHealthMetricView.h"
+#include "Tessary/features/health/ui/NativeHealthReaderView.h"
+#include "Tessary/features/health/ui/NativeHealthRecordView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "Tessary/features/health/ui/HealthRecordsView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
@@ -30,10 +30,11 @@ public:
     };
     std::vector<std::shared_ptr<Call>> calls;
 
-    QCoro::Task<HealthStatus> status(QString) override { co_return HealthStatus{}; }
-    QCoro::Task<std::vector<HealthPoint>> metrics(std::vector<QString>, QString, QString, QString, QString) override
+    QCoro::Task<NativeHealthStatus> status(QString) override { co_return NativeHealthStatus{}; }
+    QCoro::Task<std::vector<NativeHealthPoint>> metrics(std::vector<QString>, QString, QString, QString,
+                                                        QString) override
     {
-        co_return std::vector<HealthPoint>{};
+        co_return std::vector<NativeHealthPoint>{};
     }
     QCoro::Task<AppleHealthPage> records(QString family, std::optional<qint64> offset, QString) override
     {
@@ -81,7 +82,7 @@ TEST(HealthRecordDetail, OnlyTheNewestLoadWritesAndAFailureKeepsWhatIsShown)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    const std::unique_ptr<HealthRecordView> page(
+    const std::unique_ptr<NativeHealthRecordView> page(
         HealthRecordDetailScreen::page(listed("rec-1", "Running"), std::nullopt, services(client, token)));
     HealthRecordDetailScreen& view = page->screen();
     page->show();
@@ -104,7 +105,7 @@ TEST(HealthRecordDetail, OnlyTheNewestLoadWritesAndAFailureKeepsWhatIsShown)
     settle();
     EXPECT_FALSE(view.error());
 
-    const std::unique_ptr<HealthRecordView> unlisted(
+    const std::unique_ptr<NativeHealthRecordView> unlisted(
         HealthRecordDetailScreen::page(listed(nullptr, "Swimming"), std::nullopt, services(client, token)));
     unlisted->show();
     settle();
@@ -119,7 +120,7 @@ TEST(HealthRecordsScreen, AnswersForAnotherFamilyOrAccountAreDropped)
     HealthRecordsView& view = *page;
     view.resize(400, 600);
     view.show();
-    view.setStatus(HealthStatus{}, 0);
+    view.setStatus(NativeHealthStatus{}, 0);
     settle();
     ASSERT_EQ(client.calls.size(), 1u);
     EXPECT_EQ(client.calls[0]->what, QStringLiteral(":0"));
@@ -150,7 +151,7 @@ TEST(HealthRecordsScreen, AFurtherPageAddsItsRowsAndKeepsTheShownOnes)
     HealthRecordsView& view = *page;
     view.resize(400, 600);
     view.show();
-    view.setStatus(HealthStatus{}, 0);
+    view.setStatus(NativeHealthStatus{}, 0);
     settle();
     ASSERT_EQ(client.calls.size(), 1u);
     AppleHealthPage first;
@@ -180,12 +181,12 @@ TEST(HealthOverviewScreen, ReadsOncePerKeyAndAgainAfterAStoppedRead)
 {
     HeldReaderClient client;
     std::optional<QString> token = QStringLiteral("t");
-    const std::unique_ptr<HealthOverviewView> page(HealthOverviewScreen::page(services(client, token)));
+    const std::unique_ptr<NativeHealthOverview> page(HealthOverviewScreen::page(services(client, token)));
     page->resize(500, 700);
     page->show();
     settle();
     EXPECT_TRUE(client.calls.empty()) << "nothing before the status";
-    page->setStatus(HealthStatus{}, 0);
+    page->setStatus(NativeHealthStatus{}, 0);
     settle();
     ASSERT_EQ(client.calls.size(), 1u);
     EXPECT_EQ(client.calls[0]->what, QStringLiteral("workout:-1"));
@@ -196,11 +197,11 @@ TEST(HealthOverviewScreen, ReadsOncePerKeyAndAgainAfterAStoppedRead)
     EXPECT_EQ(page->screen().recentWorkouts().size(), 1u);
     page->hide();
     page->show();
-    page->setStatus(HealthStatus{}, 0);
+    page->setStatus(NativeHealthStatus{}, 0);
     settle();
     EXPECT_EQ(client.calls.size(), 1u);
 
-    page->setStatus(HealthStatus{}, 1);
+    page->setStatus(NativeHealthStatus{}, 1);
     settle();
     ASSERT_EQ(client.calls.size(), 2u);
     page->hide();
@@ -230,7 +231,7 @@ TEST_F(HealthReaderClient, QueriesInTheReadersOrderAndIdsAsOneSegment)
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].target, "/api/v1/health/records?family=");
     EXPECT_EQ(records[1].target, "/api/v1/health/records?family=workout&offset=50");
-    const HealthStatus status = runTask(reader.status(token));
+    const NativeHealthStatus status = runTask(reader.status(token));
     EXPECT_TRUE(status.connected);
     EXPECT_FALSE(status.catalog.empty());
 
@@ -249,9 +250,9 @@ TEST_F(HealthReaderClient, QueriesInTheReadersOrderAndIdsAsOneSegment)
 namespace tessary::test {
 namespace {
 
-HealthStatus stepsStatus()
+NativeHealthStatus stepsStatus()
 {
-    HealthStatus status;
+    NativeHealthStatus status;
     status.connected = true;
     status.timezone = QStringLiteral("America/New_York");
     status.catalog = {{QStringLiteral("HKQuantityTypeIdentifierStepCount"),
@@ -312,18 +313,18 @@ TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
 class HeldStatusClient : public HeldReaderClient {
 public:
     QStringList asked;
-    std::vector<std::shared_ptr<Completion<HealthStatus>>> answers;
+    std::vector<std::shared_ptr<Completion<NativeHealthStatus>>> answers;
 
-    QCoro::Task<HealthStatus> status(QString token) override
+    QCoro::Task<NativeHealthStatus> status(QString token) override
     {
         asked << token;
-        auto answer = std::make_shared<Completion<HealthStatus>>();
+        auto answer = std::make_shared<Completion<NativeHealthStatus>>();
         answers.push_back(answer);
         co_return co_await *answer;
     }
     void answer(std::size_t call, bool connected)
     {
-        HealthStatus status;
+        NativeHealthStatus status;
         status.connected = connected;
         answers.at(call)->resolve(status);
         settle();
@@ -334,7 +335,7 @@ TEST(HealthReaderPage, ReadsAnAccountsStatusOnceWhenShownAndAnotherAccountsAfres
 {
     HeldStatusClient client;
     std::optional<QString> token = QStringLiteral("a");
-    std::unique_ptr<HealthReaderView> view(HealthReaderScreen::page(services(client, token)));
+    std::unique_ptr<NativeHealthReaderView> view(HealthReaderScreen::page(services(client, token)));
     const HealthReaderScreen& screen = view->screen();
     view->show();
     settle();
@@ -370,7 +371,7 @@ TEST(HealthReaderPage, AStatusReadTheReaderStoppedLeavesNothingAndIsAskedAgainWh
 {
     HeldStatusClient client;
     std::optional<QString> token = QStringLiteral("a");
-    std::unique_ptr<HealthReaderView> view(HealthReaderScreen::page(services(client, token)));
+    std::unique_ptr<NativeHealthReaderView> view(HealthReaderScreen::page(services(client, token)));
     view->show();
     settle();
     ASSERT_EQ(client.asked.size(), 1);

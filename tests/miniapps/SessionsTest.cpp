@@ -1,6 +1,6 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppHost.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
-#include "Tessary/ui/miniapp/MiniAppReopenRefresh.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSessions.h"
 
 #include <QLabel>
@@ -194,7 +194,7 @@ TEST_F(HostFixture, ReopenRefreshRunsOncePerLaterPresentation)
     sessions.present(s);
     QWidget* content = host->contentOf(s);
     QList<CancellationToken> runs;
-    MiniAppReopenRefresh::attach(content, [&](const CancellationToken& cancel) { runs.append(cancel); });
+    NativeMiniAppReopenRefresh::attach(content, [&](const CancellationToken& cancel) { runs.append(cancel); });
     EXPECT_TRUE(runs.isEmpty()) << "the first presentation loads on its own";
     s->record(O::ready);
     sessions.close(s, false);
@@ -215,12 +215,12 @@ TEST_F(HostFixture, ReopenRefreshRunsOncePerLaterPresentation)
     NativeMiniAppSession* again = sessions.session(feature("a"), owner);
     sessions.present(again);
     int fresh = 0;
-    MiniAppReopenRefresh::attach(host->contentOf(again), [&](const CancellationToken&) { ++fresh; });
+    NativeMiniAppReopenRefresh::attach(host->contentOf(again), [&](const CancellationToken&) { ++fresh; });
     EXPECT_EQ(fresh, 0);
 
     QLabel outside;
     int never = 0;
-    MiniAppReopenRefresh::attach(&outside, [&](const CancellationToken&) { ++never; });
+    NativeMiniAppReopenRefresh::attach(&outside, [&](const CancellationToken&) { ++never; });
     outside.show();
     EXPECT_EQ(never, 0);
 }

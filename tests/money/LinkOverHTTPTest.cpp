@@ -1,7 +1,7 @@
 #include "StandInBackend/modules/LinkModule.h"
 #include "StandInBackend/modules/QuickBooksModule.h"
 #include "Tessary/features/money/QuickBooksScreen.h"
-#include "Tessary/features/money/ui/QuickBooksView.h"
+#include "Tessary/features/money/ui/NativeQuickBooksView.h"
 #include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/api/LinkAPI.h"
@@ -9,7 +9,7 @@
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/QuickBooksStore.h"
-#include "TessaryCore/money/LinkWalletStore.h"
+#include "TessaryCore/money/NativeWalletStore.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/money/MoneyFixture.h"
 #include "tests/support/Http.h"
@@ -78,7 +78,7 @@ TEST_F(LinkOverHTTP, SnapshotQueryCarriesTheZoneMonthAndLowerCasedCurrency)
 
 TEST_F(LinkOverHTTP, WalletReadsAndOnePurchaseByUUIDOnly)
 {
-    LinkWalletStore store;
+    NativeWalletStore store;
     runTask(store.load(token, *link, true, true, false));
     ASSERT_TRUE(store.connection());
     EXPECT_TRUE(store.connection()->connected());
@@ -286,7 +286,7 @@ TEST(QuickBooksScreen, ChecksTheStatusEachTimeThePageShowsAndWhenAskedAgain)
     NativeConnectionStore connections(status, custom, numbers, defaults);
     std::optional<QString> token = QStringLiteral("t1");
     QuickBooksScreen screen(status, connections, [&] { return token; });
-    QuickBooksView view(screen.store(), {}, &screen);
+    NativeQuickBooksView view(screen.store(), {}, &screen);
     EXPECT_TRUE(status.checks.empty()) << "nothing is checked before the page shows";
     view.show();
     ASSERT_EQ(status.checks.size(), 1u);
@@ -345,7 +345,7 @@ protected:
 
 TEST_F(QuickBooksOverHTTP, EachStatusReachesTheStoreAndTheScreen)
 {
-    QuickBooksView view(*quickBooks, {});
+    NativeQuickBooksView view(*quickBooks, {});
     const struct {
         const char* status;
         const char* badge;
@@ -368,7 +368,7 @@ TEST_F(QuickBooksOverHTTP, EachStatusReachesTheStoreAndTheScreen)
 
 TEST_F(QuickBooksOverHTTP, ASlowOlderAnswerNeitherUndoesTheNewestNorEndsChecking)
 {
-    QuickBooksView view(*quickBooks, {});
+    NativeQuickBooksView view(*quickBooks, {});
     module().holdNext();
     quickBooks->load();
     ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 1; }));

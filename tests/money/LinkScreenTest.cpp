@@ -2,8 +2,8 @@
 #include "Tessary/api/LinkAPI.h"
 #include "Tessary/features/money/ui/NativeLinkBalanceView.h"
 #include "Tessary/features/money/ui/NativeMoneyChart.h"
-#include "Tessary/features/money/ui/LinkMoneyView.h"
-#include "Tessary/features/money/ui/LinkView.h"
+#include "Tessary/features/money/ui/NativeMoneyView.h"
+#include "Tessary/features/money/ui/NativeWalletView.h"
 #include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
@@ -246,9 +246,9 @@ protected:
             QJsonObject{{"status", "connected"}, {"payment_access", true}, {"generation", "g1"}});
     }
     // The Link mini app, its page first in the page stack; shown on its own, or left to `parent`.
-    LinkView* screen(QWidget* parent = nullptr)
+    NativeWalletView* screen(QWidget* parent = nullptr)
     {
-        LinkView::Services s;
+        NativeWalletView::Services s;
         s.client = link.get();
         s.clock = &clock;
         s.haptics = &haptics;
@@ -263,7 +263,7 @@ protected:
             stack->resize(900, 800);
             stack->show();
         }
-        return qobject_cast<LinkView*>(stack->root());
+        return qobject_cast<NativeWalletView*>(stack->root());
     }
 
     std::unique_ptr<LinkAPI> link;
@@ -292,7 +292,7 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
 
     view->setTab(QStringLiteral("accounts"));
     ASSERT_TRUE(waitUntil([&] { return view->money().periodMatches(); }));
-    LinkMoneyView* money = view->findChild<LinkMoneyView*>();
+    NativeMoneyView* money = view->findChild<NativeMoneyView*>();
     ASSERT_TRUE(money);
     EXPECT_EQ(money->monthButton()->text(), QStringLiteral("March 2026"));
     EXPECT_EQ(money->chart()->daily(), view->money().data()->spending.daily);
@@ -338,7 +338,7 @@ TEST_F(LinkScreen, TheBackActionLeavesAnItemsPageForItsTabBeforeLinkCloses)
     auto* holder = new QWidget;
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    LinkView* view = screen(holder);
+    NativeWalletView* view = screen(holder);
     auto* stack = MiniAppPageStack::of(view);
     ASSERT_TRUE(stack);
     layout->addWidget(stack);
@@ -372,7 +372,7 @@ TEST_F(LinkScreen, TheBackActionLeavesAnItemsPageForItsTabBeforeLinkCloses)
 
     view->setTab(QStringLiteral("accounts"));
     ASSERT_TRUE(waitUntil([&] { return view->money().periodMatches(); }));
-    LinkMoneyView* money = view->findChild<LinkMoneyView*>();
+    NativeMoneyView* money = view->findChild<NativeMoneyView*>();
     ASSERT_TRUE(money);
     const QString first = view->money().data()->transactions.front().id;
     money->openDetail(first);

@@ -3,8 +3,8 @@
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/features/money/NaturalScreen.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
-#include "Tessary/features/money/ui/QuickBooksView.h"
-#include "Tessary/features/money/ui/LinkView.h"
+#include "Tessary/features/money/ui/NativeQuickBooksView.h"
+#include "Tessary/features/money/ui/NativeWalletView.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
@@ -40,13 +40,13 @@ QColor blankOf(QWidget& page)
 TEST_F(MoneyPages, LetThePageShowBehindThemAndKeepAReadingColumn)
 {
     FakeLinkClient link;
-    LinkView::Services services;
+    NativeWalletView::Services services;
     services.client = &link;
     services.clock = &clock;
     services.haptics = &haptics;
     services.token = [] { return std::optional<QString>(QStringLiteral("t")); };
-    const std::unique_ptr<LinkView> walletPage(::tessary::LinkScreen::page(services));
-    LinkView& wallet = *walletPage;
+    const std::unique_ptr<NativeWalletView> walletPage(::tessary::LinkScreen::page(services));
+    NativeWalletView& wallet = *walletPage;
 
     FakeConnectionStatusClient status;
     APIClient unused(QUrl(QStringLiteral("http://127.0.0.1:9")));
@@ -55,7 +55,7 @@ TEST_F(MoneyPages, LetThePageShowBehindThemAndKeepAReadingColumn)
     QSettings defaults(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
     NativeConnectionStore connections(status, custom, numbers, defaults);
     QuickBooksStore books(status, connections, [] { return std::optional<QString>(QStringLiteral("t")); });
-    QuickBooksView quickBooks(books, {});
+    NativeQuickBooksView quickBooks(books, {});
 
     const std::unique_ptr<NativeNaturalView> naturalPage(NaturalScreen::page(*session));
     NativeNaturalView& natural = *naturalPage;

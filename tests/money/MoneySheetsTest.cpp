@@ -1,6 +1,6 @@
 #include "Tessary/features/money/ui/NativeLinkBalanceView.h"
 #include "Tessary/features/money/ui/NativeMoneyKeypad.h"
-#include "Tessary/features/money/ui/LinkMoneyView.h"
+#include "Tessary/features/money/ui/NativeMoneyView.h"
 #include "Tessary/features/money/ui/NativeNaturalMoneyView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "tests/core/money/FakeLinkClient.h"
@@ -62,8 +62,8 @@ TEST_F(MoneySheets, OpenInsideTheWindowBelowItsMenuBarOverTheScrimWithTheirActio
                                                             session->newMovement(), *session, window.centralWidget());
     auto setup = std::make_unique<NativeLinkBalanceSetupView>(
         NativeLinkBalanceSetupMode::setup, setupable, link, token, [](const QUrl&) {}, haptics, window.centralWidget());
-    auto month =
-        std::make_unique<LinkMonthPicker>(QStringLiteral("2026-02"), QStringLiteral("2026-03"), window.centralWidget());
+    auto month = std::make_unique<NativeMoneyMonthPicker>(QStringLiteral("2026-02"), QStringLiteral("2026-03"),
+                                                          window.centralWidget());
     const struct {
         const char* name;
         MoneySheet* sheet;

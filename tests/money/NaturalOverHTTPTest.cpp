@@ -1,5 +1,5 @@
 #include "TessaryCore/base/UuidText.h"
-#include "TessaryCore/money/NaturalWalletStore.h"
+#include "TessaryCore/money/NativeNaturalStore.h"
 #include "TessaryCore/money/NaturalMoneyStore.h"
 #include "tests/money/MoneyFixture.h"
 #include "tests/support/Wait.h"
@@ -42,7 +42,7 @@ bool invalidURL(const std::exception_ptr& error)
 
 TEST_F(NaturalOverHTTP, ReadsWalletsAndActivityPageByPageAndLosesAccessWhenDisconnected)
 {
-    NaturalWalletStore store(*natural);
+    NativeNaturalStore store(*natural);
     runTask(store.load(token, false));
     ASSERT_TRUE(store.connection());
     EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
@@ -92,7 +92,7 @@ TEST_F(NaturalOverHTTP, MovesTheMoneyOnceAndTheReaderShowsIt)
     ASSERT_EQ(module().movements(user).size(), 1u);
     EXPECT_EQ(module().available(user), NaturalModule::startingBalance - 1250);
 
-    NaturalWalletStore reader(*natural);
+    NativeNaturalStore reader(*natural);
     runTask(reader.load(token, false));
     EXPECT_EQ(reader.transactions().front().description, QStringLiteral("Payment to sam@example.com"));
     EXPECT_EQ(reader.wallets()->wallets.front().balance->available, NaturalModule::startingBalance - 1250);

@@ -123,7 +123,7 @@ TEST(NaturalActivityFilter, StatusTagsAndSearchOverTitleIdAndType)
 
 TEST_F(NaturalScreenTest, PresentationFollowsTheStore)
 {
-    NaturalWalletStore store(client);
+    NativeNaturalStore store(client);
     using P = NativeNaturalScreenPresentation;
     const auto now = [&](bool noRows = true, const QString& query = {}, const QString& filter = QStringLiteral("all")) {
         return P::of(store, noRows, query, filter, QStringLiteral("t"), true);
@@ -184,7 +184,7 @@ TEST_F(NaturalScreenTest, PresentationFollowsTheStore)
 
 TEST_F(NaturalScreenTest, TheActivityListFollowsPagesRowByRow)
 {
-    NaturalWalletStore store(client);
+    NativeNaturalStore store(client);
     NaturalActivityRows model(store);
     store.load(QStringLiteral("t"), false);
     answerLoad(sample(), true);

@@ -6,9 +6,9 @@
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/LinkMoneyStore.h"
-#include "TessaryCore/money/NaturalWalletStore.h"
+#include "TessaryCore/money/NativeNaturalStore.h"
 #include "TessaryCore/money/QuickBooksStore.h"
-#include "TessaryCore/money/LinkWalletStore.h"
+#include "TessaryCore/money/NativeWalletStore.h"
 #include "tests/money/MoneyFixture.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/Wait.h"
@@ -143,7 +143,7 @@ protected:
     QUuid otherUser;
 };
 
-NativeNaturalWallet::Balance dollars(const NaturalWalletStore& store)
+NativeNaturalWallet::Balance dollars(const NativeNaturalStore& store)
 {
     for (const NativeNaturalWallet& w : store.wallets()->wallets)
         if (w.id == QLatin1StringView(NaturalModule::dollarWallet))
@@ -157,7 +157,7 @@ TEST_F(StaleAnswers, NaturalWalletsAndActivity)
     for (const Stale c : staleCases) {
         SCOPED_TRACE(nameOf(c));
         standIn.setAvailable(user, 100000);
-        auto store = std::make_unique<NaturalWalletStore>(*natural);
+        auto store = std::make_unique<NativeNaturalStore>(*natural);
         standIn.holdNext(NaturalModule::Route::wallets);
         const auto activityAsked = activityRequests();
         auto first = store->load(token, false);
@@ -194,7 +194,7 @@ TEST_F(StaleAnswers, LinkWalletPaymentMethods)
 {
     for (const Stale c : staleCases) {
         SCOPED_TRACE(nameOf(c));
-        auto store = std::make_unique<LinkWalletStore>();
+        auto store = std::make_unique<NativeWalletStore>();
         linkModule().holdNext(LinkModule::Route::methods);
         store->load(token, *link, true, false, false);
         held(linkModule());
@@ -224,12 +224,12 @@ TEST_F(StaleAnswers, LinkWalletPaymentMethods)
 TEST_F(StaleAnswers, LinkPurchasePage)
 {
     const QString id = QString::fromLatin1(LinkModule::pendingPurchase);
-    const auto shownID = [](const LinkWalletStore& store) {
+    const auto shownID = [](const NativeWalletStore& store) {
         return store.purchase() ? std::optional(store.purchase()->id) : std::nullopt;
     };
     for (const Stale c : staleCases) {
         SCOPED_TRACE(nameOf(c));
-        auto store = std::make_unique<LinkWalletStore>();
+        auto store = std::make_unique<NativeWalletStore>();
         runTask(store->load(token, *link, false, true, false));
         store->openPurchase(id);
         ASSERT_TRUE(store->purchase()) << "the page opens on the list's record";

@@ -1,4 +1,4 @@
-#include "TessaryCore/notes/GranolaTranscriptStore.h"
+#include "TessaryCore/notes/NativeGranolaTranscriptStore.h"
 #include "tests/notes/FakeNotesClients.h"
 #include "tests/support/RunTask.h"
 
@@ -49,7 +49,7 @@ TEST(GranolaTranscriptStore, JoinsPagesAndEndsByTheBackendsMarks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeGranolaClient client;
-        GranolaTranscriptStore store;
+        NativeGranolaTranscriptStore store;
         auto first = store.load(meetingID, granolaToken, false, client);
         ASSERT_EQ(client.transcripts.size(), 1u);
         EXPECT_EQ(client.transcripts[0].get<1>(), 0);
@@ -72,7 +72,7 @@ TEST(GranolaTranscriptStore, JoinsPagesAndEndsByTheBackendsMarks)
 TEST(GranolaTranscriptStore, SendsNothingItNeedNotAndDropsWhatALaterCycleOwns)
 {
     FakeGranolaClient client;
-    GranolaTranscriptStore store;
+    NativeGranolaTranscriptStore store;
     runTask(store.load(meetingID, granolaToken, true, client));
     EXPECT_TRUE(client.transcripts.empty()) << "no next page before a first one";
     auto first = store.load(meetingID, granolaToken, false, client);
@@ -109,7 +109,7 @@ TEST(GranolaTranscriptStore, SendsNothingItNeedNotAndDropsWhatALaterCycleOwns)
 TEST(GranolaTranscriptStore, FailuresKeepTheTextAndLostAccessWaitsForAReset)
 {
     FakeGranolaClient client;
-    GranolaTranscriptStore store;
+    NativeGranolaTranscriptStore store;
     auto first = store.load(meetingID, granolaToken, false, client);
     answerLast(client, std::move(first), transcriptPage(QStringLiteral("ab"), true, 2));
     auto next = store.load(meetingID, granolaToken, true, client);
@@ -145,7 +145,7 @@ TEST(GranolaTranscriptStore, FailuresKeepTheTextAndLostAccessWaitsForAReset)
 TEST(GranolaTranscriptStore, TheJoinedTextStopsAtItsBound)
 {
     FakeGranolaClient client;
-    GranolaTranscriptStore store(nullptr, 10);
+    NativeGranolaTranscriptStore store(nullptr, 10);
     qint64 offset = 0;
     for (int round = 0; round < 5 && (round == 0 || store.nextOffset()); ++round) {
         auto load = store.load(meetingID, granolaToken, round > 0, client);

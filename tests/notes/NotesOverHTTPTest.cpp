@@ -1,6 +1,6 @@
-#include "TessaryCore/notes/GranolaTranscriptStore.h"
-#include "TessaryCore/notes/NotionStore.h"
-#include "TessaryCore/notes/TodoistDetailStore.h"
+#include "TessaryCore/notes/NativeGranolaTranscriptStore.h"
+#include "TessaryCore/notes/NativeNotionStore.h"
+#include "TessaryCore/notes/NativeTodoistDetailStore.h"
 #include "tests/notes/NotesFixture.h"
 
 #include <QJsonArray>
@@ -75,7 +75,7 @@ TEST_F(NotesOverHTTP, GranolaListsMeetingsAndPagesATranscriptToItsEnd)
     EXPECT_EQ(list.last().header("Authorization"), "Bearer " + token.toUtf8());
     EXPECT_EQ(list.last().header("Accept"), "application/json");
 
-    GranolaTranscriptStore store;
+    NativeGranolaTranscriptStore store;
     const QString id = GranolaModule::meetingID(7);
     runTask(store.load(id, token, false, *granola));
     int pages = 1;
@@ -96,7 +96,7 @@ TEST_F(NotesOverHTTP, GranolaListsMeetingsAndPagesATranscriptToItsEnd)
     server->module<GranolaModule>().transcriptOffsetStalls = false;
     server->module<GranolaModule>().endlessTranscript = true;
     server->clearRequests();
-    GranolaTranscriptStore bounded(nullptr, 20000);
+    NativeGranolaTranscriptStore bounded(nullptr, 20000);
     runTask(bounded.load(id, token, false, *granola));
     for (int round = 0; bounded.nextOffset() && round < 50; ++round)
         runTask(bounded.load(id, token, true, *granola));
@@ -119,14 +119,14 @@ TEST_F(NotesOverHTTP, AHugeTranscriptIsCutToTheBoundAndLostAccessAsksForReconnec
                    Scripted{.status = 200,
                             .body = page(10 * 1024 * 1024, 20000000),
                             .headers = {{"Content-Type", "application/json"}}});
-    GranolaTranscriptStore store;
+    NativeGranolaTranscriptStore store;
     runTask(store.load(id, token, false, *granola));
     EXPECT_TRUE(store.error().has_value());
     EXPECT_TRUE(!store.text() || store.text()->isEmpty());
     EXPECT_FALSE(store.limited());
 
     // Pages within the cap join up to the bound, where paging ends.
-    const qsizetype third = GranolaTranscriptStore::defaultMaxTextUnits * 3 / 4;
+    const qsizetype third = NativeGranolaTranscriptStore::defaultMaxTextUnits * 3 / 4;
     server->script(
         "GET", path,
         Scripted{
@@ -135,7 +135,7 @@ TEST_F(NotesOverHTTP, AHugeTranscriptIsCutToTheBoundAndLostAccessAsksForReconnec
     runTask(store.load(id, token, false, *granola));
     runTask(store.load(id, token, true, *granola));
     ASSERT_TRUE(store.text());
-    EXPECT_EQ(store.text()->size(), GranolaTranscriptStore::defaultMaxTextUnits);
+    EXPECT_EQ(store.text()->size(), NativeGranolaTranscriptStore::defaultMaxTextUnits);
     EXPECT_TRUE(store.limited());
     EXPECT_FALSE(store.nextOffset());
 
@@ -192,7 +192,7 @@ TEST_F(NotesOverHTTP, TodoistQueriesBodiesAndAChangeThatReallyChangesTheTask)
 
 TEST_F(NotesOverHTTP, AnAnswerAboutAnotherTaskLeavesTheChangeInDoubtUntilARefresh)
 {
-    TodoistDetailStore store;
+    NativeTodoistDetailStore store;
     const QString id = TodoistModule::taskID(40);
     runTask(store.load(id, token, *todoist));
     ASSERT_TRUE(store.detail());
@@ -232,7 +232,7 @@ TEST_F(NotesOverHTTP, NotionHomeCollectionsSearchAndPagingToTheEnd)
     EXPECT_EQ(lists[0].target, QByteArray("/api/v1/notion/pages?query=a%2Bb%20%231"));
     EXPECT_EQ(lists[1].target, QByteArray("/api/v1/notion/pages?collection=private&cursor=pages~25"));
 
-    NotionStore store;
+    NativeNotionStore store;
     runTask(store.load({}, NativeNotionSection::shared, token, false, std::nullopt, *notion));
     int rounds = 0;
     while (store.collection()->next_cursor && rounds++ < 100)

@@ -1,4 +1,4 @@
-#include "TessaryCore/notes/NotionStore.h"
+#include "TessaryCore/notes/NativeNotionStore.h"
 #include "tests/core/store/RowChangeMirror.h"
 #include "tests/notes/FakeNotesClients.h"
 #include "tests/support/RunTask.h"
@@ -42,7 +42,7 @@ TEST(NotionStore, PagesAListByCursorAndKeepsEachPageOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeNotionClient client;
-        NotionStore store;
+        NativeNotionStore store;
         // The rows a list model keeps, following the store's row changes one edit at a time.
         std::vector<NativeNotionPage> rows;
         std::vector<RowChange> heard;
@@ -83,7 +83,7 @@ TEST(NotionStore, PagesAListByCursorAndKeepsEachPageOnce)
 TEST(NotionStore, KeysDecideWhatIsAskedAndWhatStaysShown)
 {
     FakeNotionClient client;
-    NotionStore store;
+    NativeNotionStore store;
     // A search wins over the section and asks without it.
     auto search = store.load(QStringLiteral("a+b"), recent, notionToken, false, std::nullopt, client);
     ASSERT_EQ(client.lists.size(), 1u);
@@ -158,7 +158,7 @@ TEST(NotionStore, LostAccessClearsTheContentAndOnlyTheNewestAnswerCounts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeNotionClient client;
-        NotionStore store;
+        NativeNotionStore store;
         // The rows a list model keeps, following the store's row changes one edit at a time.
         std::vector<NativeNotionPage> rows;
         std::vector<RowChange> heard;
@@ -184,7 +184,7 @@ TEST(NotionStore, LostAccessClearsTheContentAndOnlyTheNewestAnswerCounts)
     // An answer after a newer load is dropped and leaves loading to the newer one; another
     // account resets the store before its request.
     FakeNotionClient client;
-    NotionStore store;
+    NativeNotionStore store;
     auto older = store.load({}, recent, notionToken, false, std::nullopt, client);
     auto newer = store.load({}, recent, notionToken, false, std::nullopt, client);
     client.lists[0].answer(notionCollection({"old"}, std::nullopt));

@@ -1,10 +1,10 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/notes/GranolaMeetingStore.h"
 #include "TessaryCore/notes/GranolaMeetingsStore.h"
-#include "TessaryCore/notes/GranolaTranscriptStore.h"
+#include "TessaryCore/notes/NativeGranolaTranscriptStore.h"
 #include "TessaryCore/notes/NotionPagesStore.h"
-#include "TessaryCore/notes/NotionStore.h"
-#include "TessaryCore/notes/TodoistDetailStore.h"
+#include "TessaryCore/notes/NativeNotionStore.h"
+#include "TessaryCore/notes/NativeTodoistDetailStore.h"
 #include "TessaryCore/notes/TodoistTasksStore.h"
 #include "tests/notes/FakeNotesClients.h"
 #include "tests/support/RunTask.h"
@@ -96,7 +96,7 @@ const Case cases[] = {
      }},
     {"granola transcript",
      [](Backend& b) {
-         auto* store = new GranolaTranscriptStore();
+         auto* store = new NativeGranolaTranscriptStore();
          // The reader starts every first page over, and starts over for another account.
          return Subject{
              .start =
@@ -142,7 +142,7 @@ const Case cases[] = {
      }},
     {"todoist task",
      [](Backend& b) {
-         auto* store = new TodoistDetailStore();
+         auto* store = new NativeTodoistDetailStore();
          // The detail screen starts each keyed load over.
          return Subject{
              .start =

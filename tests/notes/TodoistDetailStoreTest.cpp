@@ -1,4 +1,4 @@
-#include "TessaryCore/notes/TodoistDetailStore.h"
+#include "TessaryCore/notes/NativeTodoistDetailStore.h"
 #include "tests/notes/FakeNotesClients.h"
 #include "tests/support/RunTask.h"
 
@@ -18,7 +18,7 @@ NativeTodoistEdit edit(const QString& content, const QString& priority = QString
 // A store showing task "t1" for the token.
 struct Shown {
     FakeTodoistClient client;
-    TodoistDetailStore store;
+    NativeTodoistDetailStore store;
     explicit Shown(NativeTodoistDetail detail = todoistDetail(QStringLiteral("t1")))
     {
         auto load = store.load(QStringLiteral("t1"), todoistToken, client);

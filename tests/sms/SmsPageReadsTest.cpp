@@ -1,6 +1,6 @@
 #include "Tessary/features/sms/SmsScreens.h"
-#include "Tessary/features/sms/ui/SmsInboxView.h"
-#include "Tessary/features/sms/ui/SmsThreadView.h"
+#include "Tessary/features/sms/ui/NativeSMSView.h"
+#include "Tessary/features/sms/ui/NativeSMSThreadView.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/app/features/AppStateForTests.h"
 #include "tests/core/messaging/SMSFakes.h"
@@ -51,7 +51,7 @@ TEST(SmsPageReads, TheInboxReadsItsKeyWhileShownAndSearchWaitsForAPause)
     SmsPages s;
     s.api.threadPages = {threadPage({"+1a"}, std::nullopt)};
     s.api.numbers = {AssistantNumber{true, QStringLiteral("connected"), QStringLiteral("+15550142000"), {}}};
-    SmsInboxView* inbox = SmsInboxScreen::page(s.services());
+    NativeSMSView* inbox = SmsInboxScreen::page(s.services());
     SmsInboxStore& model = inbox->model();
     // Made, not shown: nothing is asked.
     smsSettle();
@@ -123,7 +123,7 @@ TEST(SmsPageReads, TheNumberHeldWhileTheKeyMovesIsAskedAgain)
     s.api.hold = true;
     s.api.threadPages = {threadPage({"+1a"}, std::nullopt)};
     s.api.numbers = {AssistantNumber{true, QStringLiteral("connected"), QStringLiteral("+15550000001"), {}}};
-    SmsInboxView* inbox = SmsInboxScreen::page(s.services());
+    NativeSMSView* inbox = SmsInboxScreen::page(s.services());
     s.show(inbox);
     ASSERT_EQ(s.api.count(QStringLiteral("number")), 1);
     // "Try again" moves the key while the number is on its way: the old answer is not taken, the number
@@ -147,7 +147,7 @@ TEST(SmsPageReads, EveryReadOfTheConversationMarksItReadAndTheInboxHears)
     s.api.messagePages = {messagePage({"m1"}, std::nullopt), std::nullopt};
     s.api.reads = {true, false, true};
     int reads = 0;
-    SmsThreadView* thread =
+    NativeSMSThreadView* thread =
         SmsThreadScreen::page(s.services(), QStringLiteral("+14155550101"), std::nullopt, [&reads] { ++reads; });
     smsSettle();
     EXPECT_TRUE(s.api.calls.empty());

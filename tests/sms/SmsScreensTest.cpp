@@ -3,10 +3,10 @@
 #include "Tessary/api/ContactIdentitiesAPI.h"
 #include "Tessary/api/SMSAPI.h"
 #include "Tessary/features/sms/SmsScreens.h"
-#include "Tessary/features/sms/ui/PhoneSettingsSection.h"
-#include "Tessary/features/sms/ui/SmsConnectionView.h"
-#include "Tessary/features/sms/ui/SmsThreadView.h"
-#include "Tessary/features/sms/ui/SmsInboxView.h"
+#include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
+#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
+#include "Tessary/features/sms/ui/NativeSMSThreadView.h"
+#include "Tessary/features/sms/ui/NativeSMSView.h"
 #include "Tessary/features/sms/ui/SmsRows.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/PaintedListView.h"
@@ -14,7 +14,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/messaging/PhoneSettingsStore.h"
 #include "TessaryCore/messaging/SmsConnectionStore.h"
-#include "TessaryCore/messaging/SmsNumberStore.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
 #include "tests/assistant/AssistantScreensFixture.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/RunTask.h"
@@ -38,7 +38,7 @@ protected:
         sms = std::make_unique<SMSAPI>(*client);
         numbers = std::make_unique<AssistantNumberAPI>(*client);
         identities = std::make_unique<ContactIdentitiesAPI>(*client);
-        store = std::make_unique<SmsNumberStore>(*numbers);
+        store = std::make_unique<NativeSMSNumberStore>(*numbers);
     }
     void TearDown() override
     {
@@ -73,7 +73,7 @@ protected:
     std::unique_ptr<SMSAPI> sms;
     std::unique_ptr<AssistantNumberAPI> numbers;
     std::unique_ptr<ContactIdentitiesAPI> identities;
-    std::unique_ptr<SmsNumberStore> store;
+    std::unique_ptr<NativeSMSNumberStore> store;
 };
 
 // The row's top in content coordinates: where it stands however far the list is scrolled.
@@ -101,7 +101,7 @@ TEST_F(SmsScreens, InboxPagesOpensAThreadKeepsTheReadingPlaceAndOpensAnAttachmen
     EXPECT_TRUE(inbox->model().threads()[0].unread);
 
     inbox->openThread(0);
-    auto* thread = qobject_cast<SmsThreadView*>(stack->top());
+    auto* thread = qobject_cast<NativeSMSThreadView*>(stack->top());
     ASSERT_TRUE(thread);
     EXPECT_EQ(thread->title(), QStringLiteral("Maya Chen"));
     PaintedListView* list = thread->list();
@@ -150,7 +150,7 @@ TEST_F(SmsScreens, InboxFailureRetryAndTheEmptyCard)
     ASSERT_TRUE(waitUntil([&] { return inbox->model().showsEmptyCard(); }, 20000));
     EXPECT_EQ(inbox->model().emptyTitle(), QStringLiteral("A number for your assistant"));
     ASSERT_TRUE(click(inbox, QStringLiteral("Set up SMS")));
-    EXPECT_TRUE(qobject_cast<SmsConnectionView*>(stack->top()));
+    EXPECT_TRUE(qobject_cast<NativeSMSConnectionView*>(stack->top()));
     stack->pop();
 
     // A failing list shows its notice; "Try again" loads the first page again.

@@ -5,11 +5,11 @@
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/travel/ui/NativeTripsView.h"
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/VaultItemPage.h"
+#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 #include "Tessary/features/vault/ui/VaultEditorPage.h"
-#include "Tessary/features/vault/ui/VaultFieldRow.h"
+#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 #include "Tessary/features/vault/VaultListScreen.h"
-#include "Tessary/features/vault/ui/VaultPage.h"
+#include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
@@ -69,20 +69,20 @@ protected:
         show(std::move(app.stack));
         return waitUntil([&] { return view->store().loadedOwner() == token; }) ? view : nullptr;
     }
-    VaultPage* vaultList()
+    NativeVaultView* vaultList()
     {
-        auto* view = show(std::unique_ptr<VaultPage>(VaultListScreen::page(*vaultSession)));
+        auto* view = show(std::unique_ptr<NativeVaultView>(VaultListScreen::page(*vaultSession)));
         return waitUntil([&] { return !view->loading() && !view->items().empty(); }) ? view : nullptr;
     }
-    VaultItemPage* vaultItem()
+    NativeVaultDetailView* vaultItem()
     {
-        VaultPage* view = vaultList();
+        NativeVaultView* view = vaultList();
         if (!view)
             return nullptr;
         for (int r = 0; r < view->model().rowCount(); ++r)
             if (view->model().index(r).data(Qt::DisplayRole).toString() == u"Mail")
                 view->openRow(r);
-        VaultItemPage* detail = view->detail();
+        NativeVaultDetailView* detail = view->detail();
         return detail && waitUntil([&] { return !detail->rows().empty(); }) ? detail : nullptr;
     }
 
@@ -130,26 +130,26 @@ TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
          }},
         {"vault list", MiniDesignPageLayout::list,
          [&]() -> QWidget* {
-             VaultPage* view = vaultList();
+             NativeVaultView* view = vaultList();
              return view ? view->list() : nullptr;
          }},
         {"vault item", MiniDesignPageLayout::reader,
          [&]() -> QWidget* {
-             VaultItemPage* detail = vaultItem();
+             NativeVaultDetailView* detail = vaultItem();
              return detail ? detail->rows().front() : nullptr;
          }},
         {"vault item editor", MiniDesignPageLayout::form,
          [&]() -> QWidget* {
-             VaultItemPage* detail = vaultItem();
+             NativeVaultDetailView* detail = vaultItem();
              if (!detail)
                  return nullptr;
              detail->editButton()->click();
-             VaultEditorPage* editor = static_cast<VaultPage*>(shown.get())->editor();
+             VaultEditorPage* editor = static_cast<NativeVaultView*>(shown.get())->editor();
              return editor ? editor->presetFields() : nullptr;
          }},
         {"new vault item", MiniDesignPageLayout::form,
          [&]() -> QWidget* {
-             VaultPage* view = vaultList();
+             NativeVaultView* view = vaultList();
              if (!view)
                  return nullptr;
              view->openNewItem();

@@ -1,4 +1,4 @@
-#include "TessaryCore/travel/TripsStore.h"
+#include "TessaryCore/travel/NativeTripsStore.h"
 #include "tests/support/Wait.h"
 #include "tests/travel/TravelFixture.h"
 
@@ -82,7 +82,7 @@ TEST_F(TripsOverHTTP, AnswersThatDoNotDecodeOrFailAreTheTransportsErrors)
 
 TEST_F(TripsOverHTTP, TheStoreReadsEveryPageOnceEachBookingOnceAndPrefetchesTheirDetails)
 {
-    TripsStore store;
+    NativeTripsStore store;
     runTask(store.load(token, false, *trips));
     while (store.hasMore())
         runTask(store.load(token, true, *trips));
@@ -99,13 +99,13 @@ TEST_F(TripsOverHTTP, TheStoreReadsEveryPageOnceEachBookingOnceAndPrefetchesThei
 
 TEST_F(TripsOverHTTP, ASignedOutSessionEmptiesTheStore)
 {
-    TripsStore store;
+    NativeTripsStore store;
     runTask(store.load(token, false, *trips));
     ASSERT_FALSE(store.trips().empty());
     server->script("GET", QStringLiteral("/api/v1/trips"), Scripted{.status = 401, .body = "{}"});
     runTask(store.load(token, false, *trips));
     EXPECT_TRUE(store.trips().empty());
-    EXPECT_EQ(store.error(), TripsStore::loadFailed());
+    EXPECT_EQ(store.error(), NativeTripsStore::loadFailed());
 }
 
 } // namespace

@@ -13,17 +13,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Contact pickerContact(const QString& id, const QString& name)
+NativeContact pickerContact(const QString& id, const QString& name)
 {
-    Contact contact;
+    NativeContact contact;
     contact.id = id;
     contact.fields.name = name;
     return contact;
 }
 
-ContactPage pickerPage(std::initializer_list<const char*> ids, bool more)
+NativeContactPage pickerPage(std::initializer_list<const char*> ids, bool more)
 {
-    ContactPage page;
+    NativeContactPage page;
     for (const char* id : ids)
         page.contacts.push_back(
             pickerContact(QString::fromLatin1(id), QStringLiteral("Name ") + QString::fromLatin1(id)));
@@ -68,7 +68,7 @@ protected:
     // The search waits 0.2 s, then asks.
     void settleWait() { clock.advance(200ms); }
 
-    using Held = HeldRequest<ContactPage, QString, QString, int>;
+    using Held = HeldRequest<NativeContactPage, QString, QString, int>;
     std::vector<Held> requests;
     ManualClock clock;
     std::unique_ptr<VaultSession> session = makeSession();

@@ -2,7 +2,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/vault/VaultContactPickerStore.h"
 #include "TessaryCore/vault/VaultEditorStore.h"
-#include "TessaryCore/vault/VaultSecretStore.h"
+#include "TessaryCore/vault/NativeVaultSecret.h"
 #include "tests/support/Wait.h"
 #include "tests/vault/VaultFixture.h"
 
@@ -18,7 +18,7 @@ using standin::VaultModule;
 
 class VaultOverHTTP : public VaultFixture {
 protected:
-    VaultItem itemTitled(const QString& title)
+    NativeVaultItem itemTitled(const QString& title)
     {
         for (const auto& item : runTask(vault->vaultItems(token)))
             if (item.title == title)
@@ -48,7 +48,7 @@ TEST_F(VaultOverHTTP, TheListHoldsEveryTemplateWithoutConcealedValuesAndCardsOnl
 
 TEST_F(VaultOverHTTP, RevealSendsTheIdsAsReceivedAndAnswersOneValue)
 {
-    const VaultItem mail = itemTitled(QStringLiteral("Mail"));
+    const NativeVaultItem mail = itemTitled(QStringLiteral("Mail"));
     const QString upper = mail.id->toUpper();
     EXPECT_EQ(runTask(vault->revealVaultField(upper, mail.fields[1].id, token)), u"tr0ub4dor&3");
     const auto sent = server->requests().back();
@@ -73,7 +73,7 @@ TEST_F(VaultOverHTTP, RevealSendsTheIdsAsReceivedAndAnswersOneValue)
 
 TEST_F(VaultOverHTTP, SavesSendTheEncodersKeysAndReallyChangeTheItem)
 {
-    VaultItem mail = itemTitled(QStringLiteral("Mail"));
+    NativeVaultItem mail = itemTitled(QStringLiteral("Mail"));
     mail.title = QStringLiteral("  Mail at work \n");
     mail.person_name = QStringLiteral("Ada");
     const auto stored = runTask(vault->saveVaultItem(mail, token));
@@ -91,11 +91,12 @@ TEST_F(VaultOverHTTP, SavesSendTheEncodersKeysAndReallyChangeTheItem)
     // The concealed password travelled without a value and is still the stored one.
     EXPECT_EQ(runTask(vault->revealVaultField(*mail.id, mail.fields[1].id, token)), u"tr0ub4dor&3");
 
-    VaultItem note;
+    NativeVaultItem note;
     note.title = QStringLiteral("Gate code");
     note.kind = QStringLiteral("custom");
     note.template_ = QStringLiteral("custom");
-    note.fields = {VaultField::make(QStringLiteral("Code"), QStringLiteral("text"), true, QStringLiteral("1234"))};
+    note.fields = {
+        NativeVaultField::make(QStringLiteral("Code"), QStringLiteral("text"), true, QStringLiteral("1234"))};
     note.additional_websites = std::vector<QString>{QStringLiteral("https://x.example")};
     const auto created = runTask(vault->saveVaultItem(note, token));
     EXPECT_TRUE(created.id);
@@ -106,12 +107,12 @@ TEST_F(VaultOverHTTP, SavesSendTheEncodersKeysAndReallyChangeTheItem)
 
 TEST_F(VaultOverHTTP, InvalidItemsAndIdsSendNothing)
 {
-    VaultItem mail = itemTitled(QStringLiteral("Mail"));
+    NativeVaultItem mail = itemTitled(QStringLiteral("Mail"));
     server->clearRequests();
-    VaultItem badID = mail;
+    NativeVaultItem badID = mail;
     badID.id = QStringLiteral("42");
     EXPECT_TRUE(isInvalidURL(failureOf(vault->saveVaultItem(badID, token))));
-    VaultItem blank = mail;
+    NativeVaultItem blank = mail;
     blank.title = QStringLiteral("   ");
     EXPECT_TRUE(isInvalidURL(failureOf(vault->saveVaultItem(blank, token))));
     EXPECT_TRUE(isInvalidURL(failureOf(vault->deleteVaultItem(QStringLiteral("a/b"), token))));
@@ -120,7 +121,7 @@ TEST_F(VaultOverHTTP, InvalidItemsAndIdsSendNothing)
 
 TEST_F(VaultOverHTTP, ASaveStoredButAnsweredWithAFailureIsNeverSentAgainFromThatEditor)
 {
-    VaultEditorStore editor(itemTitled(QStringLiteral("Mail")), VaultTemplate::login);
+    VaultEditorStore editor(itemTitled(QStringLiteral("Mail")), NativeVaultTemplate::login);
     auto draft = editor.draft();
     draft.title = QStringLiteral("Mail 2");
     editor.setDraft(draft);
@@ -135,7 +136,7 @@ TEST_F(VaultOverHTTP, ASaveStoredButAnsweredWithAFailureIsNeverSentAgainFromThat
 
 TEST_F(VaultOverHTTP, DeleteSucceedsOnAnEmptyAnswerAndTheItemIsGone)
 {
-    const VaultItem mail = itemTitled(QStringLiteral("Mail"));
+    const NativeVaultItem mail = itemTitled(QStringLiteral("Mail"));
     runTask(vault->deleteVaultItem(*mail.id, token));
     for (const auto& item : runTask(vault->vaultItems(token)))
         EXPECT_NE(item.id, mail.id);
@@ -143,9 +144,9 @@ TEST_F(VaultOverHTTP, DeleteSucceedsOnAnEmptyAnswerAndTheItemIsGone)
 
 TEST_F(VaultOverHTTP, TheRevealedValueHolderCopiesWithoutKeeping)
 {
-    const VaultItem mail = itemTitled(QStringLiteral("Mail"));
+    const NativeVaultItem mail = itemTitled(QStringLiteral("Mail"));
     std::vector<QString> copies;
-    VaultSecretStore secret([&](const QString& v) { copies.push_back(v); });
+    NativeVaultSecret secret([&](const QString& v) { copies.push_back(v); });
     runTask(secret.load(*mail.id, mail.fields[1].id, token, true, *vault, [] { return true; }));
     EXPECT_EQ(copies, std::vector<QString>{QStringLiteral("tr0ub4dor&3")});
     EXPECT_FALSE(secret.value());
@@ -158,7 +159,7 @@ TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
     clock.setAutoAdvance(true);
     VaultContactPickerStore picker(
         [&](QString t, QString query, int offset) {
-            return contacts.contactPage(ContactSource::quibb, std::move(query), offset, QString(), std::move(t));
+            return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(t));
         },
         [&] { return std::optional<QString>(token); }, clock);
     picker.load(true, {});
@@ -168,7 +169,7 @@ TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
     EXPECT_TRUE(picker.more());
     EXPECT_EQ(sent("GET", "/api/v1/contacts/saved?query=&offset=0&limit=50"), 1);
     for (const auto& contact : picker.contacts())
-        EXPECT_EQ(contact.source, ContactSource::quibb);
+        EXPECT_EQ(contact.source, NativeContactSource::quibb);
     picker.loadMore();
     ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
     EXPECT_EQ(picker.contacts().size(), 100u);
@@ -188,7 +189,7 @@ TEST_F(VaultOverHTTP, ThePickersRowsGrowByEachPageAndStartOverWithANewSearchOrAc
     clock.setAutoAdvance(true);
     VaultContactPickerStore picker(
         [&](QString t, QString query, int offset) {
-            return contacts.contactPage(ContactSource::quibb, std::move(query), offset, QString(), std::move(t));
+            return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(t));
         },
         [&] { return std::optional<QString>(token); }, clock);
     std::vector<RowChange> heard;

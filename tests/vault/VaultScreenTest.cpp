@@ -1,12 +1,12 @@
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/VaultCardFace.h"
-#include "Tessary/features/vault/ui/VaultContactSheet.h"
-#include "Tessary/features/vault/ui/VaultItemPage.h"
+#include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
+#include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
+#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 #include "Tessary/features/vault/ui/VaultEditorOptions.h"
 #include "Tessary/features/vault/ui/VaultEditorPage.h"
-#include "Tessary/features/vault/ui/VaultFieldRow.h"
+#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 #include "Tessary/features/vault/VaultListScreen.h"
-#include "Tessary/features/vault/ui/VaultPage.h"
+#include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -16,7 +16,7 @@
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "TessaryCore/base/ManualClock.h"
-#include "TessaryCore/vault/VaultCardRules.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
 #include "tests/cardscan/ScriptedCamera.h"
 #include "tests/support/ModelMirror.h"
 #include "tests/support/RecordingPasteboard.h"
@@ -52,12 +52,12 @@ protected:
         services.scanner.makeRecognizer = [this] { return std::make_unique<ScriptedRecognizer>(recognition); };
         services.scanner.clock = &clock;
         services.clock = &clock;
-        services.savedContacts = [this](QString, QString query, int offset) -> QCoro::Task<ContactPage> {
+        services.savedContacts = [this](QString, QString query, int offset) -> QCoro::Task<NativeContactPage> {
             ++contactRequests;
-            ContactPage page;
+            NativeContactPage page;
             if (offset == 0)
                 for (const char* name : {"Grace Hopper", "Ada Lovelace"}) {
-                    Contact contact;
+                    NativeContact contact;
                     contact.id = QString::fromLatin1(name).toLower().replace(u' ', u'-');
                     contact.fields.name = QString::fromLatin1(name);
                     contact.fields.company = QStringLiteral("Navy");
@@ -67,7 +67,7 @@ protected:
             co_return page;
         };
         session = std::make_unique<VaultSession>(token, std::move(services));
-        view = std::unique_ptr<VaultPage>(VaultListScreen::page(*session));
+        view = std::unique_ptr<NativeVaultView>(VaultListScreen::page(*session));
         view->resize(820, 700);
         view->show();
         ASSERT_TRUE(waitUntil([&] { return !view->loading() && !view->items().empty(); }));
@@ -85,7 +85,7 @@ protected:
                 return r;
         return -1;
     }
-    VaultFieldRow* rowLabelled(const QString& label) const
+    NativeVaultFieldView* rowLabelled(const QString& label) const
     {
         for (auto* row : view->detail()->rows())
             for (auto* l : row->findChildren<QLabel*>())
@@ -124,7 +124,7 @@ protected:
     std::shared_ptr<ScriptedCameraState> camera = std::make_shared<ScriptedCameraState>();
     std::shared_ptr<ScriptedRecognition> recognition = std::make_shared<ScriptedRecognition>();
     std::unique_ptr<VaultSession> session;
-    std::unique_ptr<VaultPage> view;
+    std::unique_ptr<NativeVaultView> view;
 };
 
 TEST_F(VaultScreen, TheListSortsSearchesAndHidesCardsWithoutTheCapability)
@@ -170,7 +170,7 @@ TEST_F(VaultScreen, TheListNamesTheRowsAnEditTouched)
     const auto itemAt = [&](int row) { return store.items()[size_t(rows.rows()[size_t(row)])]; };
     const QStringList shown = titles();
 
-    VaultItem edited = itemAt(0);
+    NativeVaultItem edited = itemAt(0);
     edited.person_name = QStringLiteral("Grace Hopper");
     store.applyChange(edited.id, edited);
     EXPECT_EQ(heard, QStringList{"changed 0-0"});
@@ -227,9 +227,9 @@ TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindow
 {
     view->openRow(rowTitled(QStringLiteral("Mail")));
     ASSERT_TRUE(view->detail());
-    VaultFieldRow* password = rowLabelled(QStringLiteral("Password"));
+    NativeVaultFieldView* password = rowLabelled(QStringLiteral("Password"));
     ASSERT_TRUE(password);
-    EXPECT_EQ(password->shownValue(), VaultFieldRow::bullets());
+    EXPECT_EQ(password->shownValue(), NativeVaultFieldView::bullets());
     password->revealButton()->click();
     ASSERT_TRUE(waitUntil([&] { return password->secret().value().has_value(); }));
     EXPECT_EQ(password->shownValue(), u"tr0ub4dor&3");
@@ -258,7 +258,7 @@ TEST_F(VaultScreen, ARevealedPasswordIsCopiedForSixtySecondsAndGoneWhenTheWindow
     // Copying says so in words on the button, and under a plain value, whose button keeps its name.
     EXPECT_EQ(password->copyButton()->text(), u"Copied");
     EXPECT_EQ(password->copyButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    VaultFieldRow* username = rowLabelled(QStringLiteral("Username"));
+    NativeVaultFieldView* username = rowLabelled(QStringLiteral("Username"));
     ASSERT_TRUE(username);
     EXPECT_TRUE(username->statusLine()->isHidden());
     username->copyButton()->click();
@@ -351,7 +351,7 @@ TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
 {
     view->openNewItem();
     ASSERT_TRUE(view->chooser());
-    view->chooseTemplate(VaultTemplate::card);
+    view->chooseTemplate(NativeVaultTemplate::card);
     VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessChecked(); }));
     // While Save waits, the editor says why: what is missing under Save, what is wrong beside its field.
@@ -472,7 +472,7 @@ protected:
 
     QWidget host;
     MiniDesignExitProtection guard;
-    VaultPage* hosted = nullptr;
+    NativeVaultView* hosted = nullptr;
 };
 
 TEST_F(VaultInMiniApp, EditsLeaveOnlyThroughTheDiscardQuestion)
@@ -532,7 +532,7 @@ TEST_F(VaultInMiniApp, AnUneditedEditorClosedWithTheMiniAppReopensWhole)
 TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 {
     view->openNewItem();
-    view->chooseTemplate(VaultTemplate::login);
+    view->chooseTemplate(NativeVaultTemplate::login);
     VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
     ASSERT_TRUE(editor->model().presetSpec());
@@ -558,7 +558,7 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 
     // A contact from the picker links to the draft; unlinking clears it again.
     editor->pickContact();
-    auto* picker = qobject_cast<VaultContactSheet*>(editor->contactPicker());
+    auto* picker = qobject_cast<NativeVaultContactPicker*>(editor->contactPicker());
     ASSERT_TRUE(picker);
     clock.advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(waitUntil([&] { return picker->rows().size() == 2; }));
@@ -575,11 +575,11 @@ TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 TEST_F(VaultScreen, TheContactPickerReadsOnceAsItShowsAndAgainForEachNewSearch)
 {
     view->openNewItem();
-    view->chooseTemplate(VaultTemplate::login);
+    view->chooseTemplate(NativeVaultTemplate::login);
     VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
     editor->pickContact();
-    auto* picker = qobject_cast<VaultContactSheet*>(editor->contactPicker());
+    auto* picker = qobject_cast<NativeVaultContactPicker*>(editor->contactPicker());
     ASSERT_TRUE(picker);
     clock.advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(waitUntil([&] { return picker->rows().size() == 2; }));
@@ -599,7 +599,7 @@ TEST_F(VaultScreen, TheContactPickerReadsOnceAsItShowsAndAgainForEachNewSearch)
 TEST_F(VaultScreen, AnItemsOwnFieldsAreShapedInTheirRows)
 {
     view->openRow(rowTitled(QStringLiteral("Locker code")));
-    VaultItem own = view->detail()->item();
+    NativeVaultItem own = view->detail()->item();
     own.template_.reset(); // an item from before templates
     view->detail()->replaceItem(own);
     view->detail()->editButton()->click();
@@ -640,7 +640,7 @@ TEST_F(VaultScreen, AnItemsOwnFieldsAreShapedInTheirRows)
 TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
 {
     view->openNewItem();
-    view->chooseTemplate(VaultTemplate::card);
+    view->chooseTemplate(NativeVaultTemplate::card);
     VaultEditorPage* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessGranted(); }));
     EXPECT_FALSE(editor->moreOptionsButton()); // a card has no further options
@@ -649,7 +649,7 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     ASSERT_TRUE(editor->scanner());
     EXPECT_TRUE(editor->scannerCoverActive());
     const QUuid shown = editor->scanSession()->id;
-    const VaultItem before = editor->model().draft();
+    const NativeVaultItem before = editor->model().draft();
     const ScanOutcome read = ScanOutcome::completed(
         {CardValidationStatus::valid, QStringLiteral("4111 1111 1111 1111"), QStringLiteral("12/30")});
     editor->handleScanOutcome(read, QUuid::createUuid()); // an older sheet's
@@ -658,8 +658,8 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     editor->handleScanOutcome(read, shown);
     EXPECT_FALSE(editor->scanner());
     EXPECT_FALSE(editor->scannerCoverActive());
-    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::number), u"4111111111111111");
-    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::expiry), u"12/30");
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), u"4111111111111111");
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"12/30");
     EXPECT_NE(editor->model().draft(), before);
     EXPECT_EQ(editor->scanNotice(), u"Check the scanned details, then save when you’re ready.");
 
@@ -670,15 +670,15 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
     ASSERT_TRUE(close);
     close->click();
     ASSERT_TRUE(waitUntil([&] { return !editor->scanner(); }));
-    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::number), u"4111111111111111");
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), u"4111111111111111");
 
     // To the background while scanning: the sheet closes and the number is wiped.
     editor->scanCard();
     ASSERT_TRUE(editor->scanner());
     session->setPhase(ScenePhase::background);
     EXPECT_FALSE(editor->scanner());
-    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::number), QString());
-    EXPECT_EQ(editor->model().draft().cardValue(VaultCardRules::expiry), u"12/30");
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), QString());
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"12/30");
     // Back in use the check runs again.
     session->setPhase(ScenePhase::active);
     ASSERT_TRUE(waitUntil([&] { return editor->model().cardAccessChecked(); }));
@@ -691,7 +691,7 @@ TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
 TEST_F(VaultScreen, ACardPageShowsOnlyWithCardAccessAndItsFaceEndsInTheLastFour)
 {
     view->openRow(rowTitled(QStringLiteral("Everyday Visa")));
-    VaultItemPage* detail = view->detail();
+    NativeVaultDetailView* detail = view->detail();
     ASSERT_TRUE(detail);
     ASSERT_TRUE(waitUntil([&] { return detail->cardAccessChecked(); }));
     EXPECT_TRUE(detail->contentShown());
@@ -708,12 +708,12 @@ TEST_F(VaultScreen, ACardPageShowsOnlyWithCardAccessAndItsFaceEndsInTheLastFour)
 TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
 {
     view->openRow(rowTitled(QStringLiteral("Mail")));
-    VaultItem linked = view->detail()->item();
+    NativeVaultItem linked = view->detail()->item();
     linked.contact_id = QStringLiteral("c-42");
     linked.person_name = QStringLiteral("Grace Brewster Hopper");
     view->detail()->replaceItem(linked);
     ASSERT_TRUE(view->detail()->contactButton());
-    EXPECT_EQ(VaultItemPage::initials(linked.person_name), u"GB");
+    EXPECT_EQ(NativeVaultDetailView::initials(linked.person_name), u"GB");
     view->detail()->contactButton()->click();
     EXPECT_TRUE(qobject_cast<PendingScreen*>(view->contactPage()));
     view->back();
@@ -728,19 +728,19 @@ TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
     FeatureScreens::remove(FeatureScreen::contactDetail);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->id, u"c-42");
-    EXPECT_EQ(opened->route.initialSource, ContactSource::quibb);
+    EXPECT_EQ(opened->route.initialSource, NativeContactSource::quibb);
     EXPECT_EQ(opened->token, token);
     EXPECT_TRUE(view->contactPage());
 }
 
 TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
 {
-    VaultItem card;
+    NativeVaultItem card;
     card.title = QStringLiteral("Card");
     card.kind = QStringLiteral("custom");
     card.template_ = QStringLiteral("card");
-    card.fields = {VaultField{QStringLiteral("n-1"), QStringLiteral("Number"), QStringLiteral("text"), false,
-                              std::nullopt, QStringLiteral("card_number")}};
+    card.fields = {NativeVaultField{QStringLiteral("n-1"), QStringLiteral("Number"), QStringLiteral("text"), false,
+                                    std::nullopt, QStringLiteral("card_number")}};
     const auto done = [](const char* number, std::optional<QString> expiry) {
         return ScanOutcome::completed({CardValidationStatus::valid, QString::fromLatin1(number), std::move(expiry)});
     };
@@ -763,10 +763,10 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
          QString()},
     };
     for (const auto& c : cases) {
-        VaultItem draft = card;
-        EXPECT_EQ(VaultCardScanSheet::apply(c.outcome, draft), c.notice);
-        EXPECT_EQ(draft.cardValue(VaultCardRules::number), c.number);
-        EXPECT_EQ(draft.cardValue(VaultCardRules::expiry), c.expiry);
+        NativeVaultItem draft = card;
+        EXPECT_EQ(NativeVaultCardScanner::apply(c.outcome, draft), c.notice);
+        EXPECT_EQ(draft.cardValue(NativeVaultCard::number), c.number);
+        EXPECT_EQ(draft.cardValue(NativeVaultCard::expiry), c.expiry);
         if (!c.number.isEmpty()) {
             // The number went into the field found by its role: same id and label, now concealed.
             EXPECT_EQ(draft.fields[0].id, u"n-1");
@@ -780,11 +780,11 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
             EXPECT_FALSE(draft.fields[1].concealed);
         }
     }
-    EXPECT_EQ(VaultCardScanSheet::statusText(ScannerMessage::permissionDenied),
+    EXPECT_EQ(NativeVaultCardScanner::statusText(ScannerMessage::permissionDenied),
               u"Camera access is off. You can enter your card manually.");
-    EXPECT_EQ(VaultCardScanSheet::statusText(ScannerMessage::cameraUnavailable),
+    EXPECT_EQ(NativeVaultCardScanner::statusText(ScannerMessage::cameraUnavailable),
               ScannerMessages::defaultText(ScannerMessage::cameraUnavailable));
-    const CardScannerConfiguration vault = VaultCardScanSheet::configuration();
+    const CardScannerConfiguration vault = NativeVaultCardScanner::configuration();
     EXPECT_NO_THROW(vault.validate());
     EXPECT_FALSE(vault.controls.manualEntryVisible);
     EXPECT_EQ(vault.timing.sessionTimeout, 30);
@@ -795,15 +795,15 @@ TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
 TEST(VaultCardPreview, TheFaceNeverShowsMoreThanTheLastFour)
 {
     const auto card = [](std::initializer_list<std::pair<const char*, const char*>> values) {
-        VaultItem item;
+        NativeVaultItem item;
         item.template_ = QStringLiteral("card");
         for (const auto& [role, value] : values)
-            item.fields.push_back(VaultField::make(QStringLiteral("x"), QStringLiteral("text"), false,
-                                                   QString::fromUtf8(value), QString::fromLatin1(role)));
+            item.fields.push_back(NativeVaultField::make(QStringLiteral("x"), QStringLiteral("text"), false,
+                                                         QString::fromUtf8(value), QString::fromLatin1(role)));
         return item;
     };
     const struct {
-        VaultItem item;
+        NativeVaultItem item;
         const char* network;
         const char* lastFour;
         const char* name;
@@ -824,13 +824,13 @@ TEST(VaultCardPreview, TheFaceNeverShowsMoreThanTheLastFour)
         {card({}), "Card", "", "YOUR CARD", "MM/YY", "Card, ending in not entered"},
     };
     for (const auto& c : cases) {
-        const auto face = VaultCardFace::Face::of(c.item);
+        const auto face = NativeVaultCardPreview::Face::of(c.item);
         EXPECT_EQ(face.networkName, QString::fromUtf8(c.network)) << c.label;
         EXPECT_EQ(face.lastFour, QString::fromUtf8(c.lastFour)) << c.label;
         EXPECT_EQ(face.name, QString::fromUtf8(c.name)) << c.label;
         EXPECT_EQ(face.expiry, QString::fromUtf8(c.expiry)) << c.label;
         EXPECT_EQ(face.accessibleLabel, QString::fromUtf8(c.label));
-        VaultCardFace preview(c.item);
+        NativeVaultCardPreview preview(c.item);
         preview.resize(360, preview.heightForWidth(360));
         EXPECT_EQ(preview.accessibleName(), face.accessibleLabel);
         EXPECT_FALSE(preview.grab().isNull());

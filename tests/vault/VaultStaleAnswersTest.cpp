@@ -3,11 +3,11 @@
 // same kind is answered, or the screen closes; released, nothing of the held answer is applied or
 // shown and what the newer state put there stays.
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/VaultItemPage.h"
+#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 #include "Tessary/features/vault/ui/VaultEditorPage.h"
-#include "Tessary/features/vault/ui/VaultFieldRow.h"
+#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 #include "Tessary/features/vault/VaultListScreen.h"
-#include "Tessary/features/vault/ui/VaultPage.h"
+#include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "TessaryCore/base/ManualClock.h"
@@ -46,11 +46,11 @@ protected:
         VaultFixture::SetUp();
         other = server->accounts().signIn(QStringLiteral("+15550199"));
         // The first account holds one item more than the other, so whose list is shown is plain.
-        VaultItem extra;
+        NativeVaultItem extra;
         extra.title = QStringLiteral("Only the first account's");
         extra.kind = QStringLiteral("custom");
         extra.fields = {
-            VaultField::make(QStringLiteral("Note"), QStringLiteral("text"), false, QStringLiteral("first"))};
+            NativeVaultField::make(QStringLiteral("Note"), QStringLiteral("text"), false, QStringLiteral("first"))};
         extraID = *runTask(vault->saveVaultItem(extra, token)).id;
         open();
     }
@@ -69,7 +69,7 @@ protected:
         services.cardsAllowed = [](QString) -> QCoro::Task<bool> { co_return true; };
         services.clock = &clock;
         session = std::make_unique<VaultSession>(token, std::move(services));
-        view = std::unique_ptr<VaultPage>(VaultListScreen::page(*session));
+        view = std::unique_ptr<NativeVaultView>(VaultListScreen::page(*session));
         view->resize(820, 700);
         view->show();
         ASSERT_TRUE(waitUntil([&] { return !view->loading() && !view->items().empty(); }));
@@ -88,7 +88,7 @@ protected:
                 return r;
         return -1;
     }
-    VaultFieldRow* password() const
+    NativeVaultFieldView* password() const
     {
         if (!view || !view->detail())
             return nullptr;
@@ -125,7 +125,7 @@ protected:
     RecordingPasteboard board;
     SensitivePasteboard secrets{board, clock};
     std::unique_ptr<VaultSession> session;
-    std::unique_ptr<VaultPage> view;
+    std::unique_ptr<NativeVaultView> view;
 };
 
 TEST_F(VaultStaleAnswers, TheListShowsOnlyTheAnswerStillWanted)
@@ -239,14 +239,14 @@ TEST_F(VaultStaleAnswers, AnEditorTakesOnlyTheFormAndTheSaveStillWanted)
         {"the form of a new login", "GET",
          [&] {
              view->openNewItem();
-             view->chooseTemplate(VaultTemplate::login);
+             view->chooseTemplate(NativeVaultTemplate::login);
          }},
         {"a save", "PUT",
          [&] {
              view->openRow(rowTitled(QStringLiteral("Locker code")));
              view->detail()->editButton()->click();
              VaultEditorPage* editor = view->editor();
-             VaultItem draft = editor->model().draft();
+             NativeVaultItem draft = editor->model().draft();
              draft.title += QStringLiteral(", moved");
              editor->model().setDraft(draft);
              editor->save();

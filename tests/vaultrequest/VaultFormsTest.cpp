@@ -25,18 +25,18 @@ using Endpoint = standin::VaultRequestModule::Endpoint;
 
 namespace {
 
-VaultField field(const char* label, const char* type = "text", bool concealed = false, const char* role = nullptr,
-                 std::optional<QString> value = QString())
+NativeVaultField field(const char* label, const char* type = "text", bool concealed = false, const char* role = nullptr,
+                       std::optional<QString> value = QString())
 {
-    VaultField f = VaultField::make(QString::fromLatin1(label), QString::fromLatin1(type), concealed, value,
-                                    role ? std::optional(QString::fromLatin1(role)) : std::nullopt);
+    NativeVaultField f = NativeVaultField::make(QString::fromLatin1(label), QString::fromLatin1(type), concealed, value,
+                                                role ? std::optional(QString::fromLatin1(role)) : std::nullopt);
     f.id = QString::fromLatin1(label); // readable ids
     return f;
 }
 
-VaultItem item(std::vector<VaultField> fields)
+NativeVaultItem item(std::vector<NativeVaultField> fields)
 {
-    VaultItem i;
+    NativeVaultItem i;
     i.title = QStringLiteral("Item");
     i.kind = QStringLiteral("custom");
     i.fields = std::move(fields);
@@ -47,7 +47,7 @@ VaultItem item(std::vector<VaultField> fields)
 
 TEST(NativeVaultPresetRules, LayoutOfRequestsAndTheEditor)
 {
-    const VaultItem login =
+    const NativeVaultItem login =
         item({field("Website", "website", false, "website", QStringLiteral("https://acme.example.com")),
               field("Username", "text", false, "username"), field("Password", "text", true, "password")});
     auto l = NativeVaultPresetLayout::of(login, QStringLiteral("login"), true, false, false);
@@ -60,7 +60,7 @@ TEST(NativeVaultPresetRules, LayoutOfRequestsAndTheEditor)
     l = NativeVaultPresetLayout::of(login, QStringLiteral("login"), true, false, true);
     EXPECT_TRUE(l.nameOnTop && l.contextRows);
     EXPECT_EQ(l.summaryButton, QStringLiteral("Done"));
-    VaultItem emptySite = login;
+    NativeVaultItem emptySite = login;
     emptySite.fields[0].value = QString();
     l = NativeVaultPresetLayout::of(emptySite, QStringLiteral("login"), true, false, false);
     EXPECT_TRUE(l.nameOnTop && l.contextRows);
@@ -70,7 +70,7 @@ TEST(NativeVaultPresetRules, LayoutOfRequestsAndTheEditor)
     EXPECT_TRUE(l.nameOnTop);
     EXPECT_EQ(l.mainFields, (QStringList{"Website", "Username", "Password"}));
 
-    const VaultItem membership =
+    const NativeVaultItem membership =
         item({field("Program", "text", false, nullptr, QStringLiteral("Skyline")),
               field("Website", "website", false, "website", QStringLiteral("https://sky.example")), field("Number"),
               field("Expires", "date")});
@@ -80,7 +80,7 @@ TEST(NativeVaultPresetRules, LayoutOfRequestsAndTheEditor)
     EXPECT_EQ(l.disclosureFields, QStringList{"Expires"});
     EXPECT_EQ(l.disclosureTitle, QStringLiteral("Expiration date"));
 
-    const VaultItem card = item(
+    const NativeVaultItem card = item(
         {field("Card number", "text", true, "card_number"), field("Billing", "address", false, "card_billing_address"),
          field("Network", "text", false, "card_network"), field("Last", "text", false, "card_last_four")});
     l = NativeVaultPresetLayout::of(card, QStringLiteral("card"), true, false, false);
@@ -114,7 +114,7 @@ TEST(NativeVaultPresetRules, InputsAndWrites)
     EXPECT_EQ(NativeVaultFieldInput::of(field("When", "date"), false, false).control,
               NativeVaultFieldInput::Control::date);
 
-    VaultItem draft = item({field("Password", "text", true, "password", QStringLiteral("old")), field("Note")});
+    NativeVaultItem draft = item({field("Password", "text", true, "password", QStringLiteral("old")), field("Note")});
     NativeVaultPresetValues::write(draft, QStringLiteral("Password"), QString(), true);
     EXPECT_FALSE(draft.fields[0].value);
     NativeVaultPresetValues::write(draft, QStringLiteral("Note"), QString(), true);
@@ -131,8 +131,9 @@ TEST(NativeVaultPresetRules, InputsAndWrites)
 
 TEST(NativeVaultPresetFields, RevealsAndHidesAgainInTheBackground)
 {
-    VaultItem draft = item({field("Username", "text", false, "username"), field("Password", "text", true, "password")});
-    NativeVaultPresetFields fields({[&] { return draft; }, [&](const VaultItem& d) { draft = d; }},
+    NativeVaultItem draft =
+        item({field("Username", "text", false, "username"), field("Password", "text", true, "password")});
+    NativeVaultPresetFields fields({[&] { return draft; }, [&](const NativeVaultItem& d) { draft = d; }},
                                    QStringLiteral("login"), false, false);
     fields.show();
     auto* password = qobject_cast<QLineEdit*>(fields.input(QStringLiteral("Password")));
@@ -189,12 +190,13 @@ TEST(NativeDetailDateField, TitlesEditorAndRemove)
     EXPECT_EQ(NativeDetailDateField::accessibleLabel(QStringLiteral("2024-01-05")),
               QStringLiteral("Change date, 2024-01-05"));
 
-    EXPECT_EQ(NativeDateEditorRules::startDate(ContactBirthday{2, 29, std::nullopt}, std::nullopt), QDate(2000, 2, 29));
+    EXPECT_EQ(NativeDateEditorRules::startDate(NativeContactBirthday{2, 29, std::nullopt}, std::nullopt),
+              QDate(2000, 2, 29));
     EXPECT_EQ(NativeDateEditorRules::startDate(std::nullopt, std::nullopt), QDate(2000, 1, 1));
-    EXPECT_EQ(NativeDateEditorRules::startDate(ContactBirthday{99, 99, 1}, std::nullopt), QDate(2000, 1, 1));
-    EXPECT_FALSE(NativeDateEditorRules::includeYear(false, ContactBirthday{2, 29, std::nullopt}));
-    EXPECT_TRUE(NativeDateEditorRules::includeYear(true, ContactBirthday{2, 29, std::nullopt}));
-    EXPECT_EQ(NativeDateEditorRules::result(QDate(2000, 2, 29), false), (ContactBirthday{2, 29, std::nullopt}));
+    EXPECT_EQ(NativeDateEditorRules::startDate(NativeContactBirthday{99, 99, 1}, std::nullopt), QDate(2000, 1, 1));
+    EXPECT_FALSE(NativeDateEditorRules::includeYear(false, NativeContactBirthday{2, 29, std::nullopt}));
+    EXPECT_TRUE(NativeDateEditorRules::includeYear(true, NativeContactBirthday{2, 29, std::nullopt}));
+    EXPECT_EQ(NativeDateEditorRules::result(QDate(2000, 2, 29), false), (NativeContactBirthday{2, 29, std::nullopt}));
     EXPECT_EQ(NativeDateEditorRules::footer(QStringLiteral("Birthday"), true),
               QStringLiteral("Your date of birth includes the year."));
     EXPECT_EQ(NativeDateEditorRules::footer(QStringLiteral("Birthday"), false),
@@ -218,7 +220,7 @@ TEST(NativeDetailDateField, TitlesEditorAndRemove)
 
     int saved = 0;
     NativeDateEditor cancelled(QStringLiteral("Birthday"), std::nullopt, false, std::nullopt,
-                               [&](const ContactBirthday&) { ++saved; });
+                               [&](const NativeContactBirthday&) { ++saved; });
     cancelled.reject();
     EXPECT_EQ(saved, 0);
 }
@@ -291,7 +293,7 @@ TEST_F(VaultForms, TheFormCoversItselfAndWipesSecretsInTheBackground)
     QTest::keyClicks(username, QStringLiteral("ada"));
     EXPECT_EQ(view.screen().draft().fields[1].value, QStringLiteral("ada"));
     EXPECT_EQ(username->text(), QStringLiteral("ada"));
-    VaultItem draft = view.screen().draft();
+    NativeVaultItem draft = view.screen().draft();
     draft.fields[2].value = QStringLiteral("pw");
     view.screen().setDraft(draft);
     EXPECT_TRUE(view.action()->isEnabled());
@@ -319,7 +321,7 @@ TEST_F(VaultForms, EscapeClosesTheFormButNotWhileItSends)
     ASSERT_TRUE(test::waitUntil([&] { return view.presetFields() != nullptr; }));
     QApplication::setActiveWindow(&view);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    VaultItem draft = view.screen().draft();
+    NativeVaultItem draft = view.screen().draft();
     draft.fields[1].value = QStringLiteral("ada");
     draft.fields[2].value = QStringLiteral("pw");
     view.screen().setDraft(draft);

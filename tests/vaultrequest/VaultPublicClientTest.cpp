@@ -40,7 +40,7 @@ TEST_F(VaultPublicClient, OpensAndSubmitsWithTheTokenInTheBodyOnly)
         EXPECT_TRUE(opens[0].header(header).isEmpty()) << header;
     EXPECT_FALSE(QString::fromUtf8(opens[0].target).contains(record.token));
 
-    std::vector<VaultField> fields = *opened.fields;
+    std::vector<NativeVaultField> fields = *opened.fields;
     fields[1].value = QStringLiteral("ada");
     fields[2].value = QStringLiteral("s3cret");
     const auto saved = test::runTask(client->send(link, QStringLiteral("Acme"), fields));
@@ -55,7 +55,7 @@ TEST_F(VaultPublicClient, OpensAndSubmitsWithTheTokenInTheBodyOnly)
 
     // An empty title is still a submission; a field without a value goes out empty.
     auto& card = vault().addCard();
-    VaultField absent = VaultField::make(QStringLiteral("Card number"), QStringLiteral("text"), true);
+    NativeVaultField absent = NativeVaultField::make(QStringLiteral("Card number"), QStringLiteral("text"), true);
     EXPECT_EQ(
         NativeVaultPublicClient::body(card.token, QString(), {absent}),
         QJsonDocument(QJsonObject{{"token", card.token}, {"title", ""}, {"values", QJsonObject{{"Card number", ""}}}})

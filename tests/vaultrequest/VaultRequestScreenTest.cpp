@@ -21,14 +21,14 @@ protected:
     {
         return std::make_unique<NativeVaultRequestScreen>(
             linkOf(record), [this](NativeVaultRequestLink link, std::optional<QString> title,
-                                   std::vector<VaultField> values, CancellationToken cancel) {
+                                   std::vector<NativeVaultField> values, CancellationToken cancel) {
                 return client->send(std::move(link), std::move(title), std::move(values), std::move(cancel));
             });
     }
     static void fill(NativeVaultRequestScreen& screen, const QString& label, const QString& value)
     {
-        VaultItem draft = screen.draft();
-        for (VaultField& field : draft.fields)
+        NativeVaultItem draft = screen.draft();
+        for (NativeVaultField& field : draft.fields)
             if (field.label == label)
                 field.value = value;
         screen.setDraft(draft);
@@ -102,12 +102,12 @@ TEST_F(VaultRequestScreen, SaveRulesAndTheStandInHoldsTheValues)
     fill(*screen, QStringLiteral("Password"), QStringLiteral("correct horse"));
     EXPECT_TRUE(screen->canSubmit());
     for (const QString& title : {QStringLiteral(""), QStringLiteral("   "), QString(121, u'é')}) {
-        VaultItem draft = screen->draft();
+        NativeVaultItem draft = screen->draft();
         draft.title = title;
         screen->setDraft(draft);
         EXPECT_FALSE(screen->canSubmit()) << title.size();
     }
-    VaultItem draft = screen->draft();
+    NativeVaultItem draft = screen->draft();
     draft.title = QString(120, u'é');
     screen->setDraft(draft);
     EXPECT_TRUE(screen->canSubmit());

@@ -13,21 +13,21 @@ namespace tessary::test {
 class FakeMondayClient : public MondayClient {
 public:
     // query, cursor, token
-    std::vector<HeldRequest<MondayBoards, QString, std::optional<QString>, QString>> boards;
+    std::vector<HeldRequest<NativeMondayBoards, QString, std::optional<QString>, QString>> boards;
     // id, query, status, cursor, token
-    std::vector<HeldRequest<MondayPage, QString, QString, QString, std::optional<QString>, QString>> pages;
-    std::vector<HeldRequest<MondayPage, QString, QString, QString>> items;
+    std::vector<HeldRequest<NativeMondayPage, QString, QString, QString, std::optional<QString>, QString>> pages;
+    std::vector<HeldRequest<NativeMondayPage, QString, QString, QString>> items;
 
-    QCoro::Task<MondayBoards> mondayBoards(QString query, std::optional<QString> cursor, QString token) override
+    QCoro::Task<NativeMondayBoards> mondayBoards(QString query, std::optional<QString> cursor, QString token) override
     {
         return hold(boards, std::move(query), std::move(cursor), std::move(token));
     }
-    QCoro::Task<MondayPage> mondayBoard(QString id, QString query, QString status, std::optional<QString> cursor,
-                                        QString token) override
+    QCoro::Task<NativeMondayPage> mondayBoard(QString id, QString query, QString status, std::optional<QString> cursor,
+                                              QString token) override
     {
         return hold(pages, std::move(id), std::move(query), std::move(status), std::move(cursor), std::move(token));
     }
-    QCoro::Task<MondayPage> mondayItem(QString boardID, QString itemID, QString token) override
+    QCoro::Task<NativeMondayPage> mondayItem(QString boardID, QString itemID, QString token) override
     {
         return hold(items, std::move(boardID), std::move(itemID), std::move(token));
     }
@@ -36,21 +36,21 @@ public:
 class FakeLinearClient : public LinearClient {
 public:
     // after, project, status, token
-    std::vector<HeldRequest<LinearCollection, std::optional<QString>, QString, QString, QString>> lists;
-    std::vector<HeldRequest<LinearIssueResponse, QString, QString>> reads;
+    std::vector<HeldRequest<NativeLinearCollection, std::optional<QString>, QString, QString, QString>> lists;
+    std::vector<HeldRequest<NativeLinearIssueResponse, QString, QString>> reads;
     // id, state, token
-    std::vector<HeldRequest<LinearIssueResponse, QString, QString, QString>> changes;
+    std::vector<HeldRequest<NativeLinearIssueResponse, QString, QString, QString>> changes;
 
-    QCoro::Task<LinearCollection> linearIssues(std::optional<QString> after, QString project, QString status,
-                                               QString token) override
+    QCoro::Task<NativeLinearCollection> linearIssues(std::optional<QString> after, QString project, QString status,
+                                                     QString token) override
     {
         return hold(lists, std::move(after), std::move(project), std::move(status), std::move(token));
     }
-    QCoro::Task<LinearIssueResponse> linearIssue(QString id, QString token) override
+    QCoro::Task<NativeLinearIssueResponse> linearIssue(QString id, QString token) override
     {
         return hold(reads, std::move(id), std::move(token));
     }
-    QCoro::Task<LinearIssueResponse> updateLinearIssue(QString id, QString stateID, QString token) override
+    QCoro::Task<NativeLinearIssueResponse> updateLinearIssue(QString id, QString stateID, QString token) override
     {
         return hold(changes, std::move(id), std::move(stateID), std::move(token));
     }
@@ -59,15 +59,15 @@ public:
 class FakeGitHubClient : public GitHubClient {
 public:
     // kind, scope, state, page, token
-    std::vector<HeldRequest<GitHubCollection, GitHubKind, QString, QString, qint64, QString>> pages;
-    std::vector<HeldRequest<GitHubItem, GitHubReference, QString>> items;
+    std::vector<HeldRequest<NativeGitHubCollection, NativeGitHubKind, QString, QString, qint64, QString>> pages;
+    std::vector<HeldRequest<NativeGitHubItem, NativeGitHubReference, QString>> items;
 
-    QCoro::Task<GitHubCollection> gitHubCollection(GitHubKind kind, QString scope, QString state, qint64 page,
-                                                   QString token) override
+    QCoro::Task<NativeGitHubCollection> gitHubCollection(NativeGitHubKind kind, QString scope, QString state,
+                                                         qint64 page, QString token) override
     {
         return hold(pages, std::move(kind), std::move(scope), std::move(state), std::move(page), std::move(token));
     }
-    QCoro::Task<GitHubItem> gitHubItem(GitHubReference reference, QString token) override
+    QCoro::Task<NativeGitHubItem> gitHubItem(NativeGitHubReference reference, QString token) override
     {
         return hold(items, std::move(reference), std::move(token));
     }
@@ -75,14 +75,14 @@ public:
 
 // ---- records ----
 
-inline MondayBoard mondayBoard(const QString& id)
+inline NativeMondayBoard mondayBoard(const QString& id)
 {
-    return MondayBoard{id, QStringLiteral("Board ") + id};
+    return NativeMondayBoard{id, QStringLiteral("Board ") + id};
 }
 
-inline MondayBoards boardsPage(std::initializer_list<const char*> ids, std::optional<QString> cursor)
+inline NativeMondayBoards boardsPage(std::initializer_list<const char*> ids, std::optional<QString> cursor)
 {
-    MondayBoards page;
+    NativeMondayBoards page;
     for (const char* id : ids)
         page.boards.push_back(mondayBoard(QString::fromLatin1(id)));
     page.scope = QStringLiteral("workspace");
@@ -90,18 +90,18 @@ inline MondayBoards boardsPage(std::initializer_list<const char*> ids, std::opti
     return page;
 }
 
-inline MondayItem mondayItem(const QString& id)
+inline NativeMondayItem mondayItem(const QString& id)
 {
-    MondayItem item;
+    NativeMondayItem item;
     item.id = id;
     item.name = QStringLiteral("Item ") + id;
     return item;
 }
 
-inline MondayPage boardPage(const QString& board, std::initializer_list<const char*> ids,
-                            std::optional<std::vector<QString>> statuses, std::optional<QString> cursor)
+inline NativeMondayPage boardPage(const QString& board, std::initializer_list<const char*> ids,
+                                  std::optional<std::vector<QString>> statuses, std::optional<QString> cursor)
 {
-    MondayPage page;
+    NativeMondayPage page;
     page.board = mondayBoard(board);
     for (const char* id : ids)
         page.items.push_back(mondayItem(QString::fromLatin1(id)));
@@ -110,15 +110,15 @@ inline MondayPage boardPage(const QString& board, std::initializer_list<const ch
     return page;
 }
 
-inline LinearState linearState(const QString& id, const QString& type)
+inline NativeLinearState linearState(const QString& id, const QString& type)
 {
-    return LinearState{id, id.toUpper(), type};
+    return NativeLinearState{id, id.toUpper(), type};
 }
 
-inline LinearIssue linearIssue(const QString& id, const QString& state = QStringLiteral("todo"),
-                               const QString& type = QStringLiteral("unstarted"))
+inline NativeLinearIssue linearIssue(const QString& id, const QString& state = QStringLiteral("todo"),
+                                     const QString& type = QStringLiteral("unstarted"))
 {
-    LinearIssue issue;
+    NativeLinearIssue issue;
     issue.id = id;
     issue.identifier = QStringLiteral("ENG-") + id;
     issue.title = QStringLiteral("Issue ") + id;
@@ -130,28 +130,29 @@ inline LinearIssue linearIssue(const QString& id, const QString& state = QString
     return issue;
 }
 
-inline LinearCollection linearPage(std::vector<LinearIssue> issues, bool hasNext, std::optional<QString> end,
-                                   size_t projects = 0, bool projectsTruncated = false)
+inline NativeLinearCollection linearPage(std::vector<NativeLinearIssue> issues, bool hasNext,
+                                         std::optional<QString> end, size_t projects = 0,
+                                         bool projectsTruncated = false)
 {
-    LinearCollection page;
+    NativeLinearCollection page;
     page.issues.nodes = std::move(issues);
     page.issues.pageInfo = {hasNext, std::move(end)};
     for (size_t i = 0; i < projects; ++i)
-        page.projects.nodes.push_back(LinearProject{QStringLiteral("p%1").arg(i),
-                                                    QStringLiteral("Project %1").arg(i),
-                                                    std::nullopt,
-                                                    QStringLiteral("https://linear.app/p"),
-                                                    {},
-                                                    std::nullopt});
+        page.projects.nodes.push_back(NativeLinearProject{QStringLiteral("p%1").arg(i),
+                                                          QStringLiteral("Project %1").arg(i),
+                                                          std::nullopt,
+                                                          QStringLiteral("https://linear.app/p"),
+                                                          {},
+                                                          std::nullopt});
     page.projects.pageInfo.hasNextPage = projectsTruncated;
     return page;
 }
 
-inline GitHubCollection gitHubPage(std::initializer_list<qint64> ids, bool hasMore)
+inline NativeGitHubCollection gitHubPage(std::initializer_list<qint64> ids, bool hasMore)
 {
-    GitHubCollection page;
+    NativeGitHubCollection page;
     for (const qint64 id : ids) {
-        GitHubItem item;
+        NativeGitHubItem item;
         item.id = id;
         item.title = QStringLiteral("Entry %1").arg(id);
         item.repository = QStringLiteral("octo/tools");

@@ -8,9 +8,9 @@ namespace tessary::test {
 namespace {
 
 const QString token = QStringLiteral("tok");
-constexpr auto pulls = GitHubKind::pulls;
+constexpr auto pulls = NativeGitHubKind::pulls;
 
-std::vector<qint64> idsOf(const GitHubCollectionStore& store)
+std::vector<qint64> idsOf(const NativeGitHubCollectionStore& store)
 {
     std::vector<qint64> out;
     for (const auto& i : store.items())
@@ -21,7 +21,7 @@ std::vector<qint64> idsOf(const GitHubCollectionStore& store)
 TEST(GitHubCollectionStore, PagesByNumberUntilAPageAddsNothing)
 {
     FakeGitHubClient client;
-    GitHubCollectionStore store(client);
+    NativeGitHubCollectionStore store(client);
     auto first = store.load(pulls, QStringLiteral("review"), QStringLiteral("closed"), token, false, true);
     EXPECT_EQ(client.pages[0].get<1>(), QStringLiteral("review"));
     EXPECT_EQ(client.pages[0].get<2>(), QStringLiteral("closed"));
@@ -67,7 +67,7 @@ TEST(GitHubCollectionStore, A403ClearsWithoutLosingAccessWhile401And409Revoke)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         FakeGitHubClient client;
-        GitHubCollectionStore store(client);
+        NativeGitHubCollectionStore store(client);
         auto first = store.load(pulls, QStringLiteral("involved"), QStringLiteral("open"), token, false, false);
         client.pages[0].answer(gitHubPage({1}, true));
         runTask(std::move(first));
@@ -84,7 +84,7 @@ TEST(GitHubCollectionStore, A403ClearsWithoutLosingAccessWhile401And409Revoke)
 TEST(GitHubCollectionStore, AnAnswerForAnOlderFilterIsDropped)
 {
     FakeGitHubClient client;
-    GitHubCollectionStore store(client);
+    NativeGitHubCollectionStore store(client);
     auto open = store.load(pulls, QStringLiteral("involved"), QStringLiteral("open"), token, false, true);
     auto closed = store.load(pulls, QStringLiteral("involved"), QStringLiteral("closed"), token, false, true);
     client.pages[1].answer(gitHubPage({7}, false));

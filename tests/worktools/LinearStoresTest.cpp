@@ -9,7 +9,7 @@ namespace {
 
 const QString linearToken = QStringLiteral("tok");
 
-std::vector<QString> idsOf(const std::vector<LinearIssue>& issues)
+std::vector<QString> idsOf(const std::vector<NativeLinearIssue>& issues)
 {
     std::vector<QString> out;
     for (const auto& i : issues)
@@ -17,9 +17,9 @@ std::vector<QString> idsOf(const std::vector<LinearIssue>& issues)
     return out;
 }
 
-std::vector<LinearIssue> issues(std::initializer_list<const char*> ids)
+std::vector<NativeLinearIssue> issues(std::initializer_list<const char*> ids)
 {
-    std::vector<LinearIssue> out;
+    std::vector<NativeLinearIssue> out;
     for (const char* id : ids)
         out.push_back(linearIssue(QString::fromLatin1(id)));
     return out;
@@ -29,7 +29,7 @@ TEST(LinearStore, PagesUntilTheBackendRepeatsItselfAndReplacesProjectsEachPage)
 {
     struct Case {
         const char* name;
-        LinearCollection second;
+        NativeLinearCollection second;
         std::vector<QString> issues;
         bool hasMore;
     };
@@ -46,7 +46,7 @@ TEST(LinearStore, PagesUntilTheBackendRepeatsItselfAndReplacesProjectsEachPage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeLinearClient client;
-        LinearIssuesStore store(client);
+        NativeLinearStore store(client);
         auto first = store.load(linearToken, {}, {}, false, true);
         EXPECT_FALSE(client.lists[0].get<0>()) << "a first page sends no after";
         client.lists[0].answer(linearPage(issues({"1", "2", "1"}), true, QStringLiteral("c1"), 3, true));
@@ -70,29 +70,30 @@ TEST(LinearStore, PagesUntilTheBackendRepeatsItselfAndReplacesProjectsEachPage)
 TEST(LinearStore, AppliesAChangedIssueInPlaceOrDropsItWhenItLeavesTheFilters)
 {
     FakeLinearClient client;
-    LinearIssuesStore store(client);
+    NativeLinearStore store(client);
     auto first = store.load(linearToken, QStringLiteral("p1"), QStringLiteral("started"), false, false);
     EXPECT_EQ(client.lists[0].get<1>(), QStringLiteral("p1"));
     EXPECT_EQ(client.lists[0].get<2>(), QStringLiteral("started"));
-    std::vector<LinearIssue> page;
+    std::vector<NativeLinearIssue> page;
     for (const char* id : {"a", "b", "c"}) {
-        LinearIssue issue = linearIssue(QString::fromLatin1(id), QStringLiteral("prog"), QStringLiteral("started"));
-        issue.project = LinearIssue::Project{QStringLiteral("p1"), QStringLiteral("P1")};
+        NativeLinearIssue issue =
+            linearIssue(QString::fromLatin1(id), QStringLiteral("prog"), QStringLiteral("started"));
+        issue.project = NativeLinearIssue::Project{QStringLiteral("p1"), QStringLiteral("P1")};
         page.push_back(issue);
     }
     client.lists[0].answer(linearPage(page, false, std::nullopt));
     runTask(std::move(first));
     const qint64 generation = store.generation();
 
-    LinearIssue renamed = page[1];
+    NativeLinearIssue renamed = page[1];
     renamed.title = QStringLiteral("Renamed");
     store.update(renamed, QStringLiteral("p1"), QStringLiteral("started"));
     EXPECT_EQ(store.issues()[1].title, QStringLiteral("Renamed"));
 
-    LinearIssue done = page[0];
+    NativeLinearIssue done = page[0];
     done.state = linearState(QStringLiteral("done"), QStringLiteral("completed"));
     store.update(done, QStringLiteral("p1"), QStringLiteral("started"));
-    LinearIssue moved = page[2];
+    NativeLinearIssue moved = page[2];
     moved.project.reset();
     store.update(moved, QStringLiteral("p1"), {});
     EXPECT_EQ(idsOf(store.issues()), (std::vector<QString>{QStringLiteral("b")}));
@@ -117,7 +118,7 @@ TEST(LinearStore, FailuresReadAsTheirSentencesAndLostAccessEmptiesTheList)
     for (const auto& [status, sentence] : cases) {
         SCOPED_TRACE(status);
         FakeLinearClient client;
-        LinearIssuesStore store(client);
+        NativeLinearStore store(client);
         auto first = store.load(linearToken, {}, {}, false, false);
         client.lists[0].answer(linearPage(issues({"1"}), true, QStringLiteral("c1")));
         runTask(std::move(first));
@@ -132,21 +133,21 @@ TEST(LinearStore, FailuresReadAsTheirSentencesAndLostAccessEmptiesTheList)
     }
 }
 
-LinearIssue issueWithStates(const QString& state = QStringLiteral("todo"))
+NativeLinearIssue issueWithStates(const QString& state = QStringLiteral("todo"))
 {
-    LinearIssue issue = linearIssue(QStringLiteral("i1"), state,
-                                    state == u"todo" ? QStringLiteral("unstarted") : QStringLiteral("started"));
-    issue.team.states = LinearIssue::States{{linearState(QStringLiteral("todo"), QStringLiteral("unstarted")),
-                                             linearState(QStringLiteral("prog"), QStringLiteral("started")),
-                                             linearState(QStringLiteral("done"), QStringLiteral("completed"))}};
-    issue.comments = LinearIssue::Comments{
+    NativeLinearIssue issue = linearIssue(QStringLiteral("i1"), state,
+                                          state == u"todo" ? QStringLiteral("unstarted") : QStringLiteral("started"));
+    issue.team.states = NativeLinearIssue::States{{linearState(QStringLiteral("todo"), QStringLiteral("unstarted")),
+                                                   linearState(QStringLiteral("prog"), QStringLiteral("started")),
+                                                   linearState(QStringLiteral("done"), QStringLiteral("completed"))}};
+    issue.comments = NativeLinearIssue::Comments{
         {{QStringLiteral("c1"), QStringLiteral("Hi"), QStringLiteral("x"), std::nullopt}}, {true}};
     return issue;
 }
 
 struct LoadedIssueStore {
     FakeLinearClient client;
-    LinearIssueStore store{client};
+    NativeLinearIssueStore store{client};
 
     LoadedIssueStore()
     {
@@ -195,7 +196,8 @@ TEST(LinearIssueStore, ChangesStateOnlyWhenTheAnswerConfirmsIt)
         // A read never overlaps a change.
         runTask(f.store.load(QStringLiteral("i1"), linearToken));
         EXPECT_EQ(f.client.reads.size(), 1u);
-        LinearIssue answered = linearIssue(QStringLiteral("i1"), QStringLiteral("prog"), QStringLiteral("started"));
+        NativeLinearIssue answered =
+            linearIssue(QStringLiteral("i1"), QStringLiteral("prog"), QStringLiteral("started"));
         switch (c.outcome) {
         case Outcome::confirmed: f.client.changes[0].answer({answered}); break;
         case Outcome::otherState:
@@ -264,7 +266,7 @@ TEST(LinearIssueStore, AnUnconfirmedChangeBlocksTheNextUntilAReadSucceeds)
 TEST(LinearIssueStore, AnIssueWithoutTeamStatesOffersOnlyItsOwnAndLostAccessStaysUntilAReset)
 {
     FakeLinearClient client;
-    LinearIssueStore store(client);
+    NativeLinearIssueStore store(client);
     auto read = store.load(QStringLiteral("i1"), linearToken);
     client.reads[0].answer({linearIssue(QStringLiteral("i1"))});
     runTask(std::move(read));

@@ -9,7 +9,7 @@ namespace {
 
 const QString mondayToken = QStringLiteral("tok");
 
-std::vector<QString> idsOf(const std::vector<MondayBoard>& boards)
+std::vector<QString> idsOf(const std::vector<NativeMondayBoard>& boards)
 {
     std::vector<QString> out;
     for (const auto& b : boards)
@@ -17,7 +17,7 @@ std::vector<QString> idsOf(const std::vector<MondayBoard>& boards)
     return out;
 }
 
-std::vector<QString> idsOf(const std::vector<MondayItem>& items)
+std::vector<QString> idsOf(const std::vector<NativeMondayItem>& items)
 {
     std::vector<QString> out;
     for (const auto& i : items)
@@ -37,8 +37,8 @@ std::vector<QString> ids(std::initializer_list<const char*> list)
 struct BoardsPaging {
     const char* name;
     QString query;
-    MondayBoards first;
-    MondayBoards second; // answered only when the first left a cursor
+    NativeMondayBoards first;
+    NativeMondayBoards second; // answered only when the first left a cursor
     std::vector<QString> boards;
     std::optional<QString> cursor;
 };
@@ -77,7 +77,7 @@ TEST(MondayBoardsStore, MergesPagesAndEndsPagingByItsRules)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeMondayClient client;
-        MondayBoardsStore store(client);
+        NativeMondayBoardsStore store(client);
         auto first = store.load(mondayToken, c.query, false);
         ASSERT_EQ(client.boards.size(), 1u);
         EXPECT_EQ(client.boards[0].get<0>(), c.query);
@@ -101,7 +101,7 @@ TEST(MondayBoardsStore, MergesPagesAndEndsPagingByItsRules)
 TEST(MondayBoardsStore, OnlyTheNewestLoadAppliesAndARefusedNextPageChangesNothing)
 {
     FakeMondayClient client;
-    MondayBoardsStore store(client);
+    NativeMondayBoardsStore store(client);
     auto older = store.load(mondayToken, {}, false);
     auto newer = store.load(mondayToken, {}, false);
     // The older answer arrives first and is dropped; loading stays with the newer load.
@@ -140,7 +140,7 @@ TEST(MondayBoardsStore, OnlyTheNewestLoadAppliesAndARefusedNextPageChangesNothin
 TEST(MondayBoardsStore, ACancelledNextPageKeepsItsCursorForTheRetry)
 {
     FakeMondayClient client;
-    MondayBoardsStore store(client);
+    NativeMondayBoardsStore store(client);
     auto first = store.load(mondayToken, {}, false);
     client.boards[0].answer(boardsPage({"1"}, QStringLiteral("c1")));
     runTask(std::move(first));
@@ -177,7 +177,7 @@ TEST(MondayBoardsStore, FailuresKeepOrClearByKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         FakeMondayClient client;
-        MondayBoardsStore store(client);
+        NativeMondayBoardsStore store(client);
         auto first = store.load(mondayToken, {}, false);
         client.boards[0].answer(boardsPage({"1"}, QStringLiteral("c1")));
         runTask(std::move(first));
@@ -195,7 +195,7 @@ TEST(MondayBoardsStore, FailuresKeepOrClearByKind)
 TEST(MondayBoardStore, KeepsTheHeaderAcrossFiltersAndClearsItForAnotherBoardOrAccount)
 {
     FakeMondayClient client;
-    MondayBoardStore store(client);
+    NativeMondayBoardStore store(client);
     const std::vector<QString> labels{QStringLiteral("Done"), QStringLiteral("Stuck")};
     auto first = store.load(QStringLiteral("42"), mondayToken, {}, {}, false);
     client.pages[0].answer(boardPage(QStringLiteral("42"), {"a", "b"}, labels, QStringLiteral("c1")));
@@ -231,7 +231,7 @@ TEST(MondayBoardStore, KeepsTheHeaderAcrossFiltersAndClearsItForAnotherBoardOrAc
 TEST(MondayBoardStore, LostAccessClearsEverythingAndMarksItUntilTheNextKey)
 {
     FakeMondayClient client;
-    MondayBoardStore store(client);
+    NativeMondayBoardStore store(client);
     auto first = store.load(QStringLiteral("42"), mondayToken, {}, {}, false);
     client.pages[0].answer(
         boardPage(QStringLiteral("42"), {"a"}, std::vector<QString>{QStringLiteral("Done")}, QStringLiteral("c")));

@@ -15,13 +15,13 @@ struct Entries {
     FakeMondayClient monday;
     FakeGitHubClient github;
     MondayItemStore item{monday, QStringLiteral("1"), QStringLiteral("i2")};
-    GitHubItemStore entry{github, *gitHubPage({7}, false).items[0].reference(GitHubKind::pulls)};
+    GitHubItemStore entry{github, *gitHubPage({7}, false).items[0].reference(NativeGitHubKind::pulls)};
 };
 
 TEST(WorkToolEntryStores, AnAnswerForAnotherAccountOrAnOlderReadIsDropped)
 {
     const auto named = [](const char* name) {
-        MondayPage page = boardPage(QStringLiteral("1"), {"i1", "i2"}, std::nullopt, std::nullopt);
+        NativeMondayPage page = boardPage(QStringLiteral("1"), {"i1", "i2"}, std::nullopt, std::nullopt);
         page.items[1].name = QString::fromLatin1(name);
         return page;
     };

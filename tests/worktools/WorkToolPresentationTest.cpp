@@ -37,7 +37,7 @@ struct Apps {
 TEST(WorkToolPresentation, MondaySearchAppliesTrimmedAndCutOnSubmitOnly)
 {
     Apps apps;
-    auto* boards = qobject_cast<MondayBoardsView*>(apps.open("monday")->top());
+    auto* boards = qobject_cast<NativeMondayView*>(apps.open("monday")->top());
     ASSERT_EQ(apps.monday.boards.size(), 1u);
     apps.monday.boards[0].answer(boardsPage({"1"}, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !boards->store().loading(); }));
@@ -67,7 +67,7 @@ TEST(WorkToolPresentation, MondaySearchAppliesTrimmedAndCutOnSubmitOnly)
 TEST(WorkToolPresentation, FirstScreensReportTheirLoadOutcome)
 {
     Apps apps;
-    auto* boards = qobject_cast<MondayBoardsView*>(apps.open("monday")->top());
+    auto* boards = qobject_cast<NativeMondayView*>(apps.open("monday")->top());
     EXPECT_FALSE(boards->outcome());
     apps.monday.boards[0].answer(boardsPage({}, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return boards->outcome().has_value(); }));
@@ -76,12 +76,12 @@ TEST(WorkToolPresentation, FirstScreensReportTheirLoadOutcome)
     apps.monday.boards[1].failStatus(500);
     ASSERT_TRUE(waitUntil([&] { return boards->outcome() == MiniAppLoadVisit::Outcome::partial; }));
 
-    auto* issues = qobject_cast<LinearIssuesView*>(apps.open("linear")->top());
+    auto* issues = qobject_cast<NativeLinearView*>(apps.open("linear")->top());
     apps.linear.lists[0].answer(linearPage({linearIssue(QStringLiteral("1"))}, false, std::nullopt, 100, true));
     ASSERT_TRUE(waitUntil([&] { return issues->outcome().has_value(); }));
     EXPECT_EQ(issues->outcome(), MiniAppLoadVisit::Outcome::partial) << "a cut project list";
 
-    auto* home = qobject_cast<GitHubHomeView*>(apps.open("github")->top());
+    auto* home = qobject_cast<NativeGitHubView*>(apps.open("github")->top());
     apps.github.pages[0].failStatus(409);
     ASSERT_TRUE(waitUntil([&] { return home->outcome().has_value(); }));
     EXPECT_EQ(home->outcome(), MiniAppLoadVisit::Outcome::accessRequired);
@@ -90,11 +90,12 @@ TEST(WorkToolPresentation, FirstScreensReportTheirLoadOutcome)
 TEST(WorkToolPresentation, LinearGroupsByCategoryAndStacksFiltersAtAccessibilitySizes)
 {
     Apps apps;
-    auto* issues = qobject_cast<LinearIssuesView*>(apps.open("linear")->top());
-    std::vector<LinearIssue> page{linearIssue(QStringLiteral("1"), QStringLiteral("s"), QStringLiteral("started")),
-                                  linearIssue(QStringLiteral("2"), QStringLiteral("t"), QStringLiteral("triage")),
-                                  linearIssue(QStringLiteral("3"), QStringLiteral("b"), QStringLiteral("backlog")),
-                                  linearIssue(QStringLiteral("4"), QStringLiteral("c"), QStringLiteral("Completed"))};
+    auto* issues = qobject_cast<NativeLinearView*>(apps.open("linear")->top());
+    std::vector<NativeLinearIssue> page{
+        linearIssue(QStringLiteral("1"), QStringLiteral("s"), QStringLiteral("started")),
+        linearIssue(QStringLiteral("2"), QStringLiteral("t"), QStringLiteral("triage")),
+        linearIssue(QStringLiteral("3"), QStringLiteral("b"), QStringLiteral("backlog")),
+        linearIssue(QStringLiteral("4"), QStringLiteral("c"), QStringLiteral("Completed"))};
     apps.linear.lists[0].answer(linearPage(page, false, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !issues->store().issues().empty(); }));
     std::vector<QString> titles;
@@ -103,9 +104,9 @@ TEST(WorkToolPresentation, LinearGroupsByCategoryAndStacksFiltersAtAccessibility
     EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Backlog"), QStringLiteral("In progress"),
                                             QStringLiteral("Other")}));
     EXPECT_EQ(issues->sections()[2].rows, (std::vector<size_t>{1, 3}));
-    EXPECT_EQ(LinearIssueRow::symbol(page[3]), QStringLiteral("circle"));
-    EXPECT_EQ(LinearIssueRow::initials(QStringLiteral("Grace  Brewster Hopper")), QStringLiteral("GB"));
-    EXPECT_EQ(LinearIssueRow::initials(QStringLiteral("linus")), QStringLiteral("l"));
+    EXPECT_EQ(NativeLinearIssueRow::symbol(page[3]), QStringLiteral("circle"));
+    EXPECT_EQ(NativeLinearIssueRow::initials(QStringLiteral("Grace  Brewster Hopper")), QStringLiteral("GB"));
+    EXPECT_EQ(NativeLinearIssueRow::initials(QStringLiteral("linus")), QStringLiteral("l"));
 
     // A search of blanks matches no issue but still says what it covers.
     issues->screen().setQuery(QStringLiteral("   "));
@@ -121,46 +122,46 @@ TEST(WorkToolPresentation, LinearGroupsByCategoryAndStacksFiltersAtAccessibility
 
 TEST(WorkToolPresentation, GitHubRowsAndDetailLines)
 {
-    GitHubItem merged;
+    NativeGitHubItem merged;
     merged.id = 1;
     merged.repository = QStringLiteral("octo/tools");
     merged.number = 7;
     merged.state = QStringLiteral("closed");
     merged.merged = true;
-    EXPECT_EQ(GitHubRow::subtitle(merged, GitHubKind::pulls), QStringLiteral("octo/tools #7 · Merged"));
-    EXPECT_EQ(GitHubRow::tint(merged, GitHubKind::pulls), QColor(QStringLiteral("#AF52DE")));
-    GitHubItem repo;
+    EXPECT_EQ(NativeGitHubRow::subtitle(merged, NativeGitHubKind::pulls), QStringLiteral("octo/tools #7 · Merged"));
+    EXPECT_EQ(NativeGitHubRow::tint(merged, NativeGitHubKind::pulls), QColor(QStringLiteral("#AF52DE")));
+    NativeGitHubItem repo;
     repo.full_name = QStringLiteral("octo/tools");
     repo.isPrivate = false;
-    EXPECT_EQ(GitHubRow::subtitle(repo, GitHubKind::repositories), QStringLiteral("Public"));
+    EXPECT_EQ(NativeGitHubRow::subtitle(repo, NativeGitHubKind::repositories), QStringLiteral("Public"));
     repo.language = QStringLiteral("C++");
-    EXPECT_EQ(GitHubRow::subtitle(repo, GitHubKind::repositories), QStringLiteral("C++"));
+    EXPECT_EQ(NativeGitHubRow::subtitle(repo, NativeGitHubKind::repositories), QStringLiteral("C++"));
 
-    GitHubItem pull;
+    NativeGitHubItem pull;
     pull.head = QStringLiteral("feature");
-    EXPECT_FALSE(GitHubItemView::branchLine(pull));
+    EXPECT_FALSE(NativeGitHubDetailView::branchLine(pull));
     pull.base = QStringLiteral("main");
-    EXPECT_EQ(GitHubItemView::branchLine(pull), QStringLiteral("feature → main"));
+    EXPECT_EQ(NativeGitHubDetailView::branchLine(pull), QStringLiteral("feature → main"));
     pull.additions = 10;
     pull.deletions = 2;
-    EXPECT_FALSE(GitHubItemView::changeLine(pull));
+    EXPECT_FALSE(NativeGitHubDetailView::changeLine(pull));
     pull.changed_files = 1;
-    EXPECT_EQ(GitHubItemView::changeLine(pull), QStringLiteral("1 files · +10 · −2"));
+    EXPECT_EQ(NativeGitHubDetailView::changeLine(pull), QStringLiteral("1 files · +10 · −2"));
 }
 
 TEST(WorkToolPresentation, MondayItemReadsLostAccessBy401And409AndKeepsTheItemThroughA404)
 {
     Apps apps;
     MiniAppPageStack* stack = apps.open("monday");
-    auto* boards = qobject_cast<MondayBoardsView*>(stack->top());
+    auto* boards = qobject_cast<NativeMondayView*>(stack->top());
     apps.monday.boards[0].answer(boardsPage({"42"}, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !boards->store().boards().empty(); }));
     boards->screen().openBoard(0);
-    auto* board = qobject_cast<MondayBoardView*>(stack->top());
+    auto* board = qobject_cast<NativeMondayBoardView*>(stack->top());
     apps.monday.pages[0].answer(boardPage(QStringLiteral("42"), {"a"}, std::nullopt, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !board->store().items().empty(); }));
     board->screen().openItem(0);
-    auto* item = qobject_cast<MondayItemView*>(stack->top());
+    auto* item = qobject_cast<NativeMondayItemView*>(stack->top());
     apps.monday.items[0].answer(boardPage(QStringLiteral("42"), {"b", "a"}, std::nullopt, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return item->item() != nullptr; }));
     EXPECT_EQ(item->item()->id, QStringLiteral("a"));

@@ -114,7 +114,7 @@ TEST(WorkToolRules, ProviderLinksPassOnlyOnTheirOwnHostOverHTTPS)
     EXPECT_TRUE(safeProviderURL(QStringLiteral("https://a.monday.test/")));
     EXPECT_FALSE(safeProviderURL(QStringLiteral("https://monday.com/")));
     EXPECT_TRUE(safeLinearURL(QStringLiteral("https://linear.test/x")));
-    const GitHubReference pull{GitHubKind::pulls, QStringLiteral("octo"), QStringLiteral("tools"), 42};
+    const NativeGitHubReference pull{NativeGitHubKind::pulls, QStringLiteral("octo"), QStringLiteral("tools"), 42};
     EXPECT_EQ(pull.url(), QUrl(QStringLiteral("https://git.test/octo/tools/pull/42")));
     WorkToolHosts::setCurrent(saved);
     EXPECT_EQ(pull.url(), QUrl(QStringLiteral("https://github.com/octo/tools/pull/42")));

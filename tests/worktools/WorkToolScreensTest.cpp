@@ -92,11 +92,11 @@ protected:
 TEST_F(WorkToolAppsOverHTTP, AFirstScreenShownAgainReadsItsListAgain)
 {
     const auto answered = [](QWidget* page) {
-        if (auto* boards = qobject_cast<MondayBoardsView*>(page))
+        if (auto* boards = qobject_cast<NativeMondayView*>(page))
             return boards->outcome().has_value();
-        if (auto* issues = qobject_cast<LinearIssuesView*>(page))
+        if (auto* issues = qobject_cast<NativeLinearView*>(page))
             return issues->outcome().has_value();
-        if (auto* home = qobject_cast<GitHubHomeView*>(page))
+        if (auto* home = qobject_cast<NativeGitHubView*>(page))
             return home->outcome().has_value();
         return false;
     };
@@ -117,7 +117,7 @@ TEST_F(WorkToolAppsOverHTTP, AFirstScreenShownAgainReadsItsListAgain)
 TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
 {
     MiniAppPageStack* stack = open("monday");
-    auto* boards = qobject_cast<MondayBoardsView*>(stack->top());
+    auto* boards = qobject_cast<NativeMondayView*>(stack->top());
     ASSERT_TRUE(boards);
     ASSERT_TRUE(waitUntil([&] { return !boards->store().boards().empty(); }));
     EXPECT_EQ(boards->outcome(), MiniAppLoadVisit::Outcome::ready);
@@ -137,7 +137,7 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
     EXPECT_EQ(boards->list()->shownRows()[0].title, QStringLiteral("Board search"));
 
     boards->list()->activate(1);
-    auto* board = qobject_cast<MondayBoardView*>(stack->top());
+    auto* board = qobject_cast<NativeMondayBoardView*>(stack->top());
     ASSERT_TRUE(board);
     ASSERT_TRUE(waitUntil([&] { return !board->store().items().empty(); }));
     EXPECT_EQ(stack->title(), boards->store().boards()[0].name);
@@ -152,7 +152,7 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
     while (!safeProviderURL(board->store().items()[size_t(index)].url))
         ++index;
     board->screen().openItem(index);
-    auto* item = qobject_cast<MondayItemView*>(stack->top());
+    auto* item = qobject_cast<NativeMondayItemView*>(stack->top());
     ASSERT_TRUE(item);
     ASSERT_TRUE(waitUntil([&] { return item->item() != nullptr; }));
     QCoreApplication::processEvents();
@@ -182,7 +182,7 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
 TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
 {
     MiniAppPageStack* stack = open("linear");
-    auto* issues = qobject_cast<LinearIssuesView*>(stack->top());
+    auto* issues = qobject_cast<NativeLinearView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return !issues->store().issues().empty(); }));
     issues->statusPicker()->setCurrentIndex(issues->statusPicker()->findData(QStringLiteral("started")));
     ASSERT_TRUE(
@@ -198,9 +198,9 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
     ASSERT_FALSE(issues->sections().empty());
     EXPECT_NE(rowWithTitle(issues->list(), QStringLiteral("Search covers loaded issues.")), -1);
 
-    const LinearIssue chosen = issues->store().issues()[issues->sections()[0].rows[0]];
+    const NativeLinearIssue chosen = issues->store().issues()[issues->sections()[0].rows[0]];
     issues->screen().openIssue(int(issues->sections()[0].rows[0]));
-    auto* detail = qobject_cast<LinearIssueView*>(stack->top());
+    auto* detail = qobject_cast<NativeLinearDetailView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return detail->statePicker() != nullptr; }));
     EXPECT_EQ(stack->title(), chosen.identifier);
     QString done;
@@ -249,10 +249,10 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
 TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
 {
     MiniAppPageStack* stack = open("github");
-    auto* home = qobject_cast<GitHubHomeView*>(stack->top());
+    auto* home = qobject_cast<NativeGitHubView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return !home->store().items().empty(); }));
     home->list()->activate(rowWithTitle(home->list(), QStringLiteral("Pull requests")));
-    auto* pulls = qobject_cast<GitHubCollectionView*>(stack->top());
+    auto* pulls = qobject_cast<NativeGitHubCollectionView*>(stack->top());
     ASSERT_TRUE(pulls);
     pulls->scopePicker()->setCurrentIndex(1);
     pulls->statePicker()->setCurrentIndex(1);
@@ -262,7 +262,7 @@ TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
               QByteArray("/api/v1/github/collection?kind=pulls&scope=review&state=closed&page=1"));
     ASSERT_GT(pulls->list()->shownRows().size(), 1u);
     pulls->list()->activate(0);
-    auto* detail = qobject_cast<GitHubItemView*>(stack->top());
+    auto* detail = qobject_cast<NativeGitHubDetailView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return detail->findChild<MiniAppMarkdownReader*>() != nullptr; }));
     // The Markdown body is drawn with raw HTML cut out; a script link never reaches the opener.
     auto* body = detail->findChild<MiniAppMarkdownReader*>();
@@ -312,15 +312,15 @@ TEST(WorkToolScreens, ASaveInFlightWhenTheScreenGoesAwayIsDropped)
 {
     HeldApps apps;
     MiniAppPageStack* stack = apps.open("linear");
-    auto* issues = qobject_cast<LinearIssuesView*>(stack->top());
+    auto* issues = qobject_cast<NativeLinearView*>(stack->top());
     ASSERT_EQ(apps.linear.lists.size(), 1u);
-    LinearIssue issue = linearIssue(QStringLiteral("i1"));
+    NativeLinearIssue issue = linearIssue(QStringLiteral("i1"));
     issue.team.states =
-        LinearIssue::States{{issue.state, linearState(QStringLiteral("prog"), QStringLiteral("started"))}};
+        NativeLinearIssue::States{{issue.state, linearState(QStringLiteral("prog"), QStringLiteral("started"))}};
     apps.linear.lists[0].answer(linearPage({issue}, false, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return !issues->store().issues().empty(); }));
     issues->screen().openIssue(0);
-    auto* detail = qobject_cast<LinearIssueView*>(stack->top());
+    auto* detail = qobject_cast<NativeLinearDetailView*>(stack->top());
     ASSERT_EQ(apps.linear.reads.size(), 1u);
     apps.linear.reads[0].answer({issue});
     ASSERT_TRUE(waitUntil([&] { return detail->store().issue().has_value(); }));
@@ -334,7 +334,7 @@ TEST(WorkToolScreens, ASaveInFlightWhenTheScreenGoesAwayIsDropped)
     apps.window.hide();
     QCoreApplication::processEvents();
     EXPECT_FALSE(detail->store().saving());
-    LinearIssue changed = issue;
+    NativeLinearIssue changed = issue;
     changed.state = linearState(QStringLiteral("prog"), QStringLiteral("started"));
     apps.linear.changes[0].answer({changed});
     QCoreApplication::processEvents();
@@ -348,16 +348,16 @@ TEST(WorkToolScreens, ALateItemAfterAnAccountSwitchIsDropped)
     MiniAppPageStack* stack = apps.open("github");
     ASSERT_EQ(apps.github.pages.size(), 1u);
     apps.github.pages[0].answer(gitHubPage({1}, false));
-    auto* home = qobject_cast<GitHubHomeView*>(stack->top());
+    auto* home = qobject_cast<NativeGitHubView*>(stack->top());
     ASSERT_TRUE(waitUntil([&] { return !home->store().items().empty(); }));
     home->screen().openRepository(0);
-    auto* detail = qobject_cast<GitHubItemView*>(stack->top());
+    auto* detail = qobject_cast<NativeGitHubDetailView*>(stack->top());
     ASSERT_TRUE(detail);
     ASSERT_EQ(apps.github.items.size(), 1u);
     apps.session.setToken(QStringLiteral("t2"));
     ASSERT_EQ(apps.github.items.size(), 2u);
     EXPECT_EQ(apps.github.items[1].get<1>(), QStringLiteral("t2"));
-    GitHubItem stale;
+    NativeGitHubItem stale;
     stale.id = 1;
     stale.title = QStringLiteral("Old account");
     apps.github.items[0].answer(stale);

@@ -40,7 +40,7 @@ QString idOf(const Entry& e)
     return e.id;
 }
 
-qint64 numberOf(const GitHubItem& e)
+qint64 numberOf(const NativeGitHubItem& e)
 {
     return e.id;
 }
@@ -59,13 +59,13 @@ TEST(WorkToolStoreRows, AListFollowingOnlyTheNamedRowsMatchesEveryStoreAfterEver
     {
         SCOPED_TRACE("Monday boards");
         FakeMondayClient client;
-        MondayBoardsStore store(client);
+        NativeMondayBoardsStore store(client);
         Follower<QString> follower;
-        followStore(store, follower, &MondayBoardsStore::boards, &idOf<MondayBoard>);
+        followStore(store, follower, &NativeMondayBoardsStore::boards, &idOf<NativeMondayBoard>);
         auto first = store.load(rowsToken, {}, false);
         client.boards[0].answer(boardsPage({"1", "2", "1"}, QStringLiteral("c1")));
         runTask(std::move(first));
-        EXPECT_EQ(follower.rows, keys(store.boards(), &idOf<MondayBoard>));
+        EXPECT_EQ(follower.rows, keys(store.boards(), &idOf<NativeMondayBoard>));
         auto next = store.load(rowsToken, {}, true);
         client.boards[1].answer(boardsPage({"2", "3", "4"}, QStringLiteral("c2")));
         runTask(std::move(next));
@@ -76,9 +76,9 @@ TEST(WorkToolStoreRows, AListFollowingOnlyTheNamedRowsMatchesEveryStoreAfterEver
     {
         SCOPED_TRACE("Linear issues");
         FakeLinearClient client;
-        LinearIssuesStore store(client);
+        NativeLinearStore store(client);
         Follower<QString> follower;
-        followStore(store, follower, &LinearIssuesStore::issues, &idOf<LinearIssue>);
+        followStore(store, follower, &NativeLinearStore::issues, &idOf<NativeLinearIssue>);
         auto first = store.load(rowsToken, {}, QStringLiteral("unstarted"), false, true);
         client.lists[0].answer(linearPage(
             {linearIssue(QStringLiteral("1")), linearIssue(QStringLiteral("2")), linearIssue(QStringLiteral("3"))},
@@ -87,9 +87,9 @@ TEST(WorkToolStoreRows, AListFollowingOnlyTheNamedRowsMatchesEveryStoreAfterEver
         auto next = store.load(rowsToken, {}, QStringLiteral("unstarted"), true, false);
         client.lists[1].answer(linearPage({linearIssue(QStringLiteral("4"))}, false, QStringLiteral("c2")));
         runTask(std::move(next));
-        EXPECT_EQ(follower.rows, keys(store.issues(), &idOf<LinearIssue>));
+        EXPECT_EQ(follower.rows, keys(store.issues(), &idOf<NativeLinearIssue>));
         // One issue renamed in place, another moved out of the status shown.
-        LinearIssue renamed = store.issues()[0];
+        NativeLinearIssue renamed = store.issues()[0];
         renamed.title = QStringLiteral("Renamed");
         store.update(renamed, {}, QStringLiteral("unstarted"));
         store.update(linearIssue(QStringLiteral("2"), QStringLiteral("done"), QStringLiteral("completed")), {},
@@ -99,17 +99,17 @@ TEST(WorkToolStoreRows, AListFollowingOnlyTheNamedRowsMatchesEveryStoreAfterEver
     {
         SCOPED_TRACE("a GitHub collection");
         FakeGitHubClient client;
-        GitHubCollectionStore store(client);
+        NativeGitHubCollectionStore store(client);
         Follower<qint64> follower;
-        followStore(store, follower, &GitHubCollectionStore::items, &numberOf);
-        auto first = store.load(GitHubKind::pulls, {}, {}, rowsToken, false, true);
+        followStore(store, follower, &NativeGitHubCollectionStore::items, &numberOf);
+        auto first = store.load(NativeGitHubKind::pulls, {}, {}, rowsToken, false, true);
         client.pages[0].answer(gitHubPage({1, 2}, true));
         runTask(std::move(first));
-        auto next = store.load(GitHubKind::pulls, {}, {}, rowsToken, true, false);
+        auto next = store.load(NativeGitHubKind::pulls, {}, {}, rowsToken, true, false);
         client.pages[1].answer(gitHubPage({2, 3}, true));
         runTask(std::move(next));
         EXPECT_EQ(follower.rows, (std::vector<qint64>{1, 2, 3}));
-        auto forbidden = store.load(GitHubKind::pulls, {}, {}, rowsToken, true, false);
+        auto forbidden = store.load(NativeGitHubKind::pulls, {}, {}, rowsToken, true, false);
         client.pages[2].failStatus(403);
         runTask(std::move(forbidden));
         EXPECT_TRUE(follower.rows.empty());

@@ -37,11 +37,11 @@ TEST_F(MondayOverHTTP, SendsTheSearchAlwaysAndEncodesEveryReservedCharacter)
 
     const QString board = standin::MondayModule::boardID(3);
     const auto item = standin::MondayModule::item(3, 7).value("id").toString();
-    const MondayPage found = runTask(monday->mondayItem(board, item, token));
+    const NativeMondayPage found = runTask(monday->mondayItem(board, item, token));
     ASSERT_EQ(found.items.size(), 1u);
     EXPECT_EQ(found.items[0].id, item);
     // An item id is sent as it is, reserved characters encoded; the stand-in finds no such item.
-    const MondayPage none = runTask(monday->mondayItem(board, item + QStringLiteral("&x=1#+"), token));
+    const NativeMondayPage none = runTask(monday->mondayItem(board, item + QStringLiteral("&x=1#+"), token));
     EXPECT_TRUE(none.items.empty());
     EXPECT_TRUE(
         requestsTo("GET", "/api/v1/monday/boards/" + board.toLatin1()).last().target.endsWith("%26x%3D1%23%2B"));
@@ -80,7 +80,7 @@ TEST_F(MondayOverHTTP, RefusesHostileBoardIdsBeforeSending)
 
 TEST_F(MondayOverHTTP, PagesEveryBoardOnceAndASearchOfEmptyPagesAsksOneAtATime)
 {
-    MondayBoardsStore store(*monday);
+    NativeMondayBoardsStore store(*monday);
     runTask(store.load(token, {}, false));
     while (store.cursor())
         runTask(store.load(token, {}, true));
@@ -113,7 +113,7 @@ TEST_F(MondayOverHTTP, PagesEveryBoardOnceAndASearchOfEmptyPagesAsksOneAtATime)
 
 TEST_F(MondayOverHTTP, ADisconnectedProviderAnswers409AndTheListShowsTheReconnectSentence)
 {
-    MondayBoardStore board(*monday);
+    NativeMondayBoardStore board(*monday);
     runTask(board.load(standin::MondayModule::boardID(0), token, {}, {}, false));
     ASSERT_FALSE(board.items().empty());
     connect(QStringLiteral("monday"), false);
@@ -127,7 +127,7 @@ class LinearOverHTTP : public WorkToolsFixture { };
 
 TEST_F(LinearOverHTTP, AChangeSendsOnlyTheStateAndReallyChangesTheIssue)
 {
-    LinearIssueStore store(*linear);
+    NativeLinearIssueStore store(*linear);
     const QString id = standin::LinearModule::issueID(4);
     runTask(store.load(id, token));
     ASSERT_TRUE(store.issue());
@@ -186,7 +186,7 @@ TEST_F(LinearOverHTTP, RefusesHostileIssueIdsBeforeSending)
 
 TEST_F(LinearOverHTTP, FiltersGoToTheBackendAndARepeatedCursorEndsPaging)
 {
-    LinearIssuesStore store(*linear);
+    NativeLinearStore store(*linear);
     runTask(store.load(token, standin::LinearModule::projectID(4), QStringLiteral("started"), false, false));
     ASSERT_FALSE(store.issues().empty());
     for (const auto& issue : store.issues()) {
@@ -211,7 +211,7 @@ TEST_F(LinearOverHTTP, AnAnswerPastTheSizeCapIsAnErrorNotData)
     APIClient::TransferLimits limits;
     limits.maxAnswerBytes = 4096;
     client->setTransferLimits(limits);
-    LinearIssuesStore store(*linear);
+    NativeLinearStore store(*linear);
     runTask(store.load(token, {}, {}, false, false));
     EXPECT_TRUE(store.issues().empty());
     EXPECT_EQ(store.error(), QStringLiteral("Could not load Linear. Please try again."));
@@ -221,19 +221,20 @@ class GitHubOverHTTP : public WorkToolsFixture { };
 
 TEST_F(GitHubOverHTTP, SendsAllFourItemsAndRefusesHostileReferences)
 {
-    GitHubCollectionStore store(*github);
-    runTask(store.load(GitHubKind::pulls, QStringLiteral("review"), QStringLiteral("closed"), token, false, false));
+    NativeGitHubCollectionStore store(*github);
+    runTask(
+        store.load(NativeGitHubKind::pulls, QStringLiteral("review"), QStringLiteral("closed"), token, false, false));
     EXPECT_EQ(requestsTo("GET", "/api/v1/github/collection").last().target,
               QByteArray("/api/v1/github/collection?kind=pulls&scope=review&state=closed&page=1"));
     ASSERT_FALSE(store.items().empty());
     for (const auto& item : store.items())
         EXPECT_EQ(item.state, QStringLiteral("closed"));
-    runTask(store.load(GitHubKind::issues, {}, {}, token, false, false));
+    runTask(store.load(NativeGitHubKind::issues, {}, {}, token, false, false));
     EXPECT_EQ(requestsTo("GET", "/api/v1/github/collection").last().target,
               QByteArray("/api/v1/github/collection?kind=issues&scope=&state=&page=1"));
 
-    using K = GitHubKind;
-    const std::vector<GitHubReference> hostile{
+    using K = NativeGitHubKind;
+    const std::vector<NativeGitHubReference> hostile{
         {K::repositories, QStringLiteral("octo"), QStringLiteral(".")},
         {K::repositories, QStringLiteral("octo"), QStringLiteral("..")},
         {K::repositories, QStringLiteral("oc.to"), QStringLiteral("tools")},
@@ -247,7 +248,7 @@ TEST_F(GitHubOverHTTP, SendsAllFourItemsAndRefusesHostileReferences)
         EXPECT_TRUE(isInvalidURL(failureOf(github->gitHubItem(reference, token)))) << reference.title().toStdString();
     EXPECT_TRUE(server->requests().isEmpty());
 
-    const GitHubItem pull = runTask(
+    const NativeGitHubItem pull = runTask(
         github->gitHubItem({K::pulls, QStringLiteral("tessary-demo"), QStringLiteral("quibb-engine"), 2}, token));
     EXPECT_EQ(pull.number, 2);
     EXPECT_EQ(requestsTo("GET", "/api/v1/github/repos").last().target,
@@ -256,18 +257,18 @@ TEST_F(GitHubOverHTTP, SendsAllFourItemsAndRefusesHostileReferences)
 
 TEST_F(GitHubOverHTTP, A403ClearsTheListAndADisconnectRevokesAccess)
 {
-    GitHubCollectionStore store(*github);
-    runTask(
-        store.load(GitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, false, false));
+    NativeGitHubCollectionStore store(*github);
+    runTask(store.load(NativeGitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, false,
+                       false));
     ASSERT_TRUE(store.hasMore());
     server->script("GET", QStringLiteral("/api/v1/github/collection"), Scripted{.status = 403, .body = "{}"});
-    runTask(
-        store.load(GitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, true, false));
+    runTask(store.load(NativeGitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, true,
+                       false));
     EXPECT_TRUE(store.items().empty());
     EXPECT_FALSE(store.accessRevoked());
     connect(QStringLiteral("github"), false);
-    runTask(
-        store.load(GitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, false, false));
+    runTask(store.load(NativeGitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), token, false,
+                       false));
     EXPECT_TRUE(store.accessRevoked());
     EXPECT_EQ(store.error(), QStringLiteral("Reconnect GitHub to restore access."));
 }

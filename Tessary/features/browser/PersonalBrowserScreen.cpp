@@ -1,6 +1,6 @@
 #include "Tessary/features/browser/PersonalBrowserScreen.h"
 
-#include "Tessary/features/browser/ui/PersonalBrowserView.h"
+#include "Tessary/features/browser/ui/NativePersonalBrowserView.h"
 #include "Tessary/state/AppState.h"
 
 namespace tessary {
@@ -26,11 +26,11 @@ PersonalBrowserScreen::PersonalBrowserScreen(PersonalBrowserClient& client, AppS
         });
 }
 
-PersonalBrowserView* PersonalBrowserScreen::page(PersonalBrowserClient& client, AppState* appState,
-                                                 SheetPresenter sheets, QWidget* parent)
+NativePersonalBrowserView* PersonalBrowserScreen::page(PersonalBrowserClient& client, AppState* appState,
+                                                       SheetPresenter sheets, QWidget* parent)
 {
     auto* screen = new PersonalBrowserScreen(client, appState, std::move(sheets));
-    auto* view = new PersonalBrowserView(*screen, parent);
+    auto* view = new NativePersonalBrowserView(*screen, parent);
     screen->page_ = view;
     screen->setParent(view);
     return view;

@@ -12,7 +12,7 @@
 namespace tessary {
 
 class AppState;
-class PersonalBrowserView;
+class NativePersonalBrowserView;
 
 // The personal browser outside its widgets: it owns the store, looks up the account's shared
 // browser the first time the page shows for an account, starts over for another account and
@@ -26,8 +26,8 @@ public:
 
     PersonalBrowserScreen(PersonalBrowserClient& client, AppState* appState, SheetPresenter sheets);
     // The page over a new screen; it takes the screen.
-    static PersonalBrowserView* page(PersonalBrowserClient& client, AppState* appState, SheetPresenter sheets,
-                                     QWidget* parent = nullptr);
+    static NativePersonalBrowserView* page(PersonalBrowserClient& client, AppState* appState, SheetPresenter sheets,
+                                           QWidget* parent = nullptr);
 
     PersonalBrowserStore& store() { return store_; }
     const PersonalBrowserStore& store() const { return store_; }
@@ -53,7 +53,7 @@ private:
     QPointer<AppState> appState_;
     SheetPresenter sheets_;
     PersonalBrowserStore store_;
-    QPointer<PersonalBrowserView> page_;
+    QPointer<NativePersonalBrowserView> page_;
     std::optional<QString> lookedUp_;
     QPointer<QWidget> sheet_;
     std::optional<QString> sheetFor_;

@@ -4,7 +4,7 @@
 #include "Tessary/api/PhoneCallAPI.h"
 #include "Tessary/features/calls/CallsScreens.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
-#include "Tessary/features/calls/ui/CallsView.h"
+#include "Tessary/features/calls/ui/NativeCallsView.h"
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -29,8 +29,8 @@ public:
     {
         return CallHistoryAPI::shared().voiceSummaries(std::move(token), std::move(cursor));
     }
-    QCoro::Task<std::vector<ContactIdentityResult>> contactIdentities(std::vector<ContactIdentityQuery> queries,
-                                                                      QString token, CancellationToken cancel) override
+    QCoro::Task<std::vector<NativeContactIdentityResult>>
+    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token, CancellationToken cancel) override
     {
         return CallHistoryAPI::shared().contactIdentities(std::move(queries), std::move(token), std::move(cancel));
     }

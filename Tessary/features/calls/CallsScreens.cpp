@@ -1,9 +1,9 @@
 #include "Tessary/features/calls/CallsScreens.h"
 
 #include "Tessary/features/calls/ui/CallsSheet.h"
-#include "Tessary/features/calls/ui/CallsView.h"
+#include "Tessary/features/calls/ui/NativeCallsView.h"
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
-#include "Tessary/features/calls/ui/LiveCallDetailView.h"
+#include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/GuardedAwait.h"
@@ -123,7 +123,7 @@ QCoro::Task<> CallScreen::lookUpName(CancellationToken cancel)
     // The client stays while its answer is awaited, whatever happens to the screen.
     const std::shared_ptr<CallHistoryClient> client = services_.history;
     auto guard = GenerationGuard(this, {}).account([this] { return token(); }).cancelledBy(cancel);
-    auto pending = client->contactIdentities({{ContactIdentityQuery::Kind::phone, *number}}, *session, cancel);
+    auto pending = client->contactIdentities({{NativeContactIdentityQuery::Kind::phone, *number}}, *session, cancel);
     auto results = co_await guardedAwait(std::move(guard), std::move(pending));
     if (!results || results.failed())
         co_return;
@@ -147,11 +147,11 @@ LiveCallDetailScreen::LiveCallDetailScreen(QString id, std::function<void()> onS
         });
 }
 
-LiveCallDetailView* LiveCallDetailScreen::page(QString id, std::function<void()> onStartLive, CallsServices services,
-                                               QWidget* parent)
+NativeLiveCallDetailView* LiveCallDetailScreen::page(QString id, std::function<void()> onStartLive,
+                                                     CallsServices services, QWidget* parent)
 {
     auto* screen = new LiveCallDetailScreen(std::move(id), std::move(onStartLive), services.completed(parent));
-    auto* view = new LiveCallDetailView(*screen, parent);
+    auto* view = new NativeLiveCallDetailView(*screen, parent);
     screen->setParent(view);
     screen->store_.setPresentable([view = QPointer<QWidget>(view)] {
         const MiniAppLoadRecorder* session = view ? MiniAppLoadRecorder::of(view) : nullptr;
@@ -197,13 +197,13 @@ CallsScreen::CallsScreen(std::function<void()> onStartLive, std::function<void(c
             [this](Qt::ApplicationState state) { store_.setScenePhase(CallsFeature::scenePhase(state)); });
 }
 
-CallsView* CallsScreen::page(std::function<void()> onStartLive, std::function<void(const QuibbHandoff&)> onAsk,
-                             CallsServices services, QWidget* parent)
+NativeCallsView* CallsScreen::page(std::function<void()> onStartLive, std::function<void(const QuibbHandoff&)> onAsk,
+                                   CallsServices services, QWidget* parent)
 {
     auto* screen = new CallsScreen(std::move(onStartLive), std::move(onAsk), services.completed(parent));
     // The session and the assistant's name come from the app state.
     screen->takeAppState();
-    auto* view = new CallsView(*screen, parent);
+    auto* view = new NativeCallsView(*screen, parent);
     screen->setParent(view);
     screen->store_.setPresentable([view = QPointer<QWidget>(view)] {
         const MiniAppLoadRecorder* session = view ? MiniAppLoadRecorder::of(view) : nullptr;
@@ -256,7 +256,7 @@ CallsSheet* CallsScreen::presentCall(const ConversationCallDestination& destinat
     return CallScreen::present(destination, host, services_);
 }
 
-LiveCallDetailView* CallsScreen::liveDetail(const QString& id, QWidget* parent)
+NativeLiveCallDetailView* CallsScreen::liveDetail(const QString& id, QWidget* parent)
 {
     return LiveCallDetailScreen::page(id, onStartLive_, services_, parent);
 }

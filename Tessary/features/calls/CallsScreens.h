@@ -18,9 +18,9 @@
 namespace tessary {
 
 class CallsSheet;
-class CallsView;
+class NativeCallsView;
 class ConversationCallSheet;
-class LiveCallDetailView;
+class NativeLiveCallDetailView;
 
 // One assistant phone call outside its sheet's widgets. It follows the call only while the
 // application is in front and someone is signed in, starts over for a retry, a new session or a
@@ -80,8 +80,8 @@ public:
     // `services` complete.
     LiveCallDetailScreen(QString id, std::function<void()> onStartLive, CallsServices services);
     // The conversation's page over a new screen.
-    static LiveCallDetailView* page(QString id, std::function<void()> onStartLive, CallsServices services,
-                                    QWidget* parent = nullptr);
+    static NativeLiveCallDetailView* page(QString id, std::function<void()> onStartLive, CallsServices services,
+                                          QWidget* parent = nullptr);
 
     LiveCallDetailStore& store() { return store_; }
     QString assistantName() const;
@@ -111,8 +111,8 @@ public:
     CallsScreen(std::function<void()> onStartLive, std::function<void(const QuibbHandoff&)> onAsk,
                 CallsServices services);
     // The screen's widgets over a new screen.
-    static CallsView* page(std::function<void()> onStartLive, std::function<void(const QuibbHandoff&)> onAsk,
-                           CallsServices services = {}, QWidget* parent = nullptr);
+    static NativeCallsView* page(std::function<void()> onStartLive, std::function<void(const QuibbHandoff&)> onAsk,
+                                 CallsServices services = {}, QWidget* parent = nullptr);
 
     CallsStore& store() { return store_; }
     Clock& clock() const { return *services_.clock; }
@@ -128,7 +128,7 @@ public:
     // The call chosen, over `host`.
     CallsSheet* presentCall(const ConversationCallDestination& destination, QWidget* host);
     // The saved conversation chosen, as a page.
-    LiveCallDetailView* liveDetail(const QString& id, QWidget* parent);
+    NativeLiveCallDetailView* liveDetail(const QString& id, QWidget* parent);
 
 signals:
     void assistantChanged();

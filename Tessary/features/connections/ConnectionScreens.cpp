@@ -26,14 +26,14 @@ ConnectionDetailView* detail(ConnectionDetailStore* model, QWidget* parent)
     return view;
 }
 
-ConnectorStoreView* connectorStore(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
-                                   ConnectorStoreView::PageFactory setupPage,
-                                   ConnectorStoreView::CustomFactory addCustom, QWidget* parent)
+NativeConnectorStoreView* connectorStore(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
+                                         NativeConnectorStoreView::PageFactory setupPage,
+                                         NativeConnectorStoreView::CustomFactory addCustom, QWidget* parent)
 {
-    auto* view = new ConnectorStoreView(store, std::move(setupPage), std::move(addCustom), parent);
+    auto* view = new NativeConnectorStoreView(store, std::move(setupPage), std::move(addCustom), parent);
     view->setOpenApp(&openApp);
     const auto read = [&store, token = std::move(token)] { store.refresh(token ? token() : std::nullopt); };
-    QObject::connect(view, &ConnectorStoreView::statusesWanted, view, read);
+    QObject::connect(view, &NativeConnectorStoreView::statusesWanted, view, read);
     read();
     return view;
 }
@@ -51,11 +51,11 @@ NativeConnectionsView* connectionsList(NativeConnectionsListModel::Sources sourc
     return view;
 }
 
-ConnectionSetupView* setup(NativeSetupLink link, AppState* appState, NativeConnectionStore& store,
-                           ConnectionSetupView::Pages pages, QWidget* parent)
+NativeConnectionSetupView* setup(NativeSetupLink link, AppState* appState, NativeConnectionStore& store,
+                                 NativeConnectionSetupView::Pages pages, QWidget* parent)
 {
     QPointer<AppState> state(appState);
-    auto* view = new ConnectionSetupView(
+    auto* view = new NativeConnectionSetupView(
         std::move(link),
         [state, &store](CancellationToken cancel) {
             store.refresh(state ? state->token() : std::nullopt, std::nullopt, std::move(cancel));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tessary/features/connections/ui/ConnectionSetupView.h"
-#include "Tessary/features/connections/ui/ConnectorStoreView.h"
+#include "Tessary/features/connections/ui/NativeConnectionSetupView.h"
+#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 
 #include "TessaryCore/navigation/NativeConnectorDestination.h"
@@ -26,9 +26,9 @@ bool openApp(const QWidget* from, const NativeConnectorDestination& destination)
 ConnectionDetailView* detail(ConnectionDetailStore* model, QWidget* parent = nullptr);
 
 // The app store over `store`, reading the statuses for `token`'s account now and whenever it asks.
-ConnectorStoreView* connectorStore(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
-                                   ConnectorStoreView::PageFactory setupPage,
-                                   ConnectorStoreView::CustomFactory addCustom, QWidget* parent = nullptr);
+NativeConnectorStoreView* connectorStore(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
+                                         NativeConnectorStoreView::PageFactory setupPage,
+                                         NativeConnectorStoreView::CustomFactory addCustom, QWidget* parent = nullptr);
 
 // The Connections list over `sources`, reading the statuses for `token`'s account now and whenever it asks.
 NativeConnectionsView* connectionsList(NativeConnectionsListModel::Sources sources,
@@ -39,8 +39,8 @@ NativeConnectionsView* connectionsList(NativeConnectionsListModel::Sources sourc
 
 // Where a set-up link lands, refreshing the connection state under `appState`'s session while it shows
 // and again for every new one.
-ConnectionSetupView* setup(NativeSetupLink link, AppState* appState, NativeConnectionStore& store,
-                           ConnectionSetupView::Pages pages, QWidget* parent = nullptr);
+NativeConnectionSetupView* setup(NativeSetupLink link, AppState* appState, NativeConnectionStore& store,
+                                 NativeConnectionSetupView::Pages pages, QWidget* parent = nullptr);
 
 } // namespace ConnectionScreens
 

@@ -10,10 +10,10 @@
 #include "Tessary/features/connections/ConnectionDetailStore.h"
 #include "Tessary/features/connections/NativeLauncherModel.h"
 #include "Tessary/features/connections/ui/ConnectionSheet.h"
-#include "Tessary/features/connections/ui/ConnectorStoreView.h"
+#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
 #include "Tessary/features/connections/ui/ConnectionDetailView.h"
-#include "Tessary/features/connections/ui/ConnectionSetupView.h"
+#include "Tessary/features/connections/ui/NativeConnectionSetupView.h"
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
@@ -140,7 +140,7 @@ QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoa
 QWidget* connectionSetup(const NativeSetupLink& link, AppState* appState, std::function<QWidget*(QWidget*)> sms,
                          std::function<QWidget*(QWidget*)> mailbox, QWidget* parent)
 {
-    ConnectionSetupView::Pages pages{
+    NativeConnectionSetupView::Pages pages{
         std::move(sms), std::move(mailbox),
         [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); }};
     return ConnectionScreens::setup(link, appState, store(), std::move(pages), parent);

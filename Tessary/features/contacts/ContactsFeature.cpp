@@ -3,8 +3,8 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ContactsAPI.h"
 #include "Tessary/features/contacts/ContactsScreens.h"
-#include "Tessary/features/contacts/ui/ContactDetailView.h"
-#include "Tessary/features/contacts/ui/ContactsView.h"
+#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
+#include "Tessary/features/contacts/ui/NativeContactsView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -41,7 +41,7 @@ QWidget* list(const FeatureScreenContext& context, QWidget* parent)
     auto* app = ContactsScreen::miniApp(services(context, parent), context.token, context.route.initialSource,
                                         context.onContactManage, context.externalRefresh, parent);
     if (auto* router = qobject_cast<NativeFeatureDestinationView*>(parent)) {
-        auto* page = qobject_cast<ContactsView*>(app->root());
+        auto* page = qobject_cast<NativeContactsView*>(app->root());
         QPointer<ContactsScreen> screen(&page->screen());
         QObject::connect(router, &NativeFeatureDestinationView::externalRefreshChanged, app, [screen](qint64 value) {
             if (screen)
@@ -56,7 +56,7 @@ QWidget* detail(const FeatureScreenContext& context, QWidget* parent)
     if (context.token.isEmpty())
         return nullptr;
     auto* page =
-        ContactScreen::page(services(context, parent), context.route.initialSource.value_or(ContactSource::quibb),
+        ContactScreen::page(services(context, parent), context.route.initialSource.value_or(NativeContactSource::quibb),
                             context.id, context.token);
     page->setParent(parent);
     return page;

@@ -1,8 +1,8 @@
 #include "Tessary/features/contacts/ContactsScreens.h"
 
-#include "Tessary/features/contacts/ui/ContactDetailView.h"
-#include "Tessary/features/contacts/ui/ContactEditorSheet.h"
-#include "Tessary/features/contacts/ui/ContactsView.h"
+#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
+#include "Tessary/features/contacts/ui/NativeContactEditor.h"
+#include "Tessary/features/contacts/ui/NativeContactsView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/contacts/ContactEditorStore.h"
 
@@ -12,8 +12,9 @@ namespace tessary {
 
 // ---- the list ----
 
-ContactsScreen::ContactsScreen(ContactsServices services, QString token, std::optional<ContactSource> initialSource,
-                               std::function<void(ContactSource)> onManage, qint64 externalRefresh)
+ContactsScreen::ContactsScreen(ContactsServices services, QString token,
+                               std::optional<NativeContactSource> initialSource,
+                               std::function<void(NativeContactSource)> onManage, qint64 externalRefresh)
     : services_(std::move(services)), onManage_(std::move(onManage)),
       store_(*services_.client, services_.clock ? *services_.clock : Clock::system(), std::move(token), initialSource,
              externalRefresh)
@@ -21,25 +22,26 @@ ContactsScreen::ContactsScreen(ContactsServices services, QString token, std::op
     store_.setCurrentToken(services_.token);
 }
 
-ContactsView* ContactsScreen::page(ContactsServices services, QString token, std::optional<ContactSource> initialSource,
-                                   std::function<void(ContactSource)> onManage, qint64 externalRefresh)
+NativeContactsView* ContactsScreen::page(ContactsServices services, QString token,
+                                         std::optional<NativeContactSource> initialSource,
+                                         std::function<void(NativeContactSource)> onManage, qint64 externalRefresh)
 {
     auto* screen =
         new ContactsScreen(std::move(services), std::move(token), initialSource, std::move(onManage), externalRefresh);
-    auto* page = new ContactsView(*screen);
+    auto* page = new NativeContactsView(*screen);
     screen->page_ = page;
     screen->setParent(page);
     return page;
 }
 
 MiniAppPageStack* ContactsScreen::miniApp(ContactsServices services, QString token,
-                                          std::optional<ContactSource> initialSource,
-                                          std::function<void(ContactSource)> onManage, qint64 externalRefresh,
+                                          std::optional<NativeContactSource> initialSource,
+                                          std::function<void(NativeContactSource)> onManage, qint64 externalRefresh,
                                           QWidget* parent)
 {
     auto* stack = new MiniAppPageStack(
         page(std::move(services), std::move(token), initialSource, std::move(onManage), externalRefresh), parent);
-    stack->setAccessibleName(ContactsView::title(initialSource));
+    stack->setAccessibleName(NativeContactsView::title(initialSource));
     return stack;
 }
 
@@ -55,7 +57,7 @@ void ContactsScreen::search(const QString& text)
     follow();
 }
 
-void ContactsScreen::choose(ContactSource source)
+void ContactsScreen::choose(NativeContactSource source)
 {
     store_.setSource(source);
     follow();
@@ -77,13 +79,13 @@ void ContactsScreen::retry()
     store_.retry();
 }
 
-void ContactsScreen::manage(ContactSource source)
+void ContactsScreen::manage(NativeContactSource source)
 {
     if (onManage_)
         onManage_(source);
 }
 
-void ContactsScreen::push(ContactDetailView* detail)
+void ContactsScreen::push(NativeContactDetailView* detail)
 {
     if (MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr)
         stack->push(detail, detail->screen().store().title());
@@ -91,9 +93,9 @@ void ContactsScreen::push(ContactDetailView* detail)
         delete detail;
 }
 
-void ContactsScreen::openContact(const Contact& contact)
+void ContactsScreen::openContact(const NativeContact& contact)
 {
-    const Contact row = contact;
+    const NativeContact row = contact;
     QPointer<ContactsScreen> list(this);
     ContactStore::Actions actions{[list] {
                                       if (!list)
@@ -112,7 +114,7 @@ void ContactsScreen::openContact(const Contact& contact)
 
 void ContactsScreen::openOwnCard()
 {
-    push(ContactScreen::page(services_, ContactSource::quibb, QStringLiteral("me"), store_.token()));
+    push(ContactScreen::page(services_, NativeContactSource::quibb, QStringLiteral("me"), store_.token()));
 }
 
 void ContactsScreen::openNewContact()
@@ -120,7 +122,7 @@ void ContactsScreen::openNewContact()
     QPointer<ContactsScreen> list(this);
     auto* editor = ContactEditorScreen::open(
         services_, store_.token(), std::nullopt,
-        [list](const Contact&) {
+        [list](const NativeContact&) {
             if (list)
                 list->saved();
         },
@@ -156,7 +158,7 @@ void ContactsScreen::read(bool again, CancellationToken cancel)
 
 // ---- a contact ----
 
-ContactScreen::ContactScreen(ContactsServices services, ContactSource source, QString id, QString token,
+ContactScreen::ContactScreen(ContactsServices services, NativeContactSource source, QString id, QString token,
                              ContactStore::Actions actions)
     : services_(std::move(services)),
       store_(*services_.client, source, std::move(id), std::move(token),
@@ -169,11 +171,11 @@ ContactScreen::ContactScreen(ContactsServices services, ContactSource source, QS
 {
 }
 
-ContactDetailView* ContactScreen::page(ContactsServices services, ContactSource source, QString id, QString token,
-                                       ContactStore::Actions actions)
+NativeContactDetailView* ContactScreen::page(ContactsServices services, NativeContactSource source, QString id,
+                                             QString token, ContactStore::Actions actions)
 {
     auto* screen = new ContactScreen(std::move(services), source, std::move(id), std::move(token), std::move(actions));
-    auto* page = new ContactDetailView(*screen);
+    auto* page = new NativeContactDetailView(*screen);
     screen->page_ = page;
     screen->setParent(page);
     return page;
@@ -197,7 +199,7 @@ void ContactScreen::edit(QWidget* window)
     QPointer<ContactScreen> detail(this);
     auto* editor = ContactEditorScreen::open(
         services_, store_.token(), *store_.contact(),
-        [detail](const Contact& saved) {
+        [detail](const NativeContact& saved) {
             if (detail)
                 detail->store_.saved(saved);
         },
@@ -232,17 +234,17 @@ void ContactScreen::read(bool again, CancellationToken cancel)
 
 // ---- the editor ----
 
-ContactEditorSheet* ContactEditorScreen::open(const ContactsServices& services, QString token,
-                                              std::optional<Contact> existing,
-                                              std::function<void(const Contact&)> onSaved, QWidget* parent)
+NativeContactEditor* ContactEditorScreen::open(const ContactsServices& services, QString token,
+                                               std::optional<NativeContact> existing,
+                                               std::function<void(const NativeContact&)> onSaved, QWidget* parent)
 {
-    auto shown = std::make_shared<QPointer<ContactEditorSheet>>();
+    auto shown = std::make_shared<QPointer<NativeContactEditor>>();
     auto* store = new ContactEditorStore(*services.client, std::move(token), std::move(existing),
                                          ContactEditorStore::Actions{services.token, std::move(onSaved), [shown] {
                                                                          if (*shown)
                                                                              (*shown)->dismiss();
                                                                      }});
-    auto* editor = new ContactEditorSheet(*store, parent);
+    auto* editor = new NativeContactEditor(*store, parent);
     store->setParent(editor);
     *shown = editor;
     return editor;

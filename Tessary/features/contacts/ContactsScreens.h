@@ -15,9 +15,9 @@
 namespace tessary {
 
 class MiniAppPageStack;
-class ContactDetailView;
-class ContactEditorSheet;
-class ContactsView;
+class NativeContactDetailView;
+class NativeContactEditor;
+class NativeContactsView;
 
 // What the contacts screens are built with.
 struct ContactsServices {
@@ -35,15 +35,16 @@ struct ContactsServices {
 class ContactsScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
-    ContactsScreen(ContactsServices services, QString token, std::optional<ContactSource> initialSource,
-                   std::function<void(ContactSource)> onManage, qint64 externalRefresh);
+    ContactsScreen(ContactsServices services, QString token, std::optional<NativeContactSource> initialSource,
+                   std::function<void(NativeContactSource)> onManage, qint64 externalRefresh);
     // The list's page; it takes the screen.
-    static ContactsView* page(ContactsServices services, QString token, std::optional<ContactSource> initialSource,
-                              std::function<void(ContactSource)> onManage, qint64 externalRefresh);
+    static NativeContactsView* page(ContactsServices services, QString token,
+                                    std::optional<NativeContactSource> initialSource,
+                                    std::function<void(NativeContactSource)> onManage, qint64 externalRefresh);
     // The contacts mini app: the list as the first page of a page stack.
     static MiniAppPageStack* miniApp(ContactsServices services, QString token,
-                                     std::optional<ContactSource> initialSource,
-                                     std::function<void(ContactSource)> onManage, qint64 externalRefresh,
+                                     std::optional<NativeContactSource> initialSource,
+                                     std::function<void(NativeContactSource)> onManage, qint64 externalRefresh,
                                      QWidget* parent = nullptr);
 
     const ContactsServices& services() const { return services_; }
@@ -54,14 +55,14 @@ public:
     void setPage(MiniAppPage* page) { page_ = page; }
 
     void search(const QString& text);
-    void choose(ContactSource source);
+    void choose(NativeContactSource source);
     void setExternalRefresh(qint64 value);
     // The next page, once the list is scrolled to its end.
     void more();
     void retry();
-    void manage(ContactSource source);
+    void manage(NativeContactSource source);
     // The contact on a page over the list.
-    void openContact(const Contact& contact);
+    void openContact(const NativeContact& contact);
     // The user's own card on a page over the list.
     void openOwnCard();
     void openNewContact();
@@ -75,10 +76,10 @@ public:
 private:
     // The key may have moved: the page reads it while it shows.
     void follow();
-    void push(ContactDetailView* detail);
+    void push(NativeContactDetailView* detail);
 
     ContactsServices services_;
-    std::function<void(ContactSource)> onManage_;
+    std::function<void(NativeContactSource)> onManage_;
     ContactsStore store_;
     QPointer<MiniAppPage> page_;
 };
@@ -89,11 +90,11 @@ private:
 class ContactScreen : public QObject, public MiniAppRead {
     Q_OBJECT
 public:
-    ContactScreen(ContactsServices services, ContactSource source, QString id, QString token,
+    ContactScreen(ContactsServices services, NativeContactSource source, QString id, QString token,
                   ContactStore::Actions actions);
     // The contact's page; it takes the screen.
-    static ContactDetailView* page(ContactsServices services, ContactSource source, QString id, QString token,
-                                   ContactStore::Actions actions = {});
+    static NativeContactDetailView* page(ContactsServices services, NativeContactSource source, QString id,
+                                         QString token, ContactStore::Actions actions = {});
 
     const ContactsServices& services() const { return services_; }
     ContactStore& store() { return store_; }
@@ -119,8 +120,8 @@ namespace ContactEditorScreen {
 
 // The editor of a new contact (`existing` none) or of a saved one, with its store; it closes itself
 // once saved or dismissed.
-ContactEditorSheet* open(const ContactsServices& services, QString token, std::optional<Contact> existing,
-                         std::function<void(const Contact&)> onSaved, QWidget* parent = nullptr);
+NativeContactEditor* open(const ContactsServices& services, QString token, std::optional<NativeContact> existing,
+                          std::function<void(const NativeContact&)> onSaved, QWidget* parent = nullptr);
 
 } // namespace ContactEditorScreen
 

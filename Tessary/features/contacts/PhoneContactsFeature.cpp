@@ -6,7 +6,7 @@
 #include "Tessary/features/contacts/ui/PhoneContactsChooser.h"
 #include "Tessary/features/contacts/ui/PhoneContactsView.h"
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
-#include "TessaryCore/contacts/PhoneContactsStore.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -28,9 +28,9 @@ QSettings& defaults()
     return *defaultsSlot();
 }
 
-PhoneContactsStore*& storeSlot()
+PhoneContactSync*& storeSlot()
 {
-    static PhoneContactsStore* store = nullptr;
+    static PhoneContactSync* store = nullptr;
     return store;
 }
 
@@ -54,12 +54,12 @@ DesktopAddressBook& addressBook()
     return *book;
 }
 
-PhoneContactsStore& sync()
+PhoneContactSync& sync()
 {
     if (!storeSlot()) {
         static PhoneContactsAPI* api = new PhoneContactsAPI(APIClient::shared());
         DesktopAddressBook& book = addressBook();
-        auto* store = new PhoneContactsStore(*api, book, book, defaults());
+        auto* store = new PhoneContactSync(*api, book, book, defaults());
         storeSlot() = store;
         QObject::connect(&book, &AddressBookProvider::changed, store, [store] { store->sync(); });
     }
@@ -75,7 +75,7 @@ void bind(const std::optional<QString>& token, const std::optional<QUuid>& userI
 {
     if (!started() && !token)
         return;
-    PhoneContactsStore& store = sync();
+    PhoneContactSync& store = sync();
     store.configure(token, userID);
     store.sync();
 }
@@ -93,7 +93,7 @@ QWidget* screen(std::function<QString()> assistantName, QWidget* parent)
 
 void watch(QObject* context, std::function<void()> changed)
 {
-    QObject::connect(&sync(), &PhoneContactsStore::changed, context, [changed = std::move(changed)] { changed(); });
+    QObject::connect(&sync(), &PhoneContactSync::changed, context, [changed = std::move(changed)] { changed(); });
 }
 
 } // namespace tessary::PhoneContactsFeature

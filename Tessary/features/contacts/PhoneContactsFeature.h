@@ -13,7 +13,7 @@ class QWidget;
 namespace tessary {
 
 class DesktopAddressBook;
-class PhoneContactsStore;
+class PhoneContactSync;
 
 // The address-book sync of this installation: the one store, made on first use, and its screens.
 namespace PhoneContactsFeature {
@@ -22,7 +22,7 @@ namespace PhoneContactsFeature {
 void install(QSettings& defaults);
 
 // The one store, made on first use; the address book's change notice runs its pass.
-PhoneContactsStore& sync();
+PhoneContactSync& sync();
 DesktopAddressBook& addressBook();
 // Whether the store was made (start-up makes it only for a signed-in account).
 bool started();

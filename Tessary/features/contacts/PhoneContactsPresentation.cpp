@@ -1,7 +1,7 @@
 #include "Tessary/features/contacts/PhoneContactsPresentation.h"
 
 #include "TessaryCore/base/LocalizedDateFormat.h"
-#include "TessaryCore/contacts/PhoneContactsStore.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
 
 #include <QDate>
 #include <QTimeZone>
@@ -21,19 +21,19 @@ const QColor green(0x34, 0xC7, 0x59);
 const QColor orange(0xFF, 0x95, 0x00);
 const QColor teal(0x30, 0xB0, 0xC7);
 
-bool connected(PhoneContactsStore& sync)
+bool connected(PhoneContactSync& sync)
 {
     return sync.status() && sync.status()->connected;
 }
 
 } // namespace
 
-bool firstSyncInProgress(PhoneContactsStore& sync)
+bool firstSyncInProgress(PhoneContactSync& sync)
 {
     return sync.isConnectedOnThisDevice() && sync.busy() && sync.contacts().empty() && !sync.lastSyncedAt();
 }
 
-Page page(PhoneContactsStore& sync)
+Page page(PhoneContactSync& sync)
 {
     return connected(sync) && !firstSyncInProgress(sync) ? Page::synced : Page::onboarding;
 }
@@ -104,7 +104,7 @@ std::optional<QString> skippedLine(qsizetype contacts, qsizetype files)
 QString errorLine(const QString& error)
 {
     // The store already cuts its failure texts; a screen never shows more than that.
-    return error.left(PhoneContactsStore::maxErrorGraphemes + 1);
+    return error.left(PhoneContactSync::maxErrorGraphemes + 1);
 }
 
 int avatarColourIndex(const QString& identifier)

@@ -13,7 +13,7 @@
 
 namespace tessary {
 
-class PhoneContactsStore;
+class PhoneContactSync;
 
 // What the contacts connection screen and the synced contact's page show, read from the sync store
 // at each drawing. Pure: no widget, no timer.
@@ -22,9 +22,9 @@ namespace PhoneContactsPresentation {
 enum class Page { onboarding, synced };
 
 // The account is connected and this device's very first sync is not running.
-Page page(PhoneContactsStore& sync);
+Page page(PhoneContactSync& sync);
 // This device owns a snapshot, a pass runs, and nothing of the directory is known yet.
-bool firstSyncInProgress(PhoneContactsStore& sync);
+bool firstSyncInProgress(PhoneContactSync& sync);
 
 QString onboardingTitle(bool busy);
 QString onboardingPitch(bool busy, const QString& assistantName);

@@ -5,17 +5,17 @@
 #include "Tessary/features/contacts/ui/PhoneContactsView.h"
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
 #include "TessaryCore/base/GuardedAwait.h"
-#include "TessaryCore/contacts/PhoneContactsStore.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
 
 namespace tessary {
 
 // ---- the connection screen ----
 
-ContactsConnectionScreen::ContactsConnectionScreen(PhoneContactsStore& sync, DesktopAddressBook& book,
+ContactsConnectionScreen::ContactsConnectionScreen(PhoneContactSync& sync, DesktopAddressBook& book,
                                                    std::function<QString()> assistantName)
     : sync_(sync), book_(book), assistantName_(std::move(assistantName))
 {
-    connect(&sync_, &PhoneContactsStore::changed, this, [this] {
+    connect(&sync_, &PhoneContactSync::changed, this, [this] {
         if (connectWhenIdle_ && !sync_.busy()) {
             connectWhenIdle_ = false;
             sync_.connect();
@@ -23,7 +23,7 @@ ContactsConnectionScreen::ContactsConnectionScreen(PhoneContactsStore& sync, Des
     });
 }
 
-PhoneContactsView* ContactsConnectionScreen::view(PhoneContactsStore& sync, DesktopAddressBook& book,
+PhoneContactsView* ContactsConnectionScreen::view(PhoneContactSync& sync, DesktopAddressBook& book,
                                                   std::function<QString()> assistantName, QWidget* parent)
 {
     auto* screen = new ContactsConnectionScreen(sync, book, std::move(assistantName));
@@ -91,18 +91,18 @@ PhoneContactDetailView* ContactsConnectionScreen::contact(QString identifier, QW
 
 // ---- a synced contact ----
 
-SyncedContactScreen::SyncedContactScreen(PhoneContactsStore& sync, QString identifier)
+SyncedContactScreen::SyncedContactScreen(PhoneContactSync& sync, QString identifier)
     : sync_(sync), identifier_(std::move(identifier))
 {
     // A new version reads the contact again while its page shows; anything else redraws it.
-    connect(&sync_, &PhoneContactsStore::changed, this, [this] {
+    connect(&sync_, &PhoneContactSync::changed, this, [this] {
         if (page_)
             page_->runKeyed();
         emit changed();
     });
 }
 
-PhoneContactDetailView* SyncedContactScreen::page(PhoneContactsStore& sync, QString identifier, QWidget* parent)
+PhoneContactDetailView* SyncedContactScreen::page(PhoneContactSync& sync, QString identifier, QWidget* parent)
 {
     auto* screen = new SyncedContactScreen(sync, std::move(identifier));
     auto* page = new PhoneContactDetailView(*screen, parent);
@@ -153,7 +153,7 @@ QCoro::Task<> SyncedContactScreen::run(CancellationToken cancel)
     if (!answer)
         co_return;
     if (answer.failed()) {
-        error_ = PhoneContactsPresentation::errorLine(PhoneContactsStore::failureText(answer.failure()));
+        error_ = PhoneContactsPresentation::errorLine(PhoneContactSync::failureText(answer.failure()));
     } else {
         fetched_ = std::move(*answer);
         loadedVersion_ = version;

@@ -16,7 +16,7 @@ namespace tessary {
 
 class DesktopAddressBook;
 class PhoneContactDetailView;
-class PhoneContactsStore;
+class PhoneContactSync;
 class PhoneContactsView;
 
 // The contacts connection screen outside its widgets: the pass when the screen opens, the
@@ -25,13 +25,12 @@ class PhoneContactsView;
 class ContactsConnectionScreen : public QObject {
     Q_OBJECT
 public:
-    ContactsConnectionScreen(PhoneContactsStore& sync, DesktopAddressBook& book,
-                             std::function<QString()> assistantName);
+    ContactsConnectionScreen(PhoneContactSync& sync, DesktopAddressBook& book, std::function<QString()> assistantName);
     // The connection screen's view; it takes the screen.
-    static PhoneContactsView* view(PhoneContactsStore& sync, DesktopAddressBook& book,
+    static PhoneContactsView* view(PhoneContactSync& sync, DesktopAddressBook& book,
                                    std::function<QString()> assistantName, QWidget* parent = nullptr);
 
-    PhoneContactsStore& sync() const { return sync_; }
+    PhoneContactSync& sync() const { return sync_; }
     DesktopAddressBook& book() const { return book_; }
     QString assistantName() const { return assistantName_ ? assistantName_() : QString(); }
     // The user closed the chooser or the desktop refused: choosing again is the way to give access.
@@ -52,7 +51,7 @@ public:
 private:
     QCoro::Task<> chooseAndConnect();
 
-    PhoneContactsStore& sync_;
+    PhoneContactSync& sync_;
     DesktopAddressBook& book_;
     std::function<QString()> assistantName_;
     // A choice was made while a pass ran: connecting follows once it ended.
@@ -66,9 +65,9 @@ class SyncedContactScreen : public QObject, public MiniAppRead {
 public:
     enum class State { loading, shown, failed, unavailable };
 
-    SyncedContactScreen(PhoneContactsStore& sync, QString identifier);
+    SyncedContactScreen(PhoneContactSync& sync, QString identifier);
     // The contact's page; it takes the screen.
-    static PhoneContactDetailView* page(PhoneContactsStore& sync, QString identifier, QWidget* parent = nullptr);
+    static PhoneContactDetailView* page(PhoneContactSync& sync, QString identifier, QWidget* parent = nullptr);
 
     State state() const;
     // The record when it belongs to the store's current version and the directory is connected.
@@ -86,7 +85,7 @@ signals:
 private:
     QCoro::Task<> run(CancellationToken cancel);
 
-    PhoneContactsStore& sync_;
+    PhoneContactSync& sync_;
     QString identifier_;
     QPointer<PhoneContactDetailView> page_;
     std::optional<PhoneContactRecord> fetched_;

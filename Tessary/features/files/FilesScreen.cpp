@@ -4,7 +4,7 @@
 #include "Tessary/features/files/FileThumbnailStore.h"
 #include "Tessary/features/files/FilesSession.h"
 #include "Tessary/features/files/FilesStore.h"
-#include "Tessary/features/files/ui/FilesView.h"
+#include "Tessary/features/files/ui/NativeFilesView.h"
 #include "Tessary/state/AppState.h"
 
 #include <QPointer>
@@ -58,15 +58,15 @@ FilesSession* session(FilesClient& client, AppState* appState, QObject* parent)
     return made;
 }
 
-FilesView* make(FilesClient& client, AppState* appState, std::function<void(const QuibbHandoff&)> onAsk, Clock& clock,
-                QWidget* parent)
+NativeFilesView* make(FilesClient& client, AppState* appState, std::function<void(const QuibbHandoff&)> onAsk,
+                      Clock& clock, QWidget* parent)
 {
     FilesSession* shared = session(client, appState, nullptr);
     auto* model = new FilesStore(client, shared->tokens(), clock);
-    auto* view = new FilesView(model, shared, std::move(onAsk), parent);
+    auto* view = new NativeFilesView(model, shared, std::move(onAsk), parent);
     shared->setParent(view);
-    QObject::connect(view, &FilesView::moreWanted, model, [model] { model->loadMore(); });
-    QObject::connect(view, &FilesView::refreshWanted, model, &FilesStore::reload);
+    QObject::connect(view, &NativeFilesView::moreWanted, model, [model] { model->loadMore(); });
+    QObject::connect(view, &NativeFilesView::refreshWanted, model, &FilesStore::reload);
     return view;
 }
 

@@ -13,7 +13,7 @@ namespace tessary {
 
 class AppState;
 class FilesSession;
-class FilesView;
+class NativeFilesView;
 
 // The file library as a screen: the session its widgets read, made over the application's state, and
 // the list's paging and reloads, which its widgets ask for.
@@ -22,8 +22,8 @@ namespace FilesScreen {
 // The session under `appState` (none: no token, the default name) over `client`, owned by `parent`.
 FilesSession* session(FilesClient& client, AppState* appState, QObject* parent);
 
-FilesView* make(FilesClient& client, AppState* appState, std::function<void(const QuibbHandoff&)> onAsk,
-                Clock& clock = Clock::system(), QWidget* parent = nullptr);
+NativeFilesView* make(FilesClient& client, AppState* appState, std::function<void(const QuibbHandoff&)> onAsk,
+                      Clock& clock = Clock::system(), QWidget* parent = nullptr);
 
 } // namespace FilesScreen
 

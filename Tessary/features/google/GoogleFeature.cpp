@@ -7,7 +7,7 @@
 #include "Tessary/features/google/GoogleFileScreens.h"
 #include "Tessary/features/google/ui/files/GoogleFileLibraryView.h"
 #include "Tessary/api/OutlookAPI.h"
-#include "Tessary/features/google/ui/calendar/QuibbCalendarView.h"
+#include "Tessary/features/google/ui/calendar/NativeQuibbCalendarView.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
 #include "Tessary/features/google/ui/AgendaViews.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
@@ -83,7 +83,7 @@ QWidget* quibbCalendar(Services services, QWidget* parent)
     };
     auto* screen = new QuibbCalendarScreen({&AssistantCalendarAPI::shared(), services.connections, services.appState,
                                             services.tokens, services.onAsk, emailSettings, nullptr, DeviceCalendar{}});
-    return new QuibbCalendarView(screen, parent);
+    return new NativeQuibbCalendarView(screen, parent);
 }
 
 } // namespace

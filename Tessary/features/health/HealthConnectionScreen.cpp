@@ -1,6 +1,6 @@
 #include "Tessary/features/health/HealthConnectionScreen.h"
 
-#include "Tessary/features/health/ui/HealthConnectionView.h"
+#include "Tessary/features/health/ui/AppleHealthView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 
@@ -26,11 +26,11 @@ HealthConnectionScreen::HealthConnectionScreen(AppleHealthSync& engine, bool set
     connect(&engine, &AppleHealthSync::changed, this, &ChangeNotifier::changed);
 }
 
-HealthConnectionView* HealthConnectionScreen::page(AppleHealthSync& engine, bool settingsOnly,
-                                                   std::function<void()> dismiss, QWidget* parent)
+AppleHealthView* HealthConnectionScreen::page(AppleHealthSync& engine, bool settingsOnly, std::function<void()> dismiss,
+                                              QWidget* parent)
 {
     auto* screen = new HealthConnectionScreen(engine, settingsOnly);
-    auto* view = new HealthConnectionView(*screen, std::move(dismiss), parent);
+    auto* view = new AppleHealthView(*screen, std::move(dismiss), parent);
     screen->setParent(view);
     return view;
 }

@@ -18,7 +18,7 @@ class QWidget;
 
 namespace tessary {
 
-class HealthConnectionView;
+class AppleHealthView;
 
 // The Health connection as the engine knows it, and what its screen chose: the records' family, the
 // summaries' metric and interval with their points, and each record row opened with its detail.
@@ -35,8 +35,8 @@ public:
     HealthConnectionScreen(AppleHealthSync& engine, bool settingsOnly, QObject* parent = nullptr);
 
     // The screen's page over a screen of its own, which it owns. `dismiss` is the connect content's "Done".
-    static HealthConnectionView* page(AppleHealthSync& engine, bool settingsOnly, std::function<void()> dismiss,
-                                      QWidget* parent = nullptr);
+    static AppleHealthView* page(AppleHealthSync& engine, bool settingsOnly, std::function<void()> dismiss,
+                                 QWidget* parent = nullptr);
 
     QString readKey() const override { return {}; }
     bool hasRead(const QString&) const override { return false; }

@@ -3,8 +3,8 @@
 #include "Tessary/api/NativeHealthAPI.h"
 #include "Tessary/features/health/HealthConnectionScreen.h"
 #include "Tessary/features/health/HealthReaderScreen.h"
-#include "Tessary/features/health/ui/HealthConnectionView.h"
-#include "Tessary/features/health/ui/HealthReaderView.h"
+#include "Tessary/features/health/ui/AppleHealthView.h"
+#include "Tessary/features/health/ui/NativeHealthReaderView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -45,7 +45,7 @@ void install(AppleHealthSync& engine)
                             services.onAsk = context.onAsk;
                             services.assistantName = [state] { return assistantName(state.data()); };
                             MiniAppPageStack* app = HealthReaderScreen::app(std::move(services), parent);
-                            auto* reader = qobject_cast<HealthReaderView*>(app->root());
+                            auto* reader = qobject_cast<NativeHealthReaderView*>(app->root());
                             // The token moved: another account's status is never shown under it.
                             if (state)
                                 QObject::connect(state, &AppState::didChange, reader, [reader](AppState::Field field) {

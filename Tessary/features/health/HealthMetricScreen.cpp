@@ -1,6 +1,6 @@
 #include "Tessary/features/health/HealthMetricScreen.h"
 
-#include "Tessary/features/health/ui/HealthMetricView.h"
+#include "Tessary/features/health/ui/NativeHealthMetricView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/HealthReader.h"
@@ -19,16 +19,16 @@ QString refreshFailure()
 
 } // namespace
 
-HealthMetricScreen::HealthMetricScreen(HealthStatus status, std::optional<QString> initialMetric,
+HealthMetricScreen::HealthMetricScreen(NativeHealthStatus status, std::optional<QString> initialMetric,
                                        HealthServices services, QDateTime now, QObject* parent)
     : ChangeNotifier(parent), status_(std::move(status)), services_(std::move(services)),
       metric_(initialMetric.value_or(QString())), start_(now.addDays(-6)), end_(now)
 {
 }
 
-MiniAppPage* HealthMetricScreen::page(HealthStatus status, std::optional<QString> metric, HealthServices services)
+MiniAppPage* HealthMetricScreen::page(NativeHealthStatus status, std::optional<QString> metric, HealthServices services)
 {
-    return pageOver<HealthMetricView>(
+    return pageOver<NativeHealthMetricView>(
         new HealthMetricScreen(std::move(status), std::move(metric), std::move(services)));
 }
 
@@ -37,7 +37,7 @@ void HealthMetricScreen::read(bool, CancellationToken cancel)
     loadPoints(std::move(cancel));
 }
 
-std::vector<HealthCatalogEntry> HealthMetricScreen::available() const
+std::vector<NativeHealthCatalogEntry> HealthMetricScreen::available() const
 {
     return status_.metrics(grouping_);
 }
@@ -62,7 +62,7 @@ QString HealthMetricScreen::title() const
 
 QString HealthMetricScreen::day(const QDateTime& date) const
 {
-    return HealthPeriod::day(date, status_.timezone);
+    return NativeHealthPeriod::day(date, status_.timezone);
 }
 
 QString HealthMetricScreen::loadKey() const
@@ -73,7 +73,7 @@ QString HealthMetricScreen::loadKey() const
 
 bool HealthMetricScreen::rangeValid() const
 {
-    return HealthPeriod::valid(start_, end_, grouping_, status_.timezone);
+    return NativeHealthPeriod::valid(start_, end_, grouping_, status_.timezone);
 }
 
 std::optional<QString> HealthMetricScreen::selectedID() const

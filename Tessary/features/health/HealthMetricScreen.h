@@ -4,7 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/health/HealthDisplay.h"
+#include "TessaryCore/health/NativeHealthDisplay.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -20,19 +20,19 @@ namespace tessary {
 class HealthMetricScreen : public ChangeNotifier, public MiniAppRead {
     Q_OBJECT
 public:
-    HealthMetricScreen(HealthStatus status, std::optional<QString> initialMetric, HealthServices services,
+    HealthMetricScreen(NativeHealthStatus status, std::optional<QString> initialMetric, HealthServices services,
                        QDateTime now = QDateTime::currentDateTimeUtc(), QObject* parent = nullptr);
 
     // The page that shows `metric`; it owns its screen.
-    static MiniAppPage* page(HealthStatus status, std::optional<QString> metric, HealthServices services);
+    static MiniAppPage* page(NativeHealthStatus status, std::optional<QString> metric, HealthServices services);
 
     QString readKey() const override { return loadKey(); }
     bool hasRead(const QString& key) const override { return loadedKey_ == key; }
     void read(bool again, CancellationToken cancel) override;
 
-    const HealthStatus& status() const { return status_; }
+    const NativeHealthStatus& status() const { return status_; }
     const HealthServices& services() const { return services_; }
-    std::vector<HealthCatalogEntry> available() const;
+    std::vector<NativeHealthCatalogEntry> available() const;
     const QString& metric() const { return metric_; }
     QString effectiveMetric() const;
     const QString& grouping() const { return grouping_; }
@@ -53,7 +53,7 @@ public:
     QCoro::Task<> loadPoints(CancellationToken cancel = {});
     void ask();
 
-    const std::vector<HealthPoint>& points() const { return points_; }
+    const std::vector<NativeHealthPoint>& points() const { return points_; }
     // The points shown belong to what the page asks for now.
     bool pointsShown() const { return loadedKey_ == loadKey(); }
     std::optional<QString> selectedID() const;
@@ -61,12 +61,12 @@ public:
     bool loading() const { return loading_; }
 
 private:
-    HealthStatus status_;
+    NativeHealthStatus status_;
     HealthServices services_;
     QString metric_;
     QString grouping_ = QStringLiteral("daily");
     QDateTime start_, end_;
-    std::vector<HealthPoint> points_;
+    std::vector<NativeHealthPoint> points_;
     QString loadedKey_;
     Generation metricRequest_;
     std::optional<QString> selectedID_;

@@ -1,6 +1,6 @@
 #include "Tessary/features/health/HealthOverviewScreen.h"
 
-#include "Tessary/features/health/ui/HealthReaderView.h"
+#include "Tessary/features/health/ui/NativeHealthReaderView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/health/HealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
@@ -14,9 +14,9 @@ HealthOverviewScreen::HealthOverviewScreen(HealthServices services, QObject* par
 {
 }
 
-HealthOverviewView* HealthOverviewScreen::page(HealthServices services, QWidget* parent)
+NativeHealthOverview* HealthOverviewScreen::page(HealthServices services, QWidget* parent)
 {
-    return pageOver<HealthOverviewView>(new HealthOverviewScreen(std::move(services)), parent);
+    return pageOver<NativeHealthOverview>(new HealthOverviewScreen(std::move(services)), parent);
 }
 
 QString HealthOverviewScreen::readKey() const
@@ -35,7 +35,7 @@ void HealthOverviewScreen::read(bool, CancellationToken cancel)
     overview(std::move(cancel));
 }
 
-std::vector<HealthCatalogEntry> HealthOverviewScreen::summaryMetrics() const
+std::vector<NativeHealthCatalogEntry> HealthOverviewScreen::summaryMetrics() const
 {
     if (!status_)
         return {};
@@ -45,7 +45,7 @@ std::vector<HealthCatalogEntry> HealthOverviewScreen::summaryMetrics() const
     return metrics;
 }
 
-void HealthOverviewScreen::setStatus(const HealthStatus& status, qint64 refresh)
+void HealthOverviewScreen::setStatus(const NativeHealthStatus& status, qint64 refresh)
 {
     status_ = status;
     refresh_ = refresh;
@@ -87,8 +87,9 @@ QCoro::Task<> HealthOverviewScreen::summaries(qint64 run, CancellationToken canc
     const auto zone = status_ ? status_->timezone : std::nullopt;
     // A retry of its own (no run) is not dropped by a full load.
     auto guard = run >= 0 ? GenerationGuard(this, {&run_}).cancelledBy(std::move(cancel)) : GenerationGuard(this, {});
-    auto request = services_.client->metrics(ids, HealthPeriod::day(start, zone), HealthPeriod::day(end, zone),
-                                             QStringLiteral("daily"), services_.token().value_or(QString()));
+    auto request =
+        services_.client->metrics(ids, NativeHealthPeriod::day(start, zone), NativeHealthPeriod::day(end, zone),
+                                  QStringLiteral("daily"), services_.token().value_or(QString()));
     auto answer = co_await guardedAwait(std::move(guard), std::move(request));
     if (!answer)
         co_return;

@@ -4,7 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/health/HealthDisplay.h"
+#include "TessaryCore/health/NativeHealthDisplay.h"
 
 #include <QCoroTask>
 
@@ -13,7 +13,7 @@
 
 namespace tessary {
 
-class HealthOverviewView;
+class NativeHealthOverview;
 
 // The Summary tab's read: up to six summarised metrics over the past seven days and the most
 // recent workouts, loaded together; each keeps what it had when it fails. Its key is the account,
@@ -24,21 +24,21 @@ public:
     explicit HealthOverviewScreen(HealthServices services, QObject* parent = nullptr);
 
     // The Summary tab over a screen of its own, which it owns.
-    static HealthOverviewView* page(HealthServices services, QWidget* parent = nullptr);
+    static NativeHealthOverview* page(HealthServices services, QWidget* parent = nullptr);
 
     // Nothing is read before the reader's status arrived; a key read once is not read again.
     QString readKey() const override;
     bool hasRead(const QString& key) const override { return !status_ || readKey_ == key; }
     void read(bool again, CancellationToken cancel) override;
 
-    void setStatus(const HealthStatus& status, qint64 refresh);
-    const std::optional<HealthStatus>& status() const { return status_; }
-    std::vector<HealthCatalogEntry> summaryMetrics() const;
+    void setStatus(const NativeHealthStatus& status, qint64 refresh);
+    const std::optional<NativeHealthStatus>& status() const { return status_; }
+    std::vector<NativeHealthCatalogEntry> summaryMetrics() const;
     // "Retry summaries" and "Retry workouts": each on its own, whatever the full load does.
     void retrySummaries() { summaries(-1, {}); }
     void retryWorkouts() { workouts(-1, {}); }
 
-    const std::vector<HealthPoint>& points() const { return points_; }
+    const std::vector<NativeHealthPoint>& points() const { return points_; }
     const std::vector<AppleHealthRecord>& recentWorkouts() const { return workouts_; }
     bool loading() const { return loading_; }
     bool summariesFailed() const { return summariesError_; }
@@ -50,11 +50,11 @@ private:
     QCoro::Task<> workouts(qint64 run, CancellationToken cancel);
 
     HealthServices services_;
-    std::optional<HealthStatus> status_;
+    std::optional<NativeHealthStatus> status_;
     qint64 refresh_ = 0;
     QString readKey_;
     Generation run_; // a new full load cancels the one before
-    std::vector<HealthPoint> points_;
+    std::vector<NativeHealthPoint> points_;
     std::vector<AppleHealthRecord> workouts_;
     bool loading_ = true;
     bool summariesError_ = false;

@@ -1,6 +1,6 @@
 #include "Tessary/features/health/HealthReaderScreen.h"
 
-#include "Tessary/features/health/ui/HealthReaderView.h"
+#include "Tessary/features/health/ui/NativeHealthReaderView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/health/AppleHealthSync.h"
@@ -37,9 +37,9 @@ HealthReaderScreen::HealthReaderScreen(HealthServices services, QObject* parent)
     }
 }
 
-HealthReaderView* HealthReaderScreen::page(HealthServices services, QWidget* parent)
+NativeHealthReaderView* HealthReaderScreen::page(HealthServices services, QWidget* parent)
 {
-    return pageOver<HealthReaderView>(new HealthReaderScreen(std::move(services)), parent);
+    return pageOver<NativeHealthReaderView>(new HealthReaderScreen(std::move(services)), parent);
 }
 
 MiniAppPageStack* HealthReaderScreen::app(HealthServices services, QWidget* parent)

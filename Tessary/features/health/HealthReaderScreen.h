@@ -4,7 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/health/HealthDisplay.h"
+#include "TessaryCore/health/NativeHealthDisplay.h"
 
 #include <QCoroTask>
 
@@ -12,7 +12,7 @@
 
 namespace tessary {
 
-class HealthReaderView;
+class NativeHealthReaderView;
 class MiniAppPageStack;
 
 // The Health reader's read: the backend's Health status for the account, which decides between a
@@ -24,7 +24,7 @@ public:
     explicit HealthReaderScreen(HealthServices services, QObject* parent = nullptr);
 
     // The reader over a screen of its own, which it owns.
-    static HealthReaderView* page(HealthServices services, QWidget* parent = nullptr);
+    static NativeHealthReaderView* page(HealthServices services, QWidget* parent = nullptr);
     // The mini app: the reader first on its page stack, which reads it again each time the mini app
     // is shown again.
     static MiniAppPageStack* app(HealthServices services, QWidget* parent = nullptr);
@@ -39,7 +39,7 @@ public:
     void retry() { loadStatus({}); }
 
     const HealthServices& services() const { return services_; }
-    const std::optional<HealthStatus>& status() const { return status_; }
+    const std::optional<NativeHealthStatus>& status() const { return status_; }
     const std::optional<QString>& error() const { return error_; }
     qint64 refresh() const { return refresh_; }
 
@@ -48,7 +48,7 @@ private:
     QCoro::Task<> reloadAll();
 
     HealthServices services_;
-    std::optional<HealthStatus> status_;
+    std::optional<NativeHealthStatus> status_;
     std::optional<QString> loadedStatusOwner_;
     Generation statusRequest_;
     std::optional<QString> error_;

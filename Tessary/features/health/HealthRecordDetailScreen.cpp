@@ -1,6 +1,6 @@
 #include "Tessary/features/health/HealthRecordDetailScreen.h"
 
-#include "Tessary/features/health/ui/HealthRecordView.h"
+#include "Tessary/features/health/ui/NativeHealthRecordView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/HealthReader.h"
@@ -23,10 +23,10 @@ HealthRecordDetailScreen::HealthRecordDetailScreen(AppleHealthRecord record, std
 {
 }
 
-HealthRecordView* HealthRecordDetailScreen::page(AppleHealthRecord record, std::optional<QString> timezone,
-                                                 HealthServices services)
+NativeHealthRecordView* HealthRecordDetailScreen::page(AppleHealthRecord record, std::optional<QString> timezone,
+                                                       HealthServices services)
 {
-    return pageOver<HealthRecordView>(
+    return pageOver<NativeHealthRecordView>(
         new HealthRecordDetailScreen(std::move(record), std::move(timezone), std::move(services)));
 }
 

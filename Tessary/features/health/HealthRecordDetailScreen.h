@@ -12,7 +12,7 @@
 
 namespace tessary {
 
-class HealthRecordView;
+class NativeHealthRecordView;
 
 // One Health record: the listed copy at once, then the backend's current copy in its place. The
 // record page's read: its key is the account and the record.
@@ -23,7 +23,8 @@ public:
                              QObject* parent = nullptr);
 
     // The record's page over a screen of its own, which it owns.
-    static HealthRecordView* page(AppleHealthRecord record, std::optional<QString> timezone, HealthServices services);
+    static NativeHealthRecordView* page(AppleHealthRecord record, std::optional<QString> timezone,
+                                        HealthServices services);
 
     QString readKey() const override;
     bool hasRead(const QString& key) const override { return readKey_ == key; }

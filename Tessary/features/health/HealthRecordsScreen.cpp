@@ -42,7 +42,7 @@ void HealthRecordsScreen::showAgain()
     emit changed();
 }
 
-void HealthRecordsScreen::setStatus(const HealthStatus& status, qint64 refresh)
+void HealthRecordsScreen::setStatus(const NativeHealthStatus& status, qint64 refresh)
 {
     const bool zoneChanged = timezone_ != status.timezone;
     timezone_ = status.timezone;

@@ -30,7 +30,7 @@ public:
     bool hasRead(const QString& key) const override { return !statusSet_ || completedLoadKey_ == key; }
     void read(bool again, CancellationToken cancel) override;
 
-    void setStatus(const HealthStatus& status, qint64 refresh);
+    void setStatus(const NativeHealthStatus& status, qint64 refresh);
     void setFamily(const QString& family);
     void setSearch(const QString& search);
     // Reads the page at `offset`: 0 starts over, another offset pages on once this family has a page.

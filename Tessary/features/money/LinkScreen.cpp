@@ -1,6 +1,6 @@
 #include "Tessary/features/money/LinkScreen.h"
 
-#include "Tessary/features/money/ui/LinkView.h"
+#include "Tessary/features/money/ui/NativeWalletView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 
 namespace tessary {
@@ -48,10 +48,10 @@ LinkScreen::LinkScreen(Services services, QObject* parent)
     });
 }
 
-LinkView* LinkScreen::page(Services services, QWidget* parent)
+NativeWalletView* LinkScreen::page(Services services, QWidget* parent)
 {
     auto* screen = new LinkScreen(std::move(services));
-    auto* view = new LinkView(*screen, parent);
+    auto* view = new NativeWalletView(*screen, parent);
     screen->setParent(view);
     return view;
 }

@@ -5,7 +5,7 @@
 #include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/LinkMoneyStore.h"
 #include "TessaryCore/money/NativeWalletShell.h"
-#include "TessaryCore/money/LinkWalletStore.h"
+#include "TessaryCore/money/NativeWalletStore.h"
 
 #include <QObject>
 #include <QUrl>
@@ -21,7 +21,7 @@ namespace tessary {
 class Clock;
 class HapticFeedback;
 class MiniAppPageStack;
-class LinkView;
+class NativeWalletView;
 
 // What the Link page reads and how: the wallet store, the money screen's store and the balance
 // card's, read with the session's token; the tab shown decides which of the wallet store's lists
@@ -49,12 +49,12 @@ public:
     explicit LinkScreen(Services services, QObject* parent = nullptr);
 
     // The Link page; the page owns its screen.
-    static LinkView* page(Services services, QWidget* parent = nullptr);
+    static NativeWalletView* page(Services services, QWidget* parent = nullptr);
     // The Link mini app: its page first in the mini apps' page stack, where its items' pages go.
     static MiniAppPageStack* app(Services services, QWidget* parent = nullptr);
 
     const Services& services() const { return services_; }
-    LinkWalletStore& store() { return store_; }
+    NativeWalletStore& store() { return store_; }
     LinkMoneyStore& money() { return money_; }
     LinkBalanceStore& balance() { return balance_; }
     std::optional<QString> token() const { return services_.token ? services_.token() : std::nullopt; }
@@ -87,7 +87,7 @@ private:
     NativeLinkReadState balanceState_ = NativeLinkReadState::loading;
     NativeLinkReadState moneyState_ = NativeLinkReadState::loading;
     qint64 revision_ = 0;
-    LinkWalletStore store_;
+    NativeWalletStore store_;
     LinkMoneyStore money_;
     LinkBalanceStore balance_;
 };

@@ -3,8 +3,8 @@
 #include "Tessary/api/ConnectionsAPI.h"
 #include "Tessary/api/LinkAPI.h"
 #include "Tessary/api/NaturalAPI.h"
-#include "Tessary/features/money/ui/QuickBooksView.h"
-#include "Tessary/features/money/ui/LinkView.h"
+#include "Tessary/features/money/ui/NativeQuickBooksView.h"
+#include "Tessary/features/money/ui/NativeWalletView.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/features/money/LinkScreen.h"
 #include "Tessary/features/money/NaturalScreen.h"
@@ -134,7 +134,7 @@ QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
 {
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
-    LinkView::Services services;
+    NativeWalletView::Services services;
     services.client = &LinkAPI::shared();
     services.clock = &Clock::system();
     services.haptics = &HapticFeedback::system();
@@ -145,7 +145,7 @@ QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
     services.assistantName = assistantName(state.data());
     auto* holder = new QWidget(parent);
     services.presented = presentedIn(holder);
-    auto self = std::make_shared<QPointer<LinkView>>();
+    auto self = std::make_shared<QPointer<NativeWalletView>>();
     // The connection sheet's close reloads: the user may have just connected Link there.
     services.showConnection = [state, self](QWidget* over) {
         showConnectionSheet(QStringLiteral("link"), state, over, [self] {
@@ -155,7 +155,7 @@ QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
     };
     // Shown again after the mini app was put away, the stack reads Link's page again.
     MiniAppPageStack* app = LinkScreen::app(std::move(services), holder);
-    auto* view = qobject_cast<LinkView*>(app->root());
+    auto* view = qobject_cast<NativeWalletView*>(app->root());
     *self = view;
     if (state)
         QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
@@ -184,19 +184,19 @@ QWidget* quickBooksScreen(const FeatureScreenContext& context, QWidget* parent)
     auto* screen =
         new QuickBooksScreen(ConnectionsAPI::shared(), *linkConnections(),
                              [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; });
-    auto self = std::make_shared<QPointer<QuickBooksView>>();
+    auto self = std::make_shared<QPointer<NativeQuickBooksView>>();
     // The page checks the status as it shows, again after the mini app was put away; a closed
     // connection sheet checks it again.
-    auto* view = new QuickBooksView(screen->store(),
-                                    {context.onAsk,
-                                     [state, self](QWidget* over) {
-                                         showConnectionSheet(QStringLiteral("quickbooks"), state, over, [self] {
-                                             if (*self)
-                                                 (*self)->refresh();
-                                         });
-                                     },
-                                     assistantName(state.data())},
-                                    screen, holder);
+    auto* view = new NativeQuickBooksView(screen->store(),
+                                          {context.onAsk,
+                                           [state, self](QWidget* over) {
+                                               showConnectionSheet(QStringLiteral("quickbooks"), state, over, [self] {
+                                                   if (*self)
+                                                       (*self)->refresh();
+                                               });
+                                           },
+                                           assistantName(state.data())},
+                                          screen, holder);
     screen->setParent(view);
     *self = view;
     if (state)

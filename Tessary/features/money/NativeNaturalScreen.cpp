@@ -51,7 +51,7 @@ QString NativeNaturalScreenPresentation::panelTitleFor(const QString& status)
     return QStringLiteral("Your Natural account, together");
 }
 
-NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const NaturalWalletStore& store, bool noRowsShown,
+NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const NativeNaturalStore& store, bool noRowsShown,
                                                                     const QString& query, const QString& filter,
                                                                     const std::optional<QString>& token, bool hasUser)
 {
@@ -114,10 +114,10 @@ NativeNaturalScreenPresentation NativeNaturalScreenPresentation::of(const Natura
 
 // ---- the activity rows ----
 
-NaturalActivityRows::NaturalActivityRows(const NaturalWalletStore& store, QObject* parent)
+NaturalActivityRows::NaturalActivityRows(const NativeNaturalStore& store, QObject* parent)
     : ListRows(parent), store_(store)
 {
-    connect(&store, &NaturalWalletStore::rowsChanged, this, &NaturalActivityRows::follow);
+    connect(&store, &NativeNaturalStore::rowsChanged, this, &NaturalActivityRows::follow);
     rebuild();
 }
 

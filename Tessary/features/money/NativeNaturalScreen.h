@@ -2,7 +2,7 @@
 
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/ListRows.h"
-#include "TessaryCore/money/NaturalWalletStore.h"
+#include "TessaryCore/money/NativeNaturalStore.h"
 
 #include <QString>
 
@@ -56,7 +56,7 @@ struct NativeNaturalScreenPresentation {
     bool pageRetryEnabled = false;
     std::optional<MiniAppLoadVisit::Outcome> outcome;
 
-    static NativeNaturalScreenPresentation of(const NaturalWalletStore& store, bool noRowsShown, const QString& query,
+    static NativeNaturalScreenPresentation of(const NativeNaturalStore& store, bool noRowsShown, const QString& query,
                                               const QString& filter, const std::optional<QString>& token, bool hasUser);
     static QString panelTitleFor(const QString& status);
 };
@@ -69,7 +69,7 @@ class NaturalActivityRows : public ListRows {
 public:
     enum Role { subtitleRole = Qt::UserRole + 1, amountRole, inboundRole, storeRowRole };
 
-    explicit NaturalActivityRows(const NaturalWalletStore& store, QObject* parent = nullptr);
+    explicit NaturalActivityRows(const NativeNaturalStore& store, QObject* parent = nullptr);
 
     void setSearch(const QString& query, const QString& filter);
     const QString& query() const { return query_; }
@@ -89,7 +89,7 @@ private:
     void announce(RowChange change, std::function<void()> update);
     void followRowChange(const RowChange& change) override;
 
-    const NaturalWalletStore& store_;
+    const NativeNaturalStore& store_;
     QString query_;
     QString filter_ = QStringLiteral("all");
     std::deque<qsizetype> shown_;

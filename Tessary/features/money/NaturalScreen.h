@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/miniapp/MiniAppPage.h"
-#include "TessaryCore/money/NaturalWalletStore.h"
+#include "TessaryCore/money/NativeNaturalStore.h"
 
 #include <QObject>
 
@@ -26,7 +26,7 @@ public:
     static MiniAppPageStack* app(NaturalSession& session, QWidget* parent = nullptr);
 
     NaturalSession& session() const { return session_; }
-    NaturalWalletStore& store() { return store_; }
+    NativeNaturalStore& store() { return store_; }
 
     QString readKey() const override;
     bool hasRead(const QString& key) const override;
@@ -36,7 +36,7 @@ public:
 
 private:
     NaturalSession& session_;
-    NaturalWalletStore store_;
+    NativeNaturalStore store_;
 };
 
 } // namespace tessary

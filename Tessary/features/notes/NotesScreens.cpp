@@ -183,7 +183,7 @@ void TodoistTasksScreen::openTask(const QString& id)
 
 TodoistTaskScreen::TodoistTaskScreen(QString id, NotesSession& session, std::function<void()> onChanged)
     : NotesScreen(session), id_(std::move(id)), onChanged_(std::move(onChanged)),
-      store_(std::make_shared<TodoistDetailStore>())
+      store_(std::make_shared<NativeTodoistDetailStore>())
 {
     connect(&session, &MiniAppSession::tokenChanged, this, [this] {
         store_->reset();
@@ -216,7 +216,7 @@ QCoro::Task<> TodoistTaskScreen::loadTask(CancellationToken cancel)
     const std::optional<QString> token = session().token();
     if (!token)
         co_return;
-    const std::shared_ptr<TodoistDetailStore> store = store_;
+    const std::shared_ptr<NativeTodoistDetailStore> store = store_;
     const bool wasUncertain = store->uncertain();
     auto guard = GenerationGuard(this, {});
     auto loading = store->load(id_, *token, session().todoist(), std::move(cancel));
@@ -235,7 +235,7 @@ void TodoistTaskScreen::submit(std::optional<NativeTodoistEdit> edit)
     if (!token)
         return;
     // Not tied to the screen: a change in flight still reaches the store and the tasks screen.
-    [](QPointer<TodoistTaskScreen> self, std::shared_ptr<TodoistDetailStore> store,
+    [](QPointer<TodoistTaskScreen> self, std::shared_ptr<NativeTodoistDetailStore> store,
        std::optional<NativeTodoistEdit> edit, QString token, TodoistClient* api, std::function<void()> onChanged,
        MiniAppSession::Tokens tokens) -> QCoro::Task<> {
         auto change = store->submit(std::move(edit), token, *api);

@@ -5,7 +5,7 @@
 #include "TessaryCore/notes/GranolaMeetingStore.h"
 #include "TessaryCore/notes/GranolaMeetingsStore.h"
 #include "TessaryCore/notes/NotionPagesStore.h"
-#include "TessaryCore/notes/TodoistDetailStore.h"
+#include "TessaryCore/notes/NativeTodoistDetailStore.h"
 #include "TessaryCore/notes/TodoistTasksStore.h"
 
 #include <QObject>
@@ -150,7 +150,7 @@ public:
     TodoistTaskScreen(QString id, NotesSession& session, std::function<void()> onChanged);
     static MiniAppPage* page(QString id, NotesSession& session, std::function<void()> onChanged);
 
-    TodoistDetailStore& store() const { return *store_; }
+    NativeTodoistDetailStore& store() const { return *store_; }
     void retry() { loadTask({}); }
     // Saves `edit`, or completes the task without one.
     void submit(std::optional<NativeTodoistEdit> edit);
@@ -169,7 +169,7 @@ private:
     QString id_;
     std::function<void()> onChanged_;
     // Shared with a change in flight, which reaches the store even when the screen goes first.
-    std::shared_ptr<TodoistDetailStore> store_;
+    std::shared_ptr<NativeTodoistDetailStore> store_;
 };
 
 // Notion's home, a collection opened from it, or a search.

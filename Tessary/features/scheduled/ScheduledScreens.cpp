@@ -2,7 +2,7 @@
 
 #include "Tessary/features/scheduled/ui/ScheduledDetailView.h"
 #include "Tessary/features/scheduled/ui/ScheduledTimingView.h"
-#include "Tessary/features/scheduled/ui/ScheduledListView.h"
+#include "Tessary/features/scheduled/ui/NativeScheduledView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 
@@ -39,10 +39,10 @@ MiniAppPageStack* ScheduledListScreen::miniApp(ScheduledServices services, QWidg
     return new MiniAppPageStack(page(std::move(services), false), parent);
 }
 
-ScheduledListView* ScheduledListScreen::page(ScheduledServices services, bool allChats, QWidget* parent)
+NativeScheduledView* ScheduledListScreen::page(ScheduledServices services, bool allChats, QWidget* parent)
 {
     auto* screen = new ScheduledListScreen(std::move(services), allChats);
-    auto* view = new ScheduledListView(*screen, parent);
+    auto* view = new NativeScheduledView(*screen, parent);
     screen->page_ = view;
     screen->setParent(view);
     return view;
@@ -73,7 +73,7 @@ void ScheduledListScreen::retry()
     model_.load();
 }
 
-void ScheduledListScreen::openSchedule(const Schedule& schedule)
+void ScheduledListScreen::openSchedule(const NativeSchedule& schedule)
 {
     MiniAppPageStack* stack = page_ ? MiniAppPageStack::of(page_) : nullptr;
     if (!stack)
@@ -94,7 +94,7 @@ void ScheduledListScreen::openAll()
 
 // ---- run history ----
 
-ScheduledHistoryScreen::ScheduledHistoryScreen(const ScheduledServices& services, const Schedule& schedule)
+ScheduledHistoryScreen::ScheduledHistoryScreen(const ScheduledServices& services, const NativeSchedule& schedule)
     : model_(*services.client, schedule.id, schedule.timezone, services.tokens, services.device)
 {
 }
@@ -117,14 +117,14 @@ void ScheduledHistoryScreen::more()
 
 // ---- detail ----
 
-ScheduledDetailScreen::ScheduledDetailScreen(ScheduledServices services, Schedule initial,
+ScheduledDetailScreen::ScheduledDetailScreen(ScheduledServices services, NativeSchedule initial,
                                              std::function<void()> onChange)
     : services_(std::move(services)),
       model_(ScheduledDetailStore::create(std::move(initial), *services_.client, services_.tokens, std::move(onChange)))
 {
 }
 
-ScheduledDetailView* ScheduledDetailScreen::page(ScheduledServices services, Schedule initial,
+ScheduledDetailView* ScheduledDetailScreen::page(ScheduledServices services, NativeSchedule initial,
                                                  std::function<void()> onChange, QWidget* parent)
 {
     auto* screen = new ScheduledDetailScreen(std::move(services), std::move(initial), std::move(onChange));

@@ -20,7 +20,7 @@ namespace tessary {
 class MiniAppPageStack;
 class ScheduledDetailView;
 class ScheduledHistoryView;
-class ScheduledListView;
+class NativeScheduledView;
 
 // The schedules list outside its widgets: it owns the list, reads it when the page shows for a key
 // it has not read (another account, a change confirmed in a schedule), and opens a schedule or
@@ -32,7 +32,7 @@ public:
     // The scheduled tasks mini app: the current chat's schedules as the first page of a page stack.
     static MiniAppPageStack* miniApp(ScheduledServices services, QWidget* parent = nullptr);
     // A list page; it takes the screen.
-    static ScheduledListView* page(ScheduledServices services, bool allChats, QWidget* parent = nullptr);
+    static NativeScheduledView* page(ScheduledServices services, bool allChats, QWidget* parent = nullptr);
 
     const ScheduledServices& services() const { return services_; }
     ScheduledListStore& model() { return model_; }
@@ -41,7 +41,7 @@ public:
     // "Try again": the list read again whatever is loaded.
     void retry();
     // The schedule on a page over the list.
-    void openSchedule(const Schedule& schedule);
+    void openSchedule(const NativeSchedule& schedule);
     // Every schedule, on a page over the list.
     void openAll();
 
@@ -52,7 +52,7 @@ public:
 private:
     ScheduledServices services_;
     ScheduledListStore model_;
-    QPointer<ScheduledListView> page_;
+    QPointer<NativeScheduledView> page_;
     // The key of the last keyed read: what is loaded answers it.
     QString readKey_;
 };
@@ -62,7 +62,7 @@ private:
 class ScheduledHistoryScreen : public QObject {
     Q_OBJECT
 public:
-    ScheduledHistoryScreen(const ScheduledServices& services, const Schedule& schedule);
+    ScheduledHistoryScreen(const ScheduledServices& services, const NativeSchedule& schedule);
     ~ScheduledHistoryScreen() override;
 
     ScheduledHistoryStore& model() { return model_; }
@@ -82,9 +82,9 @@ private:
 class ScheduledDetailScreen : public QObject {
     Q_OBJECT
 public:
-    ScheduledDetailScreen(ScheduledServices services, Schedule initial, std::function<void()> onChange);
+    ScheduledDetailScreen(ScheduledServices services, NativeSchedule initial, std::function<void()> onChange);
     // The schedule's page; it takes the screen.
-    static ScheduledDetailView* page(ScheduledServices services, Schedule initial, std::function<void()> onChange,
+    static ScheduledDetailView* page(ScheduledServices services, NativeSchedule initial, std::function<void()> onChange,
                                      QWidget* parent = nullptr);
 
     const ScheduledServices& services() const { return services_; }

@@ -5,9 +5,9 @@
 #include "Tessary/api/ContactIdentitiesAPI.h"
 #include "Tessary/api/SMSAPI.h"
 #include "Tessary/features/sms/SmsScreens.h"
-#include "Tessary/features/sms/ui/PhoneSettingsSection.h"
-#include "Tessary/features/sms/ui/SmsConnectionView.h"
-#include "Tessary/features/sms/ui/SmsInboxView.h"
+#include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
+#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
+#include "Tessary/features/sms/ui/NativeSMSView.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"
@@ -33,9 +33,9 @@ namespace SmsFeature {
 
 namespace {
 
-QPointer<SmsNumberStore>& numberStore()
+QPointer<NativeSMSNumberStore>& numberStore()
 {
-    static QPointer<SmsNumberStore> store;
+    static QPointer<NativeSMSNumberStore> store;
     return store;
 }
 
@@ -73,7 +73,7 @@ QWidget* screen(SmsServices services, QWidget* parent)
 
 QWidget* connectionPage(QWidget* parent)
 {
-    return new MiniAppPageStack(SmsConnectionScreen::page(services(parent)), SmsConnectionView::title(), parent);
+    return new MiniAppPageStack(SmsConnectionScreen::page(services(parent)), NativeSMSConnectionView::title(), parent);
 }
 
 QWidget* settingsSection(QWidget* parent)

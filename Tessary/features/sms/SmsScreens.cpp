@@ -1,9 +1,9 @@
 #include "Tessary/features/sms/SmsScreens.h"
 
-#include "Tessary/features/sms/ui/PhoneSettingsSection.h"
-#include "Tessary/features/sms/ui/SmsConnectionView.h"
-#include "Tessary/features/sms/ui/SmsThreadView.h"
-#include "Tessary/features/sms/ui/SmsInboxView.h"
+#include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
+#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
+#include "Tessary/features/sms/ui/NativeSMSThreadView.h"
+#include "Tessary/features/sms/ui/NativeSMSView.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -57,10 +57,10 @@ SmsInboxScreen::SmsInboxScreen(SmsServices services)
 
 SmsInboxScreen::~SmsInboxScreen() = default;
 
-SmsInboxView* SmsInboxScreen::page(SmsServices services, QWidget* parent)
+NativeSMSView* SmsInboxScreen::page(SmsServices services, QWidget* parent)
 {
     auto* screen = new SmsInboxScreen(std::move(services));
-    auto* view = new SmsInboxView(*screen, parent);
+    auto* view = new NativeSMSView(*screen, parent);
     screen->page_ = view;
     screen->setParent(view);
     return view;
@@ -147,7 +147,7 @@ void SmsInboxScreen::openSetup()
     if (const NativeMiniAppSession* session = NativeMiniAppSession::of(page_); session && !session->isPresented())
         return;
     if (MiniAppPageStack* stack = MiniAppPageStack::of(page_))
-        stack->push(SmsConnectionScreen::page(services_), SmsConnectionView::title());
+        stack->push(SmsConnectionScreen::page(services_), NativeSMSConnectionView::title());
 }
 
 // ---- conversation ----
@@ -167,11 +167,11 @@ SmsThreadScreen::SmsThreadScreen(SmsServices services, QString peer, std::functi
 
 SmsThreadScreen::~SmsThreadScreen() = default;
 
-SmsThreadView* SmsThreadScreen::page(SmsServices services, QString peer, std::optional<QString> displayName,
-                                     std::function<void()> onRead, QWidget* parent)
+NativeSMSThreadView* SmsThreadScreen::page(SmsServices services, QString peer, std::optional<QString> displayName,
+                                           std::function<void()> onRead, QWidget* parent)
 {
     auto* screen = new SmsThreadScreen(std::move(services), std::move(peer), std::move(onRead));
-    auto* view = new SmsThreadView(*screen, std::move(displayName), parent);
+    auto* view = new NativeSMSThreadView(*screen, std::move(displayName), parent);
     screen->page_ = view;
     screen->setParent(view);
     return view;
@@ -249,10 +249,10 @@ SmsConnectionScreen::SmsConnectionScreen(SmsServices services) : services_(std::
 
 SmsConnectionScreen::~SmsConnectionScreen() = default;
 
-SmsConnectionView* SmsConnectionScreen::page(SmsServices services, QWidget* parent)
+NativeSMSConnectionView* SmsConnectionScreen::page(SmsServices services, QWidget* parent)
 {
     auto* screen = new SmsConnectionScreen(std::move(services));
-    auto* view = new SmsConnectionView(*screen, parent);
+    auto* view = new NativeSMSConnectionView(*screen, parent);
     screen->page_ = view;
     screen->setParent(view);
     return view;
@@ -318,10 +318,10 @@ PhoneSettingsScreen::PhoneSettingsScreen(SmsServices services)
 
 PhoneSettingsScreen::~PhoneSettingsScreen() = default;
 
-PhoneSettingsSection* PhoneSettingsScreen::section(SmsServices services, QWidget* parent)
+NativePhoneSettingsSection* PhoneSettingsScreen::section(SmsServices services, QWidget* parent)
 {
     auto* screen = new PhoneSettingsScreen(std::move(services));
-    auto* view = new PhoneSettingsSection(*screen, parent);
+    auto* view = new NativePhoneSettingsSection(*screen, parent);
     screen->setParent(view);
     return view;
 }

@@ -19,11 +19,11 @@ class QWidget;
 namespace tessary {
 
 class PhoneSettingsStore;
-class PhoneSettingsSection;
+class NativePhoneSettingsSection;
 class SmsConnectionStore;
-class SmsConnectionView;
-class SmsThreadView;
-class SmsInboxView;
+class NativeSMSConnectionView;
+class NativeSMSThreadView;
+class NativeSMSView;
 class ScenePhaseWatcher;
 
 // The SMS inbox outside its widgets: it owns the inbox, reads it for the page that shows it,
@@ -34,7 +34,7 @@ public:
     explicit SmsInboxScreen(SmsServices services);
     ~SmsInboxScreen() override;
     // The inbox page; it takes the screen.
-    static SmsInboxView* page(SmsServices services, QWidget* parent = nullptr);
+    static NativeSMSView* page(SmsServices services, QWidget* parent = nullptr);
 
     const SmsServices& services() const { return services_; }
     SmsInboxStore& model() { return model_; }
@@ -66,7 +66,7 @@ private:
 
     SmsServices services_;
     SmsInboxStore model_;
-    QPointer<SmsInboxView> page_;
+    QPointer<NativeSMSView> page_;
 };
 
 // One conversation outside its widgets: it owns the messages, reads them for the page that shows
@@ -77,8 +77,8 @@ public:
     SmsThreadScreen(SmsServices services, QString peer, std::function<void()> onRead);
     ~SmsThreadScreen() override;
     // The conversation's page; it takes the screen.
-    static SmsThreadView* page(SmsServices services, QString peer, std::optional<QString> displayName,
-                               std::function<void()> onRead, QWidget* parent = nullptr);
+    static NativeSMSThreadView* page(SmsServices services, QString peer, std::optional<QString> displayName,
+                                     std::function<void()> onRead, QWidget* parent = nullptr);
 
     const SmsServices& services() const { return services_; }
     SmsThreadStore& model() { return model_; }
@@ -101,7 +101,7 @@ signals:
 private:
     SmsServices services_;
     SmsThreadStore model_;
-    QPointer<SmsThreadView> page_;
+    QPointer<NativeSMSThreadView> page_;
 };
 
 // The SMS connection page outside its widgets: the app-wide number, read again when the account
@@ -112,7 +112,7 @@ public:
     explicit SmsConnectionScreen(SmsServices services);
     ~SmsConnectionScreen() override;
     // The connection page; it takes the screen.
-    static SmsConnectionView* page(SmsServices services, QWidget* parent = nullptr);
+    static NativeSMSConnectionView* page(SmsServices services, QWidget* parent = nullptr);
 
     const SmsServices& services() const { return services_; }
     // None without the app-wide number store.
@@ -131,7 +131,7 @@ public:
 private:
     SmsServices services_;
     QPointer<ScenePhaseWatcher> phase_;
-    QPointer<SmsConnectionView> page_;
+    QPointer<NativeSMSConnectionView> page_;
     std::unique_ptr<SmsConnectionStore> model_;
 };
 
@@ -143,7 +143,7 @@ public:
     explicit PhoneSettingsScreen(SmsServices services);
     ~PhoneSettingsScreen() override;
     // The section; it takes the screen.
-    static PhoneSettingsSection* section(SmsServices services, QWidget* parent = nullptr);
+    static NativePhoneSettingsSection* section(SmsServices services, QWidget* parent = nullptr);
 
     const SmsServices& services() const { return services_; }
     PhoneSettingsStore& model() const { return *model_; }

@@ -17,7 +17,7 @@ class AppState;
 class AssistantNumberClient;
 class Clock;
 class ContactIdentityClient;
-class SmsNumberStore;
+class NativeSMSNumberStore;
 class Pasteboard;
 class SMSClient;
 
@@ -27,7 +27,7 @@ struct SmsServices {
     AssistantNumberClient* numbers = nullptr;
     ContactIdentityClient* identities = nullptr;
     // The app-wide number store of the connection store.
-    QPointer<SmsNumberStore> numberStore;
+    QPointer<NativeSMSNumberStore> numberStore;
     Clock* clock = nullptr;
     QPointer<AppState> appState;
     Pasteboard* pasteboard = nullptr;

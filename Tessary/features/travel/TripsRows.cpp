@@ -4,10 +4,10 @@
 
 namespace tessary {
 
-TripsRows::TripsRows(TripsStore& store, QObject* parent) : QAbstractListModel(parent), store_(store)
+TripsRows::TripsRows(NativeTripsStore& store, QObject* parent) : QAbstractListModel(parent), store_(store)
 {
-    connect(&store_, &TripsStore::rowsChanged, this, &TripsRows::follow);
-    connect(&store_, &TripsStore::changed, this, &TripsRows::syncTail);
+    connect(&store_, &NativeTripsStore::rowsChanged, this, &TripsRows::follow);
+    connect(&store_, &NativeTripsStore::changed, this, &TripsRows::syncTail);
     rebuild();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/travel/TripsStore.h"
+#include "TessaryCore/travel/NativeTripsStore.h"
 #include "TessaryCore/travel/NativeTripText.h"
 
 #include <QAbstractListModel>
@@ -18,7 +18,7 @@ public:
     enum class Kind { booking, header, footnote, paging };
     enum Role { kindRole = Qt::UserRole + 1, idRole, cardRole };
 
-    explicit TripsRows(TripsStore& store, QObject* parent = nullptr);
+    explicit TripsRows(NativeTripsStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -42,7 +42,7 @@ private:
     bool hasFlight(int trip) const;
     int tailStart() const;
 
-    TripsStore& store_;
+    NativeTripsStore& store_;
     std::vector<int> others_; // store indices, ascending
     std::vector<int> attention_; // store indices, ascending
     QSet<int> flightTrips_;

@@ -3,7 +3,7 @@
 #include "Tessary/features/travel/TripsSession.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/Generation.h"
-#include "TessaryCore/travel/TripsStore.h"
+#include "TessaryCore/travel/NativeTripsStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,8 +29,8 @@ public:
     static MiniAppPageStack* miniApp(TripsSession& session, QWidget* parent = nullptr);
 
     TripsSession& session() const { return session_; }
-    TripsStore& store() { return store_; }
-    const TripsStore& store() const { return store_; }
+    NativeTripsStore& store() { return store_; }
+    const NativeTripsStore& store() const { return store_; }
     NativeTripsView* page() const;
 
     // The next page of bookings.
@@ -50,7 +50,7 @@ private:
     void detailUnavailable(const std::exception_ptr& error, const QString& id);
 
     TripsSession& session_;
-    TripsStore store_;
+    NativeTripsStore store_;
     QPointer<NativeTripsView> page_;
 };
 

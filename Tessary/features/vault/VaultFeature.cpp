@@ -5,7 +5,7 @@
 #include "Tessary/api/VaultAPI.h"
 #include "Tessary/features/vault/VaultListScreen.h"
 #include "Tessary/features/vault/VaultSession.h"
-#include "Tessary/features/vault/ui/VaultPage.h"
+#include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -64,9 +64,9 @@ QWidget* screen(const FeatureScreenContext&, QWidget* parent)
     services.client = &VaultAPI::shared();
     services.pasteboard = &vaultPasteboard();
     services.cardsAllowed = cardsAllowed;
-    services.savedContacts = [](QString token, QString query, int offset) -> QCoro::Task<ContactPage> {
+    services.savedContacts = [](QString token, QString query, int offset) -> QCoro::Task<NativeContactPage> {
         static ContactsAPI contacts(APIClient::shared());
-        return contacts.contactPage(ContactSource::quibb, std::move(query), offset, QString(), std::move(token));
+        return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(token));
     };
     if (state)
         services.onAsk = [state](const QuibbHandoff& handoff) {

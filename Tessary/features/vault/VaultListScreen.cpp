@@ -1,6 +1,6 @@
 #include "Tessary/features/vault/VaultListScreen.h"
 
-#include "Tessary/features/vault/ui/VaultPage.h"
+#include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "TessaryCore/base/GuardedAwait.h"
 
 namespace tessary {
@@ -21,10 +21,10 @@ VaultListScreen::VaultListScreen(VaultSession& session, QObject* parent)
     });
 }
 
-VaultPage* VaultListScreen::page(VaultSession& session, QWidget* parent)
+NativeVaultView* VaultListScreen::page(VaultSession& session, QWidget* parent)
 {
     auto* screen = new VaultListScreen(session);
-    auto* view = new VaultPage(*screen, parent);
+    auto* view = new NativeVaultView(*screen, parent);
     screen->setParent(view);
     return view;
 }
@@ -40,13 +40,13 @@ QString VaultListScreen::readKey() const
     return session_.tokenText() + u':' + QString::number(revision_) + u':' + scenePhaseName(session_.phase());
 }
 
-std::unique_ptr<VaultSecretStore> VaultListScreen::secret() const
+std::unique_ptr<NativeVaultSecret> VaultListScreen::secret() const
 {
-    return std::make_unique<VaultSecretStore>(
+    return std::make_unique<NativeVaultSecret>(
         [&session = session_](const QString& value) { session.copySecret(value); });
 }
 
-void VaultListScreen::reveal(VaultSecretStore& secret, const QString& itemID, const QString& fieldID, bool copy) const
+void VaultListScreen::reveal(NativeVaultSecret& secret, const QString& itemID, const QString& fieldID, bool copy) const
 {
     const auto token = session_.token();
     if (!token || !session_.active() || !session_.services().client)
@@ -57,7 +57,8 @@ void VaultListScreen::reveal(VaultSecretStore& secret, const QString& itemID, co
                 [&session, asked] { return session.token() == asked && session.active(); });
 }
 
-std::unique_ptr<VaultEditorStore> VaultListScreen::editor(std::optional<VaultItem> existing, VaultTemplate templ) const
+std::unique_ptr<VaultEditorStore> VaultListScreen::editor(std::optional<NativeVaultItem> existing,
+                                                          NativeVaultTemplate templ) const
 {
     return std::make_unique<VaultEditorStore>(std::move(existing), templ);
 }

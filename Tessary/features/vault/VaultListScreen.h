@@ -4,7 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/vault/VaultListRules.h"
-#include "TessaryCore/vault/VaultSecretStore.h"
+#include "TessaryCore/vault/NativeVaultSecret.h"
 #include "TessaryCore/vault/VaultContactPickerStore.h"
 #include "TessaryCore/vault/VaultEditorStore.h"
 #include "TessaryCore/vault/VaultItemsStore.h"
@@ -18,7 +18,7 @@ class QWidget;
 
 namespace tessary {
 
-class VaultPage;
+class NativeVaultView;
 
 // The contact picker's read: the saved contacts of the account now signed in for the search typed.
 // Each new key reads from the first page, after the store's pause for typing.
@@ -48,7 +48,7 @@ public:
     explicit VaultListScreen(VaultSession& session, QObject* parent = nullptr);
 
     // The vault's list over a screen of its own, which the page keeps.
-    static VaultPage* page(VaultSession& session, QWidget* parent = nullptr);
+    static NativeVaultView* page(VaultSession& session, QWidget* parent = nullptr);
 
     VaultSession& session() const { return session_; }
     VaultItemsStore& store() { return store_; }
@@ -59,10 +59,10 @@ public:
     void retry();
 
     // The holder of one concealed field's value, copied as a secret that expires.
-    std::unique_ptr<VaultSecretStore> secret() const;
+    std::unique_ptr<NativeVaultSecret> secret() const;
     // Reveals one field of an item (or copies it) for the account now signed in, while the window is active.
-    void reveal(VaultSecretStore& secret, const QString& itemID, const QString& fieldID, bool copy) const;
-    std::unique_ptr<VaultEditorStore> editor(std::optional<VaultItem> existing, VaultTemplate templ) const;
+    void reveal(NativeVaultSecret& secret, const QString& itemID, const QString& fieldID, bool copy) const;
+    std::unique_ptr<VaultEditorStore> editor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ) const;
     // The editor's form for the account now signed in, and its save.
     void readPreset(VaultEditorStore& editor) const;
     void save(VaultEditorStore& editor) const;

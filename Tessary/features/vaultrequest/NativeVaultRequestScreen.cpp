@@ -35,14 +35,14 @@ NativeVaultRequestScreen::~NativeVaultRequestScreen()
     lifetime_.cancel();
 }
 
-VaultItem NativeVaultRequestScreen::blankDraft()
+NativeVaultItem NativeVaultRequestScreen::blankDraft()
 {
-    VaultItem item;
+    NativeVaultItem item;
     item.kind = QStringLiteral("custom");
     return item;
 }
 
-void NativeVaultRequestScreen::setDraft(VaultItem draft)
+void NativeVaultRequestScreen::setDraft(NativeVaultItem draft)
 {
     if (draft == draft_)
         return;
@@ -81,7 +81,7 @@ void NativeVaultRequestScreen::apply(const NativeVaultRequestResponse& reply)
     code_.clear();
     if (state_ == u"ready" && reply.preset && reply.fields) {
         preset_ = reply.preset;
-        VaultItem item;
+        NativeVaultItem item;
         item.title = reply.title.value_or(reply.preset->label);
         item.kind = reply.preset->kind;
         item.fields = *reply.fields;
@@ -119,7 +119,7 @@ void NativeVaultRequestScreen::handleFailure(const std::exception_ptr& error)
 void NativeVaultRequestScreen::clearSecrets()
 {
     bool wiped = false;
-    for (VaultField& field : draft_.fields) {
+    for (NativeVaultField& field : draft_.fields) {
         if ((field.concealed || field.role == u"username") && field.value) {
             field.value.reset();
             wiped = true;
@@ -133,7 +133,7 @@ bool NativeVaultRequestScreen::isSatisfied(const NativeVaultPreset::Field& field
 {
     if (field.optional)
         return true;
-    for (const VaultField& held : draft_.fields)
+    for (const NativeVaultField& held : draft_.fields)
         if (held.label == field.label)
             return held.value && !trimmedWhitespaceAndNewlines(*held.value).isEmpty();
     return false;
@@ -160,11 +160,11 @@ QCoro::Task<> NativeVaultRequestScreen::submit()
     busy_ = true;
     error_.reset();
     emit changed();
-    std::vector<VaultField> values;
+    std::vector<NativeVaultField> values;
     QString title;
     if (verification_) {
-        values.push_back(VaultField{uuidLower(QUuid::createUuid()), QStringLiteral("Code"), QStringLiteral("text"),
-                                    false, code_, std::nullopt});
+        values.push_back(NativeVaultField{uuidLower(QUuid::createUuid()), QStringLiteral("Code"),
+                                          QStringLiteral("text"), false, code_, std::nullopt});
     } else {
         values = draft_.fields;
         title = draft_.presetTitle();

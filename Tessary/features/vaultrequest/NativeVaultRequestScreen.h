@@ -30,7 +30,7 @@ class NativeVaultRequestScreen : public QObject, public MiniAppRead {
 public:
     // What the client of vault requests does for the form: open (no title) or submit (a title).
     using Send = std::function<QCoro::Task<NativeVaultRequestResponse>(
-        NativeVaultRequestLink link, std::optional<QString> title, std::vector<VaultField> values,
+        NativeVaultRequestLink link, std::optional<QString> title, std::vector<NativeVaultField> values,
         CancellationToken cancel)>;
 
     // The bytes of a site's icon at `path` of the vault request service.
@@ -52,8 +52,8 @@ public:
 
     const NativeVaultRequestLink& link() const { return link_; }
     const QString& state() const { return state_; }
-    const VaultItem& draft() const { return draft_; }
-    void setDraft(VaultItem draft);
+    const NativeVaultItem& draft() const { return draft_; }
+    void setDraft(NativeVaultItem draft);
     const std::optional<NativeVaultPreset>& preset() const { return preset_; }
     const std::optional<NativeVerificationRequest>& verification() const { return verification_; }
     const QString& code() const { return code_; }
@@ -79,7 +79,7 @@ public:
     bool hasRead(const QString&) const override { return opened_; }
     void read(bool again, CancellationToken cancel) override;
 
-    static VaultItem blankDraft();
+    static NativeVaultItem blankDraft();
 
 signals:
     void changed();
@@ -90,7 +90,7 @@ private:
     Icon icon_;
     bool opened_ = false;
     QString state_ = QStringLiteral("loading");
-    VaultItem draft_ = blankDraft();
+    NativeVaultItem draft_ = blankDraft();
     std::optional<NativeVaultPreset> preset_;
     std::optional<NativeVerificationRequest> verification_;
     QString code_;

@@ -24,7 +24,7 @@ NativeVaultRequestView* requestForm(const NativeVaultRequestLink& link, NativeVa
 {
     auto* screen = new NativeVaultRequestScreen(
         link,
-        [&client](NativeVaultRequestLink l, std::optional<QString> title, std::vector<VaultField> values,
+        [&client](NativeVaultRequestLink l, std::optional<QString> title, std::vector<NativeVaultField> values,
                   CancellationToken cancel) {
             return client.send(std::move(l), std::move(title), std::move(values), cancel);
         },

@@ -16,7 +16,7 @@ const QString open = QStringLiteral("open");
 // ---- home ----
 
 GitHubHomeScreen::GitHubHomeScreen(WorkToolsSession& session)
-    : WorkToolScreen(session), store_(new GitHubCollectionStore(session.github(), this))
+    : WorkToolScreen(session), store_(new NativeGitHubCollectionStore(session.github(), this))
 {
     connect(&session, &WorkToolsSession::tokenChanged, this, [this] {
         store_->reset();
@@ -29,12 +29,13 @@ GitHubHomeScreen::GitHubHomeScreen(WorkToolsSession& session)
 
 MiniAppPage* GitHubHomeScreen::page(WorkToolsSession& session)
 {
-    return pageOf<GitHubHomeView>(new GitHubHomeScreen(session));
+    return pageOf<NativeGitHubView>(new GitHubHomeScreen(session));
 }
 
 QString GitHubHomeScreen::readKey() const
 {
-    return GitHubCollectionStore::requestKey(session().tokenText(), GitHubKind::repositories, involved, open);
+    return NativeGitHubCollectionStore::requestKey(session().tokenText(), NativeGitHubKind::repositories, involved,
+                                                   open);
 }
 
 void GitHubHomeScreen::read(bool again, CancellationToken cancel)
@@ -45,7 +46,7 @@ void GitHubHomeScreen::read(bool again, CancellationToken cancel)
 void GitHubHomeScreen::load(bool more, bool skipIfLoaded, CancellationToken cancel)
 {
     if (const auto token = session().token())
-        store_->load(GitHubKind::repositories, involved, open, *token, more, skipIfLoaded, std::move(cancel));
+        store_->load(NativeGitHubKind::repositories, involved, open, *token, more, skipIfLoaded, std::move(cancel));
 }
 
 void GitHubHomeScreen::more()
@@ -61,9 +62,9 @@ void GitHubHomeScreen::setQuery(const QString& query)
     emit changed();
 }
 
-void GitHubHomeScreen::openCollection(GitHubKind kind)
+void GitHubHomeScreen::openCollection(NativeGitHubKind kind)
 {
-    const QPointer<GitHubCollectionStore> store(store_);
+    const QPointer<NativeGitHubCollectionStore> store(store_);
     push(GitHubCollectionScreen::page(kind, session(), [store] {
         if (store)
             store->revokeAccess();
@@ -74,10 +75,10 @@ void GitHubHomeScreen::openRepository(int index)
 {
     if (index < 0 || size_t(index) >= store_->items().size())
         return;
-    const auto reference = store_->items()[size_t(index)].reference(GitHubKind::repositories);
+    const auto reference = store_->items()[size_t(index)].reference(NativeGitHubKind::repositories);
     if (!reference)
         return;
-    const QPointer<GitHubCollectionStore> store(store_);
+    const QPointer<NativeGitHubCollectionStore> store(store_);
     push(GitHubItemScreen::page(*reference, session(), [store] {
         if (store)
             store->revokeAccess();
@@ -86,10 +87,10 @@ void GitHubHomeScreen::openRepository(int index)
 
 // ---- collection ----
 
-GitHubCollectionScreen::GitHubCollectionScreen(GitHubKind kind, WorkToolsSession& session,
+GitHubCollectionScreen::GitHubCollectionScreen(NativeGitHubKind kind, WorkToolsSession& session,
                                                std::function<void()> onAccessLost)
     : WorkToolScreen(session), kind_(kind), onAccessLost_(std::move(onAccessLost)),
-      store_(new GitHubCollectionStore(session.github(), this))
+      store_(new NativeGitHubCollectionStore(session.github(), this))
 {
     connect(store_, &ChangeNotifier::changed, this,
             [this] { accessLost_.update(store_->accessRevoked(), onAccessLost_); });
@@ -102,10 +103,10 @@ GitHubCollectionScreen::GitHubCollectionScreen(GitHubKind kind, WorkToolsSession
     });
 }
 
-MiniAppPage* GitHubCollectionScreen::page(GitHubKind kind, WorkToolsSession& session,
+MiniAppPage* GitHubCollectionScreen::page(NativeGitHubKind kind, WorkToolsSession& session,
                                           std::function<void()> onAccessLost)
 {
-    return pageOf<GitHubCollectionView>(new GitHubCollectionScreen(kind, session, std::move(onAccessLost)));
+    return pageOf<NativeGitHubCollectionView>(new GitHubCollectionScreen(kind, session, std::move(onAccessLost)));
 }
 
 void GitHubCollectionScreen::setScope(const QString& scope)
@@ -147,7 +148,7 @@ void GitHubCollectionScreen::more()
 
 QString GitHubCollectionScreen::readKey() const
 {
-    return GitHubCollectionStore::requestKey(session().tokenText(), kind_, scope_, state_);
+    return NativeGitHubCollectionStore::requestKey(session().tokenText(), kind_, scope_, state_);
 }
 
 void GitHubCollectionScreen::read(bool again, CancellationToken cancel)
@@ -174,7 +175,7 @@ void GitHubCollectionScreen::openItem(int index)
 
 // ---- one entry ----
 
-GitHubItemScreen::GitHubItemScreen(GitHubReference reference, WorkToolsSession& session,
+GitHubItemScreen::GitHubItemScreen(NativeGitHubReference reference, WorkToolsSession& session,
                                    std::function<void()> onAccessLost)
     : WorkToolEntryScreen(session), onAccessLost_(std::move(onAccessLost)),
       store_(new GitHubItemStore(session.github(), std::move(reference), this))
@@ -189,10 +190,10 @@ GitHubItemScreen::GitHubItemScreen(GitHubReference reference, WorkToolsSession& 
     });
 }
 
-MiniAppPage* GitHubItemScreen::page(GitHubReference reference, WorkToolsSession& session,
+MiniAppPage* GitHubItemScreen::page(NativeGitHubReference reference, WorkToolsSession& session,
                                     std::function<void()> onAccessLost)
 {
-    return pageOf<GitHubItemView>(new GitHubItemScreen(std::move(reference), session, std::move(onAccessLost)));
+    return pageOf<NativeGitHubDetailView>(new GitHubItemScreen(std::move(reference), session, std::move(onAccessLost)));
 }
 
 void GitHubItemScreen::ask()

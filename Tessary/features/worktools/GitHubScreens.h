@@ -15,13 +15,13 @@ public:
     explicit GitHubHomeScreen(WorkToolsSession& session);
     static MiniAppPage* page(WorkToolsSession& session);
 
-    const GitHubCollectionStore& store() const { return *store_; }
+    const NativeGitHubCollectionStore& store() const { return *store_; }
     const QString& query() const { return query_; }
     bool current() const { return hasRead(readKey()); }
 
     void setQuery(const QString& query);
     void more();
-    void openCollection(GitHubKind kind);
+    void openCollection(NativeGitHubKind kind);
     void openRepository(int index);
 
     QString readKey() const override;
@@ -31,7 +31,7 @@ public:
 private:
     void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
 
-    GitHubCollectionStore* store_;
+    NativeGitHubCollectionStore* store_;
     QString query_;
 };
 
@@ -39,11 +39,11 @@ private:
 class GitHubCollectionScreen : public WorkToolScreen {
     Q_OBJECT
 public:
-    GitHubCollectionScreen(GitHubKind kind, WorkToolsSession& session, std::function<void()> onAccessLost);
-    static MiniAppPage* page(GitHubKind kind, WorkToolsSession& session, std::function<void()> onAccessLost);
+    GitHubCollectionScreen(NativeGitHubKind kind, WorkToolsSession& session, std::function<void()> onAccessLost);
+    static MiniAppPage* page(NativeGitHubKind kind, WorkToolsSession& session, std::function<void()> onAccessLost);
 
-    GitHubKind kind() const { return kind_; }
-    const GitHubCollectionStore& store() const { return *store_; }
+    NativeGitHubKind kind() const { return kind_; }
+    const NativeGitHubCollectionStore& store() const { return *store_; }
     const QString& scope() const { return scope_; }
     const QString& state() const { return state_; }
     const QString& query() const { return query_; }
@@ -61,9 +61,9 @@ public:
 private:
     void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
 
-    GitHubKind kind_;
+    NativeGitHubKind kind_;
     std::function<void()> onAccessLost_;
-    GitHubCollectionStore* store_;
+    NativeGitHubCollectionStore* store_;
     QString scope_ = QStringLiteral("involved");
     QString state_ = QStringLiteral("open");
     QString query_;
@@ -74,11 +74,12 @@ private:
 class GitHubItemScreen : public WorkToolEntryScreen {
     Q_OBJECT
 public:
-    GitHubItemScreen(GitHubReference reference, WorkToolsSession& session, std::function<void()> onAccessLost);
-    static MiniAppPage* page(GitHubReference reference, WorkToolsSession& session, std::function<void()> onAccessLost);
+    GitHubItemScreen(NativeGitHubReference reference, WorkToolsSession& session, std::function<void()> onAccessLost);
+    static MiniAppPage* page(NativeGitHubReference reference, WorkToolsSession& session,
+                             std::function<void()> onAccessLost);
 
     const GitHubItemStore& store() const { return *store_; }
-    const GitHubReference& reference() const { return store_->reference(); }
+    const NativeGitHubReference& reference() const { return store_->reference(); }
     void ask();
     void openInGitHub();
     void open(const QUrl& url) const { session().open(url); }

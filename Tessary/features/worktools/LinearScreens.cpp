@@ -10,20 +10,20 @@ namespace tessary {
 // ---- issues and projects ----
 
 LinearIssuesScreen::LinearIssuesScreen(WorkToolsSession& session)
-    : WorkToolScreen(session), store_(new LinearIssuesStore(session.linear(), this))
+    : WorkToolScreen(session), store_(new NativeLinearStore(session.linear(), this))
 {
     connect(&session, &WorkToolsSession::tokenChanged, this, &LinearIssuesScreen::startOver);
 }
 
 MiniAppPage* LinearIssuesScreen::page(WorkToolsSession& session)
 {
-    return pageOf<LinearIssuesView>(new LinearIssuesScreen(session));
+    return pageOf<NativeLinearView>(new LinearIssuesScreen(session));
 }
 
 QString LinearIssuesScreen::readKey() const
 {
-    return projectsView_ ? LinearIssuesStore::requestKey(session().tokenText(), {}, {})
-                         : LinearIssuesStore::requestKey(session().tokenText(), project_, status_);
+    return projectsView_ ? NativeLinearStore::requestKey(session().tokenText(), {}, {})
+                         : NativeLinearStore::requestKey(session().tokenText(), project_, status_);
 }
 
 void LinearIssuesScreen::read(bool again, CancellationToken cancel)
@@ -93,7 +93,7 @@ void LinearIssuesScreen::projectAction(int index, int action)
 {
     if (index < 0 || size_t(index) >= store_->projects().size())
         return;
-    const LinearProject& p = store_->projects()[size_t(index)];
+    const NativeLinearProject& p = store_->projects()[size_t(index)];
     if (action == 0)
         session().ask(p.handoff());
     else if (const auto address = safeLinearURL(p.url))
@@ -118,7 +118,7 @@ void LinearIssuesScreen::openIssue(int index)
     const QPointer<LinearIssuesScreen> self(this);
     push(LinearIssueScreen::page(
         store_->issues()[size_t(index)].id, session(),
-        [self](const LinearIssue& issue) {
+        [self](const NativeLinearIssue& issue) {
             if (self)
                 self->store_->update(issue, self->project_, self->status_);
         },
@@ -131,10 +131,10 @@ void LinearIssuesScreen::openIssue(int index)
 // ---- one issue ----
 
 LinearIssueScreen::LinearIssueScreen(QString id, WorkToolsSession& session,
-                                     std::function<void(const LinearIssue&)> onChanged,
+                                     std::function<void(const NativeLinearIssue&)> onChanged,
                                      std::function<void()> onAccessLost)
     : WorkToolEntryScreen(session), id_(std::move(id)), onChanged_(std::move(onChanged)),
-      onAccessLost_(std::move(onAccessLost)), store_(new LinearIssueStore(session.linear(), this))
+      onAccessLost_(std::move(onAccessLost)), store_(new NativeLinearIssueStore(session.linear(), this))
 {
     connect(store_, &ChangeNotifier::changed, this, &LinearIssueScreen::storeChanged);
     connect(&session, &WorkToolsSession::tokenChanged, this, [this] {
@@ -144,10 +144,10 @@ LinearIssueScreen::LinearIssueScreen(QString id, WorkToolsSession& session,
 }
 
 MiniAppPage* LinearIssueScreen::page(QString id, WorkToolsSession& session,
-                                     std::function<void(const LinearIssue&)> onChanged,
+                                     std::function<void(const NativeLinearIssue&)> onChanged,
                                      std::function<void()> onAccessLost)
 {
-    return pageOf<LinearIssueView>(
+    return pageOf<NativeLinearDetailView>(
         new LinearIssueScreen(std::move(id), session, std::move(onChanged), std::move(onAccessLost)));
 }
 

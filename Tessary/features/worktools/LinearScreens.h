@@ -16,7 +16,7 @@ public:
     explicit LinearIssuesScreen(WorkToolsSession& session);
     static MiniAppPage* page(WorkToolsSession& session);
 
-    const LinearIssuesStore& store() const { return *store_; }
+    const NativeLinearStore& store() const { return *store_; }
     bool projectsView() const { return projectsView_; }
     const QString& project() const { return project_; }
     const QString& status() const { return status_; }
@@ -41,7 +41,7 @@ private:
     void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
     void startOver();
 
-    LinearIssuesStore* store_;
+    NativeLinearStore* store_;
     bool projectsView_ = false;
     QString project_;
     QString status_;
@@ -52,12 +52,13 @@ private:
 class LinearIssueScreen : public WorkToolEntryScreen {
     Q_OBJECT
 public:
-    LinearIssueScreen(QString id, WorkToolsSession& session, std::function<void(const LinearIssue&)> onChanged,
+    LinearIssueScreen(QString id, WorkToolsSession& session, std::function<void(const NativeLinearIssue&)> onChanged,
                       std::function<void()> onAccessLost);
-    static MiniAppPage* page(QString id, WorkToolsSession& session, std::function<void(const LinearIssue&)> onChanged,
+    static MiniAppPage* page(QString id, WorkToolsSession& session,
+                             std::function<void(const NativeLinearIssue&)> onChanged,
                              std::function<void()> onAccessLost);
 
-    const LinearIssueStore& store() const { return *store_; }
+    const NativeLinearIssueStore& store() const { return *store_; }
     // Whether "Save status" shows.
     bool offersSave() const;
     // Whether the picker and the status change are open.
@@ -80,9 +81,9 @@ private:
     void storeChanged();
 
     QString id_;
-    std::function<void(const LinearIssue&)> onChanged_;
+    std::function<void(const NativeLinearIssue&)> onChanged_;
     std::function<void()> onAccessLost_;
-    LinearIssueStore* store_;
+    NativeLinearIssueStore* store_;
     std::optional<QString> shownState_;
     AccessLostEdge accessLost_;
 };

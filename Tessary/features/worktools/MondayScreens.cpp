@@ -10,19 +10,19 @@ namespace tessary {
 // ---- boards ----
 
 MondayBoardsScreen::MondayBoardsScreen(WorkToolsSession& session)
-    : WorkToolScreen(session), store_(new MondayBoardsStore(session.monday(), this))
+    : WorkToolScreen(session), store_(new NativeMondayBoardsStore(session.monday(), this))
 {
     connect(&session, &WorkToolsSession::tokenChanged, this, &MondayBoardsScreen::startOver);
 }
 
 MiniAppPage* MondayBoardsScreen::page(WorkToolsSession& session)
 {
-    return pageOf<MondayBoardsView>(new MondayBoardsScreen(session));
+    return pageOf<NativeMondayView>(new MondayBoardsScreen(session));
 }
 
 QString MondayBoardsScreen::readKey() const
 {
-    return MondayBoardsStore::requestKey(session().tokenText(), query_);
+    return NativeMondayBoardsStore::requestKey(session().tokenText(), query_);
 }
 
 void MondayBoardsScreen::read(bool, CancellationToken cancel)
@@ -62,7 +62,7 @@ void MondayBoardsScreen::openBoard(int index)
 {
     if (index < 0 || size_t(index) >= store_->boards().size())
         return;
-    const QPointer<MondayBoardsStore> store(store_);
+    const QPointer<NativeMondayBoardsStore> store(store_);
     push(MondayBoardScreen::page(store_->boards()[size_t(index)], session(), [store] {
         if (store)
             store->loseAccess();
@@ -71,7 +71,7 @@ void MondayBoardsScreen::openBoard(int index)
 
 // ---- one board ----
 
-MondayItemRowFields MondayItemRowFields::of(const MondayItem& item)
+MondayItemRowFields MondayItemRowFields::of(const NativeMondayItem& item)
 {
     MondayItemRowFields out;
     bool status = false;
@@ -84,24 +84,26 @@ MondayItemRowFields MondayItemRowFields::of(const MondayItem& item)
             people = true;
             out.people = field.text;
         } else if (!out.date && field.type == u"date") {
-            out.date = MondayItem::display(field);
+            out.date = NativeMondayItem::display(field);
         }
     }
     return out;
 }
 
-MondayBoardScreen::MondayBoardScreen(MondayBoard board, WorkToolsSession& session, std::function<void()> onAccessLost)
+MondayBoardScreen::MondayBoardScreen(NativeMondayBoard board, WorkToolsSession& session,
+                                     std::function<void()> onAccessLost)
     : WorkToolScreen(session), board_(std::move(board)), onAccessLost_(std::move(onAccessLost)),
-      store_(new MondayBoardStore(session.monday(), this))
+      store_(new NativeMondayBoardStore(session.monday(), this))
 {
     connect(store_, &ChangeNotifier::changed, this,
             [this] { accessLost_.update(store_->accessRevoked(), onAccessLost_); });
     connect(&session, &WorkToolsSession::tokenChanged, this, &MondayBoardScreen::startOver);
 }
 
-MiniAppPage* MondayBoardScreen::page(MondayBoard board, WorkToolsSession& session, std::function<void()> onAccessLost)
+MiniAppPage* MondayBoardScreen::page(NativeMondayBoard board, WorkToolsSession& session,
+                                     std::function<void()> onAccessLost)
 {
-    return pageOf<MondayBoardView>(new MondayBoardScreen(std::move(board), session, std::move(onAccessLost)));
+    return pageOf<NativeMondayBoardView>(new MondayBoardScreen(std::move(board), session, std::move(onAccessLost)));
 }
 
 std::vector<std::pair<QString, QString>> MondayBoardScreen::statusChoices() const
@@ -136,7 +138,7 @@ void MondayBoardScreen::setStatus(const QString& status)
 
 QString MondayBoardScreen::readKey() const
 {
-    return MondayBoardStore::requestKey(session().tokenText(), board_.id, query_, status_);
+    return NativeMondayBoardStore::requestKey(session().tokenText(), board_.id, query_, status_);
 }
 
 void MondayBoardScreen::read(bool, CancellationToken cancel)
@@ -202,19 +204,19 @@ MondayItemScreen::MondayItemScreen(QString boardID, QString itemID, WorkToolsSes
 MiniAppPage* MondayItemScreen::page(QString boardID, QString itemID, WorkToolsSession& session,
                                     std::function<void()> onAccessLost)
 {
-    return pageOf<MondayItemView>(
+    return pageOf<NativeMondayItemView>(
         new MondayItemScreen(std::move(boardID), std::move(itemID), session, std::move(onAccessLost)));
 }
 
 std::optional<QUrl> MondayItemScreen::openAddress() const
 {
-    const MondayItem* shown = store_->item();
+    const NativeMondayItem* shown = store_->item();
     return shown ? safeProviderURL(shown->url) : std::nullopt;
 }
 
 void MondayItemScreen::ask()
 {
-    if (const MondayItem* shown = store_->item())
+    if (const NativeMondayItem* shown = store_->item())
         session().ask(shown->handoff(store_->boardID()));
 }
 

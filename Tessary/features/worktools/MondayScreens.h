@@ -20,7 +20,7 @@ public:
     explicit MondayBoardsScreen(WorkToolsSession& session);
     static MiniAppPage* page(WorkToolsSession& session);
 
-    const MondayBoardsStore& store() const { return *store_; }
+    const NativeMondayBoardsStore& store() const { return *store_; }
     const QString& query() const { return query_; }
     // What is loaded answers the search shown.
     bool current() const { return hasRead(readKey()); }
@@ -37,7 +37,7 @@ private:
     void load(bool more, CancellationToken cancel);
     void startOver();
 
-    MondayBoardsStore* store_;
+    NativeMondayBoardsStore* store_;
     QString query_;
 };
 
@@ -45,11 +45,11 @@ private:
 class MondayBoardScreen : public WorkToolScreen {
     Q_OBJECT
 public:
-    MondayBoardScreen(MondayBoard board, WorkToolsSession& session, std::function<void()> onAccessLost);
-    static MiniAppPage* page(MondayBoard board, WorkToolsSession& session, std::function<void()> onAccessLost);
+    MondayBoardScreen(NativeMondayBoard board, WorkToolsSession& session, std::function<void()> onAccessLost);
+    static MiniAppPage* page(NativeMondayBoard board, WorkToolsSession& session, std::function<void()> onAccessLost);
 
-    const MondayBoard& board() const { return board_; }
-    const MondayBoardStore& store() const { return *store_; }
+    const NativeMondayBoard& board() const { return board_; }
+    const NativeMondayBoardStore& store() const { return *store_; }
     const QString& query() const { return query_; }
     const QString& status() const { return status_; }
     // The picker's choices: "All statuses" (""), the board's labels, and a selection they lack.
@@ -69,9 +69,9 @@ private:
     void startOver();
     void loseAccessFromItem();
 
-    MondayBoard board_;
+    NativeMondayBoard board_;
     std::function<void()> onAccessLost_;
-    MondayBoardStore* store_;
+    NativeMondayBoardStore* store_;
     QString query_;
     QString status_;
     AccessLostEdge accessLost_;
@@ -105,7 +105,7 @@ struct MondayItemRowFields {
     QString status;
     QString people;
     std::optional<QString> date;
-    static MondayItemRowFields of(const MondayItem& item);
+    static MondayItemRowFields of(const NativeMondayItem& item);
 };
 
 } // namespace tessary

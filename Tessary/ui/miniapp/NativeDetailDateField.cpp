@@ -14,7 +14,7 @@
 
 namespace tessary {
 
-QDate NativeDateEditorRules::startDate(const std::optional<ContactBirthday>& birthday,
+QDate NativeDateEditorRules::startDate(const std::optional<NativeContactBirthday>& birthday,
                                        const std::optional<QDate>& starting)
 {
     if (birthday) {
@@ -25,7 +25,7 @@ QDate NativeDateEditorRules::startDate(const std::optional<ContactBirthday>& bir
     return starting && starting->isValid() ? *starting : QDate(2000, 1, 1);
 }
 
-bool NativeDateEditorRules::includeYear(bool yearRequired, const std::optional<ContactBirthday>& birthday)
+bool NativeDateEditorRules::includeYear(bool yearRequired, const std::optional<NativeContactBirthday>& birthday)
 {
     return yearRequired || (birthday && birthday->year);
 }
@@ -38,9 +38,9 @@ QString NativeDateEditorRules::footer(const QString& title, bool yearRequired)
     return QStringLiteral("Choose a date, then tap Done.");
 }
 
-ContactBirthday NativeDateEditorRules::result(QDate date, bool includeYear)
+NativeContactBirthday NativeDateEditorRules::result(QDate date, bool includeYear)
 {
-    ContactBirthday out{date.month(), date.day(), std::nullopt};
+    NativeContactBirthday out{date.month(), date.day(), std::nullopt};
     if (includeYear)
         out.year = date.year();
     return out;
@@ -51,9 +51,9 @@ int NativeDateEditorRules::sheetHeight(bool yearRequired)
     return yearRequired ? 240 : 300;
 }
 
-NativeDateEditor::NativeDateEditor(QString title, std::optional<ContactBirthday> birthday, bool yearRequired,
+NativeDateEditor::NativeDateEditor(QString title, std::optional<NativeContactBirthday> birthday, bool yearRequired,
                                    std::optional<QDate> startingDate,
-                                   std::function<void(const ContactBirthday&)> onSaved, QWidget* parent)
+                                   std::function<void(const NativeContactBirthday&)> onSaved, QWidget* parent)
     : QDialog(parent), title_(std::move(title)), yearRequired_(yearRequired),
       includeYear_(NativeDateEditorRules::includeYear(yearRequired, birthday)), onSaved_(std::move(onSaved))
 {
@@ -172,7 +172,7 @@ void NativeDetailDateField::choose()
     const QString value = value_.get ? value_.get() : QString();
     auto* editor = new NativeDateEditor(
         QStringLiteral("Date"), NativeDetailDate::parts(value), true, QDate::currentDate(),
-        [this](const ContactBirthday& day) {
+        [this](const NativeContactBirthday& day) {
             if (value_.set)
                 value_.set(NativeDetailDate::string(day));
             refresh();

@@ -3,7 +3,7 @@
 #include "Tessary/ui/kit/KitBinding.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 
-#include "TessaryCore/contacts/ContactBirthday.h"
+#include "TessaryCore/contacts/NativeContactBirthday.h"
 
 #include <QDate>
 #include <QDialog>
@@ -24,10 +24,10 @@ class KitSymbolButton;
 // What the date editor starts on and gives back, apart from how it draws.
 struct NativeDateEditorRules {
     // The birthday's day in its year (2000 without one), else the starting date, else 1 January 2000.
-    static QDate startDate(const std::optional<ContactBirthday>& birthday, const std::optional<QDate>& starting);
-    static bool includeYear(bool yearRequired, const std::optional<ContactBirthday>& birthday);
+    static QDate startDate(const std::optional<NativeContactBirthday>& birthday, const std::optional<QDate>& starting);
+    static bool includeYear(bool yearRequired, const std::optional<NativeContactBirthday>& birthday);
     static QString footer(const QString& title, bool yearRequired);
-    static ContactBirthday result(QDate date, bool includeYear);
+    static NativeContactBirthday result(QDate date, bool includeYear);
     // The sheet's height: 240 points with the year required, 300 with the switch.
     static int sheetHeight(bool yearRequired);
 };
@@ -37,8 +37,8 @@ struct NativeDateEditorRules {
 class NativeDateEditor : public QDialog {
     Q_OBJECT
 public:
-    NativeDateEditor(QString title, std::optional<ContactBirthday> birthday, bool yearRequired,
-                     std::optional<QDate> startingDate, std::function<void(const ContactBirthday&)> onSaved,
+    NativeDateEditor(QString title, std::optional<NativeContactBirthday> birthday, bool yearRequired,
+                     std::optional<QDate> startingDate, std::function<void(const NativeContactBirthday&)> onSaved,
                      QWidget* parent = nullptr);
 
     QDate date() const;
@@ -52,7 +52,7 @@ private:
     QString title_;
     bool yearRequired_;
     bool includeYear_;
-    std::function<void(const ContactBirthday&)> onSaved_;
+    std::function<void(const NativeContactBirthday&)> onSaved_;
     QDateEdit* picker_ = nullptr;
     QCheckBox* yearSwitch_ = nullptr;
 };

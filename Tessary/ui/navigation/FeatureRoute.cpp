@@ -33,9 +33,9 @@ FeatureRoute FeatureRoute::decide(const QString& id, bool hasToken)
             return {};
         FeatureRoute route{.screen = S::contacts, .ask = true, .token = true, .contactManage = true};
         if (id == u"google-contacts")
-            route.initialSource = ContactSource::google;
+            route.initialSource = NativeContactSource::google;
         if (id == u"iphone-contacts")
-            route.initialSource = ContactSource::iphone;
+            route.initialSource = NativeContactSource::iphone;
         return route;
     }
     static const std::array<std::pair<const char16_t*, S>, 4> googleFiles{

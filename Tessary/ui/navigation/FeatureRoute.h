@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/contacts/ContactSource.h"
+#include "TessaryCore/contacts/NativeContactSource.h"
 
 #include <QString>
 
@@ -59,7 +59,7 @@ struct FeatureRoute {
     bool googleManage = false; // the Google manage closure and refresh counter
     bool keyedByToken = false; // rebuilt with fresh state when the session token changes
     bool allChats = false; // scheduled tasks across all chats
-    std::optional<ContactSource> initialSource;
+    std::optional<NativeContactSource> initialSource;
     QString connectorID; // for connectionDetail: the id looked up in the catalogue
 
     // Exact, case-sensitive match on the id; rows that need a session show nothing without one.

@@ -88,12 +88,12 @@ void NativeFeatureDestinationView::manageGoogle()
     });
 }
 
-void NativeFeatureDestinationView::manageContacts(ContactSource source)
+void NativeFeatureDestinationView::manageContacts(NativeContactSource source)
 {
     // The saved contacts need no connection; the other two open theirs in a sheet.
-    const QString service = source == ContactSource::google   ? QStringLiteral("contacts")
-                            : source == ContactSource::iphone ? QStringLiteral("native-contacts")
-                                                              : QString();
+    const QString service = source == NativeContactSource::google   ? QStringLiteral("contacts")
+                            : source == NativeContactSource::iphone ? QStringLiteral("native-contacts")
+                                                                    : QString();
     if (state_.manageSource() || service.isEmpty() || !links_.manageService)
         return;
     state_.manageContacts(source);
@@ -153,9 +153,9 @@ void NativeFeatureDestinationView::rebuild()
         .token = r.token ? links_.token().value_or(QString()) : QString(),
         .onAsk = r.ask ? links_.returnToChat : nullptr,
         .onStartLive = r.startLive ? std::function<void()>([this] { startLive(); }) : nullptr,
-        .onContactManage = r.contactManage
-                               ? std::function<void(ContactSource)>([this](ContactSource s) { manageContacts(s); })
-                               : nullptr,
+        .onContactManage = r.contactManage ? std::function<void(NativeContactSource)>(
+                               [this](NativeContactSource s) { manageContacts(s); })
+                                           : nullptr,
         .onGoogleManage = r.googleManage ? std::function<void()>([this] { manageGoogle(); }) : nullptr,
         .externalRefresh = r.contactManage  ? state_.contactRefresh()
                            : r.googleManage ? state_.googleRefresh()

@@ -19,13 +19,13 @@ public:
     explicit FeatureDestinationState(QString id) : id_(std::move(id)) { }
 
     const QString& id() const { return id_; }
-    std::optional<ContactSource> manageSource() const { return manageSource_; }
+    std::optional<NativeContactSource> manageSource() const { return manageSource_; }
     qint64 contactRefresh() const { return contactRefresh_; }
     // The id of the Google service whose connection sheet is open.
     std::optional<QString> googleService() const { return googleService_; }
     qint64 googleRefresh() const { return googleRefresh_; }
 
-    void manageContacts(ContactSource source) { manageSource_ = source; }
+    void manageContacts(NativeContactSource source) { manageSource_ = source; }
     // Opens the connection sheet of the Google file service named by the router's id, when it is one.
     void manageGoogle();
     // Closing a sheet, by "Done" or by the system, asks the screen to reload.
@@ -37,7 +37,7 @@ public:
 
 private:
     QString id_;
-    std::optional<ContactSource> manageSource_;
+    std::optional<NativeContactSource> manageSource_;
     qint64 contactRefresh_ = 0;
     std::optional<QString> googleService_;
     qint64 googleRefresh_ = 0;
@@ -50,7 +50,7 @@ struct FeatureScreenContext {
     QString token;
     std::function<void(const QuibbHandoff&)> onAsk;
     std::function<void()> onStartLive;
-    std::function<void(ContactSource)> onContactManage;
+    std::function<void(NativeContactSource)> onContactManage;
     std::function<void()> onGoogleManage;
     qint64 externalRefresh = 0;
 };
@@ -98,7 +98,7 @@ signals:
 
 private:
     void manageGoogle();
-    void manageContacts(ContactSource source);
+    void manageContacts(NativeContactSource source);
 
     FeatureDestinationState state_;
     Links links_;

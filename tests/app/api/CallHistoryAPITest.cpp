@@ -108,7 +108,7 @@ TEST_F(CallHistoryAPIStandIn, ContactIdentitiesGoInBatchesOfAHundredWithoutRepea
     EXPECT_TRUE(runTask(history->contactIdentities({}, token)).empty());
     EXPECT_TRUE(server->requests().isEmpty());
 
-    std::vector<ContactIdentityQuery> queries;
+    std::vector<NativeContactIdentityQuery> queries;
     for (int i = 0; i < 250; ++i)
         queries.push_back({ContactIdentityKind::phone, QStringLiteral("+1555%1").arg(i, 4, 10, QChar(u'0'))});
     queries.push_back({ContactIdentityKind::phone, QStringLiteral("+15550042")}); // a repeat
@@ -140,7 +140,7 @@ TEST(CallHistoryAPIRaw, AFailedBatchFailsTheWholeLookUp)
     raw.answers.push_back(RawHttpServer::whole(200, R"({"identities":[]})"));
     raw.answers.push_back(RawHttpServer::whole(500, "down"));
     raw.answers.push_back(RawHttpServer::whole(200, R"({"identities":[]})"));
-    std::vector<ContactIdentityQuery> queries;
+    std::vector<NativeContactIdentityQuery> queries;
     for (int i = 0; i < 250; ++i)
         queries.push_back({ContactIdentityKind::phone, QString::number(i)});
     EXPECT_TRUE(failureOf(history.contactIdentities(queries, QStringLiteral("tok"))));

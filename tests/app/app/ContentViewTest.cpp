@@ -14,7 +14,7 @@
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
 #include "Tessary/app/NativeMiniAppRoot.h"
-#include "Tessary/features/calls/SavedLiveDestination.h"
+#include "Tessary/features/calls/NativeSavedLiveDestination.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/state/AppState.h"
@@ -248,7 +248,7 @@ TEST_F(ContentViewFixture, StartingLiveFromASavedConversationOpensTheChatWithVoi
     auto* root = qobject_cast<NativeMiniAppRoot*>(modal->navigationStack()->rootPage());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->destination().appID(), QStringLiteral("calls"));
-    auto* saved = qobject_cast<SavedLiveDestination*>(root->content());
+    auto* saved = qobject_cast<NativeSavedLiveDestination*>(root->content());
     ASSERT_NE(saved, nullptr);
     saved->startLive();
     EXPECT_EQ(state->liveVoiceRequestToken(), QStringLiteral("tok"));

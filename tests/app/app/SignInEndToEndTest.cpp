@@ -11,7 +11,7 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
 #include "StandInBackend/modules/ConnectionsModule.h"
-#include "Tessary/features/files/ui/FilesView.h"
+#include "Tessary/features/files/ui/NativeFilesView.h"
 #include "Tessary/features/onboarding/OnboardingFlowView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
@@ -408,9 +408,9 @@ TEST_F(SignInEndToEnd, ANewUserOpensFilesFromTheLauncherAndReopensItAtOnce)
     if (modal->launchLayer()->isVisible()) {
         EXPECT_EQ(modal->launchScreen()->accessibleName(), QStringLiteral("Opening Files"));
     }
-    FilesView* files = nullptr;
+    NativeFilesView* files = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
-        files = window().findChild<FilesView*>();
+        files = window().findChild<NativeFilesView*>();
         return files && miniAppReady(files);
     }));
     EXPECT_FALSE(modal->launchLayer()->isVisible());
@@ -422,7 +422,7 @@ TEST_F(SignInEndToEnd, ANewUserOpensFilesFromTheLauncherAndReopensItAtOnce)
     // Resident: the same screen shows at once, with no launch screen, and refreshes once.
     EXPECT_TRUE(modal->isVisible());
     EXPECT_FALSE(modal->launchLayer()->isVisible());
-    EXPECT_EQ(window().findChild<FilesView*>(), files);
+    EXPECT_EQ(window().findChild<NativeFilesView*>(), files);
     EXPECT_TRUE(miniAppReady(files));
     // It refreshes once: one more request for the list.
     ASSERT_TRUE(processEventsUntil([&] { return fileLists() >= 2; }));

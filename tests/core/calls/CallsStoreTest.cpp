@@ -467,8 +467,9 @@ TEST_F(CallsStoreTest, ContactNamesAreLookedUpOncePerListAndOnlyForTheSameSessio
     EXPECT_EQ(queries[0].value, "+15550001111");
     EXPECT_EQ(queries[1].value, store.phone()[1].toNumber);
 
-    ContactIdentityResult matched{ContactIdentityKind::phone, QStringLiteral("+15550001111"), QStringLiteral("matched"),
-                                  ContactIdentityContact{ContactSource::quibb, "c1", "Ada Lovelace"}};
+    NativeContactIdentityResult matched{ContactIdentityKind::phone, QStringLiteral("+15550001111"),
+                                        QStringLiteral("matched"),
+                                        NativeContactIdentityContact{NativeContactSource::quibb, "c1", "Ada Lovelace"}};
     client->identity[0].answer({matched});
     settle();
     EXPECT_EQ(store.contactName("+15550001111"), QStringLiteral("Ada Lovelace"));

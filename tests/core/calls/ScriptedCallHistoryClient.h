@@ -33,7 +33,8 @@ public:
 
     using PhoneRequest = Request<SavedPhoneCallPage, QString, QString, int>; // token, query, offset
     using VoiceRequest = Request<NativeVoiceSummaryPage, QString, std::optional<QString>>; // token, cursor
-    using IdentityRequest = Request<std::vector<ContactIdentityResult>, std::vector<ContactIdentityQuery>, QString>;
+    using IdentityRequest =
+        Request<std::vector<NativeContactIdentityResult>, std::vector<NativeContactIdentityQuery>, QString>;
     using DetailRequest = Request<NativeVoiceDetail, QString, QString>; // id, token
     using FileRequest = Request<QByteArray, ConversationFile, QString>;
 
@@ -55,8 +56,8 @@ public:
         auto pending = voice.back().pending;
         co_return co_await pending->wait({}, false);
     }
-    QCoro::Task<std::vector<ContactIdentityResult>> contactIdentities(std::vector<ContactIdentityQuery> queries,
-                                                                      QString token, CancellationToken) override
+    QCoro::Task<std::vector<NativeContactIdentityResult>>
+    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token, CancellationToken) override
     {
         identity.push_back({{queries, token}});
         auto pending = identity.back().pending;

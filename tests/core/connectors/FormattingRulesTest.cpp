@@ -57,7 +57,7 @@ TEST(BrowserPreviewLayout, KeepsRatioWithinBoundsElseFallsBack)
 
 TEST(NativeDetailDate, StrictPartsTextAndLabel)
 {
-    EXPECT_EQ(NativeDetailDate::parts(u"1990-03-05"), (ContactBirthday{3, 5, 1990}));
+    EXPECT_EQ(NativeDetailDate::parts(u"1990-03-05"), (NativeContactBirthday{3, 5, 1990}));
     EXPECT_TRUE(NativeDetailDate::parts(u"2024-02-29"));
     EXPECT_TRUE(NativeDetailDate::parts(u"9999-12-31"));
     EXPECT_TRUE(NativeDetailDate::parts(u"0001-01-01"));

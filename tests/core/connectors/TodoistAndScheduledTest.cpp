@@ -228,7 +228,7 @@ TEST(Schedule, RecordsLabelsAndHandOff)
 {
     const char* schedule = R"({"id":"s1","name":"Digest","type":"once","status":"paused","run_at":1741190400,)"
                            R"("instructions":"Summarise","current_chat":false})";
-    auto decoded = json::decode<Schedule>(QByteArray(schedule));
+    auto decoded = json::decode<NativeSchedule>(QByteArray(schedule));
     EXPECT_EQ(decoded.statusLabel(), QStringLiteral("Paused \u00B7 Earlier"));
     {
         test::ScopedLocale pinned("en_US", "America/Los_Angeles");
@@ -241,12 +241,12 @@ TEST(Schedule, RecordsLabelsAndHandOff)
         EXPECT_EQ(decoded.statusLabel(), QString::fromLatin1(label));
     }
     for (const char* bad : {R"({"items":[{"id":"s"}]})", R"({"items":null})"})
-        EXPECT_FALSE(test::decodes<SchedulePage>(bad)) << bad;
-    EXPECT_FALSE(test::decodes<Schedule>(withKey(schedule, "run_at", "1.5").constData()));
-    EXPECT_FALSE(test::decodes<Schedule>(withKey(schedule, "current_chat", nullptr).constData()));
+        EXPECT_FALSE(test::decodes<NativeSchedulePage>(bad)) << bad;
+    EXPECT_FALSE(test::decodes<NativeSchedule>(withKey(schedule, "run_at", "1.5").constData()));
+    EXPECT_FALSE(test::decodes<NativeSchedule>(withKey(schedule, "current_chat", nullptr).constData()));
 
-    const auto runs =
-        json::decode<ScheduledRuns>(QByteArray(R"({"items":[{"id":"r","scheduled_at":1.5,"status":"cancelled"}]})"));
+    const auto runs = json::decode<NativeScheduledRuns>(
+        QByteArray(R"({"items":[{"id":"r","scheduled_at":1.5,"status":"cancelled"}]})"));
     EXPECT_DOUBLE_EQ(runs.items[0].scheduled_at, 1.5);
     for (const auto& [status, label] :
          std::vector<std::pair<const char*, const char*>>{{"completed", "Delivered"},
@@ -257,7 +257,8 @@ TEST(Schedule, RecordsLabelsAndHandOff)
                                                           {"cancelled", "Canceled"},
                                                           {"canceled", "Delivery pending"},
                                                           {"", "Delivery pending"}})
-        EXPECT_EQ((ScheduledRun{"r", 0, QString::fromLatin1(status)}).label(), QString::fromLatin1(label)) << status;
+        EXPECT_EQ((NativeScheduledRun{"r", 0, QString::fromLatin1(status)}).label(), QString::fromLatin1(label))
+            << status;
 
     const QuibbHandoff plainHandoff = decoded.handoff();
     EXPECT_EQ(plainHandoff.title, QStringLiteral("Digest"));

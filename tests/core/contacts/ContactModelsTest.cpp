@@ -25,9 +25,9 @@ PhoneContactRecord phoneContact(QString name, QString company, std::vector<QStri
     return r;
 }
 
-Contact contact(ContactSource source, const char* id, const char* name = "")
+NativeContact contact(NativeContactSource source, const char* id, const char* name = "")
 {
-    Contact c;
+    NativeContact c;
     c.id = QString::fromLatin1(id);
     c.source = source;
     c.fields.name = QString::fromUtf8(name);
@@ -89,12 +89,12 @@ TEST(PhoneContactRecord, WireFormOfSnapshotsStatusAndDirectory)
 
 TEST(ContactIdentity, MatchingDisplayAndSources)
 {
-    const auto result = [](const char* status, std::optional<ContactIdentityContact> contact) {
-        return ContactIdentityResult{ContactIdentityKind::phone, QStringLiteral("+15550100"),
-                                     QString::fromLatin1(status), std::move(contact)};
+    const auto result = [](const char* status, std::optional<NativeContactIdentityContact> contact) {
+        return NativeContactIdentityResult{ContactIdentityKind::phone, QStringLiteral("+15550100"),
+                                           QString::fromLatin1(status), std::move(contact)};
     };
-    const ContactIdentityContact ada{ContactSource::google, QStringLiteral("g1"), QStringLiteral("Ada")};
-    const ContactIdentityContact unnamed{ContactSource::quibb, QStringLiteral("q1"), QString()};
+    const NativeContactIdentityContact ada{NativeContactSource::google, QStringLiteral("g1"), QStringLiteral("Ada")};
+    const NativeContactIdentityContact unnamed{NativeContactSource::quibb, QStringLiteral("q1"), QString()};
     EXPECT_EQ(result("matched", ada).matchedContact(), ada);
     EXPECT_EQ(result("matched", ada).displayName(), QStringLiteral("Ada"));
     EXPECT_EQ(result("matched", std::nullopt).matchedContact(), std::nullopt);
@@ -106,32 +106,32 @@ TEST(ContactIdentity, MatchingDisplayAndSources)
         EXPECT_EQ(result(other, ada).displayName(), QStringLiteral("+15550100")) << other;
     }
 
-    const ContactIdentityQuery phone{ContactIdentityKind::phone, QStringLiteral("a@example.com")};
-    const ContactIdentityQuery email{ContactIdentityKind::email, QStringLiteral("a@example.com")};
+    const NativeContactIdentityQuery phone{ContactIdentityKind::phone, QStringLiteral("a@example.com")};
+    const NativeContactIdentityQuery email{ContactIdentityKind::email, QStringLiteral("a@example.com")};
     EXPECT_NE(phone, email);
-    EXPECT_EQ(QSet<ContactIdentityQuery>({phone, email, phone}).size(), 2);
-    EXPECT_EQ(qHash(phone), qHash(ContactIdentityQuery{phone}));
+    EXPECT_EQ(QSet<NativeContactIdentityQuery>({phone, email, phone}).size(), 2);
+    EXPECT_EQ(qHash(phone), qHash(NativeContactIdentityQuery{phone}));
 
     const char* page =
         R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"iphone","id":"x","name":"N"}}]})";
-    EXPECT_TRUE(test::decodes<ContactIdentityPage>(page));
+    EXPECT_TRUE(test::decodes<NativeContactIdentityPage>(page));
     for (
         const char* broken :
         {R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"IPHONE","id":"x","name":"N"}}]})",
          R"({"identities":[{"kind":"phone","value":"1","status":"matched","contact":{"source":"outlook","id":"x","name":"N"}}]})",
          R"({"identities":[{"kind":"fax","value":"1","status":"matched"}]})",
          R"({"identities":[{"kind":"phone","value":"1"}]})"})
-        EXPECT_FALSE(test::decodes<ContactIdentityPage>(broken)) << broken;
+        EXPECT_FALSE(test::decodes<NativeContactIdentityPage>(broken)) << broken;
 
     ASSERT_EQ(ContactSources::allCases.size(), 3u);
     const struct {
-        ContactSource source;
+        NativeContactSource source;
         const char* id;
         const char* label;
         QuibbSourceReference::Source reference;
-    } sources[] = {{ContactSource::quibb, "quibb", "Quibb", QuibbSourceReference::Source::savedContacts},
-                   {ContactSource::google, "google", "Google", QuibbSourceReference::Source::googleContacts},
-                   {ContactSource::iphone, "iphone", "Desktop", QuibbSourceReference::Source::phoneContacts}};
+    } sources[] = {{NativeContactSource::quibb, "quibb", "Quibb", QuibbSourceReference::Source::savedContacts},
+                   {NativeContactSource::google, "google", "Google", QuibbSourceReference::Source::googleContacts},
+                   {NativeContactSource::iphone, "iphone", "Desktop", QuibbSourceReference::Source::phoneContacts}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(ContactSources::allCases[i], sources[i].source);
         EXPECT_EQ(ContactSources::id(sources[i].source), QString::fromLatin1(sources[i].id));
@@ -147,7 +147,7 @@ TEST(ContactFields, WritesAllFifteenKeysAndDecodesStrictly)
     const char* saved =
         R"({"name":"Ada","given_name":"","family_name":"","nickname":"","company":"","phones":[],"emails":[],
         "addresses":[],"notes":"","gender":null})";
-    const ContactFields fields = json::decode<ContactFields>(QByteArray(saved));
+    const NativeContactFields fields = json::decode<NativeContactFields>(QByteArray(saved));
     EXPECT_FALSE(fields.legal_given_name || fields.custom_fields || fields.birthday || fields.gender);
     const QJsonObject encoded = json::encode(fields).toObject();
     EXPECT_EQ(encoded.size(), 15);
@@ -156,12 +156,12 @@ TEST(ContactFields, WritesAllFifteenKeysAndDecodesStrictly)
     EXPECT_EQ(encoded.value(QStringLiteral("legal_middle_name")), QJsonValue(QString()));
     EXPECT_EQ(encoded.value(QStringLiteral("custom_fields")), QJsonArray());
     // An absent legal name is not an empty one, so the round trip is not the same value.
-    const ContactFields again = json::decode<ContactFields>(encoded);
+    const NativeContactFields again = json::decode<NativeContactFields>(encoded);
     EXPECT_NE(again, fields);
     EXPECT_EQ(again.legal_given_name, QString());
     EXPECT_FALSE(again.gender);
 
-    test::expectKeys<ContactFields>(
+    test::expectKeys<NativeContactFields>(
         saved,
         {{"notes", nullptr, false},
          {"phones", "null", false},
@@ -176,7 +176,7 @@ TEST(ContactFields, WritesAllFifteenKeysAndDecodesStrictly)
     fields.encodeInto(body);
     EXPECT_EQ(body.size(), 16);
 
-    ContactFields edited = fields;
+    NativeContactFields edited = fields;
     EXPECT_EQ(qHash(edited), qHash(fields));
     edited.notes = QStringLiteral("changed");
     EXPECT_NE(edited, fields);
@@ -184,53 +184,55 @@ TEST(ContactFields, WritesAllFifteenKeysAndDecodesStrictly)
 
 TEST(ContactRecords, AddressBirthdayCustomFieldNameAndKey)
 {
-    ContactAddress address;
+    NativeContactAddress address;
     EXPECT_EQ(address.country, QStringLiteral("US"));
     EXPECT_FALSE(address.is_default);
     EXPECT_EQ(address.formatted(), QStringLiteral("US"));
-    ContactAddress cityOnly;
+    NativeContactAddress cityOnly;
     cityOnly.city = QStringLiteral("Springfield");
     cityOnly.postal_code = QStringLiteral("12345");
     cityOnly.country.clear();
     EXPECT_EQ(cityOnly.formatted(), QStringLiteral("Springfield, 12345"));
-    ContactAddress spaced;
+    NativeContactAddress spaced;
     spaced.line1 = QStringLiteral(" ");
     EXPECT_EQ(spaced.formatted(), QStringLiteral(" , US"));
 
-    EXPECT_EQ((ContactBirthday{3, 7, std::nullopt}).label(), QStringLiteral("3/7"));
-    EXPECT_EQ((ContactBirthday{3, 7, 1990}).label(), QStringLiteral("3/7/1990"));
+    EXPECT_EQ((NativeContactBirthday{3, 7, std::nullopt}).label(), QStringLiteral("3/7"));
+    EXPECT_EQ((NativeContactBirthday{3, 7, 1990}).label(), QStringLiteral("3/7/1990"));
 
-    const ContactCustomField first, second;
+    const NativeContactCustomField first, second;
     EXPECT_NE(first.id, second.id);
     EXPECT_EQ(first.id, first.id.toLower());
     EXPECT_EQ(first.id.size(), 36);
     EXPECT_EQ(first.type, QStringLiteral("text"));
 
-    Contact spaces = contact(ContactSource::quibb, "1");
+    NativeContact spaces = contact(NativeContactSource::quibb, "1");
     spaces.fields.company = QStringLiteral("  ");
     EXPECT_EQ(spaces.name(), QStringLiteral("  "));
-    Contact empty = contact(ContactSource::quibb, "1");
+    NativeContact empty = contact(NativeContactSource::quibb, "1");
     EXPECT_EQ(empty.name(), QStringLiteral("Unnamed contact"));
     empty.isOwner = true;
     EXPECT_EQ(empty.name(), QStringLiteral("Me"));
-    EXPECT_EQ(contact(ContactSource::iphone, "A1").key(), QStringLiteral("iphone:A1"));
+    EXPECT_EQ(contact(NativeContactSource::iphone, "A1").key(), QStringLiteral("iphone:A1"));
 }
 
 TEST(ContactPage, AppendingKeepsLoadedCopiesAndFirstOccurrences)
 {
-    const std::vector<Contact> loaded{contact(ContactSource::quibb, "1", "Old"), contact(ContactSource::quibb, "2")};
-    const std::vector<Contact> page{
-        contact(ContactSource::quibb, "1", "New"), contact(ContactSource::google, "1", "Google one"),
-        contact(ContactSource::quibb, "3", "First"), contact(ContactSource::quibb, "3", "Second")};
-    const auto merged = ContactPage::appending(loaded, page);
+    const std::vector<NativeContact> loaded{contact(NativeContactSource::quibb, "1", "Old"),
+                                            contact(NativeContactSource::quibb, "2")};
+    const std::vector<NativeContact> page{
+        contact(NativeContactSource::quibb, "1", "New"), contact(NativeContactSource::google, "1", "Google one"),
+        contact(NativeContactSource::quibb, "3", "First"), contact(NativeContactSource::quibb, "3", "Second")};
+    const auto merged = NativeContactPage::appending(loaded, page);
     ASSERT_EQ(merged.size(), 4u);
     EXPECT_EQ(merged[0].fields.name, QStringLiteral("Old"));
     EXPECT_EQ(merged[2].key(), QStringLiteral("google:1"));
     EXPECT_EQ(merged[3].fields.name, QStringLiteral("First"));
-    const std::vector<Contact> fresh{contact(ContactSource::quibb, "9"), contact(ContactSource::quibb, "8")};
-    const auto all = ContactPage::appending(loaded, fresh);
+    const std::vector<NativeContact> fresh{contact(NativeContactSource::quibb, "9"),
+                                           contact(NativeContactSource::quibb, "8")};
+    const auto all = NativeContactPage::appending(loaded, fresh);
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[2].id, QStringLiteral("9"));
     EXPECT_EQ(all[3].id, QStringLiteral("8"));
-    EXPECT_TRUE(ContactPage{}.connected);
+    EXPECT_TRUE(NativeContactPage{}.connected);
 }

@@ -1,6 +1,6 @@
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/contacts/PhoneContactSnapshot.h"
-#include "TessaryCore/contacts/PhoneContactsStore.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/net/PhoneContactsClient.h"
 #include "tests/core/store/RowChangeMirror.h"
@@ -165,7 +165,7 @@ protected:
     FakeContacts api;
     FakeProvider provider;
     FakeReader reader;
-    PhoneContactsStore store{api, provider, reader, defaults};
+    PhoneContactSync store{api, provider, reader, defaults};
     const QUuid user = QUuid::createUuid();
     const QUuid generation = QUuid::createUuid();
 
@@ -243,8 +243,8 @@ TEST_F(PhoneContactSyncTest, ConnectOutcomesWithoutUpload)
         qsizetype connects;
     };
     const Case cases[] = {
-        {"denied", AddressBookAuthorization::denied, true, QString::fromLatin1(PhoneContactsStore::deniedText), 0},
-        {"restricted", AddressBookAuthorization::restricted, true, QString::fromLatin1(PhoneContactsStore::deniedText),
+        {"denied", AddressBookAuthorization::denied, true, QString::fromLatin1(PhoneContactSync::deniedText), 0},
+        {"restricted", AddressBookAuthorization::restricted, true, QString::fromLatin1(PhoneContactSync::deniedText),
          0},
         {"no source of this installation", AddressBookAuthorization::authorized, false, std::nullopt, 1},
     };
@@ -361,7 +361,7 @@ TEST_F(PhoneContactSyncTest, TooLargeReadsAndFailuresBecomeTheError)
     runTask(store.sync());
     ASSERT_TRUE(store.error());
     EXPECT_TRUE(store.error()->startsWith(QStringLiteral("HTTP 502: <html>")));
-    EXPECT_LE(store.error()->size(), PhoneContactsStore::maxErrorGraphemes + 1);
+    EXPECT_LE(store.error()->size(), PhoneContactSync::maxErrorGraphemes + 1);
     EXPECT_FALSE(store.busy());
 
     api.statusFailure.reset();

@@ -1,7 +1,7 @@
 #include "TessaryCore/health/AppleHealthCatalog.h"
 #include "TessaryCore/health/AppleHealthRecords.h"
 #include "TessaryCore/health/HealthValue.h"
-#include "TessaryCore/health/HealthDisplay.h"
+#include "TessaryCore/health/NativeHealthDisplay.h"
 
 #include "tests/support/Decodes.h"
 #include "tests/support/ScopedLocale.h"
@@ -199,14 +199,14 @@ TEST(HealthDisplay, NamesSymbolsAndUnits)
     };
     for (const auto& c : cases) {
         const QString id = QString::fromLatin1(c.identifier);
-        EXPECT_EQ(HealthDisplay::name(id), QString::fromLatin1(c.name)) << c.identifier;
-        EXPECT_EQ(HealthDisplay::shortName(id), QString::fromLatin1(c.shortName)) << c.identifier;
-        EXPECT_EQ(HealthDisplay::symbol(id), QString::fromLatin1(c.symbol)) << c.identifier;
+        EXPECT_EQ(NativeHealthDisplay::name(id), QString::fromLatin1(c.name)) << c.identifier;
+        EXPECT_EQ(NativeHealthDisplay::shortName(id), QString::fromLatin1(c.shortName)) << c.identifier;
+        EXPECT_EQ(NativeHealthDisplay::symbol(id), QString::fromLatin1(c.symbol)) << c.identifier;
     }
-    EXPECT_EQ(HealthDisplay::symbol(u"SLEEPY"), QStringLiteral("bed.double.fill"));
-    EXPECT_EQ(HealthDisplay::unit(QStringLiteral("count"), u"HKQuantityTypeIdentifierStepCount"),
+    EXPECT_EQ(NativeHealthDisplay::symbol(u"SLEEPY"), QStringLiteral("bed.double.fill"));
+    EXPECT_EQ(NativeHealthDisplay::unit(QStringLiteral("count"), u"HKQuantityTypeIdentifierStepCount"),
               QStringLiteral("steps"));
-    EXPECT_EQ(HealthDisplay::unit(QStringLiteral("count"), u"HKQuantityTypeIdentifierRestingHeartRate"),
+    EXPECT_EQ(NativeHealthDisplay::unit(QStringLiteral("count"), u"HKQuantityTypeIdentifierRestingHeartRate"),
               QStringLiteral("count"));
 }
 
@@ -216,31 +216,33 @@ TEST(HealthDisplay, ValuesDurationsAndSummaries)
     const auto seconds = [](double d) {
         return HealthValueMap{{QStringLiteral("duration_seconds"), HealthValue::number(d)}};
     };
-    EXPECT_EQ(HealthDisplay::recordValue(record("sleep", "2025-03-04T23:00:00Z", "2025-03-05T06:30:00Z")),
+    EXPECT_EQ(NativeHealthDisplay::recordValue(record("sleep", "2025-03-04T23:00:00Z", "2025-03-05T06:30:00Z")),
               QStringLiteral("7h 30m"));
-    EXPECT_EQ(HealthDisplay::recordValue(record("sleep", "2025-03-05T06:30:00Z", "2025-03-04T23:00:00Z", seconds(600))),
-              std::nullopt);
-    EXPECT_EQ(HealthDisplay::recordValue(record("sleep", "2025-03-05", "2025-03-05T06:30:00Z", seconds(600))),
+    EXPECT_EQ(
+        NativeHealthDisplay::recordValue(record("sleep", "2025-03-05T06:30:00Z", "2025-03-04T23:00:00Z", seconds(600))),
+        std::nullopt);
+    EXPECT_EQ(NativeHealthDisplay::recordValue(record("sleep", "2025-03-05", "2025-03-05T06:30:00Z", seconds(600))),
               QStringLiteral("10m"));
-    EXPECT_EQ(HealthDisplay::recordValue(record("workout", {}, {}, seconds(59.5))), QStringLiteral("<1m"));
-    EXPECT_EQ(HealthDisplay::recordValue(record("workout", {}, {}, seconds(60))), QStringLiteral("1m"));
-    EXPECT_EQ(HealthDisplay::recordValue(record("workout", {}, {}, seconds(0))), QStringLiteral("0m"));
-    EXPECT_EQ(HealthDisplay::recordValue(record("workout", {}, {}, seconds(3599))), QStringLiteral("59m"));
-    EXPECT_EQ(HealthDisplay::recordValue(record("workout", {}, {}, seconds(7500))), QStringLiteral("2h 5m"));
-    EXPECT_EQ(HealthDisplay::recordValue(record("workout", {}, {}, seconds(-1))), std::nullopt);
-    EXPECT_EQ(HealthDisplay::duration(-0.0), QStringLiteral("0m"));
-    EXPECT_EQ(HealthDisplay::duration(1e300), std::nullopt);
-    EXPECT_EQ(HealthDisplay::recordValue(
+    EXPECT_EQ(NativeHealthDisplay::recordValue(record("workout", {}, {}, seconds(59.5))), QStringLiteral("<1m"));
+    EXPECT_EQ(NativeHealthDisplay::recordValue(record("workout", {}, {}, seconds(60))), QStringLiteral("1m"));
+    EXPECT_EQ(NativeHealthDisplay::recordValue(record("workout", {}, {}, seconds(0))), QStringLiteral("0m"));
+    EXPECT_EQ(NativeHealthDisplay::recordValue(record("workout", {}, {}, seconds(3599))), QStringLiteral("59m"));
+    EXPECT_EQ(NativeHealthDisplay::recordValue(record("workout", {}, {}, seconds(7500))), QStringLiteral("2h 5m"));
+    EXPECT_EQ(NativeHealthDisplay::recordValue(record("workout", {}, {}, seconds(-1))), std::nullopt);
+    EXPECT_EQ(NativeHealthDisplay::duration(-0.0), QStringLiteral("0m"));
+    EXPECT_EQ(NativeHealthDisplay::duration(1e300), std::nullopt);
+    EXPECT_EQ(NativeHealthDisplay::recordValue(
                   record("quantity", {}, {}, {{QStringLiteral("value"), HealthValue::string(QStringLiteral("72"))}})),
               std::nullopt);
-    EXPECT_EQ(HealthDisplay::recordValue(
+    EXPECT_EQ(NativeHealthDisplay::recordValue(
                   record("quantity", {}, {}, {{QStringLiteral("value"), HealthValue::number(72.456)}})),
               QStringLiteral("72.46"));
 
-    EXPECT_EQ(HealthDisplay::summary(72.0, u"HKQuantityTypeIdentifierHeartRate"), QStringLiteral("72"));
-    EXPECT_EQ(HealthDisplay::summary(10234.6, u"HKQuantityTypeIdentifierStepCount"), QStringLiteral("10,235"));
-    EXPECT_EQ(HealthDisplay::summary(10234.6, u"HKQuantityTypeIdentifierBasalEnergyBurned"), QStringLiteral("10,235"));
-    EXPECT_EQ(HealthDisplay::summary(10234.6, u"HKQuantityTypeIdentifierBodyMass"), QStringLiteral("10,234.6"));
+    EXPECT_EQ(NativeHealthDisplay::summary(72.0, u"HKQuantityTypeIdentifierHeartRate"), QStringLiteral("72"));
+    EXPECT_EQ(NativeHealthDisplay::summary(10234.6, u"HKQuantityTypeIdentifierStepCount"), QStringLiteral("10,235"));
+    EXPECT_EQ(NativeHealthDisplay::summary(10234.6, u"HKQuantityTypeIdentifierBasalEnergyBurned"),
+              QStringLiteral("10,235"));
+    EXPECT_EQ(NativeHealthDisplay::summary(10234.6, u"HKQuantityTypeIdentifierBodyMass"), QStringLiteral("10,234.6"));
 
     const HealthValue object = HealthValue::object(
         {{QStringLiteral("b"), HealthValue::number(1)},
@@ -273,33 +275,35 @@ TEST(HealthDisplay, DaysTimesAndZones)
 {
     test::ScopedLocale locale("en_US", "Asia/Tokyo");
     const AppleHealthRecord late = record("quantity", QStringLiteral("2025-03-05T23:30:00Z"), {});
-    EXPECT_EQ(HealthDisplay::recordDay(late, QStringLiteral("Europe/Berlin")), QStringLiteral("2025-03-06"));
-    EXPECT_EQ(HealthDisplay::recordDay(late, std::nullopt), QStringLiteral("2025-03-05"));
-    EXPECT_EQ(HealthDisplay::recordDay(late, QStringLiteral("Not/AZone")), QStringLiteral("2025-03-05"));
+    EXPECT_EQ(NativeHealthDisplay::recordDay(late, QStringLiteral("Europe/Berlin")), QStringLiteral("2025-03-06"));
+    EXPECT_EQ(NativeHealthDisplay::recordDay(late, std::nullopt), QStringLiteral("2025-03-05"));
+    EXPECT_EQ(NativeHealthDisplay::recordDay(late, QStringLiteral("Not/AZone")), QStringLiteral("2025-03-05"));
     for (const std::optional<QString>& start :
          {std::optional<QString>(), std::optional<QString>(QStringLiteral("2025-03-05"))}) {
-        EXPECT_EQ(HealthDisplay::recordDay(record("quantity", start, {}), {}), QStringLiteral("Date unavailable"));
-        EXPECT_EQ(HealthDisplay::recordTime(record("quantity", start, {}), {}), QStringLiteral("Time unavailable"));
+        EXPECT_EQ(NativeHealthDisplay::recordDay(record("quantity", start, {}), {}),
+                  QStringLiteral("Date unavailable"));
+        EXPECT_EQ(NativeHealthDisplay::recordTime(record("quantity", start, {}), {}),
+                  QStringLiteral("Time unavailable"));
     }
-    EXPECT_EQ(HealthDisplay::dayHeading(u"not a day", {}), QStringLiteral("not a day"));
-    EXPECT_EQ(HealthDisplay::dayHeading(u"2025-03-05", QStringLiteral("America/Los_Angeles")),
+    EXPECT_EQ(NativeHealthDisplay::dayHeading(u"not a day", {}), QStringLiteral("not a day"));
+    EXPECT_EQ(NativeHealthDisplay::dayHeading(u"2025-03-05", QStringLiteral("America/Los_Angeles")),
               QStringLiteral("Mar 5, 2025"));
-    EXPECT_EQ(HealthDisplay::timestamp(QStringLiteral("2025-03-05T14:30:00Z"), QStringLiteral("Not/AZone")),
+    EXPECT_EQ(NativeHealthDisplay::timestamp(QStringLiteral("2025-03-05T14:30:00Z"), QStringLiteral("Not/AZone")),
               QStringLiteral("2025-03-05T14:30:00Z"));
-    EXPECT_EQ(test::plainSpaces(HealthDisplay::timestamp(QStringLiteral("2025-03-05T14:30:00Z"), {})),
+    EXPECT_EQ(test::plainSpaces(NativeHealthDisplay::timestamp(QStringLiteral("2025-03-05T14:30:00Z"), {})),
               QStringLiteral("Mar 5, 2025, 2:30:00 PM"));
-    EXPECT_EQ(test::plainSpaces(HealthDisplay::recordTime(
+    EXPECT_EQ(test::plainSpaces(NativeHealthDisplay::recordTime(
                   record("quantity", QStringLiteral("2025-03-05T14:30:00Z"), {}), QStringLiteral("Not/AZone"))),
               QStringLiteral("2:30 PM"));
 
-    const auto at = [](const char* text) { return *HealthPeriod::parse(QString::fromLatin1(text)); };
-    EXPECT_FALSE(HealthPeriod::parse(u"2025-03-05"));
-    EXPECT_EQ(HealthPeriod::parse(u"2025-03-05T10:00:00.5+02:00")->toUTC(),
+    const auto at = [](const char* text) { return *NativeHealthPeriod::parse(QString::fromLatin1(text)); };
+    EXPECT_FALSE(NativeHealthPeriod::parse(u"2025-03-05"));
+    EXPECT_EQ(NativeHealthPeriod::parse(u"2025-03-05T10:00:00.5+02:00")->toUTC(),
               QDateTime(QDate(2025, 3, 5), QTime(8, 0, 0, 500), QTimeZone::utc()));
-    EXPECT_EQ(HealthPeriod::dayDate(u"2025-03-05T10:00:00Z", {}),
+    EXPECT_EQ(NativeHealthPeriod::dayDate(u"2025-03-05T10:00:00Z", {}),
               QDateTime(QDate(2025, 3, 5), QTime(0, 0), QTimeZone::utc()));
-    EXPECT_FALSE(HealthPeriod::dayDate(u"March 5", {}));
-    EXPECT_FALSE(HealthPeriod::dayDate(u"2025-02-30", {}));
+    EXPECT_FALSE(NativeHealthPeriod::dayDate(u"March 5", {}));
+    EXPECT_FALSE(NativeHealthPeriod::dayDate(u"2025-02-30", {}));
 
     const struct {
         const char* start;
@@ -315,7 +319,7 @@ TEST(HealthDisplay, DaysTimesAndZones)
         {"2025-03-02T00:00:00Z", "2025-03-01T00:00:00Z", "daily", false},
     };
     for (const auto& p : periods)
-        EXPECT_EQ(HealthPeriod::valid(at(p.start), at(p.end), QString::fromLatin1(p.grouping), {}), p.valid)
+        EXPECT_EQ(NativeHealthPeriod::valid(at(p.start), at(p.end), QString::fromLatin1(p.grouping), {}), p.valid)
             << p.start << " " << p.end << " " << p.grouping;
 }
 
@@ -329,8 +333,8 @@ TEST(HealthReader, StatusMetricsPointsAndCompatibility)
       "catalog":[{"identifier":"C","name":"C","family":"quantity","summary_resolutions":["daily","hourly"]},
                  {"identifier":"B","name":"B","family":"quantity","summary_resolutions":["hourly"]},
                  {"identifier":"A","name":"A","family":"quantity","summary_resolutions":["daily"]}]})";
-    const auto decoded = json::decode<HealthStatus>(QByteArray(status));
-    const auto ids = [](const std::vector<HealthCatalogEntry>& entries) {
+    const auto decoded = json::decode<NativeHealthStatus>(QByteArray(status));
+    const auto ids = [](const std::vector<NativeHealthCatalogEntry>& entries) {
         QStringList out;
         for (const auto& e : entries)
             out.append(e.identifier);
@@ -338,14 +342,14 @@ TEST(HealthReader, StatusMetricsPointsAndCompatibility)
     };
     EXPECT_EQ(ids(decoded.metrics(u"daily")), (QStringList{"C", "A"}));
     EXPECT_EQ(ids(decoded.metrics(u"hourly")), QStringList{"C"});
-    test::expectKeys<HealthStatus>(status,
-                                   {{"catalog", nullptr, false}, {"timezone", "null", true}, {"timezone", "3", false}});
+    test::expectKeys<NativeHealthStatus>(
+        status, {{"catalog", nullptr, false}, {"timezone", "null", true}, {"timezone", "3", false}});
 
     const char* pointJson =
         R"({"metric":"HKQuantityTypeIdentifierStepCount","date":"2025-03-05","timezone":"America/Los_Angeles",
         "resolution":"daily","bucket_start":"2025-03-05T08:00:00Z","bucket_end":"2025-03-06T08:00:00Z","unit":"count",
         "method":"sum","sources":[],"value":12,"partial":false})";
-    HealthPoint point = json::decode<HealthPoint>(QByteArray(pointJson));
+    NativeHealthPoint point = json::decode<NativeHealthPoint>(QByteArray(pointJson));
     EXPECT_EQ(point.id(), QStringLiteral("HKQuantityTypeIdentifierStepCount:2025-03-05T08:00:00Z"));
     EXPECT_EQ(test::plainSpaces(point.label()), QStringLiteral("Mar 5, 2025 PST"));
     EXPECT_EQ(point.chartDate(u"daily", QStringLiteral("Europe/Berlin")),
@@ -359,14 +363,14 @@ TEST(HealthReader, StatusMetricsPointsAndCompatibility)
     point.bucket_end.clear();
     EXPECT_EQ(point.label(), QStringLiteral("2025-03-05"));
 
-    HealthPoint sum = json::decode<HealthPoint>(QByteArray(pointJson));
-    HealthPoint statistics = sum;
+    NativeHealthPoint sum = json::decode<NativeHealthPoint>(QByteArray(pointJson));
+    NativeHealthPoint statistics = sum;
     statistics.method = QStringLiteral("statistics");
     statistics.average = 70.0;
     EXPECT_EQ(statistics.reading(), 70.0);
     EXPECT_EQ(sum.reading(), 12.0);
-    EXPECT_FALSE(HealthPeriod::compatible({sum, statistics}));
+    EXPECT_FALSE(NativeHealthPeriod::compatible({sum, statistics}));
     statistics.average.reset();
-    EXPECT_TRUE(HealthPeriod::compatible({sum, statistics}));
-    EXPECT_TRUE(HealthPeriod::compatible({}));
+    EXPECT_TRUE(NativeHealthPeriod::compatible({sum, statistics}));
+    EXPECT_TRUE(NativeHealthPeriod::compatible({}));
 }

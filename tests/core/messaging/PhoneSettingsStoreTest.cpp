@@ -1,7 +1,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/messaging/PhoneSettingsStore.h"
 #include "TessaryCore/messaging/SmsConnectionStore.h"
-#include "TessaryCore/messaging/SmsNumberStore.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
 #include "tests/core/messaging/SMSFakes.h"
 #include "tests/support/RunTask.h"
 
@@ -33,7 +33,7 @@ struct PhoneSectionFixture {
     ManualClock clock;
     std::optional<QString> token = QStringLiteral("tok");
     ScenePhase phase = ScenePhase::active;
-    SmsNumberStore shared{sharedAPI};
+    NativeSMSNumberStore shared{sharedAPI};
     PhoneSettingsStore model{{&api, &shared, &clock, [this] { return token; }, [this] { return phase; }}};
 };
 
@@ -174,7 +174,7 @@ TEST(SmsConnectionStore, PollsTheSharedStoreAndForgetsTheCopyOnANewNumber)
     ManualClock clock;
     std::optional<QString> token = QStringLiteral("tok");
     ScenePhase phase = ScenePhase::active;
-    SmsNumberStore store(api);
+    NativeSMSNumberStore store(api);
     SmsConnectionStore page(
         store, clock, [&] { return token; }, [&] { return phase; });
     api.numbers = {numberSummary("disabled", std::nullopt, false), numberSummary("connected", "activating"),

@@ -42,12 +42,12 @@ public:
         std::optional<QString> cursor;
     };
 
-    std::deque<std::optional<SmsThreadPage>> threadPages;
-    std::deque<std::optional<SmsMessagePage>> messagePages;
+    std::deque<std::optional<NativeSMSThreadPage>> threadPages;
+    std::deque<std::optional<NativeSMSMessagePage>> messagePages;
     std::deque<bool> reads;
     std::deque<std::optional<AssistantNumber>> numbers;
     std::deque<bool> changes;
-    std::vector<ContactIdentityResult> found;
+    std::vector<NativeContactIdentityResult> found;
     std::vector<Call> calls;
     bool hold = false;
     SMSGate gate;
@@ -70,23 +70,23 @@ public:
         return none;
     }
 
-    QCoro::Task<SmsThreadPage> smsThreads(QString query, std::optional<QString> cursor, QString) override
+    QCoro::Task<NativeSMSThreadPage> smsThreads(QString query, std::optional<QString> cursor, QString) override
     {
         calls.push_back({QStringLiteral("threads"), query, cursor});
         auto answer = take(threadPages);
         co_await gate.pass(hold);
         if (!answer || !*answer)
             throw APIError::httpError(500, QStringLiteral("down"));
-        co_return SmsThreadPage(**answer);
+        co_return NativeSMSThreadPage(**answer);
     }
-    QCoro::Task<SmsMessagePage> smsMessages(QString peer, std::optional<QString> cursor, QString) override
+    QCoro::Task<NativeSMSMessagePage> smsMessages(QString peer, std::optional<QString> cursor, QString) override
     {
         calls.push_back({QStringLiteral("messages"), peer, cursor});
         auto answer = take(messagePages);
         co_await gate.pass(hold);
         if (!answer || !*answer)
             throw APIError::httpError(500, QStringLiteral("down"));
-        co_return SmsMessagePage(**answer);
+        co_return NativeSMSMessagePage(**answer);
     }
     QCoro::Task<> markRead(QString peer, QString) override
     {
@@ -108,11 +108,11 @@ public:
     QCoro::Task<> enableNumber(QString) override { return change(QStringLiteral("enable"), QString()); }
     QCoro::Task<> disableNumber(QString) override { return change(QStringLiteral("disable"), QString()); }
     QCoro::Task<> releaseNumber(QString number, QString) override { return change(QStringLiteral("release"), number); }
-    QCoro::Task<std::vector<ContactIdentityResult>> contactIdentities(std::vector<ContactIdentityQuery> queries,
-                                                                      QString, CancellationToken) override
+    QCoro::Task<std::vector<NativeContactIdentityResult>>
+    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString, CancellationToken) override
     {
         if (queries.empty())
-            co_return std::vector<ContactIdentityResult>{};
+            co_return std::vector<NativeContactIdentityResult>{};
         calls.push_back({QStringLiteral("identities"), queries.front().value, std::nullopt});
         co_return found;
     }
@@ -137,15 +137,15 @@ private:
     }
 };
 
-inline SmsThread smsThread(const char* peer, bool unread = false)
+inline NativeSMSThread smsThread(const char* peer, bool unread = false)
 {
-    return SmsThread{QString::fromLatin1(peer), QStringLiteral("2026-03-04T15:07:00Z"), QStringLiteral("inbound"),
-                     QStringLiteral("hi"), unread};
+    return NativeSMSThread{QString::fromLatin1(peer), QStringLiteral("2026-03-04T15:07:00Z"), QStringLiteral("inbound"),
+                           QStringLiteral("hi"), unread};
 }
 
-inline SmsThreadPage threadPage(std::vector<const char*> peers, std::optional<const char*> next)
+inline NativeSMSThreadPage threadPage(std::vector<const char*> peers, std::optional<const char*> next)
 {
-    SmsThreadPage page;
+    NativeSMSThreadPage page;
     for (const char* p : peers)
         page.threads.push_back(smsThread(p));
     if (next)
@@ -160,9 +160,9 @@ inline AssistantSMSMessage smsMessage(const QString& id, const QString& body = Q
         false, QStringLiteral("2026-03-04T15:07:00Z")};
 }
 
-inline SmsMessagePage messagePage(std::vector<const char*> ids, std::optional<const char*> next)
+inline NativeSMSMessagePage messagePage(std::vector<const char*> ids, std::optional<const char*> next)
 {
-    SmsMessagePage page;
+    NativeSMSMessagePage page;
     for (const char* id : ids)
         page.messages.push_back(smsMessage(QString::fromLatin1(id)));
     if (next)

@@ -21,7 +21,7 @@ struct SMSInboxFixture {
     std::vector<QString> peers() const
     {
         std::vector<QString> out;
-        for (const SmsThread& t : model.threads())
+        for (const NativeSMSThread& t : model.threads())
             out.push_back(t.peer);
         return out;
     }
@@ -33,7 +33,7 @@ TEST(SmsInboxStore, PagingKeepsTheFirstCopyAndStopsOnEachRule)
 {
     struct Case {
         const char* name;
-        SmsThreadPage second;
+        NativeSMSThreadPage second;
         std::vector<QString> peers;
         std::optional<QString> cursor;
     };
@@ -162,7 +162,8 @@ TEST(SmsInboxStore, NumberCopiesNamesAndCards)
     EXPECT_EQ(failed.model.emptyMessage(QStringLiteral("Quibb")), QStringLiteral("Get a number to start texting."));
 
     // The first result for the peer names it, only when it matched.
-    ContactIdentityContact maya{ContactSource::quibb, QStringLiteral("1"), QStringLiteral("Maya Chen Ortiz"), {}};
+    NativeContactIdentityContact maya{
+        NativeContactSource::quibb, QStringLiteral("1"), QStringLiteral("Maya Chen Ortiz"), {}};
     inbox.api.found = {{ContactIdentityKind::phone, QStringLiteral("+1a"), QStringLiteral("matched"), maya},
                        {ContactIdentityKind::phone, QStringLiteral("+1a"), QStringLiteral("matched"), std::nullopt},
                        {ContactIdentityKind::phone, QStringLiteral("+1b"), QStringLiteral("unmatched"), maya}};
@@ -177,7 +178,7 @@ TEST(SmsInboxStore, NumberCopiesNamesAndCards)
               QStringLiteral("👩‍👩‍👧f"));
 
     // The read report clears the dot of the first row with that peer only.
-    inbox.api.threadPages = {SmsThreadPage{{smsThread("+1a", true), smsThread("+1b", true)}, std::nullopt}};
+    inbox.api.threadPages = {NativeSMSThreadPage{{smsThread("+1a", true), smsThread("+1b", true)}, std::nullopt}};
     runTask(inbox.model.loadThreads(false));
     inbox.model.markThreadRead(QStringLiteral("+1b"));
     inbox.model.markThreadRead(QStringLiteral("+1zzz"));

@@ -1,4 +1,4 @@
-#include "TessaryCore/messaging/SmsNumberStore.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/net/AssistantNumberClient.h"
 #include "tests/support/RunTask.h"
@@ -78,7 +78,7 @@ const QString token = QStringLiteral("tok");
 TEST(SmsNumberStore, LoadsKeepTheNewestAndTheAccount)
 {
     FakeNumbers api;
-    SmsNumberStore store(api);
+    NativeSMSNumberStore store(api);
     api.answers = {number("connected")};
     runTask(store.load(token));
     EXPECT_EQ(store.summary(), number("connected"));
@@ -87,7 +87,7 @@ TEST(SmsNumberStore, LoadsKeepTheNewestAndTheAccount)
     api.answers = {std::nullopt};
     runTask(store.load(token));
     EXPECT_EQ(store.summary(), number("connected"));
-    EXPECT_EQ(store.error(), QString::fromLatin1(SmsNumberStore::loadFailedText));
+    EXPECT_EQ(store.error(), QString::fromLatin1(NativeSMSNumberStore::loadFailedText));
 
     // Of two loads in flight only the second one's answer counts, whichever lands first.
     api.holdGets = true;
@@ -140,7 +140,7 @@ TEST(SmsNumberStore, EnableGuardsSendNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeNumbers api;
-        SmsNumberStore store(api);
+        NativeSMSNumberStore store(api);
         api.answers = {c.summary};
         runTask(store.load(token));
         if (c.withError) {
@@ -151,7 +151,7 @@ TEST(SmsNumberStore, EnableGuardsSendNothing)
         EXPECT_EQ(api.posts, 0);
     }
     FakeNumbers api;
-    SmsNumberStore store(api);
+    NativeSMSNumberStore store(api);
     api.answers = {number("disabled")};
     runTask(store.load(token));
     runTask(store.enable(QStringLiteral("another token")));
@@ -167,7 +167,7 @@ TEST(SmsNumberStore, EnableConfirmsWithAReload)
         std::optional<AssistantNumber> summary;
         std::optional<QString> error;
     };
-    const QString confirmFailed = QString::fromLatin1(SmsNumberStore::confirmFailedText);
+    const QString confirmFailed = QString::fromLatin1(NativeSMSNumberStore::confirmFailedText);
     AssistantNumber activating = number("connected");
     activating.smsReadiness = QStringLiteral("activating");
     const Case cases[] = {
@@ -179,7 +179,7 @@ TEST(SmsNumberStore, EnableConfirmsWithAReload)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeNumbers api;
-        SmsNumberStore store(api);
+        NativeSMSNumberStore store(api);
         api.answers = {number("disabled"), c.confirmation};
         api.postFails = c.postFails;
         runTask(store.load(token));
@@ -194,7 +194,7 @@ TEST(SmsNumberStore, EnableConfirmsWithAReload)
 TEST(SmsNumberStore, AResetDuringActivationDropsItsOutcome)
 {
     FakeNumbers api;
-    SmsNumberStore store(api);
+    NativeSMSNumberStore store(api);
     api.answers = {number("disabled"), number("connected")};
     runTask(store.load(token));
     api.holdPost = true;

@@ -78,13 +78,13 @@ TEST(AssistantSMSMessage, DeliveryLabelsAttachmentsAndPages)
     for (const auto& m : media)
         EXPECT_EQ(AssistantSMSMessage::attachmentURL(QString::fromLatin1(m.url)).has_value(), m.accepted) << m.url;
 
-    EXPECT_FALSE(json::decode<SmsThreadPage>(QByteArray(R"({"threads":[]})")).next_cursor);
-    EXPECT_FALSE(json::decode<SmsThreadPage>(QByteArray(R"({"threads":[],"next_cursor":null})")).next_cursor);
-    EXPECT_FALSE(test::decodes<SmsThreadPage>(R"({"next_cursor":"c"})"));
-    EXPECT_FALSE(test::decodes<SmsMessagePage>(
+    EXPECT_FALSE(json::decode<NativeSMSThreadPage>(QByteArray(R"({"threads":[]})")).next_cursor);
+    EXPECT_FALSE(json::decode<NativeSMSThreadPage>(QByteArray(R"({"threads":[],"next_cursor":null})")).next_cursor);
+    EXPECT_FALSE(test::decodes<NativeSMSThreadPage>(R"({"next_cursor":"c"})"));
+    EXPECT_FALSE(test::decodes<NativeSMSMessagePage>(
         R"({"messages":[{"message_id":"m","peer":"+1","direction":"inbound","body":"hi","status":"sent","unread":true,"timestamp":"t"}]})"));
-    EXPECT_EQ(
-        json::decode<SmsMessagePage>(QByteArray(QByteArray(R"({"messages":[)") + message + "],\"next_cursor\":\"n\"}"))
-            .next_cursor,
-        QStringLiteral("n"));
+    EXPECT_EQ(json::decode<NativeSMSMessagePage>(
+                  QByteArray(QByteArray(R"({"messages":[)") + message + "],\"next_cursor\":\"n\"}"))
+                  .next_cursor,
+              QStringLiteral("n"));
 }

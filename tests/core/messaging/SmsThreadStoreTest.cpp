@@ -41,7 +41,7 @@ TEST(SmsThreadStore, OlderPagesGoInFrontOnceAndStopOnEachRule)
 {
     struct Case {
         const char* name;
-        SmsMessagePage older;
+        NativeSMSMessagePage older;
         std::vector<QString> ids;
         std::optional<QString> cursor;
         int prepended; // -1: the list was laid out again

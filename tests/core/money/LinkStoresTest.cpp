@@ -2,7 +2,7 @@
 #include "TessaryCore/money/LinkBalanceStore.h"
 #include "TessaryCore/money/LinkMoneyStore.h"
 #include "TessaryCore/money/NativeWalletShell.h"
-#include "TessaryCore/money/LinkWalletStore.h"
+#include "TessaryCore/money/NativeWalletStore.h"
 #include "tests/core/money/FakeLinkClient.h"
 #include "tests/support/Wait.h"
 
@@ -91,7 +91,7 @@ protected:
     }
 
     FakeLinkClient client;
-    LinkWalletStore store;
+    NativeWalletStore store;
 };
 
 TEST_F(LinkWalletStoreTest, PartsApplyInTheOrderTheyArrive)
@@ -112,7 +112,7 @@ TEST_F(LinkWalletStoreTest, PartsApplyInTheOrderTheyArrive)
         } else {
             client.purchases.back().fail(APIError::httpError(500, {}));
             settle();
-            EXPECT_EQ(store.purchaseError(), QString::fromUtf8(LinkWalletStore::purchasesErrorText));
+            EXPECT_EQ(store.purchaseError(), QString::fromUtf8(NativeWalletStore::purchasesErrorText));
             EXPECT_TRUE(store.methodsLoading());
             client.methods.back().answer(NativeWalletMethodsPage{{methodNamed("visa")}});
         }
@@ -135,7 +135,7 @@ TEST_F(LinkWalletStoreTest, AccessLossCancelsTheSiblingAndLeavesOnlyTheReconnect
         // The purchases request still in flight was ended, and nothing of it applies.
         EXPECT_TRUE(client.purchases.back().pending->settled());
         EXPECT_EQ(store.connection()->status, u"reconnect_required");
-        EXPECT_EQ(store.error(), QString::fromUtf8(LinkWalletStore::reconnectText));
+        EXPECT_EQ(store.error(), QString::fromUtf8(NativeWalletStore::reconnectText));
         EXPECT_TRUE(store.purchases().empty());
         EXPECT_FALSE(store.loading());
     }

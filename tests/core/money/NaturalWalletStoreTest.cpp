@@ -1,4 +1,4 @@
-#include "TessaryCore/money/NaturalWalletStore.h"
+#include "TessaryCore/money/NativeNaturalStore.h"
 #include "tests/core/money/FakeNaturalClient.h"
 #include "tests/support/Wait.h"
 
@@ -63,7 +63,7 @@ protected:
     }
 
     FakeNaturalClient client;
-    NaturalWalletStore store{client};
+    NativeNaturalStore store{client};
 };
 
 } // namespace
@@ -162,7 +162,7 @@ TEST_F(NaturalWalletStoreTest, FurtherPagesMergeByIdAndStopWhenNothingNewComes)
 {
     loaded(QStringLiteral("t"), activityPage(0, 3, true, QStringLiteral("c1")));
     std::vector<std::vector<RowChange>> changes;
-    QObject::connect(&store, &NaturalWalletStore::rowsChanged, [&](const auto& c) { changes.push_back(c); });
+    QObject::connect(&store, &NativeNaturalStore::rowsChanged, [&](const auto& c) { changes.push_back(c); });
 
     store.loadMore(QStringLiteral("t"));
     store.loadMore(QStringLiteral("t"));
@@ -227,7 +227,7 @@ TEST_F(NaturalWalletStoreTest, StaleAnswersApplyNothing)
     EXPECT_FALSE(store.loading());
 
     // A store gone while its load waits is never touched again.
-    auto gone = std::make_unique<NaturalWalletStore>(client);
+    auto gone = std::make_unique<NativeNaturalStore>(client);
     gone->load(QStringLiteral("t"), false);
     gone.reset();
     client.connections.back().answer(ServiceConnection::withStatus(QStringLiteral("connected")));

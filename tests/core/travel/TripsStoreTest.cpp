@@ -1,4 +1,4 @@
-#include "TessaryCore/travel/TripsStore.h"
+#include "TessaryCore/travel/NativeTripsStore.h"
 #include "tests/core/travel/FakeTripsClient.h"
 #include "tests/support/Wait.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 const QString tripsToken = QStringLiteral("tok");
 
-std::vector<QString> idsOf(const TripsStore& store)
+std::vector<QString> idsOf(const NativeTripsStore& store)
 {
     std::vector<QString> ids;
     for (const auto& t : store.trips())
@@ -49,7 +49,7 @@ protected:
     }
 
     FakeTripsClient client;
-    TripsStore store;
+    NativeTripsStore store;
 };
 
 TEST_F(TripsStoreTest, PagesAskForOffsetsBySteadyEightsAndKeepEachBookingOnce)
@@ -125,15 +125,15 @@ TEST_F(TripsStoreTest, PageFailuresBecomeTheListsSentences)
         QString error;
         bool emptied;
     } cases[] = {
-        {"first load fails", false, 500, TripsStore::loadFailed(), false},
-        {"refresh fails with bookings", true, 500, TripsStore::refreshFailed(), false},
-        {"access lost", true, 401, TripsStore::loadFailed(), true},
-        {"409 is just a failure", true, 409, TripsStore::refreshFailed(), false},
+        {"first load fails", false, 500, NativeTripsStore::loadFailed(), false},
+        {"refresh fails with bookings", true, 500, NativeTripsStore::refreshFailed(), false},
+        {"access lost", true, 401, NativeTripsStore::loadFailed(), true},
+        {"409 is just a failure", true, 409, NativeTripsStore::refreshFailed(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeTripsClient fresh;
-        TripsStore s;
+        NativeTripsStore s;
         if (c.listed) {
             s.load(tripsToken, false, fresh);
             fresh.pages.back().answer(tripPageOf({"a"}, true));
@@ -159,7 +159,7 @@ TEST_F(TripsStoreTest, AFailedNextPageKeepsWhatIsListed)
     ASSERT_TRUE(waitUntil([&] { return !store.loading(); }));
     EXPECT_EQ(store.offset(), 0);
     EXPECT_TRUE(store.hasMore());
-    EXPECT_EQ(store.error(), TripsStore::refreshFailed());
+    EXPECT_EQ(store.error(), NativeTripsStore::refreshFailed());
 }
 
 TEST_F(TripsStoreTest, TwentyBookingsArePrefetchedNoMoreThanEightAtATime)
@@ -196,7 +196,7 @@ TEST_F(TripsStoreTest, ADetailAnswered401EmptiesTheStoreAndNothingLaterApplies)
     ASSERT_TRUE(waitUntil([&] { return client.openDetails() == 8; }));
     client.detailFor("t3")->failStatus(401);
     ASSERT_TRUE(waitUntil([&] { return store.trips().empty(); }));
-    EXPECT_EQ(store.error(), TripsStore::signInAgain());
+    EXPECT_EQ(store.error(), NativeTripsStore::signInAgain());
     EXPECT_FALSE(store.loading());
     EXPECT_FALSE(store.loadedOwner());
     for (auto& d : client.details)

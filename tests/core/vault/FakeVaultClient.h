@@ -11,14 +11,17 @@ namespace tessary::test {
 // anything is held, as the transport refuses them before anything is sent.
 class FakeVaultClient : public VaultClient {
 public:
-    std::vector<HeldRequest<std::vector<VaultItem>, QString>> lists;
-    std::vector<HeldRequest<VaultItem, VaultItem, QString>> saves;
+    std::vector<HeldRequest<std::vector<NativeVaultItem>, QString>> lists;
+    std::vector<HeldRequest<NativeVaultItem, NativeVaultItem, QString>> saves;
     std::vector<HeldRequest<QString, QString, QString, QString>> reveals;
     std::vector<HeldRequest<bool, QString, QString>> deletes;
     std::vector<HeldRequest<std::vector<NativeVaultPreset>, QString>> templates;
 
-    QCoro::Task<std::vector<VaultItem>> vaultItems(QString token) override { return hold(lists, std::move(token)); }
-    QCoro::Task<VaultItem> saveVaultItem(VaultItem item, QString token) override
+    QCoro::Task<std::vector<NativeVaultItem>> vaultItems(QString token) override
+    {
+        return hold(lists, std::move(token));
+    }
+    QCoro::Task<NativeVaultItem> saveVaultItem(NativeVaultItem item, QString token) override
     {
         if (!item.valid())
             throw APIError::invalidURL();

@@ -11,20 +11,20 @@ namespace {
 
 const QString editorToken = QStringLiteral("tok");
 
-VaultField roleField(const char* id, const char* label, const char* role, bool concealed, const char* value)
+NativeVaultField roleField(const char* id, const char* label, const char* role, bool concealed, const char* value)
 {
-    return VaultField{QString::fromLatin1(id),
-                      QString::fromLatin1(label),
-                      QStringLiteral("text"),
-                      concealed,
-                      value ? std::optional<QString>(QString::fromUtf8(value)) : std::nullopt,
-                      QString::fromLatin1(role)};
+    return NativeVaultField{QString::fromLatin1(id),
+                            QString::fromLatin1(label),
+                            QStringLiteral("text"),
+                            concealed,
+                            value ? std::optional<QString>(QString::fromUtf8(value)) : std::nullopt,
+                            QString::fromLatin1(role)};
 }
 
 // A stored login whose password arrived concealed, as the list delivers it.
-VaultItem storedLogin()
+NativeVaultItem storedLogin()
 {
-    VaultItem item;
+    NativeVaultItem item;
     item.id = QStringLiteral("5b1d3e0a-1111-4222-8333-944455556666");
     item.title = QStringLiteral("Mail");
     item.kind = QStringLiteral("login");
@@ -37,7 +37,7 @@ VaultItem storedLogin()
     return item;
 }
 
-VaultItem withValue(VaultItem item, size_t index, const char* value)
+NativeVaultItem withValue(NativeVaultItem item, size_t index, const char* value)
 {
     item.fields[index].value = QString::fromUtf8(value);
     return item;
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(VaultEditorModelTest, AStoredItemStartsUnchangedAndEveryEditCounts)
 {
-    VaultEditorStore editor(storedLogin(), VaultTemplate::login);
+    VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
     EXPECT_EQ(editor.navigationTitle(), u"Mail");
     EXPECT_FALSE(editor.hasChanges());
     EXPECT_TRUE(editor.saveDisabled());
@@ -130,15 +130,15 @@ TEST_F(VaultEditorModelTest, SaveStaysDisabledForTheFirstRuleThatFails)
          [](auto& e) {
              auto d = e.draft();
              while (d.fields.size() < 101)
-                 d.fields.push_back(
-                     VaultField::make(QStringLiteral("Note"), QStringLiteral("text"), false, QStringLiteral("n")));
+                 d.fields.push_back(NativeVaultField::make(QStringLiteral("Note"), QStringLiteral("text"), false,
+                                                           QStringLiteral("n")));
              e.setDraft(d);
          },
          true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        VaultEditorStore editor(storedLogin(), VaultTemplate::login);
+        VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
         c.edit(editor);
         EXPECT_EQ(editor.saveDisabled(), c.disabled);
         if (c.disabled) {
@@ -152,7 +152,7 @@ TEST_F(VaultEditorModelTest, ARefusalAllowsAnotherTryButAnUnknownOutcomeNeverSen
 {
     struct Case {
         const char* name;
-        std::function<void(HeldRequest<VaultItem, VaultItem, QString>&)> answer;
+        std::function<void(HeldRequest<NativeVaultItem, NativeVaultItem, QString>&)> answer;
         bool uncertain;
         QString error;
     } cases[] = {
@@ -164,7 +164,7 @@ TEST_F(VaultEditorModelTest, ARefusalAllowsAnotherTryButAnUnknownOutcomeNeverSen
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeVaultClient fresh;
-        VaultEditorStore editor(storedLogin(), VaultTemplate::login);
+        VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
         editor.setDraft(withValue(editor.draft(), 1, "s3cret"));
         editor.save(editorToken, fresh, [] { return true; });
         editor.save(editorToken, fresh, [] { return true; }); // a second tap while busy
@@ -194,8 +194,8 @@ TEST_F(VaultEditorModelTest, AConfirmedSaveReportsOnlyWhileTheSessionHolds)
 {
     for (const bool holds : {true, false}) {
         current = true;
-        VaultEditorStore editor(storedLogin(), VaultTemplate::login);
-        std::vector<VaultItem> reported;
+        VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
+        std::vector<NativeVaultItem> reported;
         QObject::connect(&editor, &VaultEditorStore::saved, [&](const auto& i) { reported.push_back(i); });
         auto d = editor.draft();
         d.title = QStringLiteral("  Mail 2 \n");
@@ -213,7 +213,7 @@ TEST_F(VaultEditorModelTest, AConfirmedSaveReportsOnlyWhileTheSessionHolds)
 
 TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne)
 {
-    VaultEditorStore login(std::nullopt, VaultTemplate::login);
+    VaultEditorStore login(std::nullopt, NativeVaultTemplate::login);
     EXPECT_EQ(login.navigationTitle(), u"Add login");
     login.loadPreset(editorToken, client, [] { return true; });
     EXPECT_TRUE(login.loadingPreset());
@@ -238,7 +238,7 @@ TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne
     EXPECT_TRUE(login.presetSatisfied());
     EXPECT_FALSE(login.saveDisabled());
 
-    VaultEditorStore wifi(std::nullopt, VaultTemplate::wifi);
+    VaultEditorStore wifi(std::nullopt, NativeVaultTemplate::wifi);
     EXPECT_EQ(wifi.navigationTitle(), u"Add wi-fi");
     wifi.loadPreset(editorToken, client, [] { return true; });
     client.templates.back().answer({preset}); // no form of its own
@@ -246,7 +246,7 @@ TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne
     EXPECT_FALSE(wifi.presetSpec());
     EXPECT_TRUE(wifi.saveDisabled());
 
-    VaultEditorStore passport(std::nullopt, VaultTemplate::passport);
+    VaultEditorStore passport(std::nullopt, NativeVaultTemplate::passport);
     passport.loadPreset(editorToken, client, [] { return true; });
     client.templates.back().failStatus(500);
     ASSERT_TRUE(waitUntil([&] { return !passport.loadingPreset(); }));
@@ -255,7 +255,7 @@ TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne
     EXPECT_EQ(passport.noticeTitle(), u"Item couldn’t be saved");
 
     const size_t asked = client.templates.size();
-    VaultEditorStore custom(std::nullopt, VaultTemplate::custom);
+    VaultEditorStore custom(std::nullopt, NativeVaultTemplate::custom);
     custom.loadPreset(editorToken, client, [] { return true; });
     EXPECT_EQ(client.templates.size(), asked);
     EXPECT_TRUE(custom.presetSatisfied());
@@ -263,7 +263,7 @@ TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne
 
 TEST_F(VaultEditorModelTest, ACardWaitsForCardAccess)
 {
-    VaultEditorStore card(std::nullopt, VaultTemplate::card);
+    VaultEditorStore card(std::nullopt, NativeVaultTemplate::card);
     EXPECT_EQ(card.navigationTitle(), u"Add card");
     EXPECT_TRUE(card.isCardDraft());
     card.setCardAccess(true, false);
@@ -277,15 +277,15 @@ TEST_F(VaultEditorModelTest, ACardWaitsForCardAccess)
 namespace {
 
 // An item without a template: its own fields, each with a row of options.
-VaultItem ownFields(size_t count)
+NativeVaultItem ownFields(size_t count)
 {
-    VaultItem item;
+    NativeVaultItem item;
     item.id = QStringLiteral("5b1d3e0a-1111-4222-8333-944455556667");
     item.title = QStringLiteral("Locker");
     item.kind = QStringLiteral("custom");
     for (size_t i = 0; i < count; ++i)
-        item.fields.push_back(
-            VaultField::make(QStringLiteral("Row %1").arg(i), QStringLiteral("text"), false, QStringLiteral("v")));
+        item.fields.push_back(NativeVaultField::make(QStringLiteral("Row %1").arg(i), QStringLiteral("text"), false,
+                                                     QStringLiteral("v")));
     return item;
 }
 
@@ -293,10 +293,10 @@ VaultItem ownFields(size_t count)
 
 TEST_F(VaultEditorModelTest, OwnFieldsAreAddedUpToAHundredAndRemovedByID)
 {
-    VaultEditorStore editor(ownFields(99), VaultTemplate::login);
+    VaultEditorStore editor(ownFields(99), NativeVaultTemplate::login);
     ASSERT_TRUE(editor.canAddField());
     editor.addField();
-    const VaultField& added = editor.draft().fields.back();
+    const NativeVaultField& added = editor.draft().fields.back();
     EXPECT_EQ(added.label, QString());
     EXPECT_EQ(added.type, u"text");
     EXPECT_FALSE(added.concealed);
@@ -309,9 +309,9 @@ TEST_F(VaultEditorModelTest, OwnFieldsAreAddedUpToAHundredAndRemovedByID)
     EXPECT_EQ(editor.draft().fields.size(), 100u);
 
     // A duplicated id goes twice; the others keep their order.
-    VaultItem twice = ownFields(3);
+    NativeVaultItem twice = ownFields(3);
     twice.fields[2].id = twice.fields[0].id;
-    VaultEditorStore duplicates(twice, VaultTemplate::login);
+    VaultEditorStore duplicates(twice, NativeVaultTemplate::login);
     duplicates.removeField(twice.fields[0].id);
     ASSERT_EQ(duplicates.draft().fields.size(), 1u);
     EXPECT_EQ(duplicates.draft().fields[0].label, u"Row 1");
@@ -326,26 +326,26 @@ TEST_F(VaultEditorModelTest, OwnFieldsAreAddedUpToAHundredAndRemovedByID)
 
 TEST_F(VaultEditorModelTest, TurningProtectionOffAnUnrevealedSecretWaitsForAValue)
 {
-    VaultItem stored = ownFields(2);
+    NativeVaultItem stored = ownFields(2);
     stored.fields[1].concealed = true;
     stored.fields[1].value.reset();
-    VaultEditorStore editor(stored, VaultTemplate::login);
+    VaultEditorStore editor(stored, NativeVaultTemplate::login);
     const QString secret = stored.fields[1].id;
     EXPECT_FALSE(editor.removesProtection(secret));
-    editor.updateField(secret, [](VaultField& f) { f.concealed = false; });
+    editor.updateField(secret, [](NativeVaultField& f) { f.concealed = false; });
     EXPECT_TRUE(editor.removesProtection(secret));
     EXPECT_TRUE(editor.saveDisabled());
-    editor.updateField(secret, [](VaultField& f) { f.value = QStringLiteral(" "); });
+    editor.updateField(secret, [](NativeVaultField& f) { f.value = QStringLiteral(" "); });
     EXPECT_FALSE(editor.removesProtection(secret));
     EXPECT_FALSE(editor.saveDisabled());
     // A field that is gone changes nothing.
-    editor.updateField(QStringLiteral("missing"), [](VaultField& f) { f.label = QStringLiteral("x"); });
+    editor.updateField(QStringLiteral("missing"), [](NativeVaultField& f) { f.label = QStringLiteral("x"); });
     EXPECT_EQ(editor.draft().fields.size(), 2u);
 }
 
 TEST_F(VaultEditorModelTest, AContactLinkIsSetAndClearedAndAClearedOneIsSentAsNull)
 {
-    VaultEditorStore editor(storedLogin(), VaultTemplate::login);
+    VaultEditorStore editor(storedLogin(), NativeVaultTemplate::login);
     editor.linkContact(QStringLiteral("c-7"), QStringLiteral("Grace Hopper"));
     EXPECT_EQ(editor.draft().contact_id, u"c-7");
     EXPECT_EQ(editor.draft().person_name, u"Grace Hopper");

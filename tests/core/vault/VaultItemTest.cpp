@@ -1,5 +1,5 @@
 #include "TessaryCore/base/UuidText.h"
-#include "TessaryCore/vault/VaultCardRules.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/vault/VaultRecords.h"
 
@@ -17,32 +17,33 @@ namespace {
 
 const QDateTime now(QDate(2026, 3, 15), QTime(12, 0), QTimeZone::utc());
 
-VaultItem login(bool stored = false)
+NativeVaultItem login(bool stored = false)
 {
-    VaultItem item;
+    NativeVaultItem item;
     if (stored)
         item.id = QStringLiteral("item-1");
     item.title = QStringLiteral("Bank");
     item.kind = QStringLiteral("login");
     item.template_ = QStringLiteral("login");
-    item.fields = VaultTemplate(VaultTemplate::login).fields();
+    item.fields = NativeVaultTemplate(NativeVaultTemplate::login).fields();
     item.fields[0].value = QStringLiteral("https://bank.example/login");
     item.fields[1].value = QStringLiteral("ana");
     item.fields[2].value = QStringLiteral("secret");
     return item;
 }
 
-VaultItem custom(const char* kind = "custom")
+NativeVaultItem custom(const char* kind = "custom")
 {
-    VaultItem item;
+    NativeVaultItem item;
     item.title = QStringLiteral("Locker");
     item.kind = QString::fromLatin1(kind);
-    item.fields = {VaultField::make(QStringLiteral("Code"), QStringLiteral("text"), true, QStringLiteral("1234"))};
+    item.fields = {
+        NativeVaultField::make(QStringLiteral("Code"), QStringLiteral("text"), true, QStringLiteral("1234"))};
     return item;
 }
 
 template <typename Change>
-bool validAfter(VaultItem item, Change change)
+bool validAfter(NativeVaultItem item, Change change)
 {
     change(item);
     return item.valid(now);
@@ -52,35 +53,35 @@ bool validAfter(VaultItem item, Change change)
 
 TEST(VaultTemplate, RawValuesAndFreshFields)
 {
-    EXPECT_EQ(VaultTemplate::allCases().size(), 8u);
-    EXPECT_FALSE(VaultTemplate::fromRawValue(u"Card"));
-    EXPECT_FALSE(VaultTemplate::fromRawValue(u"driversLicense"));
-    EXPECT_EQ(VaultTemplate::fromRawValue(u"drivers_license"), VaultTemplate::driversLicense);
-    EXPECT_EQ(VaultTemplate(VaultTemplate::card).kind(), QStringLiteral("custom"));
-    EXPECT_EQ(VaultTemplate(VaultTemplate::driversLicense).label(), QStringLiteral("Driver’s license"));
-    const auto first = VaultTemplate(VaultTemplate::login).fields();
-    const auto second = VaultTemplate(VaultTemplate::login).fields();
+    EXPECT_EQ(NativeVaultTemplate::allCases().size(), 8u);
+    EXPECT_FALSE(NativeVaultTemplate::fromRawValue(u"Card"));
+    EXPECT_FALSE(NativeVaultTemplate::fromRawValue(u"driversLicense"));
+    EXPECT_EQ(NativeVaultTemplate::fromRawValue(u"drivers_license"), NativeVaultTemplate::driversLicense);
+    EXPECT_EQ(NativeVaultTemplate(NativeVaultTemplate::card).kind(), QStringLiteral("custom"));
+    EXPECT_EQ(NativeVaultTemplate(NativeVaultTemplate::driversLicense).label(), QStringLiteral("Driver’s license"));
+    const auto first = NativeVaultTemplate(NativeVaultTemplate::login).fields();
+    const auto second = NativeVaultTemplate(NativeVaultTemplate::login).fields();
     ASSERT_EQ(first.size(), 3u);
     EXPECT_NE(first[0].id, second[0].id);
     EXPECT_TRUE(parseUuid(first[0].id));
     EXPECT_EQ(first[0].id, first[0].id.toLower());
-    for (const auto& t : VaultTemplate::allCases())
+    for (const auto& t : NativeVaultTemplate::allCases())
         for (const auto& f : t.fields())
             EXPECT_EQ(f.value, QString()) << t.rawValue().toStdString();
     EXPECT_EQ(first[2].role, QStringLiteral("password"));
     EXPECT_TRUE(first[2].concealed);
-    EXPECT_EQ(VaultTemplate(VaultTemplate::card).fields()[1].label, QStringLiteral("Expiration"));
+    EXPECT_EQ(NativeVaultTemplate(NativeVaultTemplate::card).fields()[1].label, QStringLiteral("Expiration"));
 }
 
 TEST(VaultItem, CodecDecodesEveryKeyAndEncodesTheSaveBody)
 {
     const char* text = R"({"id":"i1","title":" Bank ","kind":"document","person_name":"Ana","template":"passport",)"
                        R"("fields":[{"id":"f","label":"L","type":"text","concealed":true}]})";
-    test::expectKeys<VaultItem>(text, {{"fields", nullptr, false},
-                                       {"fields", R"([{"id":"f","label":"L","type":"text"}])", false},
-                                       {"contact_id", "null", true},
-                                       {"additional_websites", "[1]", false}});
-    const VaultItem item = json::decode<VaultItem>(QByteArray(text));
+    test::expectKeys<NativeVaultItem>(text, {{"fields", nullptr, false},
+                                             {"fields", R"([{"id":"f","label":"L","type":"text"}])", false},
+                                             {"contact_id", "null", true},
+                                             {"additional_websites", "[1]", false}});
+    const NativeVaultItem item = json::decode<NativeVaultItem>(QByteArray(text));
     EXPECT_EQ(item.person_name, QStringLiteral("Ana"));
     EXPECT_FALSE(item.fields[0].value);
     const QJsonObject body = json::encode(item).toObject();
@@ -93,7 +94,7 @@ TEST(VaultItem, CodecDecodesEveryKeyAndEncodesTheSaveBody)
     EXPECT_FALSE(body.value("fields").toArray().at(0).toObject().contains("value"));
     EXPECT_EQ(json::encode(login()).toObject().value("additional_websites").toArray().size(), 0);
 
-    VaultItem copy = item;
+    NativeVaultItem copy = item;
     EXPECT_EQ(qHash(copy), qHash(item));
     copy.fields[0].value = QString();
     EXPECT_NE(copy, item);
@@ -102,8 +103,8 @@ TEST(VaultItem, CodecDecodesEveryKeyAndEncodesTheSaveBody)
 
 TEST(VaultItem, PresetTitleKindAndSymbol)
 {
-    const auto titled = [](const char* templateRaw, QString title, std::vector<VaultField> fields = {}) {
-        VaultItem item;
+    const auto titled = [](const char* templateRaw, QString title, std::vector<NativeVaultField> fields = {}) {
+        NativeVaultItem item;
         item.kind = QStringLiteral("custom");
         item.title = std::move(title);
         item.template_ = QString::fromLatin1(templateRaw);
@@ -111,8 +112,8 @@ TEST(VaultItem, PresetTitleKindAndSymbol)
         return item.presetTitle();
     };
     const auto field = [](const char* label, const char* value, std::optional<QString> role = std::nullopt) {
-        return VaultField::make(QString::fromLatin1(label), QStringLiteral("text"), false, QString::fromLatin1(value),
-                                role);
+        return NativeVaultField::make(QString::fromLatin1(label), QStringLiteral("text"), false,
+                                      QString::fromLatin1(value), role);
     };
     EXPECT_EQ(titled("passport", "Passport", {field("Name on passport", "  Ana Diaz ")}),
               QStringLiteral("Ana Diaz · Passport"));
@@ -130,7 +131,7 @@ TEST(VaultItem, PresetTitleKindAndSymbol)
     EXPECT_EQ(titled("custom", " "), QStringLiteral("Custom item"));
     EXPECT_EQ(titled("unlisted", " "), QString());
 
-    VaultItem item = custom("document");
+    NativeVaultItem item = custom("document");
     EXPECT_EQ(item.kindLabel(), QStringLiteral("Document"));
     EXPECT_EQ(item.symbol(), QStringLiteral("doc.text"));
     item.template_ = QStringLiteral("card");
@@ -139,15 +140,15 @@ TEST(VaultItem, PresetTitleKindAndSymbol)
     EXPECT_EQ(login().symbol(), QStringLiteral("key"));
     EXPECT_EQ(custom("other").kindLabel(), QStringLiteral("Custom item"));
 
-    VaultItem opened = login(true);
+    NativeVaultItem opened = login(true);
     opened.clearProtectedValues();
     EXPECT_FALSE(opened.fields[2].value);
     EXPECT_EQ(opened.fields[1].value, QStringLiteral("ana"));
 
-    EXPECT_FALSE(VaultItem::website(QStringLiteral("https:///path")));
-    EXPECT_FALSE(VaultItem::website(QStringLiteral("HTTPS://bank.example")));
-    EXPECT_FALSE(VaultItem::website(QStringLiteral("https://u@bank.example")));
-    EXPECT_EQ(VaultItem::website(QStringLiteral("https://bank.example/a/b")),
+    EXPECT_FALSE(NativeVaultItem::website(QStringLiteral("https:///path")));
+    EXPECT_FALSE(NativeVaultItem::website(QStringLiteral("HTTPS://bank.example")));
+    EXPECT_FALSE(NativeVaultItem::website(QStringLiteral("https://u@bank.example")));
+    EXPECT_EQ(NativeVaultItem::website(QStringLiteral("https://bank.example/a/b")),
               QUrl(QStringLiteral("https://bank.example/a/b")));
 }
 
@@ -179,7 +180,7 @@ TEST(VaultItem, ValidityCountsCharactersAndChecksRoles)
 
     EXPECT_TRUE(login().valid(now));
     EXPECT_FALSE(validAfter(login(), [](auto& i) { i.fields[2].value.reset(); })) << "a new login needs its password";
-    VaultItem stored = login(true);
+    NativeVaultItem stored = login(true);
     for (auto& f : stored.fields) {
         f.value.reset();
         f.concealed = true;
@@ -199,15 +200,15 @@ TEST(VaultItem, ValidityCountsCharactersAndChecksRoles)
         i.additional_websites = std::vector<QString>{QStringLiteral("https://a.example/") + QString(1983, u'a')};
     })) << "2,001 characters";
     EXPECT_FALSE(validAfter(login(), [](auto& i) {
-        i.fields.push_back(VaultField::make(QStringLiteral("PIN"), QStringLiteral("text"), true, QStringLiteral("1"),
-                                            QStringLiteral("pin")));
+        i.fields.push_back(NativeVaultField::make(QStringLiteral("PIN"), QStringLiteral("text"), true,
+                                                  QStringLiteral("1"), QStringLiteral("pin")));
     }));
 
-    VaultItem card;
+    NativeVaultItem card;
     card.title = QStringLiteral("Visa");
     card.kind = QStringLiteral("custom");
     card.template_ = QStringLiteral("card");
-    card.fields = VaultCardRules::fields();
+    card.fields = NativeVaultCard::fields();
     card.fields[0].value = QStringLiteral("4242424242424242");
     card.fields[1].value = QStringLiteral("12/30");
     card.fields[2].value = QStringLiteral("123");

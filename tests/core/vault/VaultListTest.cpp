@@ -6,10 +6,10 @@ using namespace tessary;
 
 namespace {
 
-VaultItem listItem(const char* title, const char* kind, const char* templ = nullptr,
-                   std::vector<VaultField> fields = {})
+NativeVaultItem listItem(const char* title, const char* kind, const char* templ = nullptr,
+                         std::vector<NativeVaultField> fields = {})
 {
-    VaultItem item;
+    NativeVaultItem item;
     item.id = QString::fromLatin1(title);
     item.title = QString::fromUtf8(title);
     item.kind = QString::fromLatin1(kind);
@@ -19,8 +19,8 @@ VaultItem listItem(const char* title, const char* kind, const char* templ = null
     return item;
 }
 
-std::vector<QString> titlesOf(const VaultListRules& rules, const std::vector<VaultItem>& items, const QString& query,
-                              QStringView filter, bool cards)
+std::vector<QString> titlesOf(const VaultListRules& rules, const std::vector<NativeVaultItem>& items,
+                              const QString& query, QStringView filter, bool cards)
 {
     std::vector<QCollatorSortKey> keys;
     for (const auto& item : items)
@@ -38,8 +38,8 @@ TEST(VaultListTest, TitlesSortByNumberAndIgnoreCaseKeepingEqualOnesInOrder)
     first.person_name = QStringLiteral("first");
     auto second = listItem("Mail", "login");
     second.person_name = QStringLiteral("second");
-    const std::vector<VaultItem> items{listItem("Locker 10", "custom"), first, listItem("Locker 2", "custom"), second,
-                                       listItem("atlas", "custom")};
+    const std::vector<NativeVaultItem> items{listItem("Locker 10", "custom"), first, listItem("Locker 2", "custom"),
+                                             second, listItem("atlas", "custom")};
     EXPECT_EQ(titlesOf(rules, items, {}, u"all", true),
               (std::vector<QString>{"atlas", "Locker 2", "Locker 10", "mail", "Mail"}));
 }
@@ -49,11 +49,12 @@ TEST(VaultListTest, SearchReadsTitlesNamesAndVisibleValuesButNeverConcealedOnes)
     VaultListRules rules(QLocale(QLocale::English, QLocale::UnitedStates));
     auto login = listItem(
         "Mail", "login", "login",
-        {VaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false, QStringLiteral("ada@example.com")),
-         VaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, QStringLiteral("hunter2"))});
+        {NativeVaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false,
+                                QStringLiteral("ada@example.com")),
+         NativeVaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, QStringLiteral("hunter2"))});
     login.person_name = QStringLiteral("Ada Lovelace");
     login.additional_websites = std::vector<QString>{QStringLiteral("https://extra.example")};
-    const std::vector<VaultItem> items{login};
+    const std::vector<NativeVaultItem> items{login};
     struct Case {
         const char* query;
         bool found;
@@ -67,9 +68,9 @@ TEST(VaultListTest, SearchReadsTitlesNamesAndVisibleValuesButNeverConcealedOnes)
 TEST(VaultListTest, FiltersAndTheCardGate)
 {
     VaultListRules rules;
-    const std::vector<VaultItem> items{listItem("Visa", "custom", "card"), listItem("Mail", "login", "login"),
-                                       listItem("Passport", "document", "passport"),
-                                       listItem("Wi-Fi", "custom", "wifi")};
+    const std::vector<NativeVaultItem> items{listItem("Visa", "custom", "card"), listItem("Mail", "login", "login"),
+                                             listItem("Passport", "document", "passport"),
+                                             listItem("Wi-Fi", "custom", "wifi")};
     struct Case {
         const char* filter;
         bool cards;
@@ -90,7 +91,7 @@ TEST(VaultListTest, FiltersAndTheCardGate)
 
 TEST(VaultListTest, AChangeReplacesTheOpenedItemOnceAndADeletionRemovesIt)
 {
-    std::vector<VaultItem> items{listItem("A", "custom"), listItem("B", "custom")};
+    std::vector<NativeVaultItem> items{listItem("A", "custom"), listItem("B", "custom")};
     auto changed = listItem("A", "custom");
     changed.title = QStringLiteral("A2");
     VaultListRules::applyChange(items, QStringLiteral("A"), changed);

@@ -1,4 +1,4 @@
-#include "TessaryCore/vault/VaultSecretStore.h"
+#include "TessaryCore/vault/NativeVaultSecret.h"
 #include "tests/core/vault/FakeVaultClient.h"
 #include "tests/support/Wait.h"
 
@@ -29,7 +29,7 @@ public:
     FakeVaultClient client;
     std::vector<QString> clipboard;
     bool current = true;
-    VaultSecretStore secret{[this](const QString& v) { clipboard.push_back(v); }};
+    NativeVaultSecret secret{[this](const QString& v) { clipboard.push_back(v); }};
 };
 
 TEST_F(VaultSecretTest, RevealShowsTheValueOnceAndASecondRevealHidesIt)
@@ -75,7 +75,7 @@ TEST_F(VaultSecretTest, FailuresSayWhatWasAttemptedAndANewAttemptClearsThem)
         start(copy);
         client.reveals.back().failStatus(500);
         ASSERT_TRUE(waitUntil([&] { return !secret.busy(); }));
-        EXPECT_EQ(secret.error(), copy ? VaultSecretStore::copyFailed() : VaultSecretStore::revealFailed());
+        EXPECT_EQ(secret.error(), copy ? NativeVaultSecret::copyFailed() : NativeVaultSecret::revealFailed());
     }
     start(false);
     EXPECT_FALSE(secret.error());
@@ -117,7 +117,7 @@ TEST_F(VaultSecretTest, IdsThatAreNotUUIDsFailWithoutARequest)
                 [] { return true; });
     settle();
     EXPECT_TRUE(client.reveals.empty());
-    EXPECT_EQ(secret.error(), VaultSecretStore::revealFailed());
+    EXPECT_EQ(secret.error(), NativeVaultSecret::revealFailed());
 }
 
 } // namespace

@@ -26,33 +26,33 @@ const char* linearIssue =
 
 TEST(GitHubRecords, DecodingKeepsIntegersExactAndFailsOnWrongTypes)
 {
-    const auto item = json::decode<GitHubItem>(QByteArray(githubItem));
+    const auto item = json::decode<NativeGitHubItem>(QByteArray(githubItem));
     EXPECT_EQ(item.id, 9007199254740993LL);
-    test::expectKeys<GitHubItem>(githubItem, {{"id", nullptr, false},
-                                              {"id", "null", false},
-                                              {"id", "1.5", false},
-                                              {"id", "9223372036854775808", false},
-                                              {"id", R"("1")", false},
-                                              {"title", "null", true},
-                                              {"title", "3", false},
-                                              {"private", "true", true},
-                                              {"private", R"("yes")", false},
-                                              {"labels", R"(["a",1])", false},
-                                              {"stargazers_count", "2.5", false},
-                                              {"merged", "0", false}});
-    EXPECT_TRUE(json::decode<GitHubItem>(QByteArray(R"({"id":1,"private":true})")).isPrivate.value());
+    test::expectKeys<NativeGitHubItem>(githubItem, {{"id", nullptr, false},
+                                                    {"id", "null", false},
+                                                    {"id", "1.5", false},
+                                                    {"id", "9223372036854775808", false},
+                                                    {"id", R"("1")", false},
+                                                    {"title", "null", true},
+                                                    {"title", "3", false},
+                                                    {"private", "true", true},
+                                                    {"private", R"("yes")", false},
+                                                    {"labels", R"(["a",1])", false},
+                                                    {"stargazers_count", "2.5", false},
+                                                    {"merged", "0", false}});
+    EXPECT_TRUE(json::decode<NativeGitHubItem>(QByteArray(R"({"id":1,"private":true})")).isPrivate.value());
     const QByteArray page = QByteArray(R"({"items":[)") + githubItem + R"(],"has_more":true})";
-    EXPECT_EQ(json::decode<GitHubCollection>(page).items.size(), 1u);
-    EXPECT_FALSE(test::decodes<GitHubCollection>(R"({"items":[{"id":1},{"title":"x"}],"has_more":false})"));
-    EXPECT_FALSE(test::decodes<GitHubCollection>(R"({"items":[]})"));
+    EXPECT_EQ(json::decode<NativeGitHubCollection>(page).items.size(), 1u);
+    EXPECT_FALSE(test::decodes<NativeGitHubCollection>(R"({"items":[{"id":1},{"title":"x"}],"has_more":false})"));
+    EXPECT_FALSE(test::decodes<NativeGitHubCollection>(R"({"items":[]})"));
 }
 
 TEST(GitHubRecords, ReferencesValidateLinkAndHandOff)
 {
-    using K = GitHubKind;
+    using K = NativeGitHubKind;
     const QString hundred(100, u'a');
     const struct {
-        GitHubReference ref;
+        NativeGitHubReference ref;
         bool valid;
     } cases[] = {
         {{K::repositories, "acme", "my.repo_v2-x", std::nullopt}, true},
@@ -77,12 +77,12 @@ TEST(GitHubRecords, ReferencesValidateLinkAndHandOff)
         EXPECT_EQ(c.ref.url().has_value(), c.valid);
         EXPECT_EQ(c.ref.handoff().has_value(), c.valid);
     }
-    const GitHubReference pull{K::pulls, "acme", "tools", 42};
+    const NativeGitHubReference pull{K::pulls, "acme", "tools", 42};
     EXPECT_EQ(pull.title(), QStringLiteral("acme/tools #42"));
     EXPECT_EQ(pull.url()->toString(), QStringLiteral("https://github.com/acme/tools/pull/42"));
-    EXPECT_EQ((GitHubReference{K::issues, "acme", "tools", 7}).url()->toString(),
+    EXPECT_EQ((NativeGitHubReference{K::issues, "acme", "tools", 7}).url()->toString(),
               QStringLiteral("https://github.com/acme/tools/issues/7"));
-    const GitHubReference repo{K::repositories, "acme", "tools", std::nullopt};
+    const NativeGitHubReference repo{K::repositories, "acme", "tools", std::nullopt};
     EXPECT_EQ(repo.title(), QStringLiteral("acme/tools"));
     EXPECT_EQ(repo.url()->toString(), QStringLiteral("https://github.com/acme/tools"));
 
@@ -110,7 +110,7 @@ TEST(GitHubRecords, ReferencesValidateLinkAndHandOff)
 
 TEST(GitHubRecords, ItemNamesStatusesReferencesAndSearch)
 {
-    GitHubItem item;
+    NativeGitHubItem item;
     EXPECT_EQ(item.name(), QStringLiteral("Untitled"));
     EXPECT_EQ(item.status(), QStringLiteral("Repository"));
     item.full_name = QStringLiteral("acme/tools");
@@ -120,7 +120,7 @@ TEST(GitHubRecords, ItemNamesStatusesReferencesAndSearch)
 
     const auto status = [](std::optional<QString> state, std::optional<bool> merged, std::optional<bool> draft,
                            std::optional<bool> isPrivate, std::optional<bool> archived = std::nullopt) {
-        GitHubItem i;
+        NativeGitHubItem i;
         i.state = std::move(state);
         i.merged = merged;
         i.draft = draft;
@@ -136,37 +136,37 @@ TEST(GitHubRecords, ItemNamesStatusesReferencesAndSearch)
     EXPECT_EQ(status(std::nullopt, std::nullopt, std::nullopt, true), QStringLiteral("Private"));
     EXPECT_EQ(status(std::nullopt, std::nullopt, std::nullopt, false, true), QStringLiteral("Archived"));
 
-    GitHubItem row;
+    NativeGitHubItem row;
     row.number = 42;
     for (const char* bad : {"a/b/c", "a//b", "ab", "/ab", ""}) {
         row.repository = QString::fromLatin1(bad);
-        EXPECT_FALSE(row.reference(GitHubKind::issues)) << bad;
+        EXPECT_FALSE(row.reference(NativeGitHubKind::issues)) << bad;
     }
     row.repository.reset();
     row.full_name = QStringLiteral("acme/tools");
-    EXPECT_EQ(row.reference(GitHubKind::repositories),
-              (GitHubReference{GitHubKind::repositories, "acme", "tools", std::nullopt}));
+    EXPECT_EQ(row.reference(NativeGitHubKind::repositories),
+              (NativeGitHubReference{NativeGitHubKind::repositories, "acme", "tools", std::nullopt}));
     row.repository = QStringLiteral("org/app");
-    EXPECT_EQ(row.reference(GitHubKind::pulls)->title(), QStringLiteral("org/app #42"));
+    EXPECT_EQ(row.reference(NativeGitHubKind::pulls)->title(), QStringLiteral("org/app #42"));
     row.number.reset();
-    EXPECT_FALSE(row.reference(GitHubKind::pulls));
+    EXPECT_FALSE(row.reference(NativeGitHubKind::pulls));
 
-    const auto found = json::decode<GitHubItem>(QByteArray(githubItem));
+    const auto found = json::decode<NativeGitHubItem>(QByteArray(githubItem));
     EXPECT_TRUE(found.matches(u"  urgent \n"));
     EXPECT_TRUE(found.matches(u"FIX"));
     EXPECT_TRUE(found.matches(u"acme/tools ana"));
     EXPECT_FALSE(found.matches(u"   "));
     EXPECT_FALSE(found.matches(u"hidden"));
-    EXPECT_TRUE(GitHubItem{}.matches(u"untitled"));
+    EXPECT_TRUE(NativeGitHubItem{}.matches(u"untitled"));
 }
 
 TEST(LinearRecords, StrictCamelCaseRecords)
 {
-    const auto issue = json::decode<LinearIssue>(QByteArray(linearIssue));
+    const auto issue = json::decode<NativeLinearIssue>(QByteArray(linearIssue));
     EXPECT_FALSE(issue.comments);
     EXPECT_FALSE(issue.team.states);
     EXPECT_FALSE(issue.assignee);
-    test::expectKeys<LinearIssue>(
+    test::expectKeys<NativeLinearIssue>(
         linearIssue,
         {{"comments", "null", true},
          {"comments", R"({"nodes":[]})", false},
@@ -190,21 +190,21 @@ TEST(LinearRecords, StrictCamelCaseRecords)
         QByteArray(R"({"issues":{"nodes":[)") + linearIssue + R"(],"pageInfo":)" + pageInfo
         + R"(},"projects":{"nodes":[{"id":"p","name":"Launch","url":"u","status":{"name":"Started","type":"started"}}],"pageInfo":)"
         + pageInfo + "}}";
-    const auto collection = json::decode<LinearCollection>(list);
+    const auto collection = json::decode<NativeLinearCollection>(list);
     EXPECT_TRUE(collection.issues.pageInfo.hasNextPage);
     EXPECT_FALSE(collection.issues.pageInfo.endCursor);
     EXPECT_FALSE(collection.projects.nodes[0].targetDate);
     QByteArray noProjects = list.left(list.indexOf(R"(,"projects")")) + "}";
-    EXPECT_FALSE(test::decodes<LinearCollection>(noProjects.constData()));
+    EXPECT_FALSE(test::decodes<NativeLinearCollection>(noProjects.constData()));
     QByteArray textPriority = list;
     textPriority.replace(R"("priority":2)", R"("priority":"2")");
-    EXPECT_FALSE(test::decodes<LinearCollection>(textPriority.constData()));
-    EXPECT_TRUE(test::decodes<LinearIssueResponse>((QByteArray(R"({"issue":)") + linearIssue + "}").constData()));
+    EXPECT_FALSE(test::decodes<NativeLinearCollection>(textPriority.constData()));
+    EXPECT_TRUE(test::decodes<NativeLinearIssueResponse>((QByteArray(R"({"issue":)") + linearIssue + "}").constData()));
 }
 
 TEST(LinearRecords, SearchAndHandOffs)
 {
-    auto issue = json::decode<LinearIssue>(QByteArray(linearIssue));
+    auto issue = json::decode<NativeLinearIssue>(QByteArray(linearIssue));
     const struct {
         const char16_t* query;
         bool matches;
@@ -232,7 +232,7 @@ TEST(LinearRecords, SearchAndHandOffs)
     same.id = first.id;
     EXPECT_EQ(same, first);
 
-    LinearProject project{"p1", "Launch", std::nullopt, "u", {"Started", "started"}, std::nullopt};
+    NativeLinearProject project{"p1", "Launch", std::nullopt, "u", {"Started", "started"}, std::nullopt};
     const QuibbHandoff planned = project.handoff();
     EXPECT_EQ(planned.question, QStringLiteral("Help me plan this Linear project."));
     EXPECT_EQ(planned.title, QStringLiteral("Launch"));
@@ -243,10 +243,10 @@ TEST(MondayRecords, RecordsDatesAndHandOff)
 {
     const char* page =
         R"({"board":{"id":"b1","name":"Sprint"},"items":[{"id":"i","name":"Task","fields":[]}],"statuses":null})";
-    const auto decoded = json::decode<MondayPage>(QByteArray(page));
+    const auto decoded = json::decode<NativeMondayPage>(QByteArray(page));
     EXPECT_FALSE(decoded.statuses);
     EXPECT_TRUE(decoded.items[0].fields.empty());
-    test::expectKeys<MondayPage>(
+    test::expectKeys<NativeMondayPage>(
         page, {{"items", nullptr, false},
                {"items", R"([{"id":"i","name":"Task"}])", false},
                {"items", R"([{"id":"i","name":"T","fields":[{"id":"f","label":"L","type":"date"}]}])", false},
@@ -254,22 +254,22 @@ TEST(MondayRecords, RecordsDatesAndHandOff)
                {"statuses", R"("Done")", false},
                {"board", R"({"id":"b"})", false},
                {"cursor", "7", false}});
-    EXPECT_FALSE(test::decodes<MondayBoards>(R"({"boards":[]})"));
-    EXPECT_TRUE(test::decodes<MondayBoards>(R"({"boards":[{"id":"b","name":"n","url":null}],"scope":"all"})"));
+    EXPECT_FALSE(test::decodes<NativeMondayBoards>(R"({"boards":[]})"));
+    EXPECT_TRUE(test::decodes<NativeMondayBoards>(R"({"boards":[{"id":"b","name":"n","url":null}],"scope":"all"})"));
 
     const auto field = [](const char* type, const char* text) {
-        return MondayItem::Field{"f", "Due", QString::fromLatin1(type), QString::fromLatin1(text)};
+        return NativeMondayItem::Field{"f", "Due", QString::fromLatin1(type), QString::fromLatin1(text)};
     };
     for (const char* zone : {"America/Los_Angeles", "Pacific/Kiritimati"}) {
         test::ScopedLocale pinned("en_US", zone);
-        EXPECT_EQ(MondayItem::display(field("date", "2025-03-05")), QStringLiteral("Mar 5, 2025")) << zone;
+        EXPECT_EQ(NativeMondayItem::display(field("date", "2025-03-05")), QStringLiteral("Mar 5, 2025")) << zone;
     }
     for (const char* text : {"2025-3-5", "2025-03-05T10:00:00Z", "2025-13-45", ""})
-        EXPECT_EQ(MondayItem::display(field("date", text)), QString::fromLatin1(text));
-    EXPECT_EQ(MondayItem::display(field("Date", "2025-03-05")), QStringLiteral("2025-03-05"));
-    EXPECT_EQ(MondayItem::display(field("text", "2025-03-05")), QStringLiteral("2025-03-05"));
+        EXPECT_EQ(NativeMondayItem::display(field("date", text)), QString::fromLatin1(text));
+    EXPECT_EQ(NativeMondayItem::display(field("Date", "2025-03-05")), QStringLiteral("2025-03-05"));
+    EXPECT_EQ(NativeMondayItem::display(field("text", "2025-03-05")), QStringLiteral("2025-03-05"));
 
-    MondayItem item{"i9", "", std::nullopt, std::nullopt, {}};
+    NativeMondayItem item{"i9", "", std::nullopt, std::nullopt, {}};
     const QuibbHandoff handoff = item.handoff(QStringLiteral("b1"));
     EXPECT_EQ(handoff.title, QString());
     EXPECT_EQ(handoff.question, QStringLiteral("Help me with this Monday item."));

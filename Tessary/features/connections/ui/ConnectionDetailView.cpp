@@ -1,6 +1,6 @@
 #include "Tessary/features/connections/ui/ConnectionDetailView.h"
 #include "Tessary/features/connections/ui/ConnectionLogo.h"
-#include "Tessary/features/connections/ui/ConnectedAppActions.h"
+#include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
 #include "Tessary/features/connections/ConnectionDetailStore.h"
@@ -112,10 +112,10 @@ void ConnectionDetailView::rebuild()
         connectedRow->addStretch(1);
         column->addWidget(connected);
         if (m.service().provider != u"google")
-            column->addWidget(
-                new ConnectedAppActions(m.service().provider == u"link" ? QStringLiteral("wallet") : m.service().id,
-                                        m.store(), openApp_, page),
-                0, Qt::AlignLeft);
+            column->addWidget(new NativeConnectedAppActions(m.service().provider == u"link" ? QStringLiteral("wallet")
+                                                                                            : m.service().id,
+                                                            m.store(), openApp_, page),
+                              0, Qt::AlignLeft);
     }
 
     if (needsReconnect(status)) {
@@ -161,8 +161,8 @@ void ConnectionDetailView::rebuild()
             list->addWidget(row);
             if (m.service().provider == u"google" && isConnected(status) && granted)
                 list->addWidget(
-                    new ConnectedAppActions(ConnectorPresentation::catalogID(option.id, QStringLiteral("google")),
-                                            m.store(), openApp_, services),
+                    new NativeConnectedAppActions(ConnectorPresentation::catalogID(option.id, QStringLiteral("google")),
+                                                  m.store(), openApp_, services),
                     0, Qt::AlignLeft);
         }
         column->addWidget(new MiniDesignSection(QStringLiteral("Services"), services, page));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/connections/ui/ConnectedAppActions.h"
+#include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
 
 #include <QWidget>
 

@@ -14,7 +14,7 @@
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
-#include "TessaryCore/contacts/PhoneContactsStore.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -59,7 +59,7 @@ QWidget* phoneSpinnerRow(const QString& label, QWidget* parent)
 // The first three synced people, overlapping; decorative.
 class PhoneAvatarStrip : public QWidget {
 public:
-    explicit PhoneAvatarStrip(PhoneContactsStore& sync, QWidget* parent) : QWidget(parent), sync_(sync)
+    explicit PhoneAvatarStrip(PhoneContactSync& sync, QWidget* parent) : QWidget(parent), sync_(sync)
     {
         setFixedHeight(40);
         connect(&PhoneContactPhotos::shared(), &PhoneContactPhotos::decoded, this, qOverload<>(&QWidget::update));
@@ -82,7 +82,7 @@ protected:
     }
 
 private:
-    PhoneContactsStore& sync_;
+    PhoneContactSync& sync_;
 };
 
 QString phoneRowTitle(const PhoneContactRecord& contact)
@@ -94,7 +94,7 @@ QString phoneRowTitle(const PhoneContactRecord& contact)
 
 // ---- directory ----
 
-PhoneContactsDirectoryRows::PhoneContactsDirectoryRows(PhoneContactsStore& sync, QObject* parent)
+PhoneContactsDirectoryRows::PhoneContactsDirectoryRows(PhoneContactSync& sync, QObject* parent)
     : ListRows(parent), sync_(sync)
 {
     adoptRows(int(sync_.contacts().size()));
@@ -205,7 +205,7 @@ PhoneContactsView::PhoneContactsView(ContactsConnectionScreen& screen, QWidget* 
             render();
         });
     };
-    connect(&sync_, &PhoneContactsStore::changed, this, [this] { queueRender_(); });
+    connect(&sync_, &PhoneContactSync::changed, this, [this] { queueRender_(); });
     connect(&book_, &AddressBookProvider::changed, this, [this] { queueRender_(); });
     connect(&PhoneContactPhotos::shared(), &PhoneContactPhotos::decoded, list_->viewport(),
             qOverload<>(&QWidget::update));

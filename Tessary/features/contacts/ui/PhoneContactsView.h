@@ -22,7 +22,7 @@ class MiniAppDetailPage;
 class MiniDesignLabel;
 class PaintedListView;
 class PhoneContactDetailView;
-class PhoneContactsStore;
+class PhoneContactSync;
 struct PhoneContactRecord;
 class PhoneContactsOrbit;
 class ProgressSpinner;
@@ -31,14 +31,14 @@ class ProgressSpinner;
 class PhoneContactsDirectoryRows : public ListRows {
     Q_OBJECT
 public:
-    explicit PhoneContactsDirectoryRows(PhoneContactsStore& sync, QObject* parent = nullptr);
+    explicit PhoneContactsDirectoryRows(PhoneContactSync& sync, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const PhoneContactRecord* record(int row) const;
 
 private:
-    PhoneContactsStore& sync_;
+    PhoneContactSync& sync_;
 };
 
 // One directory row: the avatar at 52 points, the name, and the subtitle on one line.
@@ -78,7 +78,7 @@ private:
     void confirmDisconnect();
 
     ContactsConnectionScreen& screen_;
-    PhoneContactsStore& sync_;
+    PhoneContactSync& sync_;
     DesktopAddressBook& book_;
     std::function<void()> queueRender_;
     QStackedWidget* pages_ = nullptr;

@@ -43,7 +43,7 @@ const DynamicColour& outlookBlue()
 
 } // namespace
 
-AgendaWeekPicker::AgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent)
+NativeAgendaWeekPicker::NativeAgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent)
     : QWidget(parent), device_(std::move(device)), now_(std::move(now)), date_(now_()), choosing_(this)
 {
     auto* layout = new QVBoxLayout(this);
@@ -111,7 +111,7 @@ AgendaWeekPicker::AgendaWeekPicker(DeviceCalendar device, std::function<QDateTim
     render();
 }
 
-void AgendaWeekPicker::setChoosingDate(bool choosing)
+void NativeAgendaWeekPicker::setChoosingDate(bool choosing)
 {
     if (!choosing_.set(choosing))
         return;
@@ -123,19 +123,19 @@ void AgendaWeekPicker::setChoosingDate(bool choosing)
     }
 }
 
-void AgendaWeekPicker::setDate(const QDateTime& date)
+void NativeAgendaWeekPicker::setDate(const QDateTime& date)
 {
     date_ = date;
     render();
 }
 
-void AgendaWeekPicker::choose(const QDateTime& date)
+void NativeAgendaWeekPicker::choose(const QDateTime& date)
 {
     setDate(date);
     emit dateChosen(date);
 }
 
-void AgendaWeekPicker::render()
+void NativeAgendaWeekPicker::render()
 {
     const QDateTime local = date_.toTimeZone(device_.zone);
     month_->setText(device_.locale.toString(local.date(), QStringLiteral("MMMM yyyy")));
@@ -159,7 +159,7 @@ AgendaView::AgendaView(MiniAppRead* read, DeviceCalendar device, std::function<Q
 {
     QVBoxLayout* layout = listColumnLayout(this);
     header_ = new QVBoxLayout;
-    picker_ = new AgendaWeekPicker(device, std::move(now), this);
+    picker_ = new NativeAgendaWeekPicker(device, std::move(now), this);
     header_->addWidget(picker_);
     layout->addLayout(header_);
     search_ = new QLineEdit(this);
@@ -188,7 +188,7 @@ AgendaView::AgendaView(MiniAppRead* read, DeviceCalendar device, std::function<Q
     layout->addWidget(footer_);
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
-    connect(picker_, &AgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) { dayChanged(day); });
+    connect(picker_, &NativeAgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) { dayChanged(day); });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { queryChanged(text, false); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { queryChanged(search_->text(), true); });
 }
@@ -386,7 +386,7 @@ CalendarAgendaView::CalendarAgendaView(CalendarAgendaScreen* screen, DeviceCalen
 
 QWidget* CalendarAgendaView::eventPage(const QString& id)
 {
-    return new CalendarEventView(screen_.openEvent(id, account_, device_), session_, device_);
+    return new NativeCalendarEventView(screen_.openEvent(id, account_, device_), session_, device_);
 }
 
 void CalendarAgendaView::dayChanged(const QDateTime& day)

@@ -38,10 +38,10 @@ class MiniDesignNotice;
 class AgendaRows;
 
 // The week strip over an agenda: the week of the bound day, whole-week moves, today, a day.
-class AgendaWeekPicker : public QWidget {
+class NativeAgendaWeekPicker : public QWidget {
     Q_OBJECT
 public:
-    AgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent = nullptr);
+    NativeAgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent = nullptr);
 
     void setDate(const QDateTime& date);
     const QDateTime& date() const { return date_; }
@@ -85,7 +85,7 @@ public:
     QString title() const override { return windowTitle(); }
     PaintedListView* list() const { return list_; }
     AgendaRows* rows() const { return rows_; }
-    AgendaWeekPicker* picker() const { return picker_; }
+    NativeAgendaWeekPicker* picker() const { return picker_; }
     MiniDesignNotice* notice() const { return notice_; }
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
     // Opens the event of a list row, when the row is one.
@@ -106,7 +106,7 @@ protected:
 
     DeviceCalendar device_;
     QVBoxLayout* header_;
-    AgendaWeekPicker* picker_;
+    NativeAgendaWeekPicker* picker_;
     QLineEdit* search_;
     MiniDesignLoading* loading_;
     MiniDesignNotice* notice_;

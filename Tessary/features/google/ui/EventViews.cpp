@@ -187,8 +187,8 @@ void OutlookEventView::render()
 
 // ---- Google Calendar ----
 
-CalendarEventView::CalendarEventView(CalendarEventScreen* screen, MiniAppSession& session, DeviceCalendar device,
-                                     OpenURL openURL, QWidget* parent)
+NativeCalendarEventView::NativeCalendarEventView(CalendarEventScreen* screen, MiniAppSession& session,
+                                                 DeviceCalendar device, OpenURL openURL, QWidget* parent)
     : EventPage(screen, QStringLiteral("Loading event"),
                 QStringLiteral("Couldn’t load this event. It may have changed or access may have been removed."),
                 parent),
@@ -197,18 +197,18 @@ CalendarEventView::CalendarEventView(CalendarEventScreen* screen, MiniAppSession
     screen->setParent(this);
     if (!openURL_)
         openURL_ = [](const QUrl& url) { URLOpener::open(url); };
-    connect(&model_, &ChangeNotifier::changed, this, &CalendarEventView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &NativeCalendarEventView::render);
     // The edit and reply labels follow the assistant's name.
-    connect(&session_, &MiniAppSession::assistantNameChanged, this, &CalendarEventView::render);
+    connect(&session_, &MiniAppSession::assistantNameChanged, this, &NativeCalendarEventView::render);
     render();
 }
 
-MiniDesignAction* CalendarEventView::joinMeeting() const
+MiniDesignAction* NativeCalendarEventView::joinMeeting() const
 {
     return join_;
 }
 
-void CalendarEventView::render()
+void NativeCalendarEventView::render()
 {
     using M = CalendarEventStore;
     drawStates(model_.showsSkeleton(), model_.error());

@@ -68,14 +68,14 @@ private:
 };
 
 // One Google Calendar event, read by its calendar and event ids; "Join meeting" only for a safe link.
-class CalendarEventView : public EventPage {
+class NativeCalendarEventView : public EventPage {
     Q_OBJECT
 public:
     using OpenURL = std::function<void(const QUrl&)>;
 
     // The view owns `screen`.
-    CalendarEventView(CalendarEventScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
-                      OpenURL openURL = {}, QWidget* parent = nullptr);
+    NativeCalendarEventView(CalendarEventScreen* screen, MiniAppSession& session, DeviceCalendar device = {},
+                            OpenURL openURL = {}, QWidget* parent = nullptr);
     CalendarEventStore& model() { return model_; }
     MiniDesignAction* joinMeeting() const;
 

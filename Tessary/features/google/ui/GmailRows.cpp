@@ -124,7 +124,7 @@ QVariant GmailRows::data(const QModelIndex& index, int role) const
     }
 }
 
-int GmailRowDelegate::rowHeight()
+int NativeGmailMessageRow::rowHeight()
 {
     // The tallest row: a two-line subject and a two-line snippet.
     const int text = QFontMetrics(senderFont(true)).height() + lineSpacing
@@ -133,13 +133,13 @@ int GmailRowDelegate::rowHeight()
     return 2 * verticalPadding + std::max(avatar, text);
 }
 
-QSize GmailRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+QSize NativeGmailMessageRow::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     // The list stretches its rows to its width.
     return QSize(0, rowHeight());
 }
 
-void GmailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -42,7 +42,7 @@ private:
 // Paints a conversation row: the sender's initials, the sender and date, the subject, the snippet
 // and the unread dot. All rows share one height, so that a page appended never measures the rows
 // already shown.
-class GmailRowDelegate : public QStyledItemDelegate {
+class NativeGmailMessageRow : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -184,13 +184,13 @@ void GmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool
     attachments_->setVisible(entries->count() > 0);
 }
 
-QUrl GmailThreadView::webHost()
+QUrl NativeGmailThreadView::webHost()
 {
     return QUrl(
         QSettings().value(QStringLiteral("GmailWebAddress"), QStringLiteral("https://mail.google.com")).toString());
 }
 
-GmailThreadView::GmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent)
+NativeGmailThreadView::NativeGmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent)
     : MiniAppScrollPage(MiniDesignPageLayout::reader, screen, parent), screen_(*screen), model_(screen->store()),
       session_(session)
 {
@@ -247,11 +247,11 @@ GmailThreadView::GmailThreadView(GmailThreadScreen* screen, MiniAppSession& sess
     // The conversation reads in the page's column, on the page's own background.
     column()->addWidget(body);
 
-    connect(&model_, &ChangeNotifier::changed, this, &GmailThreadView::render);
+    connect(&model_, &ChangeNotifier::changed, this, &NativeGmailThreadView::render);
     render();
 }
 
-void GmailThreadView::render()
+void NativeGmailThreadView::render()
 {
     const auto& thread = model_.thread();
     title_->setVisible(thread.has_value());
@@ -366,7 +366,7 @@ GmailInboxView::GmailInboxView(GmailInboxScreen* screen, MiniAppSession& session
     list_ = new PaintedListView(inbox);
     onPage(list_);
     list_->setModel(rows_);
-    list_->setItemDelegate(new GmailRowDelegate);
+    list_->setItemDelegate(new NativeGmailMessageRow);
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     // The next page loads when the end of the list comes into view.
@@ -417,7 +417,7 @@ void GmailInboxView::open(int row)
     if (!pages)
         return;
     pages->popTo(this);
-    thread_ = new GmailThreadView(screen_.openThread(*message->thread_id), session_);
+    thread_ = new NativeGmailThreadView(screen_.openThread(*message->thread_id), session_);
     pages->push(thread_);
 }
 

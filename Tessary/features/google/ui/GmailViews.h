@@ -72,11 +72,11 @@ private:
 
 // One Gmail conversation: its messages through the e-mail reader, the rest of long bodies, the
 // hand-off and the conversation on the web.
-class GmailThreadView : public MiniAppScrollPage {
+class NativeGmailThreadView : public MiniAppScrollPage {
     Q_OBJECT
 public:
     // The view owns `screen`.
-    GmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
+    NativeGmailThreadView(GmailThreadScreen* screen, MiniAppSession& session, QWidget* parent = nullptr);
 
     GmailThreadStore& model() { return model_; }
     QString title() const override { return windowTitle(); }
@@ -122,7 +122,7 @@ public:
     QButtonGroup* filters() const { return filters_; }
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignEmpty* empty() const { return empty_; }
-    GmailThreadView* openThread() const { return thread_; }
+    NativeGmailThreadView* openThread() const { return thread_; }
     void open(int row);
 
 private:
@@ -141,7 +141,7 @@ private:
     MiniDesignEmpty* empty_;
     PaintedListView* list_;
     GmailRows* rows_;
-    QPointer<GmailThreadView> thread_;
+    QPointer<NativeGmailThreadView> thread_;
     LoadOutcomeReport report_;
 };
 

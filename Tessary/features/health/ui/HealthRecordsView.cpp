@@ -60,15 +60,15 @@ QVariant HealthRecordRows::data(const QModelIndex& index, int role) const
     }
     const AppleHealthRecord& record = list_->records()[row.record];
     if (role == LabelRole) {
-        const HealthRecordLabel label = HealthRecordLabel::of(record, timezone_);
+        const NativeHealthRecordLabel label = NativeHealthRecordLabel::of(record, timezone_);
         return QStringList{label.title, label.time, label.value.value_or(QString()), label.unit.value_or(QString())};
     }
     if (role == TintRole)
         return HealthParts::tint(healthRecordTint(record.type_identifier)).current();
     if (role == SymbolRole)
-        return HealthDisplay::symbol(record.type_identifier);
+        return NativeHealthDisplay::symbol(record.type_identifier);
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const HealthRecordLabel label = HealthRecordLabel::of(record, timezone_);
+        const NativeHealthRecordLabel label = NativeHealthRecordLabel::of(record, timezone_);
         QString text = label.title + QStringLiteral(", ") + label.time;
         if (label.value)
             text += QStringLiteral(", ") + *label.value + (label.unit ? u' ' + *label.unit : QString());
@@ -98,7 +98,7 @@ void HealthRecordRows::reset(const HealthRecordList& list, std::vector<std::size
     std::vector<QString> order;
     QHash<QString, std::vector<std::size_t>> byDay;
     for (std::size_t index : shown) {
-        const QString day = HealthDisplay::recordDay(list.records()[index], timezone);
+        const QString day = NativeHealthDisplay::recordDay(list.records()[index], timezone);
         auto it = byDay.find(day);
         if (it == byDay.end()) {
             order.push_back(day);
@@ -107,7 +107,7 @@ void HealthRecordRows::reset(const HealthRecordList& list, std::vector<std::size
         it->push_back(index);
     }
     for (const QString& day : order) {
-        rows_.push_back({Kind::day, HealthDisplay::dayHeading(day, timezone), 0});
+        rows_.push_back({Kind::day, NativeHealthDisplay::dayHeading(day, timezone), 0});
         for (std::size_t index : byDay.value(day))
             rows_.push_back({Kind::record, {}, index});
         days_.insert(day);
@@ -127,12 +127,12 @@ bool HealthRecordRows::append(const HealthRecordList& list, std::size_t from, st
     QString last = lastDay_;
     QSet<QString> fresh;
     for (std::size_t i = from; i < list.records().size(); ++i) {
-        const QString day = HealthDisplay::recordDay(list.records()[i], timezone);
+        const QString day = NativeHealthDisplay::recordDay(list.records()[i], timezone);
         if (day != last) {
             if (days_.contains(day) || fresh.contains(day))
                 return false; // an earlier day's section grows: the rows are laid out again
             fresh.insert(day);
-            added.push_back({Kind::day, HealthDisplay::dayHeading(day, timezone), 0});
+            added.push_back({Kind::day, NativeHealthDisplay::dayHeading(day, timezone), 0});
             last = day;
         }
         added.push_back({Kind::record, {}, i});
@@ -292,7 +292,7 @@ HealthRecordsView::HealthRecordsView(HealthRecordsScreen& screen, QWidget* paren
     connect(&screen_, &ChangeNotifier::changed, this, &HealthRecordsView::render);
 }
 
-void HealthRecordsView::setStatus(const HealthStatus& status, qint64 refresh)
+void HealthRecordsView::setStatus(const NativeHealthStatus& status, qint64 refresh)
 {
     screen_.setStatus(status, refresh);
     runKeyed();

@@ -72,7 +72,7 @@ public:
 
     QString title() const override { return QStringLiteral("Records"); }
     HealthRecordsScreen& screen() const { return screen_; }
-    void setStatus(const HealthStatus& status, qint64 refresh);
+    void setStatus(const NativeHealthStatus& status, qint64 refresh);
     void setFamily(const QString& family);
     void setSearch(const QString& search);
 

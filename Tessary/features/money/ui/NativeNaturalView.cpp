@@ -389,7 +389,7 @@ NativeNaturalView::NativeNaturalView(NaturalScreen& screen, QWidget* parent)
     column->addStretch(1);
 
     connect(store_, &ChangeNotifier::changed, this, &NativeNaturalView::render);
-    connect(store_, &NaturalWalletStore::rowsChanged, this, [this](const std::vector<RowChange>& changes) {
+    connect(store_, &NativeNaturalStore::rowsChanged, this, [this](const std::vector<RowChange>& changes) {
         for (const RowChange& change : changes)
             if (change.kind == RowChange::Kind::reset)
                 pagedAt_ = -1;

@@ -4,7 +4,7 @@
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/analytics/LoadOutcomeReport.h"
-#include "TessaryCore/money/NaturalWalletStore.h"
+#include "TessaryCore/money/NativeNaturalStore.h"
 
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -85,7 +85,7 @@ public:
     QString title() const override;
     QWidget* barItem() override;
 
-    NaturalWalletStore& store() const { return *store_; }
+    NativeNaturalStore& store() const { return *store_; }
     NaturalActivityRows& activity() const { return *activity_; }
     NativeNaturalScreenPresentation presentation() const;
     const QString& query() const { return query_; }
@@ -134,7 +134,7 @@ private:
 
     NaturalScreen& screen_;
     NaturalSession& session_;
-    NaturalWalletStore* store_;
+    NativeNaturalStore* store_;
     NaturalActivityRows* activity_;
     QString query_;
     QString filter_ = QStringLiteral("all");

@@ -420,7 +420,7 @@ void NativeGranolaDetailView::buildMeeting()
 
 void NativeGranolaDetailView::renderTranscript()
 {
-    const GranolaTranscriptStore& store = model_->transcript();
+    const NativeGranolaTranscriptStore& store = model_->transcript();
     const auto& text = store.text();
     const qsizetype length = text ? text->size() : 0;
     if (store.textEpoch() != shownEpoch_ || length != pendingLength_) {

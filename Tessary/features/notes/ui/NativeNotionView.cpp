@@ -156,7 +156,7 @@ void NotionPageRows::resetTo(Mode mode, std::vector<HomeRow> home, bool progress
 
 void NotionPageRows::sync()
 {
-    const NotionStore& store = model_.store();
+    const NativeNotionStore& store = model_.store();
     if (store.home() && !store.accessStatus()) {
         std::vector<HomeRow> rows;
         buildHome(rows);
@@ -430,7 +430,7 @@ void NativeNotionView::render()
     for (QAction* action : sections_->actions())
         action->setChecked(action->data().toString()
                            == (model_->section() ? NativeNotionSections::rawValue(*model_->section()) : QString()));
-    const NotionStore& store = model_->store();
+    const NativeNotionStore& store = model_->store();
     const auto& access = store.accessStatus();
     notice_->show(access);
     const auto& home = access ? std::nullopt : store.home();

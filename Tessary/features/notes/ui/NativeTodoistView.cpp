@@ -620,7 +620,7 @@ void NativeTodoistDetailView::renderSummary()
 
 void NativeTodoistDetailView::render()
 {
-    const TodoistDetailStore& store = *store_;
+    const NativeTodoistDetailStore& store = *store_;
     const auto& detail = store.detail();
     renderSummary();
     taskBlock_->setVisible(detail.has_value());

@@ -137,7 +137,7 @@ public:
     explicit NativeTodoistDetailView(TodoistTaskScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Task"); }
-    TodoistDetailStore& store() const { return *store_; }
+    NativeTodoistDetailStore& store() const { return *store_; }
     bool editing() const { return editing_; }
     const NativeTodoistEdit& edit() const { return edit_; }
     MiniDesignAction* completeButton() const { return complete_; }
@@ -174,7 +174,7 @@ private:
 
     TodoistTaskScreen& screen_;
     NotesSession& session_;
-    TodoistDetailStore* store_;
+    NativeTodoistDetailStore* store_;
     bool editing_ = false;
     NativeTodoistEdit edit_{QString(), QString(), QStringLiteral("p4")};
     QWidget* taskBlock_;

@@ -89,7 +89,7 @@ void ScheduledHistoryView::render()
     // Runs only come in at the end: each page adds its own rows and leaves the rest.
     const auto& runs = model_.items();
     for (; shownRows_ < runs.size(); ++shownRows_) {
-        const ScheduledRun& run = runs[shownRows_];
+        const NativeScheduledRun& run = runs[shownRows_];
         auto* row =
             new MiniDesignRow(model_.runTime(run.scheduled_at), run.label(), ScheduledHistoryStore::symbol(run));
         row->setAccessibleName(model_.runTime(run.scheduled_at) + QStringLiteral(", ") + run.label());
@@ -221,7 +221,7 @@ void ScheduledDetailView::render()
         content_->hide();
         content_->deleteLater();
     }
-    const Schedule& job = model_->job();
+    const NativeSchedule& job = model_->job();
     content_ = new QWidget(page_);
     QVBoxLayout* column = scheduledColumn(content_, 22);
 

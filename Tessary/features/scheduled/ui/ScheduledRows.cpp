@@ -20,7 +20,7 @@ QVBoxLayout* scheduledColumn(QWidget* box, int spacing)
     return layout;
 }
 
-MiniDesignBadge* scheduledStatusBadge(const Schedule& schedule, QWidget* parent)
+MiniDesignBadge* scheduledStatusBadge(const NativeSchedule& schedule, QWidget* parent)
 {
     const bool live = schedule.current_chat && schedule.status == u"active";
     return new MiniDesignBadge(schedule.statusLabel(), live ? Palette::kitInk() : Palette::secondaryLabel(), parent);
@@ -46,12 +46,13 @@ void ScheduledIconTile::paintEvent(QPaintEvent*)
                         points_, !tile_);
 }
 
-QString ScheduledRow::timingLine(const Schedule& schedule, const DeviceCalendar& device)
+QString ScheduledRow::timingLine(const NativeSchedule& schedule, const DeviceCalendar& device)
 {
     return schedule.when() + QStringLiteral(" \u00B7 ") + scheduledZoneLabel(schedule.timezone, false, device);
 }
 
-ScheduledRow::ScheduledRow(const Schedule& schedule, const DeviceCalendar& device, QWidget* parent) : QWidget(parent)
+ScheduledRow::ScheduledRow(const NativeSchedule& schedule, const DeviceCalendar& device, QWidget* parent)
+    : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 8);

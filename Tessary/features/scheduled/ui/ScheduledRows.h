@@ -15,7 +15,7 @@ class MiniDesignBadge;
 QVBoxLayout* scheduledColumn(QWidget* box, int spacing);
 
 // A schedule's status: the label, in the kit's ink for an active schedule of this chat, grey otherwise.
-MiniDesignBadge* scheduledStatusBadge(const Schedule& schedule, QWidget* parent = nullptr);
+MiniDesignBadge* scheduledStatusBadge(const NativeSchedule& schedule, QWidget* parent = nullptr);
 
 // One symbol in a square: on a tile of the kit's pale accent in its ink, or bare in the tertiary colour
 // (a chevron). Hidden from assistive technologies.
@@ -39,9 +39,9 @@ private:
 class ScheduledRow : public QWidget {
     Q_OBJECT
 public:
-    ScheduledRow(const Schedule& schedule, const DeviceCalendar& device, QWidget* parent = nullptr);
+    ScheduledRow(const NativeSchedule& schedule, const DeviceCalendar& device, QWidget* parent = nullptr);
     // The second line: the timing, " · ", and the zone's name.
-    static QString timingLine(const Schedule& schedule, const DeviceCalendar& device);
+    static QString timingLine(const NativeSchedule& schedule, const DeviceCalendar& device);
 };
 
 } // namespace tessary

@@ -175,8 +175,8 @@ void ScheduledTimeZonePickerView::choose(int row)
 
 // ---- editor ----
 
-ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::optional<Schedule> job, QString question,
-                                         QWidget* parent)
+ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::optional<NativeSchedule> job,
+                                         QString question, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
       model_(std::move(job), std::move(question), services_.clock ? *services_.clock : Clock::system(),
              services_.device)
@@ -369,8 +369,8 @@ void ScheduledTimingView::render()
 
 // ---- sheet ----
 
-ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::optional<Schedule> job, QString question,
-                                           QWidget* parent)
+ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::optional<NativeSchedule> job,
+                                           QString question, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("timing-sheet"));

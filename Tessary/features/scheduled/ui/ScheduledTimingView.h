@@ -63,7 +63,7 @@ private:
 class ScheduledTimingView : public QWidget {
     Q_OBJECT
 public:
-    ScheduledTimingView(ScheduledServices services, std::optional<Schedule> job, QString question,
+    ScheduledTimingView(ScheduledServices services, std::optional<NativeSchedule> job, QString question,
                         QWidget* parent = nullptr);
 
     ScheduledTimingStore& model() { return model_; }
@@ -108,7 +108,7 @@ private:
 class ScheduledTimingSheet : public QDialog {
     Q_OBJECT
 public:
-    ScheduledTimingSheet(ScheduledServices services, std::optional<Schedule> job, QString question,
+    ScheduledTimingSheet(ScheduledServices services, std::optional<NativeSchedule> job, QString question,
                          QWidget* parent = nullptr);
 
     ScheduledTimingView* editor() const { return editor_; }

@@ -146,7 +146,7 @@ QVariant SmsThreadRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= followedCount())
         return {};
-    const SmsThread& thread = inbox_.threads()[size_t(index.row())];
+    const NativeSMSThread& thread = inbox_.threads()[size_t(index.row())];
     const std::optional<QString> name = inbox_.matchedName(thread.peer);
     const QString title = name ? *name : formatUSPhone(thread.peer);
     const QString snippet =

@@ -77,7 +77,7 @@ NativeTripsView::NativeTripsView(TripsScreen& screen, QWidget* parent)
             const int trip = model_->bookingAt(row);
             if (trip < 0)
                 return nullptr;
-            const TripsStore& store = screen_.store();
+            const NativeTripsStore& store = screen_.store();
             const auto it = store.details().constFind(store.trips()[size_t(trip)].id);
             return it == store.details().constEnd() ? nullptr : &*it;
         },
@@ -91,7 +91,7 @@ NativeTripsView::NativeTripsView(TripsScreen& screen, QWidget* parent)
     if (session.services().artwork)
         connect(session.services().artwork, &ConnectorArtworkCache::loaded, list_->viewport(),
                 [this] { list_->viewport()->update(); });
-    connect(&screen_.store(), &TripsStore::changed, this, &NativeTripsView::render);
+    connect(&screen_.store(), &NativeTripsStore::changed, this, &NativeTripsView::render);
     connect(&screen_, &TripsScreen::accountChanged, this, &NativeTripsView::back);
     connect(&session, &MiniAppSession::assistantNameChanged, this, &NativeTripsView::render);
     render();
@@ -99,7 +99,7 @@ NativeTripsView::NativeTripsView(TripsScreen& screen, QWidget* parent)
 
 NativeTripsView::~NativeTripsView() = default;
 
-TripsStore& NativeTripsView::store() const
+NativeTripsStore& NativeTripsView::store() const
 {
     return screen_.store();
 }
@@ -127,7 +127,7 @@ void NativeTripsView::render()
 {
     // The mini app shows its splash until the screen says how its load went.
     report_.report(this, outcome());
-    const TripsStore& store = screen_.store();
+    const NativeTripsStore& store = screen_.store();
     header_->setText(QStringLiteral("Booked with ") + screen_.session().assistantName());
     error_->setVisible(store.error().has_value());
     if (store.error())
@@ -142,7 +142,7 @@ std::optional<MiniAppLoadVisit::Outcome> NativeTripsView::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     const auto token = screen_.session().token();
-    const TripsStore& store = screen_.store();
+    const NativeTripsStore& store = screen_.store();
     if (store.loading())
         return std::nullopt;
     if (store.error())

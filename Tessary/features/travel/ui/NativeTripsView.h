@@ -16,7 +16,7 @@ class NativeFinanceError;
 class NativeFinanceLoading;
 class NativeTripDetailView;
 class TripsRows;
-class TripsStore;
+class NativeTripsStore;
 class PaintedListView;
 class TripsScreen;
 
@@ -31,7 +31,7 @@ public:
 
     QString title() const override { return QStringLiteral("Trips"); }
 
-    TripsStore& store() const;
+    NativeTripsStore& store() const;
     TripsRows& model() const { return *model_; }
     PaintedListView* list() const { return list_; }
     // The booking's page over the list, if one is open.

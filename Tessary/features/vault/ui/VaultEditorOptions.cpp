@@ -21,7 +21,7 @@ namespace tessary {
 
 namespace {
 
-const VaultField* optionsField(const VaultItem& draft, const QString& id)
+const NativeVaultField* optionsField(const NativeVaultItem& draft, const QString& id)
 {
     for (const auto& field : draft.fields)
         if (field.id == id)
@@ -65,7 +65,7 @@ VaultEditorOptions::VaultEditorOptions(VaultEditorStore& model, std::function<vo
 
 QString VaultEditorOptions::signature() const
 {
-    const VaultItem& draft = model_.draft();
+    const NativeVaultItem& draft = model_.draft();
     QStringList parts{draft.person_name.value_or(QString()), draft.contact_id ? QStringLiteral("c") : QString(),
                       draft.kind, draft.template_ ? QStringLiteral("t") : QString(),
                       model_.canAddField() ? QStringLiteral("a") : QString()};
@@ -121,7 +121,7 @@ void VaultEditorOptions::rebuild()
     link_ = unlink_ = addField_ = nullptr;
     websites_ = nullptr;
 
-    const VaultItem& draft = model_.draft();
+    const NativeVaultItem& draft = model_.draft();
     link_ = optionsButton(draft.person_name.value_or(QStringLiteral("Link a contact")),
                           QStringLiteral("person.crop.circle"), false);
     connect(link_, &QPushButton::clicked, this, [this] {
@@ -172,7 +172,7 @@ void VaultEditorOptions::rebuild()
 
 QWidget* VaultEditorOptions::fieldRow(const QString& id)
 {
-    const VaultField* field = optionsField(model_.draft(), id);
+    const NativeVaultField* field = optionsField(model_.draft(), id);
     auto* group = new QWidget;
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
@@ -192,8 +192,9 @@ QWidget* VaultEditorOptions::fieldRow(const QString& id)
         row.label = new QLineEdit(field->label);
         row.label->setPlaceholderText(QStringLiteral("Label"));
         row.label->setAccessibleName(QStringLiteral("Label"));
-        connect(row.label, &QLineEdit::textEdited, this,
-                [this, id](const QString& text) { model_.updateField(id, [&](VaultField& f) { f.label = text; }); });
+        connect(row.label, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+            model_.updateField(id, [&](NativeVaultField& f) { f.label = text; });
+        });
         inner->addWidget(row.label);
         row.type = new QComboBox;
         row.type->setAccessibleName(QStringLiteral("Type"));
@@ -203,14 +204,14 @@ QWidget* VaultEditorOptions::fieldRow(const QString& id)
         }
         connect(row.type, &QComboBox::activated, this, [this, id, combo = row.type](int index) {
             const QString raw = combo->itemData(index).toString();
-            model_.updateField(id, [&](VaultField& f) { f.type = raw; });
+            model_.updateField(id, [&](NativeVaultField& f) { f.type = raw; });
         });
         inner->addWidget(row.type);
         row.hidden = new QCheckBox(QStringLiteral("Hide by default"));
         row.hidden->setAccessibleName(QStringLiteral("Hide by default"));
         row.hidden->setEnabled(field->role != u"password");
         connect(row.hidden, &QCheckBox::clicked, this,
-                [this, id](bool on) { model_.updateField(id, [&](VaultField& f) { f.concealed = on; }); });
+                [this, id](bool on) { model_.updateField(id, [&](NativeVaultField& f) { f.concealed = on; }); });
         inner->addWidget(row.hidden);
         row.note = new QLabel(QStringLiteral("Enter a value before removing its protection."));
         row.note->setTextFormat(Qt::PlainText);
@@ -233,13 +234,13 @@ QWidget* VaultEditorOptions::fieldRow(const QString& id)
 
 void VaultEditorOptions::syncValues()
 {
-    const VaultItem& draft = model_.draft();
+    const NativeVaultItem& draft = model_.draft();
     if (addField_)
         addField_->setEnabled(model_.canAddField());
     if (websites_ && websites_->toPlainText() != model_.additional())
         websites_->setPlainText(model_.additional());
     for (auto it = rows_.begin(); it != rows_.end(); ++it) {
-        const VaultField* field = optionsField(draft, it.key());
+        const NativeVaultField* field = optionsField(draft, it.key());
         if (!field)
             continue;
         const QString title = VaultEditorStore::rowTitle(field->label);

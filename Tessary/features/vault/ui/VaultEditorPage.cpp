@@ -1,7 +1,7 @@
 #include "Tessary/features/vault/ui/VaultEditorPage.h"
 
 #include "Tessary/features/vault/VaultListScreen.h"
-#include "Tessary/features/vault/ui/VaultContactSheet.h"
+#include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
 #include "Tessary/features/vault/ui/VaultEditorOptions.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitAppearance.h"
@@ -14,7 +14,7 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "Tessary/ui/miniapp/vault/VaultPalette.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/vault/VaultCardRules.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -40,8 +40,8 @@ QLabel* editorCaption(const QString& text, QWidget* parent)
 
 } // namespace
 
-VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<VaultItem> existing, VaultTemplate templ,
-                                 QWidget* parent)
+VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<NativeVaultItem> existing,
+                                 NativeVaultTemplate templ, QWidget* parent)
     : MiniAppPage(nullptr, parent), screen_(screen), session_(screen.session()),
       ownedModel_(screen.editor(std::move(existing), templ)), model_(*ownedModel_)
 {
@@ -65,13 +65,14 @@ VaultEditorPage::VaultEditorPage(VaultListScreen& screen, std::optional<VaultIte
     loadingForm_ = editorCaption(QStringLiteral("Loading form…"), form);
     column_->addWidget(loadingForm_);
     presetFields_ = new NativeVaultPresetFields(
-        KitBinding<VaultItem>{[this] { return model_.draft(); }, [this](const VaultItem& d) { model_.setDraft(d); }},
+        KitBinding<NativeVaultItem>{[this] { return model_.draft(); },
+                                    [this](const NativeVaultItem& d) { model_.setDraft(d); }},
         model_.presetID(), false, model_.existing().has_value(), form);
     column_->addWidget(presetFields_);
     if (model_.isCardDraft()) {
         // A card's Save waits for valid values: what is wrong is said beside the field.
-        presetFields_->setNotes([this](const VaultField& field) {
-            return VaultCardRules::problem(model_.draft(), field, QDateTime::currentDateTime());
+        presetFields_->setNotes([this](const NativeVaultField& field) {
+            return NativeVaultCard::problem(model_.draft(), field, QDateTime::currentDateTime());
         });
         scanButton_ = new QPushButton(QStringLiteral("Scan card"), form);
         setSymbolIcon(scanButton_, QStringLiteral("camera"), vaultAccentColor(), 15);
@@ -240,7 +241,7 @@ void VaultEditorPage::scanCard()
     const NativeVaultCardScanSession session;
     scanSession_ = session;
     const QUuid id = session.id;
-    scanner_ = new VaultCardScanSheet(
+    scanner_ = new NativeVaultCardScanner(
         [view = QPointer<VaultEditorPage>(this), id](const ScanOutcome& outcome) {
             if (view)
                 view->handleScanOutcome(outcome, id);
@@ -256,8 +257,8 @@ void VaultEditorPage::handleScanOutcome(const ScanOutcome& outcome, const QUuid&
     if (!scanSession_ || scanSession_->id != session)
         return;
     if (session_.active() && model_.cardAccessGranted()) {
-        VaultItem draft = model_.draft();
-        scanNotice_ = VaultCardScanSheet::apply(outcome, draft);
+        NativeVaultItem draft = model_.draft();
+        scanNotice_ = NativeVaultCardScanner::apply(outcome, draft);
         model_.setDraft(std::move(draft));
         presetFields_->refresh();
     }
@@ -297,9 +298,9 @@ void VaultEditorPage::pickContact()
 {
     if (picker_ || !isVisible())
         return;
-    auto* picker = new VaultContactSheet(
+    auto* picker = new NativeVaultContactPicker(
         screen_, model_.draft().contact_id,
-        [this](const Contact& contact) { model_.linkContact(contact.id, contact.name()); }, this);
+        [this](const NativeContact& contact) { model_.linkContact(contact.id, contact.name()); }, this);
     picker_ = picker;
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->open();
@@ -339,7 +340,7 @@ void VaultEditorPage::render()
     save_->setEnabled(!model_.saveDisabled());
     const std::optional<QString> hint =
         model_.isCardDraft() && model_.saveDisabled() && !model_.loadingPreset() && !model_.uncertain()
-            ? VaultCardRules::missing(model_.draft())
+            ? NativeVaultCard::missing(model_.draft())
             : std::nullopt;
     saveHint_->setText(hint.value_or(QString()));
     saveHint_->setAccessibleName(hint.value_or(QString()));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/Generation.h"
-#include "Tessary/features/vault/ui/VaultCardScanSheet.h"
+#include "Tessary/features/vault/ui/NativeVaultCardScanner.h"
 #include "Tessary/ui/miniapp/MiniAppPage.h"
 #include "TessaryCore/vault/VaultEditorStore.h"
 
@@ -24,7 +24,7 @@ class KitTextButton;
 class MiniDesignAction;
 class MiniDesignExitProtection;
 class MiniDesignNotice;
-struct Contact;
+struct NativeContact;
 class VaultEditorOptions;
 class NativeVaultPresetFields;
 class VaultListScreen;
@@ -38,7 +38,7 @@ class VaultSession;
 class VaultEditorPage : public MiniAppPage {
     Q_OBJECT
 public:
-    VaultEditorPage(VaultListScreen& screen, std::optional<VaultItem> existing, VaultTemplate templ,
+    VaultEditorPage(VaultListScreen& screen, std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
                     QWidget* parent = nullptr);
     ~VaultEditorPage() override;
 
@@ -57,7 +57,7 @@ public:
     KitTextButton* moreOptionsButton() const { return more_; }
     VaultEditorOptions* options() const { return options_; }
     QPushButton* scanButton() const { return scanButton_; }
-    VaultCardScanSheet* scanner() const { return scanner_; }
+    NativeVaultCardScanner* scanner() const { return scanner_; }
     const std::optional<NativeVaultCardScanSession>& scanSession() const { return scanSession_; }
     bool scannerCoverActive() const { return scannerCoverActive_; }
     const std::optional<QString>& scanNotice() const { return scanNotice_; }
@@ -73,7 +73,7 @@ public:
     void toggleMoreOptions();
 
 signals:
-    void saved(const VaultItem& item);
+    void saved(const NativeVaultItem& item);
     void closeRequested();
     // It disappeared without edits or a running save, so nothing of it is lost when it goes.
     void leftUntouched();
@@ -106,7 +106,7 @@ private:
     QVBoxLayout* column_;
     MiniDesignAction* save_;
     QLabel* saveHint_;
-    QPointer<VaultCardScanSheet> scanner_;
+    QPointer<NativeVaultCardScanner> scanner_;
     QPointer<QWidget> picker_;
     std::optional<NativeVaultCardScanSession> scanSession_;
     std::optional<QString> scanNotice_;

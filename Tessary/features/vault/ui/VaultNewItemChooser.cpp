@@ -74,7 +74,7 @@ protected:
         QColor border = vaultBorderColor().current();
         QColor accent = vaultAccentColor().current();
         if (tile_.featured) {
-            const bool login = tile_.templ == VaultTemplate::login;
+            const bool login = tile_.templ == NativeVaultTemplate::login;
             accent = (login ? vaultLoginColor() : vaultAccentColor()).current();
             QLinearGradient wash(r.topLeft(), r.bottomRight());
             wash.setColorAt(0, (login ? vaultLoginWashColor() : vaultAccentWashColor()).current());
@@ -136,24 +136,25 @@ std::vector<VaultNewItemChooser::Tile> VaultNewItemChooser::tiles(bool cardsAllo
 {
     std::vector<Tile> out;
     if (cardsAllowed)
-        out.push_back({VaultTemplate::card, QStringLiteral("Card"), QStringLiteral("Credit & debit"),
+        out.push_back({NativeVaultTemplate::card, QStringLiteral("Card"), QStringLiteral("Credit & debit"),
                        QStringLiteral("creditcard"), true});
-    out.push_back({VaultTemplate::login, QStringLiteral("Login"), QStringLiteral("Passwords & accounts"),
+    out.push_back({NativeVaultTemplate::login, QStringLiteral("Login"), QStringLiteral("Passwords & accounts"),
                    QStringLiteral("key.horizontal"), true});
-    out.push_back({VaultTemplate::passport, QStringLiteral("Passport"), QStringLiteral("Travel documents"),
+    out.push_back({NativeVaultTemplate::passport, QStringLiteral("Passport"), QStringLiteral("Travel documents"),
                    QStringLiteral("book.closed")});
-    out.push_back({VaultTemplate::driversLicense, QStringLiteral("Driver’s license"),
+    out.push_back({NativeVaultTemplate::driversLicense, QStringLiteral("Driver’s license"),
                    QStringLiteral("Identity documents"), QStringLiteral("person.text.rectangle")});
-    out.push_back({VaultTemplate::knownTraveler, QStringLiteral("Known traveler"), QStringLiteral("Travel programs"),
-                   QStringLiteral("airplane")});
-    out.push_back({VaultTemplate::membership, QStringLiteral("Membership"), QStringLiteral("Loyalty & rewards"),
+    out.push_back({NativeVaultTemplate::knownTraveler, QStringLiteral("Known traveler"),
+                   QStringLiteral("Travel programs"), QStringLiteral("airplane")});
+    out.push_back({NativeVaultTemplate::membership, QStringLiteral("Membership"), QStringLiteral("Loyalty & rewards"),
                    QStringLiteral("barcode")});
-    out.push_back(
-        {VaultTemplate::wifi, QStringLiteral("Wi-Fi"), QStringLiteral("Networks & passwords"), QStringLiteral("wifi")});
+    out.push_back({NativeVaultTemplate::wifi, QStringLiteral("Wi-Fi"), QStringLiteral("Networks & passwords"),
+                   QStringLiteral("wifi")});
     return out;
 }
 
-VaultNewItemChooser::VaultNewItemChooser(bool cardsAllowed, std::function<void(VaultTemplate)> choose, QWidget* parent)
+VaultNewItemChooser::VaultNewItemChooser(bool cardsAllowed, std::function<void(NativeVaultTemplate)> choose,
+                                         QWidget* parent)
     : QScrollArea(parent)
 {
     setAccessibleName(QStringLiteral("Add to Vault"));
@@ -180,7 +181,7 @@ VaultNewItemChooser::VaultNewItemChooser(bool cardsAllowed, std::function<void(V
     int placed = 0;
     for (const Tile& tile : tiles(cardsAllowed)) {
         auto* button = new TemplateTile(tile, page);
-        const VaultTemplate templ = tile.templ;
+        const NativeVaultTemplate templ = tile.templ;
         connect(button, &QAbstractButton::clicked, this, [choose, templ] {
             if (choose)
                 choose(templ);

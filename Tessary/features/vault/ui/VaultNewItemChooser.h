@@ -16,7 +16,7 @@ class VaultNewItemChooser : public QScrollArea {
     Q_OBJECT
 public:
     struct Tile {
-        VaultTemplate templ;
+        NativeVaultTemplate templ;
         QString title;
         QString subtitle;
         QString symbol;
@@ -25,7 +25,7 @@ public:
     // What the chooser offers, in its order.
     static std::vector<Tile> tiles(bool cardsAllowed);
 
-    VaultNewItemChooser(bool cardsAllowed, std::function<void(VaultTemplate)> choose, QWidget* parent = nullptr);
+    VaultNewItemChooser(bool cardsAllowed, std::function<void(NativeVaultTemplate)> choose, QWidget* parent = nullptr);
 };
 
 } // namespace tessary

@@ -285,8 +285,8 @@ void NativeVaultRequestView::rebuild()
         break;
     case Content::preset:
         presetFields_ = new NativeVaultPresetFields(
-            KitBinding<VaultItem>{[this] { return screen_->draft(); },
-                                  [this](const VaultItem& draft) { screen_->setDraft(draft); }},
+            KitBinding<NativeVaultItem>{[this] { return screen_->draft(); },
+                                        [this](const NativeVaultItem& draft) { screen_->setDraft(draft); }},
             s.preset()->id, true, false);
         column_->addWidget(presetFields_);
         addAction();

@@ -27,22 +27,22 @@ const QColor gray(QStringLiteral("#8E8E93"));
 
 // ---- row ----
 
-QString GitHubRow::subtitle(const GitHubItem& item, GitHubKind kind)
+QString NativeGitHubRow::subtitle(const NativeGitHubItem& item, NativeGitHubKind kind)
 {
-    if (kind == GitHubKind::repositories)
+    if (kind == NativeGitHubKind::repositories)
         return item.description ? *item.description : item.language ? *item.language : item.status();
     return item.repository.value_or(QString()) + QStringLiteral(" #") + QString::number(item.number.value_or(0))
            + QStringLiteral(" · ") + item.status();
 }
 
-QColor GitHubRow::tint(const GitHubItem& item, GitHubKind kind)
+QColor NativeGitHubRow::tint(const NativeGitHubItem& item, NativeGitHubKind kind)
 {
-    if (kind == GitHubKind::repositories)
+    if (kind == NativeGitHubKind::repositories)
         return gray;
     return item.state == u"closed" ? purple : green;
 }
 
-WorkToolRow GitHubRow::row(const GitHubItem& item, GitHubKind kind, int tag)
+WorkToolRow NativeGitHubRow::row(const NativeGitHubItem& item, NativeGitHubKind kind, int tag)
 {
     WorkToolRow row{.kind = WorkToolRow::Kind::entry,
                     .title = item.name(),
@@ -59,25 +59,27 @@ WorkToolRow GitHubRow::row(const GitHubItem& item, GitHubKind kind, int tag)
 namespace {
 
 // The entries of a collection that the search passes and that name something to open.
-WorkToolRows::Entries collectionEntries(const GitHubCollectionStore& store, const QString& query, GitHubKind kind)
+WorkToolRows::Entries collectionEntries(const NativeGitHubCollectionStore& store, const QString& query,
+                                        NativeGitHubKind kind)
 {
     return {.count = [&store] { return store.items().size(); },
             .group =
                 [&store, &query, kind](size_t i) {
-                    const GitHubItem& item = store.items()[i];
+                    const NativeGitHubItem& item = store.items()[i];
                     return (query.isEmpty() || item.matches(query)) && item.reference(kind) ? 0 : -1;
                 },
-            .row = [&store, kind](size_t i) { return GitHubRow::row(store.items()[i], kind, int(i)); }};
+            .row = [&store, kind](size_t i) { return NativeGitHubRow::row(store.items()[i], kind, int(i)); }};
 }
 
 // The rows under the entries: what the search covers and the next page.
-std::vector<WorkToolRow> collectionTail(const GitHubCollectionStore& store, const QString& query, const QString& note)
+std::vector<WorkToolRow> collectionTail(const NativeGitHubCollectionStore& store, const QString& query,
+                                        const QString& note)
 {
     std::vector<WorkToolRow> tail;
     if (!query.isEmpty())
         tail.push_back({.kind = WorkToolRow::Kind::note, .title = note});
     if (store.hasMore() && !store.error())
-        tail.push_back({.kind = WorkToolRow::Kind::paging, .title = GitHubHomeView::tr("Loading more items")});
+        tail.push_back({.kind = WorkToolRow::Kind::paging, .title = NativeGitHubView::tr("Loading more items")});
     return tail;
 }
 
@@ -85,7 +87,7 @@ std::vector<WorkToolRow> collectionTail(const GitHubCollectionStore& store, cons
 
 // ---- home ----
 
-GitHubHomeView::GitHubHomeView(GitHubHomeScreen& screen, QWidget* parent)
+NativeGitHubView::NativeGitHubView(GitHubHomeScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -96,7 +98,7 @@ GitHubHomeView::GitHubHomeView(GitHubHomeScreen& screen, QWidget* parent)
     std::vector<WorkToolRow> head{{.kind = WorkToolRow::Kind::header, .title = tr("Your work")}};
     const QColor tints[] = {blue, green, gray};
     for (size_t k = 0; k < GitHubKinds::allCases.size(); ++k) {
-        const GitHubKind kind = GitHubKinds::allCases[k];
+        const NativeGitHubKind kind = GitHubKinds::allCases[k];
         head.push_back({.kind = WorkToolRow::Kind::entry,
                         .title = GitHubKinds::title(kind),
                         .symbol = GitHubKinds::symbol(kind),
@@ -106,7 +108,7 @@ GitHubHomeView::GitHubHomeView(GitHubHomeScreen& screen, QWidget* parent)
     }
     head.push_back({.kind = WorkToolRow::Kind::header, .title = tr("Repositories")});
     rows_->setHead(std::move(head));
-    rows_->setEntries(collectionEntries(screen_.store(), screen_.query(), GitHubKind::repositories));
+    rows_->setEntries(collectionEntries(screen_.store(), screen_.query(), NativeGitHubKind::repositories));
     shownQuery_ = screen_.query();
     list_ = new WorkToolList(this);
     list_->setRows(rows_);
@@ -117,8 +119,8 @@ GitHubHomeView::GitHubHomeView(GitHubHomeScreen& screen, QWidget* parent)
         [this] { refresh(); }, this);
     layout->addWidget(blocks_);
     connect(&screen_.store(), &RowsNotifier::rowsChanged, rows_, &WorkToolRows::follow);
-    connect(&screen_.store(), &ChangeNotifier::changed, this, &GitHubHomeView::render);
-    connect(&screen_, &WorkToolScreen::changed, this, &GitHubHomeView::render);
+    connect(&screen_.store(), &ChangeNotifier::changed, this, &NativeGitHubView::render);
+    connect(&screen_, &WorkToolScreen::changed, this, &NativeGitHubView::render);
     connect(&screen_, &WorkToolScreen::accountChanged, search_, &QLineEdit::clear);
     connect(list_, &WorkToolList::rowActivated, this, [this](int tag) {
         if (tag < 0)
@@ -127,13 +129,13 @@ GitHubHomeView::GitHubHomeView(GitHubHomeScreen& screen, QWidget* parent)
             screen_.openRepository(tag);
     });
     connect(list_, &WorkToolList::pagingShown, &screen_, &GitHubHomeScreen::more);
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &GitHubHomeView::refresh);
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeGitHubView::refresh);
     render();
 }
 
-void GitHubHomeView::render()
+void NativeGitHubView::render()
 {
-    const GitHubCollectionStore& store = screen_.store();
+    const NativeGitHubCollectionStore& store = screen_.store();
     if (shownQuery_ != screen_.query()) {
         shownQuery_ = screen_.query();
         rows_->refilter();
@@ -157,7 +159,7 @@ void GitHubHomeView::render()
 
 // ---- collection ----
 
-GitHubCollectionView::GitHubCollectionView(GitHubCollectionScreen& screen, QWidget* parent)
+NativeGitHubCollectionView::NativeGitHubCollectionView(GitHubCollectionScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -177,13 +179,13 @@ GitHubCollectionView::GitHubCollectionView(GitHubCollectionScreen& screen, QWidg
         layout->addWidget(box);
         return box;
     };
-    const GitHubKind kind = screen_.kind();
-    if (kind == GitHubKind::pulls)
+    const NativeGitHubKind kind = screen_.kind();
+    if (kind == NativeGitHubKind::pulls)
         scopePicker_ = picker(
             tr("Personal scope"),
             {{tr("Involving me"), QStringLiteral("involved")}, {tr("Review requested"), QStringLiteral("review")}},
             [this](const QString& v) { screen_.setScope(v); });
-    if (kind != GitHubKind::repositories)
+    if (kind != NativeGitHubKind::repositories)
         statePicker_ = picker(tr("Status"),
                               {{tr("Open"), QStringLiteral("open")},
                                {tr("Closed"), QStringLiteral("closed")},
@@ -201,18 +203,19 @@ GitHubCollectionView::GitHubCollectionView(GitHubCollectionScreen& screen, QWidg
         [this] { refresh(); }, this);
     layout->addWidget(blocks_);
     connect(&screen_.store(), &RowsNotifier::rowsChanged, rows_, &WorkToolRows::follow);
-    connect(&screen_.store(), &ChangeNotifier::changed, this, &GitHubCollectionView::render);
-    connect(&screen_, &WorkToolScreen::changed, this, &GitHubCollectionView::render);
+    connect(&screen_.store(), &ChangeNotifier::changed, this, &NativeGitHubCollectionView::render);
+    connect(&screen_, &WorkToolScreen::changed, this, &NativeGitHubCollectionView::render);
     connect(&screen_, &WorkToolScreen::accountChanged, search_, &QLineEdit::clear);
     connect(list_, &WorkToolList::rowActivated, &screen_, &GitHubCollectionScreen::openItem);
     connect(list_, &WorkToolList::pagingShown, &screen_, &GitHubCollectionScreen::more);
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &GitHubCollectionView::refresh);
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
+            &NativeGitHubCollectionView::refresh);
     render();
 }
 
-void GitHubCollectionView::render()
+void NativeGitHubCollectionView::render()
 {
-    const GitHubCollectionStore& store = screen_.store();
+    const NativeGitHubCollectionStore& store = screen_.store();
     if (scopePicker_)
         scopePicker_->setCurrentIndex(scopePicker_->findData(screen_.scope()));
     if (statePicker_)
@@ -227,26 +230,26 @@ void GitHubCollectionView::render()
 
 // ---- one entry ----
 
-GitHubItemView::GitHubItemView(GitHubItemScreen& screen, QWidget* parent)
+NativeGitHubDetailView::NativeGitHubDetailView(GitHubItemScreen& screen, QWidget* parent)
     : WorkToolDetailPage(screen, parent), screen_(screen)
 {
     render();
 }
 
-QString GitHubItemView::title() const
+QString NativeGitHubDetailView::title() const
 {
-    const GitHubReference& reference = screen_.reference();
+    const NativeGitHubReference& reference = screen_.reference();
     return reference.number ? u'#' + QString::number(*reference.number) : reference.repo;
 }
 
-std::optional<QString> GitHubItemView::branchLine(const GitHubItem& item)
+std::optional<QString> NativeGitHubDetailView::branchLine(const NativeGitHubItem& item)
 {
     if (!item.head || !item.base)
         return std::nullopt;
     return *item.head + QStringLiteral(" → ") + *item.base;
 }
 
-std::optional<QString> GitHubItemView::changeLine(const GitHubItem& item)
+std::optional<QString> NativeGitHubDetailView::changeLine(const NativeGitHubItem& item)
 {
     if (!item.changed_files)
         return std::nullopt;
@@ -258,10 +261,10 @@ std::optional<QString> GitHubItemView::changeLine(const GitHubItem& item)
     return parts.join(QStringLiteral(" · "));
 }
 
-void GitHubItemView::build(QVBoxLayout* column)
+void NativeGitHubDetailView::build(QVBoxLayout* column)
 {
     const GitHubItemStore& store = screen_.store();
-    const GitHubReference& reference = screen_.reference();
+    const NativeGitHubReference& reference = screen_.reference();
     if (const auto& entry = store.item()) {
         QVBoxLayout* header = WorkToolReader::section(column, QString());
         if (reference.title() != entry->name())
@@ -293,7 +296,7 @@ void GitHubItemView::build(QVBoxLayout* column)
             WorkToolReader::text(WorkToolReader::section(column, tr("Assigned to")), logins.join(QStringLiteral(", ")),
                                  false);
         }
-        if (reference.kind == GitHubKind::repositories) {
+        if (reference.kind == NativeGitHubKind::repositories) {
             QVBoxLayout* repo = WorkToolReader::section(column, tr("Repository"));
             if (entry->language)
                 WorkToolReader::fact(repo, tr("Language"), *entry->language);

@@ -11,22 +11,22 @@ class QLineEdit;
 namespace tessary {
 
 // What the row of one GitHub entry shows.
-struct GitHubRow {
-    static QString subtitle(const GitHubItem& item, GitHubKind kind);
-    static QColor tint(const GitHubItem& item, GitHubKind kind);
-    static WorkToolRow row(const GitHubItem& item, GitHubKind kind, int tag);
+struct NativeGitHubRow {
+    static QString subtitle(const NativeGitHubItem& item, NativeGitHubKind kind);
+    static QColor tint(const NativeGitHubItem& item, NativeGitHubKind kind);
+    static WorkToolRow row(const NativeGitHubItem& item, NativeGitHubKind kind, int tag);
 };
 
 // Draws GitHub's first screen: the collections' tiles, then the repositories that pass the search.
-class GitHubHomeView : public MiniAppPage {
+class NativeGitHubView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit GitHubHomeView(GitHubHomeScreen& screen, QWidget* parent = nullptr);
+    explicit NativeGitHubView(GitHubHomeScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return tr("GitHub"); }
 
     GitHubHomeScreen& screen() const { return screen_; }
-    const GitHubCollectionStore& store() const { return screen_.store(); }
+    const NativeGitHubCollectionStore& store() const { return screen_.store(); }
     WorkToolList* list() const { return list_; }
     WorkToolBlocks* blocks() const { return blocks_; }
     QLineEdit* searchField() const { return search_; }
@@ -45,14 +45,14 @@ private:
 };
 
 // Draws one collection: its pickers and the entries that pass the search.
-class GitHubCollectionView : public MiniAppPage {
+class NativeGitHubCollectionView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit GitHubCollectionView(GitHubCollectionScreen& screen, QWidget* parent = nullptr);
+    explicit NativeGitHubCollectionView(GitHubCollectionScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return GitHubKinds::title(screen_.kind()); }
     GitHubCollectionScreen& screen() const { return screen_; }
-    const GitHubCollectionStore& store() const { return screen_.store(); }
+    const NativeGitHubCollectionStore& store() const { return screen_.store(); }
     WorkToolList* list() const { return list_; }
     WorkToolBlocks* blocks() const { return blocks_; }
     QLineEdit* searchField() const { return search_; }
@@ -73,19 +73,19 @@ private:
 };
 
 // Draws one pull request, issue or repository.
-class GitHubItemView : public WorkToolDetailPage {
+class NativeGitHubDetailView : public WorkToolDetailPage {
     Q_OBJECT
 public:
-    explicit GitHubItemView(GitHubItemScreen& screen, QWidget* parent = nullptr);
+    explicit NativeGitHubDetailView(GitHubItemScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override;
     GitHubItemScreen& screen() const { return screen_; }
     const GitHubItemStore& store() const { return screen_.store(); }
-    const std::optional<GitHubItem>& item() const { return screen_.store().item(); }
+    const std::optional<NativeGitHubItem>& item() const { return screen_.store().item(); }
 
     // Header lines: the branches and the size of the change.
-    static std::optional<QString> branchLine(const GitHubItem& item);
-    static std::optional<QString> changeLine(const GitHubItem& item);
+    static std::optional<QString> branchLine(const NativeGitHubItem& item);
+    static std::optional<QString> changeLine(const NativeGitHubItem& item);
 
 protected:
     void build(QVBoxLayout* column) override;

@@ -25,7 +25,7 @@ namespace tessary {
 
 // ---- issue row ----
 
-QString LinearIssueRow::symbol(const LinearIssue& issue)
+QString NativeLinearIssueRow::symbol(const NativeLinearIssue& issue)
 {
     if (issue.state.type == u"completed")
         return QStringLiteral("checkmark.circle.fill");
@@ -34,7 +34,7 @@ QString LinearIssueRow::symbol(const LinearIssue& issue)
     return QStringLiteral("circle");
 }
 
-QColor LinearIssueRow::symbolColour(const LinearIssue& issue)
+QColor NativeLinearIssueRow::symbolColour(const NativeLinearIssue& issue)
 {
     if (issue.state.type == u"completed")
         return QColor(QStringLiteral("#AF52DE"));
@@ -43,7 +43,7 @@ QColor LinearIssueRow::symbolColour(const LinearIssue& issue)
     return QColor(QStringLiteral("#8E8E93"));
 }
 
-QString LinearIssueRow::initials(const QString& name)
+QString NativeLinearIssueRow::initials(const QString& name)
 {
     QString out;
     int words = 0;
@@ -55,14 +55,14 @@ QString LinearIssueRow::initials(const QString& name)
     return out;
 }
 
-QString LinearIssueRow::subtitle(const LinearIssue& issue)
+QString NativeLinearIssueRow::subtitle(const NativeLinearIssue& issue)
 {
     return issue.project ? issue.project->name : issue.team.name;
 }
 
 // ---- issues and projects ----
 
-LinearIssuesView::LinearIssuesView(LinearIssuesScreen& screen, QWidget* parent)
+NativeLinearView::NativeLinearView(LinearIssuesScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -140,12 +140,12 @@ LinearIssuesView::LinearIssuesView(LinearIssuesScreen& screen, QWidget* parent)
         [this] { refresh(); }, this);
     layout->addWidget(blocks_);
 
-    const LinearIssuesStore& store = screen_.store();
+    const NativeLinearStore& store = screen_.store();
     connect(&store, &RowsNotifier::rowsChanged, this, [this](const std::vector<RowChange>& changes) {
         if (!screen_.projectsView())
             rows_->follow(changes);
     });
-    connect(&store, &ChangeNotifier::changed, this, &LinearIssuesView::render);
+    connect(&store, &ChangeNotifier::changed, this, &NativeLinearView::render);
     connect(&screen_, &WorkToolScreen::changed, this, [this] {
         emit barChanged();
         render();
@@ -158,36 +158,36 @@ LinearIssuesView::LinearIssuesView(LinearIssuesScreen& screen, QWidget* parent)
     });
     connect(list_, &WorkToolList::actionTriggered, &screen_, &LinearIssuesScreen::projectAction);
     connect(list_, &WorkToolList::pagingShown, &screen_, &LinearIssuesScreen::more);
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &LinearIssuesView::refresh);
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeLinearView::refresh);
     arrangeFilters();
     render();
 }
 
-bool LinearIssuesView::filtersStacked() const
+bool NativeLinearView::filtersStacked() const
 {
     return filterLayout_->direction() == QBoxLayout::TopToBottom;
 }
 
-void LinearIssuesView::arrangeFilters()
+void NativeLinearView::arrangeFilters()
 {
     filterLayout_->setDirection(accessibilityTextSize(this) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
-void LinearIssuesView::changeEvent(QEvent* event)
+void NativeLinearView::changeEvent(QEvent* event)
 {
     MiniAppPage::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         arrangeFilters();
 }
 
-std::vector<LinearSection> LinearIssuesView::sections() const
+std::vector<LinearSection> NativeLinearView::sections() const
 {
     return linearIssueSections(screen_.store().issues(), screen_.query());
 }
 
-void LinearIssuesView::showEntries()
+void NativeLinearView::showEntries()
 {
-    const LinearIssuesStore& store = screen_.store();
+    const NativeLinearStore& store = screen_.store();
     const bool projects = screen_.projectsView();
     const auto shown = std::tuple{projects, screen_.query(), projects ? store.projectsRevision() : 0};
     if (shown_ == shown)
@@ -201,21 +201,21 @@ void LinearIssuesView::showEntries()
         rows_->setEntries({.count = [&store] { return store.issues().size(); },
                            .group =
                                [&store, query](size_t i) {
-                                   const LinearIssue& issue = store.issues()[i];
+                                   const NativeLinearIssue& issue = store.issues()[i];
                                    return query.isEmpty() || issue.matches(query) ? int(linearSectionOf(issue)) : -1;
                                },
                            .row =
                                [&store](size_t i) {
-                                   const LinearIssue& issue = store.issues()[i];
+                                   const NativeLinearIssue& issue = store.issues()[i];
                                    WorkToolRow row{.kind = WorkToolRow::Kind::entry,
                                                    .title = issue.title,
-                                                   .lines = {issue.identifier, LinearIssueRow::subtitle(issue)},
-                                                   .symbol = LinearIssueRow::symbol(issue),
-                                                   .tint = LinearIssueRow::symbolColour(issue),
+                                                   .lines = {issue.identifier, NativeLinearIssueRow::subtitle(issue)},
+                                                   .symbol = NativeLinearIssueRow::symbol(issue),
+                                                   .tint = NativeLinearIssueRow::symbolColour(issue),
                                                    .accessibleText = issue.identifier + u' ' + issue.title,
                                                    .tag = int(i)};
                                    if (issue.assignee) {
-                                       row.initials = LinearIssueRow::initials(issue.assignee->name);
+                                       row.initials = NativeLinearIssueRow::initials(issue.assignee->name);
                                        row.accessibleText += QStringLiteral(", Assigned to ") + issue.assignee->name;
                                    }
                                    return row;
@@ -231,7 +231,7 @@ void LinearIssuesView::showEntries()
                            },
                        .row =
                            [&store, &session](size_t i) {
-                               const LinearProject& p = store.projects()[i];
+                               const NativeLinearProject& p = store.projects()[i];
                                WorkToolRow row{
                                    .kind = WorkToolRow::Kind::entry,
                                    .title = p.name,
@@ -251,9 +251,9 @@ void LinearIssuesView::showEntries()
                            }});
 }
 
-void LinearIssuesView::render()
+void NativeLinearView::render()
 {
-    const LinearIssuesStore& store = screen_.store();
+    const NativeLinearStore& store = screen_.store();
     const bool projects = screen_.projectsView();
     const QString& query = screen_.query();
     search_->setPlaceholderText(projects ? tr("Search loaded projects") : tr("Search loaded issues"));
@@ -301,29 +301,29 @@ void LinearIssuesView::render()
 
 // ---- one issue ----
 
-LinearIssueView::LinearIssueView(LinearIssueScreen& screen, QWidget* parent)
+NativeLinearDetailView::NativeLinearDetailView(LinearIssueScreen& screen, QWidget* parent)
     : WorkToolDetailPage(screen, parent), screen_(screen)
 {
     connect(&screen_, &WorkToolScreen::changed, this, &MiniAppPage::barChanged);
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &LinearIssueView::refresh);
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeLinearDetailView::refresh);
     render();
 }
 
-QString LinearIssueView::title() const
+QString NativeLinearDetailView::title() const
 {
     const auto& issue = screen_.store().issue();
     return issue ? issue->identifier : tr("Issue");
 }
 
-void LinearIssueView::hideEvent(QHideEvent* event)
+void NativeLinearDetailView::hideEvent(QHideEvent* event)
 {
     WorkToolDetailPage::hideEvent(event);
     screen_.left();
 }
 
-void LinearIssueView::build(QVBoxLayout* column)
+void NativeLinearDetailView::build(QVBoxLayout* column)
 {
-    const LinearIssueStore& store = screen_.store();
+    const NativeLinearIssueStore& store = screen_.store();
     const auto& issue = store.issue();
     picker_ = nullptr;
     save_ = nullptr;

@@ -20,25 +20,25 @@ class WorkToolList;
 class WorkToolRows;
 
 // What the row of one issue shows.
-struct LinearIssueRow {
-    static QString symbol(const LinearIssue& issue);
-    static QColor symbolColour(const LinearIssue& issue);
+struct NativeLinearIssueRow {
+    static QString symbol(const NativeLinearIssue& issue);
+    static QColor symbolColour(const NativeLinearIssue& issue);
     // The first characters of the first two words of the name, case kept.
     static QString initials(const QString& name);
-    static QString subtitle(const LinearIssue& issue);
+    static QString subtitle(const NativeLinearIssue& issue);
 };
 
 // Draws Linear's first screen: the search, the issues and projects tabs, the filters, and the issues
 // by section or the projects.
-class LinearIssuesView : public MiniAppPage {
+class NativeLinearView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit LinearIssuesView(LinearIssuesScreen& screen, QWidget* parent = nullptr);
+    explicit NativeLinearView(LinearIssuesScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return screen_.projectsView() ? tr("Projects") : tr("Issues"); }
 
     LinearIssuesScreen& screen() const { return screen_; }
-    const LinearIssuesStore& store() const { return screen_.store(); }
+    const NativeLinearStore& store() const { return screen_.store(); }
     WorkToolList* list() const { return list_; }
     WorkToolBlocks* blocks() const { return blocks_; }
     QLineEdit* searchField() const { return search_; }
@@ -76,15 +76,15 @@ private:
 };
 
 // Draws one issue: header facts, the status picker and its change, description and comments.
-class LinearIssueView : public WorkToolDetailPage {
+class NativeLinearDetailView : public WorkToolDetailPage {
     Q_OBJECT
 public:
-    explicit LinearIssueView(LinearIssueScreen& screen, QWidget* parent = nullptr);
+    explicit NativeLinearDetailView(LinearIssueScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override;
     bool allowsBack() const override { return !screen_.store().saving(); }
     LinearIssueScreen& screen() const { return screen_; }
-    const LinearIssueStore& store() const { return screen_.store(); }
+    const NativeLinearIssueStore& store() const { return screen_.store(); }
     QComboBox* statePicker() const { return picker_; }
     MiniDesignAction* saveAction() const { return save_; }
 

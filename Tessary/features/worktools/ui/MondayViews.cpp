@@ -32,7 +32,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 // ---- boards ----
 
-MondayBoardsView::MondayBoardsView(MondayBoardsScreen& screen, QWidget* parent)
+NativeMondayView::NativeMondayView(MondayBoardsScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -45,12 +45,12 @@ MondayBoardsView::MondayBoardsView(MondayBoardsScreen& screen, QWidget* parent)
     header->addWidget(plainLabel(tr("Your connected workspace"), this), 1);
     layout->addWidget(searchRow(search_));
     layout->addLayout(header);
-    const MondayBoardsStore& store = screen_.store();
+    const NativeMondayBoardsStore& store = screen_.store();
     rows_->setEntries({.count = [&store] { return store.boards().size(); },
                        .group = [](size_t) { return 0; },
                        .row =
                            [&store](size_t i) {
-                               const MondayBoard& board = store.boards()[i];
+                               const NativeMondayBoard& board = store.boards()[i];
                                WorkToolRow row{.kind = WorkToolRow::Kind::card,
                                                .title = board.name,
                                                .symbol = QStringLiteral("rectangle.3.group"),
@@ -72,19 +72,19 @@ MondayBoardsView::MondayBoardsView(MondayBoardsScreen& screen, QWidget* parent)
         [this] { refresh(); }, this);
     layout->addWidget(blocks_);
     connect(&store, &RowsNotifier::rowsChanged, rows_, &WorkToolRows::follow);
-    connect(&store, &ChangeNotifier::changed, this, &MondayBoardsView::render);
-    connect(&screen_, &WorkToolScreen::changed, this, &MondayBoardsView::render);
+    connect(&store, &ChangeNotifier::changed, this, &NativeMondayView::render);
+    connect(&screen_, &WorkToolScreen::changed, this, &NativeMondayView::render);
     connect(&screen_, &WorkToolScreen::accountChanged, search_, &QLineEdit::clear);
     connect(list_, &WorkToolList::rowActivated, &screen_, &MondayBoardsScreen::openBoard);
     connect(list_, &WorkToolList::pagingShown, this,
             [this] { screen_.more(pageToken(screen_.store().cursor().value_or(QString()))); });
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &MondayBoardsView::refresh);
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeMondayView::refresh);
     render();
 }
 
-void MondayBoardsView::render()
+void NativeMondayView::render()
 {
-    const MondayBoardsStore& store = screen_.store();
+    const NativeMondayBoardsStore& store = screen_.store();
     rows_->setHead({{.kind = WorkToolRow::Kind::header,
                      .title = screen_.query().isEmpty() ? tr("Your boards") : tr("Board search")}});
     std::vector<WorkToolRow> tail;
@@ -107,7 +107,7 @@ void MondayBoardsView::render()
 
 // ---- one board ----
 
-MondayBoardView::MondayBoardView(MondayBoardScreen& screen, QWidget* parent)
+NativeMondayBoardView::NativeMondayBoardView(MondayBoardScreen& screen, QWidget* parent)
     : MiniAppPage(&screen, parent), screen_(screen), rows_(new WorkToolRows(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -126,13 +126,13 @@ MondayBoardView::MondayBoardView(MondayBoardScreen& screen, QWidget* parent)
     pickerRow->addWidget(picker_, 1);
     filterLayout->addLayout(pickerRow);
     layout->addWidget(filter);
-    const MondayBoardStore& store = screen_.store();
+    const NativeMondayBoardStore& store = screen_.store();
     rows_->setHead({{.kind = WorkToolRow::Kind::header, .title = tr("Items")}});
     rows_->setEntries({.count = [&store] { return store.items().size(); },
                        .group = [](size_t) { return 0; },
                        .row =
                            [&store](size_t i) {
-                               const MondayItem& item = store.items()[i];
+                               const NativeMondayItem& item = store.items()[i];
                                const auto fields = MondayItemRowFields::of(item);
                                WorkToolRow row{.kind = WorkToolRow::Kind::entry, .title = item.name, .tag = int(i)};
                                if (!fields.status.isEmpty()) {
@@ -160,19 +160,19 @@ MondayBoardView::MondayBoardView(MondayBoardScreen& screen, QWidget* parent)
             screen_.setStatus(picker_->itemData(index).toString());
     });
     connect(&store, &RowsNotifier::rowsChanged, rows_, &WorkToolRows::follow);
-    connect(&store, &ChangeNotifier::changed, this, &MondayBoardView::render);
-    connect(&screen_, &WorkToolScreen::changed, this, &MondayBoardView::render);
+    connect(&store, &ChangeNotifier::changed, this, &NativeMondayBoardView::render);
+    connect(&screen_, &WorkToolScreen::changed, this, &NativeMondayBoardView::render);
     connect(&screen_, &WorkToolScreen::accountChanged, search_, &QLineEdit::clear);
     connect(list_, &WorkToolList::rowActivated, &screen_, &MondayBoardScreen::openItem);
     connect(list_, &WorkToolList::pagingShown, this,
             [this] { screen_.more(pageToken(screen_.store().cursor().value_or(QString()))); });
-    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &MondayBoardView::refresh);
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeMondayBoardView::refresh);
     render();
 }
 
-void MondayBoardView::render()
+void NativeMondayBoardView::render()
 {
-    const MondayBoardStore& store = screen_.store();
+    const NativeMondayBoardStore& store = screen_.store();
     const auto& board = store.board();
     description_->setText(board && board->description ? *board->description : QString());
     description_->setVisible(!description_->text().isEmpty());
@@ -195,22 +195,22 @@ void MondayBoardView::render()
 
 // ---- one item ----
 
-MondayItemView::MondayItemView(MondayItemScreen& screen, QWidget* parent)
+NativeMondayItemView::NativeMondayItemView(MondayItemScreen& screen, QWidget* parent)
     : WorkToolDetailPage(screen, parent), screen_(screen)
 {
     render();
 }
 
-void MondayItemView::build(QVBoxLayout* column)
+void NativeMondayItemView::build(QVBoxLayout* column)
 {
     const MondayItemStore& store = screen_.store();
-    if (const MondayItem* shown = store.item()) {
+    if (const NativeMondayItem* shown = store.item()) {
         QVBoxLayout* header = WorkToolReader::section(column, QString());
         WorkToolReader::text(header, store.page()->board.name, true);
         WorkToolReader::text(header, shown->name, false, true, true);
         QVBoxLayout* details = WorkToolReader::section(column, tr("Details"));
         for (const auto& field : shown->fields)
-            WorkToolReader::fact(details, field.label, MondayItem::display(field));
+            WorkToolReader::fact(details, field.label, NativeMondayItem::display(field));
         if (shown->fields.empty())
             WorkToolReader::footnote(details, tr("No readable column values returned."));
         QVBoxLayout* actions = WorkToolReader::section(column, QString());

@@ -14,14 +14,14 @@ class WorkToolList;
 class WorkToolRows;
 
 // Draws Monday's boards: the search, the workspace header, the boards as cards and the states.
-class MondayBoardsView : public MiniAppPage {
+class NativeMondayView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit MondayBoardsView(MondayBoardsScreen& screen, QWidget* parent = nullptr);
+    explicit NativeMondayView(MondayBoardsScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return tr("Boards"); }
 
-    const MondayBoardsStore& store() const { return screen_.store(); }
+    const NativeMondayBoardsStore& store() const { return screen_.store(); }
     MondayBoardsScreen& screen() const { return screen_; }
     const QString& query() const { return screen_.query(); }
     QLineEdit* searchField() const { return search_; }
@@ -41,13 +41,13 @@ private:
 };
 
 // Draws one board: its description, the status picker and the items.
-class MondayBoardView : public MiniAppPage {
+class NativeMondayBoardView : public MiniAppPage {
     Q_OBJECT
 public:
-    explicit MondayBoardView(MondayBoardScreen& screen, QWidget* parent = nullptr);
+    explicit NativeMondayBoardView(MondayBoardScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return screen_.board().name; }
-    const MondayBoardStore& store() const { return screen_.store(); }
+    const NativeMondayBoardStore& store() const { return screen_.store(); }
     MondayBoardScreen& screen() const { return screen_; }
     const QString& status() const { return screen_.status(); }
     QLineEdit* searchField() const { return search_; }
@@ -70,15 +70,15 @@ private:
 };
 
 // Draws one item: the board's and the item's names, every column as a fact, and the actions.
-class MondayItemView : public WorkToolDetailPage {
+class NativeMondayItemView : public WorkToolDetailPage {
     Q_OBJECT
 public:
-    explicit MondayItemView(MondayItemScreen& screen, QWidget* parent = nullptr);
+    explicit NativeMondayItemView(MondayItemScreen& screen, QWidget* parent = nullptr);
 
     QString title() const override { return tr("Item"); }
     MondayItemScreen& screen() const { return screen_; }
     const MondayItemStore& store() const { return screen_.store(); }
-    const MondayItem* item() const { return screen_.store().item(); }
+    const NativeMondayItem* item() const { return screen_.store().item(); }
 
 protected:
     void build(QVBoxLayout* column) override;

@@ -14,7 +14,7 @@
 
 namespace tessary {
 
-NativeVaultPresetFields::NativeVaultPresetFields(KitBinding<VaultItem> draft, QString presetID, bool secure,
+NativeVaultPresetFields::NativeVaultPresetFields(KitBinding<NativeVaultItem> draft, QString presetID, bool secure,
                                                  bool editing, QWidget* parent)
     : QWidget(parent), draft_(std::move(draft)), presetID_(std::move(presetID)), secure_(secure), editing_(editing),
       rows_(new QVBoxLayout(this)), phase_(new ScenePhaseWatcher(this))
@@ -67,9 +67,9 @@ void NativeVaultPresetFields::hideEvent(QHideEvent* event)
     }
 }
 
-const VaultField* NativeVaultPresetFields::field(const QString& id, const VaultItem& draft) const
+const NativeVaultField* NativeVaultPresetFields::field(const QString& id, const NativeVaultItem& draft) const
 {
-    for (const VaultField& f : draft.fields)
+    for (const NativeVaultField& f : draft.fields)
         if (f.id == id)
             return &f;
     return nullptr;
@@ -103,7 +103,7 @@ void NativeVaultPresetFields::refresh()
         return;
     }
     // The same rows: only values that changed from outside are put in place.
-    const VaultItem draft = draft_.get();
+    const NativeVaultItem draft = draft_.get();
     if (name_ && name_->text() != draft.title)
         name_->setText(draft.title);
     for (auto it = inputs_.begin(); it != inputs_.end(); ++it) {
@@ -118,7 +118,7 @@ void NativeVaultPresetFields::refresh()
     syncNotes();
 }
 
-void NativeVaultPresetFields::setNotes(std::function<std::optional<QString>(const VaultField&)> notes)
+void NativeVaultPresetFields::setNotes(std::function<std::optional<QString>(const NativeVaultField&)> notes)
 {
     noteOf_ = std::move(notes);
     syncNotes();
@@ -132,9 +132,9 @@ QString NativeVaultPresetFields::note(const QString& fieldID) const
 
 void NativeVaultPresetFields::syncNotes()
 {
-    const VaultItem draft = draft_.get();
+    const NativeVaultItem draft = draft_.get();
     for (auto it = notes_.begin(); it != notes_.end(); ++it) {
-        const VaultField* f = field(it.key(), draft);
+        const NativeVaultField* f = field(it.key(), draft);
         const std::optional<QString> said = f && noteOf_ ? noteOf_(*f) : std::nullopt;
         it.value()->setText(said.value_or(QString()));
         it.value()->setAccessibleName(said.value_or(QString()));
@@ -149,7 +149,7 @@ QWidget* NativeVaultPresetFields::nameRow()
     name_->setObjectName(QStringLiteral("vault-name"));
     name_->setInputMethodHints(Qt::ImhNoPredictiveText);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        VaultItem draft = draft_.get();
+        NativeVaultItem draft = draft_.get();
         draft.title = text;
         draft_.set(draft);
         emit edited();
@@ -158,7 +158,7 @@ QWidget* NativeVaultPresetFields::nameRow()
     return new NativeVaultInput(QStringLiteral("Name"), name_);
 }
 
-QWidget* NativeVaultPresetFields::fieldRow(const VaultField& f)
+QWidget* NativeVaultPresetFields::fieldRow(const NativeVaultField& f)
 {
     const NativeVaultFieldInput input = NativeVaultFieldInput::of(f, editing_, shown_.contains(f.id));
     auto* content = new QWidget;
@@ -169,7 +169,7 @@ QWidget* NativeVaultPresetFields::fieldRow(const VaultField& f)
         auto* date = new NativeDetailDateField(
             KitBinding<QString>{[this, id] { return NativeVaultPresetValues::read(draft_.get(), id); },
                                 [this, id](const QString& value) {
-                                    VaultItem draft = draft_.get();
+                                    NativeVaultItem draft = draft_.get();
                                     NativeVaultPresetValues::write(draft, id, value, editing_);
                                     draft_.set(draft);
                                     emit edited();
@@ -187,7 +187,7 @@ QWidget* NativeVaultPresetFields::fieldRow(const VaultField& f)
         edit->setAccessibleName(input.accessibleLabel);
         edit->setObjectName(input.accessibleIdentifier);
         connect(edit, &QLineEdit::textEdited, this, [this, id, edit](const QString& text) {
-            VaultItem draft = draft_.get();
+            NativeVaultItem draft = draft_.get();
             NativeVaultPresetValues::write(draft, id, text, editing_);
             draft_.set(draft);
             // Over-long input stays cut where the draft cut it.
@@ -240,11 +240,11 @@ void NativeVaultPresetFields::rebuild()
     notes_.clear();
     name_ = nullptr;
 
-    const VaultItem draft = draft_.get();
+    const NativeVaultItem draft = draft_.get();
     const NativeVaultPresetLayout l = layout();
     const auto rowsOf = [&](const QStringList& ids, QVBoxLayout* into) {
         for (const QString& id : ids)
-            if (const VaultField* f = field(id, draft))
+            if (const NativeVaultField* f = field(id, draft))
                 into->addWidget(fieldRow(*f));
     };
     if (l.summary) {

@@ -29,7 +29,7 @@ class ScenePhaseWatcher;
 class NativeVaultPresetFields : public QWidget {
     Q_OBJECT
 public:
-    NativeVaultPresetFields(KitBinding<VaultItem> draft, QString presetID, bool secure, bool editing,
+    NativeVaultPresetFields(KitBinding<NativeVaultItem> draft, QString presetID, bool secure, bool editing,
                             QWidget* parent = nullptr);
 
     // Reads the draft again, after its owner changed it.
@@ -44,7 +44,7 @@ public:
     // The input of a field row (a QLineEdit or a date field), by the field's id.
     QWidget* input(const QString& fieldID) const { return inputs_.value(fieldID); }
     // What to say under a field's row (why it keeps the item from being saved); nothing by default.
-    void setNotes(std::function<std::optional<QString>(const VaultField&)> notes);
+    void setNotes(std::function<std::optional<QString>(const NativeVaultField&)> notes);
     // The note under a field's row as shown; empty when there is none.
     QString note(const QString& fieldID) const;
     QLineEdit* nameInput() const { return name_; }
@@ -61,10 +61,10 @@ private:
     void syncNotes();
     QString signature() const;
     QWidget* nameRow();
-    QWidget* fieldRow(const VaultField& field);
-    const VaultField* field(const QString& id, const VaultItem& draft) const;
+    QWidget* fieldRow(const NativeVaultField& field);
+    const NativeVaultField* field(const QString& id, const NativeVaultItem& draft) const;
 
-    KitBinding<VaultItem> draft_;
+    KitBinding<NativeVaultItem> draft_;
     QString presetID_;
     bool secure_;
     bool editing_;
@@ -75,7 +75,7 @@ private:
     QVBoxLayout* rows_;
     QHash<QString, QWidget*> inputs_;
     QHash<QString, QLabel*> notes_;
-    std::function<std::optional<QString>(const VaultField&)> noteOf_;
+    std::function<std::optional<QString>(const NativeVaultField&)> noteOf_;
     QLineEdit* name_ = nullptr;
     ScenePhaseWatcher* phase_;
 };

@@ -6,14 +6,14 @@ namespace tessary {
 
 namespace {
 
-bool isContext(const VaultField& field)
+bool isContext(const NativeVaultField& field)
 {
     return field.role == u"website" || field.label == u"Program";
 }
 
 } // namespace
 
-NativeVaultPresetLayout NativeVaultPresetLayout::of(const VaultItem& draft, const QString& presetID, bool secure,
+NativeVaultPresetLayout NativeVaultPresetLayout::of(const NativeVaultItem& draft, const QString& presetID, bool secure,
                                                     bool editing, bool contextExpanded)
 {
     NativeVaultPresetLayout out;
@@ -21,7 +21,7 @@ NativeVaultPresetLayout NativeVaultPresetLayout::of(const VaultItem& draft, cons
     bool anyContextEmpty = false;
     QStringList summaryParts;
     if (contextual) {
-        for (const VaultField& field : draft.fields) {
+        for (const NativeVaultField& field : draft.fields) {
             if (!isContext(field))
                 continue;
             out.contextFields.append(field.id);
@@ -36,7 +36,7 @@ NativeVaultPresetLayout NativeVaultPresetLayout::of(const VaultItem& draft, cons
         }
     }
     const bool datedDisclosure = presetID == u"membership" || presetID == u"known_traveler";
-    for (const VaultField& field : draft.fields) {
+    for (const NativeVaultField& field : draft.fields) {
         if (out.contextFields.contains(field.id) || field.role == u"card_network" || field.role == u"card_last_four")
             continue;
         const bool inDisclosure = (field.type == u"date" && datedDisclosure) || field.role == u"card_billing_address";
@@ -58,7 +58,7 @@ NativeVaultPresetLayout NativeVaultPresetLayout::of(const VaultItem& draft, cons
     return out;
 }
 
-NativeVaultFieldInput NativeVaultFieldInput::of(const VaultField& field, bool editing, bool revealed)
+NativeVaultFieldInput NativeVaultFieldInput::of(const NativeVaultField& field, bool editing, bool revealed)
 {
     NativeVaultFieldInput out;
     if (field.concealed && !revealed) {
@@ -86,17 +86,17 @@ NativeVaultFieldInput NativeVaultFieldInput::of(const VaultField& field, bool ed
     return out;
 }
 
-QString NativeVaultPresetValues::read(const VaultItem& draft, const QString& fieldID)
+QString NativeVaultPresetValues::read(const NativeVaultItem& draft, const QString& fieldID)
 {
-    for (const VaultField& field : draft.fields)
+    for (const NativeVaultField& field : draft.fields)
         if (field.id == fieldID)
             return field.value.value_or(QString());
     return {};
 }
 
-void NativeVaultPresetValues::write(VaultItem& draft, const QString& fieldID, const QString& text, bool editing)
+void NativeVaultPresetValues::write(NativeVaultItem& draft, const QString& fieldID, const QString& text, bool editing)
 {
-    for (VaultField& field : draft.fields) {
+    for (NativeVaultField& field : draft.fields) {
         if (field.id != fieldID)
             continue;
         if (editing && field.concealed && text.isEmpty())

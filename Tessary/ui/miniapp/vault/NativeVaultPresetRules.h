@@ -27,7 +27,7 @@ struct NativeVaultPresetLayout {
     QString disclosureTitle; // "More" for a card, "Expiration date" otherwise
     bool nameInDisclosure = false;
 
-    static NativeVaultPresetLayout of(const VaultItem& draft, const QString& presetID, bool secure, bool editing,
+    static NativeVaultPresetLayout of(const NativeVaultItem& draft, const QString& presetID, bool secure, bool editing,
                                       bool contextExpanded);
 };
 
@@ -43,15 +43,15 @@ struct NativeVaultFieldInput {
     QString accessibleLabel;
     QString accessibleIdentifier; // "vault-field-" and the label
 
-    static NativeVaultFieldInput of(const VaultField& field, bool editing, bool revealed);
+    static NativeVaultFieldInput of(const NativeVaultField& field, bool editing, bool revealed);
 };
 
 struct NativeVaultPresetValues {
     // A field's text as the row shows it: its value, empty when absent or when the field is gone.
-    static QString read(const VaultItem& draft, const QString& fieldID);
+    static QString read(const NativeVaultItem& draft, const QString& fieldID);
     // Writes a row's text into the draft: cut to 4,096 characters, or absent when an existing item's
     // concealed field is emptied ("Leave unchanged"). A field that is gone is not written.
-    static void write(VaultItem& draft, const QString& fieldID, const QString& text, bool editing);
+    static void write(NativeVaultItem& draft, const QString& fieldID, const QString& text, bool editing);
     static constexpr qsizetype maximumCharacters = 4096;
 };
 

@@ -1,7 +1,7 @@
 #include "Tessary/api/PersonalBrowserAPI.h"
 #include "Tessary/features/browser/PersonalBrowserScreen.h"
 #include "Tessary/features/browser/PersonalBrowserStore.h"
-#include "Tessary/features/browser/ui/PersonalBrowserView.h"
+#include "Tessary/features/browser/ui/NativePersonalBrowserView.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/AppStateForTests.h"
@@ -138,12 +138,12 @@ TEST_F(PersonalBrowserTest, TheScreenFollowsItsModelAndPresentsTheSheet)
 {
     app->get()->setAssistantPreferences(AssistantPreferences{QStringLiteral("Ada")});
     QStringList presented;
-    std::unique_ptr<PersonalBrowserView> page(
+    std::unique_ptr<NativePersonalBrowserView> page(
         PersonalBrowserScreen::page(*browsers, app->get(), [&](QWidget* anchor, const QString& id) -> QWidget* {
             presented << id;
             return new QWidget(anchor);
         }));
-    PersonalBrowserView& view = *page;
+    NativePersonalBrowserView& view = *page;
     view.show();
     EXPECT_EQ(
         view.footnoteLabel()->text(),
@@ -170,7 +170,7 @@ TEST_F(PersonalBrowserTest, ThePageLooksUpTheBrowserOncePerAccount)
                 ++count;
         return count;
     };
-    std::unique_ptr<PersonalBrowserView> page(PersonalBrowserScreen::page(*browsers, app->get(), {}));
+    std::unique_ptr<NativePersonalBrowserView> page(PersonalBrowserScreen::page(*browsers, app->get(), {}));
     EXPECT_EQ(lookups(), 0) << "nothing is asked before the page shows";
     page->show();
     ASSERT_TRUE(processEventsUntil([&] { return lookups() == 1; }));

@@ -1,8 +1,8 @@
 #include "Tessary/features/calls/CallsScreens.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "TessaryCore/calls/CallsRows.h"
-#include "Tessary/features/calls/ui/CallsView.h"
-#include "Tessary/features/calls/ui/LiveCallDetailView.h"
+#include "Tessary/features/calls/ui/NativeCallsView.h"
+#include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 #include "Tessary/features/calls/ui/NativePhoneKeypad.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -34,7 +34,7 @@ protected:
         host.resize(800, 900);
         recorder = new Recorder(&host);
     }
-    CallsView* show()
+    NativeCallsView* show()
     {
         auto* view = CallsScreen::page([this] { ++liveStarts; }, [this](const QuibbHandoff& h) { asked.push_back(h); },
                                        services(), &host);
@@ -44,7 +44,7 @@ protected:
         view->show();
         return view;
     }
-    static QStringList rowHeadings(const CallsView& view)
+    static QStringList rowHeadings(const NativeCallsView& view)
     {
         QStringList out;
         for (const auto& item : view.model().items())
@@ -52,7 +52,7 @@ protected:
                 out << item.text.heading;
         return out;
     }
-    static QString emptyTitle(const CallsView& view, const char* key)
+    static QString emptyTitle(const NativeCallsView& view, const char* key)
     {
         auto* empty = qobject_cast<MiniDesignEmpty*>(view.block(QString::fromLatin1(key)));
         return empty ? empty->titleView()->text() : QString();
@@ -87,7 +87,7 @@ TEST_F(CallsViewTest, ListsCallsAndConversationsByDayAndOpensWhatIsChosen)
                                                      {"preview", "Weekend plans"},
                                                      {"duration_seconds", 150},
                                                      {"transcript", QJsonArray{}}});
-    CallsView* view = show();
+    NativeCallsView* view = show();
     ASSERT_TRUE(waitFor([&] { return rowHeadings(*view).size() == 3; }));
     ASSERT_TRUE(waitFor([&] { return rowHeadings(*view).contains(QStringLiteral("Sam Rivera")); }));
     EXPECT_EQ(rowHeadings(*view), (QStringList{"Sam Rivera", "(415) 555-0123", "Weekend plans"}));
@@ -124,7 +124,7 @@ TEST_F(CallsViewTest, ListsCallsAndConversationsByDayAndOpensWhatIsChosen)
 
 TEST_F(CallsViewTest, SaysWhenThereIsNothingAndWhenNothingMatches)
 {
-    CallsView* view = show();
+    NativeCallsView* view = show();
     ASSERT_TRUE(waitFor([&] { return !emptyTitle(*view, "empty").isEmpty(); }));
     EXPECT_EQ(emptyTitle(*view, "empty"), "Your calls will appear here");
     ASSERT_TRUE(waitFor([&] { return !recorder->outcomes.empty(); }));
@@ -136,7 +136,7 @@ TEST_F(CallsViewTest, SaysWhenThereIsNothingAndWhenNothingMatches)
 
 TEST_F(CallsViewTest, TheKeypadHandsTheNumberToTheChatAndKeepsItForNextTime)
 {
-    CallsView* view = show();
+    NativeCallsView* view = show();
     view->pressKeypad();
     ASSERT_NE(view->keypad(), nullptr);
     for (const QChar digit : QStringLiteral("4155550123"))

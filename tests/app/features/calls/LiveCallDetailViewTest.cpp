@@ -1,5 +1,5 @@
 #include "Tessary/features/calls/CallsScreens.h"
-#include "Tessary/features/calls/ui/LiveCallDetailView.h"
+#include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/calls/LiveCallDetailStore.h"
@@ -71,7 +71,7 @@ protected:
     ConversationCallPlayback playback;
     std::vector<QUrl> opened;
     int liveStarts = 0;
-    std::unique_ptr<LiveCallDetailView> view;
+    std::unique_ptr<NativeLiveCallDetailView> view;
 };
 
 TEST_F(LiveCallDetailViewTest, ShowsTheConversationWhatWasSharedAndItsTranscript)

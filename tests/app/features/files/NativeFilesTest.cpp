@@ -3,8 +3,8 @@
 #include "Tessary/features/files/FileDetailStore.h"
 #include "Tessary/features/files/FileThumbnailStore.h"
 #include "Tessary/features/files/FilesStore.h"
-#include "Tessary/features/files/ui/FileDetailView.h"
-#include "Tessary/features/files/ui/FilesView.h"
+#include "Tessary/features/files/ui/NativeFileDetailView.h"
+#include "Tessary/features/files/ui/NativeFilesView.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -271,9 +271,9 @@ TEST_F(NativeFilesTest, ThumbnailsDecodeByKindAndFetchNothingForPlainFiles)
 
 TEST_F(NativeFilesTest, TheLibraryScreenShowsTilesAndOpensADetail)
 {
-    const std::unique_ptr<FilesView> screen(FilesScreen::make(
+    const std::unique_ptr<NativeFilesView> screen(FilesScreen::make(
         *files, app->get(), [](const QuibbHandoff&) {}, clock));
-    FilesView& view = *screen;
+    NativeFilesView& view = *screen;
     view.resize(800, 700);
     view.show();
     ASSERT_TRUE(processEventsUntil([&] { return view.tiles().size() == 3; }));

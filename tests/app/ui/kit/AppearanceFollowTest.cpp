@@ -1,7 +1,7 @@
 #include "Tessary/features/calls/ui/NativePhoneKeypad.h"
 #include "Tessary/features/chat/composer/ComposerState.h"
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
-#include "Tessary/features/connections/ui/ConnectorStoreView.h"
+#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/features/money/ui/NativeMoneyKeypad.h"
 #include "Tessary/features/profile/ui/AccountListPage.h"
 #include "Tessary/features/travel/TripsScreens.h"

@@ -65,8 +65,8 @@ TEST(FeatureRoute, WhatEachScreenIsGiven)
     EXPECT_FALSE(FeatureRoute::decide("scheduled", true).allChats);
 
     EXPECT_EQ(FeatureRoute::decide("contacts", true).initialSource, std::nullopt);
-    EXPECT_EQ(FeatureRoute::decide("google-contacts", true).initialSource, ContactSource::google);
-    EXPECT_EQ(FeatureRoute::decide("iphone-contacts", true).initialSource, ContactSource::iphone);
+    EXPECT_EQ(FeatureRoute::decide("google-contacts", true).initialSource, NativeContactSource::google);
+    EXPECT_EQ(FeatureRoute::decide("iphone-contacts", true).initialSource, NativeContactSource::iphone);
     EXPECT_TRUE(FeatureRoute::decide("docs", true).googleManage);
     EXPECT_TRUE(FeatureRoute::decide("contacts", true).contactManage);
 }
@@ -96,8 +96,8 @@ TEST(FeatureDestinationState, SheetsAndRefreshCounters)
     EXPECT_FALSE(gmail.googleService());
 
     FeatureDestinationState contacts("iphone-contacts");
-    contacts.manageContacts(ContactSource::iphone);
-    EXPECT_EQ(contacts.manageSource(), ContactSource::iphone);
+    contacts.manageContacts(NativeContactSource::iphone);
+    EXPECT_EQ(contacts.manageSource(), NativeContactSource::iphone);
     contacts.dismissContactSheet();
     EXPECT_EQ(contacts.contactRefresh(), 1);
     EXPECT_FALSE(contacts.manageSource());

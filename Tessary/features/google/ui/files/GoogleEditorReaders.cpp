@@ -234,13 +234,13 @@ void GoogleEditorReaderView::addStatus(const QString& refreshing, std::function<
 {
     QVBoxLayout* column = page_->column();
     column->addWidget(loaded_);
-    skeleton_ = new GoogleFilesSkeleton(page_);
+    skeleton_ = new NativeGoogleFilesSkeleton(page_);
     column->addWidget(skeleton_);
     if (!refreshing.isEmpty()) {
         refreshing_ = textLabel(refreshing, TextStyle::footnote, page_, true);
         column->addWidget(refreshing_);
     }
-    failure_ = new GoogleFilesFailure(
+    failure_ = new NativeGoogleFilesFailure(
         std::move(retry),
         [this] {
             if (context_.onManage)

@@ -25,8 +25,8 @@ namespace tessary {
 
 class MiniAppDetailPage;
 class MiniDesignAction;
-class GoogleFilesFailure;
-class GoogleFilesSkeleton;
+class NativeGoogleFilesFailure;
+class NativeGoogleFilesSkeleton;
 
 // A document body or tab as rows: paragraphs with bold, italic and checked links, tables as
 // grids, tables of contents as plain text. Built with text formats, never markup, and a few
@@ -59,8 +59,8 @@ class GoogleEditorReaderView : public GoogleReaderPage {
     Q_OBJECT
 public:
     MiniDesignAction* ask() const { return ask_; }
-    GoogleFilesSkeleton* skeleton() const { return skeleton_; }
-    GoogleFilesFailure* failure() const { return failure_; }
+    NativeGoogleFilesSkeleton* skeleton() const { return skeleton_; }
+    NativeGoogleFilesFailure* failure() const { return failure_; }
 
 protected:
     // The view owns `screen`.
@@ -81,9 +81,9 @@ protected:
     QWidget* loaded_ = nullptr;
     QVBoxLayout* loadedColumn_ = nullptr;
     QLabel* title_ = nullptr;
-    GoogleFilesSkeleton* skeleton_ = nullptr;
+    NativeGoogleFilesSkeleton* skeleton_ = nullptr;
     QLabel* refreshing_ = nullptr;
-    GoogleFilesFailure* failure_ = nullptr;
+    NativeGoogleFilesFailure* failure_ = nullptr;
     MiniDesignAction* ask_ = nullptr;
 };
 

@@ -11,7 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/miniapp/MiniAppReopenRefresh.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 
@@ -153,7 +153,7 @@ GoogleFileLibraryView::GoogleFileLibraryView(GoogleFileLibraryScreen* screen, Mi
     filterRow_->setVisible(drive);
     layout->addWidget(filterRow_);
 
-    skeleton_ = new GoogleFilesSkeleton(this);
+    skeleton_ = new NativeGoogleFilesSkeleton(this);
     layout->addWidget(skeleton_);
 
     listModel_ = new GoogleFileListRows(drive, model_.rows(), this);
@@ -186,18 +186,18 @@ GoogleFileLibraryView::GoogleFileLibraryView(GoogleFileLibraryScreen* screen, Mi
     layout->addWidget(loadingMore_);
     updating_ = textLabel(QStringLiteral("Updating files"), TextStyle::footnote, this, true);
     layout->addWidget(updating_);
-    failure_ = new GoogleFilesFailure([this] { screen_.retry(); },
-                                      [this] {
-                                          if (context_.onManage)
-                                              context_.onManage();
-                                      },
-                                      this);
+    failure_ = new NativeGoogleFilesFailure([this] { screen_.retry(); },
+                                            [this] {
+                                                if (context_.onManage)
+                                                    context_.onManage();
+                                            },
+                                            this);
     layout->addWidget(failure_);
     layout->addStretch(0);
 
     connect(&model_, &ChangeNotifier::changed, this, &GoogleFileLibraryView::render);
     // Shown again in its session: the first page loads at once.
-    MiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { screen_.readAgain(cancel); });
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { screen_.readAgain(cancel); });
     render();
 }
 

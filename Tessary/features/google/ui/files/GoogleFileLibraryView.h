@@ -25,8 +25,8 @@ class MiniAppPageStack;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class GoogleFileListRows;
-class GoogleFilesFailure;
-class GoogleFilesSkeleton;
+class NativeGoogleFilesFailure;
+class NativeGoogleFilesSkeleton;
 
 // What every Google files screen is handed and passes on unchanged.
 struct GoogleFilesContext {
@@ -61,13 +61,13 @@ public:
     MiniDesignEmpty* unavailable() const { return unavailable_; }
     MiniDesignEmpty* connectBlock() const { return connect_; }
     QLabel* missingDrive() const { return missingDrive_; }
-    GoogleFilesSkeleton* skeleton() const { return skeleton_; }
+    NativeGoogleFilesSkeleton* skeleton() const { return skeleton_; }
     MiniDesignEmpty* empty() const { return empty_; }
     QLabel* incompleteNote() const { return incomplete_; }
     QLabel* sampleNote() const { return sample_; }
     QLabel* loadingMore() const { return loadingMore_; }
     QLabel* updating() const { return updating_; }
-    GoogleFilesFailure* failure() const { return failure_; }
+    NativeGoogleFilesFailure* failure() const { return failure_; }
 
     // The stack the library pushes its folders, readers and the open-by-link sheet onto.
     void setNavigation(MiniAppPageStack* navigation);
@@ -115,7 +115,7 @@ private:
     QLabel* missingDrive_;
     QWidget* filterRow_;
     QButtonGroup* filters_;
-    GoogleFilesSkeleton* skeleton_;
+    NativeGoogleFilesSkeleton* skeleton_;
     QListView* list_;
     GoogleFileListRows* listModel_;
     MiniDesignEmpty* empty_;
@@ -123,7 +123,7 @@ private:
     QLabel* sample_;
     QLabel* loadingMore_;
     QLabel* updating_;
-    GoogleFilesFailure* failure_;
+    NativeGoogleFilesFailure* failure_;
 };
 
 } // namespace tessary

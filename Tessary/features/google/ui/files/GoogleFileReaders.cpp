@@ -101,14 +101,14 @@ DriveFileReaderView::DriveFileReaderView(DriveFileReaderScreen* screen, QWidget*
     sections->addWidget(access_);
     column->addWidget(sections_);
 
-    skeleton_ = new GoogleFilesSkeleton(page);
+    skeleton_ = new NativeGoogleFilesSkeleton(page);
     column->addWidget(skeleton_);
-    failure_ = new GoogleFilesFailure([this] { screen_.readAgain(); },
-                                      [this] {
-                                          if (context_.onManage)
-                                              context_.onManage();
-                                      },
-                                      page);
+    failure_ = new NativeGoogleFilesFailure([this] { screen_.readAgain(); },
+                                            [this] {
+                                                if (context_.onManage)
+                                                    context_.onManage();
+                                            },
+                                            page);
     column->addWidget(failure_);
     column->addStretch(1);
 

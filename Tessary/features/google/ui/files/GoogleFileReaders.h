@@ -13,8 +13,8 @@ namespace tessary {
 
 class MiniAppDetailPage;
 class MiniDesignAction;
-class GoogleFilesFailure;
-class GoogleFilesSkeleton;
+class NativeGoogleFilesFailure;
+class NativeGoogleFilesSkeleton;
 class TextPreviewView;
 
 // One Drive file: name and type, the text preview, size and edit access, ask and open in Drive.
@@ -37,8 +37,8 @@ public:
     QLabel* accessFact() const { return access_; }
     MiniDesignAction* openInDrive() const { return openInDrive_; }
     MiniDesignAction* ask() const { return ask_; }
-    GoogleFilesSkeleton* skeleton() const { return skeleton_; }
-    GoogleFilesFailure* failure() const { return failure_; }
+    NativeGoogleFilesSkeleton* skeleton() const { return skeleton_; }
+    NativeGoogleFilesFailure* failure() const { return failure_; }
     // Pull to refresh.
     void refresh();
 
@@ -62,8 +62,8 @@ private:
     QLabel* loadingPreview_;
     QLabel* size_;
     QLabel* access_;
-    GoogleFilesSkeleton* skeleton_;
-    GoogleFilesFailure* failure_;
+    NativeGoogleFilesSkeleton* skeleton_;
+    NativeGoogleFilesFailure* failure_;
 };
 
 } // namespace tessary

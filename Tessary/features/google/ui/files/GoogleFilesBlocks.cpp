@@ -58,7 +58,7 @@ QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool se
     return label;
 }
 
-GoogleFilesSkeleton::GoogleFilesSkeleton(QWidget* parent) : QWidget(parent)
+NativeGoogleFilesSkeleton::NativeGoogleFilesSkeleton(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +66,8 @@ GoogleFilesSkeleton::GoogleFilesSkeleton(QWidget* parent) : QWidget(parent)
     layout->addWidget(loading_);
 }
 
-GoogleFilesFailure::GoogleFilesFailure(std::function<void()> retry, std::function<void()> onManage, QWidget* parent)
+NativeGoogleFilesFailure::NativeGoogleFilesFailure(std::function<void()> retry, std::function<void()> onManage,
+                                                   QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -84,7 +85,7 @@ GoogleFilesFailure::GoogleFilesFailure(std::function<void()> retry, std::functio
     layout->addWidget(manage_);
 }
 
-void GoogleFilesFailure::setMessage(const QString& message)
+void NativeGoogleFilesFailure::setMessage(const QString& message)
 {
     notice_->messageView()->setText(message);
 }

@@ -39,10 +39,10 @@ protected:
 };
 
 // The placeholder every Google files screen shows while its first load runs.
-class GoogleFilesSkeleton : public QWidget {
+class NativeGoogleFilesSkeleton : public QWidget {
     Q_OBJECT
 public:
-    explicit GoogleFilesSkeleton(QWidget* parent = nullptr);
+    explicit NativeGoogleFilesSkeleton(QWidget* parent = nullptr);
     MiniDesignLoading* loading() const { return loading_; }
 
 private:
@@ -50,10 +50,10 @@ private:
 };
 
 // The failure block: the screen's message, "Try again" and "Manage Google access", always both.
-class GoogleFilesFailure : public QWidget {
+class NativeGoogleFilesFailure : public QWidget {
     Q_OBJECT
 public:
-    GoogleFilesFailure(std::function<void()> retry, std::function<void()> onManage, QWidget* parent = nullptr);
+    NativeGoogleFilesFailure(std::function<void()> retry, std::function<void()> onManage, QWidget* parent = nullptr);
     void setMessage(const QString& message);
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignAction* retryAction() const { return retry_; }

@@ -1,0 +1,410 @@
+#include "Tessary/features/contacts/ui/NativeContactsView.h"
+
+#include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/ui/kit/KitSegmentedControl.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
+#include "Tessary/ui/kit/MiniDesignPerson.h"
+#include "Tessary/ui/kit/MiniDesignRow.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+#include "TessaryCore/base/StrictBase64.h"
+#include "TessaryCore/base/USPhoneFormat.h"
+#include "TessaryCore/contacts/ContactText.h"
+
+#include <QAbstractItemDelegate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+// ---- photos ----
+
+std::optional<QByteArray> ContactPhotos::bytes(const QString& photo)
+{
+    return strictBase64(photo);
+}
+
+std::optional<QImage> ContactPhotos::photo(const NativeContact& contact)
+{
+    if (!contact.photo || contact.photo->isEmpty())
+        return std::nullopt;
+    const QString key = contact.key() + u':' + QString::number(qHash(*contact.photo));
+    const auto found = m_photos.constFind(key);
+    if (found != m_photos.constEnd())
+        return *found;
+    m_photos.insert(key, std::nullopt);
+    auto future = DecodingService::shared().run(
+        [text = *contact.photo]() -> Picture {
+            const auto raw = bytes(text);
+            if (!raw)
+                return Picture{};
+            return DecodingService::decodeNow(*raw, PicturePurpose::thumbnail, QSize(200, 200),
+                                              Qt::KeepAspectRatioByExpanding);
+        },
+        this);
+    DecodingService::deliver(future, this, [this, key](const Picture& picture) {
+        if (!picture.ok())
+            return;
+        m_photos.insert(key, picture.image);
+        emit decoded();
+    });
+    return std::nullopt;
+}
+
+// ---- rows ----
+
+ContactRows::ContactRows(const ContactsStore& store, QObject* parent) : ListRows(parent), store_(store)
+{
+    adoptRows(int(store_.rows().size()));
+    connect(&store_, &RowsNotifier::rowsChanged, this,
+            [this](const std::vector<RowChange>& changes) { applyRowChanges(changes); });
+}
+
+ContactRows::Row ContactRows::at(int row) const
+{
+    const auto& rows = store_.rows();
+    if (row < 0 || row >= followedCount() || size_t(row) >= rows.size())
+        return {};
+    const ContactsStore::Row& shown = rows[size_t(row)];
+    const auto& contacts = store_.contacts();
+    if (shown.contact >= 0 && size_t(shown.contact) < contacts.size())
+        return Row{QString(), &contacts[size_t(shown.contact)]};
+    return Row{shown.letter, nullptr};
+}
+
+int ContactRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : followedCount();
+}
+
+QVariant ContactRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const Row row = at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row.contact ? formatUSPhone(row.contact->name()) : row.letter;
+    if (role == Qt::AccessibleDescriptionRole && row.contact)
+        return QStringLiteral("contact-") + ContactSources::id(row.contact->source) + u'-' + row.contact->id;
+    return {};
+}
+
+namespace {
+
+constexpr int avatarSize = 46;
+
+class RowPainter : public QAbstractItemDelegate {
+public:
+    RowPainter(ContactRows& rows, ContactPhotos& photos, QObject* parent)
+        : QAbstractItemDelegate(parent), rows_(rows), photos_(photos)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const ContactRows::Row row = rows_.at(index.row());
+        if (!row.contact)
+            return QSize(200,
+                         QFontMetrics(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold)).height() + 18);
+        return QSize(200, avatarSize + 24 + 1);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const ContactRows::Row row = rows_.at(index.row());
+        const QRect r = option.rect;
+        painter->save();
+        if (!row.contact) {
+            painter->fillRect(r, Palette::background().current());
+            painter->setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
+            painter->setPen(Palette::secondaryText().current());
+            painter->drawText(r.adjusted(20, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, row.letter);
+            painter->restore();
+            return;
+        }
+        const NativeContact& contact = *row.contact;
+        const QRectF badge(r.left() + 20, r.top() + 12, avatarSize, avatarSize);
+        MiniDesignPerson::paint(*painter, badge, ContactText::initials(contact), photos_.photo(contact));
+
+        const int textLeft = int(badge.right()) + 14;
+        const QRect text(textLeft, r.top() + 12, r.right() - 20 - textLeft, avatarSize);
+        const QString name = contact.name();
+        const QString family = contact.fields.family_name;
+        const QFont body = MiniDesignText::font(TextStyle::body);
+        const QString company = contact.fields.company;
+        const QFontMetrics metrics(body);
+        const QFont sub = MiniDesignText::font(TextStyle::subheadline);
+        const int lines = metrics.height() + (company.isEmpty() ? 0 : 3 + QFontMetrics(sub).height());
+        int y = text.top() + (text.height() - lines) / 2;
+        painter->setPen(Palette::primaryText().current());
+        const QRect titleBox(text.left(), y, text.width(), metrics.height());
+        if (!family.isEmpty() && name.endsWith(family)) {
+            const QString head = name.left(name.size() - family.size());
+            painter->setFont(body);
+            const QString shown = metrics.elidedText(head, Qt::ElideRight, titleBox.width());
+            painter->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, shown);
+            QFont bold = body;
+            bold.setWeight(QFont::Bold);
+            painter->setFont(bold);
+            const int used = metrics.horizontalAdvance(shown);
+            painter->drawText(titleBox.adjusted(used, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(bold).elidedText(family, Qt::ElideRight, titleBox.width() - used));
+        } else {
+            QFont medium = body;
+            medium.setWeight(QFont::Medium);
+            painter->setFont(medium);
+            painter->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(medium).elidedText(formatUSPhone(name), Qt::ElideRight, titleBox.width()));
+        }
+        if (!company.isEmpty()) {
+            y += metrics.height() + 3;
+            painter->setFont(sub);
+            painter->setPen(Palette::secondaryText().current());
+            painter->drawText(QRect(text.left(), y, text.width(), QFontMetrics(sub).height()),
+                              Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(sub).elidedText(company, Qt::ElideRight, text.width()));
+        }
+        painter->fillRect(QRect(r.left() + 80, r.bottom(), r.width() - 80, 1), Palette::separator().current());
+        painter->restore();
+    }
+
+private:
+    ContactRows& rows_;
+    ContactPhotos& photos_;
+};
+
+const std::array<NativeContactSource, 3> pickerOrder{NativeContactSource::iphone, NativeContactSource::google,
+                                                     NativeContactSource::quibb};
+
+} // namespace
+
+// ---- the screen ----
+
+QString NativeContactsView::title(const std::optional<NativeContactSource>& source)
+{
+    return source ? ContactSources::label(*source) + QStringLiteral(" Contacts") : QStringLiteral("Contacts");
+}
+
+NativeContactsView::NativeContactsView(ContactsScreen& screen, QWidget* parent)
+    : MiniAppPage(&screen, parent), screen_(screen), model_(screen.store()), photos_(new ContactPhotos(this))
+{
+    const std::optional<NativeContactSource> initialSource = model_.initialSource();
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(page);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(20, 12, 20, 22);
+    headerLayout->setSpacing(16);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(9);
+    search_ = new QLineEdit(header);
+    search_->setPlaceholderText(QStringLiteral("Search contacts"));
+    search_->setAccessibleName(QStringLiteral("Search contacts"));
+    searchRow->addWidget(search_, 1);
+    auto* add = new QPushButton(QStringLiteral("New contact"), header);
+    add->setAccessibleName(QStringLiteral("New contact"));
+    searchRow->addWidget(add);
+    headerLayout->addLayout(searchRow);
+    if (!initialSource) {
+        picker_ = new KitSegmentedControl(
+            {ContactSources::label(NativeContactSource::iphone), QStringLiteral("Google"), QStringLiteral("Quibb")}, 0,
+            header);
+        picker_->setAccessibleName(QStringLiteral("Contact source"));
+        headerLayout->addWidget(picker_);
+        connect(picker_, &KitSegmentedControl::chosen, this, [this](int index) {
+            if (index >= 0 && index < 3)
+                screen_.choose(pickerOrder[size_t(index)]);
+        });
+    }
+    column->addWidget(header);
+
+    if (!initialSource) {
+        auto* card = new KitRowButton(new MiniDesignRow(QStringLiteral("Me"), QStringLiteral("Your contact card"),
+                                                        QStringLiteral("person.crop.circle")),
+                                      page);
+        card->setAccessibleName(QStringLiteral("Me"));
+        auto* cardHolder = new QWidget(page);
+        auto* cardLayout = new QVBoxLayout(cardHolder);
+        cardLayout->setContentsMargins(20, 0, 20, 16);
+        cardLayout->addWidget(card);
+        column->addWidget(cardHolder);
+        connect(card, &QAbstractButton::clicked, this, [this] { screen_.openOwnCard(); });
+    }
+
+    rows_ = new ContactRows(model_, this);
+    list_ = new PaintedListView(page);
+    list_->setModel(rows_);
+    list_->setItemDelegate(new RowPainter(*rows_, *photos_, list_));
+    list_->setAccessibleName(QStringLiteral("Contacts"));
+    list_->setFrameShape(QFrame::NoFrame);
+    column->addWidget(list_, 1);
+    connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) {
+        if (const NativeContact* contact = rows_->at(index.row()).contact)
+            screen_.openContact(*contact);
+    });
+    connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) {
+        if (const NativeContact* contact = rows_->at(index.row()).contact)
+            screen_.openContact(*contact);
+    });
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeContactsView::checkLoadMore);
+    connect(photos_, &ContactPhotos::decoded, list_->viewport(), qOverload<>(&QWidget::update));
+
+    // The status scrolls rather than squeezing its texts when the window is short.
+    statusScroll_ = new QScrollArea(page);
+    statusScroll_->setFrameShape(QFrame::NoFrame);
+    statusScroll_->setWidgetResizable(true);
+    statusScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statusScroll_->viewport()->setAutoFillBackground(false);
+    statusArea_ = new QWidget;
+    statusLayout_ = new QVBoxLayout(statusArea_);
+    statusLayout_->setContentsMargins(24, 24, 24, 24);
+    statusScroll_->setWidget(statusArea_);
+    statusArea_->setAutoFillBackground(false); // the scroll area filled it
+    column->addWidget(statusScroll_);
+
+    // The list keeps the reading column the other pages keep, whatever the window's width.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(readableWidth(page, MiniDesignPageLayout::list));
+
+    connect(search_, &QLineEdit::textChanged, &screen_, &ContactsScreen::search);
+    connect(add, &QPushButton::clicked, &screen_, &ContactsScreen::openNewContact);
+    connect(&model_, &ChangeNotifier::changed, this, &NativeContactsView::render);
+    render();
+}
+
+NativeContactsView::~NativeContactsView() = default;
+
+QString NativeContactsView::title() const
+{
+    return title(model_.initialSource());
+}
+
+void NativeContactsView::render()
+{
+    if (picker_) {
+        const auto at = std::find(pickerOrder.begin(), pickerOrder.end(), model_.source());
+        picker_->setSelected(int(at - pickerOrder.begin()));
+    }
+    renderStatus();
+    if (const auto outcome = model_.outcome())
+        if (MiniAppLoadRecorder* recorder = MiniAppLoadRecorder::of(this))
+            recorder->record(*outcome);
+}
+
+void NativeContactsView::renderStatus()
+{
+    using Status = ContactsStore::Status;
+    const Status status = model_.status();
+    const bool empty = model_.contacts().empty();
+    if (shownStatus_ == status && status != Status::failure && status != Status::empty && status != Status::connect)
+        return;
+    shownStatus_ = status;
+    while (QLayoutItem* item = statusLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    QWidget* shown = nullptr;
+    const QFont emptyTitle = MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
+    switch (status) {
+    case Status::nothing: break;
+    case Status::refreshing: {
+        auto* label = new QLabel(QStringLiteral("Refreshing contacts"), statusArea_);
+        label->setFont(MiniDesignText::font(TextStyle::footnote));
+        label->setAlignment(Qt::AlignCenter);
+        shown = label;
+        break;
+    }
+    case Status::skeleton: shown = new MiniDesignLoading(QStringLiteral("Loading contacts"), 4, statusArea_); break;
+    case Status::failure: {
+        auto* box = new QWidget(statusArea_);
+        auto* layout = new QVBoxLayout(box);
+        layout->setSpacing(12);
+        layout->addWidget(new MiniDesignNotice(QStringLiteral("Contacts couldn\u2019t refresh"),
+                                               empty
+                                                   ? QStringLiteral("Check your connection and try again.")
+                                                   : QStringLiteral("Previously loaded contacts are still available."),
+                                               QStringLiteral("wifi.exclamationmark"), box));
+        layout->addWidget(new MiniDesignAction(
+            QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"), MiniDesignActionKind::secondary, false,
+            std::nullopt, std::nullopt, [this] { screen_.retry(); }, box));
+        shown = box;
+        break;
+    }
+    case Status::connect: {
+        auto* box = new QWidget(statusArea_);
+        auto* layout = new QVBoxLayout(box);
+        layout->setSpacing(16);
+        const QString label = ContactSources::label(model_.source());
+        layout->addWidget(new MiniDesignEmpty(QStringLiteral("person.crop.circle.badge.plus"),
+                                              QStringLiteral("Connect ") + label + QStringLiteral(" Contacts"),
+                                              QStringLiteral("Keep the people you know close at hand."), std::nullopt,
+                                              emptyTitle, box));
+        const NativeContactSource source = model_.source();
+        layout->addWidget(new MiniDesignAction(
+            QStringLiteral("Connect contacts"), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
+            std::nullopt, [this, source] { screen_.manage(source); }, box));
+        shown = box;
+        break;
+    }
+    case Status::empty: {
+        const bool searching = !model_.query().isEmpty();
+        shown =
+            new MiniDesignEmpty(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("person.crop.circle"),
+                                searching ? QStringLiteral("No matching contacts") : QStringLiteral("No contacts yet"),
+                                searching ? QStringLiteral("Try another name or number.")
+                                          : QStringLiteral("Contacts shared with Quibb will appear here."),
+                                std::nullopt, emptyTitle, statusArea_);
+        break;
+    }
+    case Status::loadingMore: {
+        auto* label = new QLabel(QStringLiteral("Loading more contacts"), statusArea_);
+        label->setAccessibleName(QStringLiteral("Loading more contacts"));
+        label->setFont(MiniDesignText::font(TextStyle::footnote));
+        label->setAlignment(Qt::AlignCenter);
+        shown = label;
+        QTimer::singleShot(0, this, &NativeContactsView::checkLoadMore);
+        break;
+    }
+    }
+    if (shown)
+        statusLayout_->addWidget(shown);
+    statusScroll_->setVisible(shown != nullptr);
+    // With nothing to list, the connect or empty state takes the list's room; under a list the status
+    // is as tall as what it says.
+    const bool listed = rows_->rowCount() > 0 || (status != Status::connect && status != Status::empty);
+    list_->setVisible(listed);
+    const int height = statusArea_->sizeHint().height();
+    statusScroll_->setMinimumHeight(listed ? height : 0);
+    statusScroll_->setMaximumHeight(listed ? height : QWIDGETSIZE_MAX);
+}
+
+void NativeContactsView::checkLoadMore()
+{
+    if (model_.status() != ContactsStore::Status::loadingMore)
+        return;
+    QScrollBar* bar = list_->verticalScrollBar();
+    // The indicator stands under the last row: it is in view once the list is scrolled to its end.
+    if (bar->value() >= bar->maximum() - 4)
+        screen_.more();
+}
+
+} // namespace tessary

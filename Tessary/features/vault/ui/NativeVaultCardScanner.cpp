@@ -1,0 +1,262 @@
+#include "Tessary/features/vault/ui/NativeVaultCardScanner.h"
+
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/vault/VaultPalette.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/TextTrim.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+QLabel* scannerLabel(const QString& text, const QFont& font, QColor colour)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QColor white(double opacity)
+{
+    QColor c(Qt::white);
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+// The sheet keeps the dark scheme whatever the application's.
+QColor dark(const DynamicColour& colour)
+{
+    return colour.dark;
+}
+
+QFont systemFont(double points, QFont::Weight weight)
+{
+    QFont font = MiniDesignText::font(TextStyle::body);
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+// The status line's rounded plate.
+class StatusPlate : public QWidget {
+public:
+    explicit StatusPlate(const QString& text)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(14, 14, 14, 14);
+        auto* label = scannerLabel(text, MiniDesignText::font(TextStyle::subheadline), white(0.75));
+        label->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(label);
+        setAccessibleName(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = dark(Palette::surface());
+        fill.setAlphaF(0.95f);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 18, 18);
+        p.fillPath(path, fill);
+    }
+};
+
+// "Enter manually": the accent capsule with the page's ink.
+class ManualButton : public QPushButton {
+public:
+    ManualButton() : QPushButton(QStringLiteral("Enter manually"))
+    {
+        setAccessibleName(text());
+        setObjectName(QStringLiteral("vault-scan-manual"));
+        setMinimumHeight(52);
+        setFont(systemFont(16, QFont::DemiBold));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.fillPath(path, dark(vaultAccentColor()));
+        const QColor ink = dark(Palette::background());
+        const QFontMetrics metrics(font());
+        const double icon = 18;
+        const double width = icon + 8 + metrics.horizontalAdvance(text());
+        const double left = (this->width() - width) / 2;
+        SystemSymbol::paint(p, QRectF(left, (height() - icon) / 2, icon, icon), QStringLiteral("keyboard"), ink, 14);
+        p.setPen(ink);
+        p.setFont(font());
+        p.drawText(QRectF(left + icon + 8, 0, width, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        if (hasFocus()) {
+            p.setPen(QPen(ink, 2));
+            p.drawPath(path);
+        }
+    }
+};
+
+QWidget* scannerHeader(const ScannerState&, const ScannerSlots::SendAction& send)
+{
+    auto* header = new QWidget;
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(28);
+    auto* top = new QHBoxLayout;
+    auto* close = new KitDiscButton(QStringLiteral("xmark"), 19);
+    close->setFace(QStringLiteral("xmark"), KitDiscButton::fixed(dark(Palette::surface())),
+                   KitDiscButton::fixed(Qt::white));
+    close->setAccessibleName(QStringLiteral("Close scanner"));
+    close->setObjectName(QStringLiteral("vault-scan-close"));
+    QObject::connect(close, &QAbstractButton::clicked, close, [send] { send(ScannerAction::close); });
+    top->addWidget(close);
+    top->addStretch(1);
+    top->addWidget(
+        scannerLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Qt::white));
+    top->addStretch(1);
+    top->addSpacing(44);
+    column->addLayout(top);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(10);
+    QFont title = systemFont(34, QFont::DemiBold);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+    texts->addWidget(scannerLabel(QStringLiteral("Scan your card"), title, Qt::white));
+    texts->addWidget(scannerLabel(QStringLiteral("Fit the number and expiration inside the frame."),
+                                  MiniDesignText::font(TextStyle::subheadline), white(0.65)));
+    column->addLayout(texts);
+    return header;
+}
+
+QWidget* scannerControls(const ScannerState& state, const ScannerSlots::SendAction& send)
+{
+    auto* controls = new QWidget;
+    auto* column = new QVBoxLayout(controls);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    if (state.torchAvailable) {
+        const QString symbol =
+            state.torchEnabled ? QStringLiteral("flashlight.on.fill") : QStringLiteral("flashlight.off.fill");
+        auto* flash = new KitDiscButton(symbol, 20);
+        flash->setFace(symbol, KitDiscButton::fixed(dark(Palette::surface())),
+                       KitDiscButton::fixed(dark(vaultAccentColor())));
+        flash->setAccessibleName(state.torchEnabled ? QStringLiteral("Turn flash off")
+                                                    : QStringLiteral("Turn flash on"));
+        QObject::connect(flash, &QAbstractButton::clicked, flash, [send] { send(ScannerAction::toggleTorch); });
+        column->addWidget(flash, 0, Qt::AlignHCenter);
+    }
+    auto* manual = new ManualButton;
+    QObject::connect(manual, &QAbstractButton::clicked, manual, [send] { send(ScannerAction::manualEntry); });
+    column->addWidget(manual);
+    auto* privacy = new QHBoxLayout;
+    privacy->addStretch(1);
+    auto* lock = new QLabel;
+    lock->setPixmap(SystemSymbol::icon(QStringLiteral("lock.fill"), white(0.55), 11).pixmap(14, 14));
+    privacy->addWidget(lock);
+    auto* line =
+        scannerLabel(QStringLiteral("Photos aren’t saved or uploaded."), systemFont(11, QFont::Medium), white(0.55));
+    line->setWordWrap(false);
+    privacy->addWidget(line);
+    privacy->addStretch(1);
+    column->addLayout(privacy);
+    return controls;
+}
+
+} // namespace
+
+CardScannerConfiguration NativeVaultCardScanner::configuration()
+{
+    CardScannerConfiguration c = CardScannerConfiguration::defaults();
+    c.controls.manualEntryVisible = false;
+    c.timing.expiryWaitTimeout = 6;
+    c.timing.sessionTimeout = 30;
+    c.partial.enabled = false;
+    c.partial.previewVisible = false;
+    c.appearance.backgroundColor = 0xFF090E0D;
+    c.appearance.guideColor = 0xFFAEF0C9;
+    c.appearance.focusColor = 0xFFAEF0C9;
+    c.appearance.buttonColor = 0xFF131917;
+    c.appearance.spacing = 24;
+    c.appearance.cornerRadius = 22;
+    c.appearance.guideAspectRatio = 1.586;
+    c.appearance.guideVerticalPosition = 0.32;
+    c.appearance.guideStroke = 2;
+    c.appearance.guideStyle = GuideStyle::outline;
+    c.appearance.numberDisplay = NumberDisplay::masked;
+    c.appearance.privacyVisible = false;
+    return c;
+}
+
+QString NativeVaultCardScanner::statusText(ScannerMessage message)
+{
+    if (message == ScannerMessage::permissionDenied)
+        return QStringLiteral("Camera access is off. You can enter your card manually.");
+    return configuration().text(message);
+}
+
+void NativeVaultCardScanner::setCardField(QStringView label, const QString& value, bool concealed,
+                                          NativeVaultItem& draft)
+{
+    const std::optional<QString> role = NativeVaultCard::role(label);
+    for (auto& field : draft.fields) {
+        if (field.label == label || (role && field.role == role)) {
+            field.value = value;
+            field.concealed = concealed;
+            return;
+        }
+    }
+    draft.fields.push_back(NativeVaultField::make(label.toString(), QStringLiteral("text"), concealed, value, role));
+}
+
+std::optional<QString> NativeVaultCardScanner::apply(const ScanOutcome& outcome, NativeVaultItem& draft)
+{
+    if (const CardScanResult* result = outcome.result()) {
+        const QString digits = NativeVaultCard::digits(result->cardNumber);
+        if (!digits.isEmpty())
+            setCardField(NativeVaultCard::number, digits, true, draft);
+        if (result->expiry && !trimmedWhitespaceAndNewlines(*result->expiry).isEmpty())
+            setCardField(NativeVaultCard::expiry, *result->expiry, false, draft);
+        return QStringLiteral("Check the scanned details, then save when you’re ready.");
+    }
+    if (std::holds_alternative<ScanOutcome::Failed>(outcome.value))
+        return QStringLiteral("The camera is unavailable. Enter your card details below.");
+    if (std::holds_alternative<ScanOutcome::TimedOut>(outcome.value))
+        return QStringLiteral("No clear scan yet. Try again or enter the details below.");
+    return std::nullopt;
+}
+
+NativeVaultCardScanner::NativeVaultCardScanner(std::function<void(const ScanOutcome&)> onOutcome,
+                                               ScannerModel::Services services, QWidget* parent)
+    : QWidget(parent)
+{
+    setAccessibleName(QStringLiteral("Scan your card"));
+    ScannerSlots sections;
+    sections.header = scannerHeader;
+    sections.controls = scannerControls;
+    sections.status = [](const ScannerState& state) -> QWidget* { return new StatusPlate(statusText(state.message)); };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scanner_ = new CardScannerView(
+        configuration(), std::move(sections), nullptr, [](const ScannerProgress&) {}, std::move(onOutcome),
+        std::move(services), this);
+    layout->addWidget(scanner_);
+}
+
+} // namespace tessary

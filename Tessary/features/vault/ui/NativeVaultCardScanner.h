@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CardScanKit/CardScannerView/CardScannerView.h"
+
+#include "TessaryCore/vault/VaultRecords.h"
+
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+// One showing of the scanner sheet; an outcome counts only for the session still shown.
+struct NativeVaultCardScanSession {
+    QUuid id = QUuid::createUuid();
+    bool operator==(const NativeVaultCardScanSession&) const = default;
+};
+
+// The sheet that reads a card's number and expiry with the camera: the scanner with the vault's
+// settings, its own title, status line and controls. Nothing the camera sees is kept or sent.
+class NativeVaultCardScanner : public QWidget {
+    Q_OBJECT
+public:
+    NativeVaultCardScanner(std::function<void(const ScanOutcome&)> onOutcome, ScannerModel::Services services = {},
+                           QWidget* parent = nullptr);
+
+    CardScannerView* scanner() const { return scanner_; }
+
+    static CardScannerConfiguration configuration();
+    // Puts a completed scan into the card draft; the notice for the editor, or none.
+    static std::optional<QString> apply(const ScanOutcome& outcome, NativeVaultItem& draft);
+    // The first field with the label, or with the label's role, gets the value; else a new field.
+    static void setCardField(QStringView label, const QString& value, bool concealed, NativeVaultItem& draft);
+    // The status line: the vault's own sentence for a refused camera, else the scanner's text.
+    static QString statusText(ScannerMessage message);
+
+private:
+    CardScannerView* scanner_;
+};
+
+} // namespace tessary
