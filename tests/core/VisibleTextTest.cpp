@@ -27,11 +27,10 @@ struct Allowed {
 const Allowed allowed[] = {
     {"Tessary/addressbook/VCardRecords.cpp", "iPhone", "a number the address book keeps as the phone's own"},
     {"Tessary/api/AnalyticsIngestionAPI.cpp", "Tessary-iOS/1", "the ingestion service's agent header"},
-    {"Tessary/features/health/ui/HealthConnectionView.cpp", "Connect Health on iPhone or iPad",
-     "Health syncs on the phone"},
-    {"Tessary/features/health/ui/HealthConnectionView.cpp", "On your iPhone or iPad, open Quibb", "the same"},
-    {"Tessary/features/health/ui/HealthConnectionView.cpp", "syncs from Quibb on your iPhone or iPad", "the same"},
-    {"Tessary/features/health/ui/HealthConnectionView.cpp", "permission screens on your iPhone or iPad", "the same"},
+    {"Tessary/features/health/ui/AppleHealthView.cpp", "Connect Health on iPhone or iPad", "Health syncs on the phone"},
+    {"Tessary/features/health/ui/AppleHealthView.cpp", "On your iPhone or iPad, open Quibb", "the same"},
+    {"Tessary/features/health/ui/AppleHealthView.cpp", "syncs from Quibb on your iPhone or iPad", "the same"},
+    {"Tessary/features/health/ui/AppleHealthView.cpp", "permission screens on your iPhone or iPad", "the same"},
     {"TessaryCore/health/AppleHealthCatalog.cpp", "Apple Exercise Time", "a Health type of the phone, by its name"},
 };
 
