@@ -15,9 +15,12 @@ using Status = NativeGoogleTask::Status;
 
 bool NativeOrderedIDs::append(const QString& id)
 {
-    if (m_places.contains(id))
+    // One look-up: a new id grows the hash.
+    const qsizetype count = m_places.size();
+    qsizetype& place = m_places[id];
+    if (m_places.size() == count)
         return false;
-    m_places.insert(id, qsizetype(m_ids.size()));
+    place = qsizetype(m_ids.size());
     m_ids.push_back(id);
     return true;
 }
@@ -277,15 +280,15 @@ std::pair<qsizetype, bool> GoogleTaskCollectionStore::locate(const Part& part, q
     return {qsizetype(at - part.begin()), at != part.end() && at->place == place};
 }
 
-void GoogleTaskCollectionStore::collect(qsizetype first, Part& open, Part& completed)
+void GoogleTaskCollectionStore::collect(qsizetype first)
 {
     const auto& ids = m_ids.ids();
     for (auto place = first; place < qsizetype(ids.size()); ++place) {
         Control c = m_controls.find(ids[size_t(place)]);
         if (!c)
             continue;
-        if (const Part* part = partFor(c->task()))
-            (part == &m_open ? open : completed).push_back({place, std::move(c)});
+        if (Part* part = partFor(c->task()))
+            part->push_back({place, std::move(c)});
     }
 }
 
@@ -293,7 +296,7 @@ void GoogleTaskCollectionStore::rebuild()
 {
     m_open.clear();
     m_completed.clear();
-    collect(0, m_open, m_completed);
+    collect(0);
 }
 
 void GoogleTaskCollectionStore::announce(RowChange::Kind kind, qsizetype first, qsizetype count)
@@ -343,29 +346,30 @@ void GoogleTaskCollectionStore::insert(Part& part, qsizetype at, Shown shown)
     announce(Kind::changed, group, 1);
 }
 
-void GoogleTaskCollectionStore::append(Part open, Part completed)
+void GoogleTaskCollectionStore::appendFrom(qsizetype first)
 {
     using Kind = RowChange::Kind;
-    if (!open.empty()) {
-        const qsizetype at = groupRow();
-        m_open.insert(m_open.end(), std::make_move_iterator(open.begin()), std::make_move_iterator(open.end()));
-        announce(Kind::inserted, at, qsizetype(open.size()));
+    const auto open = qsizetype(m_open.size());
+    const qsizetype completed = completedCount();
+    collect(first);
+    const qsizetype addedOpen = qsizetype(m_open.size()) - open;
+    const qsizetype addedCompleted = completedCount() - completed;
+    // One edit: the open rows go in above the group, then the completed ones at the group's end.
+    std::vector<RowChange> changes;
+    if (addedOpen > 0)
+        changes.push_back({Kind::inserted, open, addedOpen});
+    if (addedCompleted > 0) {
+        const qsizetype group = groupRow();
+        if (completed == 0) {
+            changes.push_back({Kind::inserted, group, 1 + (m_showCompleted ? addedCompleted : 0)});
+        } else {
+            if (m_showCompleted)
+                changes.push_back({Kind::inserted, group + 1 + completed, addedCompleted});
+            changes.push_back({Kind::changed, group, 1});
+        }
     }
-    if (completed.empty())
-        return;
-    const qsizetype group = groupRow();
-    const bool first = m_completed.empty();
-    const qsizetype at = completedCount();
-    const auto count = qsizetype(completed.size());
-    m_completed.insert(m_completed.end(), std::make_move_iterator(completed.begin()),
-                       std::make_move_iterator(completed.end()));
-    if (first) {
-        announce(Kind::inserted, group, 1 + (m_showCompleted ? count : 0));
-        return;
-    }
-    if (m_showCompleted)
-        announce(Kind::inserted, group + 1 + at, count);
-    announce(Kind::changed, group, 1);
+    if (!changes.empty())
+        emit rowsChanged(changes);
 }
 
 void GoogleTaskCollectionStore::follow(NativeGoogleTaskControl& control)
@@ -424,10 +428,7 @@ QCoro::Task<> GoogleTaskCollectionStore::load(bool more, CancellationToken cance
                 // ends of their parts.
                 for (NativeGoogleTaskControl* control : listed)
                     follow(*control);
-                Part open;
-                Part completed;
-                collect(before, open, completed);
-                append(std::move(open), std::move(completed));
+                appendFrom(before);
             } else {
                 rebuild();
                 announce(RowChange::Kind::reset, 0, rowCount());

@@ -181,12 +181,13 @@ private:
     // Where `place` sits in the part, and whether it is there.
     static std::pair<qsizetype, bool> locate(const Part& part, qsizetype place);
     // Sorts the listed tasks from `first` on into the parts; they come after every one there.
-    void collect(qsizetype first, Part& open, Part& completed);
+    void collect(qsizetype first);
     void rebuild();
     void announce(RowChange::Kind kind, qsizetype first, qsizetype count);
     void remove(Part& part, qsizetype at);
     void insert(Part& part, qsizetype at, Shown shown);
-    void append(Part open, Part completed);
+    // The listed tasks from `first` on, a next page's, go in at the ends of their parts.
+    void appendFrom(qsizetype first);
     // A listed task's control changed: its row redraws, or moves between the parts.
     void follow(NativeGoogleTaskControl& control);
 

@@ -284,17 +284,23 @@ TEST(GoogleTaskCollection, SearchAndGroupsCoverTheLoadedTasks)
     EXPECT_EQ(GoogleTaskCollectionStore::completedLabel(2), QStringLiteral("Completed (2)"));
 }
 
+// Rows' texts in one line, read in a failure.
+std::string shownAs(const std::vector<QString>& rows)
+{
+    return QStringList(rows.begin(), rows.end()).join(QStringLiteral(" | ")).toStdString();
+}
+
 // The texts of the rows of a list model freshly made on the store.
-std::vector<QString> freshRows(GoogleTaskCollectionStore& store)
+std::string freshRows(GoogleTaskCollectionStore& store)
 {
     GoogleTaskRows rows(store, {});
-    return ModelMirror(rows).rows;
+    return shownAs(ModelMirror(rows).rows);
 }
 
 // The same tasks loaded in one first page, shown the same way: what a list that followed the
 // pages must show now.
-std::vector<QString> rowsOfOnePage(std::vector<NativeGoogleTask> tasks, bool expanded, const QString& query,
-                                   std::optional<QString> next)
+std::string rowsOfOnePage(std::vector<NativeGoogleTask> tasks, bool expanded, const QString& query,
+                          std::optional<QString> next)
 {
     Collection once;
     once.model.setShowCompleted(expanded);
@@ -403,7 +409,7 @@ TEST(GoogleTaskRowsFollow, ANextPageGoesInAtTheRowsOfItsTasksInBothParts)
                 all.push_back(task);
         }
         const auto expected = rowsOfOnePage(all, k.expanded, k.query, c.model.next());
-        EXPECT_EQ(shown.rows, expected);
+        EXPECT_EQ(shownAs(shown.rows), expected);
         EXPECT_EQ(freshRows(c.model), expected);
     }
 }
@@ -469,7 +475,7 @@ TEST(GoogleTaskRowsFollow, AStatusChangeMovesOneRowBetweenTheParts)
         for (auto& task : now)
             if (task.id == k.changed)
                 task.status = completing ? Status::completed : Status::needsAction;
-        EXPECT_EQ(shown.rows, rowsOfOnePage(now, k.expanded, {}, std::nullopt));
+        EXPECT_EQ(shownAs(shown.rows), rowsOfOnePage(now, k.expanded, {}, std::nullopt));
     }
 }
 
