@@ -53,6 +53,8 @@ const QDateTime weekOf(QDate(2024, 3, 6), QTime(9, 0), newYork.zone);
 class ReadyClient : public GoogleCommunicationClient, public OutlookClient {
 public:
     int first = 0;
+    // Every `completedEvery`-th task of a page is completed; none while 0.
+    int completedEvery = 0;
     std::vector<NativeCalendarEvent> week;
 
     QCoro::Task<NativeGoogleTaskPage<NativeGoogleTaskList>> googleTaskLists(std::optional<QString>, QString) override
@@ -68,6 +70,8 @@ public:
             NativeGoogleTask task;
             task.id = (more ? QStringLiteral("next-") : QStringLiteral("task-")) + QString::number(i);
             task.title = QStringLiteral("Task %1").arg(i);
+            if (completedEvery > 0 && i % completedEvery == 0)
+                task.status = NativeGoogleTask::Status::completed;
             items.push_back(std::move(task));
         }
         co_return NativeGoogleTaskPage<NativeGoogleTask>{std::move(items), QStringLiteral("page-2")};
@@ -138,14 +142,20 @@ struct Loaded {
     std::unique_ptr<Model> model;
 };
 
-Loaded<GoogleTaskCollectionStore> taskList(int size)
+Loaded<GoogleTaskCollectionStore> loadedTasks(int size, int completedEvery)
 {
     Loaded<GoogleTaskCollectionStore> l;
     l.client->first = size;
+    l.client->completedEvery = completedEvery;
     l.model =
         std::make_unique<GoogleTaskCollectionStore>(*l.client, NativeGoogleTaskList{"L", "List"}, token, &session);
     l.model->load(false);
     return l;
+}
+
+Loaded<GoogleTaskCollectionStore> taskList(int size)
+{
+    return loadedTasks(size, 0);
 }
 
 // Puts a list back to its first page, after checking that the step did append a whole page: a step
@@ -190,10 +200,11 @@ struct ShownTasks {
     bool dated = false;
 };
 
-ShownTasks shownTasks(int size)
+ShownTasks showTasks(int size, int completedEvery, bool expanded)
 {
     application();
-    ShownTasks s{taskList(size), nullptr, nullptr, nullptr};
+    ShownTasks s{loadedTasks(size, completedEvery), nullptr, nullptr, nullptr};
+    s.tasks.model->setShowCompleted(expanded);
     s.rows = std::make_unique<GoogleTaskRows>(*s.tasks.model, newYork);
     s.view = std::make_unique<PaintedListView>();
     s.view->setItemDelegate(new GoogleTaskRowDelegate);
@@ -203,6 +214,11 @@ ShownTasks shownTasks(int size)
     QCoreApplication::processEvents();
     s.control = s.tasks.model->find(QStringLiteral("task-3"));
     return s;
+}
+
+ShownTasks shownTasks(int size)
+{
+    return showTasks(size, 0, false);
 }
 
 // The next page through the shown task list: its open rows go in above the progress row, so the
@@ -221,6 +237,24 @@ void BM_TaskNextPageShown(benchmark::State& state)
         });
 }
 BENCHMARK(BM_TaskNextPageShown)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// The same with every other task completed and the completed group open: a page adds rows above
+// the group and at its end.
+void BM_TaskNextPageBothPartsShown(benchmark::State& state)
+{
+    tessary::bench::ratioOf(
+        state, 100, longestPaged, [](int size) { return showTasks(size, 2, true); },
+        [](ShownTasks& s) { s.tasks.model->load(true); },
+        [&state](ShownTasks& s) {
+            pageAppendedThenUndone(
+                state, s, s.tasks.client->first, [](auto& shown) { return shown.tasks.model->ids().size(); },
+                [](auto& shown) {
+                    shown.tasks.model->load(false);
+                    QCoreApplication::processEvents();
+                });
+        });
+}
+BENCHMARK(BM_TaskNextPageBothPartsShown)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // Rows of one height in a plain list model, and a page of them put in above the last row.
 class FlatRows : public QAbstractListModel {

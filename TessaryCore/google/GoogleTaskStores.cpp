@@ -4,6 +4,10 @@
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
+#include <QScopedValueRollback>
+
+#include <algorithm>
+
 namespace tessary {
 
 using P = GoogleCommunicationPresentation;
@@ -11,9 +15,12 @@ using Status = NativeGoogleTask::Status;
 
 bool NativeOrderedIDs::append(const QString& id)
 {
-    if (m_seen.contains(id))
+    // One look-up: a new id grows the hash.
+    const qsizetype count = m_places.size();
+    qsizetype& place = m_places[id];
+    if (m_places.size() == count)
         return false;
-    m_seen.insert(id);
+    place = qsizetype(m_ids.size());
     m_ids.push_back(id);
     return true;
 }
@@ -21,7 +28,7 @@ bool NativeOrderedIDs::append(const QString& id)
 void NativeOrderedIDs::clear()
 {
     m_ids.clear();
-    m_seen.clear();
+    m_places.clear();
 }
 
 namespace {
@@ -172,11 +179,15 @@ GoogleTaskCollectionStore::GoogleTaskCollectionStore(GoogleCommunicationClient& 
     : GoogleTaskPagedStore(std::move(token), std::move(tokens), parent), m_client(client), m_list(std::move(list)),
       m_controls(client)
 {
-    // A change made on a task's page redraws its row.
+    // A change made on a task's page redraws its row, or moves it to the other part.
     m_controls.setOnCreated([this](const Control& made) {
         NativeGoogleTaskControl* control = made.get();
-        connect(control, &ChangeNotifier::changed, this, [this, control] { emit taskChanged(control); });
-        connect(control, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+        connect(control, &ChangeNotifier::changed, this, [this, control] {
+            if (m_applying)
+                return;
+            follow(*control);
+            emit changed();
+        });
     });
 }
 
@@ -185,13 +196,21 @@ void GoogleTaskCollectionStore::setQuery(const QString& query)
     if (m_query == query)
         return;
     m_query = query;
-    emit tasksReset();
+    rebuild();
+    announce(RowChange::Kind::reset, 0, rowCount());
     emit changed();
 }
 
 void GoogleTaskCollectionStore::setShowCompleted(bool show)
 {
-    assign(m_showCompleted, show);
+    if (m_showCompleted == show)
+        return;
+    m_showCompleted = show;
+    if (!m_completed.empty()) {
+        announce(show ? RowChange::Kind::inserted : RowChange::Kind::removed, firstCompletedRow(), completedCount());
+        announce(RowChange::Kind::changed, groupRow(), 1);
+    }
+    emit changed();
 }
 
 GoogleTaskCollectionStore::Control GoogleTaskCollectionStore::control(const NativeGoogleTask& task)
@@ -207,22 +226,173 @@ bool GoogleTaskCollectionStore::matchesQuery(const NativeGoogleTask& task) const
     return text.contains(m_query, Qt::CaseInsensitive);
 }
 
-std::vector<GoogleTaskCollectionStore::Control> GoogleTaskCollectionStore::visibleControls() const
-{
-    std::vector<Control> out;
-    out.reserve(m_ids.ids().size());
-    for (const QString& id : m_ids.ids())
-        if (Control c = m_controls.find(id); c && matchesQuery(c->task()))
-            out.push_back(std::move(c));
-    return out;
-}
-
 GoogleTaskCollectionStore::Groups GoogleTaskCollectionStore::groups() const
 {
     Groups out;
-    for (auto& c : visibleControls())
-        (c->task().status == Status::completed ? out.completed : out.open).push_back(std::move(c));
+    out.open.reserve(m_open.size());
+    out.completed.reserve(m_completed.size());
+    for (const Shown& s : m_open)
+        out.open.push_back(s.control);
+    for (const Shown& s : m_completed)
+        out.completed.push_back(s.control);
     return out;
+}
+
+qsizetype GoogleTaskCollectionStore::rowCount() const
+{
+    if (m_completed.empty())
+        return qsizetype(m_open.size());
+    return firstCompletedRow() + (m_showCompleted ? completedCount() : 0);
+}
+
+GoogleTaskCollectionStore::Control GoogleTaskCollectionStore::taskAt(qsizetype row) const
+{
+    if (row < 0 || row >= rowCount() || isGroupRow(row))
+        return nullptr;
+    if (row < groupRow())
+        return m_open[size_t(row)].control;
+    return m_completed[size_t(row - firstCompletedRow())].control;
+}
+
+qsizetype GoogleTaskCollectionStore::rowOf(const QString& id) const
+{
+    const qsizetype place = m_ids.indexOf(id);
+    if (place < 0)
+        return -1;
+    if (const auto [at, found] = locate(m_open, place); found)
+        return at;
+    if (const auto [at, found] = locate(m_completed, place); found && m_showCompleted)
+        return firstCompletedRow() + at;
+    return -1;
+}
+
+GoogleTaskCollectionStore::Part* GoogleTaskCollectionStore::partFor(const NativeGoogleTask& task)
+{
+    if (!matchesQuery(task))
+        return nullptr;
+    return task.status == Status::completed ? &m_completed : &m_open;
+}
+
+std::pair<qsizetype, bool> GoogleTaskCollectionStore::locate(const Part& part, qsizetype place)
+{
+    const auto at =
+        std::lower_bound(part.begin(), part.end(), place, [](const Shown& s, qsizetype p) { return s.place < p; });
+    return {qsizetype(at - part.begin()), at != part.end() && at->place == place};
+}
+
+void GoogleTaskCollectionStore::collect(qsizetype first)
+{
+    const auto& ids = m_ids.ids();
+    for (auto place = first; place < qsizetype(ids.size()); ++place) {
+        Control c = m_controls.find(ids[size_t(place)]);
+        if (!c)
+            continue;
+        if (Part* part = partFor(c->task()))
+            part->push_back({place, std::move(c)});
+    }
+}
+
+void GoogleTaskCollectionStore::rebuild()
+{
+    m_open.clear();
+    m_completed.clear();
+    collect(0);
+}
+
+void GoogleTaskCollectionStore::announce(RowChange::Kind kind, qsizetype first, qsizetype count)
+{
+    emit rowsChanged({RowChange{kind, first, count}});
+}
+
+void GoogleTaskCollectionStore::remove(Part& part, qsizetype at)
+{
+    using Kind = RowChange::Kind;
+    if (&part == &m_open) {
+        m_open.erase(m_open.begin() + at);
+        announce(Kind::removed, at, 1);
+        return;
+    }
+    const qsizetype group = groupRow();
+    if (m_completed.size() == 1) {
+        // The last completed task takes the group's row with it.
+        m_completed.clear();
+        announce(Kind::removed, group, m_showCompleted ? 2 : 1);
+        return;
+    }
+    m_completed.erase(m_completed.begin() + at);
+    if (m_showCompleted)
+        announce(Kind::removed, group + 1 + at, 1);
+    announce(Kind::changed, group, 1);
+}
+
+void GoogleTaskCollectionStore::insert(Part& part, qsizetype at, Shown shown)
+{
+    using Kind = RowChange::Kind;
+    if (&part == &m_open) {
+        m_open.insert(m_open.begin() + at, std::move(shown));
+        announce(Kind::inserted, at, 1);
+        return;
+    }
+    const qsizetype group = groupRow();
+    const bool first = m_completed.empty();
+    m_completed.insert(m_completed.begin() + at, std::move(shown));
+    if (first) {
+        // The group's row comes with its first task.
+        announce(Kind::inserted, group, m_showCompleted ? 2 : 1);
+        return;
+    }
+    if (m_showCompleted)
+        announce(Kind::inserted, group + 1 + at, 1);
+    announce(Kind::changed, group, 1);
+}
+
+void GoogleTaskCollectionStore::appendFrom(qsizetype first)
+{
+    using Kind = RowChange::Kind;
+    const auto open = qsizetype(m_open.size());
+    const qsizetype completed = completedCount();
+    collect(first);
+    const qsizetype addedOpen = qsizetype(m_open.size()) - open;
+    const qsizetype addedCompleted = completedCount() - completed;
+    // One edit: the open rows go in above the group, then the completed ones at the group's end.
+    std::vector<RowChange> changes;
+    if (addedOpen > 0)
+        changes.push_back({Kind::inserted, open, addedOpen});
+    if (addedCompleted > 0) {
+        const qsizetype group = groupRow();
+        if (completed == 0) {
+            changes.push_back({Kind::inserted, group, 1 + (m_showCompleted ? addedCompleted : 0)});
+        } else {
+            if (m_showCompleted)
+                changes.push_back({Kind::inserted, group + 1 + completed, addedCompleted});
+            changes.push_back({Kind::changed, group, 1});
+        }
+    }
+    if (!changes.empty())
+        emit rowsChanged(changes);
+}
+
+void GoogleTaskCollectionStore::follow(NativeGoogleTaskControl& control)
+{
+    const qsizetype place = m_ids.indexOf(control.task().id);
+    if (place < 0)
+        return;
+    const auto [openAt, inOpen] = locate(m_open, place);
+    const auto [doneAt, inDone] = locate(m_completed, place);
+    Part* now = inOpen ? &m_open : inDone ? &m_completed : nullptr;
+    Part* next = partFor(control.task());
+    if (now == next) {
+        // The usual case: the row stays where it is and redraws alone.
+        if (now == &m_open)
+            announce(RowChange::Kind::changed, openAt, 1);
+        else if (now && m_showCompleted)
+            announce(RowChange::Kind::changed, firstCompletedRow() + doneAt, 1);
+        return;
+    }
+    if (now)
+        remove(*now, now == &m_open ? openAt : doneAt);
+    if (next)
+        insert(*next, locate(*next, place).first, {place, control.shared_from_this()});
 }
 
 QCoro::Task<> GoogleTaskCollectionStore::load(bool more, CancellationToken cancel)
@@ -241,21 +411,28 @@ QCoro::Task<> GoogleTaskCollectionStore::load(bool more, CancellationToken cance
         } else {
             const std::vector<NativeGoogleTask> items = page->items.value_or(std::vector<NativeGoogleTask>{});
             {
-                // Rows redraw once for the whole page, not once per task it touches.
-                const QSignalBlocker quiet(this);
+                // The rows follow once the whole page is in, not once per task it touches.
+                const QScopedValueRollback applying(m_applying, true);
                 m_controls.applyFetchedSince(items, moment);
             }
             if (!more)
                 m_ids.clear();
             const qsizetype before = m_ids.size();
+            std::vector<NativeGoogleTaskControl*> listed;
             for (const auto& task : items)
-                if (!m_ids.append(task.id) && more)
-                    emit taskChanged(m_controls.find(task.id).get()); // listed already: its row may show the new copy
+                if (!m_ids.append(task.id) && more && m_ids.indexOf(task.id) < before)
+                    listed.push_back(m_controls.find(task.id).get());
             pageApplied(*started, page->nextPageToken, before, m_ids.size());
-            if (more)
-                emit tasksAppended(before);
-            else
-                emit tasksReset();
+            if (more) {
+                // Tasks listed already may show the new copy; then the page's own tasks go in at the
+                // ends of their parts.
+                for (NativeGoogleTaskControl* control : listed)
+                    follow(*control);
+                appendFrom(before);
+            } else {
+                rebuild();
+                announce(RowChange::Kind::reset, 0, rowCount());
+            }
         }
     }
     finish(*started);

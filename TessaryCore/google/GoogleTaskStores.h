@@ -11,6 +11,7 @@
 #include "TessaryCore/google/NativeGoogleTaskControl.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -25,7 +26,9 @@ namespace tessary {
 class NativeOrderedIDs {
 public:
     const std::vector<QString>& ids() const { return m_ids; }
-    bool contains(const QString& id) const { return m_seen.contains(id); }
+    bool contains(const QString& id) const { return m_places.contains(id); }
+    // The id's place in the order, or -1.
+    qsizetype indexOf(const QString& id) const { return m_places.value(id, -1); }
     // False when the id was there already.
     bool append(const QString& id);
     void clear();
@@ -33,7 +36,7 @@ public:
 
 private:
     std::vector<QString> m_ids;
-    QSet<QString> m_seen;
+    QHash<QString, qsizetype> m_places;
 };
 
 // What the task lists and a list's tasks share: the session the screen was opened with, the page
@@ -111,7 +114,11 @@ private:
 };
 
 // The tasks of one list: paged, one shared control per task id, a local search and the split into
-// open and completed tasks. A reload never overwrites a control changed since it began. Main thread only.
+// open and completed tasks. A reload never overwrites a control changed since it began. Its rows are
+// those the list shows: the open tasks that match the search, then, once a matching task is
+// completed, the "Completed (n)" row and, while shown, the completed ones, each part in the order
+// the tasks were loaded. Every edit of them is announced as it happens, so a next page costs its own
+// rows and a changed task its own row. Main thread only.
 class GoogleTaskCollectionStore : public GoogleTaskPagedStore {
     Q_OBJECT
 public:
@@ -131,12 +138,22 @@ public:
     Control control(const NativeGoogleTask& task);
     Control find(const QString& id) const { return m_controls.find(id); }
     bool matchesQuery(const NativeGoogleTask& task) const;
-    std::vector<Control> visibleControls() const;
     struct Groups {
         std::vector<Control> open;
         std::vector<Control> completed;
     };
     Groups groups() const;
+
+    // The rows shown.
+    qsizetype rowCount() const;
+    bool isGroupRow(qsizetype row) const { return !m_completed.empty() && row == groupRow(); }
+    // The task of a task row; none for the group's row.
+    Control taskAt(qsizetype row) const;
+    // The row showing the task, or -1.
+    qsizetype rowOf(const QString& id) const;
+    qsizetype completedCount() const { return qsizetype(m_completed.size()); }
+    // No loaded task matches the search.
+    bool noTasks() const { return m_open.empty() && m_completed.empty(); }
 
     QCoro::Task<> load(bool more, CancellationToken cancel = {}) override;
 
@@ -149,21 +166,41 @@ public:
     static QString completedLabel(qsizetype count);
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
-signals:
-    // One task's control changed; a shown row redraws alone. Sent before `changed`.
-    void taskChanged(NativeGoogleTaskControl* control);
-    // `ids` were replaced (a first page) or the search changed: every row may differ.
-    void tasksReset();
-    // A next page added `ids` from `first` on.
-    void tasksAppended(qsizetype first);
-
 private:
+    // A shown task and its place in the list's order, which keeps each part sorted.
+    struct Shown {
+        qsizetype place;
+        Control control;
+    };
+    using Part = std::vector<Shown>;
+
+    qsizetype groupRow() const { return qsizetype(m_open.size()); }
+    qsizetype firstCompletedRow() const { return groupRow() + 1; }
+    // The part the task belongs in, none when the search hides it.
+    Part* partFor(const NativeGoogleTask& task);
+    // Where `place` sits in the part, and whether it is there.
+    static std::pair<qsizetype, bool> locate(const Part& part, qsizetype place);
+    // Sorts the listed tasks from `first` on into the parts; they come after every one there.
+    void collect(qsizetype first);
+    void rebuild();
+    void announce(RowChange::Kind kind, qsizetype first, qsizetype count);
+    void remove(Part& part, qsizetype at);
+    void insert(Part& part, qsizetype at, Shown shown);
+    // The listed tasks from `first` on, a next page's, go in at the ends of their parts.
+    void appendFrom(qsizetype first);
+    // A listed task's control changed: its row redraws, or moves between the parts.
+    void follow(NativeGoogleTaskControl& control);
+
     GoogleCommunicationClient& m_client;
     NativeGoogleTaskList m_list;
     NativeGoogleTaskControls m_controls;
     NativeOrderedIDs m_ids;
+    Part m_open;
+    Part m_completed;
     QString m_query;
     bool m_showCompleted = false;
+    // A page is being applied: its changes are announced once it is in.
+    bool m_applying = false;
 };
 
 // One task's page: the control's values, a re-read that yields to changes and checks, the status

@@ -1,6 +1,7 @@
 #include "Tessary/features/google/ui/GoogleTaskRows.h"
 #include "TessaryCore/google/GoogleTaskStores.h"
 #include "tests/google/FakeTaskClients.h"
+#include "tests/support/ModelMirror.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,201 @@ TEST(GoogleTaskCollection, SearchAndGroupsCoverTheLoadedTasks)
     }
     EXPECT_EQ(c.model.emptyTitle(), QStringLiteral("No matches among loaded tasks"));
     EXPECT_EQ(GoogleTaskCollectionStore::completedLabel(2), QStringLiteral("Completed (2)"));
+}
+
+// Rows' texts in one line, read in a failure.
+std::string shownAs(const std::vector<QString>& rows)
+{
+    return QStringList(rows.begin(), rows.end()).join(QStringLiteral(" | ")).toStdString();
+}
+
+// The texts of the rows of a list model freshly made on the store.
+std::string freshRows(GoogleTaskCollectionStore& store)
+{
+    GoogleTaskRows rows(store, {});
+    return shownAs(ModelMirror(rows).rows);
+}
+
+// The same tasks loaded in one first page, shown the same way: what a list that followed the
+// pages must show now.
+std::string rowsOfOnePage(std::vector<NativeGoogleTask> tasks, bool expanded, const QString& query,
+                          std::optional<QString> next)
+{
+    Collection once;
+    once.model.setShowCompleted(expanded);
+    once.model.setQuery(query);
+    once.model.load(false);
+    once.answer(0, std::move(tasks), std::move(next));
+    return freshRows(once.model);
+}
+
+NativeGoogleTask done(const char* id, QString title = {})
+{
+    return googleTask(QString::fromLatin1(id), Status::completed, std::move(title));
+}
+
+NativeGoogleTask todo(const char* id, QString title = {})
+{
+    return googleTask(QString::fromLatin1(id), Status::needsAction, std::move(title));
+}
+
+TEST(GoogleTaskRowsFollow, ANextPageGoesInAtTheRowsOfItsTasksInBothParts)
+{
+    struct Case {
+        const char* name;
+        bool expanded;
+        // Searched for after the first page, before the next one.
+        QString query;
+        std::vector<NativeGoogleTask> first, next;
+    };
+    const std::vector<Case> cases{
+        {"both parts grow, the group collapsed", false, {}, {todo("o1"), done("c1")}, {todo("o2"), done("c2")}},
+        {"both parts grow, the group expanded",
+         true,
+         {},
+         {todo("o1"), done("c1")},
+         {done("c2"), todo("o2"), done("c3"), todo("o3")}},
+        {"the first completed tasks bring the group, collapsed",
+         false,
+         {},
+         {todo("o1")},
+         {done("c1"), todo("o2"), done("c2")}},
+        {"the first completed tasks bring the group, expanded",
+         true,
+         {},
+         {todo("o1"), todo("o2")},
+         {done("c1"), todo("o3"), done("c2")}},
+        {"only open tasks come", true, {}, {todo("o1"), done("c1")}, {todo("o2"), todo("o3")}},
+        {"a listed task comes back completed beside new ones",
+         true,
+         {},
+         {todo("o1"), todo("o2"), todo("o3"), done("c1")},
+         {done("o2"), todo("o4"), done("c2")}},
+        {"a listed completed task comes back open and renamed",
+         false,
+         {},
+         {todo("o1"), done("c1"), done("c2")},
+         {todo("c1", QStringLiteral("c1 again")), todo("o3")}},
+        {"the last completed task comes back open",
+         true,
+         {},
+         {todo("o1"), done("c1"), todo("o2")},
+         {todo("c1"), todo("o3")}},
+        {"a listed task renamed in place",
+         true,
+         {},
+         {todo("o1"), done("c1")},
+         {todo("o1", QStringLiteral("o1 renamed")), done("c1", QStringLiteral("c1 renamed"))}},
+        {"a search, then a page the search partly hides",
+         true,
+         QStringLiteral("keep"),
+         {todo("o1", QStringLiteral("keep o1")), todo("o2", QStringLiteral("drop o2")),
+          done("c1", QStringLiteral("keep c1"))},
+         {todo("o3", QStringLiteral("drop o3")), todo("o4", QStringLiteral("keep o4")),
+          done("c2", QStringLiteral("keep c2")), done("c3", QStringLiteral("drop c3"))}},
+        {"a search, then a page that renames a hidden task into it",
+         false,
+         QStringLiteral("keep"),
+         {todo("o1", QStringLiteral("keep o1")), todo("o2", QStringLiteral("drop o2")),
+          done("c1", QStringLiteral("drop c1"))},
+         {todo("o2", QStringLiteral("keep o2")), done("c1", QStringLiteral("keep c1")), todo("o3")}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Collection c;
+        c.model.setShowCompleted(k.expanded);
+        GoogleTaskRows rows(c.model, {});
+        ModelMirror shown(rows);
+        int resets = 0;
+        QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        c.model.load(false);
+        c.answer(0, k.first, QStringLiteral("p1"));
+        c.model.setQuery(k.query);
+        const int resetsBefore = resets;
+        c.model.load(true);
+        ASSERT_EQ(c.client.taskPages.size(), 2u);
+        c.answer(1, k.next, QStringLiteral("p2"));
+
+        EXPECT_EQ(resets, resetsBefore) << "a next page never rebuilds the rows";
+        // The tasks as they stand now: the listed ones in their places with the page's copy, then the new.
+        std::vector<NativeGoogleTask> all = k.first;
+        for (const auto& task : k.next) {
+            const auto listed =
+                std::find_if(all.begin(), all.end(), [&](const NativeGoogleTask& t) { return t.id == task.id; });
+            if (listed != all.end())
+                *listed = task;
+            else
+                all.push_back(task);
+        }
+        const auto expected = rowsOfOnePage(all, k.expanded, k.query, c.model.next());
+        EXPECT_EQ(shownAs(shown.rows), expected);
+        EXPECT_EQ(freshRows(c.model), expected);
+    }
+}
+
+TEST(GoogleTaskRowsFollow, AStatusChangeMovesOneRowBetweenTheParts)
+{
+    using Signals = std::vector<std::pair<char, std::pair<int, int>>>;
+    struct Case {
+        const char* name;
+        bool expanded;
+        std::vector<NativeGoogleTask> tasks;
+        QString changed;
+        // What the model announced, as ('-' removed | '+' inserted, first and last row).
+        Signals moves;
+    };
+    const std::vector<NativeGoogleTask> tasks{todo("a"), todo("b"), done("c"), todo("d"), done("e")};
+    // Rows, expanded: a b d | Completed (2) | c e
+    const std::vector<Case> cases{
+        {"completing, the group collapsed", false, tasks, "b", {{'-', {1, 1}}}},
+        {"completing, the group expanded", true, tasks, "b", {{'-', {1, 1}}, {'+', {3, 3}}}},
+        {"completing the last open task", true, tasks, "d", {{'-', {2, 2}}, {'+', {4, 4}}}},
+        {"reopening, the group expanded", true, tasks, "e", {{'-', {5, 5}}, {'+', {3, 3}}}},
+        {"reopening, the group collapsed", false, tasks, "c", {{'+', {2, 2}}}},
+        {"the only completed task reopens and the group goes",
+         true,
+         {todo("a"), done("b"), todo("c")},
+         "b",
+         {{'-', {2, 3}}, {'+', {1, 1}}}},
+        {"the first completed task brings the group",
+         false,
+         {todo("a"), todo("b")},
+         "a",
+         {{'-', {0, 0}}, {'+', {1, 1}}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Collection c;
+        c.model.setShowCompleted(k.expanded);
+        c.model.load(false);
+        c.answer(0, k.tasks);
+        GoogleTaskRows rows(c.model, {});
+        ModelMirror shown(rows);
+        Signals moves;
+        int resets = 0;
+        QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [&](auto, int first, int last) {
+            moves.push_back({'+', {first, last}});
+        });
+        QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, [&](auto, int first, int last) {
+            moves.push_back({'-', {first, last}});
+        });
+        QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+        const auto control = c.model.find(k.changed);
+        const bool completing = control->task().status != Status::completed;
+        auto change = control->toggleCompletion(QStringLiteral("L/1"), tok);
+        ASSERT_EQ(c.client.statusChanges.size(), 1u);
+        c.client.statusChanges[0].answer(googleTask(k.changed, completing ? Status::completed : Status::needsAction));
+        ASSERT_TRUE(waitUntil([&] { return !control->busy(); }));
+
+        EXPECT_EQ(resets, 0);
+        EXPECT_EQ(moves, k.moves);
+        std::vector<NativeGoogleTask> now = k.tasks;
+        for (auto& task : now)
+            if (task.id == k.changed)
+                task.status = completing ? Status::completed : Status::needsAction;
+        EXPECT_EQ(shownAs(shown.rows), rowsOfOnePage(now, k.expanded, {}, std::nullopt));
+    }
 }
 
 struct Page {

@@ -84,51 +84,28 @@ std::optional<QString> progressText(bool shown, const QString& text)
 GoogleTaskRows::GoogleTaskRows(GoogleTaskCollectionStore& tasks, DeviceCalendar device, QObject* parent)
     : GoogleProgressRows(parent), tasks_(tasks), device_(std::move(device))
 {
-    connect(&tasks_, &GoogleTaskCollectionStore::tasksReset, this, &GoogleTaskRows::reset);
-    connect(&tasks_, &GoogleTaskCollectionStore::tasksAppended, this, &GoogleTaskRows::append);
-    connect(&tasks_, &GoogleTaskCollectionStore::taskChanged, this, &GoogleTaskRows::taskChanged);
+    connect(&tasks_, &RowsNotifier::rowsChanged, this,
+            [this](const std::vector<RowChange>& changes) { applyRowChanges(changes); });
     connect(&tasks_, &ChangeNotifier::changed, this, &GoogleTaskRows::stateChanged);
-    reset();
+    adoptRows(int(tasks_.rowCount()));
+    followRowChange({RowChange::Kind::reset, 0, tasks_.rowCount()});
 }
 
 int GoogleTaskRows::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid())
-        return 0;
-    const int group = completed_.empty() ? 0 : 1 + shownCompleted();
-    return int(open_.size()) + group + progressRows();
+    return parent.isValid() ? 0 : followedCount() + progressRows();
 }
 
 Kind GoogleTaskRows::kind(int row) const
 {
-    if (row < groupRow())
-        return Kind::task;
-    if (!completed_.empty()) {
-        if (row == groupRow())
-            return Kind::group;
-        if (row <= groupRow() + shownCompleted())
-            return Kind::task;
-    }
-    return Kind::progress;
+    if (row >= followedCount())
+        return Kind::progress;
+    return tasks_.isGroupRow(row) ? Kind::group : Kind::task;
 }
 
 std::shared_ptr<NativeGoogleTaskControl> GoogleTaskRows::control(int row) const
 {
-    if (row < 0 || row >= rowCount() || kind(row) != Kind::task)
-        return nullptr;
-    return row < groupRow() ? open_[size_t(row)] : completed_[size_t(row - groupRow() - 1)];
-}
-
-int GoogleTaskRows::rowOf(const QString& id) const
-{
-    const Control control = tasks_.find(id);
-    if (!control)
-        return -1;
-    if (const auto [at, found] = find(open_, control.get()); found)
-        return int(at);
-    if (const auto [at, found] = find(completed_, control.get()); found && expanded_)
-        return completedRow(at);
-    return -1;
+    return row < followedCount() ? tasks_.taskAt(row) : nullptr;
 }
 
 QVariant GoogleTaskRows::data(const QModelIndex& index, int role) const
@@ -140,14 +117,16 @@ QVariant GoogleTaskRows::data(const QModelIndex& index, int role) const
         return int(k);
     if (k == Kind::group) {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return GoogleTaskCollectionStore::completedLabel(qsizetype(completed_.size()));
+            return GoogleTaskCollectionStore::completedLabel(tasks_.completedCount());
         if (role == expandedRole)
-            return expanded_;
+            return tasks_.showCompleted();
         return {};
     }
     if (k == Kind::progress)
         return progressData(role);
-    const Control c = control(index.row());
+    const auto c = control(index.row());
+    if (!c)
+        return {};
     const NativeGoogleTask& task = c->task();
     switch (role) {
     case Qt::DisplayRole:
@@ -163,182 +142,15 @@ QVariant GoogleTaskRows::data(const QModelIndex& index, int role) const
     }
 }
 
-GoogleTaskRows::Part GoogleTaskRows::partFor(const NativeGoogleTaskControl& control) const
+void GoogleTaskRows::followRowChange(const RowChange& change)
 {
-    if (!tasks_.matchesQuery(control.task()))
-        return Part::none;
-    return control.task().status == Status::completed ? Part::completed : Part::open;
-}
-
-std::pair<size_t, bool> GoogleTaskRows::find(const std::vector<Control>& part,
-                                             const NativeGoogleTaskControl* control) const
-{
-    const qsizetype place = order_.value(control, -1);
-    const auto at = std::lower_bound(part.begin(), part.end(), place,
-                                     [this](const Control& c, qsizetype p) { return order_.value(c.get()) < p; });
-    return {size_t(at - part.begin()), at != part.end() && at->get() == control};
-}
-
-void GoogleTaskRows::take(qsizetype first, std::vector<Control>& open, std::vector<Control>& completed)
-{
-    const auto& ids = tasks_.ids();
-    for (size_t i = size_t(first); i < ids.size(); ++i) {
-        Control c = tasks_.find(ids[i]);
-        if (!c || order_.contains(c.get()))
-            continue;
-        order_.insert(c.get(), qsizetype(i));
-        const Part part = partFor(*c);
-        if (part != Part::none)
-            (part == Part::open ? open : completed).push_back(std::move(c));
-    }
-}
-
-void GoogleTaskRows::reset()
-{
-    beginResetModel();
-    open_.clear();
-    completed_.clear();
-    order_.clear();
-    order_.reserve(qsizetype(tasks_.ids().size()));
-    take(0, open_, completed_);
-    expanded_ = tasks_.showCompleted();
-    resetProgress(progressText(tasks_.showsProgressRow(), moreTasks));
-    endResetModel();
-}
-
-void GoogleTaskRows::append(qsizetype first)
-{
-    std::vector<Control> open;
-    std::vector<Control> completed;
-    take(first, open, completed);
-    if (!open.empty()) {
-        const int at = int(open_.size());
-        beginInsertRows({}, at, at + int(open.size()) - 1);
-        open_.insert(open_.end(), std::make_move_iterator(open.begin()), std::make_move_iterator(open.end()));
-        endInsertRows();
-    }
-    if (completed.empty())
-        return;
-    if (completed_.empty() || expanded_) {
-        // The group row comes with the first completed task.
-        const int at = completed_.empty() ? groupRow() : completedRow(completed_.size());
-        const int count = (completed_.empty() ? 1 : 0) + (expanded_ ? int(completed.size()) : 0);
-        const bool hadGroup = !completed_.empty();
-        beginInsertRows({}, at, at + count - 1);
-        completed_.insert(completed_.end(), std::make_move_iterator(completed.begin()),
-                          std::make_move_iterator(completed.end()));
-        endInsertRows();
-        if (hadGroup)
-            groupChanged();
-        return;
-    }
-    completed_.insert(completed_.end(), std::make_move_iterator(completed.begin()),
-                      std::make_move_iterator(completed.end()));
-    groupChanged();
-}
-
-void GoogleTaskRows::groupChanged()
-{
-    const QModelIndex group = index(groupRow());
-    emit dataChanged(group, group);
-}
-
-void GoogleTaskRows::removeFrom(Part part, size_t at)
-{
-    if (part == Part::open) {
-        beginRemoveRows({}, int(at), int(at));
-        open_.erase(open_.begin() + qsizetype(at));
-        endRemoveRows();
-        return;
-    }
-    if (completed_.size() == 1) {
-        // The last completed task takes the group row with it.
-        beginRemoveRows({}, groupRow(), groupRow() + shownCompleted());
-        completed_.clear();
-        endRemoveRows();
-        return;
-    }
-    if (expanded_) {
-        beginRemoveRows({}, completedRow(at), completedRow(at));
-        completed_.erase(completed_.begin() + qsizetype(at));
-        endRemoveRows();
-    } else {
-        completed_.erase(completed_.begin() + qsizetype(at));
-    }
-    groupChanged();
-}
-
-void GoogleTaskRows::insertInto(Part part, size_t at, Control control)
-{
-    if (part == Part::open) {
-        beginInsertRows({}, int(at), int(at));
-        open_.insert(open_.begin() + qsizetype(at), std::move(control));
-        endInsertRows();
-        return;
-    }
-    if (completed_.empty()) {
-        beginInsertRows({}, groupRow(), groupRow() + (expanded_ ? 1 : 0));
-        completed_.push_back(std::move(control));
-        endInsertRows();
-        return;
-    }
-    if (expanded_) {
-        beginInsertRows({}, completedRow(at), completedRow(at));
-        completed_.insert(completed_.begin() + qsizetype(at), std::move(control));
-        endInsertRows();
-    } else {
-        completed_.insert(completed_.begin() + qsizetype(at), std::move(control));
-    }
-    groupChanged();
-}
-
-void GoogleTaskRows::taskChanged(NativeGoogleTaskControl* control)
-{
-    if (!control || !order_.contains(control))
-        return;
-    const auto [openAt, inOpen] = find(open_, control);
-    const auto [doneAt, inDone] = find(completed_, control);
-    const Part now = inOpen ? Part::open : inDone ? Part::completed : Part::none;
-    const Part next = partFor(*control);
-    if (now == next) {
-        // The usual case: the row stays where it is and redraws alone.
-        const int row = now == Part::open                     ? int(openAt)
-                        : now == Part::completed && expanded_ ? completedRow(doneAt)
-                                                              : -1;
-        if (row >= 0)
-            emit dataChanged(index(row), index(row));
-        return;
-    }
-    Control kept = now == Part::open        ? open_[openAt]
-                   : now == Part::completed ? completed_[doneAt]
-                                            : tasks_.find(control->task().id);
-    if (now != Part::none)
-        removeFrom(now, now == Part::open ? openAt : doneAt);
-    if (next != Part::none) {
-        const auto [at, found] = find(next == Part::open ? open_ : completed_, control);
-        if (!found)
-            insertInto(next, at, std::move(kept));
-    }
+    if (change.kind == RowChange::Kind::reset)
+        resetProgress(progressText(tasks_.showsProgressRow(), moreTasks));
 }
 
 void GoogleTaskRows::stateChanged()
 {
-    if (tasks_.showCompleted() != expanded_) {
-        if (completed_.empty()) {
-            expanded_ = !expanded_;
-        } else if (!expanded_) {
-            beginInsertRows({}, completedRow(0), completedRow(completed_.size() - 1));
-            expanded_ = true;
-            endInsertRows();
-            groupChanged();
-        } else {
-            beginRemoveRows({}, completedRow(0), completedRow(completed_.size() - 1));
-            expanded_ = false;
-            endRemoveRows();
-            groupChanged();
-        }
-    }
-    setProgress(progressText(tasks_.showsProgressRow(), moreTasks), rowCount() - progressRows());
+    setProgress(progressText(tasks_.showsProgressRow(), moreTasks), followedCount());
 }
 
 // ---- the chooser's rows ----
