@@ -11,7 +11,7 @@
 
 namespace tessary {
 
-// The contacts backend's records as they arrive, and how each becomes a Contact.
+// The contacts backend's records as they arrive, and how each becomes a NativeContact.
 
 // A contact saved with Quibb: one flat object, its identity ("id", "version", "is_owner") beside
 // the fifteen field keys.
