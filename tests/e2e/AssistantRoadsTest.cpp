@@ -132,9 +132,16 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     shot(QStringLiteral("email-settings"));
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Ana Lima (saved), Quarterly report")), 60000))
-        << app.dump().toStdString();
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("report.pdf")))) << app.dump().toStdString();
+    const Match message = Match::button(QStringLiteral("Ana Lima (saved), Quarterly report"));
+    const Match attachment = Match::button(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(app.click(message, 60000)) << app.dump().toStdString();
+    // An inbox read that answers as the row is pressed lays every row out anew, and on a slow machine the
+    // press can go with the row it pressed: while the inbox still shows the message, press it again.
+    for (int again = 0; again < 3 && !app.waitFor(attachment, 20000); ++again) {
+        if (app.find(message))
+            app.click(message);
+    }
+    ASSERT_TRUE(app.click(attachment)) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return !stagingFolders().isEmpty(); }));
     // The preview window, named by the file, shows the first page: white paper on the window's tint.
     // (A plain widget window is a "filler" to the accessibility tree.)
