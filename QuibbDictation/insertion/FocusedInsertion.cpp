@@ -1,6 +1,7 @@
 #include "QuibbDictation/insertion/FocusedInsertion.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <qcoro/qcorotimer.h>
 
@@ -59,8 +60,11 @@ QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::functio
     const auto accessibility = m_accessibility;
     const auto paste = m_paste;
     const auto expected = DictationInsertionPolicy::expectedValue(value, selection, text);
-    // When a shortcut's keyboard grab has just ended, the field gets its focus back a moment later.
-    for (int i = 0; i < 20 && valid() && !isCurrent(); ++i)
+    // When a shortcut's keyboard grab has just ended, the field gets its focus back a moment later,
+    // and on a busy desktop that moment can pass a second.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 3000 && valid() && !isCurrent())
         co_await QCoro::sleepFor(50ms);
     if (!valid() || !isCurrent() || selection.location < 0 || selection.length < 0 || !expected)
         co_return DictationMetric::insertionBlocked;
