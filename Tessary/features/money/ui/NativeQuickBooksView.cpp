@@ -1,5 +1,6 @@
 #include "Tessary/features/money/ui/NativeQuickBooksView.h"
 
+#include "Tessary/features/money/ui/MoneyText.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -13,21 +14,6 @@
 #include <QVBoxLayout>
 
 namespace tessary {
-
-namespace {
-
-QLabel* words(const QString& text, const QFont& font, QWidget* parent, bool secondary = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    if (secondary)
-        setPaletteColour(label, QPalette::WindowText, Palette::secondaryText());
-    return label;
-}
-
-} // namespace
 
 NativeQuickBooksView::NativeQuickBooksView(QuickBooksStore& store, Links links, MiniAppRead* read, QWidget* parent)
     : MiniAppPage(read, parent), store_(store), links_(std::move(links))
@@ -50,15 +36,15 @@ NativeQuickBooksView::NativeQuickBooksView(QuickBooksStore& store, Links links, 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
     top->addWidget(new MiniAppIcon(QStringLiteral("quickbooks"), 36, QStringLiteral("quickbooks"), page));
-    top->addWidget(words(QStringLiteral("QuickBooks"), MiniDesignText::font(TextStyle::title2, QFont::Bold), page));
+    top->addWidget(moneyText(QStringLiteral("QuickBooks"), MiniDesignText::font(TextStyle::title2, QFont::Bold), page));
     top->addStretch(1);
-    badge_ = words(QString(), MiniDesignText::font(TextStyle::caption, QFont::DemiBold), page);
+    badge_ = moneyText(QString(), MiniDesignText::font(TextStyle::caption, QFont::DemiBold), page);
     badge_->setStyleSheet(QStringLiteral("background: rgba(30, 142, 62, 23); border-radius: 12px; padding: 8px 14px;"));
     top->addWidget(badge_);
     column->addLayout(top);
-    column->addWidget(words(QStringLiteral("Your books,\nwith ") + links_.assistantName + u'.',
-                            MiniDesignText::font(TextStyle::largeTitle, QFont::Bold), page));
-    message_ = words(QString(), MiniDesignText::font(TextStyle::subheadline), page, true);
+    column->addWidget(moneyText(QStringLiteral("Your books,\nwith ") + links_.assistantName + u'.',
+                                MiniDesignText::font(TextStyle::largeTitle, QFont::Bold), page));
+    message_ = moneyText(QString(), MiniDesignText::font(TextStyle::subheadline), page, true);
     column->addWidget(message_);
 
     ask_ = new MiniDesignAction(
@@ -70,18 +56,18 @@ NativeQuickBooksView::NativeQuickBooksView(QuickBooksStore& store, Links links, 
         },
         page);
     column->addWidget(ask_);
-    askNote_ = words(QStringLiteral("Your question opens in chat, ready to edit."),
-                     MiniDesignText::font(TextStyle::footnote), page, true);
+    askNote_ = moneyText(QStringLiteral("Your question opens in chat, ready to edit."),
+                         MiniDesignText::font(TextStyle::footnote), page, true);
     column->addWidget(askNote_);
 
     accountBlock_ = new QWidget(page);
     auto* accountColumn = new QVBoxLayout(accountBlock_);
     accountColumn->setContentsMargins(0, 0, 0, 0);
     accountColumn->setSpacing(4);
-    account_ = words(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), accountBlock_);
+    account_ = moneyText(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), accountBlock_);
     accountColumn->addWidget(account_);
-    accountColumn->addWidget(
-        words(QStringLiteral("Connected account"), MiniDesignText::font(TextStyle::subheadline), accountBlock_, true));
+    accountColumn->addWidget(moneyText(QStringLiteral("Connected account"),
+                                       MiniDesignText::font(TextStyle::subheadline), accountBlock_, true));
     column->addWidget(accountBlock_);
     row_ = new QPushButton(page);
     row_->setFlat(true);
@@ -96,16 +82,16 @@ NativeQuickBooksView::NativeQuickBooksView(QuickBooksStore& store, Links links, 
     errorBlock_ = new QWidget(page);
     auto* errorColumn = new QVBoxLayout(errorBlock_);
     errorColumn->setContentsMargins(0, 0, 0, 0);
-    error_ = words(QString(), MiniDesignText::font(TextStyle::footnote), errorBlock_, true);
+    error_ = moneyText(QString(), MiniDesignText::font(TextStyle::footnote), errorBlock_, true);
     retry_ = new QPushButton(QStringLiteral("Try again"), errorBlock_);
     retry_->setMinimumHeight(44);
     connect(retry_, &QPushButton::clicked, this, [this] { refresh(); });
     errorColumn->addWidget(error_);
     errorColumn->addWidget(retry_, 0, Qt::AlignLeft);
     column->addWidget(errorBlock_);
-    column->addWidget(
-        words(QStringLiteral("QuickBooks currently works through ") + links_.assistantName + QStringLiteral(" chat."),
-              MiniDesignText::font(TextStyle::footnote), page, true));
+    column->addWidget(moneyText(QStringLiteral("QuickBooks currently works through ") + links_.assistantName
+                                    + QStringLiteral(" chat."),
+                                MiniDesignText::font(TextStyle::footnote), page, true));
     column->addStretch(1);
 
     connect(&store_, &ChangeNotifier::changed, this, &NativeQuickBooksView::render);

@@ -3,6 +3,7 @@
 #include "Tessary/features/money/MoneyStyle.h"
 #include "Tessary/features/money/ui/NativeMoneyView.h"
 #include "Tessary/features/money/ui/NativeLinkBalanceView.h"
+#include "Tessary/features/money/ui/MoneyText.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
@@ -37,17 +38,6 @@ namespace tessary {
 namespace {
 
 const QStringList tabKeys{QStringLiteral("wallet"), QStringLiteral("purchases"), QStringLiteral("accounts")};
-
-QLabel* textOf(const QString& text, const QFont& font, QWidget* parent, bool secondary = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    if (secondary)
-        setPaletteColour(label, QPalette::WindowText, Palette::secondaryText());
-    return label;
-}
 
 void emptyLayout(QLayout* layout)
 {
@@ -149,7 +139,7 @@ NativeWalletView::NativeWalletView(LinkScreen& screen, QWidget* parent)
     statusRow_ = new QWidget(this);
     auto* statusLayout = new QHBoxLayout(statusRow_);
     statusLayout->setContentsMargins(20, 0, 20, 0);
-    status_ = textOf(QString(), MiniDesignText::font(TextStyle::subheadline), statusRow_, true);
+    status_ = moneyText(QString(), MiniDesignText::font(TextStyle::subheadline), statusRow_, true);
     statusRetry_ = new QPushButton(QStringLiteral("Try again"), statusRow_);
     statusRetry_->setMinimumHeight(44);
     statusLayout->addWidget(status_, 1);
@@ -528,12 +518,12 @@ void LinkPurchasePage::render()
     if (!purchase)
         return;
     const NativeWalletPurchase& p = *purchase;
-    body_->addWidget(textOf(p.merchant_name, MiniDesignText::font(TextStyle::subheadline), this, true));
-    body_->addWidget(textOf(p.title(), MiniDesignText::font(TextStyle::title2, QFont::Bold), this));
+    body_->addWidget(moneyText(p.merchant_name, MiniDesignText::font(TextStyle::subheadline), this, true));
+    body_->addWidget(moneyText(p.title(), MiniDesignText::font(TextStyle::title2, QFont::Bold), this));
     body_->addWidget(
-        textOf(moneyOrNot(p.amount, p.currency), MiniDesignText::font(TextStyle::largeTitle, QFont::Bold), this));
-    body_->addWidget(textOf(QStringLiteral("Approval limit"), MiniDesignText::font(TextStyle::caption), this, true));
-    auto* status = textOf(p.statusLabel(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
+        moneyText(moneyOrNot(p.amount, p.currency), MiniDesignText::font(TextStyle::largeTitle, QFont::Bold), this));
+    body_->addWidget(moneyText(QStringLiteral("Approval limit"), MiniDesignText::font(TextStyle::caption), this, true));
+    auto* status = moneyText(p.statusLabel(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
     if (p.needsAttention()) {
         QPalette orange = status->palette();
         orange.setColor(QPalette::WindowText, QColor(0xC2, 0x5E, 0x00));
@@ -541,7 +531,7 @@ void LinkPurchasePage::render()
     }
     body_->addWidget(status);
     if (const QString note = purchaseNote(p.status); !note.isEmpty())
-        body_->addWidget(textOf(note, MiniDesignText::font(TextStyle::subheadline), this, true));
+        body_->addWidget(moneyText(note, MiniDesignText::font(TextStyle::subheadline), this, true));
     const auto openAction = [this](const QString& title, MiniDesignActionKind kind, const QUrl& url) {
         body_->addWidget(new MiniDesignAction(
             title, QStringLiteral("arrow.up.right"), kind, false, std::nullopt, std::nullopt,
@@ -559,11 +549,12 @@ void LinkPurchasePage::render()
         openAction(QStringLiteral("Open Link"), MiniDesignActionKind::secondary, linkWebOrigin());
     if (p.context && !p.context->isEmpty()) {
         body_->addWidget(
-            textOf(QStringLiteral("Request"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
-        body_->addWidget(textOf(*p.context, MiniDesignText::font(TextStyle::body), this));
+            moneyText(QStringLiteral("Request"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
+        body_->addWidget(moneyText(*p.context, MiniDesignText::font(TextStyle::body), this));
     }
     if (!p.line_items.empty()) {
-        body_->addWidget(textOf(QStringLiteral("Items"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
+        body_->addWidget(
+            moneyText(QStringLiteral("Items"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
         for (const auto& line : p.line_items) {
             QString name = line.name;
             if (line.quantity && *line.quantity >= 2)
@@ -573,11 +564,12 @@ void LinkPurchasePage::render()
     }
     if (!p.totals.empty()) {
         body_->addWidget(
-            textOf(QStringLiteral("Totals"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
+            moneyText(QStringLiteral("Totals"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
         for (const auto& total : p.totals)
             body_->addWidget(new MiniDesignFact(total.display_text, moneyOrNot(total.amount, p.currency), this));
     }
-    body_->addWidget(textOf(QStringLiteral("Details"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
+    body_->addWidget(
+        moneyText(QStringLiteral("Details"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this));
     if (const auto merchant = NativeFinanceFormat::secureURL(p.merchant_url, std::nullopt)) {
         auto* link = new QPushButton(p.merchant_name, this);
         link->setFlat(true);
@@ -602,7 +594,7 @@ LinkMethodPage::LinkMethodPage(const NativeWalletMethod& m, QWidget* parent)
     // A method's page is its facts; the list's own record is what it shows.
     QVBoxLayout* column = this->column();
     column->addWidget(
-        textOf(m.nickname.value_or(m.display_name), MiniDesignText::font(TextStyle::title2, QFont::Bold), this));
+        moneyText(m.nickname.value_or(m.display_name), MiniDesignText::font(TextStyle::title2, QFont::Bold), this));
     if (const auto s = m.subtitle())
         column->addWidget(new MiniDesignFact(QStringLiteral("Method"), *s, this));
     if (const auto e = m.expiration())
