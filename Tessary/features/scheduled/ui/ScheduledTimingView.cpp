@@ -200,6 +200,8 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     repeat_->setAccessibleName(QStringLiteral("Repeat"));
     for (const Cadence cadence : ScheduledTimingStore::cadences())
         repeat_->addItem(ScheduledTimingStore::label(cadence));
+    // Read while the schedule's own timing is kept and no cadence is chosen.
+    repeat_->setPlaceholderText(QStringLiteral("Choose"));
     repeat_->setMinimumHeight(44);
     rows->addWidget(field(QStringLiteral("Repeat"), repeat_, card));
 
@@ -238,7 +240,8 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     time_->setAccessibleName(QStringLiteral("Time"));
     time_->setDisplayFormat(services_.device.locale.timeFormat(QLocale::ShortFormat));
     time_->setMinimumHeight(44);
-    rows->addWidget(field(QStringLiteral("Time"), time_, card));
+    timeRow_ = field(QStringLiteral("Time"), time_, card);
+    rows->addWidget(timeRow_);
     // The card scrolls with the sheet: a wheel passing over a field must not change the timing.
     for (QWidget* turning : std::initializer_list<QWidget*>{repeat_, date_, time_})
         passWheelUnlessFocused(turning);
@@ -346,12 +349,15 @@ void ScheduledTimingView::render()
     column_->insertWidget(0, summary_);
     kept_->setVisible(model_.keptExpression().has_value());
     const auto& all = ScheduledTimingStore::cadences();
-    repeat_->setCurrentIndex(int(std::find(all.begin(), all.end(), model_.cadence()) - all.begin()));
+    const std::optional<Cadence> cadence = model_.shownCadence();
+    repeat_->setCurrentIndex(cadence ? int(std::find(all.begin(), all.end(), *cadence) - all.begin()) : -1);
     dayRow_->setVisible(model_.showsDays());
     for (int day = 0; day < 7; ++day)
         days_[size_t(day)]->setChecked(model_.days().count(day) > 0);
     dateRow_->setVisible(model_.showsDate());
     date_->setDate(model_.pickerDate());
+    // No time of the pickers' own under a kept timing: it comes with the cadence the user chooses.
+    timeRow_->setVisible(model_.shownTime().has_value());
     time_->setTime(model_.pickerTime());
     auto* zoneButton = static_cast<KitRowButton*>(zone_);
     static_cast<MiniDesignLabel*>(zoneButton->row())->setText(model_.zoneRowLabel() + QStringLiteral("  \u203A"));

@@ -97,6 +97,7 @@ private:
     QWidget* dateRow_;
     QDateEdit* date_;
     QTimeEdit* time_;
+    QWidget* timeRow_;
     QAbstractButton* zone_;
     QWidget* notice_ = nullptr;
     QWidget* kept_ = nullptr; // says the schedule's own timing stays until another is chosen
