@@ -203,12 +203,12 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     // Read while the schedule's own timing is kept and no cadence is chosen.
     repeat_->setPlaceholderText(QStringLiteral("Choose"));
     repeat_->setMinimumHeight(44);
-    rows->addWidget(field(QStringLiteral("Repeat"), repeat_, card));
+    repeatRow_ = field(QStringLiteral("Repeat"), repeat_, card);
+    rows->addWidget(repeatRow_);
 
     dayRow_ = new QWidget(card);
     auto* dayColumn = new QVBoxLayout(dayRow_);
-    dayColumn->setContentsMargins(8, 16, 8, 16);
-    dayColumn->setSpacing(12);
+    dayColumn_ = dayColumn;
     auto* daysLabel = new MiniDesignLabel(QStringLiteral("Days"), MiniDesignText::font(TextStyle::subheadline),
                                           Palette::secondaryText(), dayRow_);
     daysLabel->setContentsMargins(8, 0, 8, 0);
@@ -254,16 +254,16 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     zoneButton->setObjectName(QStringLiteral("time-zone"));
     zoneButton->setMinimumHeight(44);
     zone_ = zoneButton;
-    auto* zoneField = new MiniDesignField(QStringLiteral("Time zone"), Qt::AlignVCenter, zoneButton, card);
-    zoneField->setContentsMargins(16, 10, 16, 10);
-    rows->addWidget(zoneField);
+    zoneRow_ = new MiniDesignField(QStringLiteral("Time zone"), Qt::AlignVCenter, zoneButton, card);
+    rows->addWidget(zoneRow_);
     connect(zoneButton, &QAbstractButton::clicked, this, &ScheduledTimingView::openZonePicker);
     kept_ = new MiniDesignNotice(QString::fromUtf8(ScheduledTimingStore::keptTitle),
                                  QString::fromUtf8(ScheduledTimingStore::keptMessage), QStringLiteral("clock"), page_);
     kept_->setObjectName(QStringLiteral("timing-kept"));
     kept_->hide();
-    column_->addWidget(kept_);
+    // The controls first: in a short sheet they stay in view and the notice under them scrolls.
     column_->addWidget(card);
+    column_->addWidget(kept_);
     column_->addStretch(1);
 
     connect(repeat_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -282,8 +282,7 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     // The footer: what comes next, and the hand-off.
     auto* bar = new QWidget;
     auto* barColumn = new QVBoxLayout(bar);
-    barColumn->setContentsMargins(20, 20, 20, 20);
-    barColumn->setSpacing(14);
+    barColumn_ = barColumn;
     auto* footnote = new MiniAppFootnote(model_.footnote(), bar);
     auto* proceed = new MiniDesignAction(
         QStringLiteral("Continue in Quibb"), QStringLiteral("sparkle"), MiniDesignActionKind::primary, false,
@@ -292,14 +291,39 @@ ScheduledTimingView::ScheduledTimingView(ScheduledServices services, std::option
     auto* footer = new QWidget(bar);
     auto* footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(0, 0, 0, 0);
-    footerColumn->setSpacing(14);
+    footerColumn_ = footerColumn;
     footerColumn->addWidget(footnote);
     footerColumn->addWidget(proceed);
     barColumn->addWidget(readableWidth(footer, MiniDesignPageLayout::form));
     page_->setBottomBar(bar);
 
+    roomySpacing_ = column_->spacing();
+    space(false);
     connect(&model_, &ChangeNotifier::changed, this, &ScheduledTimingView::render);
     render();
+}
+
+void ScheduledTimingView::space(bool tight)
+{
+    tight_ = tight;
+    const int pad = tight ? 6 : 16;
+    for (QWidget* row : {repeatRow_, dateRow_, timeRow_})
+        row->setContentsMargins(16, pad, 16, pad);
+    zoneRow_->setContentsMargins(16, tight ? 4 : 10, 16, tight ? 4 : 10);
+    dayColumn_->setContentsMargins(8, tight ? 8 : 16, 8, tight ? 8 : 16);
+    dayColumn_->setSpacing(tight ? 8 : 12);
+    column_->setSpacing(tight ? 12 : roomySpacing_);
+    barColumn_->setContentsMargins(20, tight ? 12 : 20, 20, tight ? 12 : 20);
+    footerColumn_->setSpacing(tight ? 8 : 14);
+}
+
+void ScheduledTimingView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A short sheet (a small window) tightens the rows, so that the card's controls stay in view
+    // between the summary and the pinned action instead of below the fold.
+    if (const bool tight = height() < tightBelow; tight != tight_)
+        space(tight);
 }
 
 void ScheduledTimingView::showEvent(QShowEvent* event)
